@@ -1,0 +1,90 @@
+#include "SingleInstance.h"
+
+#include "Log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString SingleInstance::runtimeFolder() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QString("/veran-%1").arg(::getuid());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent) {
+    QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    socketName_ = runtimeFolder() + "/veran-" + QString::fromLatin1(hash) + ".sock";
+    lock_ = std::make_unique<QLockFile>(runtimeFolder() + "/veran-" + QString::fromLatin1(hash) + ".lock");
+    lock_->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() {
+    if (server_)
+        server_->close();
+    if (primary_)
+        lock_->unlock();
+}
+
+bool SingleInstance::acquire() {
+    if (primary_)
+        return true;
+    if (!lock_->tryLock(100))
+        return false;
+    primary_ = true;
+    QLocalServer::removeServer(socketName_);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (!server_->listen(socketName_))
+        log::warning("Single-copy socket not opened: " + server_->errorString().toStdString());
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket *sock = server_->nextPendingConnection()) {
+        struct ucred cred {};
+        socklen_t len = sizeof(cred);
+        if (::getsockopt(static_cast<int>(sock->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+            cred.uid != ::getuid()) {
+            log::warning("Message to the running copy refused: sender is another user");
+            sock->abort();
+            sock->deleteLater();
+            continue;
+        }
+        auto buffer = std::make_shared<QByteArray>();
+        connect(sock, &QLocalSocket::readyRead, sock, [sock, buffer] {
+            *buffer += sock->readAll();
+            if (buffer->size() > 65536)
+                sock->abort();
+        });
+        connect(sock, &QLocalSocket::disconnected, this, [this, sock, buffer] {
+            *buffer += sock->readAll();
+            sock->deleteLater();
+            emit messageReceived(*buffer);
+        });
+    }
+}
+
+bool SingleInstance::sendToRunning(const QByteArray &message, int timeoutMs) const {
+    QLocalSocket sock;
+    sock.connectToServer(socketName_);
+    if (!sock.waitForConnected(timeoutMs))
+        return false;
+    sock.write(message);
+    if (!sock.waitForBytesWritten(timeoutMs))
+        return false;
+    sock.disconnectFromServer();
+    if (sock.state() != QLocalSocket::UnconnectedState)
+        sock.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the project's own Firebird root for the embedded engine in Classic mode, so that
+# several processes of one station can open one database file at once.
+#   make-firebird-root.sh <destination folder>
+set -euo pipefail
+DEST="${1:?destination folder}"
+FB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+[ -d "$FB" ] || FB=$(dirname "$(dpkg -L firebird3.0-server-core 2>/dev/null | grep -m1 '/plugins/libEngine12.so$')")/..
+[ -d "$FB/plugins" ] || { echo "make-firebird-root: Firebird 3 engine not installed" >&2; exit 1; }
+ETC=/etc/firebird/3.0
+
+mkdir -p "$DEST" "$DEST/intl" "$DEST/UDF"
+cat > "$DEST/firebird.conf.new" <<CONF
+# Firebird root of this system: embedded engine shared by the processes of one station.
+ServerMode = Classic
+Providers = Remote, Engine12, Loopback
+UdfAccess = Restrict UDF
+RemoteBindAddress = localhost
+CONF
+mv "$DEST/firebird.conf.new" "$DEST/firebird.conf"
+cp -f "$ETC/plugins.conf" "$DEST/plugins.conf" 2>/dev/null || cp -f "$FB/plugins.conf" "$DEST/plugins.conf"
+# intl must be a real folder: links to Debian's folder leave WIN1251 "not installed".
+cp -f "$ETC/fbintl.conf" "$DEST/intl/fbintl.conf" 2>/dev/null || cp -f "$FB/intl/fbintl.conf" "$DEST/intl/fbintl.conf"
+cp -f "$FB/intl/libfbintl.so" "$DEST/intl/libfbintl.so"
+for item in lib plugins firebird.msg; do
+  ln -sfn "$FB/$item" "$DEST/$item"
+done
+for udf in "$FB"/UDF/*.so; do
+  ln -sfn "$udf" "$DEST/UDF/$(basename "$udf")"
+done

@@ -1,0 +1,28 @@
+#pragma once
+// A database created for one test through the embedded engine, removed afterwards.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+class EmbeddedDb {
+public:
+    // Creates the file (folder made when missing) with the given default character set.
+    explicit EmbeddedDb(std::string path, std::string_view charset = "WIN1251");
+    ~EmbeddedDb();
+    EmbeddedDb(const EmbeddedDb &) = delete;
+    EmbeddedDb &operator=(const EmbeddedDb &) = delete;
+
+    const std::string &path() const { return path_; }
+    // Runs statements through isql-fb (one script, committed); returns isql's output.
+    std::string isql(std::string_view script) const;
+
+private:
+    std::string path_;
+};
+
+// Runs isql-fb on a database with a script; returns stdout+stderr.
+std::string runIsql(const std::string &database, std::string_view script);
+
+} // namespace testing_support
