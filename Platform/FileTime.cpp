@@ -38,11 +38,11 @@ QDateTime qDateTimeFromFileTime(int64_t ftUtc) {
 
 int64_t fileTimeFromQDateTime(const QDateTime &dt) { return fileTimeFromUnixMs(dt.toMSecsSinceEpoch()); }
 
-QDateTime qDateTimeFromDateTime(TDateTime dt, Qt::TimeSpec spec) {
+QDateTime qDateTimeFromDateTime(TDateTime dt, Qt::TimeSpec zone) {
     QDateTime utc = QDateTime::fromMSecsSinceEpoch(unixMsFromDateTime(dt), Qt::UTC);
-    if (spec == Qt::UTC)
+    if (zone == Qt::UTC)
         return utc;
-    return QDateTime(utc.date(), utc.time(), spec);
+    return QDateTime(utc.date(), utc.time(), zone);
 }
 
 TDateTime dateTimeFromQDateTime(const QDateTime &dt) {

@@ -46,9 +46,9 @@ int64_t unixMsFromDateTime(TDateTime dt);
 int64_t fileTimeNowUtc();
 
 QDateTime qDateTimeFromFileTime(int64_t ftUtc);           // UTC QDateTime
-int64_t fileTimeFromQDateTime(const QDateTime &dt);       // any spec; converted to UTC
-// A TDateTime read as wall-clock fields of the given spec (no zone change of the fields).
-QDateTime qDateTimeFromDateTime(TDateTime dt, Qt::TimeSpec spec = Qt::UTC);
+int64_t fileTimeFromQDateTime(const QDateTime &dt);       // any time zone; converted to UTC
+// A TDateTime read as wall-clock fields of the given zone (no zone change of the fields).
+QDateTime qDateTimeFromDateTime(TDateTime dt, Qt::TimeSpec zone = Qt::UTC);
 TDateTime dateTimeFromQDateTime(const QDateTime &dt); // the fields as they stand
 
 } // namespace platform
