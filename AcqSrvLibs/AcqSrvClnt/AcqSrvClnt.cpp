@@ -1,0 +1,1014 @@
+// Acquisition client library: polling groups and writes of passports over the UDP request protocol.
+#include "AcqSrvClnt.h"
+
+#include "ClientStations.h"
+#include "RequestProtocol.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/Log.h"
+#include "Platform/ModuleLoader.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+using namespace acqproto;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char *const kModule = "AcqSrvClnt.so";
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+uint32_t randomId() {
+    thread_local std::mt19937 rng{std::random_device{}()};
+    uint32_t id;
+    do {
+        id = static_cast<uint32_t>(rng());
+    } while (id == 0);
+    return id;
+}
+
+// A UDP socket bound to the first free port from 17476 upward below 32768; -1 when none.
+int openReceiveSocket(uint16_t &port) {
+    for (uint32_t p = kFirstClientPort; p <= kLastClientPort; ++p) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(static_cast<uint16_t>(p));
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0) {
+            int size = 1 << 21;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+            port = static_cast<uint16_t>(p);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool setNonBlocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool sameAddress(const sockaddr_in &a, const sockaddr_in &b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+std::string &threadText() {
+    thread_local std::string text;
+    return text;
+}
+
+const char *returnText(std::string text) {
+    std::string &t = threadText();
+    t = std::move(text);
+    return t.c_str();
+}
+
+// ---------------------------------------------------------------------------------------------
+class Group {
+public:
+    Group(const acqclnt::StationTable &stations, int fd, uint16_t port, int periodMs, void *user,
+          TGroupCycleProc before, TGroupCycleProc after)
+        : stations_(stations), fd_(fd), port_(port), user_(user), before_(before), after_(after) {
+        period_ = periodMs;
+        recvBuffer_.resize(kMaxDatagram + 2 + kMaxTextSize + 16);
+        sendBuffer_.resize(kMaxDatagram);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Group() {
+        {
+            std::lock_guard l(waitMutex_);
+            terminate_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        ::close(fd_);
+    }
+
+    std::mutex lock; // guards the records_ and every write into a record
+    std::vector<TPasspState *> records_;
+    std::unordered_map<const TPasspState *, size_t> index;
+
+    std::atomic<int> period_{500};
+    std::atomic<bool> suspended{true};
+    std::atomic<int> lastCycleMs{0};
+    std::atomic<int> errorCount{0};
+
+    void wake() {
+        {
+            std::lock_guard l(waitMutex_);
+            wake_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    int add(TPasspState *record) {
+        std::lock_guard l(lock);
+        if (index.count(record))
+            return 0;
+        for (size_t i = 0; i < records_.size(); ++i) {
+            if (!records_[i]) {
+                records_[i] = record;
+                index[record] = i;
+                return 0;
+            }
+        }
+        index[record] = records_.size();
+        records_.push_back(record);
+        return 0;
+    }
+
+    bool remove(const TPasspState *record) {
+        std::lock_guard l(lock);
+        auto it = index.find(record);
+        if (it == index.end())
+            return false;
+        records_[it->second] = nullptr;
+        index.erase(it);
+        return true;
+    }
+
+    std::vector<const TPasspState *> clear() {
+        std::lock_guard l(lock);
+        std::vector<const TPasspState *> removed;
+        for (auto *p : records_)
+            if (p)
+                removed.push_back(p);
+        records_.clear();
+        index.clear();
+        return removed;
+    }
+
+    std::vector<const TPasspState *> records() {
+        std::lock_guard l(lock);
+        std::vector<const TPasspState *> out;
+        for (auto *p : records_)
+            if (p)
+                out.push_back(p);
+        return out;
+    }
+
+    int recordCount() {
+        std::lock_guard l(lock);
+        return static_cast<int>(records_.size());
+    }
+
+private:
+    struct Chunk {
+        uint32_t requestId = 0;
+        uint8_t station = 0;
+        const acqclnt::ClientStation *st = nullptr;
+        size_t first = 0; // into the snapshot arrays, ordered by station
+        size_t count = 0;
+        int sends = 0;
+        size_t addrIndex = 0;
+        int64_t deadline = 0;
+        bool done = false;
+    };
+
+    void run() {
+        while (true) {
+            {
+                std::unique_lock l(waitMutex_);
+                if (terminate_)
+                    return;
+                wake_ = false;
+            }
+            int64_t start = nowMs();
+            bool polled = false;
+            if (!suspended.load()) {
+                if (before_)
+                    platform::guardedCall("before-cycle callback", kModule, 0, [&] { before_(user_); return 0; });
+                polled = cycle();
+                if (polled && after_)
+                    platform::guardedCall("after-cycle callback", kModule, 0, [&] { after_(user_); return 0; });
+            }
+            int64_t took = nowMs() - start;
+            if (polled)
+                lastCycleMs = static_cast<int>(took);
+            int64_t waitMs = std::max<int64_t>(10, period_.load() - (polled ? took : 0));
+            std::unique_lock l(waitMutex_);
+            cv_.wait_for(l, std::chrono::milliseconds(waitMs), [this] { return wake_ || terminate_; });
+            if (terminate_)
+                return;
+        }
+    }
+
+    // One poll of every record; false when the group was empty.
+    bool cycle() {
+        snapPtr_.clear();
+        snapSlot_.clear();
+        snapHead_.clear();
+        {
+            std::lock_guard l(lock);
+            for (size_t i = 0; i < records_.size(); ++i) {
+                if (!records_[i])
+                    continue;
+                snapPtr_.push_back(records_[i]);
+                snapSlot_.push_back(i);
+                snapHead_.push_back(records_[i]->Head);
+            }
+        }
+        const size_t n = snapPtr_.size();
+        if (n == 0)
+            return false;
+
+        // Order the snapshot by station (counting sort: no allocation once warmed up).
+        std::fill(std::begin(bucket_), std::end(bucket_), 0u);
+        for (size_t i = 0; i < n; ++i)
+            ++bucket_[snapHead_[i].StationID];
+        size_t acc = 0;
+        for (auto &b : bucket_) {
+            size_t c = b;
+            b = static_cast<uint32_t>(acc);
+            acc += c;
+        }
+        order_.resize(n);
+        uint32_t fill[256];
+        std::copy(std::begin(bucket_), std::end(bucket_), fill);
+        for (size_t i = 0; i < n; ++i)
+            order_[fill[snapHead_[i].StationID]++] = static_cast<uint32_t>(i);
+
+        chunks_.clear();
+        for (size_t i = 0; i < n;) {
+            uint8_t station = snapHead_[order_[i]].StationID;
+            size_t end = i;
+            while (end < n && snapHead_[order_[end]].StationID == station)
+                ++end;
+            const acqclnt::ClientStation *st = stations_.find(station);
+            if (!st || st->addresses.empty()) {
+                markNoAnswer(i, end - i);
+                errorCount += 1;
+                i = end;
+                continue;
+            }
+            for (size_t c = i; c < end; c += kMaxItems) {
+                Chunk ch;
+                ch.station = station;
+                ch.st = st;
+                ch.first = c;
+                ch.count = std::min(kMaxItems, end - c);
+                ch.addrIndex = st->preferred.load();
+                chunks_.push_back(ch);
+            }
+            i = end;
+        }
+
+        for (Chunk &ch : chunks_)
+            send(ch);
+
+        size_t open = 0;
+        for (const Chunk &ch : chunks_)
+            open += ch.done ? 0 : 1;
+        while (open > 0) {
+            int64_t now = nowMs();
+            int64_t next = INT64_MAX;
+            for (Chunk &ch : chunks_) {
+                if (ch.done)
+                    continue;
+                if (now >= ch.deadline) {
+                    if (ch.sends <= kReadResends) {
+                        if (ch.st->addresses.size() > 1)
+                            ch.addrIndex = (ch.addrIndex + 1) % ch.st->addresses.size();
+                        send(ch);
+                    } else {
+                        markNoAnswer(ch.first, ch.count);
+                        errorCount += 1;
+                        ch.done = true;
+                        --open;
+                        continue;
+                    }
+                }
+                next = std::min(next, ch.deadline);
+            }
+            if (open == 0)
+                break;
+            {
+                std::lock_guard l(waitMutex_);
+                if (terminate_)
+                    return true;
+            }
+            pollfd pfd{fd_, POLLIN, 0};
+            int wait = static_cast<int>(std::clamp<int64_t>(next - nowMs(), 0, 50));
+            int r = ::poll(&pfd, 1, wait);
+            if (r > 0)
+                open -= receiveAll();
+        }
+        return true;
+    }
+
+    void send(Chunk &ch) {
+        ch.requestId = randomId();
+        auto *h = reinterpret_cast<Header *>(sendBuffer_.data());
+        initHeader(*h, cmdRead, ch.requestId, ch.station, static_cast<uint16_t>(ch.count));
+        h->clientPort = port_;
+        char *p = sendBuffer_.data() + kHeaderSize;
+        for (size_t k = 0; k < ch.count; ++k) {
+            Item it{};
+            it.state.Head = snapHead_[order_[ch.first + k]];
+            it.index = static_cast<uint16_t>(k);
+            std::memcpy(p + k * kItemSize, &it, kItemSize);
+        }
+        const sockaddr_in &to = ch.st->addresses[ch.addrIndex];
+        size_t len = kHeaderSize + ch.count * kItemSize;
+        if (::sendto(fd_, sendBuffer_.data(), len, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) < 0)
+            errorCount += 1;
+        ch.sends += 1;
+        ch.deadline = nowMs() + std::max(1, ch.st->timeoutMs);
+    }
+
+    // Reads every waiting datagram; returns how many requests were completed.
+    size_t receiveAll() {
+        size_t completed = 0;
+        while (true) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof(from);
+            ssize_t got = ::recvfrom(fd_, recvBuffer_.data(), recvBuffer_.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLen);
+            if (got < 0)
+                break;
+            auto d = parse(recvBuffer_.data(), static_cast<size_t>(got));
+            if (!d || d->header.command != (cmdRead | kAnswerBit)) {
+                malformed_ += 1;
+                continue;
+            }
+            Chunk *ch = nullptr;
+            for (Chunk &c : chunks_)
+                if (!c.done && c.requestId == d->header.requestId) {
+                    ch = &c;
+                    break;
+                }
+            if (!ch || !sameAddress(from, ch->st->addresses[ch->addrIndex])) {
+                stray_ += 1;
+                continue;
+            }
+            ch->st->preferred = ch->addrIndex;
+            apply(*ch, *d);
+            ch->done = true;
+            ++completed;
+        }
+        return completed;
+    }
+
+    void apply(const Chunk &ch, const Datagram &d) {
+        if (d.header.status == stReadRefused) {
+            std::lock_guard l(lock);
+            if (suspended.load())
+                return;
+            for (size_t k = 0; k < ch.count; ++k) {
+                size_t s = order_[ch.first + k];
+                if (alive(s))
+                    snapPtr_[s]->State = psNoReadPermission;
+            }
+            return;
+        }
+        if (d.header.status != stOk) {
+            errorCount += 1;
+            return;
+        }
+        std::lock_guard l(lock);
+        if (suspended.load())
+            return; // playback writes these records itself
+        for (size_t k = 0; k < d.count; ++k) {
+            Item it = d.item(k);
+            if (it.index >= ch.count)
+                continue;
+            size_t s = order_[ch.first + it.index];
+            if (!samePassport(it.state.Head, snapHead_[s]) || !alive(s))
+                continue;
+            std::memcpy(snapPtr_[s], &it.state, sizeof(TPasspState));
+        }
+    }
+
+    // Still the same record in the same slot (not deleted during the cycle). Caller holds the lock.
+    bool alive(size_t s) const { return snapSlot_[s] < records_.size() && records_[snapSlot_[s]] == snapPtr_[s]; }
+
+    void markNoAnswer(size_t first, size_t count) {
+        std::lock_guard l(lock);
+        if (suspended.load())
+            return;
+        for (size_t k = 0; k < count; ++k) {
+            size_t s = order_[first + k];
+            if (!alive(s))
+                continue;
+            snapPtr_[s]->Quality = kQualityNoAnswer;
+            snapPtr_[s]->State = psNoServer;
+        }
+    }
+
+    const acqclnt::StationTable &stations_;
+    int fd_;
+    uint16_t port_;
+    void *user_;
+    TGroupCycleProc before_, after_;
+
+    std::thread thread_;
+    std::mutex waitMutex_;
+    std::condition_variable cv_;
+    bool wake_ = false;
+    bool terminate_ = false;
+
+    // Scratch of the cycle, reused so that a steady cycle allocates nothing per passport.
+    std::vector<TPasspState *> snapPtr_;
+    std::vector<size_t> snapSlot_;
+    std::vector<TPasspHead> snapHead_;
+    std::vector<uint32_t> order_;
+    uint32_t bucket_[256] = {};
+    std::vector<Chunk> chunks_;
+    std::vector<char> sendBuffer_, recvBuffer_;
+    uint64_t malformed_ = 0, stray_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Texts of states, asked of the stations' servers in the background and kept per station.
+class ErrorTexts {
+public:
+    explicit ErrorTexts(const acqclnt::StationTable &stations) : stations_(stations) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ErrorTexts() {
+        {
+            std::lock_guard l(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+    std::string text(const TPasspState &s) {
+        uint32_t key = (uint32_t(s.Head.StationID) << 16) | (uint32_t(s.Quality) << 8) | s.State;
+        std::lock_guard l(mutex_);
+        auto it = cache_.find(key);
+        int64_t now = nowMs();
+        if (it != cache_.end() && (it->second.known || now < it->second.retryAt))
+            return it->second.text;
+        if (it == cache_.end() || now >= it->second.retryAt) {
+            Entry &e = cache_[key];
+            e.text = "AcqSrvClnt: Код состояния параметра " + std::to_string(s.State) +
+                     " (описание запрошено у сервера)";
+            e.retryAt = now + 60000;
+            queue_.push_back(s);
+            cv_.notify_all();
+            return e.text;
+        }
+        return it->second.text;
+    }
+
+private:
+    struct Entry {
+        std::string text;
+        bool known = false;
+        int64_t retryAt = 0;
+    };
+
+    void run() {
+        uint16_t port = 0;
+        int fd = openReceiveSocket(port);
+        std::vector<char> buf(kMaxDatagram + 2 + kMaxTextSize + 16);
+        while (true) {
+            TPasspState s;
+            {
+                std::unique_lock l(mutex_);
+                cv_.wait(l, [this] { return stop_ || !queue_.empty(); });
+                if (stop_)
+                    break;
+                s = queue_.front();
+                queue_.pop_front();
+            }
+            uint32_t key = (uint32_t(s.Head.StationID) << 16) | (uint32_t(s.Quality) << 8) | s.State;
+            std::string answer;
+            bool ok = fd >= 0 && ask(fd, s, buf, answer);
+            std::lock_guard l(mutex_);
+            Entry &e = cache_[key];
+            if (ok) {
+                e.text = answer;
+                e.known = true;
+            } else {
+                e.text = "AcqSrvClnt: Не удалось получить от сервера описание состояния " + std::to_string(s.State);
+                e.retryAt = nowMs() + 30000;
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool ask(int fd, const TPasspState &s, std::vector<char> &buf, std::string &answer) {
+        const acqclnt::ClientStation *st = stations_.find(s.Head.StationID);
+        if (!st || st->addresses.empty())
+            return false;
+        for (int attempt = 0; attempt <= kReadResends; ++attempt) {
+            const sockaddr_in &to = st->addresses[size_t(attempt) % st->addresses.size()];
+            Header h;
+            uint32_t id = randomId();
+            initHeader(h, cmdErrorText, id, s.Head.StationID, 1);
+            Item it{};
+            it.state = s;
+            char out[kHeaderSize + kItemSize];
+            std::memcpy(out, &h, kHeaderSize);
+            std::memcpy(out + kHeaderSize, &it, kItemSize);
+            ::sendto(fd, out, sizeof(out), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+            int64_t deadline = nowMs() + std::max(1, st->timeoutMs);
+            while (nowMs() < deadline) {
+                pollfd pfd{fd, POLLIN, 0};
+                if (::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(1, deadline - nowMs()))) <= 0)
+                    continue;
+                sockaddr_in from{};
+                socklen_t fl = sizeof(from);
+                ssize_t got = ::recvfrom(fd, buf.data(), buf.size(), MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr *>(&from), &fl);
+                if (got <= 0 || !sameAddress(from, to))
+                    continue;
+                auto d = parse(buf.data(), size_t(got));
+                if (!d || d->header.requestId != id || d->header.command != (cmdErrorText | kAnswerBit))
+                    continue;
+                if (d->header.status != stOk)
+                    return false;
+                answer = platform::fromCp1251(d->text);
+                return true;
+            }
+            std::lock_guard l(mutex_);
+            if (stop_)
+                return false;
+        }
+        return false;
+    }
+
+    const acqclnt::StationTable &stations_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<TPasspState> queue_;
+    std::unordered_map<uint32_t, Entry> cache_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// ---------------------------------------------------------------------------------------------
+enum class WriteOutcome {
+    Written, NotInitialised, NilRecord, UnknownStation, Busy, SocketMode, SendError, WaitError, ReceiveError,
+    WrongAnswer, Refused, ServerError, NoAnswer
+};
+
+class Library {
+public:
+    acqclnt::StationTable stations;
+    std::mutex mutex; // guards groups and the record registry
+    std::vector<std::shared_ptr<Group>> groups;
+    std::unordered_multimap<const TPasspState *, std::weak_ptr<Group>> registry;
+    std::unique_ptr<ErrorTexts> errorTexts;
+    std::mutex writeMutex;
+
+    std::shared_ptr<Group> group(int32_t handle) {
+        std::lock_guard l(mutex);
+        if (handle < 0 || size_t(handle) >= groups.size())
+            return nullptr;
+        return groups[size_t(handle)];
+    }
+
+    void unregister(const TPasspState *record, const Group *g) {
+        auto range = registry.equal_range(record);
+        for (auto it = range.first; it != range.second;) {
+            auto sp = it->second.lock();
+            if (!sp || sp.get() == g)
+                it = registry.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    WriteOutcome write(TPasspState *record, int timeoutMs, TWaitProc waitProc, bool tryOnly) {
+        if (!record)
+            return WriteOutcome::NilRecord;
+        const acqclnt::ClientStation *st = stations.find(record->Head.StationID);
+        if (!st || st->addresses.empty())
+            return WriteOutcome::UnknownStation;
+        std::unique_lock wl(writeMutex, std::defer_lock);
+        if (tryOnly) {
+            if (!wl.try_lock())
+                return WriteOutcome::Busy;
+        } else {
+            wl.lock();
+        }
+        if (writeFd_ < 0)
+            writeFd_ = openReceiveSocket(writePort_);
+        if (writeFd_ < 0)
+            return WriteOutcome::SendError;
+        if (!setNonBlocking(writeFd_))
+            return WriteOutcome::SocketMode;
+        // Drop whatever a timed-out earlier write left behind.
+        char drain[64];
+        while (::recv(writeFd_, drain, sizeof(drain), MSG_DONTWAIT) >= 0) {
+        }
+
+        sockaddr_in to = st->addresses[st->preferred.load() % st->addresses.size()];
+        to.sin_port = htons(static_cast<uint16_t>(ntohs(to.sin_port) + 1));
+        Header h;
+        uint32_t id = randomId();
+        initHeader(h, cmdWrite, id, record->Head.StationID, 1);
+        h.clientPort = writePort_;
+        Item it{};
+        it.state = *record;
+        char out[kHeaderSize + kItemSize];
+        std::memcpy(out, &h, kHeaderSize);
+        std::memcpy(out + kHeaderSize, &it, kItemSize);
+        if (::sendto(writeFd_, out, sizeof(out), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) < 0)
+            return WriteOutcome::SendError;
+
+        std::vector<char> buf(kHeaderSize + kItemSize + 64);
+        int64_t deadline = nowMs() + timeoutMs;
+        while (true) {
+            int64_t left = deadline - nowMs();
+            if (left <= 0)
+                return WriteOutcome::NoAnswer;
+            pollfd pfd{writeFd_, POLLIN, 0};
+            int r = ::poll(&pfd, 1, static_cast<int>(waitProc ? std::min<int64_t>(left, 50) : left));
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                return WriteOutcome::WaitError;
+            }
+            if (r == 0) {
+                if (waitProc)
+                    platform::guardedCall("write wait callback", kModule, 0, [&] { waitProc(); return 0; });
+                continue;
+            }
+            sockaddr_in from{};
+            socklen_t fl = sizeof(from);
+            ssize_t got = ::recvfrom(writeFd_, buf.data(), buf.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fl);
+            if (got < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    continue;
+                return WriteOutcome::ReceiveError;
+            }
+            if (!sameAddress(from, to))
+                continue; // not from the server we asked
+            auto d = parse(buf.data(), size_t(got));
+            if (!d || d->header.requestId != id)
+                return d ? WriteOutcome::WrongAnswer : WriteOutcome::WrongAnswer;
+            if (d->header.command != (cmdWrite | kAnswerBit))
+                return WriteOutcome::WrongAnswer;
+            if (d->header.status == stWriteRefused)
+                return WriteOutcome::Refused;
+            if (d->header.status != stOk)
+                return WriteOutcome::ServerError;
+            if (d->count != 1)
+                return WriteOutcome::WrongAnswer;
+            Item ans = d->item(0);
+            if (!samePassport(ans.state.Head, record->Head))
+                return WriteOutcome::WrongAnswer;
+            std::memcpy(record, &ans.state, sizeof(TPasspState));
+            return WriteOutcome::Written;
+        }
+    }
+
+    ~Library() {
+        if (writeFd_ >= 0)
+            ::close(writeFd_);
+    }
+
+private:
+    int writeFd_ = -1;
+    uint16_t writePort_ = 0;
+};
+
+std::mutex gLibMutex;
+std::shared_ptr<Library> gLib;
+
+std::shared_ptr<Library> lib() {
+    std::lock_guard l(gLibMutex);
+    return gLib;
+}
+
+std::string stateText(const TPasspState &s, const std::shared_ptr<Library> &l) {
+    if (s.State == 0)
+        return "AcqSrvClnt: Состояние параметра в норме";
+    if (s.Quality == kQualityNoAnswer && s.State == psNoServer)
+        return "AcqSrvClnt: Нет связи с Сервером Доступа к Данным !";
+    if (s.State == psNoReadPermission)
+        return "AcqSrvClnt: На сервере нет разрешения для данной станции на чтение параметров !";
+    const acqclnt::ClientStation *st = l->stations.find(s.Head.StationID);
+    if (!st || st->addresses.empty())
+        return "AcqSrvClnt: Станция " + std::to_string(s.Head.StationID) + " не найдена в списке станций";
+    return l->errorTexts->text(s);
+}
+
+template <class F> int32_t guarded(const char *name, F &&f) {
+    return platform::guardedCall(name, kModule, int32_t(-666), std::forward<F>(f));
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t INITIALIZE(intptr_t, const TAcqSrvClntInit *init) {
+    return guarded("INITIALIZE", [&]() -> int32_t {
+        if (!init || !init->ProjectFile)
+            return -1;
+        std::lock_guard l(gLibMutex);
+        if (gLib)
+            return 0;
+        auto nl = std::make_shared<Library>();
+        std::string error;
+        if (!nl->stations.load(init->ProjectFile, &error)) {
+            platform::log::error("AcqSrvClnt: " + error);
+            return -2;
+        }
+        nl->errorTexts = std::make_unique<ErrorTexts>(nl->stations);
+        gLib = nl;
+        return 0;
+    });
+}
+
+int32_t DEINITIALIZE(intptr_t) {
+    return guarded("DEINITIALIZE", [&]() -> int32_t {
+        std::shared_ptr<Library> old;
+        {
+            std::lock_guard l(gLibMutex);
+            old.swap(gLib);
+        }
+        if (!old)
+            return -1;
+        std::vector<std::shared_ptr<Group>> groups;
+        {
+            std::lock_guard l(old->mutex);
+            groups.swap(old->groups);
+            old->registry.clear();
+        }
+        groups.clear(); // stops every group thread
+        return 0;
+    });
+}
+
+int32_t CREATEGROUP2(intptr_t, int32_t periodMs, void *userParam, TGroupCycleProc beforeCycle,
+                     TGroupCycleProc afterCycle) {
+    return guarded("CREATEGROUP2", [&]() -> int32_t {
+        auto l = lib();
+        if (!l || periodMs < 0)
+            return -1;
+        uint16_t port = 0;
+        int fd = openReceiveSocket(port);
+        if (fd < 0)
+            return -1;
+        auto g = std::make_shared<Group>(l->stations, fd, port, periodMs, userParam, beforeCycle, afterCycle);
+        std::lock_guard lk(l->mutex);
+        for (size_t i = 0; i < l->groups.size(); ++i)
+            if (!l->groups[i]) {
+                l->groups[i] = g;
+                return static_cast<int32_t>(i);
+            }
+        l->groups.push_back(g);
+        return static_cast<int32_t>(l->groups.size() - 1);
+    });
+}
+
+int32_t CREATEGROUP(intptr_t window, int32_t periodMs) {
+    return CREATEGROUP2(window, periodMs, nullptr, nullptr, nullptr);
+}
+
+int32_t DELETEGROUP(intptr_t, int32_t group) {
+    return guarded("DELETEGROUP", [&]() -> int32_t {
+        auto l = lib();
+        if (!l)
+            return -1;
+        std::shared_ptr<Group> g;
+        {
+            std::lock_guard lk(l->mutex);
+            if (group < 0 || size_t(group) >= l->groups.size() || !l->groups[size_t(group)])
+                return -1;
+            g.swap(l->groups[size_t(group)]);
+            for (const TPasspState *r : g->records())
+                l->unregister(r, g.get());
+        }
+        g.reset(); // waits for the thread
+        return 0;
+    });
+}
+
+int32_t CLEARGROUP(intptr_t, int32_t group) {
+    return guarded("CLEARGROUP", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        auto removed = g->clear();
+        std::lock_guard lk(l->mutex);
+        for (const TPasspState *r : removed)
+            l->unregister(r, g.get());
+        return 0;
+    });
+}
+
+int32_t SUSPENDGROUP(intptr_t, int32_t group) {
+    return guarded("SUSPENDGROUP", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        g->suspended = true;
+        return 0;
+    });
+}
+
+int32_t RESUMEGROUP(intptr_t, int32_t group) {
+    return guarded("RESUMEGROUP", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        g->suspended = false;
+        g->wake();
+        return 0;
+    });
+}
+
+int32_t NEEDSTART(intptr_t, int32_t group) {
+    return guarded("NEEDSTART", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        g->wake();
+        return 0;
+    });
+}
+
+int32_t ADDPASSPORT(intptr_t, int32_t group, TPasspState *record) {
+    return guarded("ADDPASSPORT", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g || !record)
+            return -1;
+        g->add(record);
+        std::lock_guard lk(l->mutex);
+        auto range = l->registry.equal_range(record);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.lock() == g)
+                return 0;
+        l->registry.emplace(record, g);
+        return 0;
+    });
+}
+
+int32_t DELETEPASSPORT(intptr_t, int32_t group, TPasspState *record) {
+    return guarded("DELETEPASSPORT", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g || !record || !g->remove(record))
+            return -1;
+        std::lock_guard lk(l->mutex);
+        l->unregister(record, g.get());
+        return 0;
+    });
+}
+
+int32_t SETPERIODOPROS(intptr_t, int32_t group, int32_t periodMs) {
+    return guarded("SETPERIODOPROS", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g || periodMs < 0)
+            return -1;
+        g->period_ = periodMs;
+        return 0;
+    });
+}
+
+int32_t GETINFOOPROS(intptr_t, int32_t group, int32_t *cycleMs, int32_t *recordCount, int32_t *errorCount) {
+    return guarded("GETINFOOPROS", [&]() -> int32_t {
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        if (cycleMs)
+            *cycleMs = g->lastCycleMs;
+        if (recordCount)
+            *recordCount = g->recordCount();
+        if (errorCount)
+            *errorCount = g->errorCount;
+        return 0;
+    });
+}
+
+int32_t WRITEPASSPORT(intptr_t, TPasspState *record) {
+    return guarded("WRITEPASSPORT", [&]() -> int32_t {
+        auto l = lib();
+        if (!l)
+            return 1;
+        switch (l->write(record, 2000, nullptr, false)) {
+        case WriteOutcome::Written: return 0;
+        case WriteOutcome::NotInitialised: return 1;
+        case WriteOutcome::NilRecord: return 2;
+        case WriteOutcome::UnknownStation: return 3;
+        case WriteOutcome::SendError:
+        case WriteOutcome::SocketMode: return 4;
+        case WriteOutcome::WaitError:
+        case WriteOutcome::Busy: return 5;
+        case WriteOutcome::ReceiveError: return 6;
+        case WriteOutcome::WrongAnswer: return 7;
+        case WriteOutcome::Refused:
+        case WriteOutcome::ServerError: return 8;
+        case WriteOutcome::NoAnswer: return 10;
+        }
+        return 7;
+    });
+}
+
+const char *WRITEPASSPORT2(intptr_t, TPasspState *record, int32_t timeoutSeconds, TWaitProc waitProc) {
+    return platform::guardedCall("WRITEPASSPORT2", kModule, static_cast<const char *>(nullptr),
+                                 [&]() -> const char * {
+        auto l = lib();
+        if (!l)
+            return returnText("Библиотека не инициализирована");
+        if (timeoutSeconds < 1)
+            return returnText("Время ожидания ответа задано меньше 1 секунды");
+        WriteOutcome o = l->write(record, timeoutSeconds * 1000, waitProc, true);
+        switch (o) {
+        case WriteOutcome::Written:
+            if (record->State < 5)
+                return nullptr;
+            return returnText(stateText(*record, l));
+        case WriteOutcome::NotInitialised: return returnText("Библиотека не инициализирована");
+        case WriteOutcome::NilRecord: return returnText("Переданный указатель равен нулю");
+        case WriteOutcome::UnknownStation: return returnText("Не найдено описание соответствующей станции");
+        case WriteOutcome::Busy: return returnText("Процедура записи состояния паспорта занята");
+        case WriteOutcome::SocketMode:
+            return returnText("Ошибка при переводе приемного сокета в неблокирующий режим");
+        case WriteOutcome::SendError: return returnText("Ошибка при отправке запроса (sendto)");
+        case WriteOutcome::WaitError: return returnText("Ошибка при ожидании ответа (select)");
+        case WriteOutcome::ReceiveError: return returnText("Ошибка при приеме ответа (recvfrom)");
+        case WriteOutcome::WrongAnswer: return returnText("Неправильный формат пришедшего ответа");
+        case WriteOutcome::Refused: return returnText("Сервер блокировал запись. Запрещенный IP-адрес клиента.");
+        case WriteOutcome::ServerError: return returnText("Сервер возвратил ошибку. Запись значения невозможна.");
+        case WriteOutcome::NoAnswer: return returnText("Нет ответа от СДД");
+        }
+        return returnText("Неправильный формат пришедшего ответа");
+    });
+}
+
+int32_t READHISTORYPASSPORT(intptr_t, TPasspState *, double, double) {
+    platform::log::warning("AcqSrvClnt: READHISTORYPASSPORT is not served by this library");
+    return -1;
+}
+
+const char *GETPASSPORTERROR(intptr_t, const TPasspState *record) {
+    return platform::guardedCall("GETPASSPORTERROR", kModule, static_cast<const char *>(nullptr),
+                                 [&]() -> const char * {
+        auto l = lib();
+        if (!l)
+            return returnText("AcqSrvClnt: Библиотека не инициализирована");
+        if (!record)
+            return returnText("AcqSrvClnt: Передан пустой указатель на состояние параметра");
+        TPasspState copy;
+        COPYPASSPORTSTATE(0, record, &copy);
+        return returnText(stateText(copy, l));
+    });
+}
+
+int32_t COPYPASSPORTSTATE(intptr_t, const TPasspState *record, TPasspState *out) {
+    return guarded("COPYPASSPORTSTATE", [&]() -> int32_t {
+        if (!record || !out)
+            return -1;
+        std::shared_ptr<Group> g;
+        if (auto l = lib()) {
+            std::lock_guard lk(l->mutex);
+            auto it = l->registry.find(record);
+            if (it != l->registry.end())
+                g = it->second.lock();
+        }
+        if (g) {
+            std::lock_guard gl(g->lock);
+            std::memcpy(out, record, sizeof(TPasspState));
+        } else {
+            std::memcpy(out, record, sizeof(TPasspState));
+        }
+        return 0;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,309 @@
+#include "AcqSrvClnt.h"
+
+#include "FreePort.h"
+#include "TempProject.h"
+
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using testing_support::TempProject;
+
+namespace {
+
+TPasspState record(uint8_t station, uint8_t type, uint8_t group, uint16_t number) {
+    TPasspState s{};
+    s.Head = {station, type, group, number};
+    s.State = psNotPolledYet;
+    return s;
+}
+
+struct Counter {
+    std::atomic<int> cycles{0};
+    std::mutex m;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    static void after(void *p) {
+        auto *c = static_cast<Counter *>(p);
+        std::lock_guard l(c->m);
+        c->times.push_back(std::chrono::steady_clock::now());
+        ++c->cycles;
+    }
+    bool waitFor(int n, std::chrono::milliseconds limit = 5000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (cycles < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return cycles >= n;
+    }
+};
+
+// The project, a scripted server on loopback and the initialised library.
+class Client : public ::testing::Test {
+protected:
+    void start(const std::string &scenario, int timeoutMs = 100) {
+        port_ = testing_support::freeUdpPortPair();
+        ASSERT_NE(port_, 0);
+        project_.writeStations("MyName=Тест\r\nMyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port_) +
+                                   "\r\nTimeOut=" + std::to_string(timeoutMs) + "\r\nQuanStations=1\r\n",
+                               "[Station_1]\r\nOS=1\r\nID=5\r\nName=Пятая\r\nUDP_addr=127.0.0.1\r\nUDP_port=" +
+                                   std::to_string(port_) + "\r\nTimeOut=100\r\n");
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start("python3", {QString::fromStdString(testing_support::sourceDir() +
+                                                         "/AcqSrvLibs/AcqSrvClnt/tests/fake_server.py"),
+                                  QString::number(port_), QString::fromStdString(scenario), "20"});
+        ASSERT_TRUE(server_.waitForReadyRead(10000));
+        std::string file = project_.projectFile();
+        TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
+        ASSERT_EQ(INITIALIZE(0, &init), 0);
+    }
+    void TearDown() override {
+        DEINITIALIZE(0);
+        server_.kill();
+        server_.waitForFinished(2000);
+    }
+    int pollOnce(std::vector<TPasspState> &records, Counter &c, int cycles = 1) {
+        int g = CREATEGROUP2(0, 20, &c, nullptr, &Counter::after);
+        EXPECT_GE(g, 0);
+        for (auto &r : records)
+            EXPECT_EQ(ADDPASSPORT(0, g, &r), 0);
+        EXPECT_EQ(RESUMEGROUP(0, g), 0);
+        EXPECT_TRUE(c.waitFor(cycles));
+        EXPECT_EQ(SUSPENDGROUP(0, g), 0);
+        return g;
+    }
+    TempProject project_;
+    QProcess server_;
+    uint16_t port_ = 0;
+};
+
+} // namespace
+
+TEST_F(Client, PollsEveryRecordOfEveryStation) {
+    start("normal");
+    std::vector<TPasspState> r = {record(0, 1, 0, 10), record(0, 1, 0, 11), record(0, 222, 2, 12),
+                                  record(5, 1, 1, 13)};
+    Counter c;
+    int g = pollOnce(r, c);
+    for (size_t i = 0; i < r.size(); ++i) {
+        TPasspState copy;
+        ASSERT_EQ(COPYPASSPORTSTATE(0, &r[i], &copy), 0);
+        EXPECT_EQ(copy.State, 0) << i;
+        EXPECT_FLOAT_EQ(analogValue(copy), 10.5f + float(i)) << i;
+    }
+    int32_t ms = -1, count = -1, errors = -1;
+    EXPECT_EQ(GETINFOOPROS(0, g, &ms, &count, &errors), 0);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(errors, 0);
+    EXPECT_GE(ms, 0);
+}
+
+TEST_F(Client, LargeGroupsAreSplitIntoSeveralRequests) {
+    start("normal", 300);
+    std::vector<TPasspState> r;
+    for (uint16_t i = 0; i < 2500; ++i)
+        r.push_back(record(0, 1, 0, i));
+    Counter c;
+    pollOnce(r, c);
+    for (size_t i = 0; i < r.size(); ++i)
+        ASSERT_FLOAT_EQ(analogValue(r[i]), float(i) + 0.5f) << i;
+}
+
+struct Faulty {
+    const char *scenario;
+    uint8_t quality; // expected in record 1 (record 0 differs only for a wrong head)
+    uint8_t state;
+    bool valueCopied;
+    friend void PrintTo(const Faulty &f, std::ostream *os) { *os << f.scenario; }
+};
+
+class ClientFaults : public Client, public ::testing::WithParamInterface<Faulty> {};
+
+TEST_P(ClientFaults, RecordsGetOnlyTheirOwnAnswers) {
+    const Faulty &f = GetParam();
+    start(f.scenario);
+    std::vector<TPasspState> r = {record(0, 1, 0, 10), record(0, 1, 0, 11)};
+    r[0].Value.AsFloat = 77.0f;
+    r[1].Value.AsFloat = 77.0f;
+    Counter c;
+    pollOnce(r, c);
+    EXPECT_EQ(r[1].Quality, f.quality);
+    EXPECT_EQ(r[1].State, f.state);
+    EXPECT_FLOAT_EQ(analogValue(r[1]), f.valueCopied ? 11.5f : 77.0f);
+    if (std::string(f.scenario) == "wrong_head")
+        EXPECT_FLOAT_EQ(analogValue(r[0]), 77.0f); // an answer for another head is not copied
+    else
+        EXPECT_FLOAT_EQ(analogValue(r[0]), f.valueCopied ? 10.5f : 77.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ClientFaults,
+                         ::testing::Values(Faulty{"silent", 255, 77, false},        // no answer after resends
+                                           Faulty{"drop_first", 192, 0, true},      // the resend is answered
+                                           Faulty{"late_old_id", 192, 0, true},     // old id dropped
+                                           Faulty{"wrong_head", 192, 0, true},      // only the matching head
+                                           Faulty{"truncated", 255, 77, false},     // malformed dropped
+                                           Faulty{"count_too_big", 255, 77, false}, // count checked
+                                           Faulty{"wrong_source", 255, 77, false},  // stray sender dropped
+                                           Faulty{"refuse_read", 0, 222, false}),
+                         [](const auto &info) { return std::string(info.param.scenario); });
+
+TEST_F(Client, SuspendedGroupCopiesNothing) {
+    start("normal");
+    std::vector<TPasspState> r = {record(0, 1, 0, 10)};
+    int g = CREATEGROUP2(0, 10, nullptr, nullptr, nullptr);
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(ADDPASSPORT(0, g, &r[0]), 0);
+    std::this_thread::sleep_for(200ms); // created suspended
+    EXPECT_EQ(r[0].State, psNotPolledYet);
+}
+
+TEST_F(Client, CycleWaitsThePeriodLessItsDurationAndNeedStartEndsTheWait) {
+    start("normal");
+    std::vector<TPasspState> r = {record(0, 1, 0, 10)};
+    Counter c;
+    int g = CREATEGROUP2(0, 300, &c, nullptr, &Counter::after);
+    ASSERT_EQ(ADDPASSPORT(0, g, &r[0]), 0);
+    ASSERT_EQ(RESUMEGROUP(0, g), 0);
+    ASSERT_TRUE(c.waitFor(3));
+    auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(c.times[2] - c.times[1]).count();
+    EXPECT_GE(gap, 250);
+    EXPECT_LE(gap, 1000);
+
+    ASSERT_EQ(SETPERIODOPROS(0, g, 60000), 0);
+    ASSERT_TRUE(c.waitFor(4, 2000ms)); // the wait already running still ends after 300 ms
+    auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(NEEDSTART(0, g), 0);
+    ASSERT_TRUE(c.waitFor(5, 2000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+    EXPECT_EQ(SETPERIODOPROS(0, g, -1), -1);
+}
+
+TEST_F(Client, GroupHandlesAndRecords) {
+    start("normal");
+    int a = CREATEGROUP2(0, 100, nullptr, nullptr, nullptr);
+    int b = CREATEGROUP2(0, 100, nullptr, nullptr, nullptr);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(CREATEGROUP2(0, -1, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(DELETEGROUP(0, a), 0);
+    EXPECT_EQ(DELETEGROUP(0, a), -1);
+    EXPECT_EQ(CREATEGROUP2(0, 100, nullptr, nullptr, nullptr), 0); // lowest free slot again
+    TPasspState r = record(0, 1, 0, 1);
+    EXPECT_EQ(ADDPASSPORT(0, b, &r), 0);
+    EXPECT_EQ(ADDPASSPORT(0, b, &r), 0); // not added twice
+    int32_t count = 0;
+    GETINFOOPROS(0, b, nullptr, &count, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ADDPASSPORT(0, b, nullptr), -1);
+    EXPECT_EQ(ADDPASSPORT(0, 99, &r), -1);
+    EXPECT_EQ(DELETEPASSPORT(0, b, &r), 0);
+    EXPECT_EQ(DELETEPASSPORT(0, b, &r), -1);
+    EXPECT_EQ(CLEARGROUP(0, b), 0);
+    EXPECT_EQ(CLEARGROUP(0, 42), -1);
+}
+
+struct WriteCase {
+    const char *scenario;
+    int32_t code;
+    const char *text; // WRITEPASSPORT2 with a 1 s time-out; nullptr = success
+    friend void PrintTo(const WriteCase &w, std::ostream *os) { *os << w.scenario; }
+};
+
+class ClientWrites : public Client, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ClientWrites, CodesAndTexts) {
+    const WriteCase &w = GetParam();
+    start(w.scenario);
+    TPasspState r = record(0, 1, 0, 10);
+    setAnalogValue(r, 42.0f);
+    r.State = 0;
+    EXPECT_EQ(WRITEPASSPORT(0, &r), w.code);
+    TPasspState r2 = record(0, 1, 0, 10);
+    r2.State = 0;
+    const char *t = WRITEPASSPORT2(0, &r2, 1, nullptr);
+    if (w.text)
+        EXPECT_STREQ(t, w.text);
+    else
+        EXPECT_EQ(t, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, ClientWrites,
+    ::testing::Values(WriteCase{"normal", 0, nullptr},
+                      WriteCase{"write_refuse", 8, "Сервер блокировал запись. Запрещенный IP-адрес клиента."},
+                      WriteCase{"write_error", 8, "Сервер возвратил ошибку. Запись значения невозможна."},
+                      WriteCase{"write_garbage", 7, "Неправильный формат пришедшего ответа"},
+                      WriteCase{"write_silent", 10, "Нет ответа от СДД"}),
+    [](const auto &info) { return std::string(info.param.scenario); });
+
+TEST_F(Client, WriteArgumentsAndBusyWriter) {
+    start("write_silent");
+    EXPECT_EQ(WRITEPASSPORT(0, nullptr), 2);
+    TPasspState unknown = record(9, 1, 0, 1);
+    EXPECT_EQ(WRITEPASSPORT(0, &unknown), 3);
+    EXPECT_STREQ(WRITEPASSPORT2(0, &unknown, 1, nullptr), "Не найдено описание соответствующей станции");
+    EXPECT_STREQ(WRITEPASSPORT2(0, nullptr, 1, nullptr), "Переданный указатель равен нулю");
+    TPasspState r = record(0, 1, 0, 1);
+    EXPECT_STREQ(WRITEPASSPORT2(0, &r, 0, nullptr), "Время ожидания ответа задано меньше 1 секунды");
+
+    // A second write while one waits for its answer.
+    static std::atomic<int> waits{0};
+    std::thread first([&] {
+        TPasspState a = record(0, 1, 0, 1);
+        WRITEPASSPORT2(0, &a, 2, [] { ++waits; });
+    });
+    while (waits == 0)
+        std::this_thread::sleep_for(5ms);
+    TPasspState b = record(0, 1, 0, 2);
+    EXPECT_STREQ(WRITEPASSPORT2(0, &b, 1, nullptr), "Процедура записи состояния паспорта занята");
+    first.join();
+    EXPECT_GT(waits.load(), 1); // called between polls
+}
+
+TEST_F(Client, WriteAnsweredWithAnErrorStateGivesItsText) {
+    start("write_bad_state");
+    TPasspState r = record(0, 1, 0, 10);
+    const char *t = WRITEPASSPORT2(0, &r, 1, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(std::string(t).find("106"), std::string::npos) << t;
+}
+
+TEST_F(Client, ErrorTextsFromCacheAndServer) {
+    start("normal");
+    TPasspState r = record(0, 1, 0, 10);
+    r.State = 0;
+    EXPECT_STREQ(GETPASSPORTERROR(0, &r), "AcqSrvClnt: Состояние параметра в норме");
+    r.Quality = 255;
+    r.State = 77;
+    EXPECT_STREQ(GETPASSPORTERROR(0, &r), "AcqSrvClnt: Нет связи с Сервером Доступа к Данным !");
+    r.Quality = 0;
+    r.State = 222;
+    EXPECT_STREQ(GETPASSPORTERROR(0, &r),
+                 "AcqSrvClnt: На сервере нет разрешения для данной станции на чтение параметров !");
+    // Other states: answered at once, the server's text arrives in the background.
+    r.State = 105;
+    std::string first = GETPASSPORTERROR(0, &r);
+    EXPECT_NE(first.find("105"), std::string::npos);
+    std::string later;
+    for (int i = 0; i < 200 && later != "Текст состояния 105"; ++i) {
+        std::this_thread::sleep_for(10ms);
+        later = GETPASSPORTERROR(0, &r);
+    }
+    EXPECT_EQ(later, "Текст состояния 105");
+}
+
+TEST(ClientNotInitialised, EveryExportRefuses) {
+    TPasspState r{};
+    EXPECT_EQ(DEINITIALIZE(0), -1);
+    EXPECT_EQ(CREATEGROUP2(0, 100, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(ADDPASSPORT(0, 0, &r), -1);
+    EXPECT_EQ(WRITEPASSPORT(0, &r), 1);
+    EXPECT_STREQ(WRITEPASSPORT2(0, &r, 1, nullptr), "Библиотека не инициализирована");
+    EXPECT_EQ(READHISTORYPASSPORT(0, &r, 0, 0), -1);
+    TAcqSrvClntInit bad{0, "/no/such/project/P.vpr", ""};
+    EXPECT_LT(INITIALIZE(0, &bad), 0);
+}
