@@ -1,0 +1,12 @@
+// The protocol modules built into the runtime, one source file each.
+#include <vector>
+
+#include "SerialTask.h"
+
+namespace rt {
+
+std::vector<const ProtocolModule *> builtInProtocols() {
+    return {};
+}
+
+} // namespace rt
