@@ -13,3 +13,22 @@ bindings_test_stub(stub_zuzudaz_full Zuzudaz zuzudaz_full ZuzudazStub.cpp)
 bindings_test_stub(stub_zuzudaz_nocheck Zuzudaz zuzudaz_nocheck ZuzudazStub.cpp STUB_OMIT_CHECKACTION)
 bindings_test_stub(stub_zuzudaz_nofreemem Zuzudaz zuzudaz_nofreemem ZuzudazStub.cpp STUB_OMIT_FREEMEM)
 bindings_test_stub(stub_zuzudaz_grantall Zuzudaz zuzudaz_grantall ZuzudazStub.cpp STUB_GRANT_ALL)
+
+bindings_test_stub(stub_events_full Events events_full EventsStub.cpp)
+bindings_test_stub(stub_events_nolastex Events events_nolastex EventsStub.cpp STUB_OMIT_GETLASTEVENTEX)
+bindings_test_stub(stub_events_noinit2 Events events_noinit2 EventsStub.cpp STUB_OMIT_INITIALIZE2)
+bindings_test_stub(stub_events_noaddevent Events events_noaddevent EventsStub.cpp STUB_OMIT_ADDEVENT)
+
+bindings_test_stub(stub_tpr_full TPR_access tpr_full TprStub.cpp)
+bindings_test_stub(stub_tpr_nointegral TPR_access tpr_nointegral TprStub.cpp STUB_OMIT_GETDBPARAMSINTEGRAL)
+bindings_test_stub(stub_tpr_noaddsamples TPR_access tpr_noaddsamples TprStub.cpp STUB_OMIT_R_ADDSAMPLESUTC)
+
+bindings_test_stub(stub_picker_full ParamPicker picker_full PickerStub.cpp)
+bindings_test_stub(stub_picker_notulist ParamPicker picker_notulist PickerStub.cpp STUB_OMIT_GETTULIST)
+
+bindings_test_stub(stub_jloggerdb_full JLoggerDB jloggerdb_full JLoggerDBStub.cpp)
+bindings_test_stub(stub_jloggerdb_noevents JLoggerDB jloggerdb_noevents JLoggerDBStub.cpp STUB_OMIT_CREATEDBEVENTSIB)
+
+bindings_test_stub(stub_sddrc_full AcqSrvCtl sddrc_full SDDrcStub.cpp)
+bindings_test_stub(stub_sddrc_nostop AcqSrvCtl sddrc_nostop SDDrcStub.cpp STUB_OMIT_STOP)
+bindings_test_stub(stub_sddrc_nolog AcqSrvCtl sddrc_nolog SDDrcStub.cpp STUB_OMIT_GETLOG)

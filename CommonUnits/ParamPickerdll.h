@@ -1,0 +1,81 @@
+#pragma once
+// Binding of the outside passport-picker library ParamPicker.
+#include <cstdint>
+#include <string>
+
+#include "DA_Types.h"
+#include "ModuleShell.h"
+
+struct TPassportInfo;   // information record filled by the picker
+struct TPickerTreeItem; // entry of ENUMGROUPS2
+
+class TParamPicker : public TModuleShell {
+public:
+    // Entry points whose arguments no caller fixes yet keep this generic type.
+    typedef void (*TGenericProc)();
+
+    // Loads the library (from folder when given, else the program folder) and binds all 31 names.
+    // Never raises: Loaded() tells success, LastError holds the text of a failure.
+    explicit TParamPicker(const std::string &folder = {});
+    ~TParamPicker() override;
+
+    bool Loaded() const { return Connected; }
+
+    // Texts of the picker (copied at once, UTF-8).
+    std::string GetJLogicName(uint8_t station, uint8_t controller);
+    std::string GetJLogicTUName(uint8_t station, uint8_t controller, uint16_t point, int32_t flag);
+    std::string GetStationName(int32_t station);
+    std::string GetGroupName(int32_t station, int32_t group, int32_t passportType);
+    // True when a passport has that full path; fills the head of state.
+    bool GetPasspByFullPath(const std::string &path, TPasspState &state);
+
+    uint8_t (*SPINITIALIZE)(intptr_t window, intptr_t appWindow, const char *project) = nullptr;
+    void (*SPDEINITIALIZE)(intptr_t window) = nullptr;
+    uint8_t (*SPSELECTPASSPORTBLEND)(uint8_t several, uint8_t option, uint8_t kindFilter, int32_t *count,
+                                     TPasspState ***chosen, const TPasspHead *initial, uint8_t alpha,
+                                     uint8_t option2) = nullptr;
+    void (*SPSHOWPASSPORTINFOBLEND)(const TPasspHead *head, int32_t x, int32_t y, uint8_t alpha) = nullptr;
+    // Non-zero when the picker knows the passport; fills info and the state's value kind.
+    int32_t (*SPGETPASSPORTINFORMATION)(TPasspState *state, TPassportInfo *info) = nullptr;
+    TGenericProc SPCLOSEINFORMATIONWINDOW = nullptr;
+    int32_t (*CHANGEBROWSEPOSITION)(int32_t mode, const char *name) = nullptr;
+    TGenericProc ENUMGROUPS = nullptr;
+    int32_t (*ENUMGROUPS2)(int32_t *count, TPickerTreeItem **items) = nullptr;
+    int32_t (*ENUMPASSPORTS)(int32_t *count, TPasspState ***states, int32_t **images) = nullptr;
+    TGenericProc GETCURRENTPOINT = nullptr;
+    uint8_t (*SPINITIALIZEJL)(intptr_t window, intptr_t appWindow, const char *project) = nullptr;
+    uint8_t (*SPINITIALIZEJL2)(intptr_t window, intptr_t appWindow, const char *project) = nullptr;
+    // list: the caller's list of 64-byte controller parameter items.
+    uint8_t (*SPGETJLOGICADDRLIST)(uint8_t station, uint8_t controller, void *list) = nullptr;
+    TGenericProc SETBROWSEPOSITION = nullptr;
+    TGenericProc SELECTGROUP = nullptr;
+    uint8_t (*SELECTJLOGIC)(uint8_t *station, uint8_t *controller, uint8_t alpha) = nullptr;
+    const char *(*GETJLOGICNAME)(uint8_t station, uint8_t controller) = nullptr;
+    uint8_t (*SELECTJLOGICTU)(uint8_t station, uint8_t controller, uint16_t *point, uint8_t alpha) = nullptr;
+    const char *(*GETJLOGICTUNAME)(uint8_t station, uint8_t controller, uint16_t point, int32_t flag) = nullptr;
+    uint8_t (*GETPASSPORTBYFULLPATH)(const char *path, TPasspState *state) = nullptr;
+    TGenericProc GETSTRINGIDBYFULLPATH = nullptr;
+    TGenericProc GETFULLPATHBYSTRINGID = nullptr;
+    uint8_t (*SELECTJLOGICTU1)(uint8_t *station, uint8_t *controller, uint16_t *point, uint8_t alpha) = nullptr;
+    void *(*GETIMAGELIST)() = nullptr;
+    uint8_t (*GETTUKT)(uint8_t station, uint8_t controller, uint16_t point, uint16_t *ktt, uint16_t *ktn) = nullptr;
+    const char *(*GETGROUPNAME)(int32_t station, int32_t group, int32_t passportType) = nullptr;
+    const char *(*GETSTATIONNAME)(int32_t station) = nullptr;
+    TGenericProc ISJLOGICREFERENCEONSTATION = nullptr;
+    TGenericProc ISSTRINGPASSPORT = nullptr;
+    TGenericProc GETTULIST = nullptr;
+
+protected:
+    bool BindFunctions() override;
+    void DeinitModule() override;
+    std::string FailureText(Failure failure) const override;
+    uint8_t FailureMode(Failure) const override { return mmSilent; }
+    bool FreeOnBindFailure() const override { return true; }
+};
+
+// The program-wide instance (null until created).
+extern TParamPicker *ParamPicker;
+// The program-wide instance, created on first use.
+TParamPicker &ParamPickerInstance();
+// Frees the program-wide instance.
+void FreeParamPicker();
