@@ -83,9 +83,10 @@ std::string &threadText() {
     return text;
 }
 
-const char *returnText(std::string text) {
+// Texts leave the library in windows-1251, like every text of a C export.
+const char *returnText(const std::string &utf8) {
     std::string &t = threadText();
-    t = std::move(text);
+    t = platform::toCp1251(utf8);
     return t.c_str();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Exports of the acquisition client library AcqSrvClnt.so. Every export takes the caller's window
-// handle first (unused). Texts are UTF-8; returned texts belong to the library and stay valid
-// until the calling thread's next call that returns a text.
+// handle first (unused). Texts are windows-1251, paths UTF-8; returned texts belong to the library
+// and stay valid until the calling thread's next call that returns a text.
 #include "DA_Types.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "AcqSrvClnt.h"
 
 #include "FreePort.h"
+#include "Platform/Cp1251.h"
 #include "TempProject.h"
 
 #include <QProcess>
@@ -16,6 +17,9 @@ using namespace std::chrono_literals;
 using testing_support::TempProject;
 
 namespace {
+
+// Texts of the exports are windows-1251.
+std::string utf8(const char *cp1251) { return cp1251 ? platform::fromCp1251(cp1251) : std::string("(null)"); }
 
 TPasspState record(uint8_t station, uint8_t type, uint8_t group, uint16_t number) {
     TPasspState s{};
@@ -226,7 +230,7 @@ TEST_P(ClientWrites, CodesAndTexts) {
     r2.State = 0;
     const char *t = WRITEPASSPORT2(0, &r2, 1, nullptr);
     if (w.text)
-        EXPECT_STREQ(t, w.text);
+        EXPECT_EQ(utf8(t), w.text);
     else
         EXPECT_EQ(t, nullptr);
 }
@@ -245,10 +249,10 @@ TEST_F(Client, WriteArgumentsAndBusyWriter) {
     EXPECT_EQ(WRITEPASSPORT(0, nullptr), 2);
     TPasspState unknown = record(9, 1, 0, 1);
     EXPECT_EQ(WRITEPASSPORT(0, &unknown), 3);
-    EXPECT_STREQ(WRITEPASSPORT2(0, &unknown, 1, nullptr), "Не найдено описание соответствующей станции");
-    EXPECT_STREQ(WRITEPASSPORT2(0, nullptr, 1, nullptr), "Переданный указатель равен нулю");
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, &unknown, 1, nullptr)), "Не найдено описание соответствующей станции");
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, nullptr, 1, nullptr)), "Переданный указатель равен нулю");
     TPasspState r = record(0, 1, 0, 1);
-    EXPECT_STREQ(WRITEPASSPORT2(0, &r, 0, nullptr), "Время ожидания ответа задано меньше 1 секунды");
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, &r, 0, nullptr)), "Время ожидания ответа задано меньше 1 секунды");
 
     // A second write while one waits for its answer.
     static std::atomic<int> waits{0};
@@ -259,7 +263,7 @@ TEST_F(Client, WriteArgumentsAndBusyWriter) {
     while (waits == 0)
         std::this_thread::sleep_for(5ms);
     TPasspState b = record(0, 1, 0, 2);
-    EXPECT_STREQ(WRITEPASSPORT2(0, &b, 1, nullptr), "Процедура записи состояния паспорта занята");
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, &b, 1, nullptr)), "Процедура записи состояния паспорта занята");
     first.join();
     EXPECT_GT(waits.load(), 1); // called between polls
 }
@@ -276,22 +280,22 @@ TEST_F(Client, ErrorTextsFromCacheAndServer) {
     start("normal");
     TPasspState r = record(0, 1, 0, 10);
     r.State = 0;
-    EXPECT_STREQ(GETPASSPORTERROR(0, &r), "AcqSrvClnt: Состояние параметра в норме");
+    EXPECT_EQ(utf8(GETPASSPORTERROR(0, &r)), "AcqSrvClnt: Состояние параметра в норме");
     r.Quality = 255;
     r.State = 77;
-    EXPECT_STREQ(GETPASSPORTERROR(0, &r), "AcqSrvClnt: Нет связи с Сервером Доступа к Данным !");
+    EXPECT_EQ(utf8(GETPASSPORTERROR(0, &r)), "AcqSrvClnt: Нет связи с Сервером Доступа к Данным !");
     r.Quality = 0;
     r.State = 222;
-    EXPECT_STREQ(GETPASSPORTERROR(0, &r),
+    EXPECT_EQ(utf8(GETPASSPORTERROR(0, &r)),
                  "AcqSrvClnt: На сервере нет разрешения для данной станции на чтение параметров !");
     // Other states: answered at once, the server's text arrives in the background.
     r.State = 105;
-    std::string first = GETPASSPORTERROR(0, &r);
+    std::string first = utf8(GETPASSPORTERROR(0, &r));
     EXPECT_NE(first.find("105"), std::string::npos);
     std::string later;
     for (int i = 0; i < 200 && later != "Текст состояния 105"; ++i) {
         std::this_thread::sleep_for(10ms);
-        later = GETPASSPORTERROR(0, &r);
+        later = utf8(GETPASSPORTERROR(0, &r));
     }
     EXPECT_EQ(later, "Текст состояния 105");
 }
@@ -302,7 +306,7 @@ TEST(ClientNotInitialised, EveryExportRefuses) {
     EXPECT_EQ(CREATEGROUP2(0, 100, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(ADDPASSPORT(0, 0, &r), -1);
     EXPECT_EQ(WRITEPASSPORT(0, &r), 1);
-    EXPECT_STREQ(WRITEPASSPORT2(0, &r, 1, nullptr), "Библиотека не инициализирована");
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, &r, 1, nullptr)), "Библиотека не инициализирована");
     EXPECT_EQ(READHISTORYPASSPORT(0, &r, 0, 0), -1);
     TAcqSrvClntInit bad{0, "/no/such/project/P.vpr", ""};
     EXPECT_LT(INITIALIZE(0, &bad), 0);
