@@ -1,29 +1,23 @@
 #include "ClientStations.h"
 
 #include "Platform/IniFile.h"
+#include "Stationid.h"
 
 #include <arpa/inet.h>
 #include <cstring>
-#include <netdb.h>
 
 namespace acqclnt {
 
 bool resolveAddress(const std::string &text, uint16_t port, sockaddr_in &out) {
     if (text.empty() || platform::IniFile::equalNoCase(text, "none"))
         return false;
+    int32_t a = GetIPAddr(text);
+    if (a == 0 || a == -1)
+        return false;
     std::memset(&out, 0, sizeof(out));
     out.sin_family = AF_INET;
     out.sin_port = htons(port);
-    if (::inet_pton(AF_INET, text.c_str(), &out.sin_addr) == 1)
-        return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *res = nullptr;
-    if (::getaddrinfo(text.c_str(), nullptr, &hints, &res) != 0 || !res)
-        return false;
-    out.sin_addr = reinterpret_cast<sockaddr_in *>(res->ai_addr)->sin_addr;
-    ::freeaddrinfo(res);
+    std::memcpy(&out.sin_addr.s_addr, &a, sizeof(a));
     return true;
 }
 
@@ -42,8 +36,7 @@ void addAddress(ClientStation &st, const std::string &text, uint16_t port) {
 
 bool StationTable::load(const std::string &projectFile, std::string *error) {
     stations_.clear();
-    std::string folder = projectFile.substr(0, projectFile.find_last_of('/') + 1);
-    platform::IniFile ini(folder + "Configurator/Stations.ini");
+    platform::IniFile ini(StationsIniPath(ProjectFolderOf(projectFile)));
     if (!ini.load()) {
         if (error)
             *error = "station list not found: " + ini.path();
@@ -59,9 +52,8 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
         local.timeoutMs = static_cast<int>(ini.readInteger("Main", "TimeOut", 500));
         stations_.emplace(0, local);
     }
-    int64_t count = ini.readInteger("Main", "QuanStations", 0);
-    for (int64_t n = 1; n <= count && n <= 255; ++n) {
-        std::string section = "Station_" + std::to_string(n);
+    for (int n : StationSectionNumbers(ini)) {
+        std::string section = StationSection(n);
         if (ini.readString(section, "OS") != "1" || !ini.hasKey(section, "ID"))
             continue;
         int64_t id = ini.readInteger(section, "ID", 0);
