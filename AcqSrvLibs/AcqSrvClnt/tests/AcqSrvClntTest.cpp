@@ -83,6 +83,7 @@ protected:
     TempProject project_;
     QProcess server_;
     uint16_t port_ = 0;
+    Counter c; // outlives the groups: the library calls it until DEINITIALIZE in TearDown
 };
 
 } // namespace
@@ -91,7 +92,6 @@ TEST_F(Client, PollsEveryRecordOfEveryStation) {
     start("normal");
     std::vector<TPasspState> r = {record(0, 1, 0, 10), record(0, 1, 0, 11), record(0, 222, 2, 12),
                                   record(5, 1, 1, 13)};
-    Counter c;
     int g = pollOnce(r, c);
     for (size_t i = 0; i < r.size(); ++i) {
         TPasspState copy;
@@ -111,7 +111,6 @@ TEST_F(Client, LargeGroupsAreSplitIntoSeveralRequests) {
     std::vector<TPasspState> r;
     for (uint16_t i = 0; i < 2500; ++i)
         r.push_back(record(0, 1, 0, i));
-    Counter c;
     pollOnce(r, c);
     for (size_t i = 0; i < r.size(); ++i)
         ASSERT_FLOAT_EQ(analogValue(r[i]), float(i) + 0.5f) << i;
@@ -133,7 +132,6 @@ TEST_P(ClientFaults, RecordsGetOnlyTheirOwnAnswers) {
     std::vector<TPasspState> r = {record(0, 1, 0, 10), record(0, 1, 0, 11)};
     r[0].Value.AsFloat = 77.0f;
     r[1].Value.AsFloat = 77.0f;
-    Counter c;
     pollOnce(r, c);
     EXPECT_EQ(r[1].Quality, f.quality);
     EXPECT_EQ(r[1].State, f.state);
@@ -168,7 +166,6 @@ TEST_F(Client, SuspendedGroupCopiesNothing) {
 TEST_F(Client, CycleWaitsThePeriodLessItsDurationAndNeedStartEndsTheWait) {
     start("normal");
     std::vector<TPasspState> r = {record(0, 1, 0, 10)};
-    Counter c;
     int g = CREATEGROUP2(0, 300, &c, nullptr, &Counter::after);
     ASSERT_EQ(ADDPASSPORT(0, g, &r[0]), 0);
     ASSERT_EQ(RESUMEGROUP(0, g), 0);
