@@ -12,9 +12,13 @@ std::string CurrentProjectFile;
 
 namespace {
 
-bool interactive() { return platform::guiAvailable() && !qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES"); }
+bool interactive() {
+    return platform::guiAvailable() && !qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES");
+}
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -25,11 +29,16 @@ TZolvarProject::TZolvarProject(const QStringList &args) {
 
 std::string TZolvarProject::ProjectMessageText(int code, const std::string &text) {
     switch (code) {
-    case 1: return text;
-    case 2: return "Не задан файл проекта";
-    case 3: return "Файл \"" + text + "\"\nне найден или не является файлом проекта";
-    case 11: return "Используем файл проекта по-умолчанию";
-    default: return {};
+    case 1:
+        return text;
+    case 2:
+        return "Не задан файл проекта";
+    case 3:
+        return "Файл \"" + text + "\"\nне найден или не является файлом проекта";
+    case 11:
+        return "Используем файл проекта по-умолчанию";
+    default:
+        return {};
     }
 }
 
@@ -38,10 +47,17 @@ void TZolvarProject::ShowProjectMessage(int code, const std::string &text) {
         return;
     platform::MessageIcon icon = platform::MessageIcon::Error;
     switch (code / 10) {
-    case 1: icon = platform::MessageIcon::Question; break;
-    case 2: icon = platform::MessageIcon::Warning; break;
-    case 3: icon = platform::MessageIcon::Information; break;
-    default: break;
+    case 1:
+        icon = platform::MessageIcon::Question;
+        break;
+    case 2:
+        icon = platform::MessageIcon::Warning;
+        break;
+    case 3:
+        icon = platform::MessageIcon::Information;
+        break;
+    default:
+        break;
     }
     platform::showMessageBox(q(Caption), q(ProjectMessageText(code, text)), icon, platform::MessageButtons::Ok, Owner);
 }

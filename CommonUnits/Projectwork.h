@@ -12,7 +12,7 @@ class QWidget;
 extern std::string CurrentProjectFile;
 
 class TZolvarProject {
-public:
+  public:
     std::string FileName;
     std::string Spare;
     std::string RegKey = "Software\\VERAN";
@@ -43,7 +43,7 @@ public:
 
     static std::string ProjectMessageText(int code, const std::string &text);
 
-protected:
+  protected:
     // Whether the first argument is to be tried as a project file (by its extension).
     virtual bool IsProjectArgument(const std::string &arg) const;
     // A Yes/No question; without a person to answer (no GUI) the answer is No.

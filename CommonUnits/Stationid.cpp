@@ -41,14 +41,18 @@ int32_t readId(const platform::IniFile &ini, const std::string &section, int64_t
 
 } // namespace
 
-std::string StationsIniPath(const std::string &projectFolder) { return projectFolder + "Configurator/Stations.ini"; }
+std::string StationsIniPath(const std::string &projectFolder) {
+    return projectFolder + "Configurator/Stations.ini";
+}
 
 std::string ProjectFolderOf(const std::string &projectFile) {
     size_t slash = projectFile.find_last_of('/');
     return slash == std::string::npos ? std::string() : projectFile.substr(0, slash + 1);
 }
 
-std::string StationSection(int n) { return "Station_" + std::to_string(n); }
+std::string StationSection(int n) {
+    return "Station_" + std::to_string(n);
+}
 
 std::vector<int> StationSectionNumbers(const platform::IniFile &ini) {
     int64_t count = ini.readInteger(kMain, "QuanStations", 0);
@@ -205,8 +209,8 @@ int32_t GetStationIP(const std::string &projectFolder, int32_t stationId, bool c
         std::string sec = StationSection(n);
         if (readId(ini, sec, -1) != stationId)
             continue;
-        const char *key = clientAddress ? (firstAddress ? "ClntIPAdr1" : "ClntIPAdr2")
-                                        : (firstAddress ? "UDP_addr" : "UDP_addr2");
+        const char *key =
+            clientAddress ? (firstAddress ? "ClntIPAdr1" : "ClntIPAdr2") : (firstAddress ? "UDP_addr" : "UDP_addr2");
         return GetIPAddr(ini.readString(sec, key));
     }
     return 0;

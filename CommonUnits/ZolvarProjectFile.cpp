@@ -13,7 +13,9 @@
 
 namespace {
 
-bool interactive() { return platform::guiAvailable() && !qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES"); }
+bool interactive() {
+    return platform::guiAvailable() && !qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES");
+}
 
 std::string runOpenDialog(QWidget *owner, const std::string &initialDir, const std::string &preset) {
     if (!interactive())

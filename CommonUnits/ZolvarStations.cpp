@@ -46,7 +46,9 @@ void writeAddresses(platform::IniFile &ini, const std::string &sec,
     }
 }
 
-std::string addressKey(const char *key, bool debug) { return debug ? std::string("_") + key : std::string(key); }
+std::string addressKey(const char *key, bool debug) {
+    return debug ? std::string("_") + key : std::string(key);
+}
 
 } // namespace
 
@@ -82,7 +84,9 @@ TZolvarStation *TListZolvarStations::FindByID(int id) {
     return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
 }
 
-std::string TStationsFile::FilePath(const std::string &projectFolder) { return StationsIniPath(projectFolder); }
+std::string TStationsFile::FilePath(const std::string &projectFolder) {
+    return StationsIniPath(projectFolder);
+}
 
 std::string TStationsFile::BackupPath(const std::string &projectFolder) {
     return projectFolder + "Configurator/Stations.bak";
@@ -116,8 +120,8 @@ bool TStationsFile::Load(const std::string &projectFolder) {
         if (!l.Address2.empty())
             l.IsMain = ini.readInteger(kReserv, "Priority", 1) == 0;
         for (const std::string &key : ini.keys(kReserv)) {
-            if (platform::IniFile::equalNoCase(key, "UseReserving") || platform::IniFile::equalNoCase(key, "Priority") ||
-                platform::IniFile::equalNoCase(key, "PC_0"))
+            if (platform::IniFile::equalNoCase(key, "UseReserving") ||
+                platform::IniFile::equalNoCase(key, "Priority") || platform::IniFile::equalNoCase(key, "PC_0"))
                 continue;
             l.ReservExtra.emplace_back(key, ini.readString(kReserv, key));
         }
@@ -158,7 +162,8 @@ static platform::IniFile buildIni(TStationsFile &m) {
     if (!m.IgnoreLocalSettings) {
         const TMyStation &l = m.Local;
         ini.writeString(kMain, "MyName", l.Name);
-        writeAddresses(ini, kMain, {{"MyIP_address", l.Address}, {"MyIP_address2", l.Address2}, {"MyIP_proxy", l.Proxy}},
+        writeAddresses(ini, kMain,
+                       {{"MyIP_address", l.Address}, {"MyIP_address2", l.Address2}, {"MyIP_proxy", l.Proxy}},
                        m.DebugReg);
         ini.writeString(kMain, "MyUDP_port", PortToIniText(l.UDPPort));
         if (!l.Proxy.empty())

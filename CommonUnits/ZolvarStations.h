@@ -20,11 +20,11 @@ struct TMyStation {
     std::string Name = "Станция";
     std::string Address = "127.0.0.1"; // MyIP_address; "127.0.0.1" serves this computer only
     int UDPPort = kDefaultUDPPort;
-    std::string Address2;              // MyIP_address2; non-empty: the server is reserved
-    bool IsMain = false;               // [Reserv] Priority 0: the main one of its reserving pair
-    std::string Proxy;                 // MyIP_proxy
-    int ProxyLocalID = -1;             // MyAdditionID
-    bool FreeRead = true;              // "allow" / "no"
+    std::string Address2;  // MyIP_address2; non-empty: the server is reserved
+    bool IsMain = false;   // [Reserv] Priority 0: the main one of its reserving pair
+    std::string Proxy;     // MyIP_proxy
+    int ProxyLocalID = -1; // MyAdditionID
+    bool FreeRead = true;  // "allow" / "no"
     bool FreeWrite = false;
     int TimeOut = kDefaultStationTimeOut;
     std::string DBEvents;
@@ -54,7 +54,7 @@ struct TZolvarStation {
 
 // Owns its stations; kept in ascending ID order by Sort.
 class TListZolvarStations {
-public:
+  public:
     size_t Count() const { return items_.size(); }
     TZolvarStation &operator[](size_t i) { return *items_[i]; }
     const TZolvarStation &operator[](size_t i) const { return *items_[i]; }
@@ -66,16 +66,16 @@ public:
     long IndexOfID(int id) const;
     TZolvarStation *FindByID(int id);
 
-private:
+  private:
     std::vector<std::unique_ptr<TZolvarStation>> items_;
 };
 
 class TStationsFile {
-public:
+  public:
     bool IgnoreLocalSettings = false;
     TMyStation Local;
-    bool AutoDetect = false;  // LocalStationID -1
-    int LocalStationID = 0;   // 0 the local server, else a listed station's ID
+    bool AutoDetect = false; // LocalStationID -1
+    int LocalStationID = 0;  // 0 the local server, else a listed station's ID
     bool DebugReg = false;
     TListZolvarStations Stations;
 

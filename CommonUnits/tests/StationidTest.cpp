@@ -119,10 +119,10 @@ TEST(Stationid, StationAddresses) {
         bool client, first;
         const char *expected; // dotted text; "" for 0, "-1" for unresolvable
     } cases[] = {
-        {0, false, true, "10.0.0.1"},   {0, false, false, "10.0.0.2"}, {0, true, true, "10.0.0.1"},
-        {5, false, true, "10.0.5.1"},   {5, false, false, "10.0.5.2"}, {5, true, true, "10.0.5.3"},
-        {5, true, false, "10.0.5.4"},   {6, false, true, "-1"},        {6, true, true, ""},
-        {9, false, true, ""},           {4, false, true, ""}, // a section without ID is not station 4
+        {0, false, true, "10.0.0.1"}, {0, false, false, "10.0.0.2"}, {0, true, true, "10.0.0.1"},
+        {5, false, true, "10.0.5.1"}, {5, false, false, "10.0.5.2"}, {5, true, true, "10.0.5.3"},
+        {5, true, false, "10.0.5.4"}, {6, false, true, "-1"},        {6, true, true, ""},
+        {9, false, true, ""},         {4, false, true, ""}, // a section without ID is not station 4
     };
     for (const Case &c : cases) {
         int32_t a = GetStationIP(folder, c.station, c.client, c.first);
@@ -154,7 +154,8 @@ TEST(Stationid, StationsListFromCp1251File) {
          "[Station_1]\r\nID=12\r\nName=Котельная №1\r\n[Station_3]\r\nID=3\r\n[Station_4]\r\nID=4\r\nName=Лишняя\r\n",
          {{"Диспетчерская", 0}, {"Котельная №1", 12}, {"<Без имени>", 3}}},
         {"QuanStations=1", "[station_1]\r\nName=Без номера\r\n", {{"Мой компьютер", 0}, {"Без номера", 0}}},
-        {"IgnoreLocalSettings=2\r\nMyName=Нет\r\nQuanStations=1", "[Station_1]\r\nID=2\r\nName=Вторая\r\n",
+        {"IgnoreLocalSettings=2\r\nMyName=Нет\r\nQuanStations=1",
+         "[Station_1]\r\nID=2\r\nName=Вторая\r\n",
          {{"Вторая", 2}}},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,5 @@
-#include "Projectwork.h"
 #include "ZolvarProjectFile.h"
+#include "Projectwork.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/SafeFile.h"
@@ -18,7 +18,7 @@ using testing_support::TempProject;
 
 // Each test gets a settings store of its own.
 class ProjectFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char *old = std::getenv("XDG_CONFIG_HOME");
         hadOld_ = old != nullptr;
@@ -89,8 +89,9 @@ TEST_F(ProjectFileTest, DefaultProject) {
 TEST_F(ProjectFileTest, ProjectNameAndRename) {
     TempFolder dir;
     const std::string path = dir.file("veran.vpr");
-    const std::string original = "VERAN project file\r\n[Info]\r\nProjectName=Старое имя\r\n[Options]\r\nUseEvents=1\r\n"
-                                 "UseLogging=1\r\n[JVision]\r\nStartMnemo=Главная.xml\r\n";
+    const std::string original =
+        "VERAN project file\r\n[Info]\r\nProjectName=Старое имя\r\n[Options]\r\nUseEvents=1\r\n"
+        "UseLogging=1\r\n[JVision]\r\nStartMnemo=Главная.xml\r\n";
     ASSERT_TRUE(platform::replaceFile(path, platform::toCp1251(original)));
     EXPECT_EQ(GetProjectName(path), "Старое имя");
     ASSERT_TRUE(SetProjectName(path, "Новое имя"));
@@ -147,17 +148,17 @@ namespace {
 
 // The class with its boxes and dialog replaced by scripted answers.
 class ScriptedProject : public TZolvarProject {
-public:
+  public:
     using TZolvarProject::TZolvarProject;
     std::vector<int> messages;
     std::vector<std::string> questions;
-    std::vector<bool> answers;           // consumed in order; No when exhausted
+    std::vector<bool> answers;            // consumed in order; No when exhausted
     std::vector<std::string> dialogFiles; // consumed in order; cancel when exhausted
     std::vector<std::string> dialogDirs;
 
     void ShowProjectMessage(int code, const std::string &) override { messages.push_back(code); }
 
-protected:
+  protected:
     bool AskYesNo(const std::string &text, const std::string &) override {
         questions.push_back(text);
         if (answers.empty())

@@ -1,5 +1,5 @@
-#include "Stationid.h"
 #include "ZolvarStations.h"
+#include "Stationid.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
@@ -119,11 +119,27 @@ TEST(ZolvarStations, WritesTheConfiguratorsForm) {
     ASSERT_TRUE(bytes);
     EXPECT_NE(bytes->find(platform::toCp1251("MyName=Главная")), std::string::npos) << "windows-1251 on disk";
     const std::string text = platform::fromCp1251(*bytes);
-    for (const char *line : {"FileDescription=SCADA list stations", "FileVersion=1", "IgnoreLocalSettings=0",
-                             "MyUDP_port=0x6543", "FreeRead=allow", "FreeWrite=no", "TimeOut=500", "QuanStations=2",
-                             "DebugReg=0", "UseReserving=0", "Priority=1", "[Station_1]", "ID=2", "UDP_port=0xFA0",
-                             "SubDir=0F8FAD5B-D9CB-469F-A165-70867728950E", "[Station_2]", "ID=7", "UDP_port=0x6543",
-                             "OS=1", "OS_str=WIN", "AllowWrite=allow"})
+    for (const char *line : {"FileDescription=SCADA list stations",
+                             "FileVersion=1",
+                             "IgnoreLocalSettings=0",
+                             "MyUDP_port=0x6543",
+                             "FreeRead=allow",
+                             "FreeWrite=no",
+                             "TimeOut=500",
+                             "QuanStations=2",
+                             "DebugReg=0",
+                             "UseReserving=0",
+                             "Priority=1",
+                             "[Station_1]",
+                             "ID=2",
+                             "UDP_port=0xFA0",
+                             "SubDir=0F8FAD5B-D9CB-469F-A165-70867728950E",
+                             "[Station_2]",
+                             "ID=7",
+                             "UDP_port=0x6543",
+                             "OS=1",
+                             "OS_str=WIN",
+                             "AllowWrite=allow"})
         EXPECT_TRUE(hasLine(text, line)) << line << "\n" << text;
     EXPECT_EQ(text.find("LocalStationID"), std::string::npos) << "0 is not written";
     EXPECT_EQ(text.find("DBEvents"), std::string::npos);
@@ -171,9 +187,10 @@ TEST(ZolvarStations, DebugModeKeys) {
     f.Stations.Add(s);
     f.Save(p.folder());
     const std::string text = fileText(TStationsFile::FilePath(p.folder()));
-    for (const char *line : {"_MyIP_address=10.0.0.1", "MyIP_address=127.0.0.1", "_MyIP_address2=", "MyIP_address2=",
-                             "_UDP_addr=10.0.1.1", "UDP_addr=127.0.0.1", "_UDP_addr2=", "UDP_addr2=",
-                             "_ClntIPAdr1=10.0.1.3", "ClntIPAdr1=127.0.0.1", "ClntIPAdr2=", "DebugReg=1"})
+    for (const char *line :
+         {"_MyIP_address=10.0.0.1", "MyIP_address=127.0.0.1", "_MyIP_address2=", "MyIP_address2=", "_UDP_addr=10.0.1.1",
+          "UDP_addr=127.0.0.1", "_UDP_addr2=", "UDP_addr2=", "_ClntIPAdr1=10.0.1.3", "ClntIPAdr1=127.0.0.1",
+          "ClntIPAdr2=", "DebugReg=1"})
         EXPECT_TRUE(hasLine(text, line)) << line << "\n" << text;
 
     TStationsFile r;
@@ -191,24 +208,27 @@ TEST(ZolvarStations, DebugModeKeys) {
 
 TEST(ZolvarStations, ClientLibraryReading) {
     TempProject p;
-    p.writeStations("QuanStations=7",
-                    "[Station_1]\r\nOS=1\r\nID=1\r\nName=Первая\r\nUDP_addr=10.0.1.1\r\nUDP_addr2=10.0.1.2\r\n"
-                    "UDP_port=0x6543\r\n"
-                    "[Station_2]\r\nOS=1\r\nName=Без номера\r\nUDP_addr=10.0.2.1\r\n"
-                    "[Station_3]\r\nOS=2\r\nID=3\r\nUDP_addr=10.0.3.1\r\n"
-                    "[Station_4]\r\nID=4\r\nUDP_addr=10.0.4.1\r\n"
-                    "[Station_5]\r\nOS=1\r\nID=5\r\nUDP_addr=10.0.5.1\r\nUDP_addr2=10.0.5.2\r\nClntIPAdr1=172.16.0.5\r\n"
-                    "UDP_proxy=10.0.0.99\r\nTimeOut=1500\r\nUDP_port=26000\r\n"
-                    "[Station_6]\r\nOS=1\r\nID=6\r\nUDP_addr=10.0.6.1\r\nUDP_addr2=none\r\nUDP_proxy=NONE\r\n"
-                    "[Station_7]\r\nOS=1\r\nID=7\r\nUDP_addr=none\r\nClntIPAdr1=\r\nClntIPAdr2=172.16.0.7\r\n");
+    p.writeStations(
+        "QuanStations=7",
+        "[Station_1]\r\nOS=1\r\nID=1\r\nName=Первая\r\nUDP_addr=10.0.1.1\r\nUDP_addr2=10.0.1.2\r\n"
+        "UDP_port=0x6543\r\n"
+        "[Station_2]\r\nOS=1\r\nName=Без номера\r\nUDP_addr=10.0.2.1\r\n"
+        "[Station_3]\r\nOS=2\r\nID=3\r\nUDP_addr=10.0.3.1\r\n"
+        "[Station_4]\r\nID=4\r\nUDP_addr=10.0.4.1\r\n"
+        "[Station_5]\r\nOS=1\r\nID=5\r\nUDP_addr=10.0.5.1\r\nUDP_addr2=10.0.5.2\r\nClntIPAdr1=172.16.0.5\r\n"
+        "UDP_proxy=10.0.0.99\r\nTimeOut=1500\r\nUDP_port=26000\r\n"
+        "[Station_6]\r\nOS=1\r\nID=6\r\nUDP_addr=10.0.6.1\r\nUDP_addr2=none\r\nUDP_proxy=NONE\r\n"
+        "[Station_7]\r\nOS=1\r\nID=7\r\nUDP_addr=none\r\nClntIPAdr1=\r\nClntIPAdr2=172.16.0.7\r\n");
     std::vector<TClientStation> list = ReadClientStations(p.folder());
     struct Expect {
         int id;
         const char *a1, *a2, *proxy;
         int port, timeout;
     } expected[] = {
-        {1, "10.0.1.1", "10.0.1.2", "", 25923, 500}, {5, "172.16.0.5", "", "10.0.0.99", 26000, 1500},
-        {6, "10.0.6.1", "", "", 25923, 500},         {7, "", "172.16.0.7", "", 25923, 500},
+        {1, "10.0.1.1", "10.0.1.2", "", 25923, 500},
+        {5, "172.16.0.5", "", "10.0.0.99", 26000, 1500},
+        {6, "10.0.6.1", "", "", 25923, 500},
+        {7, "", "172.16.0.7", "", 25923, 500},
     };
     ASSERT_EQ(list.size(), std::size(expected)) << "sections without OS=1 or without ID are not used";
     for (size_t i = 0; i < list.size(); ++i) {
