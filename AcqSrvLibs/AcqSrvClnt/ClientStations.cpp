@@ -2,6 +2,7 @@
 
 #include "Platform/IniFile.h"
 #include "Stationid.h"
+#include "ZolvarStations.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -52,25 +53,16 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
         local.timeoutMs = static_cast<int>(ini.readInteger("Main", "TimeOut", 500));
         stations_.emplace(0, local);
     }
-    for (int n : StationSectionNumbers(ini)) {
-        std::string section = StationSection(n);
-        if (ini.readString(section, "OS") != "1" || !ini.hasKey(section, "ID"))
-            continue;
-        int64_t id = ini.readInteger(section, "ID", 0);
-        if (id < 1 || id > 255)
+    for (const TClientStation &c : ReadClientStations(ProjectFolderOf(projectFile))) {
+        if (c.ID < 1 || c.ID > 255)
             continue;
         ClientStation st;
-        st.id = static_cast<uint8_t>(id);
-        st.name = ini.readString(section, "Name");
-        uint16_t port = portOf(ini, section, "UDP_port");
-        if (ini.hasKey(section, "ClntIPAdr1")) {
-            addAddress(st, ini.readString(section, "ClntIPAdr1"), port);
-            addAddress(st, ini.readString(section, "ClntIPAdr2", "none"), port);
-        } else {
-            addAddress(st, ini.readString(section, "UDP_addr"), port);
-            addAddress(st, ini.readString(section, "UDP_addr2", "none"), port);
-        }
-        st.timeoutMs = static_cast<int>(ini.readInteger(section, "TimeOut", 500));
+        st.id = static_cast<uint8_t>(c.ID);
+        st.name = c.Name;
+        uint16_t port = (c.UDPPort > 0 && c.UDPPort < 65535) ? static_cast<uint16_t>(c.UDPPort) : 25923;
+        addAddress(st, c.Address1, port);
+        addAddress(st, c.Address2, port);
+        st.timeoutMs = c.TimeOut;
         stations_.emplace(st.id, st);
     }
     // With no local entry, station 0 is the listed station this computer is.
