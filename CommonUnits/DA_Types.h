@@ -118,7 +118,9 @@ struct TPassportInfoStr {
     float UpAlarm;
     float DownAlarm;
 };
-using TPassportInfo = TPassportInfoStr;
+// The same record under the name the controller manager and the picker bindings use.
+struct TPassportInfo : TPassportInfoStr {};
+static_assert(sizeof(TPassportInfo) == sizeof(TPassportInfoStr));
 
 // One entry of the parameter tree (the picker's group enumeration).
 struct TPickerTreeItem {

@@ -13,17 +13,19 @@ namespace AcqSrvClnt {
 // Every export takes the caller's window handle first (not used by the library).
 using TWindow = intptr_t;
 
-// The record INITIALIZE takes: window, project file, the library's full path (windows-1251).
-struct TAcqSrvClntInitRec {
+#pragma pack(push, 1)
+// The record INITIALIZE takes: window, project file (windows-1251), the library's full path.
+struct TAcqSrvClntInit {
     TWindow Window;
     const char *ProjectFile;
     const char *LibraryPath;
 };
+#pragma pack(pop)
 
 // Called by a group's thread before and after a poll cycle with the group's user parameter.
 using TGroupCycleProc = void (*)(void *userParam);
 
-using TInitAcqSrvClnt = int32_t (*)(TWindow window, const TAcqSrvClntInitRec *init);
+using TInitAcqSrvClnt = int32_t (*)(TWindow window, const TAcqSrvClntInit *init);
 using TDeinitAcqSrvClnt = int32_t (*)(TWindow window);
 using TCreatePollingGroup = int32_t (*)(TWindow window, int32_t periodMs); // bound, not called
 using TCreatePollingGroup2 = int32_t (*)(TWindow window, int32_t periodMs, void *userParam, TGroupCycleProc beforeCycle,
@@ -34,7 +36,8 @@ using TSetGroupPollingPeriod = int32_t (*)(TWindow window, int32_t group, int32_
 using TGetPollingInfo = int32_t (*)(TWindow window, int32_t group, int32_t *cycleMs, int32_t *recordCount,
                                     int32_t *errorCount);
 using TWritePassport = int32_t (*)(TWindow window, TPasspState *record);
-using TReadHistoryPassport = int32_t (*)(TWindow window, TPasspState *record); // bound, not called
+using TReadHistoryPassport = int32_t (*)(TWindow window, TPasspState *record, double fromTime,
+                                         double toTime); // bound, not called
 // The library's text (windows-1251), valid until the calling thread's next call.
 using TGetPassportError = const char *(*)(TWindow window, const TPasspState *record);
 // Copies a record of a group under that group's lock: 0 copied, -1 not initialised or nil.
