@@ -1,0 +1,176 @@
+#include "AcqServerApp.h"
+
+#include "ServerLog.h"
+
+#include "CommonUnits/StationServerFiles.h"
+#include "Platform/IniFile.h"
+#include "Platform/Settings.h"
+#include "Platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace acqserver {
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    char c = static_cast<char>(sig);
+    if (g_signalPipe[1] >= 0)
+        (void)!::write(g_signalPipe[1], &c, 1);
+}
+} // namespace
+
+AcqServerApp::AcqServerApp(CommandLine commandLine, QObject *parent)
+    : QObject(parent), commandLine_(std::move(commandLine)) {}
+
+AcqServerApp::~AcqServerApp() { shutdown(); }
+
+QString AcqServerApp::instanceName(const std::string &projectFile) {
+    QFileInfo fi(QString::fromStdString(projectFile));
+    QString path = fi.canonicalFilePath();
+    if (path.isEmpty())
+        path = fi.absoluteFilePath();
+    return "AcqServer:" + path;
+}
+
+int AcqServerApp::localStationOf(const std::string &projectFile) {
+    std::string folder = projectFile.substr(0, projectFile.find_last_of('/') + 1);
+    platform::IniFile ini(folder + "Configurator/Stations.ini");
+    if (!ini.load())
+        return 0;
+    return static_cast<int>(ini.readInteger("Main", "LocalStationID", 0));
+}
+
+bool AcqServerApp::resolveProject() {
+    std::string project = commandLine_.projectFile;
+    if (project.empty())
+        project = platform::RegistryKey("Software\\VERAN").readString("DefaultProject").toStdString();
+    if (project.empty()) {
+        core_.log("^clr_0x0000FF|Не задан файл проекта");
+        return false;
+    }
+    QFileInfo fi(QString::fromStdString(project));
+    if (!fi.isFile()) {
+        core_.log("^clr_0x0000FF|Файл \"" + project + "\" не найден или не является файлом проекта");
+        return false;
+    }
+    commandLine_.projectFile = fi.absoluteFilePath().toStdString();
+    return true;
+}
+
+int AcqServerApp::start() {
+    if (!resolveProject())
+        return 1;
+    if (!commandLine_.secondCopy) {
+        single_ = std::make_unique<platform::SingleInstance>(instanceName(commandLine_.projectFile));
+        if (!single_->acquire()) {
+            QByteArray message = "restart\n" + QByteArray::fromStdString(commandLine_.projectFile);
+            if (single_->sendToRunning(message)) {
+                core_.log("Сервер уже запущен: запуск передан работающей копии");
+                return 0;
+            }
+            core_.log("^clr_0x0000FF|Работающая копия сервера не отвечает");
+            return 1;
+        }
+        connect(single_.get(), &platform::SingleInstance::messageReceived, this, &AcqServerApp::onMessage);
+    }
+    core_.startStopEvent("Запуск сервера, проект " + commandLine_.projectFile);
+    if (commandLine_.startDelay > 0) {
+        core_.log("Задержка загрузки " + std::to_string(commandLine_.startDelay) + " с");
+        delayTimer_ = new QTimer(this);
+        delayTimer_->setSingleShot(true);
+        connect(delayTimer_, &QTimer::timeout, this, &AcqServerApp::startServer);
+        delayTimer_->start(commandLine_.startDelay * 1000);
+    } else {
+        QTimer::singleShot(0, this, &AcqServerApp::startServer);
+    }
+    return -1;
+}
+
+void AcqServerApp::startServer() {
+    if (running_)
+        return;
+    const std::string &project = commandLine_.projectFile;
+    const int station = localStationOf(project);
+    core_.setProject(project, station);
+
+    TStationServerFiles files(project, station);
+    files.setLog([this](int code, const std::string &path) {
+        core_.log("^clr_0x0000FF|" +
+                  std::string(code == 1 ? "Файл конфигурации имеет неверный формат. "
+                                        : "Ошибка при чтении файла конфигурации. ") +
+                  path);
+    });
+    files.loadConfigList();
+    int active = 0;
+    for (const ServerConfig &c : files.configList)
+        active += c.active && c.id >= 0 ? 1 : 0;
+    core_.log("Станция " + std::to_string(station) + ", папка " + files.folder() + ": конфигураций " +
+              std::to_string(files.configList.size()) + ", включено " + std::to_string(active));
+    WatchdogSettings wdt = files.loadWatchdog();
+    if (wdt.use)
+        core_.log("^clr_0x0080FF|Сторожевой таймер включен в WDTCfg.ini, но библиотека WDT.so отсутствует");
+
+    core_.loadModules();
+    core_.startModules();
+    running_ = true;
+    core_.startStopEvent("Сервер запущен: модулей " + std::to_string(core_.modules().size()));
+    emit started();
+}
+
+void AcqServerApp::shutdown() {
+    if (delayTimer_)
+        delayTimer_->stop();
+    if (!running_)
+        return;
+    core_.startStopEvent("Останов сервера");
+    core_.shutdown();
+    running_ = false;
+    emit stopped();
+}
+
+void AcqServerApp::restart(const std::string &projectFile) {
+    core_.log("Перезапуск сервера");
+    shutdown();
+    if (!projectFile.empty() && QFileInfo(QString::fromStdString(projectFile)).isFile())
+        commandLine_.projectFile = QFileInfo(QString::fromStdString(projectFile)).absoluteFilePath().toStdString();
+    startServer();
+    emit restarted();
+}
+
+void AcqServerApp::onMessage(const QByteArray &message) {
+    const QList<QByteArray> parts = message.split('\n');
+    if (parts.value(0).trimmed() != "restart") {
+        core_.log("^clr_0x0000FF|Неизвестное сообщение работающей копии отклонено");
+        return;
+    }
+    restart(parts.size() > 1 ? parts[1].trimmed().toStdString() : std::string());
+}
+
+void AcqServerApp::handleTerminationSignals() {
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    signalNotifier_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
+        char c = 0;
+        (void)!::read(g_signalPipe[0], &c, 1);
+        core_.log("Получен сигнал " + std::to_string(static_cast<int>(c)) + ": останов");
+        shutdown();
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+} // namespace acqserver

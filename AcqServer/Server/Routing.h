@@ -1,0 +1,63 @@
+#pragma once
+// Routing of passport reads and writes by station and passport type: another station (or any
+// passport while this server is the reserve of an active master) through the proxy, controller
+// passports to slot 0, every other local passport to slot 1.
+#include "CommonUnits/ProcessingModule.h"
+
+#include <shared_mutex>
+#include <string>
+
+namespace acqserver {
+
+class PLUGIN;
+
+// Reaches the passports of other stations (a proxy group of the client library).
+class ProxyHook {
+public:
+    virtual ~ProxyHook() = default;
+    // Results as the server's own read and write callbacks give them.
+    virtual int32_t read(TPasspState &state) = 0;
+    virtual int32_t write(TPasspState &state) = 0;
+    // A text passport of another station: a new text released with delete[], or null.
+    virtual char *readString(TPasspState &state) { (void)state; return nullptr; }
+    virtual const char *errorText(const TPasspState &state) { (void)state; return nullptr; }
+    // True while this server is the reserve of an active master: every read goes to the master.
+    virtual bool reserveActive() const { return false; }
+};
+
+enum class RouteTarget { Proxy, Controller, Passports, NoTarget, WrongStation };
+
+class Router {
+public:
+    void setLocalStation(int station);
+    int localStation() const { return localStation_; }
+    // Slot 0 and slot 1 modules (null when none). Set on the main thread; waits for calls that
+    // are inside the previous module.
+    void setControllerModule(PLUGIN *module);
+    void setPassportModule(PLUGIN *module);
+    void setProxy(ProxyHook *proxy);
+
+    RouteTarget route(const TPasspHead &head) const;
+
+    int32_t read(TPasspState *state);
+    int32_t write(TPasspState *state);
+    // A copy of the text (malloc'd, released with freeString), or null.
+    char *readString(TPasspState *state);
+    static void freeString(char *text);
+    // Text of the record's status byte; valid on this thread until its next call.
+    const char *errorText(const TPasspState *state);
+
+    static const char *serverStatusText(uint8_t status);
+
+private:
+    RouteTarget routeLocked(const TPasspHead &head) const;
+    PLUGIN *moduleFor(RouteTarget target) const;
+
+    mutable std::shared_mutex mutex_;
+    int localStation_ = 0;
+    PLUGIN *controller_ = nullptr;
+    PLUGIN *passports_ = nullptr;
+    ProxyHook *proxy_ = nullptr;
+};
+
+} // namespace acqserver

@@ -1,0 +1,277 @@
+#include "ServerCore.h"
+
+#include "ServerLog.h"
+
+#include "CommonUnits/StationServerFiles.h"
+#include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
+
+#include <QFileInfo>
+#include <atomic>
+
+namespace acqserver {
+
+const char *const kFixedSlotFiles[kFixedSlots] = {"VrLogicMngr.so", "TagCalc.so", "tpr.so", "AcqSrvAPI.so",
+                                                  "Alarms.so"};
+
+namespace {
+
+std::atomic<ServerCore *> g_current{nullptr};
+
+// A MODS.ini name that could leave the MODS folder is refused.
+bool safeName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+} // namespace
+
+// Callbacks of the init record.
+extern "C" {
+
+__attribute__((noinline)) static void SrvAddToLog(const char *text, const void *code) {
+    const void *caller = code ? code : __builtin_return_address(0);
+    platform::guardedCall("SrvAddToLog", "AcqServer", 0, [&] {
+        ServerLog::instance().add(ServerLog::moduleNameAt(caller), platform::fromCp1251(text ? text : ""));
+        return 0;
+    });
+}
+
+static int32_t SrvReadPassport(TPasspState *state) {
+    ServerCore *s = g_current.load();
+    if (!s) {
+        return -1;
+    }
+    return s->router().read(state);
+}
+
+static int32_t SrvWritePassport(TPasspState *state) {
+    ServerCore *s = g_current.load();
+    return s ? s->router().write(state) : -1;
+}
+
+static char *SrvReadPassportString(TPasspState *state) {
+    ServerCore *s = g_current.load();
+    return s ? s->router().readString(state) : nullptr;
+}
+
+static void SrvFreeString(char *text) { Router::freeString(text); }
+
+static void SrvParamChanged(const TPasspState *state) {
+    ServerCore *s = g_current.load();
+    if (s && state)
+        s->broadcaster().post(*state);
+}
+
+static const char *SrvGetPassportError(const TPasspState *state) {
+    ServerCore *s = g_current.load();
+    return s ? s->router().errorText(state) : nullptr;
+}
+}
+
+ServerCore::ServerCore() : programFolder_(platform::programFolder()) {
+    g_current.store(this);
+    fillRecord();
+    broadcaster_.start();
+}
+
+ServerCore::~ServerCore() {
+    shutdown();
+    broadcaster_.stop();
+    ServerCore *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+ServerCore *ServerCore::current() { return g_current.load(); }
+
+void ServerCore::setProgramFolder(const std::string &folder) {
+    programFolder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+void ServerCore::setProject(const std::string &projectFile, int localStation) {
+    projectFile_ = projectFile;
+    station_ = localStation;
+    router_.setLocalStation(localStation);
+    fillRecord();
+}
+
+void ServerCore::setEventsTable(TEventsTable *table) {
+    events_ = table;
+    startStopGroup_ = logGroup_ = -1;
+    fillRecord();
+    openEventGroups();
+}
+
+void ServerCore::fillRecord() {
+    std::memset(&record_, 0, sizeof(record_));
+    record_.Size = sizeof(TInitRecord);
+    record_.Version = kInitRecordVersion;
+    record_.AppWindow = nullptr;
+    record_.ProjectFile = projectFile_.c_str();
+    record_.Events = events_;
+    record_.SrvAddToLog = &SrvAddToLog;
+    record_.SrvReadPassport = &SrvReadPassport;
+    record_.StationID = station_;
+    record_.Flag = 1;
+    record_.SrvReadPassportString = &SrvReadPassportString;
+    record_.SrvWritePassport = &SrvWritePassport;
+    record_.SrvParamChanged = &SrvParamChanged;
+    record_.DBLock = &dbLock_;
+    record_.SrvFreeString = &SrvFreeString;
+    record_.SrvGetPassportError = &SrvGetPassportError;
+}
+
+void ServerCore::openEventGroups() {
+    if (!events_)
+        return;
+    auto open = [&](const char *name, const char *description) -> int32_t {
+        return platform::guardedCall("OPENEVENTSGROUP", "Events", int32_t(-1), [&]() -> int32_t {
+            if (events_->TESTEVENTSGROUP && events_->TESTEVENTSGROUP(name) == 0 && events_->OPENEVENTSGROUP)
+                return events_->OPENEVENTSGROUP(name, "");
+            if (events_->CREATEEVENTSGROUP)
+                return events_->CREATEEVENTSGROUP(name, "", platform::toCp1251(description).c_str());
+            return -1;
+        });
+    };
+    startStopGroup_ = open("STARTSTOPGROUP", "СДД - запуск/останов");
+    logGroup_ = open("ACQSERVERGROUP", "СДД - лог работы");
+}
+
+void ServerCore::log(const std::string &text) {
+    ServerLog::instance().add("AcqServer", text);
+    if (events_ && logGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
+        std::string bytes = platform::toCp1251(platform::log::stripColourTags(text));
+        platform::guardedCall("ADDEVENTTOGROUP", "Events", int32_t(-1),
+                              [&] { return events_->ADDEVENTTOGROUP(logGroup_, bytes.c_str()); });
+    }
+}
+
+void ServerCore::startStopEvent(const std::string &text) {
+    ServerLog::instance().add("AcqServer", text);
+    if (events_ && startStopGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
+        std::string bytes = platform::toCp1251(text);
+        platform::guardedCall("ADDEVENTTOGROUP", "Events", int32_t(-1),
+                              [&] { return events_->ADDEVENTTOGROUP(startStopGroup_, bytes.c_str()); });
+    }
+}
+
+std::vector<SlotPlan> ServerCore::plan() const {
+    std::vector<SlotPlan> out;
+    for (int slot = 0; slot < kFixedSlots; ++slot) {
+        std::string path = programFolder_ + kFixedSlotFiles[slot];
+        if (QFileInfo::exists(QString::fromStdString(path)))
+            out.push_back({slot, path, {}});
+    }
+    if (projectFile_.empty())
+        return out;
+    TStationServerFiles files(projectFile_, station_);
+    int slot = kFixedSlots;
+    for (const ServerModuleEntry &m : files.loadModules()) {
+        std::string file = platform::platformFileName(m.fileName);
+        if (!safeName(m.subfolder) || !safeName(file)) {
+            const_cast<ServerCore *>(this)->log("^clr_0x0000FF|Модуль [" + m.subfolder +
+                                                "] файла MODS.ini пропущен: неверное имя папки или файла");
+            continue;
+        }
+        out.push_back({slot++, programFolder_ + "MODS/" + m.subfolder + "/" + file, m.description});
+    }
+    return out;
+}
+
+void ServerCore::loadModules() {
+    if (!modules_.empty())
+        return;
+    for (int slot = 0; slot < kFixedSlots; ++slot) {
+        if (!QFileInfo::exists(QString::fromStdString(programFolder_ + kFixedSlotFiles[slot])))
+            log("Модуль слота " + std::to_string(slot) + " (" + kFixedSlotFiles[slot] + ") отсутствует");
+    }
+    for (const SlotPlan &p : plan()) {
+        auto plugin = std::make_unique<PLUGIN>();
+        if (!plugin->Load(p.path)) {
+            log("^clr_0x0000FF|Модуль " + p.path + " не загружен: " + plugin->error());
+            continue;
+        }
+        const std::string name = plugin->name();
+        int32_t rc = platform::guardedCall("INITIALIZE", name.c_str(), int32_t(-666),
+                                           [&] { return plugin->INITIALIZE(nullptr, &record_); });
+        if (rc < 0) {
+            log("^clr_0x0000FF|Модуль " + name + " не инициализирован (код " + std::to_string(rc) + ")");
+            plugin->Unload();
+            continue;
+        }
+        log("Модуль " + name + " загружен (слот " + std::to_string(p.slot) + ")");
+        if (p.slot == kSlotController)
+            router_.setControllerModule(plugin.get());
+        else if (p.slot == kSlotPassports)
+            router_.setPassportModule(plugin.get());
+        modules_.push_back(LoadedModule{p.slot, std::move(plugin), p.description, false});
+    }
+}
+
+void ServerCore::startModules() {
+    for (LoadedModule &m : modules_) {
+        if (m.started)
+            continue;
+        PLUGIN &p = *m.plugin;
+        int32_t rc = platform::guardedCall("STARTPROCESS", p.name().c_str(), int32_t(-666),
+                                           [&] { return p.STARTPROCESS(nullptr); });
+        m.started = true;
+        if (rc < 0)
+            log("^clr_0x0000FF|STARTPROCESS модуля " + p.name() + ": код " + std::to_string(rc));
+        broadcaster_.addTarget(m.slot, p.name(), p.ONPARAMCHANGED);
+    }
+}
+
+void ServerCore::stopModules() {
+    for (LoadedModule &m : modules_) {
+        if (!m.started)
+            continue;
+        broadcaster_.removeTarget(m.slot);
+        PLUGIN &p = *m.plugin;
+        platform::guardedCall("STOPPROCESS", p.name().c_str(), int32_t(-666), [&] { return p.STOPPROCESS(nullptr); });
+        m.started = false;
+    }
+}
+
+void ServerCore::unloadModules() {
+    for (LoadedModule &m : modules_) {
+        if (m.slot == kSlotController)
+            router_.setControllerModule(nullptr);
+        else if (m.slot == kSlotPassports)
+            router_.setPassportModule(nullptr);
+        PLUGIN &p = *m.plugin;
+        platform::guardedCall("DEINITIALIZE", p.name().c_str(), int32_t(-666),
+                              [&] { return p.DEINITIALIZE(nullptr); });
+    }
+    for (LoadedModule &m : modules_) {
+        log("Модуль " + m.plugin->name() + " выгружен");
+        m.plugin->Unload();
+    }
+    modules_.clear();
+}
+
+void ServerCore::shutdown() {
+    if (modules_.empty())
+        return;
+    stopModules();
+    broadcaster_.waitIdle(2000);
+    unloadModules();
+}
+
+LoadedModule *ServerCore::moduleAt(int slot) {
+    for (LoadedModule &m : modules_)
+        if (m.slot == slot)
+            return &m;
+    return nullptr;
+}
+
+int32_t ServerCore::showModuleWindow(int slot) {
+    LoadedModule *m = moduleAt(slot);
+    if (!m)
+        return -1;
+    PLUGIN &p = *m->plugin;
+    return platform::guardedCall("WINDOWINFOPROCESS", p.name().c_str(), int32_t(-666),
+                                 [&] { return p.WINDOWINFOPROCESS(nullptr); });
+}
+
+} // namespace acqserver

@@ -1,0 +1,37 @@
+#pragma once
+// The server's shell window: the log of the running server, and a tray icon.
+#include <QMainWindow>
+#include <QString>
+
+class QPlainTextEdit;
+class QSystemTrayIcon;
+
+namespace acqserver {
+
+class TfrmDASShell : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDASShell(QWidget *parent = nullptr);
+    ~TfrmDASShell() override;
+
+    // Adds one log line; colour tags "^clr_0xBBGGRR|" colour the text after them.
+    void appendLine(const QString &line);
+    QPlainTextEdit *logView() const { return log_; }
+    QSystemTrayIcon *trayIcon() const { return tray_; }
+    // Closing the window hides it while the tray icon is there; quitting ends the server.
+    void setQuitOnClose(bool quit) { quitOnClose_ = quit; }
+
+    // The line as HTML with its colour tags applied.
+    static QString lineToHtml(const QString &line);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPlainTextEdit *log_ = nullptr;
+    QSystemTrayIcon *tray_ = nullptr;
+    int listener_ = 0;
+    bool quitOnClose_ = false;
+};
+
+} // namespace acqserver

@@ -1,0 +1,123 @@
+#include "AcqServerApp.h"
+#include "CommandLine.h"
+#include "TestHelpers.h"
+
+#include "FreePort.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace acqserver;
+
+namespace {
+
+TEST(CommandLineTest, SwitchesAndProjectFile) {
+    CommandLine c = CommandLine::parse({"/data/Plant.VPR", "nosplash", "-SecondCopy", "startdelay=3", "port=25000",
+                                        "/ascuecom=4", "DBConnectsCount=30", "/service", "bogus"});
+    EXPECT_EQ(c.projectFile, "/data/Plant.VPR");
+    EXPECT_TRUE(c.noSplash);
+    EXPECT_TRUE(c.secondCopy);
+    EXPECT_EQ(c.startDelay, 3);
+    EXPECT_EQ(c.port, 25000);
+    EXPECT_EQ(c.ascueCom, 4);
+    EXPECT_EQ(c.dbConnectsCount, 30);
+    EXPECT_TRUE(c.service);
+    EXPECT_FALSE(c.help);
+    EXPECT_EQ(c.unknown, QStringList{"bogus"});
+
+    CommandLine s = CommandLine::parse({"Service", "?", "startdelay=x"});
+    EXPECT_TRUE(s.projectFile.empty());
+    EXPECT_TRUE(s.service);
+    EXPECT_TRUE(s.help);
+    EXPECT_EQ(s.startDelay, 0);
+    EXPECT_EQ(s.unknown, QStringList{"startdelay=x"});
+    // A first argument that is not a project file is a switch.
+    EXPECT_TRUE(CommandLine::parse({"nosplash"}).noSplash);
+}
+
+// Runs the real program in daemon mode on a project.
+class ServerProcess {
+public:
+    ServerProcess(const std::string &runtimeDir, const QStringList &args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtimeDir) + "/config");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"), args);
+    }
+    ~ServerProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    // Waits until the output holds the text the given number of times.
+    bool waitFor(const QString &text, int times = 1, int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            process.waitForReadyRead(100);
+            output += QString::fromUtf8(process.readAll());
+            if (output.count(text) >= times)
+                return true;
+            if (process.state() == QProcess::NotRunning) {
+                output += QString::fromUtf8(process.readAll());
+                return output.count(text) >= times;
+            }
+        }
+        return false;
+    }
+    QProcess process;
+    QString output;
+};
+
+TEST(ServerProgram, SecondStartMakesTheRunningCopyRestart) {
+    testing_support::TempProject project;
+    const uint16_t port = testing_support::freeUdpPortPair();
+    project.writeStations("LocalStationID=0\r\nMyUDP_port=" + std::to_string(port));
+    testing_support::TempFolder runtime;
+    const QString projectFile = QString::fromStdString(project.projectFile());
+
+    ServerProcess first(runtime.path(), {projectFile});
+    ASSERT_TRUE(first.waitFor(QString::fromUtf8("Сервер запущен"))) << first.output.toStdString();
+
+    ServerProcess second(runtime.path(), {projectFile, "nosplash"});
+    ASSERT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_EQ(second.process.exitCode(), 0);
+    second.output += QString::fromUtf8(second.process.readAll());
+    EXPECT_TRUE(second.output.contains(QString::fromUtf8("передан работающей копии"))) << second.output.toStdString();
+
+    ASSERT_TRUE(first.waitFor(QString::fromUtf8("Сервер запущен"), 2)) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QString::fromUtf8("Перезапуск сервера")));
+
+    // SIGTERM stops and unloads the modules, then the program ends.
+    first.process.terminate();
+    ASSERT_TRUE(first.process.waitForFinished(10000));
+    first.output += QString::fromUtf8(first.process.readAll());
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_TRUE(first.output.contains(QString::fromUtf8("Останов сервера"))) << first.output.toStdString();
+}
+
+TEST(ServerProgram, EndsWithAnErrorWithoutAProject) {
+    testing_support::TempFolder runtime;
+    ServerProcess p(runtime.path(), {"/nonexistent/Nothing.vpr"});
+    ASSERT_TRUE(p.process.waitForFinished(10000));
+    EXPECT_EQ(p.process.exitCode(), 1);
+    p.output += QString::fromUtf8(p.process.readAll());
+    EXPECT_TRUE(p.output.contains(QString::fromUtf8("не найден"))) << p.output.toStdString();
+
+    ServerProcess help(runtime.path(), {"?"});
+    ASSERT_TRUE(help.process.waitForFinished(10000));
+    EXPECT_EQ(help.process.exitCode(), 0);
+    help.output += QString::fromUtf8(help.process.readAll());
+    EXPECT_TRUE(help.output.contains("startdelay=N")) << help.output.toStdString();
+}
+
+} // namespace

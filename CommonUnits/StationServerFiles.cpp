@@ -1,0 +1,366 @@
+#include "StationServerFiles.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/IniFile.h"
+#include "Platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace {
+
+std::string folderOf(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+bool parseInt32(const std::string &text, int32_t &value) {
+    const char *b = text.data();
+    const char *e = text.data() + text.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [p, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && p == e && b != e;
+}
+
+// windows-1251 bytes or UTF-8 bytes -> UTF-8.
+std::string textFromFile(const std::string &bytes) {
+    return platform::isValidUtf8(bytes) ? bytes : platform::fromCp1251(bytes);
+}
+
+void copyField(char *field, size_t size, const std::string &utf8) {
+    std::string bytes = platform::toCp1251(utf8);
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.data(), std::min(size, bytes.size()));
+}
+
+std::string readField(const char *field, size_t size) {
+    return platform::fromCp1251(std::string(field, strnlen(field, size)));
+}
+
+std::string changeExtension(const std::string &file, const std::string &ext) {
+    size_t slash = file.find_last_of('/');
+    size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return file + ext;
+    return file.substr(0, dot) + ext;
+}
+
+bool exists(const std::string &path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+} // namespace
+
+std::string TStationServerFiles::serverFolder(const std::string &projectFile) {
+    return folderOf(projectFile) + "AcqServer/";
+}
+
+std::string TStationServerFiles::stationFolder(const std::string &projectFile, int station) {
+    std::string folder = serverFolder(projectFile);
+    if (station > 0)
+        folder += "Station_" + std::to_string(station) + "/";
+    return folder;
+}
+
+void TStationServerFiles::setStation(const std::string &projectFile, int station) {
+    projectFile_ = projectFile;
+    station_ = station;
+    folder_ = stationFolder(projectFile, station);
+}
+
+std::string TStationServerFiles::configFileBase(int32_t id) const { return folder_ + "DevLibCfg" + std::to_string(id); }
+
+void TStationServerFiles::log(int code, const std::string &text) const {
+    if (log_)
+        log_(code, text);
+}
+
+bool TStationServerFiles::parseBoolean(const std::string &text, bool &value) {
+    if (platform::IniFile::equalNoCase(text, "true")) {
+        value = true;
+        return true;
+    }
+    if (platform::IniFile::equalNoCase(text, "false")) {
+        value = false;
+        return true;
+    }
+    int32_t n = 0;
+    if (!parseInt32(text, n))
+        return false;
+    value = n != 0;
+    return true;
+}
+
+bool TStationServerFiles::loadConfigList() {
+    configList.clear();
+    bool legacy = false;
+    try {
+        loadConfigListXml();
+    } catch (const std::exception &) {
+        configList.clear();
+        legacy = true;
+        if (!loadConfigListCfg())
+            loadConfigListDevLibCfg();
+    }
+    QDir().mkpath(QString::fromStdString(folder_));
+    return legacy;
+}
+
+void TStationServerFiles::loadConfigListXml() {
+    const std::string path = configListXmlPath();
+    auto bytes = platform::readFile(path);
+    if (!bytes)
+        throw ServerFilesError("Файл " + path + " не найден");
+    std::string text = textFromFile(*bytes);
+    pugi::xml_document doc;
+    pugi::xml_parse_result ok = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!ok)
+        throw ServerFilesError("Файл " + path + ": " + ok.description());
+    pugi::xml_node root = doc.document_element();
+    if (!root)
+        throw ServerFilesError("Файл " + path + ": нет корневого элемента");
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        auto attr = [&](const char *name) -> std::string {
+            pugi::xml_attribute a = node.attribute(name);
+            if (!a)
+                throw ServerFilesError("Файл " + path + ": нет атрибута " + name);
+            return a.value();
+        };
+        ServerConfig c;
+        if (!parseInt32(attr("id"), c.id))
+            throw ServerFilesError("Файл " + path + ": неверный атрибут id");
+        if (!parseBoolean(attr("Active"), c.active))
+            throw ServerFilesError("Файл " + path + ": неверный атрибут Active");
+        c.name = attr("name");
+        c.moduleName = attr("ModuleName");
+        c.description = attr("Description");
+        configList.push_back(std::move(c));
+    }
+}
+
+CfgTree TStationServerFiles::toRecord(const ServerConfig &config) {
+    CfgTree r;
+    std::memset(&r, 0, sizeof(r));
+    r.Active = config.active ? 1 : 0;
+    r.id = config.id;
+    copyField(r.name, sizeof(r.name), config.name);
+    copyField(r.driver, sizeof(r.driver), config.moduleName);
+    copyField(r.description, sizeof(r.description), config.description);
+    return r;
+}
+
+ServerConfig TStationServerFiles::fromRecord(const CfgTree &record) {
+    ServerConfig c;
+    c.active = record.Active != 0;
+    c.id = record.id;
+    c.name = readField(record.name, sizeof(record.name));
+    c.moduleName = readField(record.driver, sizeof(record.driver));
+    c.description = readField(record.description, sizeof(record.description));
+    return c;
+}
+
+bool TStationServerFiles::loadConfigListCfg() {
+    const std::string path = legacyListPath();
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    qint64 size = f.size();
+    if (size % static_cast<qint64>(sizeof(CfgTree)) != 0) {
+        log(1, path);
+        return false;
+    }
+    size_t count = static_cast<size_t>(size / static_cast<qint64>(sizeof(CfgTree)));
+    for (size_t i = 0; i < count; ++i) {
+        CfgTree r;
+        if (f.read(reinterpret_cast<char *>(&r), sizeof(r)) != static_cast<qint64>(sizeof(r))) {
+            log(3, path);
+            return false;
+        }
+        configList.push_back(fromRecord(r));
+    }
+    return true;
+}
+
+void TStationServerFiles::loadConfigListDevLibCfg() {
+    QDir dir(QString::fromStdString(folder_));
+    const QStringList names = dir.entryList(QStringList() << "DevLibCfg*", QDir::Files, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (name.contains('.'))
+            continue;
+        int32_t id = 0;
+        if (!parseInt32(name.mid(9).toStdString(), id))
+            continue;
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        int32_t length = 0;
+        if (f.read(reinterpret_cast<char *>(&length), 4) != 4 || length < 0 || !f.seek(4 + static_cast<qint64>(length)))
+            continue;
+        CfgTree r;
+        if (f.read(reinterpret_cast<char *>(&r), sizeof(r)) != static_cast<qint64>(sizeof(r)))
+            continue;
+        ServerConfig c = fromRecord(r);
+        c.id = id;
+        configList.push_back(std::move(c));
+    }
+}
+
+void TStationServerFiles::saveConfigList() const {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("SDD_Base_cfg");
+    for (const ServerConfig &c : configList) {
+        if (c.id < 0)
+            continue;
+        pugi::xml_node n = root.append_child("cfg");
+        n.append_attribute("id") = std::to_string(c.id).c_str();
+        n.append_attribute("name") = c.name.c_str();
+        n.append_attribute("ModuleName") = c.moduleName.c_str();
+        n.append_attribute("Description") = c.description.c_str();
+        n.append_attribute("Active") = c.active ? "True" : "False";
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    QDir().mkpath(QString::fromStdString(folder_));
+    std::string error;
+    if (!platform::replaceFile(configListXmlPath(), platform::toCp1251(out.str()), {}, &error))
+        throw ServerFilesError("Ошибка записи файла " + configListXmlPath() + ": " + error);
+}
+
+void TStationServerFiles::writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules) const {
+    std::string records;
+    for (const ServerConfig &c : configList) {
+        if (c.id < 0)
+            continue;
+        CfgTree r = toRecord(c);
+        records.append(reinterpret_cast<const char *>(&r), sizeof(r));
+    }
+    QDir().mkpath(QString::fromStdString(folder_));
+    std::string error;
+    if (!platform::replaceFile(legacyListPath(), records, {}, &error))
+        throw ServerFilesError("Не удалось создать файл\n" + error);
+    saveModules(modules);
+}
+
+bool TStationServerFiles::saveLegacyListAndMods(const std::vector<ServerModuleEntry> &modules,
+                                                const RetryFn &retry) const {
+    for (;;) {
+        try {
+            writeLegacyAndMods(modules);
+            return true;
+        } catch (const std::exception &e) {
+            std::string text = e.what();
+            size_t nl = text.find('\n');
+            text = nl == std::string::npos ? std::string() : text.substr(nl + 1);
+            if (!retry || !retry("Ошибка", "Файл " + legacyListPath() + ":\n" + text))
+                return false;
+        }
+    }
+}
+
+bool TStationServerFiles::save(const std::vector<ServerModuleEntry> &modules, const RetryFn &retry) const {
+    saveConfigList();
+    return saveLegacyListAndMods(modules, retry);
+}
+
+std::vector<ServerModuleEntry> TStationServerFiles::loadModules() const {
+    std::vector<ServerModuleEntry> out;
+    platform::IniFile ini(modsPath());
+    if (!ini.load())
+        return out;
+    for (const std::string &section : ini.sections())
+        out.push_back({section, ini.readString(section, "FileName"), ini.readString(section, "Description")});
+    return out;
+}
+
+void TStationServerFiles::saveModules(const std::vector<ServerModuleEntry> &modules) const {
+    // Only the sections, each with FileName and then Description.
+    std::string text;
+    for (const ServerModuleEntry &m : modules)
+        text += "[" + m.subfolder + "]\r\nFileName=" + m.fileName + "\r\nDescription=" + m.description + "\r\n";
+    QDir().mkpath(QString::fromStdString(folder_));
+    std::string error;
+    if (!platform::replaceFile(modsPath(), platform::toCp1251(text), {}, &error))
+        throw ServerFilesError("Ошибка записи файла " + modsPath() + "\n" + error);
+}
+
+WatchdogSettings TStationServerFiles::loadWatchdog() const {
+    WatchdogSettings s;
+    platform::IniFile ini(watchdogPath());
+    if (!ini.load())
+        return s;
+    s.use = ini.readBool("Cfg", "Use", false);
+    s.timeout = static_cast<int>(ini.readInteger("Cfg", "Timeout", 10));
+    s.config = ini.readString("Cfg", "Config");
+    return s;
+}
+
+void TStationServerFiles::saveWatchdog(const WatchdogSettings &settings) const {
+    platform::IniFile ini(watchdogPath());
+    ini.load();
+    ini.writeString("Cfg", "Use", settings.use ? "1" : "0");
+    ini.writeInteger("Cfg", "Timeout", settings.timeout);
+    ini.writeString("Cfg", "Config", settings.config);
+    QDir().mkpath(QString::fromStdString(folder_));
+    std::string error;
+    if (!ini.save(&error))
+        throw ServerFilesError("Ошибка записи файла " + watchdogPath() + ": " + error);
+}
+
+std::string TStationServerFiles::hexToBytes(const std::string &hex) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return 0;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2 + 1);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]);
+        int lo = i + 1 < hex.size() ? digit(hex[i + 1]) : 0;
+        out.push_back(static_cast<char>((hi << 4) | lo));
+    }
+    return out;
+}
+
+std::string TStationServerFiles::bytesToHex(const std::string &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+bool TStationServerFiles::backupFile(const std::string &file, const std::string &newExtension) {
+    if (!exists(file))
+        return false;
+    const std::string target = changeExtension(file, newExtension);
+    QFile::remove(QString::fromStdString(target));
+    return QFile::rename(QString::fromStdString(file), QString::fromStdString(target));
+}
+
+void TStationServerFiles::backupOnAdd(int32_t id) const {
+    const std::string base = configFileBase(id);
+    QFile::remove(QString::fromStdString(base + ".bak"));
+    backupFile(base, ".bak");
+}
+
+void TStationServerFiles::backupOnDelete(int32_t id) const {
+    const std::string base = configFileBase(id);
+    backupFile(base, ".bak");
+    backupFile(base + ".xml", ".xmlbak");
+}
