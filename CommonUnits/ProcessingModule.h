@@ -14,39 +14,16 @@
 #include <mutex>
 
 #include "DA_Types.h"
+#include "EventsDll.h"
 
 // The process's lock for database-client access: one per host process, handed to every module.
 using TDBClientLock = std::recursive_mutex;
 
 #pragma pack(push, 1)
 
-// Alarm identifier in the events journal (16 bytes).
-struct TEventGuid {
-    uint8_t Bytes[16];
-};
-static_assert(sizeof(TEventGuid) == 16);
-
-// The events library's entries as the server hands them to its modules (the server's own binding
-// of the library, in this order).
-struct TEventsTable {
-    int32_t (*CREATEEVENTSGROUP)(const char *name, const char *password, const char *description);
-    int32_t (*OPENEVENTSGROUP)(const char *name, const char *unused);
-    int32_t (*ADDEVENTTOGROUP)(int32_t group, const char *text);
-    int32_t (*TESTEVENTSGROUP)(const char *name);
-    int32_t (*CLEAREVENTSGROUP)(int32_t group);
-    void *(*GETCRITICALSECTION)();
-    int32_t (*ADDEVENTTOGROUP2)(int32_t group, const char *text, int64_t fileTimeUtc);
-    int32_t (*GETLASTEVENT)(int32_t group, int64_t *fileTimeOut);
-    int32_t (*ADDEVENT)(int32_t group, const char *text, const char *user, double time);
-    int32_t (*SETGROUPDESCRIPTION)(int32_t group, const char *description);
-    TEventGuid (*ADDALARM)(int32_t group, const char *text, const char *user, const char *unused1, float value,
-                           const char *unused2, uint8_t priority, double time);
-    int32_t (*ACKALARM)(TEventGuid alarm, const char *user, double time);
-    int32_t (*SELECTEVENTSGROUP)(char **name);
-    int32_t (*ADDEVENT2)(int32_t group, const char *text, const char *user, double time, uint8_t eventType,
-                         const TPasspState *state, TEventGuid *alarm, uint8_t priority, const char *clientText);
-    int32_t (*GETLASTEVENTEX)(int32_t group, double *timeOut, const TPasspHead *filter);
-};
+// The events library's entries as the server hands them to its modules: the server's own binding
+// of the library (TEvents), in that order.
+using TEventsTable = TEventsFunctions;
 static_assert(sizeof(TEventsTable) == 15 * sizeof(void *));
 
 // Callbacks of the server.
@@ -83,7 +60,7 @@ struct TInitRecord {
     uint32_t Version;
     void *AppWindow;          // not used here: null
     const char *ProjectFile;  // full path of the project file
-    TEventsTable *Events;     // null when the server has not bound the events library
+    const TEventsTable *Events; // null when the server has not bound the events library
     TSrvAddToLog SrvAddToLog; // may be null: the module does not log
     TSrvReadPassport SrvReadPassport;
     int32_t StationID; // local station; kNoStationChosen when none is chosen
@@ -104,7 +81,7 @@ struct TConfigModRecord {
     void *AppWindow;
     const char *ProjectFile;
     const char *ModuleFile;
-    TEventsTable *Events;
+    const TEventsTable *Events;
     void (*Log)(const char *text);
     TDBClientLock *DBLock;
 };

@@ -2,9 +2,10 @@
 
 #include "ServerLog.h"
 
+#include "CommonUnits/EventsDll.h"
 #include "CommonUnits/StationServerFiles.h"
-#include "Platform/IniFile.h"
-#include "Platform/Settings.h"
+#include "CommonUnits/Stationid.h"
+#include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -40,27 +41,28 @@ QString AcqServerApp::instanceName(const std::string &projectFile) {
 }
 
 int AcqServerApp::localStationOf(const std::string &projectFile) {
-    std::string folder = projectFile.substr(0, projectFile.find_last_of('/') + 1);
-    platform::IniFile ini(folder + "Configurator/Stations.ini");
-    if (!ini.load())
-        return 0;
-    return static_cast<int>(ini.readInteger("Main", "LocalStationID", 0));
+    const int32_t id = GetLocalStationID(projectFile);
+    return id < 0 ? 0 : id;
 }
 
 bool AcqServerApp::resolveProject() {
     std::string project = commandLine_.projectFile;
+    if (!project.empty() && CheckProjectFile(project) != 0) {
+        core_.log("^clr_0x0000FF|Файл \"" + project + "\" не найден или не является файлом проекта");
+        core_.log("Используем файл проекта по-умолчанию");
+        project.clear();
+    }
     if (project.empty())
-        project = platform::RegistryKey("Software\\VERAN").readString("DefaultProject").toStdString();
+        project = GetDefaultProjectFile();
     if (project.empty()) {
         core_.log("^clr_0x0000FF|Не задан файл проекта");
         return false;
     }
-    QFileInfo fi(QString::fromStdString(project));
-    if (!fi.isFile()) {
+    if (CheckProjectFile(project) != 0) {
         core_.log("^clr_0x0000FF|Файл \"" + project + "\" не найден или не является файлом проекта");
         return false;
     }
-    commandLine_.projectFile = fi.absoluteFilePath().toStdString();
+    commandLine_.projectFile = QFileInfo(QString::fromStdString(project)).absoluteFilePath().toStdString();
     return true;
 }
 
@@ -97,8 +99,12 @@ void AcqServerApp::startServer() {
     if (running_)
         return;
     const std::string &project = commandLine_.projectFile;
-    const int station = localStationOf(project);
+    const int32_t found = GetLocalStationID(project);
+    const int station = found < 0 ? 0 : found;
+    if (found < 0)
+        core_.log("^clr_0x0080FF|Станция этого компьютера не найдена в списке станций: станция 0");
     core_.setProject(project, station);
+    bindEvents();
 
     TStationServerFiles files(project, station);
     files.setLog([this](int code, const std::string &path) {
@@ -131,6 +137,8 @@ void AcqServerApp::shutdown() {
         return;
     core_.startStopEvent("Останов сервера");
     core_.shutdown();
+    core_.startStopEvent("Сервер остановлен");
+    unbindEvents();
     running_ = false;
     emit stopped();
 }
@@ -142,6 +150,26 @@ void AcqServerApp::restart(const std::string &projectFile) {
         commandLine_.projectFile = QFileInfo(QString::fromStdString(projectFile)).absoluteFilePath().toStdString();
     startServer();
     emit restarted();
+}
+
+void AcqServerApp::bindEvents() {
+    unbindEvents();
+    events_ = std::make_unique<TEvents>(commandLine_.projectFile, TEventsVariant::Server);
+    events_->MessageMode = mmSilent;
+    events_->GroupNames = {"STARTSTOPGROUP", "ACQSERVERGROUP"};
+    events_->GroupDescriptions = {"СДД - запуск/останов", "СДД - лог работы"};
+    events_->CriticalSection = &core_.dbLock();
+    if (events_->Connect()) {
+        core_.setEventsTable(events_->FunctionTable());
+        return;
+    }
+    core_.log("^clr_0x0080FF|Библиотека событий не подключена: " + events_->LastError);
+    events_.reset();
+}
+
+void AcqServerApp::unbindEvents() {
+    core_.setEventsTable(nullptr);
+    events_.reset();
 }
 
 void AcqServerApp::onMessage(const QByteArray &message) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class TEvents;
 class QTimer;
 
 namespace platform {
@@ -53,10 +54,13 @@ private:
     bool resolveProject();
     void startServer();
     void onMessage(const QByteArray &message);
+    void bindEvents();
+    void unbindEvents();
 
     CommandLine commandLine_;
     ServerCore core_;
     std::unique_ptr<platform::SingleInstance> single_;
+    std::unique_ptr<TEvents> events_;
     QTimer *delayTimer_ = nullptr;
     QSocketNotifier *signalNotifier_ = nullptr;
     bool running_ = false;

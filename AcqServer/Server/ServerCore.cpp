@@ -95,7 +95,7 @@ void ServerCore::setProject(const std::string &projectFile, int localStation) {
     fillRecord();
 }
 
-void ServerCore::setEventsTable(TEventsTable *table) {
+void ServerCore::setEventsTable(const TEventsTable *table) {
     events_ = table;
     startStopGroup_ = logGroup_ = -1;
     fillRecord();

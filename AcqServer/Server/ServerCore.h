@@ -48,7 +48,7 @@ public:
     const std::string &projectFile() const { return projectFile_; }
     int localStation() const { return station_; }
     // The bound events library, or null.
-    void setEventsTable(TEventsTable *table);
+    void setEventsTable(const TEventsTable *table);
 
     // The modules to load: fixed slots that exist, then the sections of the station's MODS.ini.
     std::vector<SlotPlan> plan() const;
@@ -83,7 +83,7 @@ private:
     std::string programFolder_;
     std::string projectFile_;
     int station_ = 0;
-    TEventsTable *events_ = nullptr;
+    const TEventsTable *events_ = nullptr;
     int32_t startStopGroup_ = -1;
     int32_t logGroup_ = -1;
 
