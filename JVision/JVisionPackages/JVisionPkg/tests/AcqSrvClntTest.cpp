@@ -102,3 +102,27 @@ TEST(AcqSrvClntBinding, ProcedureVariablesReachTheirExports) {
     FreeAcqSrvClntDLL();
     EXPECT_EQ(PassportErrorText(0, &record), QString());
 }
+
+#ifdef JVISIONPKG_REAL_CLIENT
+TEST(AcqSrvClntBinding, BindsTheClientLibraryOfTheProgramFolder) {
+    ErrorLines errors;
+    ASSERT_TRUE(AcqSrvClnt::LoadAcqSrvClntDLL());
+    EXPECT_TRUE(errors.lines().empty());
+    using namespace AcqSrvClnt;
+    // The package never initialises the library; uninitialised it refuses group calls.
+    EXPECT_EQ(CreatePollingGroup2(0, 500, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(DeinitAcqSrvClnt(0), -1);
+
+    TPasspState record{};
+    record.Head = TPasspHead{0, 1, 0, 5};
+    record.State = psNoServer;
+    record.Quality = kQualityNoAnswer;
+    TPasspState copy{};
+    EXPECT_EQ(CopyPassportState(0, &record, &copy), 0);
+    EXPECT_EQ(std::memcmp(&copy, &record, sizeof(record)), 0);
+    const QString text = PassportErrorText(0, &record);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("AcqSrvClnt: "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+    FreeAcqSrvClntDLL();
+}
+#endif
