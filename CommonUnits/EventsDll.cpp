@@ -43,7 +43,7 @@ void TEvents::InitModule() {
     const std::string project = ToLib(ProjectFile), library = ToLib(LibraryPath);
     const intptr_t window = WindowHandle();
     // The report builder asks the library for no messages of its own.
-    const int32_t mode = Variant == TEventsVariant::ReportBuilder ? 0 : MessageMode;
+    const int32_t mode = Variant == TEventsVariant::ReportBuilder ? 0 : LibraryMessageMode;
     int32_t r;
     if (CriticalSection && INITIALIZE2)
         r = platform::guardedCall("INITIALIZE2", "Events", int32_t(-666), [&] {

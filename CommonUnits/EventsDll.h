@@ -65,6 +65,7 @@ public:
     const TEventsFunctions *FunctionTable() const { return &F; }
 
     TEventsVariant Variant;
+    uint8_t LibraryMessageMode = 0; // message mode handed to the library's initialisation
     std::vector<std::string> GroupNames;        // by group index
     std::vector<std::string> GroupDescriptions; // same index
     void *CriticalSection = nullptr;

@@ -11,11 +11,12 @@ const char *const TModuleShell::TextLoadFailed = "Не удалось загру
 const char *const TModuleShell::TextMissingFunctions = "Отсутствуют необходимые функции.";
 const char *const TModuleShell::TextInitFailed = "Не удалось инициализировать модуль";
 
-TModuleShell::TModuleShell(const std::string &libraryFileName, const std::string &projectFile)
+TModuleShell::TModuleShell(const std::string &libraryFileName, const std::string &projectFile,
+                           const std::string &appTitle, QWidget *window, const std::string &appName)
     : LibraryFileName(libraryFileName),
-      LibraryPath(platform::programFolder() + platform::platformFileName(libraryFileName)),
-      ProjectFile(projectFile) {
-    if (QCoreApplication::instance())
+      LibraryPath(platform::programFolder() + platform::platformFileName(libraryFileName)), ProjectFile(projectFile),
+      AppTitle(appTitle), Window(window), AppName(appName) {
+    if (AppTitle.empty() && QCoreApplication::instance())
         AppTitle = QCoreApplication::applicationName().toStdString();
 }
 
@@ -117,6 +118,6 @@ void TModuleShell::ReportError(const std::string &text, uint8_t mode) {
     }
 }
 
-std::string ToLib(const std::string &utf8) { return platform::toCp1251(utf8); }
+std::string TModuleShell::ToLib(const std::string &utf8) { return platform::toCp1251(utf8); }
 
-std::string FromLib(const char *cp1251) { return cp1251 ? platform::fromCp1251(cp1251) : std::string(); }
+std::string TModuleShell::FromLib(const char *cp1251) { return cp1251 ? platform::fromCp1251(cp1251) : std::string(); }

@@ -37,7 +37,8 @@ enum : uint8_t {
 class TModuleShell {
 public:
     // The library path becomes the program folder + the platform form of the file name.
-    TModuleShell(const std::string &libraryFileName, const std::string &projectFile);
+    TModuleShell(const std::string &libraryFileName, const std::string &projectFile, const std::string &appTitle = {},
+                 QWidget *window = nullptr, const std::string &appName = {});
     virtual ~TModuleShell();
     TModuleShell(const TModuleShell &) = delete;
     TModuleShell &operator=(const TModuleShell &) = delete;
@@ -94,6 +95,10 @@ protected:
     // Frees the library and clears every slot of the last bound table.
     void FreeLibrary();
 
+    // Texts at the C-export boundary: UTF-8 -> windows-1251, windows-1251 (may be null) -> UTF-8.
+    static std::string ToLib(const std::string &utf8);
+    static std::string FromLib(const char *cp1251);
+
     // A file name in a text: the platform's form.
     std::string LibraryDisplayName() const { return platform::platformFileName(LibraryFileName); }
 
@@ -101,7 +106,3 @@ private:
     std::vector<std::string> Missing;
     std::vector<void **> BoundSlots;
 };
-
-// Text conversion at the C-export boundary.
-std::string ToLib(const std::string &utf8);       // UTF-8 -> windows-1251
-std::string FromLib(const char *cp1251);          // windows-1251 (may be null) -> UTF-8

@@ -173,6 +173,7 @@ TEST(LibraryBindings, EventsCreateTheGroupOnceThenOpenIt) {
         TEvents e("/p/project.zpr", TEventsVariant::Server);
         e.SetLibraryFolder(stubFolder("events_full"));
         e.MessageMode = mmSilent;
+        e.LibraryMessageMode = 3;
         e.GroupNames = {"SDDMainGroup"};
         e.GroupDescriptions = {"Конфигуратор СДД"};
         EXPECT_EQ(e.AddEvent(0, "before"), -1); // not initialised: nothing called
@@ -187,7 +188,8 @@ TEST(LibraryBindings, EventsCreateTheGroupOnceThenOpenIt) {
     {
         TEvents e("/p/project.zpr", TEventsVariant::Journals);
         e.SetLibraryFolder(stubFolder("events_noaddevent"));
-        e.MessageMode = mmErrorList;
+        e.MessageMode = mmMessageBox;
+        e.LibraryMessageMode = 1;
         e.AppName = "Ziveredaze";
         e.GroupNames = {"ZIV"};
         e.GroupDescriptions = {"Журналы"};
