@@ -6,17 +6,11 @@
 
 #include "DA_Types.h"
 #include "ModuleShell.h"
+#include "Platform/Guid.h"
 
-#pragma pack(push, 1)
 // Alarm identifier in the events journal.
-struct TEventGuid {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
+using TEventGuid = platform::Guid;
 static_assert(sizeof(TEventGuid) == 16);
-#pragma pack(pop)
 
 // Entry points of the events library other than its initialisation, in the order of the function
 // table that the server hands to its modules and drivers. Texts are windows-1251.

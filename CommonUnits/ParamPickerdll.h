@@ -6,9 +6,6 @@
 #include "DA_Types.h"
 #include "ModuleShell.h"
 
-struct TPassportInfo;   // information record filled by the picker
-struct TPickerTreeItem; // entry of ENUMGROUPS2
-
 class TParamPicker : public TModuleShell {
 public:
     // Entry points whose arguments no caller fixes yet keep this generic type.

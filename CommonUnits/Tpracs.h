@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "DA_Types.h"
 #include "ModuleShell.h"
 
-// Archive records, declared with the archive's shared types.
+// Archive records (those not yet in DA_Types are declared with the archive's own types).
 struct TDBInfoRec;
 struct TDBParamInfoRec;
 struct TDBParamRef;
