@@ -6,11 +6,18 @@
 
 #include "DA_Types.h"
 #include "ModuleShell.h"
-#include "Platform/Guid.h"
 
-// Alarm identifier in the events journal.
-using TEventGuid = platform::Guid;
+#pragma pack(push, 1)
+// Alarm identifier in the events journal: the layout of platform::Guid, kept free of Qt so that
+// C modules can include this header.
+struct TEventGuid {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
 static_assert(sizeof(TEventGuid) == 16);
+#pragma pack(pop)
 
 // Entry points of the events library other than its initialisation, in the order of the function
 // table that the server hands to its modules and drivers. Texts are windows-1251.

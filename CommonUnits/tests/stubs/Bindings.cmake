@@ -5,8 +5,7 @@ function(bindings_test_stub target file_name folder source)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${file_name}
                         LIBRARY_OUTPUT_DIRECTORY ${VERAN_BIN_DIR}/testmods/${folder})
   target_compile_definitions(${target} PRIVATE ${ARGN})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/CommonUnits ${CMAKE_SOURCE_DIR}
-                             $<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/CommonUnits ${CMAKE_SOURCE_DIR})
   set(COMMON_UNITS_TEST_DEPENDS ${COMMON_UNITS_TEST_DEPENDS} ${target} PARENT_SCOPE)
 endfunction()
 
