@@ -12,8 +12,12 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace acqserver {
@@ -127,6 +131,7 @@ void AcqServerApp::startServer() {
     core_.startModules();
     running_ = true;
     core_.startStopEvent("Сервер запущен: модулей " + std::to_string(core_.modules().size()));
+    notifyService("READY=1");
     emit started();
 }
 
@@ -181,6 +186,25 @@ void AcqServerApp::onMessage(const QByteArray &message) {
     restart(parts.size() > 1 ? parts[1].trimmed().toStdString() : std::string());
 }
 
+void AcqServerApp::notifyService(const char *state) {
+    // The service manager's notification socket (Type=notify units).
+    const char *path = std::getenv("NOTIFY_SOCKET");
+    if (!path || !*path || (path[0] != '/' && path[0] != '@'))
+        return;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const size_t len = std::min(std::strlen(path), sizeof(addr.sun_path) - 1);
+    std::memcpy(addr.sun_path, path, len);
+    if (addr.sun_path[0] == '@')
+        addr.sun_path[0] = '\0';
+    (void)!::sendto(fd, state, std::strlen(state), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&addr),
+                    static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + len));
+    ::close(fd);
+}
+
 void AcqServerApp::handleTerminationSignals() {
     if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
@@ -188,7 +212,13 @@ void AcqServerApp::handleTerminationSignals() {
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
         char c = 0;
         (void)!::read(g_signalPipe[0], &c, 1);
+        if (c == SIGHUP) {
+            notifyService("RELOADING=1");
+            restart();
+            return;
+        }
         core_.log("Получен сигнал " + std::to_string(static_cast<int>(c)) + ": останов");
+        notifyService("STOPPING=1");
         shutdown();
         QCoreApplication::quit();
     });

@@ -42,8 +42,10 @@ public:
     // The local station of a project (its station list).
     static int localStationOf(const std::string &projectFile);
 
-    // Ends the event loop on SIGTERM, SIGINT and SIGHUP after shutdown().
+    // SIGTERM and SIGINT: shutdown() and the end of the event loop; SIGHUP: restart().
     void handleTerminationSignals();
+    // Tells the service manager the server's state ("READY=1", ...) when it runs as a notify service.
+    static void notifyService(const char *state);
 
 signals:
     void started();

@@ -7,8 +7,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <cstring>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace acqserver;
 
@@ -41,8 +47,10 @@ TEST(CommandLineTest, SwitchesAndProjectFile) {
 // Runs the real program in daemon mode on a project.
 class ServerProcess {
 public:
-    ServerProcess(const std::string &runtimeDir, const QStringList &args) {
+    ServerProcess(const std::string &runtimeDir, const QStringList &args,
+                  const QProcessEnvironment &extra = QProcessEnvironment()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtimeDir) + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -118,6 +126,70 @@ TEST(ServerProgram, EndsWithAnErrorWithoutAProject) {
     EXPECT_EQ(help.process.exitCode(), 0);
     help.output += QString::fromUtf8(help.process.readAll());
     EXPECT_TRUE(help.output.contains("startdelay=N")) << help.output.toStdString();
+}
+
+// The service manager's side of a Type=notify unit: a datagram socket the server reports to.
+class NotifySocket {
+public:
+    explicit NotifySocket(const std::string &path) : path_(path) {
+        fd_ = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+    }
+    ~NotifySocket() { ::close(fd_); }
+    std::string receive(int timeoutMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return {};
+        char buf[256];
+        ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+TEST(ServerProgram, ServiceModeReportsReadyAndStoppingToTheServiceManager) {
+    testing_support::TempProject project;
+    project.writeStations("LocalStationID=0\r\nMyUDP_port=" + std::to_string(testing_support::freeUdpPortPair()));
+    testing_support::TempFolder runtime;
+    NotifySocket notify(runtime.file("notify.sock"));
+    QProcessEnvironment env;
+    env.insert("NOTIFY_SOCKET", QString::fromStdString(runtime.file("notify.sock")));
+    ServerProcess server(runtime.path(), {QString::fromStdString(project.projectFile()), "DBConnectsCount=30", "/service"},
+                         env);
+    EXPECT_EQ(notify.receive(10000), "READY=1") << server.output.toStdString();
+    server.process.terminate();
+    EXPECT_EQ(notify.receive(10000), "STOPPING=1");
+    ASSERT_TRUE(server.process.waitForFinished(10000));
+    EXPECT_EQ(server.process.exitCode(), 0);
+}
+
+TEST(ServerProgram, UnitFilePassesTheServiceManagersCheck) {
+    const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+    if (analyze.isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    QFile unit(QString::fromStdString(testing_support::sourceDir() + "/AcqServer/systemd/VeranAcqServer.service"));
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(unit.readAll());
+    EXPECT_TRUE(text.contains("User=veran"));
+    EXPECT_TRUE(text.contains("DBConnectsCount=30 /service"));
+    // Checked with the program of this build in place of the installed one.
+    text.replace("/opt/veran/bin/AcqServer", QString::fromStdString(testing_support::binDir() + "/AcqServer"));
+    testing_support::TempFolder dir;
+    QFile copy(QString::fromStdString(dir.file("VeranAcqServer.service")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text.toUtf8());
+    copy.close();
+    QProcess verify;
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(analyze, {"verify", copy.fileName()});
+    ASSERT_TRUE(verify.waitForFinished(30000));
+    EXPECT_EQ(verify.exitCode(), 0) << verify.readAll().toStdString();
 }
 
 } // namespace
