@@ -5,7 +5,9 @@
 TEvents::TEvents(const std::string &projectFile, TEventsVariant variant)
     : TModuleShell("Events.dll", projectFile), Variant(variant) {}
 
-TEvents::~TEvents() { TEvents::DeinitModule(); }
+TEvents::~TEvents() {
+    TEvents::DeinitModule();
+}
 
 bool TEvents::BindFunctions() {
     const bool server = Variant == TEventsVariant::Server;
@@ -70,9 +72,15 @@ std::string TEvents::FailureText(Failure failure) const {
     const std::string quoted = "\"" + LibraryDisplayName() + "\"";
     std::string inner;
     switch (failure) {
-    case Failure::Load: inner = "Ошибка при загрузке библиотеки " + quoted + "."; break;
-    case Failure::Bind: inner = "Отсутствие необходимых функций в библиотеке " + quoted + "!"; break;
-    case Failure::Init: inner = "Ошибка при инициализации библиотеки " + quoted; break;
+    case Failure::Load:
+        inner = "Ошибка при загрузке библиотеки " + quoted + ".";
+        break;
+    case Failure::Bind:
+        inner = "Отсутствие необходимых функций в библиотеке " + quoted + "!";
+        break;
+    case Failure::Init:
+        inner = "Ошибка при инициализации библиотеки " + quoted;
+        break;
     }
     return "Ошибка при выполнении опреации \"инициализация модуля " + quoted + "\":\n" + inner;
 }

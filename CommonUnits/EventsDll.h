@@ -49,7 +49,7 @@ enum class TEventsVariant {
 };
 
 class TEvents : public TModuleShell {
-public:
+  public:
     typedef int32_t (*TInitialize)(intptr_t window, const char *project, const char *library, int32_t messageMode);
     typedef int32_t (*TInitialize2)(intptr_t window, const char *project, const char *library, int32_t messageMode,
                                     void *criticalSection);
@@ -66,7 +66,7 @@ public:
     const TEventsFunctions *FunctionTable() const { return &F; }
 
     TEventsVariant Variant;
-    uint8_t LibraryMessageMode = 0; // message mode handed to the library's initialisation
+    uint8_t LibraryMessageMode = 0;             // message mode handed to the library's initialisation
     std::vector<std::string> GroupNames;        // by group index
     std::vector<std::string> GroupDescriptions; // same index
     void *CriticalSection = nullptr;
@@ -76,7 +76,7 @@ public:
     TDeinitialize DEINITIALIZE = nullptr;
     TEventsFunctions F;
 
-protected:
+  protected:
     bool BindFunctions() override;
     void InitModule() override;
     void DeinitModule() override;

@@ -26,16 +26,15 @@ std::string TJLoggerDB::FailureText(Failure failure) const {
     return "Не все функции найдены в библиотеке " + name;
 }
 
-std::string TJLoggerDB::CreateDBIB(const std::string &connection, const std::string &user,
-                                   const std::string &password, const TEventGuid &guid, const std::string &name,
-                                   int32_t typeCode, const std::string &comments, bool createTprUser) {
+std::string TJLoggerDB::CreateDBIB(const std::string &connection, const std::string &user, const std::string &password,
+                                   const TEventGuid &guid, const std::string &name, int32_t typeCode,
+                                   const std::string &comments, bool createTprUser) {
     if (!Loaded())
         return LastError;
-    const std::string c = ToLib(connection), u = ToLib(user), p = ToLib(password), n = ToLib(name),
-                      k = ToLib(comments);
+    const std::string c = ToLib(connection), u = ToLib(user), p = ToLib(password), n = ToLib(name), k = ToLib(comments);
     return platform::guardedCall("CREATEDBIB", "JLoggerDB", std::string("Неизвестная ошибка"), [&] {
-        return FromLib(CREATEDBIB(c.c_str(), u.c_str(), p.c_str(), guid, n.c_str(), typeCode, k.c_str(),
-                                  createTprUser ? 1 : 0));
+        return FromLib(
+            CREATEDBIB(c.c_str(), u.c_str(), p.c_str(), guid, n.c_str(), typeCode, k.c_str(), createTprUser ? 1 : 0));
     });
 }
 

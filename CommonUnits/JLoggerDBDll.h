@@ -12,7 +12,7 @@ enum class TJLoggerDBVariant {
 };
 
 class TJLoggerDB : public TModuleShell {
-public:
+  public:
     // Loads the library (from folder when given, else the program folder) and binds both names.
     explicit TJLoggerDB(TJLoggerDBVariant variant = TJLoggerDBVariant::Viewer, const std::string &folder = {});
     ~TJLoggerDB() override;
@@ -31,11 +31,12 @@ public:
 
     TJLoggerDBVariant Variant;
     const char *(*CREATEDBIB)(const char *connection, const char *user, const char *password, TEventGuid guid,
-                              const char *name, int32_t typeCode, const char *comments, uint8_t createTprUser) = nullptr;
+                              const char *name, int32_t typeCode, const char *comments,
+                              uint8_t createTprUser) = nullptr;
     const char *(*CREATEDBEVENTSIB)(const char *connection, const char *user, const char *password,
                                     uint8_t createTprUser) = nullptr;
 
-protected:
+  protected:
     bool BindFunctions() override;
     std::string FailureText(Failure failure) const override;
     bool FreeOnBindFailure() const override { return true; }

@@ -32,20 +32,29 @@ void TModuleShell::SetLibraryFolder(const std::string &folder) {
     LibraryPath = f + platform::platformFileName(LibraryFileName);
 }
 
-void TModuleShell::DeinitModule() { Initialised = false; }
+void TModuleShell::DeinitModule() {
+    Initialised = false;
+}
 
-void TModuleShell::InitModule() { Initialised = true; }
+void TModuleShell::InitModule() {
+    Initialised = true;
+}
 
 std::string TModuleShell::FailureText(Failure failure) const {
     switch (failure) {
-    case Failure::Load: return TextLoadFailed;
-    case Failure::Bind: return TextMissingFunctions;
-    case Failure::Init: return TextInitFailed;
+    case Failure::Load:
+        return TextLoadFailed;
+    case Failure::Bind:
+        return TextMissingFunctions;
+    case Failure::Init:
+        return TextInitFailed;
     }
     return {};
 }
 
-uint8_t TModuleShell::FailureMode(Failure) const { return MessageMode; }
+uint8_t TModuleShell::FailureMode(Failure) const {
+    return MessageMode;
+}
 
 bool TModuleShell::Connect() {
     if (Connected)
@@ -112,12 +121,21 @@ void TModuleShell::ReportError(const std::string &text, uint8_t mode) {
         platform::showMessageBox(QString::fromStdString(AppTitle), QString::fromStdString(text),
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, Window);
         break;
-    case mmErrorList: ErrorList.push_back(text); break;
-    case mmRaise: throw EModuleShell(text);
-    default: platform::log::debug("Library " + LibraryPath + ": " + text); break;
+    case mmErrorList:
+        ErrorList.push_back(text);
+        break;
+    case mmRaise:
+        throw EModuleShell(text);
+    default:
+        platform::log::debug("Library " + LibraryPath + ": " + text);
+        break;
     }
 }
 
-std::string TModuleShell::ToLib(const std::string &utf8) { return platform::toCp1251(utf8); }
+std::string TModuleShell::ToLib(const std::string &utf8) {
+    return platform::toCp1251(utf8);
+}
 
-std::string TModuleShell::FromLib(const char *cp1251) { return cp1251 ? platform::fromCp1251(cp1251) : std::string(); }
+std::string TModuleShell::FromLib(const char *cp1251) {
+    return cp1251 ? platform::fromCp1251(cp1251) : std::string();
+}

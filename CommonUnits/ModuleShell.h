@@ -12,7 +12,7 @@ class QWidget;
 
 // Raised by a binding in message mode 2 (and by bindings whose callers expect an exception).
 class EModuleShell : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,7 +35,7 @@ enum : uint8_t {
 };
 
 class TModuleShell {
-public:
+  public:
     // The library path becomes the program folder + the platform form of the file name.
     TModuleShell(const std::string &libraryFileName, const std::string &projectFile, const std::string &appTitle = {},
                  QWidget *window = nullptr, const std::string &appName = {});
@@ -56,9 +56,9 @@ public:
     std::string LibraryFileName; // file name as the design gives it ("Zuzudaz.dll")
     std::string LibraryPath;     // full path of the platform's file
     std::string ProjectFile;
-    std::string AppTitle;        // caption of the binding's message boxes
+    std::string AppTitle; // caption of the binding's message boxes
     QWidget *Window = nullptr;
-    std::string AppName;         // the events binding passes it as the group password
+    std::string AppName; // the events binding passes it as the group password
     uint8_t MessageMode = mmMessageBox;
     bool Connected = false;
     bool Initialised = false;
@@ -71,7 +71,7 @@ public:
     static const char *const TextMissingFunctions;
     static const char *const TextInitFailed;
 
-protected:
+  protected:
     enum class Failure { Load, Bind, Init };
 
     // True when every required export was found.
@@ -102,7 +102,7 @@ protected:
     // A file name in a text: the platform's form.
     std::string LibraryDisplayName() const { return platform::platformFileName(LibraryFileName); }
 
-private:
+  private:
     std::vector<std::string> Missing;
     std::vector<void **> BoundSlots;
 };

@@ -20,7 +20,9 @@ TParamPicker::TParamPicker(const std::string &folder) : TModuleShell("ParamPicke
     Connect();
 }
 
-TParamPicker::~TParamPicker() { TParamPicker::DeinitModule(); }
+TParamPicker::~TParamPicker() {
+    TParamPicker::DeinitModule();
+}
 
 bool TParamPicker::BindFunctions() {
     return BindTable({

@@ -7,7 +7,7 @@
 #include "ModuleShell.h"
 
 class TParamPicker : public TModuleShell {
-public:
+  public:
     // Entry points whose arguments no caller fixes yet keep this generic type.
     typedef void (*TGenericProc)();
 
@@ -62,7 +62,7 @@ public:
     TGenericProc ISSTRINGPASSPORT = nullptr;
     TGenericProc GETTULIST = nullptr;
 
-protected:
+  protected:
     bool BindFunctions() override;
     void DeinitModule() override;
     std::string FailureText(Failure failure) const override;

@@ -9,7 +9,7 @@
 typedef void (*TSDDrcDisconnectCallback)();
 
 class TSDDrc : public TModuleShell {
-public:
+  public:
     // Entry points whose arguments the control library defines with its protocol.
     typedef void (*TGenericProc)();
 
@@ -34,6 +34,6 @@ public:
     TGenericProc GETLOG = nullptr;
     TGenericProc STOP = nullptr; // optional
 
-protected:
+  protected:
     bool BindFunctions() override;
 };

@@ -24,18 +24,19 @@ typedef uint8_t (*TPRIntegralCallback)(void *user, const TIntegralRecord *record
 typedef uint8_t (*TPRDerangeCallback)(void *user, const TDerangeRecord *record);
 
 enum class TPRACCESSVariant {
-    Journals,      // 18 names; failures shown by the message mode
-    JournalCode,   // the same 18 names
-    MeterPolling,  // the same 18 names; a load failure raises, a failed INITIALIZE only leaves the flag clear
-    ReportBuilder  // 16 names, texts of its own; INITIALIZE gets the shared critical section
+    Journals,     // 18 names; failures shown by the message mode
+    JournalCode,  // the same 18 names
+    MeterPolling, // the same 18 names; a load failure raises, a failed INITIALIZE only leaves the flag clear
+    ReportBuilder // 16 names, texts of its own; INITIALIZE gets the shared critical section
 };
 
 class TPRACCESS : public TModuleShell {
-public:
+  public:
     // Loads, binds and initialises the library (from folder when given, else the program folder).
     // Raises only in the meter-polling variant's load failure or in message mode 2.
-    explicit TPRACCESS(TPRACCESSVariant variant, const std::string &projectFile = {}, uint8_t messageMode = mmMessageBox,
-                       void *criticalSection = nullptr, const std::string &folder = {});
+    explicit TPRACCESS(TPRACCESSVariant variant, const std::string &projectFile = {},
+                       uint8_t messageMode = mmMessageBox, void *criticalSection = nullptr,
+                       const std::string &folder = {});
     ~TPRACCESS() override;
 
     // Russian text of a result code of the library; empty for codes it does not know.
@@ -87,7 +88,7 @@ public:
     int32_t (*R_ADDSAMPLESUTC)(const char *alias, double timeUtc, int32_t count, const int32_t *ids,
                                const void *samples) = nullptr;
 
-protected:
+  protected:
     bool BindFunctions() override;
     void InitModule() override;
     void DeinitModule() override;
@@ -95,6 +96,6 @@ protected:
     uint8_t FailureMode(Failure failure) const override;
     bool FreeOnBindFailure() const override { return true; }
 
-private:
+  private:
     std::string ProjectLib;
 };

@@ -150,15 +150,17 @@ void TVTDXML::Clear() {
     d->parsed = false;
 }
 
-bool TVTDXML::IsParsed() const { return d->parsed; }
+bool TVTDXML::IsParsed() const {
+    return d->parsed;
+}
 
 void TVTDXML::parseBytes(std::string bytes, bool inMemoryText) {
     Clear();
     pugi::xml_encoding encoding = pugi::encoding_utf8;
-    const bool utf16 = bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                                              static_cast<unsigned char>(bytes[1]) == 0xFE) ||
-                                             (static_cast<unsigned char>(bytes[0]) == 0xFE &&
-                                              static_cast<unsigned char>(bytes[1]) == 0xFF));
+    const bool utf16 =
+        bytes.size() >= 2 &&
+        ((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+         (static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF));
     if (utf16) {
         encoding = pugi::encoding_auto;
     } else {
@@ -222,7 +224,9 @@ bool TVTDXML::TryParseXML(const std::string &text) noexcept {
     }
 }
 
-bool TVTDXML::ToElement(TNavDir direction) { return ToElement(direction, std::string()); }
+bool TVTDXML::ToElement(TNavDir direction) {
+    return ToElement(direction, std::string());
+}
 
 bool TVTDXML::ToElement(TNavDir direction, const std::string &name) {
     if (!d->parsed)

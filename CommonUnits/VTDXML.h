@@ -10,14 +10,14 @@
 
 // Raised for a document that cannot be read or parsed and by the raising readers.
 class EVTDXML : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 enum TNavDir { ROOT = 0, PARENT_ = 1, FIRST_CHILD = 2, LAST_CHILD = 3, NEXT_SIBLING = 4, PREV_SIBLING = 5 };
 
 class TVTDXML {
-public:
+  public:
     // Largest document ParseMS_ accepts (database blobs).
     static constexpr size_t MaxStreamSize = 64u * 1024 * 1024;
 
@@ -49,14 +49,14 @@ public:
     std::string ChildAsTxt(const std::string &name, const std::string &def) const;
     int32_t ChildAsInt(const std::string &name, int32_t def) const;
     bool ChildAsBool(const std::string &name, bool def) const;
-    double ChildAsReal(const std::string &name, double def) const;  // '.' as the separator
-    double ChildAsTime(const std::string &name, double def) const;  // time of day in days, workstation format
+    double ChildAsReal(const std::string &name, double def) const; // '.' as the separator
+    double ChildAsTime(const std::string &name, double def) const; // time of day in days, workstation format
 
     bool HasAttr(const std::string &name) const;
     std::string AttrVal(const std::string &name) const; // raises when the attribute is absent
     std::string AttrValDef(const std::string &name, const std::string &def) const noexcept;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void parseBytes(std::string bytes, bool inMemoryText);

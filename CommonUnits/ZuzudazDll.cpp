@@ -31,13 +31,14 @@ bool TZuzudaz::BindFunctions() {
     case V::EventViewer:
     case V::Journals:
     case V::JournalCode:
-        table = {Export("INITIALIZE", true, INITIALIZE),       Export("DEINITIALIZE", true, DEINITIALIZE),
-                 Export("CHECKACTION", true, CHECKACTION),     Export("SETUP", true, SETUP),
-                 Export("GETUSERNAME", true, GETUSERNAME),     Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
-                 Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER),
-                 Export("REGISTERACTION", true, REGISTERACTION), Export("DELETEACTION", true, DELETEACTION),
-                 Export("ISACTREGISTERED", true, ISACTREGISTERED), Export("LOGIN", false, LOGIN),
-                 Export("CHANGEUSER", false, CHANGEUSER),      Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP)};
+        table = {
+            Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
+            Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
+            Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
+            Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER),
+            Export("REGISTERACTION", true, REGISTERACTION),   Export("DELETEACTION", true, DELETEACTION),
+            Export("ISACTREGISTERED", true, ISACTREGISTERED), Export("LOGIN", false, LOGIN),
+            Export("CHANGEUSER", false, CHANGEUSER),          Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP)};
         if (Variant != V::EventViewer) {
             table.push_back(Export("GETGROUPLIST", true, GETGROUPLIST));
             table.push_back(Export("GETUSERLIST", true, GETUSERLIST));
@@ -45,16 +46,20 @@ bool TZuzudaz::BindFunctions() {
         }
         break;
     case V::ServerConfig:
-        table = {Export("INITIALIZE", true, INITIALIZE),   Export("DEINITIALIZE", true, DEINITIALIZE),
-                 Export("CHECKACTION", true, CHECKACTION), Export("SETUP", true, SETUP),
-                 Export("GETUSERNAME", true, GETUSERNAME), Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
+        table = {Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
+                 Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
+                 Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
                  Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER)};
         break;
     case V::ReportBuilder:
-        table = {Export("INITIALIZE", true, INITIALIZE),       Export("DEINITIALIZE", true, DEINITIALIZE),
-                 Export("CHECKACTION", true, CHECKACTION),     Export("REGISTERACTION", true, REGISTERACTION),
-                 Export("SETUP", true, SETUP),                 Export("GETUSERNAME", true, GETUSERNAME),
-                 Export("GETBASEUSERNAME", true, GETBASEUSERNAME), Export("GETUSERPASSWORD", true, GETUSERPASSWORD),
+        table = {Export("INITIALIZE", true, INITIALIZE),
+                 Export("DEINITIALIZE", true, DEINITIALIZE),
+                 Export("CHECKACTION", true, CHECKACTION),
+                 Export("REGISTERACTION", true, REGISTERACTION),
+                 Export("SETUP", true, SETUP),
+                 Export("GETUSERNAME", true, GETUSERNAME),
+                 Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
+                 Export("GETUSERPASSWORD", true, GETUSERPASSWORD),
                  Export("DROPUSER", true, DROPUSER)};
         break;
     }
@@ -71,17 +76,16 @@ void TZuzudaz::InitModule() {
     ShInit.LibFile = LibFileLib.c_str();
     ShInit.Appl_ID = ApplIdLib.c_str();
     intptr_t window = WindowHandle();
-    int32_t r = platform::guardedCall("INITIALIZE", "Zuzudaz", int32_t(-666),
-                                      [&] { return INITIALIZE(window, &ShInit); });
+    int32_t r =
+        platform::guardedCall("INITIALIZE", "Zuzudaz", int32_t(-666), [&] { return INITIALIZE(window, &ShInit); });
     Initialised = r == 0;
     if (Initialised && Variant == TZuzudazVariant::Journals) {
         std::string name = ToLib(kInputIndicators), text = ToLib(kInputIndicatorsText);
         int32_t registered = platform::guardedCall("ISACTREGISTERED", "Zuzudaz", int32_t(-1),
                                                    [&] { return ISACTREGISTERED(window, name.c_str()); });
         if (registered != 1) {
-            int32_t rr = platform::guardedCall("REGISTERACTION", "Zuzudaz", int32_t(-3), [&] {
-                return REGISTERACTION(window, name.c_str(), text.c_str(), 0);
-            });
+            int32_t rr = platform::guardedCall("REGISTERACTION", "Zuzudaz", int32_t(-3),
+                                               [&] { return REGISTERACTION(window, name.c_str(), text.c_str(), 0); });
             if (rr != 0 && rr != -2)
                 platform::log::warning("Zuzudaz: action InputIndicators not registered: " + std::to_string(rr));
         }
@@ -102,9 +106,12 @@ std::string TZuzudaz::FailureText(Failure failure) const {
         return TModuleShell::FailureText(failure);
     std::string quoted = "\"" + LibraryDisplayName() + "\"";
     switch (failure) {
-    case Failure::Load: return "Ошибка при загрузке библиотеки " + quoted + ".";
-    case Failure::Bind: return "Отсутствие необходимых функций в библиотеке " + quoted + "!";
-    case Failure::Init: return "Ошибка при инициализации библиотеки " + quoted;
+    case Failure::Load:
+        return "Ошибка при загрузке библиотеки " + quoted + ".";
+    case Failure::Bind:
+        return "Отсутствие необходимых функций в библиотеке " + quoted + "!";
+    case Failure::Init:
+        return "Ошибка при инициализации библиотеки " + quoted;
     }
     return {};
 }
@@ -114,9 +121,8 @@ bool TZuzudaz::CheckAction(intptr_t window, const std::string &action, bool inte
     if (!Connected || !Initialised || !CHECKACTION)
         return false;
     std::string name = ToLib(action);
-    int32_t r = platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3), [&] {
-        return CHECKACTION(window, name.c_str(), 0, interactive ? 1 : 0);
-    });
+    int32_t r = platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3),
+                                      [&] { return CHECKACTION(window, name.c_str(), 0, interactive ? 1 : 0); });
     if (r != ShInit.OkValue)
         return false;
     int32_t probe = platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3),
@@ -131,8 +137,7 @@ bool TZuzudaz::CheckAction(intptr_t window, const std::string &action, bool inte
 std::string TZuzudaz::GetUserName(intptr_t window) {
     if (!Initialised || !GETUSERNAME)
         return {};
-    return platform::guardedCall("GETUSERNAME", "Zuzudaz", std::string(),
-                                 [&] { return FromLib(GETUSERNAME(window)); });
+    return platform::guardedCall("GETUSERNAME", "Zuzudaz", std::string(), [&] { return FromLib(GETUSERNAME(window)); });
 }
 
 std::string TZuzudaz::GetBaseUserName(intptr_t window) {

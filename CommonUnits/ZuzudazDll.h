@@ -29,12 +29,13 @@ enum class TZuzudazVariant {
     EventViewer,  // 11 required, LOGIN, CHANGEUSER, PERMISSIONS_SETUP optional
     Journals,     // 14 required (+ GETGROUPLIST, GETUSERLIST, FREEMEM), same 3 optional; registers InputIndicators
     JournalCode,  // as Journals, without the registration
-    ServerConfig, // INITIALIZE, DEINITIALIZE, CHECKACTION, SETUP, GETUSERNAME, GETBASEUSERNAME, GETUSERPASSWORD, DROPUSER
+    ServerConfig, // INITIALIZE, DEINITIALIZE, CHECKACTION, SETUP, GETUSERNAME, GETBASEUSERNAME, GETUSERPASSWORD,
+                  // DROPUSER
     ReportBuilder // nine names, all required, texts of its own
 };
 
 class TZuzudaz : public TModuleShell {
-public:
+  public:
     typedef int32_t (*TInitialize)(intptr_t window, TSh_Init *init);
     typedef int32_t (*TWindowProc)(intptr_t window);
     typedef int32_t (*TCheckAction)(intptr_t window, const char *action, uint8_t askLogin, uint8_t interactive);
@@ -78,14 +79,14 @@ public:
     TGetUserList GETUSERLIST = nullptr;
     TFreeMem FREEMEM = nullptr;
 
-protected:
+  protected:
     bool BindFunctions() override;
     void InitModule() override;
     void DeinitModule() override;
     std::string FailureText(Failure failure) const override;
     bool FreeOnBindFailure() const override { return Variant == TZuzudazVariant::ReportBuilder; }
 
-private:
+  private:
     std::string ProjFileLib, LibFileLib, ApplIdLib; // windows-1251 copies the record points at
     std::string ProbeAction;
 };

@@ -13,21 +13,23 @@
 namespace bindings_test {
 
 // Folder of one stand-in library case, with a trailing '/'.
-inline std::string stubFolder(const std::string &name) { return std::string(VERAN_BIN_DIR) + "/testmods/" + name + "/"; }
+inline std::string stubFolder(const std::string &name) {
+    return std::string(VERAN_BIN_DIR) + "/testmods/" + name + "/";
+}
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char *name, const std::string &value) : name_(name) { ::setenv(name, value.c_str(), 1); }
     ~ScopedEnv() { ::unsetenv(name_); }
 
-private:
+  private:
     const char *name_;
 };
 
 // Collects the log lines written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         id_ = platform::log::addSink([this](platform::log::Level, const std::string &line) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -43,7 +45,7 @@ public:
         return false;
     }
 
-private:
+  private:
     int id_ = 0;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
@@ -51,7 +53,7 @@ private:
 
 // The stand-ins append every call to the file named by STUB_CALL_LOG.
 class CallLog {
-public:
+  public:
     CallLog() : env_("STUB_CALL_LOG", folder_.file("calls.log")) {}
     std::vector<std::string> lines() const {
         QFile f(QString::fromStdString(folder_.file("calls.log")));
@@ -64,7 +66,7 @@ public:
         return out;
     }
 
-private:
+  private:
     testing_support::TempFolder folder_;
     ScopedEnv env_;
 };

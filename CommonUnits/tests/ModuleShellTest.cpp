@@ -10,16 +10,17 @@ namespace {
 
 // A binding of the rights stand-in whose initialisation can fail with a text of its own.
 class TTestShell : public TModuleShell {
-public:
+  public:
     TTestShell() : TModuleShell("Zuzudaz.dll", "/p/x.zpr", "Заголовок", nullptr, "App") {}
     int32_t (*DEINITIALIZE)(intptr_t) = nullptr;
     void (*NOSUCHNAME)() = nullptr;
     bool requireMissing = false;
     const char *throwText = nullptr;
 
-protected:
+  protected:
     bool BindFunctions() override {
-        return BindTable({Export("DEINITIALIZE", true, DEINITIALIZE), Export("NOSUCHNAME", requireMissing, NOSUCHNAME)});
+        return BindTable(
+            {Export("DEINITIALIZE", true, DEINITIALIZE), Export("NOSUCHNAME", requireMissing, NOSUCHNAME)});
     }
     void InitModule() override {
         if (throwText)

@@ -127,15 +127,15 @@ TEST(VTDXML, TypedChildReaders) {
     struct IntCase {
         const char *child;
         int32_t expected; // with default -99
-    } ints[] = {{"I1", 42}, {"I2", 255}, {"I3", 16}, {"I4", -7}, {"I5", 5},  {"I6", -99}, {"I7", -99},
+    } ints[] = {{"I1", 42},  {"I2", 255}, {"I3", 16},  {"I4", -7},   {"I5", 5},        {"I6", -99},   {"I7", -99},
                 {"I8", -99}, {"I9", -99}, {"I10", -1}, {"I11", -99}, {"Missing", -99}, {"Items", -99}};
     for (const IntCase &c : ints)
         EXPECT_EQ(x.ChildAsInt(c.child, -99), c.expected) << c.child;
     struct BoolCase {
         const char *child;
         int expected; // -1: the default
-    } bools[] = {{"B1", 0}, {"B2", 0}, {"B3", 0}, {"B4", 0}, {"B5", -1}, {"B6", 1}, {"B7", 1}, {"B8", 1},
-                 {"Blank", -1}, {"Missing", -1}};
+    } bools[] = {{"B1", 0}, {"B2", 0}, {"B3", 0}, {"B4", 0},     {"B5", -1},
+                 {"B6", 1}, {"B7", 1}, {"B8", 1}, {"Blank", -1}, {"Missing", -1}};
     for (const BoolCase &c : bools)
         for (bool def : {false, true})
             EXPECT_EQ(x.ChildAsBool(c.child, def), c.expected < 0 ? def : c.expected == 1) << c.child << " " << def;

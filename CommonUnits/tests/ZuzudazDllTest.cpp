@@ -13,7 +13,7 @@ struct ConnectCase {
     TZuzudazVariant variant;
     const char *initResult; // STUB_INIT_RESULT
     bool connected;
-    const char *text;       // expected failure text
+    const char *text; // expected failure text
 };
 
 std::unique_ptr<TZuzudaz> makeBinding(const ConnectCase &c, uint8_t mode) {
@@ -41,8 +41,7 @@ const ConnectCase kConnectCases[] = {
     {"zuzudaz_none", TZuzudazVariant::ReportBuilder, "0", false, "Ошибка при загрузке библиотеки \"Zuzudaz.so\"."},
     {"zuzudaz_nocheck", TZuzudazVariant::ReportBuilder, "0", false,
      "Отсутствие необходимых функций в библиотеке \"Zuzudaz.so\"!"},
-    {"zuzudaz_full", TZuzudazVariant::ReportBuilder, "-1", false,
-     "Ошибка при инициализации библиотеки \"Zuzudaz.so\""},
+    {"zuzudaz_full", TZuzudazVariant::ReportBuilder, "-1", false, "Ошибка при инициализации библиотеки \"Zuzudaz.so\""},
 };
 
 } // namespace

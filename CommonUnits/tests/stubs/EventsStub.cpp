@@ -8,8 +8,12 @@
 
 namespace {
 std::map<std::string, int32_t> groups;
-void logLine(const std::string &s) { stubLog(s.c_str()); }
-std::string str(const char *s) { return s ? s : ""; }
+void logLine(const std::string &s) {
+    stubLog(s.c_str());
+}
+std::string str(const char *s) {
+    return s ? s : "";
+}
 } // namespace
 
 STUB_EXPORT int32_t INITIALIZE(intptr_t, const char *, const char *, int32_t mode) {
@@ -37,7 +41,9 @@ STUB_EXPORT int32_t OPENEVENTSGROUP(const char *name, const char *password) {
     auto it = groups.find(str(name));
     return it == groups.end() ? -1 : it->second;
 }
-STUB_EXPORT int32_t TESTEVENTSGROUP(const char *name) { return groups.count(str(name)) ? 0 : -1; }
+STUB_EXPORT int32_t TESTEVENTSGROUP(const char *name) {
+    return groups.count(str(name)) ? 0 : -1;
+}
 STUB_EXPORT int32_t ADDEVENTTOGROUP(int32_t id, const char *text) {
     logLine("ADDEVENTTOGROUP " + std::to_string(id) + "|" + str(text));
     return 0;

@@ -5,13 +5,12 @@
 
 #include "EventsDll.h"
 
-STUB_EXPORT const char *CREATEDBIB(const char *connection, const char *, const char *, TEventGuid guid,
-                                   const char *, int32_t type, const char *, uint8_t) {
+STUB_EXPORT const char *CREATEDBIB(const char *connection, const char *, const char *, TEventGuid guid, const char *,
+                                   int32_t type, const char *, uint8_t) {
     static char buffer[128];
     if (!connection || !*connection)
         return stubCp1251("Не задана строка подключения", buffer, sizeof buffer);
-    stubLog(("CREATEDBIB " + std::string(connection) + " " + std::to_string(type) + " " +
-             std::to_string(guid.Data1))
+    stubLog(("CREATEDBIB " + std::string(connection) + " " + std::to_string(type) + " " + std::to_string(guid.Data1))
                 .c_str());
     return "";
 }

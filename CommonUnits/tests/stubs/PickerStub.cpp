@@ -3,7 +3,9 @@
 
 #include "DA_Types.h"
 
-STUB_EXPORT void SPDEINITIALIZE(intptr_t) { stubLog("SPDEINITIALIZE"); }
+STUB_EXPORT void SPDEINITIALIZE(intptr_t) {
+    stubLog("SPDEINITIALIZE");
+}
 STUB_EXPORT const char *GETSTATIONNAME(int32_t station) {
     static char buffer[64];
     return station == 1 ? stubCp1251("Станция 1", buffer, sizeof buffer) : "";

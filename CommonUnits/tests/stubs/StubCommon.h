@@ -26,8 +26,10 @@ inline void stubLog(const char *line) {
 }
 
 // An export that is only looked up, never called by the tests.
-#define STUB_PRESENT(name)                                                                                            \
-    STUB_EXPORT int32_t name() { return 0; }
+#define STUB_PRESENT(name)                                                                                             \
+    STUB_EXPORT int32_t name() {                                                                                       \
+        return 0;                                                                                                      \
+    }
 
 // windows-1251 text of a UTF-8 literal, for answers of the stand-ins (Cyrillic letters only).
 inline const char *stubCp1251(const char *utf8, char *buffer, size_t size) {

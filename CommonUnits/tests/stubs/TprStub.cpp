@@ -11,8 +11,12 @@ STUB_EXPORT int32_t DEINITIALIZE() {
     stubLog("DEINITIALIZE");
     return 0;
 }
-STUB_EXPORT double LOCALTIMETOUTC(double t) { return t - 1.0 / 24; }
-STUB_EXPORT double UTCTOLOCALTIME(double t) { return t + 1.0 / 24; }
+STUB_EXPORT double LOCALTIMETOUTC(double t) {
+    return t - 1.0 / 24;
+}
+STUB_EXPORT double UTCTOLOCALTIME(double t) {
+    return t + 1.0 / 24;
+}
 STUB_PRESENT(SELECTDB)
 STUB_PRESENT(GETDBINFO)
 STUB_PRESENT(SELECTDBPARAMS)

@@ -39,25 +39,43 @@ STUB_EXPORT int32_t CHECKACTION(intptr_t, const char *name, uint8_t, uint8_t) {
 #endif
 }
 #endif
-STUB_EXPORT int32_t SETUP(intptr_t) { return 0; }
-STUB_EXPORT const char *GETUSERNAME(intptr_t) { return initialised ? "\xce\xef\xe5\xf0\xe0\xf2\xee\xf0" : nullptr; }
-STUB_EXPORT const char *GETBASEUSERNAME(intptr_t) { return initialised ? "ADMIN" : nullptr; }
-STUB_EXPORT const char *GETUSERPASSWORD(intptr_t) { return ""; }
-STUB_EXPORT int32_t DROPUSER(intptr_t) { return 0; }
+STUB_EXPORT int32_t SETUP(intptr_t) {
+    return 0;
+}
+STUB_EXPORT const char *GETUSERNAME(intptr_t) {
+    return initialised ? "\xce\xef\xe5\xf0\xe0\xf2\xee\xf0" : nullptr;
+}
+STUB_EXPORT const char *GETBASEUSERNAME(intptr_t) {
+    return initialised ? "ADMIN" : nullptr;
+}
+STUB_EXPORT const char *GETUSERPASSWORD(intptr_t) {
+    return "";
+}
+STUB_EXPORT int32_t DROPUSER(intptr_t) {
+    return 0;
+}
 STUB_EXPORT int32_t REGISTERACTION(intptr_t, const char *name, const char *, int32_t) {
     if (!initialised || !name || !*name)
         return -1;
     return actions.insert(name).second ? 0 : -2;
 }
-STUB_EXPORT int32_t DELETEACTION(intptr_t, const char *name) { return actions.erase(name ? name : "") ? 0 : -1; }
+STUB_EXPORT int32_t DELETEACTION(intptr_t, const char *name) {
+    return actions.erase(name ? name : "") ? 0 : -1;
+}
 STUB_EXPORT int32_t ISACTREGISTERED(intptr_t, const char *name) {
     if (!initialised)
         return -1;
     return name && actions.count(name) ? 1 : 0;
 }
-STUB_EXPORT int32_t LOGIN(intptr_t) { return 0; }
-STUB_EXPORT int32_t CHANGEUSER(intptr_t) { return -1; }
-STUB_EXPORT int32_t PERMISSIONS_SETUP(intptr_t) { return 0; }
+STUB_EXPORT int32_t LOGIN(intptr_t) {
+    return 0;
+}
+STUB_EXPORT int32_t CHANGEUSER(intptr_t) {
+    return -1;
+}
+STUB_EXPORT int32_t PERMISSIONS_SETUP(intptr_t) {
+    return 0;
+}
 STUB_EXPORT int32_t GETGROUPLIST(char ***list) {
     if (list)
         *list = nullptr;
@@ -69,5 +87,7 @@ STUB_EXPORT int32_t GETUSERLIST(const char *, char ***list) {
     return 0;
 }
 #ifndef STUB_OMIT_FREEMEM
-STUB_EXPORT int32_t FREEMEM(char ***list, int32_t) { return list ? 0 : -7; }
+STUB_EXPORT int32_t FREEMEM(char ***list, int32_t) {
+    return list ? 0 : -7;
+}
 #endif
