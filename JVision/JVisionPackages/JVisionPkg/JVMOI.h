@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // The HMI object interface: records, the passport reference, property and address lists, the
 // host base class and every interface between the HMI, its mimic objects and its extensions.
 //
@@ -28,7 +29,6 @@
 class QApplication;
 class QIcon;
 class QIODevice;
-class QRecursiveMutex;
 class QWidget;
 struct QMetaObject;
 
@@ -775,8 +775,9 @@ class IJVIBCriticalSecton {
   public:
     static constexpr TGUID IID = TGUID::parse("{8AC612CC-3B97-4FF0-8EF0-FD0C0596E794}");
     virtual ~IJVIBCriticalSecton() = default;
-    // The process-wide lock around database-client calls.
-    virtual QRecursiveMutex *GetIBCriticalSecton() = 0;
+    // The process-wide lock around database-client calls (the same type the server hands its
+    // modules in the init record).
+    virtual std::recursive_mutex *GetIBCriticalSecton() = 0;
 };
 
 // The GUIDs as interface ids of the Qt meta-object system (the texts must equal the IIDs).

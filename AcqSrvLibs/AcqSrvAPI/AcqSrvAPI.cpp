@@ -1,0 +1,328 @@
+// Request module of the acquisition server: serves passport reads and error texts on the station's
+// request port and writes on the next port, for the clients the station list admits.
+#include "RequestPermissions.h"
+#include "RequestProtocol.h"
+
+#include "CommonUnits/ProcessingModule.h"
+#include "Platform/Cp1251.h"
+#include "Platform/Log.h"
+#include "Platform/ModuleLoader.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace acqproto;
+
+namespace {
+
+const char *const kModule = "AcqSrvAPI.so";
+const char *const kEventsGroup = "ACQSRVAPI_LOG";
+const char *const kEventsGroupDescription = "Лог AcqSrvAPI.dll";
+
+class RequestServer {
+public:
+    explicit RequestServer(const TInitRecord &init) : init_(init) {}
+    ~RequestServer() { stop(); }
+
+    bool configure(std::string &error) {
+        std::string file = init_.ProjectFile ? init_.ProjectFile : "";
+        return perms_.load(file, init_.StationID, error);
+    }
+
+    bool start(std::string &error) {
+        if (!openSocket(readFd_, perms_.requestPort(), error) ||
+            !openSocket(writeFd_, static_cast<uint16_t>(perms_.requestPort() + 1), error)) {
+            closeSockets();
+            return false;
+        }
+        stop_ = false;
+        readThread_ = std::thread([this] { serve(readFd_, false); });
+        writeThread_ = std::thread([this] { serve(writeFd_, true); });
+        return true;
+    }
+
+    void stop() {
+        stop_ = true;
+        if (readThread_.joinable())
+            readThread_.join();
+        if (writeThread_.joinable())
+            writeThread_.join();
+        closeSockets();
+    }
+
+    void log(const std::string &utf8) {
+        if (init_.SrvAddToLog)
+            init_.SrvAddToLog(platform::toCp1251("AcqSrvAPI: " + utf8).c_str(),
+                              reinterpret_cast<const void *>(&log_anchor));
+        else
+            platform::log::info("AcqSrvAPI: " + utf8);
+    }
+
+    void event(const std::string &utf8) {
+        const TEventsTable *ev = initRecordHas(&init_, Events) ? init_.Events : nullptr;
+        if (!ev || !ev->ADDEVENTTOGROUP)
+            return;
+        if (eventsGroup_ < 0 && ev->TESTEVENTSGROUP && ev->CREATEEVENTSGROUP && ev->OPENEVENTSGROUP) {
+            std::string desc = platform::toCp1251(kEventsGroupDescription);
+            eventsGroup_ = ev->TESTEVENTSGROUP(kEventsGroup) != 0 ? ev->CREATEEVENTSGROUP(kEventsGroup, "", desc.c_str())
+                                                                  : ev->OPENEVENTSGROUP(kEventsGroup, "");
+        }
+        if (eventsGroup_ >= 0)
+            ev->ADDEVENTTOGROUP(eventsGroup_, platform::toCp1251(utf8).c_str());
+    }
+
+    const Permissions &permissions() const { return perms_; }
+    uint64_t malformed() const { return malformed_; }
+
+private:
+    static void log_anchor() {}
+
+    bool openSocket(int &fd, uint16_t port, std::string &error) {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = "socket: " + std::string(std::strerror(errno));
+            return false;
+        }
+        int size = 1 << 22;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+        sockaddr_in a = perms_.bindAddress();
+        a.sin_port = htons(port);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) {
+            char ip[INET_ADDRSTRLEN];
+            ::inet_ntop(AF_INET, &a.sin_addr, ip, sizeof(ip));
+            error = "cannot bind UDP " + std::string(ip) + ":" + std::to_string(port) + ": " + std::strerror(errno);
+            ::close(fd);
+            fd = -1;
+            return false;
+        }
+        return true;
+    }
+
+    void closeSockets() {
+        if (readFd_ >= 0)
+            ::close(readFd_);
+        if (writeFd_ >= 0)
+            ::close(writeFd_);
+        readFd_ = writeFd_ = -1;
+    }
+
+    void serve(int fd, bool writes) {
+        std::vector<char> in(kMaxDatagram + 2 + kMaxTextSize + 16);
+        std::vector<char> out(kMaxDatagram + 2 + kMaxTextSize);
+        while (!stop_) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 100) <= 0)
+                continue;
+            sockaddr_in from{};
+            socklen_t fl = sizeof(from);
+            ssize_t got = ::recvfrom(fd, in.data(), in.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl);
+            if (got <= 0)
+                continue;
+            auto d = parse(in.data(), size_t(got));
+            if (!d || (d->header.command & kAnswerBit)) {
+                ++malformed_;
+                continue;
+            }
+            size_t len = writes ? handleWrite(*d, from, out) : handleRead(*d, from, out);
+            if (len)
+                ::sendto(fd, out.data(), len, 0, reinterpret_cast<sockaddr *>(&from), sizeof(from));
+        }
+    }
+
+    size_t answerHeader(const Datagram &d, uint8_t status, uint16_t count, std::vector<char> &out) {
+        Header h;
+        initHeader(h, d.header.command | kAnswerBit, d.header.requestId, d.header.station, count);
+        h.status = status;
+        std::memcpy(out.data(), &h, kHeaderSize);
+        return kHeaderSize;
+    }
+
+    size_t handleRead(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
+        if (d.header.command == cmdErrorText)
+            return handleErrorText(d, from, out);
+        if (d.header.command != cmdRead)
+            return answerHeader(d, stBadRequest, 0, out);
+        if (!perms_.mayRead(from.sin_addr)) {
+            refusal("чтение", from);
+            return answerHeader(d, stReadRefused, 0, out);
+        }
+        size_t len = answerHeader(d, stOk, d.count, out);
+        for (size_t k = 0; k < d.count; ++k) {
+            Item it = d.item(k);
+            readOne(it.state);
+            std::memcpy(out.data() + len, &it, kItemSize);
+            len += kItemSize;
+        }
+        return len;
+    }
+
+    void readOne(TPasspState &s) {
+        TPasspHead head = s.Head;
+        std::memset(&s, 0, sizeof(s));
+        s.Head = head;
+        int32_t r = init_.SrvReadPassport ? init_.SrvReadPassport(&s) : kSrvNoTarget;
+        if (r == kSrvNoTarget)
+            s.State = kStatusNoTarget;
+        else if (r == kSrvWrongStation)
+            s.State = kStatusWrongStation;
+        else if (r < 0 && s.State < 5)
+            s.State = 109;
+        s.Head = head;
+    }
+
+    size_t handleErrorText(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
+        if (d.count != 1)
+            return answerHeader(d, stBadRequest, 0, out);
+        if (!perms_.mayRead(from.sin_addr))
+            return answerHeader(d, stReadRefused, 0, out);
+        Item it = d.item(0);
+        const char *text = nullptr;
+        if (initRecordHas(&init_, SrvGetPassportError) && init_.SrvGetPassportError)
+            text = init_.SrvGetPassportError(&it.state);
+        std::string t = text ? std::string(text) : platform::toCp1251("Неизвестная ошибка");
+        if (t.size() > kMaxTextSize)
+            t.resize(kMaxTextSize);
+        size_t len = answerHeader(d, stOk, 1, out);
+        std::memcpy(out.data() + len, &it, kItemSize);
+        len += kItemSize;
+        uint16_t n = static_cast<uint16_t>(t.size());
+        std::memcpy(out.data() + len, &n, 2);
+        std::memcpy(out.data() + len + 2, t.data(), n);
+        return len + 2 + n;
+    }
+
+    size_t handleWrite(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
+        if (d.header.command != cmdWrite || d.count != 1)
+            return answerHeader(d, stBadRequest, 0, out);
+        if (!perms_.mayWrite(from.sin_addr)) {
+            refusal("запись", from);
+            return answerHeader(d, stWriteRefused, 0, out);
+        }
+        Item it = d.item(0);
+        TPasspState s = it.state;
+        int32_t r = (initRecordHas(&init_, SrvWritePassport) && init_.SrvWritePassport) ? init_.SrvWritePassport(&s)
+                                                                                         : kSrvNoTarget;
+        s.Head = it.state.Head;
+        if (r == kSrvNoTarget)
+            s.State = kStatusNoTarget;
+        else if (r == kSrvWrongStation)
+            s.State = kStatusWrongStation;
+        else if (r < 0) {
+            log("запись паспорта отклонена модулем, код " + std::to_string(r));
+            return answerHeader(d, stServerError, 0, out);
+        }
+        it.state = s;
+        size_t len = answerHeader(d, stOk, 1, out);
+        std::memcpy(out.data() + len, &it, kItemSize);
+        return len + kItemSize;
+    }
+
+    void refusal(const char *what, const sockaddr_in &from) {
+        char ip[INET_ADDRSTRLEN];
+        ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof(ip));
+        std::string line = std::string("Запрещено ") + what + " клиенту " + ip;
+        std::lock_guard l(refusalMutex_);
+        // One line per client and kind, so that a flood does not fill the log.
+        std::string key = std::string(what) + ip;
+        for (const auto &k : refused_)
+            if (k == key)
+                return;
+        if (refused_.size() < 256)
+            refused_.push_back(key);
+        log(line);
+        event(line);
+    }
+
+    TInitRecord init_;
+    Permissions perms_;
+    int readFd_ = -1, writeFd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread readThread_, writeThread_;
+    std::atomic<uint64_t> malformed_{0};
+    int32_t eventsGroup_ = -1;
+    std::mutex refusalMutex_;
+    std::vector<std::string> refused_;
+};
+
+std::unique_ptr<RequestServer> gServer;
+std::mutex gMutex;
+
+int32_t guarded(const char *name, const std::function<int32_t()> &f) {
+    return platform::guardedCall(name, kModule, int32_t(-666), f);
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t INITIALIZE(void *, TInitRecord *record) {
+    return guarded("INITIALIZE", [&]() -> int32_t {
+        TInitRecord init;
+        if (!copyInitRecord(record, init) || !initRecordHas(&init, SrvReadPassport) || !init.SrvReadPassport)
+            return -1;
+        std::lock_guard l(gMutex);
+        auto server = std::make_unique<RequestServer>(init);
+        std::string error;
+        if (!server->configure(error)) {
+            server->log("не удалось прочитать список станций: " + error);
+            return -2;
+        }
+        gServer = std::move(server);
+        return 0;
+    });
+}
+
+int32_t STARTPROCESS(void *) {
+    return guarded("STARTPROCESS", [&]() -> int32_t {
+        std::lock_guard l(gMutex);
+        if (!gServer)
+            return -1;
+        std::string error;
+        if (!gServer->start(error)) {
+            gServer->log("не удалось открыть порт запросов: " + error);
+            return -2;
+        }
+        gServer->log("запросы принимаются на порту " + std::to_string(gServer->permissions().requestPort()) +
+                     ", запись на порту " + std::to_string(gServer->permissions().requestPort() + 1));
+        return 0;
+    });
+}
+
+int32_t STOPPROCESS(void *) {
+    return guarded("STOPPROCESS", [&]() -> int32_t {
+        std::lock_guard l(gMutex);
+        if (gServer)
+            gServer->stop();
+        return 0;
+    });
+}
+
+int32_t DEINITIALIZE(void *) {
+    return guarded("DEINITIALIZE", [&]() -> int32_t {
+        std::lock_guard l(gMutex);
+        gServer.reset();
+        return 0;
+    });
+}
+
+int32_t WINDOWINFOPROCESS(void *) {
+    return guarded("WINDOWINFOPROCESS", [&]() -> int32_t {
+        std::lock_guard l(gMutex);
+        if (gServer)
+            gServer->log(gServer->permissions().describe());
+        return 0;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,98 @@
+// The whole read and write path: the client library -> the request module inside the real server
+// -> the server's routing -> the local passport module.
+#include "AcqSrvClnt.h"
+#include "FreePort.h"
+#include "TempProject.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+const char *kCatalogue = R"(<?xml version="1.0" encoding="windows-1251"?>
+<TagCalc>
+  <PasspType Id="1" Name="Расчётные параметры">
+    <Group Id="1" Name="Котельная">
+      <Passport Id="1" Cipher="R1" Name="Пила" Kind="1" Signal="ramp" Period="2" Min="0" Max="100" Update="50"/>
+      <Passport Id="2" Cipher="W1" Name="Уставка" Kind="1" Unit="°C" Value="20"/>
+    </Group>
+  </PasspType>
+</TagCalc>
+)";
+} // namespace
+
+TEST(EndToEnd, ClientPollsAChangingPassportAndWritesOne) {
+    testing_support::TempProject project;
+    const uint16_t port = testing_support::freeUdpPortPair();
+    project.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) + "\r\nTimeOut=300");
+    project.writeText("AcqServer/TagCalc.xml", kCatalogue);
+    testing_support::TempFolder runtime;
+
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
+                 {QString::fromStdString(project.projectFile()), "nosplash"});
+    QString output;
+    QElapsedTimer t;
+    t.start();
+    while (!output.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 15000) {
+        server.waitForReadyRead(100);
+        output += QString::fromUtf8(server.readAll());
+    }
+    ASSERT_TRUE(output.contains(QString::fromUtf8("Сервер запущен"))) << output.toStdString();
+
+    std::string file = project.projectFile();
+    TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
+    ASSERT_EQ(INITIALIZE(0, &init), 0);
+    TPasspState ramp{}, setpoint{};
+    ramp.Head = {0, 1, 1, 1};
+    setpoint.Head = {0, 1, 1, 2};
+    int g = CREATEGROUP2(0, 50, nullptr, nullptr, nullptr);
+    ASSERT_GE(g, 0);
+    ADDPASSPORT(0, g, &ramp);
+    ADDPASSPORT(0, g, &setpoint);
+    RESUMEGROUP(0, g);
+
+    auto read = [&](TPasspState &r) {
+        TPasspState s;
+        COPYPASSPORTSTATE(0, &r, &s);
+        return s;
+    };
+    float first = -1, changed = -1;
+    for (int i = 0; i < 100 && (first < 0 || changed < 0); ++i) {
+        std::this_thread::sleep_for(50ms);
+        TPasspState s = read(ramp);
+        if (s.State != 0 || s.ValueType != vtAnalog)
+            continue;
+        if (first < 0)
+            first = analogValue(s);
+        else if (analogValue(s) != first)
+            changed = analogValue(s);
+    }
+    EXPECT_GE(first, 0.0f) << output.toStdString();
+    EXPECT_GE(changed, 0.0f) << "the ramp did not change";
+    EXPECT_FLOAT_EQ(analogValue(read(setpoint)), 20.0f);
+
+    TPasspState w = read(setpoint);
+    setAnalogValue(w, 42.5f);
+    EXPECT_EQ(WRITEPASSPORT2(0, &w, 2, nullptr), nullptr);
+    NEEDSTART(0, g);
+    bool seen = false;
+    for (int i = 0; i < 60 && !seen; ++i) {
+        std::this_thread::sleep_for(50ms);
+        seen = analogValue(read(setpoint)) == 42.5f;
+    }
+    EXPECT_TRUE(seen) << "the written value did not come back";
+
+    DEINITIALIZE(0);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
