@@ -122,7 +122,7 @@ void TModuleShell::ReportError(const std::string &text, uint8_t mode) {
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, Window);
         break;
     case mmErrorList:
-        ErrorList.push_back(text);
+        ErrorList.push_back(ErrorListEntry(text));
         break;
     case mmRaise:
         throw EModuleShell(text);

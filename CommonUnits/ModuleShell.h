@@ -85,6 +85,8 @@ class TModuleShell {
     virtual std::string FailureText(Failure failure) const;
     // How a failure is reported; the message mode unless a binding says otherwise.
     virtual uint8_t FailureMode(Failure failure) const;
+    // Entry that message mode 1 appends to the error list for a failure text.
+    virtual std::string ErrorListEntry(const std::string &text) const { return text; }
     // Whether the library is freed when binding fails (the pointers found so far are cleared then).
     virtual bool FreeOnBindFailure() const { return false; }
 

@@ -85,6 +85,10 @@ class TZuzudaz : public TModuleShell {
     void DeinitModule() override;
     std::string FailureText(Failure failure) const override;
     bool FreeOnBindFailure() const override { return Variant == TZuzudazVariant::ReportBuilder; }
+    // The report builder's list shows its entries in red.
+    std::string ErrorListEntry(const std::string &text) const override {
+        return Variant == TZuzudazVariant::ReportBuilder ? text + "^clr_255|" : text;
+    }
 
   private:
     std::string ProjFileLib, LibFileLib, ApplIdLib; // windows-1251 copies the record points at

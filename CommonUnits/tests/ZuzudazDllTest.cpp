@@ -59,7 +59,9 @@ TEST(ZuzudazDll, ConnectInErrorListMode) {
             EXPECT_TRUE(z->LastError.empty());
         } else {
             ASSERT_EQ(z->ErrorList.size(), 1u);
-            EXPECT_EQ(z->ErrorList[0], c.text);
+            // The report builder's list entries carry the red colour tag.
+            const std::string tag = c.variant == TZuzudazVariant::ReportBuilder ? "^clr_255|" : "";
+            EXPECT_EQ(z->ErrorList[0], c.text + tag);
             EXPECT_EQ(z->LastError, c.text);
         }
     }
