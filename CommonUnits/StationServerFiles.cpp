@@ -1,5 +1,7 @@
 #include "StationServerFiles.h"
 
+#include "ScramblePassword.h"
+
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
 #include "Platform/SafeFile.h"
@@ -315,35 +317,11 @@ void TStationServerFiles::saveWatchdog(const WatchdogSettings &settings) const {
 }
 
 std::string TStationServerFiles::hexToBytes(const std::string &hex) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return 0;
-    };
-    std::string out;
-    out.reserve(hex.size() / 2 + 1);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int hi = digit(hex[i]);
-        int lo = i + 1 < hex.size() ? digit(hex[i + 1]) : 0;
-        out.push_back(static_cast<char>((hi << 4) | lo));
-    }
-    return out;
+    std::vector<uint8_t> bytes = HexToBytes(hex);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-std::string TStationServerFiles::bytesToHex(const std::string &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
+std::string TStationServerFiles::bytesToHex(const std::string &bytes) { return BytesToHex(bytes); }
 
 bool TStationServerFiles::backupFile(const std::string &file, const std::string &newExtension) {
     if (!exists(file))

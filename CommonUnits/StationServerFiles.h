@@ -2,7 +2,9 @@
 // The acquisition server's files of one station: AcqServer.xml (driver configurations), MODS.ini
 // (extension processing modules, in load order), WDTCfg.ini (watchdog), with the legacy list
 // AcqServer.cfg and the per-configuration files DevLibCfg<id>. The server reads them at start,
-// the server configurator reads and writes them.
+// the server configurator reads and writes them. Every file is written in windows-1251 (AcqServer.xml
+// without an XML declaration); the readers take windows-1251, and UTF-8 where the bytes are valid
+// UTF-8.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

@@ -1,11 +1,13 @@
 #include "TfrmDASShell.h"
 
+#include "ServerCore.h"
 #include "ServerLog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -25,6 +27,9 @@ TfrmDASShell::TfrmDASShell(QWidget *parent) : QMainWindow(parent) {
     log_->setMaximumBlockCount(static_cast<int>(ServerLog::instance().capacity()));
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     setCentralWidget(log_);
+    modulesMenu_ = menuBar()->addMenu(QString::fromUtf8("Модули"));
+    modulesMenu_->setObjectName("mnuModules");
+    connect(modulesMenu_, &QMenu::aboutToShow, this, &TfrmDASShell::fillModulesMenu);
 
     for (const std::string &line : ServerLog::instance().lines())
         appendLine(QString::fromStdString(line));
@@ -88,6 +93,24 @@ QString TfrmDASShell::lineToHtml(const QString &line) {
     if (open)
         html += "</span>";
     return html + "</span>";
+}
+
+void TfrmDASShell::fillModulesMenu() {
+    modulesMenu_->clear();
+    if (!core_ || core_->modules().empty()) {
+        modulesMenu_->addAction(QString::fromUtf8("Модули не загружены"))->setEnabled(false);
+        return;
+    }
+    for (const LoadedModule &m : core_->modules()) {
+        QString text = QString::number(m.slot) + ": " + QString::fromStdString(m.plugin->name());
+        if (!m.description.empty())
+            text += " - " + QString::fromStdString(m.description);
+        const int slot = m.slot;
+        modulesMenu_->addAction(text, this, [this, slot] {
+            if (core_)
+                core_->showModuleWindow(slot);
+        });
+    }
 }
 
 void TfrmDASShell::appendLine(const QString &line) { log_->appendHtml(lineToHtml(line)); }

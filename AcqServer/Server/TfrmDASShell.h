@@ -3,10 +3,13 @@
 #include <QMainWindow>
 #include <QString>
 
+class QMenu;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 
 namespace acqserver {
+
+class ServerCore;
 
 class TfrmDASShell : public QMainWindow {
     Q_OBJECT
@@ -21,6 +24,12 @@ public:
     // Closing the window hides it while the tray icon is there; quitting ends the server.
     void setQuitOnClose(bool quit) { quitOnClose_ = quit; }
 
+    // The server whose modules the menu "Модули" lists; choosing one opens its window.
+    void setServer(ServerCore *core) { core_ = core; }
+    QMenu *modulesMenu() const { return modulesMenu_; }
+    // Fills the modules menu from the loaded modules.
+    void fillModulesMenu();
+
     // The line as HTML with its colour tags applied.
     static QString lineToHtml(const QString &line);
 
@@ -30,6 +39,8 @@ protected:
 private:
     QPlainTextEdit *log_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
+    QMenu *modulesMenu_ = nullptr;
+    ServerCore *core_ = nullptr;
     int listener_ = 0;
     bool quitOnClose_ = false;
 };

@@ -59,6 +59,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<acqserver::TfrmDASShell> shell;
     if (gui) {
         shell = std::make_unique<acqserver::TfrmDASShell>();
+        shell->setServer(&server.core());
         shell->show();
     }
     int rc = server.start();

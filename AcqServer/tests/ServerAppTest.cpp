@@ -113,6 +113,24 @@ TEST(ServerProgram, SecondStartMakesTheRunningCopyRestart) {
     EXPECT_TRUE(first.output.contains(QString::fromUtf8("Останов сервера"))) << first.output.toStdString();
 }
 
+TEST(ServerProgram, SecondCopyRunsBesideTheFirstAfterItsStartDelay) {
+    testing_support::TempProject project;
+    project.writeStations("LocalStationID=0\r\nMyUDP_port=" + std::to_string(testing_support::freeUdpPortPair()));
+    testing_support::TempFolder runtime;
+    const QString projectFile = QString::fromStdString(project.projectFile());
+    ServerProcess first(runtime.path(), {projectFile});
+    ASSERT_TRUE(first.waitFor(QString::fromUtf8("Сервер запущен"))) << first.output.toStdString();
+
+    ServerProcess second(runtime.path(), {projectFile, "secondcopy", "startdelay=1"});
+    ASSERT_TRUE(second.waitFor(QString::fromUtf8("Сервер запущен"))) << second.output.toStdString();
+    const int delay = second.output.indexOf(QString::fromUtf8("Задержка загрузки 1 с"));
+    EXPECT_GE(delay, 0);
+    EXPECT_LT(delay, second.output.indexOf(QString::fromUtf8("Модуль TagCalc загружен")));
+    EXPECT_EQ(second.process.state(), QProcess::Running);
+    first.waitFor("never", 1, 300);
+    EXPECT_FALSE(first.output.contains(QString::fromUtf8("Перезапуск сервера")));
+}
+
 TEST(ServerProgram, EndsWithAnErrorWithoutAProject) {
     testing_support::TempFolder runtime;
     ServerProcess p(runtime.path(), {"/nonexistent/Nothing.vpr"});

@@ -1,9 +1,13 @@
+#include "ServerCore.h"
 #include "ServerLog.h"
+#include "TestHelpers.h"
 #include "TfrmDASShell.h"
 
 #include "Screenshot.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -29,4 +33,30 @@ TEST(ShellWindow, ShowsTheLogWithColours) {
     shell.show();
     QApplication::processEvents();
     EXPECT_FALSE(testing_support::grabToPng(&shell, "AcqServer_shell").empty());
+}
+
+TEST(ShellWindow, ModulesMenuOpensTheChosenModulesWindow) {
+    testing_support::TempProject project;
+    acqtest::ProgramFolder program;
+    acqtest::CallRecord calls;
+    program.add("Full", "TagCalc.so");
+    program.add("Full", "MODS/Kestrun/Kestrun.so");
+    project.writeText("AcqServer/MODS.ini", "[Kestrun]\r\nFileName=Kestrun.dll\r\nDescription=Резервирование\r\n");
+    ServerCore core;
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 0);
+    TfrmDASShell shell;
+    shell.setServer(&core);
+    shell.fillModulesMenu();
+    ASSERT_EQ(shell.modulesMenu()->actions().size(), 1);
+    EXPECT_FALSE(shell.modulesMenu()->actions()[0]->isEnabled());
+
+    core.loadModules();
+    shell.fillModulesMenu();
+    const auto actions = shell.modulesMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "1: TagCalc");
+    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("5: Kestrun - Резервирование"));
+    actions[1]->trigger();
+    EXPECT_EQ(calls.modulesCalled("WINDOWINFOPROCESS"), std::vector<std::string>{"Kestrun"});
 }
