@@ -1,0 +1,61 @@
+#pragma once
+// Number and date-time formatting with the masks that mimic and chart files store
+// ("0.###", "#,##0.000", "dd.mm.yy hh:nn" ...). Plain C++; texts are UTF-8.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace platform::format {
+
+struct FormatSettings {
+    char decimalSeparator = '.';
+    std::string thousandSeparator = " ";
+    std::string dateSeparator = ".";
+    std::string timeSeparator = ":";
+    std::string shortDateFormat = "dd.mm.yyyy";
+    std::string longDateFormat = "d mmmm yyyy";
+    std::string shortTimeFormat = "hh:nn";
+    std::string longTimeFormat = "hh:nn:ss";
+    std::string timeAmString = "AM";
+    std::string timePmString = "PM";
+    std::array<std::string, 12> shortMonthNames{"янв", "фев", "мар", "апр", "май", "июн",
+                                                "июл", "авг", "сен", "окт", "ноя", "дек"};
+    // Genitive forms, as a date reads ("1 февраля 2024").
+    std::array<std::string, 12> longMonthNames{"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                               "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    // Monday first.
+    std::array<std::string, 7> shortDayNames{"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    std::array<std::string, 7> longDayNames{"понедельник", "вторник", "среда",      "четверг",
+                                            "пятница",     "суббота", "воскресенье"};
+};
+
+// The process-wide settings (a copy); programs change them at start-up.
+FormatSettings formatSettings();
+void setFormatSettings(const FormatSettings &settings);
+
+// Longest text either formatter returns, in bytes.
+inline constexpr std::size_t kMaxFormattedLength = 4096;
+
+// A TDateTime (days since 1899-12-30, the fraction is the time of day) through a mask:
+// d dd ddd dddd ddddd dddddd, m mm mmm mmmm (m after h/hh is minutes), yy yyyy, h hh, n nn, s ss,
+// z zz (milliseconds, no leading zeros) zzz, t tt, c, am/pm a/p, ':' and '/' separators,
+// quoted text; every other character is copied. An empty mask means "c".
+std::string formatDateTime(std::string_view mask, double dateTime, const FormatSettings &settings);
+std::string formatDateTime(std::string_view mask, double dateTime);
+
+// A number through a mask: 0 # . , E+0 e-0, up to three ';' sections (positive, negative, zero),
+// quoted text and literals. An empty mask gives the general form (15 significant digits).
+std::string formatFloat(std::string_view mask, double value, const FormatSettings &settings);
+std::string formatFloat(std::string_view mask, double value);
+
+// TDateTime helpers shared by the charts.
+struct DateTimeParts {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int dayOfWeek = 6; // 1 = Monday ... 7 = Sunday
+};
+// False for a value outside years 1..9999 or not finite.
+bool decodeDateTime(double dateTime, DateTimeParts &parts);
+double encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                      int millisecond = 0);
+
+} // namespace platform::format

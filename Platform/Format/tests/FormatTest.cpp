@@ -1,0 +1,165 @@
+#include "Platform/Format/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace platform::format;
+
+namespace {
+// Monday, 5 February 2024, 14:07:09.045
+double sample() { return encodeDateTime(2024, 2, 5, 14, 7, 9, 45); }
+} // namespace
+
+struct DateCase {
+    const char *mask;
+    double value;
+    const char *expected;
+};
+
+TEST(FormatDateTime, MasksOfTheChartsAndTrends) {
+    const double t = sample();
+    const DateCase cases[] = {
+        {"dd mmm yyyy hh:nn:ss::zz", t, "05 фев 2024 14:07:09::45"},
+        {"ss::zz", t, "09::45"},
+        {"nn:ss", t, "07:09"},
+        {"hh:nn", t, "14:07"},
+        {"dd mmm hh ч", t, "05 фев 14 ч"},
+        {"dd mmm yyyy", t, "05 фев 2024"},
+        {"dd-mm-yy hh:nn:ss (ddd)", t, "05-02-24 14:07:09 (Пн)"},
+        {"dd mmmm yyyy г. hh час nn мин ss сек (dddd)", t, "05 февраля 2024 г. 14 час 07 мин 09 сек (понедельник)"},
+        {"hh:nn:ss dd.mm.yy", t, "14:07:09 05.02.24"},
+        {"dd.mm.yy hh:mm", t, "05.02.24 14:07"},
+        {"d/m/yy h:n:s z zzz", t, "5.2.24 14:7:9 45 045"},
+        {"HH:NN:SS DD.MM.YYYY", t, "14:07:09 05.02.2024"},
+        {"hh:nn am/pm", t, "02:07 pm"},
+        {"h:nn AM/PM", encodeDateTime(2024, 2, 5, 0, 30), "12:30 AM"},
+        {"'d' dd \"mm\" x", t, "d 05 mm x"},
+        {"", t, "05.02.2024 14:07:09"},
+        {"", encodeDateTime(2024, 2, 5), "05.02.2024"},
+        {"ddddd t", t, "05.02.2024 14:07"},
+        {"dddd, d mmmm", encodeDateTime(2024, 2, 11), "воскресенье, 11 февраля"},
+        {"mmm mmmm", encodeDateTime(2023, 12, 31), "дек декабря"},
+        {"dd.mm.yyyy hh:nn", -1.25, "29.12.1899 06:00"},
+        {"dd.mm.yyyy hh:nn:ss.zzz", encodeDateTime(2024, 3, 1) - 0.0000001, "29.02.2024 23:59:59.991"},
+        {"'unterminated", t, "unterminated"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatDateTime(c.mask, c.value), c.expected) << c.mask;
+}
+
+TEST(FormatDateTime, SettingsChangeTheSeparatorsAndShortForms) {
+    FormatSettings saved = formatSettings();
+    FormatSettings fs = saved;
+    fs.shortDateFormat = "dd.mm.yy";
+    fs.shortTimeFormat = "hh:nn";
+    fs.timeSeparator = "-";
+    setFormatSettings(fs);
+    EXPECT_EQ(formatDateTime("ddddd t", sample()), "05.02.24 14-07");
+    setFormatSettings(saved);
+    EXPECT_EQ(formatDateTime("ddddd t", sample()), "05.02.2024 14:07");
+}
+
+TEST(FormatDateTime, OutOfRangeAndRoundTrip) {
+    EXPECT_EQ(formatDateTime("dd.mm.yyyy", std::numeric_limits<double>::quiet_NaN()), "");
+    EXPECT_EQ(formatDateTime("dd.mm.yyyy", 1e12), "");
+    DateTimeParts p;
+    ASSERT_TRUE(decodeDateTime(sample(), p));
+    EXPECT_EQ(p.year, 2024);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 5);
+    EXPECT_EQ(p.hour, 14);
+    EXPECT_EQ(p.minute, 7);
+    EXPECT_EQ(p.second, 9);
+    EXPECT_EQ(p.millisecond, 45);
+    EXPECT_EQ(p.dayOfWeek, 1);
+    EXPECT_DOUBLE_EQ(encodeDateTime(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(encodeDateTime(1900, 1, 1), 2.0);
+}
+
+struct NumberCase {
+    const char *mask;
+    double value;
+    const char *expected;
+};
+
+TEST(FormatFloat, MasksOfTheChartsAndTrends) {
+    const NumberCase cases[] = {
+        {"0.##", 3.14159, "3.14"},
+        {"0.##", 2, "2"},
+        {"0.##", 0.005, "0.01"},
+        {"0.##", -1.5, "-1.5"},
+        {"0.##", -0.001, "0"},
+        {"0.###", 1.0005, "1.001"},
+        {"0.###", 12.3, "12.3"},
+        {"#,##0.000", 1234567.891, "1 234 567.891"},
+        {"#,##0.000", 0.5, "0.500"},
+        {"#,##0.000", -1234.5, "-1 234.500"},
+        {"#,##0", 999999.5, "1 000 000"},
+        {"0.000e+0", 12345, "1.235e+4"},
+        {"0.000e+0", 0.00012345, "1.235e-4"},
+        {"0.000e+0", 0, "0.000e+0"},
+        {"0.00E+00", 1.5, "1.50E+00"},
+        {"0.0E-0", 1500, "1.5E3"},
+        {"0.", 5.6, "6"},
+        {"0.#", 5.25, "5.3"},
+        {"0.###", 5.25, "5.25"},
+        {"0.00000", 1.5, "1.50000"},
+        {"0.00", 0.125, "0.13"},
+        {"0.###     ", 2.5, "2.5     "},
+        {"0.0;(0.0);'zero'", 1.25, "1.3"},
+        {"0.0;(0.0);'zero'", -1.25, "(1.3)"},
+        {"0.0;(0.0);'zero'", 0, "zero"},
+        {"#.##", 0.5, ".5"},
+        {"0 \"kWh\"", 12, "12 kWh"},
+        {"00000", 42, "00042"},
+        {"0", 1e20, "100000000000000000000"},
+        {"", 0.1, "0.1"},
+        {"", 1e20, "1E+20"},
+        {"'n/a'", 7, "n/a"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatFloat(c.mask, c.value), c.expected) << c.mask << " " << c.value;
+    EXPECT_EQ(formatFloat("0.##", std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(formatFloat("0.##", -std::numeric_limits<double>::infinity()), "-INF");
+}
+
+TEST(FormatFloat, DigitsAfterPointMasks) {
+    // "0." followed by N zeros, and by N '#'.
+    const double v = 2.0 / 3.0;
+    const char *zeros[] = {"1", "0.7", "0.67", "0.667", "0.6667"};
+    const char *hashes[] = {"1", "0.7", "0.67", "0.667", "0.6667"};
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(formatFloat("0." + std::string(static_cast<std::size_t>(n), '0'), v), zeros[n]) << n;
+        EXPECT_EQ(formatFloat("0." + std::string(static_cast<std::size_t>(n), '#'), v), hashes[n]) << n;
+    }
+    EXPECT_EQ(formatFloat("0.000", 2), "2.000");
+    EXPECT_EQ(formatFloat("0.###", 2), "2");
+}
+
+TEST(FormatFloat, DecimalSeparatorFromSettings) {
+    FormatSettings fs;
+    fs.decimalSeparator = ',';
+    fs.thousandSeparator = ".";
+    EXPECT_EQ(formatFloat("#,##0.00", 1234.5, fs), "1.234,50");
+}
+
+TEST(Format, OutputIsBounded) {
+    std::string mask(20000, '0');
+    EXPECT_LE(formatFloat(mask, 1).size(), kMaxFormattedLength);
+    std::string dmask;
+    for (int i = 0; i < 5000; ++i)
+        dmask += "dddd ";
+    EXPECT_LE(formatDateTime(dmask, sample()).size(), kMaxFormattedLength);
+    // Cut on a character boundary: the result is whole characters.
+    std::string out = formatDateTime(dmask, sample());
+    EXPECT_EQ(out.find("понедельник"), 0u);
+    std::size_t i = 0;
+    while (i < out.size()) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        ASSERT_LE(i + len, out.size());
+        i += len;
+    }
+}
