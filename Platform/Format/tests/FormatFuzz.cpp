@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace platform::format;
     static const FormatSettings settings;
     double value = 0;
+    int32_t whole = 0;
     if (size >= sizeof(double)) {
+        std::memcpy(&whole, data, sizeof whole);
         std::memcpy(&value, data, sizeof(double));
         data += sizeof(double);
         size -= sizeof(double);
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view mask(reinterpret_cast<const char *>(data), size);
     std::string a = formatFloat(mask, value, settings);
     std::string b = formatDateTime(mask, value, settings);
-    std::string c = formatDateTime(mask, static_cast<double>(static_cast<int32_t>(value)) / 7.0, settings);
+    std::string c = formatDateTime(mask, static_cast<double>(whole) / 7.0, settings);
     if (a.size() > kMaxFormattedLength || b.size() > kMaxFormattedLength || c.size() > kMaxFormattedLength)
         std::abort();
     return 0;
