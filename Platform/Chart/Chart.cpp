@@ -1,0 +1,1417 @@
+#include "Chart.h"
+
+#include "Platform/Format/Format.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::chart {
+
+namespace {
+
+constexpr double kMaxCoord = 1e6;
+
+double clampCoord(double v) {
+    if (!std::isfinite(v))
+        return v > 0 ? kMaxCoord : -kMaxCoord;
+    return std::clamp(v, -kMaxCoord, kMaxCoord);
+}
+
+const QColor kSeriesPalette[] = {QColor(0xFF, 0, 0),    QColor(0, 0x80, 0),    QColor(0, 0, 0xFF),
+                                 QColor(0xFF, 0x80, 0), QColor(0x80, 0, 0x80), QColor(0, 0x80, 0x80),
+                                 QColor(0x80, 0x80, 0), QColor(0x80, 0, 0),    QColor(0, 0, 0x80)};
+
+QStringList splitMarkLines(const QString &s) {
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+// Draws text lines anchored at a point: h/v alignment of the text block around it, rotated by angle.
+void drawTextAt(QPainter &p, const QPointF &anchor, const QStringList &lines, int angle, Qt::Alignment align,
+                const QFont &font, const QColor &color) {
+    QFontMetricsF fm(font, p.device());
+    double w = 0;
+    for (const QString &l : lines)
+        w = std::max(w, fm.horizontalAdvance(l));
+    double h = fm.height() * lines.size();
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.translate(anchor);
+    p.rotate(-angle);
+    double x = align & Qt::AlignLeft ? 0 : align & Qt::AlignRight ? -w : -w / 2;
+    double y = align & Qt::AlignTop ? 0 : align & Qt::AlignBottom ? -h : -h / 2;
+    int hflag = align & Qt::AlignLeft ? Qt::AlignLeft : align & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(x, y + i * fm.height(), w, fm.height()), hflag | Qt::AlignVCenter, lines[i]);
+    p.restore();
+}
+
+// Axis label alignment so that a label at angle sits outside the axis line.
+Qt::Alignment labelAlignment(const ChartAxis &a) {
+    int angle = ((a.labelsAngle() % 360) + 360) % 360;
+    bool rotated = angle == 90 || angle == 270;
+    if (a.isHorizontal()) {
+        bool top = a.otherSide();
+        if (!rotated)
+            return Qt::AlignHCenter | (top ? Qt::AlignBottom : Qt::AlignTop);
+        // rotated by 90: the text's right end points to the axis for the bottom axis
+        bool right = (angle == 90) != top;
+        return Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    bool right = a.otherSide();
+    if (!rotated)
+        return Qt::AlignVCenter | (right ? Qt::AlignLeft : Qt::AlignRight);
+    bool bottom = (angle == 90) != right;
+    return Qt::AlignHCenter | (bottom ? Qt::AlignTop : Qt::AlignBottom);
+}
+
+QStringList labelLines(const ChartAxis &a, const QString &text) {
+    if (!a.labelsMultiLine())
+        return {text};
+    QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QStringList{text} : parts;
+}
+
+void drawBevel(QPainter &p, const QRect &r, BevelStyle style, int width) {
+    if (style == BevelStyle::None || width <= 0)
+        return;
+    QColor light(0xFF, 0xFF, 0xFF), dark(0x80, 0x80, 0x80);
+    QColor tl = style == BevelStyle::Raised ? light : dark;
+    QColor br = style == BevelStyle::Raised ? dark : light;
+    for (int i = 0; i < width; ++i) {
+        QRect q = r.adjusted(i, i, -i, -i);
+        p.setPen(tl);
+        p.drawLine(q.topLeft(), q.topRight());
+        p.drawLine(q.topLeft(), q.bottomLeft());
+        p.setPen(br);
+        p.drawLine(q.bottomLeft(), q.bottomRight());
+        p.drawLine(q.topRight(), q.bottomRight());
+    }
+}
+
+QBrush fillBrush(const QColor &c, FillStyle f) { return QBrush(c, qtBrushStyle(f)); }
+
+} // namespace
+
+QFont defaultChartFont(int pixelSize) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+int ChartLegend::itemAt(const QPoint &p) const {
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].rect.contains(p))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Chart::Chart(QWidget *parent)
+    : QWidget(parent), m_title(this), m_foot(this), m_legend(this),
+      m_left(std::make_unique<ChartAxis>(this, false, false, false)),
+      m_right(std::make_unique<ChartAxis>(this, false, true, false)),
+      m_top(std::make_unique<ChartAxis>(this, true, true, false)),
+      m_bottom(std::make_unique<ChartAxis>(this, true, false, false)) {
+    m_foot.setFontColor(Qt::red);
+    m_foot.setVisible(false);
+    setMinimumSize(200, 150);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Chart::~Chart() = default;
+
+ChartAxis *Chart::addCustomAxis(bool horizontal) {
+    m_custom.push_back(std::make_unique<ChartAxis>(this, horizontal, false, true));
+    scheduleRepaint();
+    return m_custom.back().get();
+}
+
+void Chart::removeCustomAxis(ChartAxis *axis) {
+    for (auto &s : m_series) {
+        if (s->m_customVert == axis)
+            s->setCustomVertAxis(nullptr);
+        if (s->m_customHoriz == axis)
+            s->setCustomHorizAxis(nullptr);
+    }
+    std::erase_if(m_custom, [axis](const auto &a) { return a.get() == axis; });
+    std::erase_if(m_zoomSaved, [axis](const auto &e) { return e.first == axis; });
+    scheduleRepaint();
+}
+
+std::vector<ChartAxis *> Chart::allAxes() const {
+    std::vector<ChartAxis *> v{m_left.get(), m_right.get(), m_top.get(), m_bottom.get()};
+    for (const auto &a : m_custom)
+        v.push_back(a.get());
+    return v;
+}
+
+ChartSeries *Chart::addSeries(SeriesKind kind) {
+    auto s = std::make_unique<ChartSeries>(this, kind);
+    s->m_color = kSeriesPalette[m_series.size() % std::size(kSeriesPalette)];
+    m_series.push_back(std::move(s));
+    scheduleRepaint();
+    return m_series.back().get();
+}
+
+void Chart::removeSeries(ChartSeries *series) {
+    std::erase_if(m_series, [series](const auto &s) { return s.get() == series; });
+    scheduleRepaint();
+}
+
+void Chart::clearSeries() {
+    m_series.clear();
+    scheduleRepaint();
+}
+
+int Chart::seriesIndex(const ChartSeries *series) const {
+    for (std::size_t i = 0; i < m_series.size(); ++i)
+        if (m_series[i].get() == series)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Chart::scheduleRepaint() {
+    if (m_inDraw)
+        return;
+    m_layoutValid = false;
+    m_backingDirty = true;
+    update();
+}
+
+void Chart::ensureLayout() {
+    if (m_layoutValid || m_inDraw)
+        return;
+    doLayout(this, QRectF(rect()));
+}
+
+void Chart::layoutFor(QPainter &painter, const QRectF &r) { doLayout(painter.device(), r); }
+
+// ---------------------------------------------------------------------------------------------
+// Ranges and layout
+
+void Chart::computeRanges() {
+    for (ChartAxis *a : allAxes()) {
+        bool any = false;
+        double lo = 0, hi = 0;
+        auto take = [&](double l, double h) {
+            if (!any) {
+                lo = l;
+                hi = h;
+                any = true;
+            } else {
+                lo = std::min(lo, l);
+                hi = std::max(hi, h);
+            }
+        };
+        for (const auto &sp : m_series) {
+            const ChartSeries &s = *sp;
+            if (!s.active() || s.kind() == SeriesKind::Pie || s.data().isEmpty())
+                continue;
+            const bool horizBar = s.kind() == SeriesKind::HorizBar;
+            ChartAxis *posAxis = horizBar ? s.verticalAxis() : s.horizontalAxis();
+            ChartAxis *valAxis = horizBar ? s.horizontalAxis() : s.verticalAxis();
+            bool onPos = posAxis == a || (!horizBar && s.horizAxis() == HorizAxis::Both && a == m_top.get());
+            bool onVal = valAxis == a || (horizBar && s.horizAxis() == HorizAxis::Both && a == m_top.get());
+            const bool bar = s.kind() == SeriesKind::Bar || horizBar;
+            if (onPos) {
+                double l, h;
+                s.data().xRange(l, h);
+                if (bar) {
+                    int n = s.data().count();
+                    double half = n > 1 ? (h - l) / (n - 1) / 2 : 0.5;
+                    l -= half;
+                    h += half;
+                }
+                take(l, h);
+            }
+            if (onVal) {
+                double l, h;
+                if (s.data().yRange(l, h, s.nullsInRange())) {
+                    if (bar) {
+                        l = std::min(l, 0.0);
+                        h = std::max(h, 0.0);
+                    }
+                    take(l, h);
+                }
+            }
+        }
+        if (a->m_automaticMinimum)
+            a->m_minimum = any ? lo : 0;
+        if (a->m_automaticMaximum)
+            a->m_maximum = any ? hi : 0;
+        double mn = a->m_minimum, mx = a->m_maximum;
+        if (!std::isfinite(mn))
+            mn = 0;
+        if (!std::isfinite(mx))
+            mx = mn;
+        if (mx < mn)
+            std::swap(mn, mx);
+        if (a->m_logarithmic) {
+            if (mx <= 0)
+                mx = 10;
+            if (mn <= 0)
+                mn = mx / 1000;
+        }
+        if (mx == mn) {
+            double d = mn != 0 ? std::fabs(mn) * 0.1 : 1.0;
+            if (a->isDateTime() && mn != 0)
+                d = 1.0 / 24;
+            if (a->m_logarithmic) {
+                mn /= 10;
+                mx *= 10;
+            } else {
+                mn -= d;
+                mx += d;
+            }
+        }
+        // keep the span representable in pixels
+        if (!a->m_logarithmic && (mx - mn) < std::fabs(mn) * 1e-12) {
+            double d = std::fabs(mn) * 1e-9;
+            mn -= d;
+            mx += d;
+        }
+        a->m_linMin = a->m_logarithmic ? std::log10(mn) : mn;
+        a->m_linMax = a->m_logarithmic ? std::log10(mx) : mx;
+        a->m_drawMin = mn;
+        a->m_drawMax = mx;
+        // automatic ends read back what is drawn; set ends stay as given
+        if (a->m_automaticMinimum)
+            a->m_minimum = mn;
+        if (a->m_automaticMaximum)
+            a->m_maximum = mx;
+    }
+}
+
+void Chart::layoutLegend(QPaintDevice *device, QRect &area) {
+    ChartLegend &lg = m_legend;
+    lg.m_items.clear();
+    lg.m_rect = QRect();
+    if (!lg.visible())
+        return;
+    // A pie first among the active series: one item per value.
+    ChartSeries *firstActive = nullptr;
+    for (const auto &s : m_series)
+        if (s->active()) {
+            firstActive = s.get();
+            break;
+        }
+    if (firstActive && firstActive->kind() == SeriesKind::Pie) {
+        const SeriesData &d = firstActive->data();
+        double total = 0;
+        for (int i = 0; i < d.count(); ++i)
+            if (!d.isNull(i))
+                total += std::fabs(d.y(i));
+        for (int i = 0; i < d.count(); ++i) {
+            if (d.isNull(i))
+                continue;
+            QString label = d.label(i);
+            QString value = QString::fromStdString(platform::format::formatFloat(
+                firstActive->marksValueFormat().toStdString(), d.y(i)));
+            QString percent = QString::fromStdString(
+                platform::format::formatFloat("##0.## %", total > 0 ? std::fabs(d.y(i)) * 100 / total : 0));
+            QString text;
+            switch (lg.pieTextStyle()) {
+            case PieLegendStyle::Label: text = label; break;
+            case PieLegendStyle::ValueLabel: text = value + QLatin1Char(' ') + label; break;
+            case PieLegendStyle::LabelValue: text = label + QLatin1Char(' ') + value; break;
+            case PieLegendStyle::PercentLabel: text = percent + QLatin1Char(' ') + label; break;
+            case PieLegendStyle::LabelPercent: text = label + QLatin1Char(' ') + percent; break;
+            }
+            lg.m_items.push_back({text.trimmed(), firstActive->pointColor(i), firstActive, i, {}});
+        }
+    } else {
+        for (const auto &s : m_series)
+            if (s->active() && s->showInLegend())
+                lg.m_items.push_back({s->title(), s->color(), s.get(), -1, {}});
+    }
+    if (lg.inverted())
+        std::reverse(lg.m_items.begin(), lg.m_items.end());
+    const bool vertical = lg.alignment() == LegendAlignment::Left || lg.alignment() == LegendAlignment::Right;
+    if (vertical && lg.maxRows() > 0 && static_cast<int>(lg.m_items.size()) > lg.maxRows())
+        lg.m_items.resize(static_cast<std::size_t>(lg.maxRows()));
+    if (lg.m_items.empty())
+        return;
+
+    QFontMetricsF fm(lg.font(), device);
+    const int rowH = static_cast<int>(std::ceil(fm.height())) + 2;
+    double textW = 0;
+    for (const auto &it : lg.m_items)
+        textW = std::max(textW, fm.horizontalAdvance(it.text));
+    const int sym = std::max(8, static_cast<int>(std::lround(textW * lg.colorWidth() / 100.0)));
+    const int pad = 4;
+    const int itemW = sym + 4 + static_cast<int>(std::ceil(textW));
+    const int shadow = std::max(0, lg.shadowSize());
+    QRect r;
+    if (vertical) {
+        int w = itemW + 2 * pad;
+        int h = rowH * static_cast<int>(lg.m_items.size()) + 2 * pad;
+        int top = area.top() + static_cast<int>(std::lround(area.height() * lg.topPos() / 100.0));
+        int left = lg.alignment() == LegendAlignment::Left ? area.left() + lg.horizMargin()
+                                                           : area.right() - w - shadow - lg.horizMargin() + 1;
+        r = QRect(left, top, w, std::min(h, std::max(rowH, area.bottom() - top - shadow)));
+        if (lg.resizeChart()) {
+            if (lg.alignment() == LegendAlignment::Left)
+                area.setLeft(r.right() + shadow + 1 + 4);
+            else
+                area.setRight(r.left() - 4 - 1);
+        }
+    } else {
+        int perRow = std::max(1, (area.width() - 2 * pad) / (itemW + 8));
+        int rows = (static_cast<int>(lg.m_items.size()) + perRow - 1) / perRow;
+        if (lg.maxRows() > 0 && rows > lg.maxRows()) {
+            rows = lg.maxRows();
+            lg.m_items.resize(static_cast<std::size_t>(rows * perRow));
+        }
+        int cols = std::min<int>(perRow, static_cast<int>(lg.m_items.size()));
+        int w = cols * (itemW + 8) - 8 + 2 * pad;
+        int h = rows * rowH + 2 * pad;
+        int left = area.left() + (area.width() - w) / 2;
+        int top = lg.alignment() == LegendAlignment::Top ? area.top() + lg.vertMargin()
+                                                         : area.bottom() - h - shadow - lg.vertMargin() + 1;
+        r = QRect(left, top, w, h);
+        if (lg.resizeChart()) {
+            if (lg.alignment() == LegendAlignment::Top)
+                area.setTop(r.bottom() + shadow + 1 + 4);
+            else
+                area.setBottom(r.top() - 4 - 1);
+        }
+    }
+    if (lg.forcedLeft())
+        r.setLeft(*lg.forcedLeft());
+    if (lg.forcedRight())
+        r.setRight(*lg.forcedRight());
+    lg.m_rect = r;
+    // item rectangles
+    if (vertical) {
+        for (std::size_t i = 0; i < lg.m_items.size(); ++i)
+            lg.m_items[i].rect = QRect(r.left() + 1, r.top() + pad + static_cast<int>(i) * rowH, r.width() - 2, rowH);
+    } else {
+        int perRow = std::max(1, (r.width() - 2 * pad + 8) / (itemW + 8));
+        for (std::size_t i = 0; i < lg.m_items.size(); ++i) {
+            int row = static_cast<int>(i) / perRow, col = static_cast<int>(i) % perRow;
+            lg.m_items[i].rect = QRect(r.left() + pad + col * (itemW + 8), r.top() + pad + row * rowH, itemW, rowH);
+        }
+    }
+}
+
+void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
+    const QRect full = rectF.toAlignedRect();
+    m_chartRect = full;
+    computeRanges();
+    int bevel = (m_bevelOuter != BevelStyle::None ? m_bevelWidth : 0) + (m_bevelInner != BevelStyle::None ? m_bevelWidth : 0);
+    QRect area = full.adjusted(bevel, bevel, -bevel, -bevel);
+    area.adjust(static_cast<int>(std::lround(full.width() * m_margins[0] / 100.0)),
+                static_cast<int>(std::lround(full.height() * m_margins[1] / 100.0)),
+                -static_cast<int>(std::lround(full.width() * m_margins[2] / 100.0)),
+                -static_cast<int>(std::lround(full.height() * m_margins[3] / 100.0)));
+    auto titleBlock = [&](ChartTitle &t, bool top) {
+        t.m_rect = QRect();
+        if (!t.visible() || t.lines().isEmpty() || (t.lines().size() == 1 && t.lines().front().isEmpty()))
+            return;
+        QFontMetricsF fm(t.font(), device);
+        int h = static_cast<int>(std::ceil(fm.height() * t.lines().size())) + 4;
+        if (top) {
+            t.m_rect = QRect(area.left(), area.top(), area.width(), h);
+            area.setTop(area.top() + h + 2);
+        } else {
+            t.m_rect = QRect(area.left(), area.bottom() - h + 1, area.width(), h);
+            area.setBottom(area.bottom() - h - 2);
+        }
+    };
+    titleBlock(m_title, true);
+    titleBlock(m_foot, false);
+    layoutLegend(device, area);
+
+    // Space of the standard axes.
+    auto used = [](ChartAxis *a) { return a->visible() && a->inUse(); };
+    QRect plot = area;
+    auto bandLength = [](ChartAxis *a, int length) {
+        return length * std::max(0.0, a->endPosition() - a->startPosition()) / 100.0;
+    };
+    // Vertical axes first, with an estimated height.
+    int estBottom = 0, estTop = 0;
+    for (ChartAxis *a : {m_bottom.get(), m_top.get()}) {
+        if (!used(a))
+            continue;
+        QFontMetricsF fm(a->labelsFont(), device);
+        int e = a->tickExtent() + (a->labelsVisible() ? static_cast<int>(std::ceil(fm.height())) : 0) + a->titleSize();
+        (a == m_bottom.get() ? estBottom : estTop) = e;
+    }
+    const int estHeight = std::max(1, area.height() - estBottom - estTop);
+    for (ChartAxis *a : allAxes())
+        if (!a->isHorizontal()) {
+            if (used(a))
+                a->computeLabels(device, bandLength(a, estHeight));
+            else
+                a->m_labels.clear();
+        }
+    auto axisSpace = [](ChartAxis *a) {
+        int labels = a->labelsVisible() ? (a->labelsSize() > 0 ? a->labelsSize() : a->m_maxLabelWidth) : 0;
+        return a->tickExtent() + labels + a->titleSize() + 2;
+    };
+    if (used(m_left.get()) && !m_left->otherSide())
+        plot.setLeft(plot.left() + axisSpace(m_left.get()));
+    if (used(m_right.get()))
+        plot.setRight(plot.right() - axisSpace(m_right.get()));
+    if (used(m_left.get()) && m_left->otherSide())
+        plot.setRight(plot.right() - axisSpace(m_left.get()));
+    const int plotWidth = std::max(1, plot.width());
+    for (ChartAxis *a : allAxes())
+        if (a->isHorizontal()) {
+            if (used(a))
+                a->computeLabels(device, bandLength(a, plotWidth));
+            else
+                a->m_labels.clear();
+        }
+    if (used(m_bottom.get()))
+        plot.setBottom(plot.bottom() - axisSpace(m_bottom.get()));
+    if (used(m_top.get()))
+        plot.setTop(plot.top() + axisSpace(m_top.get()));
+    if (plot.width() < 1)
+        plot.setWidth(1);
+    if (plot.height() < 1)
+        plot.setHeight(1);
+    m_plot = plot;
+
+    // Axis geometry.
+    for (ChartAxis *a : allAxes()) {
+        const double pos = a->positionPercent() / 100.0;
+        if (a->isHorizontal()) {
+            a->m_startPx = plot.left() + static_cast<int>(std::lround((plot.width() - 1) * a->startPosition() / 100.0));
+            a->m_endPx = plot.left() + static_cast<int>(std::lround((plot.width() - 1) * a->endPosition() / 100.0));
+            a->m_pos = a->otherSide() ? plot.top() + static_cast<int>(std::lround(plot.height() * pos))
+                                      : plot.bottom() + 1 - static_cast<int>(std::lround(plot.height() * pos));
+            int labels = a->labelsVisible() ? (a->labelsSize() > 0 ? a->labelsSize() : a->m_maxLabelWidth) : 0;
+            a->m_labelsPos = a->otherSide() ? a->m_pos - a->tickExtent() : a->m_pos + a->tickExtent();
+            a->m_titlePos = a->otherSide() ? a->m_labelsPos - labels - a->titleSize() / 2
+                                           : a->m_labelsPos + labels + a->titleSize() / 2;
+        } else {
+            a->m_startPx = plot.top() + static_cast<int>(std::lround((plot.height() - 1) * a->startPosition() / 100.0));
+            a->m_endPx = plot.top() + static_cast<int>(std::lround((plot.height() - 1) * a->endPosition() / 100.0));
+            a->m_pos = a->otherSide() ? plot.right() + 1 - static_cast<int>(std::lround(plot.width() * pos))
+                                      : plot.left() - 1 + static_cast<int>(std::lround(plot.width() * pos));
+            int labels = a->labelsVisible() ? (a->labelsSize() > 0 ? a->labelsSize() : a->m_maxLabelWidth) : 0;
+            a->m_labelsPos = a->otherSide() ? a->m_pos + a->tickExtent() : a->m_pos - a->tickExtent();
+            a->m_titlePos = a->otherSide() ? a->m_labelsPos + labels + a->titleSize() / 2
+                                           : a->m_labelsPos - labels - a->titleSize() / 2;
+        }
+    }
+    m_layoutValid = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+QString Chart::labelText(ChartAxis *axis, double value, const QString &text) { return onAxisLabel(axis, value, text); }
+
+void Chart::labelsComputed(ChartAxis *axis, const std::vector<double> &values) { onAxisLabels(axis, values); }
+
+QString Chart::onAxisLabel(ChartAxis *axis, double value, const QString &text) {
+    return m_labelHandler ? m_labelHandler(axis, value, text) : text;
+}
+
+void Chart::onAxisLabels(ChartAxis *axis, const std::vector<double> &values) {
+    if (m_labelsHandler)
+        m_labelsHandler(axis, values);
+}
+
+void Chart::onBeforeDrawAxes(QPainter &painter) { emit beforeDrawAxes(&painter); }
+void Chart::onBeforeDrawSeries(QPainter &painter) { emit beforeDrawSeries(&painter); }
+void Chart::onAfterDraw(QPainter &painter) { emit afterDraw(&painter); }
+
+void Chart::drawPanel(QPainter &p, const QRect &r) {
+    p.fillRect(r, m_color);
+    drawBevel(p, r, m_bevelOuter, m_bevelWidth);
+    int outer = m_bevelOuter != BevelStyle::None ? m_bevelWidth : 0;
+    drawBevel(p, r.adjusted(outer, outer, -outer, -outer), m_bevelInner, m_bevelWidth);
+}
+
+void Chart::drawTitle(QPainter &p, ChartTitle &t) {
+    if (t.rect().isEmpty())
+        return;
+    QRect r = t.rect();
+    if (!t.transparent())
+        p.fillRect(r, t.color());
+    if (t.frameVisible()) {
+        p.setPen(t.frameColor());
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    p.setFont(t.font());
+    p.setPen(t.fontColor());
+    int flags = t.alignment() == TextAlignment::Left    ? Qt::AlignLeft
+                : t.alignment() == TextAlignment::Right ? Qt::AlignRight
+                                                        : Qt::AlignHCenter;
+    p.drawText(r.adjusted(3, 2, -3, -2), flags | Qt::AlignVCenter, t.lines().join(QLatin1Char('\n')));
+}
+
+void Chart::drawLegend(QPainter &p) {
+    ChartLegend &lg = m_legend;
+    if (lg.rect().isEmpty())
+        return;
+    QRect r = lg.rect();
+    if (lg.shadowSize() > 0 && !lg.transparent())
+        p.fillRect(r.translated(lg.shadowSize(), lg.shadowSize()), lg.shadowColor());
+    if (!lg.transparent())
+        p.fillRect(r, lg.color());
+    if (lg.frameVisible()) {
+        p.setPen(lg.frameColor());
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    QFontMetricsF fm(lg.font(), p.device());
+    double textW = 0;
+    for (const auto &it : lg.m_items)
+        textW = std::max(textW, fm.horizontalAdvance(it.text));
+    const int sym = std::max(8, static_cast<int>(std::lround(textW * lg.colorWidth() / 100.0)));
+    p.setFont(lg.font());
+    for (std::size_t i = 0; i < lg.m_items.size(); ++i) {
+        const LegendItem &it = lg.m_items[i];
+        QRect ir = it.rect;
+        QRect symRect(ir.left() + 3, ir.center().y() - 4, sym, 8);
+        p.setPen(Qt::black);
+        p.setBrush(it.color);
+        p.drawRect(symRect);
+        p.setPen(lg.fontColor());
+        p.drawText(QRect(symRect.right() + 4, ir.top(), std::max(0, ir.right() - symRect.right() - 4), ir.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, it.text);
+        if (lg.dividingLinesColor().isValid() && i + 1 < lg.m_items.size()) {
+            p.setPen(lg.dividingLinesColor());
+            p.drawLine(ir.left(), ir.bottom(), ir.right(), ir.bottom());
+        }
+    }
+}
+
+void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
+    if (!a.visible() || !a.gridVisible() || !a.inUse())
+        return;
+    QPen pen(a.gridColor(), 1, a.gridStyle());
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    for (const AxisLabel &l : a.labels()) {
+        double px = a.calcPosValue(l.value);
+        if (a.isHorizontal()) {
+            int x = static_cast<int>(std::floor(px));
+            if (x < m_plot.left() || x > m_plot.right())
+                continue;
+            p.drawLine(x, m_plot.top(), x, m_plot.bottom());
+        } else {
+            int y = static_cast<int>(std::floor(px));
+            if (y < a.startPixel() || y > a.endPixel())
+                continue;
+            p.drawLine(m_plot.left(), y, m_plot.right(), y);
+        }
+    }
+}
+
+void Chart::drawAxis(QPainter &p, ChartAxis &a) {
+    if (!a.visible() || !a.inUse())
+        return;
+    const bool h = a.isHorizontal();
+    const int pos = a.axisPosition();
+    const int out = h ? (a.otherSide() ? -1 : 1) : (a.otherSide() ? 1 : -1);
+    if (a.axisVisible()) {
+        QPen pen(a.axisColor(), std::max(1, a.axisWidth()));
+        p.setPen(pen);
+        if (h)
+            p.drawLine(a.startPixel(), pos, a.endPixel(), pos);
+        else
+            p.drawLine(pos, a.startPixel(), pos, a.endPixel());
+        // ticks
+        p.setPen(QPen(a.axisColor(), 1));
+        std::vector<double> pixels;
+        for (const AxisLabel &l : a.labels())
+            pixels.push_back(a.calcPosValue(l.value));
+        for (double px : pixels) {
+            int c = static_cast<int>(std::floor(px));
+            if (c < std::min(a.startPixel(), a.endPixel()) || c > std::max(a.startPixel(), a.endPixel()))
+                continue;
+            if (h) {
+                if (a.tickLength() > 0)
+                    p.drawLine(c, pos, c, pos + out * a.tickLength());
+                if (a.tickInnerLength() > 0)
+                    p.drawLine(c, pos, c, pos - out * a.tickInnerLength());
+            } else {
+                if (a.tickLength() > 0)
+                    p.drawLine(pos, c, pos + out * a.tickLength(), c);
+                if (a.tickInnerLength() > 0)
+                    p.drawLine(pos, c, pos - out * a.tickInnerLength(), c);
+            }
+        }
+        if (a.minorTicksVisible() && a.minorTickCount() > 0 && a.minorTickLength() > 0 && pixels.size() >= 2 &&
+            !a.logarithmic()) {
+            double stepPx = pixels.size() >= 2 ? pixels[1] - pixels[0] : 0;
+            double sub = stepPx / (a.minorTickCount() + 1);
+            if (std::fabs(sub) >= 2) {
+                double from = pixels.front() - stepPx, to = pixels.back() + stepPx;
+                int lo = std::min(a.startPixel(), a.endPixel()), hi = std::max(a.startPixel(), a.endPixel());
+                for (double base = from; (stepPx > 0 ? base <= to : base >= to); base += stepPx)
+                    for (int k = 1; k <= a.minorTickCount(); ++k) {
+                        int c = static_cast<int>(std::floor(base + k * sub));
+                        if (c < lo || c > hi)
+                            continue;
+                        if (h)
+                            p.drawLine(c, pos, c, pos + out * a.minorTickLength());
+                        else
+                            p.drawLine(pos, c, pos + out * a.minorTickLength(), c);
+                    }
+            }
+        }
+    }
+    if (a.labelsVisible()) {
+        const Qt::Alignment al = labelAlignment(a);
+        for (const AxisLabel &l : a.labels()) {
+            if (l.text.isEmpty())
+                continue;
+            double px = a.calcPosValue(l.value);
+            if (px < std::min(a.startPixel(), a.endPixel()) - 0.5 || px > std::max(a.startPixel(), a.endPixel()) + 0.5)
+                continue;
+            QPointF anchor = h ? QPointF(std::floor(px) + 0.5, a.labelsPosition()) : QPointF(a.labelsPosition(), std::floor(px) + 0.5);
+            drawTextAt(p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
+        }
+    }
+    if (!a.title().isEmpty()) {
+        QPointF anchor = h ? QPointF((a.startPixel() + a.endPixel()) / 2.0, a.titlePosition())
+                           : QPointF(a.titlePosition(), (a.startPixel() + a.endPixel()) / 2.0);
+        drawTextAt(p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
+    }
+}
+
+namespace {
+
+void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fill) {
+    const int w = std::max(0, s.pointerWidth()), h = std::max(0, s.pointerHeight());
+    const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
+    QColor penColor = s.pointerOutline() ? s.pointerPenColor() : fill;
+    p.setPen(QPen(penColor, 1));
+    p.setBrush(fill);
+    switch (s.pointerStyle()) {
+    case PointerStyle::Rectangle: p.drawRect(QRect(cx - w, cy - h, 2 * w, 2 * h)); break;
+    case PointerStyle::Circle: p.drawEllipse(QRect(cx - w, cy - h, 2 * w, 2 * h)); break;
+    case PointerStyle::Triangle: {
+        QPoint pts[] = {{cx, cy - h}, {cx + w, cy + h}, {cx - w, cy + h}};
+        p.drawPolygon(pts, 3);
+        break;
+    }
+    case PointerStyle::DownTriangle: {
+        QPoint pts[] = {{cx - w, cy - h}, {cx + w, cy - h}, {cx, cy + h}};
+        p.drawPolygon(pts, 3);
+        break;
+    }
+    case PointerStyle::Diamond: {
+        QPoint pts[] = {{cx, cy - h}, {cx + w, cy}, {cx, cy + h}, {cx - w, cy}};
+        p.drawPolygon(pts, 4);
+        break;
+    }
+    case PointerStyle::Cross:
+        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.drawLine(cx - w, cy, cx + w, cy);
+        p.drawLine(cx, cy - h, cx, cy + h);
+        break;
+    case PointerStyle::DiagCross:
+        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.drawLine(cx - w, cy - h, cx + w, cy + h);
+        p.drawLine(cx - w, cy + h, cx + w, cy - h);
+        break;
+    case PointerStyle::Star:
+        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.drawLine(cx - w, cy, cx + w, cy);
+        p.drawLine(cx, cy - h, cx, cy + h);
+        p.drawLine(cx - w, cy - h, cx + w, cy + h);
+        p.drawLine(cx - w, cy + h, cx + w, cy - h);
+        break;
+    case PointerStyle::SmallDot:
+        p.setPen(QPen(fill, 1));
+        p.drawPoint(cx, cy);
+        break;
+    }
+}
+
+// Reduces the points of one pixel column to first, lowest, highest and last.
+struct Thinner {
+    Thinner(std::vector<std::vector<QPointF>> &segs, bool on) : segments(segs), enabled(on) {}
+    std::vector<std::vector<QPointF>> &segments;
+    bool enabled;
+    bool open = false;
+    long long col = 0;
+    int n = 0;
+    QPointF first, last, lo, hi;
+    int loIdx = 0, hiIdx = 0, idx = 0;
+
+    void put(const QPointF &q) {
+        auto &seg = segments.back();
+        if (seg.empty() || seg.back() != q)
+            seg.push_back(q);
+    }
+    void flush() {
+        if (n == 0)
+            return;
+        put(first);
+        if (n > 1) {
+            if (loIdx <= hiIdx) {
+                put(lo);
+                put(hi);
+            } else {
+                put(hi);
+                put(lo);
+            }
+            put(last);
+        }
+        n = 0;
+    }
+    void breakLine() {
+        flush();
+        if (!segments.back().empty())
+            segments.emplace_back();
+    }
+    void add(double px, double py) {
+        ++idx;
+        long long c = static_cast<long long>(std::floor(clampCoord(px)));
+        // points sit on pixel centres, so a column's rows are the same with and without thinning
+        // points sit on pixel centres, so a column's rows are the same with and without thinning
+        QPointF q(static_cast<double>(c) + 0.5, std::floor(clampCoord(py)) + 0.5);
+        if (!enabled) {
+            put(q);
+            return;
+        }
+        if (n > 0 && c != col)
+            flush();
+        if (n == 0) {
+            col = c;
+            first = last = lo = hi = q;
+            loIdx = hiIdx = idx;
+            n = 1;
+            return;
+        }
+        ++n;
+        last = q;
+        if (q.y() < lo.y()) {
+            lo = q;
+            loIdx = idx;
+        }
+        if (q.y() > hi.y()) {
+            hi = q;
+            hiIdx = idx;
+        }
+    }
+};
+
+} // namespace
+
+void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
+    const SeriesData &d = s.data();
+    if (d.isEmpty())
+        return;
+    ChartAxis *ha = s.horizontalAxis();
+    ChartAxis *va = s.verticalAxis();
+    int i0 = 0, i1 = d.count();
+    if (d.order() == XOrder::Ascending) {
+        i0 = std::max(0, d.lowerBound(ha->m_drawMin) - 1);
+        i1 = std::min(d.count(), d.upperBound(ha->m_drawMax) + 1);
+    }
+    const bool drawLines = s.kind() != SeriesKind::Point;
+    std::vector<std::vector<QPointF>> segments(1);
+    Thinner thin(segments, s.thinning());
+    // affine mapping of the axes for speed
+    const bool hLog = ha->logarithmic(), vLog = va->logarithmic();
+    const double hx0 = ha->calcPosValue(ha->m_drawMin), hx1 = ha->calcPosValue(ha->m_drawMax);
+    const double vy0 = va->calcPosValue(va->m_drawMin), vy1 = va->calcPosValue(va->m_drawMax);
+    const double hSpan = ha->m_linMax - ha->m_linMin, vSpan = va->m_linMax - va->m_linMin;
+    const double hk = hSpan > 0 ? (hx1 - hx0) / hSpan : 0, vk = vSpan > 0 ? (vy1 - vy0) / vSpan : 0;
+    auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : hx0 + (x - ha->m_linMin) * hk; };
+    auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : vy0 + (y - va->m_linMin) * vk; };
+    if (drawLines) {
+        const std::vector<double> &xs = d.xs();
+        const std::vector<double> &ys = d.ys();
+        for (int i = i0; i < i1; ++i) {
+            if (d.isNull(i)) {
+                thin.breakLine();
+                continue;
+            }
+            thin.add(mapX(xs[static_cast<std::size_t>(i)]), mapY(ys[static_cast<std::size_t>(i)]));
+        }
+        thin.flush();
+    }
+    const bool stairs = s.stairs() && s.kind() != SeriesKind::FastLine;
+    auto stairPath = [&](const std::vector<QPointF> &pts) {
+        if (!stairs || pts.size() < 2)
+            return pts;
+        std::vector<QPointF> out;
+        out.reserve(pts.size() * 2);
+        out.push_back(pts[0]);
+        for (std::size_t k = 1; k < pts.size(); ++k) {
+            const QPointF &a = pts[k - 1], &b = pts[k];
+            out.push_back(s.invertedStairs() ? QPointF(a.x(), b.y()) : QPointF(b.x(), a.y()));
+            out.push_back(b);
+        }
+        return out;
+    };
+    if (drawLines && s.kind() == SeriesKind::Area) {
+        const double base = clampCoord(va->calcPosValue(va->m_drawMin));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fillBrush(s.color(), s.fillStyle()));
+        for (const auto &seg : segments) {
+            if (seg.empty())
+                continue;
+            std::vector<QPointF> poly = stairPath(seg);
+            poly.push_back(QPointF(poly.back().x(), base));
+            poly.push_back(QPointF(poly.front().x(), base));
+            p.drawPolygon(poly.data(), static_cast<int>(poly.size()));
+        }
+    }
+    if (drawLines && s.penVisible()) {
+        // A one-pixel pen is stroked slightly wider than 1 so that Qt strokes it as geometry (both end pixels of
+        // every segment painted) rather than with its cosmetic line rules, which drop segment ends.
+        const double width = s.penWidth() <= 1 ? 1.01 : s.penWidth();
+        QPen pen(s.color(), width, s.kind() == SeriesKind::FastLine ? Qt::SolidLine : s.penStyle());
+        if (s.kind() == SeriesKind::Area)
+            pen.setColor(s.outlineVisible() ? s.outlineColor() : s.color());
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        for (const auto &seg : segments) {
+            if (seg.empty())
+                continue;
+            if (seg.size() == 1) {
+                p.drawPoint(seg.front());
+                continue;
+            }
+            std::vector<QPointF> path = stairPath(seg);
+            p.drawPolyline(path.data(), static_cast<int>(path.size()));
+        }
+    }
+    const bool pointers = s.kind() == SeriesKind::Point ||
+                          (s.pointerVisible() && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Area));
+    if (pointers) {
+        const QColor brush = s.pointerBrushColor().isValid() ? s.pointerBrushColor() : QColor();
+        for (int i = i0; i < i1; ++i) {
+            if (d.isNull(i))
+                continue;
+            QPointF c(clampCoord(mapX(d.x(i))), clampCoord(mapY(d.y(i))));
+            drawPointer(p, s, c, brush.isValid() ? brush : s.pointColor(i));
+        }
+    }
+}
+
+void Chart::drawBars(QPainter &p, ChartSeries &s, int barIndex, int barCount) {
+    const SeriesData &d = s.data();
+    s.m_barRects.assign(static_cast<std::size_t>(d.count()), QRectF());
+    if (d.isEmpty())
+        return;
+    const bool horiz = s.kind() == SeriesKind::HorizBar;
+    ChartAxis *posAxis = horiz ? s.verticalAxis() : s.horizontalAxis();
+    ChartAxis *valAxis = horiz ? s.horizontalAxis() : s.verticalAxis();
+    // slot: the smallest distance between neighbouring positions
+    double slot = std::fabs(posAxis->endPixel() - posAxis->startPixel());
+    for (int i = 1; i < d.count(); ++i) {
+        double a = posAxis->calcPosValue(d.x(i - 1)), b = posAxis->calcPosValue(d.x(i));
+        if (std::fabs(b - a) > 0.5)
+            slot = std::min(slot, std::fabs(b - a));
+    }
+    if (d.count() == 1)
+        slot = std::min(slot, std::fabs(posAxis->endPixel() - posAxis->startPixel()) / 2.0);
+    double width = slot * std::clamp(s.barWidthPercent(), 1, 100) / 100.0;
+    double offset = 0;
+    if (m_multiBar == MultiBar::SideBySide && barCount > 1) {
+        width /= barCount;
+        offset = (barIndex - (barCount - 1) / 2.0) * width;
+    }
+    width = std::max(1.0, width);
+    const double origin = std::clamp(0.0, valAxis->m_drawMin, valAxis->m_drawMax);
+    const double basePx = valAxis->calcPosValue(origin);
+    const int depth = m_view3D.view3D ? static_cast<int>(width * m_view3D.chart3dPercent / 100.0) : 0;
+    for (int i = 0; i < d.count(); ++i) {
+        if (d.isNull(i))
+            continue;
+        double c = posAxis->calcPosValue(d.x(i)) + offset;
+        double v = clampCoord(valAxis->calcPosValue(d.y(i)));
+        QRectF r = horiz ? QRectF(QPointF(std::min(basePx, v), c - width / 2), QPointF(std::max(basePx, v), c + width / 2))
+                         : QRectF(QPointF(c - width / 2, std::min(basePx, v)), QPointF(c + width / 2, std::max(basePx, v)));
+        r = QRectF(std::round(r.left()), std::round(r.top()), std::max(1.0, std::round(r.width())), std::max(1.0, std::round(r.height())));
+        s.m_barRects[static_cast<std::size_t>(i)] = r;
+        const QColor color = s.pointColor(i);
+        p.setPen(s.outlineVisible() ? QPen(s.outlineColor(), 1) : QPen(Qt::NoPen));
+        p.setBrush(fillBrush(color, s.fillStyle()));
+        // value end of the bar: top for vertical bars (or bottom for negative values), right for horizontal
+        const bool negative = d.y(i) < origin;
+        if (depth > 0 && (s.barStyle() == BarStyle::Rectangle || s.barStyle() == BarStyle::Cylinder ||
+                          s.barStyle() == BarStyle::Arrow)) {
+            QColor darker = color.darker(140);
+            QPointF off(depth, -depth);
+            QPolygonF top{r.topLeft(), r.topLeft() + off, r.topRight() + off, r.topRight()};
+            QPolygonF side{r.topRight(), r.topRight() + off, r.bottomRight() + off, r.bottomRight()};
+            p.setBrush(darker);
+            p.drawPolygon(side);
+            p.setBrush(color.lighter(115));
+            p.drawPolygon(top);
+            p.setBrush(fillBrush(color, s.fillStyle()));
+        }
+        QPointF valueA, valueB, baseA, baseB; // the two corners at the value end and at the base
+        if (horiz) {
+            double ve = negative ? r.left() : r.right(), be = negative ? r.right() : r.left();
+            valueA = {ve, r.top()};
+            valueB = {ve, r.bottom()};
+            baseA = {be, r.top()};
+            baseB = {be, r.bottom()};
+        } else {
+            double ve = negative ? r.bottom() : r.top(), be = negative ? r.top() : r.bottom();
+            valueA = {r.left(), ve};
+            valueB = {r.right(), ve};
+            baseA = {r.left(), be};
+            baseB = {r.right(), be};
+        }
+        switch (s.barStyle()) {
+        case BarStyle::Rectangle: p.drawRect(r); break;
+        case BarStyle::Pyramid: p.drawPolygon(QPolygonF{baseA, baseB, (valueA + valueB) / 2}); break;
+        case BarStyle::InvPyramid: p.drawPolygon(QPolygonF{valueA, valueB, (baseA + baseB) / 2}); break;
+        case BarStyle::Ellipse: p.drawEllipse(r); break;
+        case BarStyle::Cylinder: {
+            p.drawRect(r);
+            double cap = (horiz ? r.height() : r.width()) / 4;
+            QRectF capRect = horiz ? QRectF(valueA.x() - cap / 2, r.top(), cap, r.height())
+                                   : QRectF(r.left(), valueA.y() - cap / 2, r.width(), cap);
+            p.setBrush(color.lighter(130));
+            p.drawEllipse(capRect);
+            break;
+        }
+        case BarStyle::Arrow: {
+            // a shaft of half the width and a head at the value end
+            QPointF mid = (valueA + valueB) / 2;
+            double headLen = std::min((horiz ? r.height() : r.width()) / 2, horiz ? r.width() : r.height());
+            QPointF dir = horiz ? QPointF(negative ? -1 : 1, 0) : QPointF(0, negative ? 1 : -1);
+            QPointF headBaseA = valueA - dir * headLen, headBaseB = valueB - dir * headLen;
+            QPointF q1 = baseA + (baseB - baseA) * 0.25, q2 = baseA + (baseB - baseA) * 0.75;
+            QPointF q3 = headBaseA + (headBaseB - headBaseA) * 0.75, q4 = headBaseA + (headBaseB - headBaseA) * 0.25;
+            p.drawPolygon(QPolygonF{q1, q2, q3, headBaseB, mid, headBaseA, q4});
+            break;
+        }
+        }
+    }
+}
+
+void Chart::drawPie(QPainter &p, ChartSeries &s) {
+    const SeriesData &d = s.data();
+    double total = 0;
+    for (int i = 0; i < d.count(); ++i)
+        if (!d.isNull(i))
+            total += std::fabs(d.y(i));
+    QRectF r = QRectF(m_plot).adjusted(4, 4, -4, -4);
+    if (s.marksVisible()) {
+        QFontMetricsF fm(s.marksFont(), p.device());
+        double m = fm.height() * 1.5 + s.marksArrowLength();
+        r.adjust(m * 2, m, -m * 2, -m);
+    }
+    const int depth = m_view3D.view3D ? static_cast<int>(r.height() * m_view3D.chart3dPercent / 200.0) : 0;
+    r.setHeight(r.height() - depth);
+    if (s.circled()) {
+        double side = std::min(r.width(), r.height());
+        r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    }
+    s.m_pieRect = r;
+    if (!(total > 0) || r.width() < 2 || r.height() < 2)
+        return;
+    p.setPen(s.outlineVisible() ? QPen(s.outlineColor(), 1) : QPen(Qt::NoPen));
+    if (depth > 0) {
+        // rim: the pie drawn downwards in darker colours
+        for (int k = depth; k > 0; --k) {
+            double a = 0;
+            for (int i = 0; i < d.count(); ++i) {
+                if (d.isNull(i))
+                    continue;
+                double span = std::fabs(d.y(i)) * 360 / total;
+                if (a + span > 180 || a < 360) {
+                    p.setPen(k == depth && s.outlineVisible() ? QPen(s.outlineColor(), 1) : QPen(Qt::NoPen));
+                    p.setBrush(s.pointColor(i).darker(150));
+                    p.drawPie(r.translated(0, k), static_cast<int>(std::lround(a * 16)),
+                              static_cast<int>(std::lround(span * 16)));
+                }
+                a += span;
+            }
+        }
+        p.setPen(s.outlineVisible() ? QPen(s.outlineColor(), 1) : QPen(Qt::NoPen));
+    }
+    double a = 0;
+    for (int i = 0; i < d.count(); ++i) {
+        if (d.isNull(i))
+            continue;
+        double span = std::fabs(d.y(i)) * 360 / total;
+        p.setBrush(fillBrush(s.pointColor(i), s.fillStyle()));
+        p.drawPie(r, static_cast<int>(std::lround(a * 16)), static_cast<int>(std::lround(span * 16)));
+        a += span;
+    }
+}
+
+void Chart::drawMarks(QPainter &p, ChartSeries &s) {
+    if (!s.marksVisible())
+        return;
+    const SeriesData &d = s.data();
+    QFontMetricsF fm(s.marksFont(), p.device());
+    const int limit = 5000;
+    int drawn = 0;
+    double total = 0, angle = 0;
+    if (s.kind() == SeriesKind::Pie)
+        for (int i = 0; i < d.count(); ++i)
+            if (!d.isNull(i))
+                total += std::fabs(d.y(i));
+    for (int i = 0; i < d.count() && drawn < limit; ++i) {
+        if (d.isNull(i))
+            continue;
+        QPointF at, tip;
+        if (s.kind() == SeriesKind::Pie) {
+            if (!(total > 0) || s.m_pieRect.isEmpty())
+                return;
+            double span = std::fabs(d.y(i)) * 360 / total;
+            double mid = (angle + span / 2) * M_PI / 180;
+            angle += span;
+            QPointF c = s.m_pieRect.center();
+            double rx = s.m_pieRect.width() / 2, ry = s.m_pieRect.height() / 2;
+            at = c + QPointF(std::cos(mid) * rx, -std::sin(mid) * ry);
+            tip = c + QPointF(std::cos(mid) * (rx + s.marksArrowLength()), -std::sin(mid) * (ry + s.marksArrowLength()));
+        } else if (s.kind() == SeriesKind::Bar || s.kind() == SeriesKind::HorizBar) {
+            if (static_cast<std::size_t>(i) >= s.m_barRects.size())
+                break;
+            QRectF r = s.m_barRects[static_cast<std::size_t>(i)];
+            if (s.kind() == SeriesKind::Bar) {
+                at = QPointF(r.center().x(), r.top());
+                tip = at - QPointF(0, s.marksArrowLength());
+            } else {
+                at = QPointF(r.right(), r.center().y());
+                tip = at + QPointF(s.marksArrowLength(), 0);
+            }
+        } else {
+            at = s.pointPosition(i);
+            tip = at - QPointF(0, s.marksArrowLength());
+        }
+        if (!m_plot.adjusted(-2, -2, 2, 2).contains(at.toPoint()) && s.kind() != SeriesKind::Pie)
+            continue;
+        QStringList lines = splitMarkLines(s.markText(i));
+        double w = 0;
+        for (const QString &l : lines)
+            w = std::max(w, fm.horizontalAdvance(l));
+        double h = fm.height() * lines.size();
+        QRectF box(0, 0, w + 6, h + 2);
+        if (s.kind() == SeriesKind::Pie) {
+            bool left = tip.x() < s.m_pieRect.center().x();
+            bool above = tip.y() < s.m_pieRect.center().y();
+            box.moveTo(left ? tip.x() - box.width() : tip.x(), above ? tip.y() - box.height() : tip.y());
+        } else if (s.kind() == SeriesKind::HorizBar) {
+            box.moveTo(tip.x(), tip.y() - box.height() / 2);
+        } else {
+            box.moveTo(tip.x() - box.width() / 2, tip.y() - box.height());
+        }
+        p.setPen(QPen(Qt::white, 1));
+        if (s.marksArrowLength() > 0) {
+            p.setPen(QPen(s.color(), 1));
+            p.drawLine(at, tip);
+        }
+        if (!s.marksTransparent()) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(s.marksColor());
+            p.drawRect(box);
+        }
+        p.setFont(s.marksFont());
+        p.setPen(s.marksFontColor());
+        for (int k = 0; k < lines.size(); ++k)
+            p.drawText(QRectF(box.left(), box.top() + 1 + k * fm.height(), box.width(), fm.height()), Qt::AlignCenter,
+                       lines[k]);
+        ++drawn;
+    }
+}
+
+void Chart::drawSeries(QPainter &p, ChartSeries &s, int barIndex, int barCount) {
+    switch (s.kind()) {
+    case SeriesKind::Line:
+    case SeriesKind::FastLine:
+    case SeriesKind::Area:
+    case SeriesKind::Point: drawLineLike(p, s); break;
+    case SeriesKind::Bar:
+    case SeriesKind::HorizBar: drawBars(p, s, barIndex, barCount); break;
+    case SeriesKind::Pie: drawPie(p, s); break;
+    }
+}
+
+void Chart::draw(QPainter &p, const QRectF &rect) {
+    m_inDraw = true;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    doLayout(p.device(), rect);
+    drawPanel(p, m_chartRect);
+    bool anyAxes = false;
+    for (ChartAxis *a : allAxes())
+        anyAxes = anyAxes || (a->visible() && a->inUse());
+    if (!m_backWallTransparent && (anyAxes || m_series.empty()))
+        p.fillRect(m_plot, m_backWallColor);
+    onBeforeDrawAxes(p);
+    for (ChartAxis *a : allAxes())
+        drawAxisGrid(p, *a);
+    if (anyAxes && m_view3D.wallsVisible) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_plot.adjusted(0, 0, -1, -1));
+    }
+    for (ChartAxis *a : allAxes())
+        drawAxis(p, *a);
+    onBeforeDrawSeries(p);
+    p.save();
+    if (m_clipPoints)
+        p.setClipRect(m_plot);
+    int barCount = 0;
+    for (const auto &s : m_series)
+        if (s->active() && (s->kind() == SeriesKind::Bar || s->kind() == SeriesKind::HorizBar))
+            ++barCount;
+    int barIndex = 0;
+    for (const auto &s : m_series) {
+        if (!s->active())
+            continue;
+        bool bar = s->kind() == SeriesKind::Bar || s->kind() == SeriesKind::HorizBar;
+        if (s->kind() == SeriesKind::Pie)
+            p.setClipping(false);
+        drawSeries(p, *s, bar ? barIndex : 0, barCount);
+        if (m_clipPoints && s->kind() != SeriesKind::Pie)
+            p.setClipRect(m_plot);
+        if (bar)
+            ++barIndex;
+    }
+    p.restore();
+    for (const auto &s : m_series)
+        if (s->active())
+            drawMarks(p, *s);
+    drawLegend(p);
+    drawTitle(p, m_title);
+    drawTitle(p, m_foot);
+    onAfterDraw(p);
+    p.restore();
+    ++m_paintCount;
+    m_inDraw = false;
+}
+
+QImage Chart::toImage() {
+    QImage img(size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(m_color);
+    QPainter p(&img);
+    draw(p, QRectF(img.rect()));
+    p.end();
+    // the widget's own layout again for its answers
+    m_layoutValid = false;
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Widget
+
+void Chart::ensureBacking() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize want = size() * dpr;
+    if (m_backing.size() != want) {
+        m_backing = QImage(want, QImage::Format_RGB32);
+        m_backing.setDevicePixelRatio(dpr);
+        m_backingDirty = true;
+    }
+    if (m_backingDirty) {
+        m_backing.fill(m_color);
+        QPainter p(&m_backing);
+        draw(p, QRectF(rect()));
+        m_backingDirty = false;
+    }
+}
+
+const QImage &Chart::backingImage() {
+    ensureBacking();
+    return m_backing;
+}
+
+void Chart::drawOverlay(const std::function<void(QPainter &)> &paint) {
+    ensureBacking();
+    {
+        QPainter p(&m_backing);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        paint(p);
+    }
+    update();
+}
+
+void Chart::paintEvent(QPaintEvent *) {
+    ensureBacking();
+    QPainter p(this);
+    p.drawImage(0, 0, m_backing);
+    if (m_drag == Drag::Zoom && !m_rubber.isNull()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_rubber.normalized());
+    }
+}
+
+void Chart::resizeEvent(QResizeEvent *) {
+    m_layoutValid = false;
+    m_backingDirty = true;
+    emit chartResized();
+}
+
+void Chart::showHint(const QString &text, const QPoint &pos, int msecs) {
+    QToolTip::showText(mapToGlobal(pos), text, this, QRect(), msecs);
+}
+
+void Chart::hideHint() { QToolTip::hideText(); }
+
+void Chart::saveZoomState() {
+    if (m_zoomed)
+        return;
+    m_zoomSaved.clear();
+    for (ChartAxis *a : allAxes())
+        m_zoomSaved.push_back({a, {a->automaticMinimum(), a->automaticMaximum(), a->minimum(), a->maximum()}});
+}
+
+void Chart::applyRanges(const std::vector<std::pair<double, double>> &ranges) {
+    std::vector<ChartAxis *> axes = allAxes();
+    for (std::size_t i = 0; i < axes.size() && i < ranges.size(); ++i) {
+        ChartAxis *a = axes[i];
+        a->m_automaticMinimum = false;
+        a->m_automaticMaximum = false;
+        a->m_minimum = std::min(ranges[i].first, ranges[i].second);
+        a->m_maximum = std::max(ranges[i].first, ranges[i].second);
+    }
+    scheduleRepaint();
+}
+
+void Chart::zoomRect(const QRect &rIn, Qt::KeyboardModifiers mods) {
+    ensureLayout();
+    QRect r = rIn.normalized();
+    saveZoomState();
+    std::vector<std::pair<double, double>> from, to;
+    for (ChartAxis *a : allAxes()) {
+        from.push_back({a->minimum(), a->maximum()});
+        double v1 = a->isHorizontal() ? a->calcPosPoint(r.left()) : a->calcPosPoint(r.bottom());
+        double v2 = a->isHorizontal() ? a->calcPosPoint(r.right()) : a->calcPosPoint(r.top());
+        to.push_back({std::min(v1, v2), std::max(v1, v2)});
+    }
+    if (m_zoomAnimated && m_animatedZoomSteps > 1) {
+        for (int k = 1; k < m_animatedZoomSteps; ++k) {
+            double t = static_cast<double>(k) / m_animatedZoomSteps;
+            std::vector<std::pair<double, double>> mid;
+            for (std::size_t i = 0; i < from.size(); ++i)
+                mid.push_back({from[i].first + (to[i].first - from[i].first) * t,
+                               from[i].second + (to[i].second - from[i].second) * t});
+            applyRanges(mid);
+            if (isVisible())
+                repaint();
+        }
+    }
+    applyRanges(to);
+    m_zoomed = true;
+    emit zoomed(mods);
+}
+
+void Chart::undoZoom(Qt::KeyboardModifiers mods) {
+    for (auto &[a, st] : m_zoomSaved) {
+        a->m_automaticMinimum = st.autoMin;
+        a->m_automaticMaximum = st.autoMax;
+        a->m_minimum = st.min;
+        a->m_maximum = st.max;
+    }
+    m_zoomSaved.clear();
+    m_zoomed = false;
+    scheduleRepaint();
+    emit zoomUndone(mods);
+}
+
+void Chart::scrollBy(int dx, int dy, Qt::KeyboardModifiers mods) {
+    ensureLayout();
+    saveZoomState();
+    std::vector<std::pair<double, double>> to;
+    for (ChartAxis *a : allAxes()) {
+        int d = a->isHorizontal() ? dx : dy;
+        to.push_back({a->calcPosPoint(a->startPixel() - d), a->calcPosPoint(a->endPixel() - d)});
+    }
+    applyRanges(to);
+    m_zoomed = true;
+    emit scrolled(mods);
+}
+
+void Chart::mousePressEvent(QMouseEvent *e) {
+    const QPoint pos = e->position().toPoint();
+    emit chartMouseDown(e->button(), e->modifiers(), pos);
+    int item = m_legend.itemAt(pos);
+    if (item >= 0) {
+        emit legendClicked(item, e->button(), e->modifiers());
+        return;
+    }
+    for (auto it = m_series.rbegin(); it != m_series.rend(); ++it) {
+        ChartSeries *s = it->get();
+        int pi = s->pointAt(pos, true);
+        if (pi >= 0) {
+            emit pointerClicked(s, pi, e->button(), e->modifiers(), pos);
+            emit seriesClicked(s, pi, e->button(), e->modifiers(), pos);
+            return;
+        }
+        pi = s->pointAt(pos, false);
+        if (pi >= 0) {
+            emit seriesClicked(s, pi, e->button(), e->modifiers(), pos);
+            return;
+        }
+    }
+    if (e->button() == Qt::LeftButton && m_zoomEnabled) {
+        m_drag = Drag::Zoom;
+        m_dragStart = m_dragLast = pos;
+        m_rubber = QRect();
+    } else if (e->button() == Qt::RightButton && m_panEnabled) {
+        m_drag = Drag::Pan;
+        m_dragStart = m_dragLast = pos;
+    }
+}
+
+void Chart::mouseMoveEvent(QMouseEvent *e) {
+    const QPoint pos = e->position().toPoint();
+    emit chartMouseMove(e->buttons(), e->modifiers(), pos);
+    if (m_drag == Drag::Zoom) {
+        m_rubber = QRect(m_dragStart, pos);
+        update();
+    } else if (m_drag == Drag::Pan) {
+        QPoint d = pos - m_dragLast;
+        if (!d.isNull()) {
+            m_dragLast = pos;
+            scrollBy(d.x(), d.y(), e->modifiers());
+        }
+    }
+}
+
+void Chart::mouseReleaseEvent(QMouseEvent *e) {
+    const QPoint pos = e->position().toPoint();
+    emit chartMouseUp(e->button(), e->modifiers(), pos);
+    if (m_drag == Drag::Zoom) {
+        QPoint d = pos - m_dragStart;
+        m_drag = Drag::None;
+        m_rubber = QRect();
+        update();
+        if (std::abs(d.x()) >= 3 && std::abs(d.y()) >= 3) {
+            if (d.x() > 0 && d.y() > 0)
+                zoomRect(QRect(m_dragStart, pos), e->modifiers());
+            else if (d.x() < 0 && d.y() < 0 && m_zoomed)
+                undoZoom(e->modifiers());
+        }
+    } else if (m_drag == Drag::Pan) {
+        m_drag = Drag::None;
+    }
+}
+
+void Chart::mouseDoubleClickEvent(QMouseEvent *e) {
+    emit chartDoubleClicked(e->button(), e->modifiers(), e->position().toPoint());
+}
+
+void Chart::dragEnterEvent(QDragEnterEvent *e) { emit dragEntered(e); }
+void Chart::dragMoveEvent(QDragMoveEvent *e) { emit dragMoved(e); }
+void Chart::dropEvent(QDropEvent *e) { emit dropped(e); }
+
+} // namespace platform::chart

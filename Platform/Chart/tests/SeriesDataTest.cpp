@@ -1,0 +1,141 @@
+#include "Platform/Chart/SeriesData.h"
+#include "Platform/Chart/ChartTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace platform::chart;
+
+TEST(SeriesData, AscendingKeepsSortedNoneKeepsArrival) {
+    SeriesData a(XOrder::Ascending);
+    a.add(3, 30, "c");
+    a.add(1, 10, "a");
+    a.add(2, 20, "b");
+    ASSERT_EQ(a.count(), 3);
+    EXPECT_EQ(a.x(0), 1);
+    EXPECT_EQ(a.label(1), "b");
+    EXPECT_EQ(a.y(2), 30);
+
+    SeriesData n(XOrder::None);
+    n.add(3, 30, "c");
+    n.add(1, 10, "a");
+    EXPECT_EQ(n.x(0), 3);
+    EXPECT_EQ(n.indexOfX(1), 1);
+    n.sortByX();
+    EXPECT_EQ(n.x(0), 1);
+    EXPECT_EQ(n.label(0), "a");
+    EXPECT_EQ(n.label(1), "c");
+}
+
+TEST(SeriesData, NullPointsAndRanges) {
+    SeriesData d;
+    d.add(0, 5);
+    d.addNull(1, "gap");
+    d.add(2, std::numeric_limits<double>::quiet_NaN());
+    d.add(3, -2);
+    EXPECT_TRUE(d.isNull(1));
+    EXPECT_TRUE(d.isNull(2)); // not finite: a null point
+    EXPECT_EQ(d.label(1), "gap");
+    double lo, hi;
+    ASSERT_TRUE(d.yRange(lo, hi, true));
+    EXPECT_EQ(lo, -2);
+    EXPECT_EQ(hi, 5);
+    // a null point's stored value counts only when nulls are in the range
+    d.setY(1, 100);
+    EXPECT_TRUE(d.isNull(1));
+    ASSERT_TRUE(d.yRange(lo, hi, true));
+    EXPECT_EQ(hi, 100);
+    ASSERT_TRUE(d.yRange(lo, hi, false));
+    EXPECT_EQ(hi, 5);
+    EXPECT_EQ(d.minX(), 0);
+    EXPECT_EQ(d.maxX(), 3);
+}
+
+TEST(SeriesData, EditOperationsAndSearch) {
+    SeriesData d;
+    for (int i = 0; i < 10; ++i)
+        d.add(i * 10, i);
+    EXPECT_EQ(d.indexOfX(50), 5);
+    EXPECT_EQ(d.indexOfX(55), -1);
+    EXPECT_EQ(d.lowerBound(55), 6);
+    EXPECT_EQ(d.upperBound(50), 6);
+    d.remove(5);
+    EXPECT_EQ(d.count(), 9);
+    EXPECT_EQ(d.indexOfX(50), -1);
+    d.insert(0, 50, 77, "back");
+    EXPECT_EQ(d.indexOfX(50), 5); // sorted place, not the index asked for
+    d.setLabel(0, "first");
+    d.setColor(2, Qt::green);
+    EXPECT_EQ(d.label(0), "first");
+    EXPECT_EQ(d.color(2), QColor(Qt::green));
+    EXPECT_FALSE(d.color(3).isValid());
+    EXPECT_EQ(d.maxY(), 77);
+    d.setY(5, 1);
+    EXPECT_EQ(d.maxY(), 9);
+    SeriesData copy;
+    copy.assign(d);
+    EXPECT_EQ(copy.count(), d.count());
+    EXPECT_EQ(copy.label(5), "back");
+    d.clear();
+    EXPECT_TRUE(d.isEmpty());
+    double lo = 0, hi = 0;
+    EXPECT_FALSE(d.yRange(lo, hi));
+    EXPECT_EQ(copy.count(), 10);
+}
+
+TEST(ChartNames, DateTimeStepsAndPointerStylesBothWays) {
+    struct Step {
+        const char *name;
+        double seconds;
+    };
+    const Step steps[] = {{"dtOneSecond", 1},          {"dtFiveSeconds", 5},        {"dtTenSeconds", 10},
+                          {"dtFifteenSeconds", 15},    {"dtThirtySeconds", 30},     {"dtOneMinute", 60},
+                          {"dtFiveMinutes", 300},      {"dtTenMinutes", 600},       {"dtFifteenMinutes", 900},
+                          {"dtThirtyMinutes", 1800},   {"dtOneHour", 3600},         {"dtTwoHours", 7200},
+                          {"dtSixHours", 21600},       {"dtTwelveHours", 43200},    {"dtOneDay", 86400},
+                          {"dtTwoDays", 2 * 86400},    {"dtThreeDays", 3 * 86400},  {"dtOneWeek", 7 * 86400},
+                          {"dtHalfMonth", 15 * 86400}, {"dtOneMonth", 30 * 86400},  {"dtTwoMonths", 60 * 86400},
+                          {"dtThreeMonths", 90 * 86400}, {"dtFourMonths", 120 * 86400}, {"dtSixMonths", 182 * 86400},
+                          {"dtOneYear", 365 * 86400},  {"dtNone", 86400}};
+    static_assert(std::size(steps) == kDateTimeStepCount);
+    for (int i = 0; i < kDateTimeStepCount; ++i) {
+        auto step = static_cast<DateTimeStep>(i);
+        EXPECT_STREQ(dateTimeStepName(step), steps[i].name);
+        EXPECT_EQ(dateTimeStepFromName(steps[i].name), step);
+        EXPECT_NEAR(dateTimeStepDays(step) * 86400, steps[i].seconds, 1e-6) << steps[i].name;
+        EXPECT_EQ(dateTimeStepFromOrdinal(i), step);
+    }
+    EXPECT_EQ(dateTimeStepFromName("dtFortnight"), DateTimeStep::None);
+    EXPECT_EQ(dateTimeStepFromOrdinal(26), DateTimeStep::None);
+    EXPECT_EQ(dateTimeStepFromOrdinal(-1), DateTimeStep::None);
+
+    const char *pointers[] = {"psRectangle", "psCircle", "psTriangle", "psDownTriangle", "psCross",
+                              "psDiagCross", "psStar",   "psDiamond",  "psSmallDot"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_STREQ(pointerStyleName(static_cast<PointerStyle>(i)), pointers[i]);
+        EXPECT_EQ(pointerStyleFromName(pointers[i]), static_cast<PointerStyle>(i));
+        EXPECT_EQ(pointerStyleFromOrdinal(i), static_cast<PointerStyle>(i));
+    }
+    EXPECT_EQ(pointerStyleFromName("psHexagon"), PointerStyle::Circle);
+    EXPECT_EQ(pointerStyleFromName(""), PointerStyle::Circle);
+    EXPECT_EQ(pointerStyleFromOrdinal(9), PointerStyle::Circle);
+}
+
+TEST(ChartNames, StoredOrdinalsOutOfRangeGiveTheFirst) {
+    EXPECT_EQ(bevelStyleFromOrdinal(2), BevelStyle::Raised);
+    EXPECT_EQ(bevelStyleFromOrdinal(3), BevelStyle::None);
+    EXPECT_EQ(legendAlignmentFromOrdinal(3), LegendAlignment::Bottom);
+    EXPECT_EQ(legendAlignmentFromOrdinal(4), LegendAlignment::Left);
+    EXPECT_EQ(pieLegendStyleFromOrdinal(4), PieLegendStyle::LabelPercent);
+    EXPECT_EQ(pieLegendStyleFromOrdinal(5), PieLegendStyle::Label);
+    EXPECT_EQ(barStyleFromOrdinal(5), BarStyle::Arrow);
+    EXPECT_EQ(barStyleFromOrdinal(-1), BarStyle::Rectangle);
+    EXPECT_EQ(marksStyleFromOrdinal(4), MarksStyle::LabelValue);
+    EXPECT_EQ(marksStyleFromOrdinal(99), MarksStyle::Value);
+    EXPECT_EQ(fillStyleFromOrdinal(7), FillStyle::DiagCross);
+    EXPECT_EQ(fillStyleFromOrdinal(8), FillStyle::Solid);
+    EXPECT_EQ(qtBrushStyle(FillStyle::None), Qt::NoBrush);
+    EXPECT_EQ(qtBrushStyle(FillStyle::FDiagonal), Qt::FDiagPattern);
+}
