@@ -1,0 +1,203 @@
+#include "ClientProxy.h"
+
+#include "AcqSrvClnt.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace acqserver {
+namespace {
+constexpr int kProxyPeriodMs = 500;
+constexpr int kFirstAnswerWaitMs = 1000;
+constexpr int64_t kIdleMs = 60000; // a remote passport nobody asked for this long stops being polled
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+struct ClientProxy::Api {
+    decltype(&INITIALIZE) init = nullptr;
+    decltype(&DEINITIALIZE) deinit = nullptr;
+    decltype(&CREATEGROUP2) createGroup = nullptr;
+    decltype(&DELETEGROUP) deleteGroup = nullptr;
+    decltype(&ADDPASSPORT) add = nullptr;
+    decltype(&DELETEPASSPORT) remove = nullptr;
+    decltype(&RESUMEGROUP) resume = nullptr;
+    decltype(&NEEDSTART) needStart = nullptr;
+    decltype(&WRITEPASSPORT) write = nullptr;
+    decltype(&GETPASSPORTERROR) error = nullptr;
+    decltype(&COPYPASSPORTSTATE) copy = nullptr;
+};
+
+ClientProxy::~ClientProxy() { stop(); }
+
+bool ClientProxy::start(const std::string &projectFile, const std::string &folder) {
+    stop();
+    std::string file = folder.empty() ? std::string("AcqSrvClnt.so") : folder + "/AcqSrvClnt.so";
+    if (!lib_.load(file)) {
+        error_ = "Не удалось загрузить " + file + ": " + lib_.error();
+        return false;
+    }
+    api_ = std::make_unique<Api>();
+    Api &a = *api_;
+    auto missing = platform::bindAll(lib_, {{"INITIALIZE", true, platform::slotOf(a.init)},
+                                            {"DEINITIALIZE", true, platform::slotOf(a.deinit)},
+                                            {"CREATEGROUP2", true, platform::slotOf(a.createGroup)},
+                                            {"DELETEGROUP", true, platform::slotOf(a.deleteGroup)},
+                                            {"ADDPASSPORT", true, platform::slotOf(a.add)},
+                                            {"DELETEPASSPORT", true, platform::slotOf(a.remove)},
+                                            {"RESUMEGROUP", true, platform::slotOf(a.resume)},
+                                            {"NEEDSTART", true, platform::slotOf(a.needStart)},
+                                            {"WRITEPASSPORT", true, platform::slotOf(a.write)},
+                                            {"GETPASSPORTERROR", true, platform::slotOf(a.error)},
+                                            {"COPYPASSPORTSTATE", true, platform::slotOf(a.copy)}});
+    if (!missing.empty()) {
+        error_ = "Не все функции найдены в библиотеке AcqSrvClnt.dll";
+        api_.reset();
+        lib_.unload();
+        return false;
+    }
+    TAcqSrvClntInit init{0, projectFile.c_str(), lib_.path().c_str()};
+    if (a.init(0, &init) < 0) {
+        error_ = "Не удалось инициализировать клиентскую библиотеку сервера доступа к данным 'AcqSrvClnt.dll'";
+        api_.reset();
+        lib_.unload();
+        return false;
+    }
+    group_ = a.createGroup(0, kProxyPeriodMs, this, nullptr, &ClientProxy::afterCycle);
+    if (group_ < 0 || a.resume(0, group_) != 0) {
+        error_ = "Не удалось создать группу опроса для других станций";
+        a.deinit(0);
+        api_.reset();
+        lib_.unload();
+        return false;
+    }
+    return true;
+}
+
+void ClientProxy::stop() {
+    if (!api_)
+        return;
+    api_->deinit(0); // stops the group; no callback runs after this
+    api_.reset();
+    lib_.unload();
+    std::lock_guard l(mutex_);
+    entries_.clear();
+    free_.clear();
+    index_.clear();
+    group_ = -1;
+}
+
+void ClientProxy::afterCycle(void *self) {
+    auto *p = static_cast<ClientProxy *>(self);
+    {
+        std::lock_guard l(p->mutex_);
+        ++p->cycles_;
+    }
+    p->cycled_.notify_all();
+}
+
+uint64_t ClientProxy::keyOf(const TPasspHead &h) {
+    uint8_t group = isControllerPassport(h.PasspType) ? h.GroupID : 0;
+    return (uint64_t(h.StationID) << 32) | (uint64_t(h.PasspType) << 24) | (uint64_t(group) << 16) | h.PasspID;
+}
+
+int32_t ClientProxy::read(TPasspState &state) {
+    if (!api_) {
+        state.Quality = kQualityNoAnswer;
+        state.State = psNoServer;
+        return 0;
+    }
+    const uint64_t key = keyOf(state.Head);
+    TPasspState *record = nullptr;
+    bool added = false;
+    uint64_t cyclesAtAdd = 0;
+    {
+        std::unique_lock l(mutex_);
+        auto it = index_.find(key);
+        if (it == index_.end()) {
+            size_t slot;
+            if (!free_.empty()) {
+                slot = free_.front();
+                free_.pop_front();
+            } else {
+                slot = entries_.size();
+                entries_.emplace_back();
+            }
+            Entry &e = entries_[slot];
+            std::memset(&e.record, 0, sizeof(e.record));
+            e.record.Head = state.Head;
+            e.record.State = psNotPolledYet;
+            index_[key] = slot;
+            record = &e.record;
+            added = true;
+            cyclesAtAdd = cycles_;
+        } else {
+            record = &entries_[it->second].record;
+        }
+        entries_[index_[key]].lastUse = nowMs();
+    }
+    if (added) {
+        api_->add(0, group_, record);
+        api_->needStart(0, group_);
+        // The first answer for a new passport: wait for one complete cycle, briefly.
+        std::unique_lock l(mutex_);
+        cycled_.wait_for(l, std::chrono::milliseconds(kFirstAnswerWaitMs), [&] { return cycles_ >= cyclesAtAdd + 2; });
+    }
+    TPasspHead head = state.Head;
+    api_->copy(0, record, &state);
+    state.Head = head;
+    forgetIdle();
+    return 0;
+}
+
+void ClientProxy::forgetIdle() {
+    int64_t now = nowMs();
+    std::vector<size_t> idle;
+    std::vector<TPasspState *> records;
+    {
+        std::lock_guard l(mutex_);
+        if (now - lastSweep_ < kIdleMs / 4)
+            return;
+        lastSweep_ = now;
+        for (auto it = index_.begin(); it != index_.end();) {
+            Entry &e = entries_[it->second];
+            if (now - e.lastUse > kIdleMs) {
+                idle.push_back(it->second);
+                records.push_back(&e.record);
+                it = index_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // A slot is reused only after the group has let go of it: DELETEPASSPORT takes the group's
+    // lock, so no copy into the record is in progress once it returns.
+    for (TPasspState *r : records)
+        api_->remove(0, group_, r);
+    std::lock_guard l(mutex_);
+    for (size_t slot : idle)
+        free_.push_back(slot);
+}
+
+int32_t ClientProxy::write(TPasspState &state) {
+    if (!api_)
+        return -1;
+    TPasspState copy = state;
+    int32_t r = api_->write(0, &copy);
+    if (r != 0)
+        return -r; // the client library's code, negative: the write did not reach the passport
+    state = copy;
+    return 0;
+}
+
+const char *ClientProxy::errorText(const TPasspState &state) { return api_ ? api_->error(0, &state) : nullptr; }
+
+size_t ClientProxy::polled() const {
+    std::lock_guard l(mutex_);
+    return index_.size();
+}
+
+} // namespace acqserver

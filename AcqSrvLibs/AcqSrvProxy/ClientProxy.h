@@ -1,0 +1,59 @@
+#pragma once
+// The server's way to other stations: a proxy group of the client library that polls every remote
+// passport asked of this server, answering reads from the group's records.
+#include "AcqServer/Server/Routing.h"
+
+#include "Platform/ModuleLoader.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace acqserver {
+
+class ClientProxy : public ProxyHook {
+public:
+    ClientProxy() = default;
+    ~ClientProxy() override;
+
+    // Loads AcqSrvClnt from the program folder (or the given folder) and initialises it on the
+    // project; false with error() when it cannot.
+    bool start(const std::string &projectFile, const std::string &folder = {});
+    void stop();
+    const std::string &error() const { return error_; }
+
+    int32_t read(TPasspState &state) override;
+    int32_t write(TPasspState &state) override;
+    const char *errorText(const TPasspState &state) override;
+
+    // Passports the proxy group polls at the moment.
+    size_t polled() const;
+
+private:
+    struct Api;
+    static void afterCycle(void *self);
+    static uint64_t keyOf(const TPasspHead &h);
+    void forgetIdle();
+
+    std::unique_ptr<Api> api_;
+    platform::Module lib_;
+    std::string error_;
+    int32_t group_ = -1;
+
+    mutable std::mutex mutex_;
+    std::condition_variable cycled_;
+    uint64_t cycles_ = 0;
+    struct Entry {
+        TPasspState record;
+        int64_t lastUse = 0;
+    };
+    std::deque<Entry> entries_; // stable addresses: the group keeps pointers to the records
+    std::deque<size_t> free_;
+    std::unordered_map<uint64_t, size_t> index_;
+    int64_t lastSweep_ = 0;
+};
+
+} // namespace acqserver
