@@ -1,0 +1,208 @@
+// Passport reads through the client library, the request module, the server's routing and the
+// local passport module, beside a plain UDP exchange of the same datagram sizes.
+//   RequestBench [seconds per measurement, default 2]
+#include "AcqSrvClnt.h"
+#include "RequestProtocol.h"
+
+#include "FreePort.h"
+#include "TempProject.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace acqproto;
+using Clock = std::chrono::steady_clock;
+
+// Allocation counter for the whole process (the client library runs in it).
+static std::atomic<uint64_t> gAllocations{0};
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *malloc(size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// (a) Plain sockets: one datagram per 1000 passports each way, answered at once.
+double rawRate(size_t passports, double duration) {
+    int srv = ::socket(AF_INET, SOCK_DGRAM, 0), cli = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int big = 1 << 22;
+    for (int fd : {srv, cli}) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof(big));
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(srv, reinterpret_cast<sockaddr *>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(srv, reinterpret_cast<sockaddr *>(&a), &len);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        std::vector<char> buf(kMaxDatagram);
+        while (!stop) {
+            pollfd p{srv, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            sockaddr_in from{};
+            socklen_t fl = sizeof(from);
+            ssize_t n = ::recvfrom(srv, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&from), &fl);
+            if (n > 0) {
+                buf[7] |= 0x80;
+                ::sendto(srv, buf.data(), size_t(n), 0, reinterpret_cast<sockaddr *>(&from), fl);
+            }
+        }
+    });
+    std::vector<char> out(kMaxDatagram), in(kMaxDatagram);
+    size_t datagrams = (passports + kMaxItems - 1) / kMaxItems;
+    uint64_t done = 0;
+    auto start = Clock::now();
+    while (seconds(start, Clock::now()) < duration) {
+        for (size_t d = 0; d < datagrams; ++d) {
+            size_t items = std::min(kMaxItems, passports - d * kMaxItems);
+            ::sendto(cli, out.data(), kHeaderSize + items * kItemSize, 0, reinterpret_cast<sockaddr *>(&a), sizeof(a));
+        }
+        for (size_t d = 0; d < datagrams; ++d)
+            ::recv(cli, in.data(), in.size(), 0);
+        done += passports;
+    }
+    double rate = double(done) / seconds(start, Clock::now());
+    stop = true;
+    server.join();
+    ::close(srv);
+    ::close(cli);
+    return rate;
+}
+
+struct Poll {
+    std::atomic<uint64_t> cycles{0};
+    int group = -1;
+};
+void afterCycle(void *p) {
+    auto *poll = static_cast<Poll *>(p);
+    ++poll->cycles;
+    NEEDSTART(0, poll->group); // back to back
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    double duration = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const size_t sizes[] = {50, 1000, 10000};
+
+    // The server: a project whose local passport module serves 10 000 passports.
+    testing_support::TempProject project("Bench");
+    uint16_t port = testing_support::freeUdpPortPair();
+    project.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) + "\r\nTimeOut=1000");
+    std::string cat = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n<PasspType Id=\"1\" Name=\"B\">\n"
+                      "<Group Id=\"1\" Name=\"G\">\n";
+    for (int i = 1; i <= 10000; ++i)
+        cat += "<Passport Id=\"" + std::to_string(i) + "\" Cipher=\"P" + std::to_string(i) + "\" Name=\"P" +
+               std::to_string(i) + "\" Kind=\"1\" Value=\"" + std::to_string(i) + "\"/>\n";
+    cat += "</Group>\n</PasspType>\n</TagCalc>\n";
+    project.writeText("AcqServer/TagCalc.xml", cat);
+    testing_support::TempFolder runtime;
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
+                 {QString::fromStdString(project.projectFile()), "nosplash"});
+    QString output;
+    QElapsedTimer t;
+    t.start();
+    while (!output.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 20000) {
+        server.waitForReadyRead(100);
+        output += QString::fromUtf8(server.readAll());
+    }
+    if (!output.contains(QString::fromUtf8("Сервер запущен"))) {
+        std::fprintf(stderr, "server did not start:\n%s\n", output.toStdString().c_str());
+        return 1;
+    }
+
+    std::string file = project.projectFile();
+    TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
+    if (INITIALIZE(0, &init) < 0)
+        return 1;
+
+    std::printf("%-10s %16s %16s %8s %14s %14s\n", "passports", "raw UDP pass/s", "client pass/s", "ratio",
+                "us/passport", "allocs/cycle");
+    double costAt1000 = 0, costAt10000 = 0, ratioAt1000 = 0;
+    for (size_t n : sizes) {
+        double raw = rawRate(n, duration);
+        std::vector<TPasspState> records(n);
+        for (size_t i = 0; i < n; ++i)
+            records[i].Head = {0, 1, 1, uint16_t(i + 1)};
+        Poll poll;
+        poll.group = CREATEGROUP2(0, 0, &poll, nullptr, &afterCycle);
+        for (auto &r : records)
+            ADDPASSPORT(0, poll.group, &r);
+        RESUMEGROUP(0, poll.group);
+        while (poll.cycles < 3) // warm-up
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        uint64_t c0 = poll.cycles, a0 = gAllocations;
+        auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(duration));
+        uint64_t c1 = poll.cycles, a1 = gAllocations;
+        double took = seconds(start, Clock::now());
+        SUSPENDGROUP(0, poll.group);
+        DELETEGROUP(0, poll.group);
+        for (size_t i = 0; i < n; ++i)
+            if (records[i].State != 0 || analogValue(records[i]) != float(i + 1)) {
+                std::fprintf(stderr, "wrong value in record %zu\n", i);
+                return 1;
+            }
+        double rate = double(c1 - c0) * double(n) / took;
+        double cost = 1e6 / rate;
+        double allocs = double(a1 - a0) / double(std::max<uint64_t>(1, c1 - c0));
+        std::printf("%-10zu %16.0f %16.0f %8.2f %14.3f %14.1f\n", n, raw, rate, rate / raw, cost, allocs);
+        if (n == 1000) {
+            costAt1000 = cost;
+            ratioAt1000 = rate / raw;
+        }
+        if (n == 10000)
+            costAt10000 = cost;
+    }
+
+    // Round trip of one write.
+    TPasspState w{};
+    w.Head = {0, 1, 1, 1};
+    setAnalogValue(w, 1.0f);
+    const int writes = 200;
+    auto ws = Clock::now();
+    for (int i = 0; i < writes; ++i)
+        if (WRITEPASSPORT(0, &w) != 0) {
+            std::fprintf(stderr, "write failed\n");
+            return 1;
+        }
+    double writeUs = seconds(ws, Clock::now()) * 1e6 / writes;
+    std::printf("\nwrite round trip: %.1f us\n", writeUs);
+    std::printf("at 1000 passports: client/raw = %.2f (target >= 0.5)\n", ratioAt1000);
+    std::printf("cost per passport 10000 vs 1000: %.2f (target <= 1.2)\n", costAt10000 / costAt1000);
+
+    DEINITIALIZE(0);
+    server.terminate();
+    server.waitForFinished(10000);
+    return 0;
+}
