@@ -11,7 +11,11 @@
 #include <cstring>
 #include <QThread>
 #include <gtest/gtest.h>
+#include "Platform/SingleInstance.h"
+
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -111,6 +115,50 @@ TEST(ServerProgram, SecondStartMakesTheRunningCopyRestart) {
     first.output += QString::fromUtf8(first.process.readAll());
     EXPECT_EQ(first.process.exitCode(), 0);
     EXPECT_TRUE(first.output.contains(QString::fromUtf8("Останов сервера"))) << first.output.toStdString();
+}
+
+TEST(ServerProgram, RestartRequestOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    testing_support::TempProject project;
+    project.writeStations("LocalStationID=0\r\nMyUDP_port=" + std::to_string(testing_support::freeUdpPortPair()));
+    testing_support::TempFolder runtime;
+    ::chmod(runtime.path().c_str(), 0755); // the folder lets others in: the socket itself must refuse
+    const QString projectFile = QString::fromStdString(project.projectFile());
+    ServerProcess server(runtime.path(), {projectFile});
+    ASSERT_TRUE(server.waitFor(QString::fromUtf8("Сервер запущен"))) << server.output.toStdString();
+
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    const std::string socketPath =
+        platform::SingleInstance(AcqServerApp::instanceName(project.projectFile())).socketName().toStdString();
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    const std::string message = "restart\n" + project.projectFile();
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        // Another user (nobody) asks the running copy to restart.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketPath.c_str(), sizeof(addr.sun_path) - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+            ::_exit(0); // refused at the socket
+        (void)!::write(fd, message.data(), message.size());
+        ::close(fd);
+        ::_exit(1); // connected: the server must refuse the sender
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2);
+    server.waitFor("never", 1, 500);
+    EXPECT_FALSE(server.output.contains(QString::fromUtf8("Перезапуск сервера"))) << server.output.toStdString();
+    if (WEXITSTATUS(status) == 1) { // it got through to the socket: the server names the refusal
+        EXPECT_TRUE(server.output.contains("refused")) << server.output.toStdString();
+    }
 }
 
 TEST(ServerProgram, SecondCopyRunsBesideTheFirstAfterItsStartDelay) {
