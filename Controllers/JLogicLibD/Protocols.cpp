@@ -1,12 +1,13 @@
 // The protocol modules built into the runtime, one source file each.
 #include <vector>
 
+#include "ProtoModbus.h"
 #include "SerialTask.h"
 
 namespace rt {
 
 std::vector<const ProtocolModule *> builtInProtocols() {
-    return {};
+    return {&kModbusProtocol};
 }
 
 } // namespace rt
