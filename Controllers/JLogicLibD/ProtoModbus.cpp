@@ -99,13 +99,14 @@ bool connectModule(MbModule &m, uint32_t timeoutMs) {
     return true;
 }
 
-// Reads exactly n bytes before the deadline: 0 done, 1 time-out, -1 error or closed.
+// Reads exactly n bytes before the deadline: 0 done, 1 time-out with nothing read, -1 error,
+// closed, or a time-out inside the bytes (the stream has lost its framing).
 int readExact(int s, uint8_t *buf, size_t n, int64_t deadline) {
     size_t got = 0;
     while (got < n) {
         const int64_t left = deadline - nowMs();
         if (left <= 0)
-            return 1;
+            return got ? -1 : 1;
         pollfd p{s, POLLIN, 0};
         const int pr = ::poll(&p, 1, int(left));
         if (pr < 0 && errno == EINTR)
@@ -113,7 +114,7 @@ int readExact(int s, uint8_t *buf, size_t n, int64_t deadline) {
         if (pr < 0)
             return -1;
         if (pr == 0)
-            return 1;
+            return got ? -1 : 1;
         const ssize_t r = ::recv(s, buf + got, n - got, 0);
         if (r == 0)
             return -1;
@@ -445,13 +446,11 @@ int MbExchange(SerialTask &t, MbModule &m, int pduLen, int *answerPdu, int *answ
                 closeSocket(m); // not a Modbus stream any more
                 return -1;
             }
-            const int br = readExact(m.sock, rx + 7, size_t(len - 1), deadline);
-            if (br < 0) {
-                closeSocket(m);
+            // A frame whose header is in gets the time-out again for its rest.
+            if (readExact(m.sock, rx + 7, size_t(len - 1), nowMs() + s.timeout) != 0) {
+                closeSocket(m); // a frame cut short: the stream has lost its framing
                 return -1;
             }
-            if (br > 0)
-                break;
             if (getLe16(rx) != m.tid || rx[6] != m.slave)
                 continue;
             if (rx[7] & 0x80)

@@ -271,8 +271,11 @@ TEST_F(Modbus, LateAnswerIsPassedOverInTheNextCycle) {
     EXPECT_EQ(paramInt(1), 0);
     // Answers of the timed-out requests arrive later, in front of the answer of a newer request;
     // their old transaction ids get them passed over.
-    for (int step = 0; step < 8 && paramInt(1) != 1; ++step)
-        SerialTaskProc(0);
+    for (int step = 0; step < 8 && paramInt(1) != 1; ++step) {
+        const uint32_t ms = SerialTaskProc(0);
+        if (getenv("JL_DEBUG"))
+            fprintf(stderr, "step %d: %u ms, result %d\n", step, ms, paramInt(1));
+    }
     EXPECT_EQ(paramInt(1), 1);
     EXPECT_FLOAT_EQ(paramFloat(0), 30.0f);
     EXPECT_EQ(param(0).quality, 0xC0);

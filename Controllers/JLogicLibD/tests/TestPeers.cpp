@@ -33,7 +33,7 @@ PtyPair::~PtyPair() {
 PythonPeer::PythonPeer(const std::string &script, const QStringList &args) {
     QStringList all{QString::fromStdString(testsDir() + "/" + script)};
     all << args;
-    proc_.setProcessChannelMode(QProcess::SeparateChannels);
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_.start("/usr/bin/python3", all);
     QDeadlineTimer deadline(10000);
     QByteArray seen;

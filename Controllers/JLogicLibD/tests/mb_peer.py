@@ -4,8 +4,7 @@
 mode split: every answer is sent in two TCP segments 200 ms apart.
 mode slow:  the first answer comes 1.2 s late, the others at once.
 mode exception: every read is answered with exception 2 (function | 0x80).
-Holding register a holds the value a. Prints "READY <port>", ends when the connection closes
-or after 10 s."""
+Holding register a holds the value a. Prints "READY <port>", serves one connection after the other for 10 s."""
 import socket
 import struct
 import sys
@@ -19,13 +18,8 @@ srv.listen(1)
 srv.settimeout(10)
 print("READY", srv.getsockname()[1], flush=True)
 end = time.time() + 10
-try:
-    conn, _ = srv.accept()
-except socket.timeout:
-    sys.exit(1)
-conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-conn.settimeout(1)
 count = 0
+conn = None
 
 
 def read_exact(n):
@@ -41,14 +35,15 @@ def read_exact(n):
     return data if len(data) == n else None
 
 
-while time.time() < end:
+def serve():
+    global count
     head = read_exact(7)
     if head is None:
-        break
+        return False
     tid, proto, length, unit = struct.unpack(">HHHB", head)
     pdu = read_exact(length - 1)
     if pdu is None:
-        break
+        return False
     fn = pdu[0]
     count += 1
     print("REQ", fn, struct.unpack(">H", pdu[1:3])[0], struct.unpack(">H", pdu[3:5])[0], flush=True)
@@ -70,4 +65,19 @@ while time.time() < end:
         conn.sendall(answer)
     else:
         conn.sendall(answer)
-conn.close()
+    return True
+
+
+while time.time() < end:
+    try:
+        conn, _ = srv.accept()
+    except socket.timeout:
+        break
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    conn.settimeout(1)
+    try:
+        while time.time() < end and serve():
+            pass
+    except OSError:
+        pass
+    conn.close()
