@@ -10,11 +10,14 @@ FB=/usr/lib/x86_64-linux-gnu/firebird/3.0
 ETC=/etc/firebird/3.0
 
 mkdir -p "$DEST" "$DEST/intl" "$DEST/UDF"
+# The engine takes a relative UdfAccess path from its own install folder, not from this root:
+# name this root's UDF folder absolutely (it holds the system's tpr_udf.so and links to Debian's).
+UDF_DIR="$(cd "$DEST/UDF" && pwd)"
 cat > "$DEST/firebird.conf.new" <<CONF
 # Firebird root of this system: embedded engine shared by the processes of one station.
 ServerMode = Classic
 Providers = Remote, Engine12, Loopback
-UdfAccess = Restrict UDF
+UdfAccess = Restrict $UDF_DIR
 RemoteBindAddress = localhost
 CONF
 mv "$DEST/firebird.conf.new" "$DEST/firebird.conf"

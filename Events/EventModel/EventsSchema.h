@@ -1,0 +1,23 @@
+#pragma once
+// The events database schema: the statements that create it and those that bring an older
+// database to the current layout.
+#include <string>
+#include <vector>
+
+namespace evs {
+
+// Statements of the creation script, in order (each runs and commits on its own).
+std::vector<std::string> eventsSchemaScript();
+// The SELECT grants to the reader user.
+std::vector<std::string> readerGrants(const std::string &readerUser);
+// CREATE USER for the reader user (the password is an SQL literal of the installation setting).
+std::string createReaderUserSql(const std::string &readerUser, const std::string &password);
+std::string sqlLiteral(const std::string &text);
+
+// Upgrade steps (each one transaction; see TDBObject::UpgradeSchema).
+std::vector<std::string> upgradeStepA(const std::string &readerUser);
+std::vector<std::string> upgradeStepB();
+std::vector<std::string> upgradeStepC();
+std::vector<std::string> upgradeStepD();
+
+} // namespace evs

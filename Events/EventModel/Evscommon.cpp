@@ -1,0 +1,111 @@
+#include "Evscommon.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/MessageBox.h"
+
+#include <QTreeWidgetItem>
+#include <cmath>
+
+namespace evs {
+
+std::string EventTypeText(int8_t type) {
+    static const char *const texts[] = {"",      "ВПУ",      "НПУ",         "ВАУ",          "НАУ",   "Норма",
+                                        "Выключение", "Включение", "Переключение", "Текст", "Диапазон", "Меньше",
+                                        "Больше", "Ошибка",   "ТУ",          "ТУ DutyAscue"};
+    if (type < 1 || type > 15)
+        return {};
+    return texts[type];
+}
+
+std::string PriorityText(int8_t priority) {
+    static const char *const texts[] = {"", "Низкий", "Ниже среднего", "Средний", "Выше среднего", "Высокий"};
+    if (priority < 1 || priority > 5)
+        return {};
+    return texts[priority];
+}
+
+int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+    using platform::MessageButtons;
+    using platform::MessageIcon;
+    MessageIcon icon = MessageIcon::Information;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        icon = MessageIcon::Error;
+        break;
+    case MB_ICONQUESTION:
+        icon = MessageIcon::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = MessageIcon::Warning;
+        break;
+    default:
+        break;
+    }
+    bool yesNo = (flags & 0x0F) == MB_YESNO;
+    int r = platform::showMessageBox(QString::fromStdString("События - " + caption), QString::fromStdString(text),
+                                     icon, yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
+    if (yesNo)
+        return r ? IDYES : IDNO;
+    return IDOK;
+}
+
+double IBDateTimeToDateTime(int32_t date, uint32_t time) {
+    return static_cast<double>(date - kIBDateOffset) + static_cast<double>(time) / kIBTicksPerDay;
+}
+
+void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time) {
+    double day = std::floor(dateTime);
+    double ticks = std::llround((dateTime - day) * kIBTicksPerDay);
+    if (ticks >= kIBTicksPerDay) {
+        day += 1;
+        ticks = 0;
+    }
+    date = static_cast<int32_t>(day) + kIBDateOffset;
+    time = static_cast<uint32_t>(ticks);
+}
+
+std::string ScramblePasswordBytes(const std::string &cp1251) {
+    std::string r = cp1251;
+    for (char &c : r)
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleKey);
+    return r;
+}
+
+std::string ScramblePassword(const std::string &utf8) {
+    return platform::fromCp1251(ScramblePasswordBytes(platform::toCp1251(utf8)));
+}
+
+void CheckChildren(QTreeWidgetItem *item) {
+    if (!item)
+        return;
+    if (item->checkState(0) == Qt::PartiallyChecked)
+        item->setCheckState(0, Qt::Checked);
+    Qt::CheckState state = item->checkState(0);
+    for (int i = 0; i < item->childCount(); ++i) {
+        item->child(i)->setCheckState(0, state);
+        CheckChildren(item->child(i));
+    }
+}
+
+void UpdateParentsCheck(QTreeWidgetItem *item) {
+    if (!item)
+        return;
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) {
+        int checked = 0, grayed = 0;
+        for (int i = 0; i < p->childCount(); ++i) {
+            Qt::CheckState s = p->child(i)->checkState(0);
+            if (s == Qt::Checked)
+                ++checked;
+            else if (s == Qt::PartiallyChecked)
+                ++grayed;
+        }
+        if (checked == 0 && grayed == 0)
+            p->setCheckState(0, Qt::Unchecked);
+        else if (checked == p->childCount())
+            p->setCheckState(0, Qt::Checked);
+        else
+            p->setCheckState(0, Qt::PartiallyChecked);
+    }
+}
+
+} // namespace evs

@@ -1,0 +1,57 @@
+#pragma once
+// Small helpers shared by the events library, the events server and the viewer.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class QTreeWidgetItem;
+
+namespace evs {
+
+// Display texts of event types (1..15) and alarm priorities (1..5); empty for others.
+std::string EventTypeText(int8_t type);
+std::string PriorityText(int8_t priority);
+
+// Standard box flags (the values of the original message box call).
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+// Message box captioned "События - " + caption.
+int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags);
+
+// Database server date (days from 17.11.1858) and time (1/10000 s) <-> TDateTime.
+constexpr int kIBDateOffset = 15018;
+constexpr double kIBTicksPerDay = 864000000.0;
+double IBDateTimeToDateTime(int32_t date, uint32_t time);
+void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time);
+
+// Stored passwords: every windows-1251 byte XORed with one system-wide key byte.
+constexpr uint8_t kScrambleKey = 0x1F;
+// On windows-1251 bytes.
+std::string ScramblePasswordBytes(const std::string &cp1251);
+// On UTF-8 text: converted to windows-1251, scrambled, and given back as UTF-8 of those bytes,
+// the form in which the files (UTF-8 XML, windows-1251 INI read as UTF-8) hold it.
+std::string ScramblePassword(const std::string &utf8);
+
+// Null-safe critical section.
+using CritSect = std::recursive_mutex;
+inline void EnterCS(CritSect *cs) {
+    if (cs)
+        cs->lock();
+}
+inline void LeaveCS(CritSect *cs) {
+    if (cs)
+        cs->unlock();
+}
+
+// Check-box tree rules of the viewer (column 0; grayed = partially checked).
+void CheckChildren(QTreeWidgetItem *item);
+void UpdateParentsCheck(QTreeWidgetItem *item);
+
+} // namespace evs

@@ -1,0 +1,671 @@
+#include "Jevstypes.h"
+
+#include "EvsStations.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/IniFile.h"
+#include "Platform/Log.h"
+#include "Platform/SafeFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace evs {
+
+const char *const kNewGroupsCategName = "Новые группы событий";
+
+std::string guidText(const QUuid &guid) { return guid.toString(QUuid::WithBraces).toUpper().toStdString(); }
+
+QUuid guidFromText(const std::string &text) { return QUuid::fromString(QString::fromStdString(text)); }
+
+std::string BytesToHex(const std::string &bytes) {
+    static const char *digits = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        r.push_back(digits[c >> 4]);
+        r.push_back(digits[c & 15]);
+    }
+    return r;
+}
+
+std::string HexToBytes(const std::string &text) {
+    auto digit = [](unsigned char c) -> int {
+        if (c >= 'a' && c <= 'z')
+            return 10 + (c - 'a');
+        if (c >= 'A' && c <= 'Z')
+            return 10 + (c - 'A');
+        return (c - '0') & 0xFF; // codes up to 64 count as decimal digits
+    };
+    std::string r;
+    r.reserve(text.size() / 2 + 1);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int hi = digit(static_cast<unsigned char>(text[i]));
+        int lo = i + 1 < text.size() ? digit(static_cast<unsigned char>(text[i + 1])) : 0;
+        r.push_back(static_cast<char>(((hi << 4) | lo) & 0xFF));
+    }
+    return r;
+}
+
+bool isLoadableIcon(const std::string &ico) {
+    if (ico.size() < 6 + 16 + 40)
+        return false;
+    auto u16 = [&](size_t o) { return static_cast<unsigned>(static_cast<uint8_t>(ico[o]) | (static_cast<uint8_t>(ico[o + 1]) << 8)); };
+    auto u32 = [&](size_t o) { return static_cast<size_t>(u16(o)) | (static_cast<size_t>(u16(o + 2)) << 16); };
+    if (u16(0) != 0 || u16(2) != 1 || u16(4) < 1)
+        return false;
+    size_t count = u16(4);
+    if (6 + count * 16 > ico.size())
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        size_t size = u32(6 + i * 16 + 8), offset = u32(6 + i * 16 + 12);
+        if (size == 0 || offset + size > ico.size())
+            return false;
+    }
+    return true;
+}
+
+// ---- groups and categories ----
+
+TEvsGroup *TListEvsGroups::Add(TEvsCateg *categ) {
+    auto g = std::make_unique<TEvsGroup>();
+    g->Categ = categ;
+    g->NotWrite = categ ? categ->NotWrite : false;
+    items_.push_back(std::move(g));
+    return items_.back().get();
+}
+
+TEvsGroup *TListEvsGroups::FindByName(const std::string &name) const {
+    for (auto &g : items_)
+        if (g->Name == name)
+            return g.get();
+    return nullptr;
+}
+
+TEvsGroup *TListEvsGroups::FindById(int id) const {
+    if (id <= 0)
+        return nullptr;
+    for (auto &g : items_)
+        if (g->Id == id)
+            return g.get();
+    return nullptr;
+}
+
+int TListEvsGroups::CountChecked(bool value) const {
+    int n = 0;
+    for (auto &g : items_)
+        n += g->Checked == value;
+    return n;
+}
+
+int TListEvsGroups::CountNotWrite() const {
+    int n = 0;
+    for (auto &g : items_)
+        n += g->NotWrite;
+    return n;
+}
+
+void TListEvsGroups::LoadFromXML(pugi::xml_node groupsNode, TEvsCateg *categ, TIconList &icons) {
+    for (pugi::xml_node n : groupsNode.children("EvsGroup")) {
+        TEvsGroup *g = Add(categ);
+        g->Name = xmlv::readText(n, "Name", {});
+        g->Descrp = xmlv::readText(n, "Descrp", {});
+        if (n.child("Icon")) {
+            std::string ico = HexToBytes(xmlv::readText(n, "Icon", {}));
+            if (isLoadableIcon(ico)) {
+                icons.push_back(ico);
+                g->IconIndex = static_cast<int>(icons.size()) - 1;
+            }
+        }
+        g->BkColor = static_cast<int>(xmlv::readInt(n, "BkColor", g->BkColor));
+        g->NotWrite = xmlv::readBool(n, "NotWrite", categ ? categ->NotWrite : false);
+        if (pugi::xml_node f = n.child("Font")) {
+            g->Italic = xmlv::readBool(f, "Italic", false);
+            g->Bold = xmlv::readBool(f, "Bold", false);
+            g->Underline = xmlv::readBool(f, "Underline", false);
+            g->Color = static_cast<int>(xmlv::readInt(f, "Color", g->Color));
+        }
+    }
+}
+
+void TListEvsGroups::SaveToXML(pugi::xml_node parent, const TIconList &icons) const {
+    pugi::xml_node list = parent.append_child("EvsGroups");
+    for (auto &g : items_) {
+        pugi::xml_node n = list.append_child("EvsGroup");
+        xmlv::writeText(n, "Name", g->Name);
+        xmlv::writeText(n, "Descrp", g->Descrp);
+        if (g->IconIndex >= 0 && g->IconIndex < static_cast<int>(icons.size()))
+            xmlv::writeText(n, "Icon", BytesToHex(icons[g->IconIndex]));
+        xmlv::writeInt(n, "BkColor", g->BkColor);
+        xmlv::writeBool(n, "NotWrite", g->NotWrite);
+        pugi::xml_node f = n.append_child("Font");
+        xmlv::writeBool(f, "Italic", g->Italic);
+        xmlv::writeBool(f, "Bold", g->Bold);
+        xmlv::writeBool(f, "Underline", g->Underline);
+        xmlv::writeInt(f, "Color", g->Color);
+    }
+}
+
+TEvsCateg *TListEvsCategs::Add(const std::string &name) {
+    auto c = std::make_unique<TEvsCateg>();
+    c->Name = name;
+    items_.push_back(std::move(c));
+    return items_.back().get();
+}
+
+void TListEvsCategs::Clear() {
+    items_.clear();
+    CategForNewGroups = nullptr;
+}
+
+TEvsCateg *TListEvsCategs::FindByIdent(int ident) const {
+    for (auto &c : items_)
+        if (c->Ident == ident)
+            return c.get();
+    return nullptr;
+}
+
+TEvsCateg *TListEvsCategs::FindByName(const std::string &name) const {
+    for (auto &c : items_)
+        if (c->Name == name)
+            return c.get();
+    return nullptr;
+}
+
+TEvsGroup *TListEvsCategs::FindGroupByName(const std::string &name) const {
+    for (auto &c : items_)
+        if (TEvsGroup *g = c->Groups.FindByName(name))
+            return g;
+    return nullptr;
+}
+
+TEvsGroup *TListEvsCategs::FindGroupById(int id) const {
+    for (auto &c : items_)
+        if (TEvsGroup *g = c->Groups.FindById(id))
+            return g;
+    return nullptr;
+}
+
+std::string TListEvsCategs::NewCategName() const {
+    for (int i = 1;; ++i) {
+        std::string name = "Новая категория " + std::to_string(i);
+        if (!FindByName(name))
+            return name;
+    }
+}
+
+void TListEvsCategs::LoadFromXML(pugi::xml_node parent, TIconList &icons) {
+    pugi::xml_node list = parent.child("EvsCategs");
+    for (pugi::xml_node n : list.children("EvsCateg")) {
+        TEvsCateg *c = Add(xmlv::readText(n, "Name", {}));
+        if (xmlv::readBool(n, "CategForNewGroups", false))
+            CategForNewGroups = c;
+        c->NotWrite = xmlv::readBool(n, "NotWrite", false);
+        c->Groups.LoadFromXML(n.child("EvsGroups"), c, icons);
+    }
+}
+
+void TListEvsCategs::SaveToXML(pugi::xml_node parent, const TIconList &icons) const {
+    pugi::xml_node list = parent.append_child("EvsCategs");
+    for (auto &c : items_) {
+        pugi::xml_node n = list.append_child("EvsCateg");
+        if (c.get() == CategForNewGroups)
+            xmlv::writeBool(n, "CategForNewGroups", true);
+        xmlv::writeText(n, "Name", c->Name);
+        xmlv::writeBool(n, "NotWrite", c->NotWrite);
+        c->Groups.SaveToXML(n, icons);
+    }
+}
+
+void TListEvsCategs::LoadDefaults(TIconList &icons) {
+    Clear();
+    std::string xml = defaultEventsXml();
+    if (xml.empty())
+        throw std::runtime_error("Ошибка при загрузке списка по умолчанию!");
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
+    if (!r)
+        throw std::runtime_error(r.description());
+    LoadFromXML(doc.document_element(), icons);
+}
+
+// ---- archive settings ----
+
+void TDBArchiveCfg::SetDefaults(const std::string &folder, int localStation) {
+    ServerStationId = localStation;
+    Folder = folder + "Archives";
+    User = "sysdba";
+    // Default: the first day of the month before the current one.
+    QDate d = QDate::currentDate().addMonths(-1);
+    d = QDate(d.year(), d.month(), 1);
+    NextStartDate = static_cast<int>(QDate(1899, 12, 30).daysTo(d));
+}
+
+void TDBArchiveCfg::ReadXML(pugi::xml_node n) {
+    ServerIsStation = xmlv::readBool(n, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        ServerStationId = static_cast<int>(xmlv::readInt(n, "ServerStationId", ServerStationId));
+    else
+        Server = xmlv::readText(n, "Server", Server);
+    Folder = xmlv::readText(n, "Folder", Folder);
+    User = xmlv::readText(n, "User", User);
+    if (n.child("Password"))
+        Password = ScramblePassword(xmlv::readText(n, "Password", {}));
+    ReadOnly = xmlv::readBool(n, "ReadOnly", ReadOnly);
+    Cyclicity = static_cast<int>(xmlv::readInt(n, "Cyclicity", Cyclicity));
+    DelayHours = static_cast<int>(xmlv::readInt(n, "DelayHours", DelayHours));
+    NextStartDate = static_cast<int>(xmlv::readInt(n, "NextStartDate", NextStartDate));
+    LimitStorage = xmlv::readBool(n, "LimitStorage", LimitStorage);
+    if (LimitStorage)
+        StorageMonths = static_cast<int>(xmlv::readInt(n, "StorageMonths", StorageMonths));
+}
+
+void TDBArchiveCfg::WriteXML(pugi::xml_node n) const {
+    xmlv::writeBool(n, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        xmlv::writeInt(n, "ServerStationId", ServerStationId);
+    else
+        xmlv::writeText(n, "Server", Server);
+    xmlv::writeText(n, "Folder", Folder);
+    xmlv::writeText(n, "User", User);
+    xmlv::writeText(n, "Password", ScramblePassword(Password));
+    xmlv::writeBool(n, "ReadOnly", ReadOnly);
+    xmlv::writeInt(n, "Cyclicity", Cyclicity);
+    xmlv::writeInt(n, "DelayHours", DelayHours);
+    xmlv::writeInt(n, "NextStartDate", NextStartDate);
+    xmlv::writeBool(n, "LimitStorage", LimitStorage);
+    if (LimitStorage)
+        xmlv::writeInt(n, "StorageMonths", StorageMonths);
+}
+
+// ---- events databases ----
+
+TDBEvents::TDBEvents(const std::string &projectFile, int localStation) : projectFile_(projectFile) {
+    DBPair.SetProjectFile(projectFile, localStation);
+    ArchiveCfg.SetDefaults(projectFolder(projectFile), localStation);
+    ArchiveCfg.Password = DBPair.MainDB->Password;
+}
+
+void TDBEvents::ReadXML(pugi::xml_node n, bool *isDefault) {
+    if (isDefault)
+        *isDefault = xmlv::readBool(n, "DefaultDB", false);
+    std::string g = xmlv::readText(n, "GUID", {});
+    GUID = g.empty() ? QUuid() : guidFromText(g);
+    Name = xmlv::readText(n, "Name", Name);
+    AutoCreate = xmlv::readBool(n, "AutoCreate", AutoCreate);
+    DBPair.ReadXML(n);
+    CreateArchives = xmlv::readBool(n, "CreateArchives", CreateArchives);
+    if (CreateArchives)
+        if (pugi::xml_node a = n.child("ArchiveCfg"))
+            ArchiveCfg.ReadXML(a);
+}
+
+void TDBEvents::WriteXML(pugi::xml_node n, bool isDefault) const {
+    if (isDefault)
+        xmlv::writeBool(n, "DefaultDB", true);
+    xmlv::writeText(n, "GUID", guidText(GUID));
+    xmlv::writeText(n, "Name", Name);
+    xmlv::writeBool(n, "AutoCreate", AutoCreate);
+    DBPair.WriteXML(n);
+    xmlv::writeBool(n, "CreateArchives", CreateArchives);
+    if (CreateArchives)
+        ArchiveCfg.WriteXML(n.append_child("ArchiveCfg"));
+}
+
+void TDBEvents::LoadCategsFromDB(TDBObject *db) {
+    Categs.Clear();
+    Icons.clear();
+    NewGroupsCateg = nullptr;
+    TDBObject *use = db ? db : DBPair.GetWorkingDB();
+    if (!use || !use->EnsureConnected(false))
+        return;
+    EnterCS(DBPair.MainDB->CritSect_);
+    try {
+        fb::Connection &c = use->Db();
+        c.start();
+        for (auto &row : c.query("SELECT CATEGORY_IDENT, CATEGORY_DESCRIPTION FROM CATEGORIES_LIST ORDER BY "
+                                 "CATEGORY_SEQUENCE")) {
+            TEvsCateg *cat = Categs.Add(platform::fromCp1251(fb::asText(row[1])));
+            cat->Ident = static_cast<int>(fb::asInt(row[0]));
+        }
+        for (auto &row : c.query("SELECT GROUP_ID, GROUP_NAME, GROUP_DESCRIPTION, GROUP_CATEGORY, GROUP_ICO, "
+                                 "GROUP_ITALIC, GROUP_BOLD, GROUP_UNDERLINED, GROUP_COLOR, GROUP_BKCOLOR FROM "
+                                 "GROUPS_LIST ORDER BY GROUP_SEQUENCE")) {
+            TEvsCateg *cat = fb::isNull(row[3]) ? nullptr : Categs.FindByIdent(static_cast<int>(fb::asInt(row[3])));
+            if (!cat) {
+                if (!NewGroupsCateg)
+                    NewGroupsCateg = Categs.Add(kNewGroupsCategName);
+                cat = NewGroupsCateg;
+            }
+            TEvsGroup *g = cat->Groups.Add(cat);
+            g->Id = static_cast<int>(fb::asInt(row[0]));
+            g->Name = platform::fromCp1251(fb::asText(row[1]));
+            g->Descrp = platform::fromCp1251(fb::asText(row[2]));
+            if (!fb::isNull(row[4])) {
+                std::string ico = fb::asText(row[4]);
+                if (isLoadableIcon(ico)) {
+                    Icons.push_back(ico);
+                    g->IconIndex = static_cast<int>(Icons.size()) - 1;
+                }
+            }
+            g->Italic = fb::asInt(row[5]) == 1;
+            g->Bold = fb::asInt(row[6]) == 1;
+            g->Underline = fb::asInt(row[7]) == 1;
+            if (!fb::isNull(row[8]))
+                g->Color = static_cast<int>(fb::asInt(row[8]));
+            if (!fb::isNull(row[9]))
+                g->BkColor = static_cast<int>(fb::asInt(row[9]));
+        }
+        c.commit();
+    } catch (const fb::FbError &) {
+        use->Db().rollback();
+    }
+    LeaveCS(DBPair.MainDB->CritSect_);
+}
+
+void TDBEvents::LoadUnwrittenGroups() {
+    try {
+        platform::IniFile ini(projectFolder(projectFile_) + "Configurator/Events.ini");
+        if (!ini.load() || !ini.hasSection("UnwrittenGroups"))
+            return;
+        int64_t count = ini.readInteger("UnwrittenGroups", "Count", 0);
+        for (int64_t i = 0; i < count; ++i) {
+            int id = static_cast<int>(ini.readInteger("UnwrittenGroups", "Group" + std::to_string(i), 0));
+            if (TEvsGroup *g = Categs.FindGroupById(id))
+                g->NotWrite = true;
+        }
+    } catch (...) {
+    }
+}
+
+TDBEvents *TListDBEvents::Add(const std::string &projectFile, int localStation) {
+    items_.push_back(std::make_unique<TDBEvents>(projectFile, localStation));
+    return items_.back().get();
+}
+
+void TListDBEvents::Clear() {
+    items_.clear();
+    DefaultDB = nullptr;
+}
+
+void TListDBEvents::LoadFromXML(pugi::xml_node parent, const std::string &projectFile, int localStation) {
+    for (pugi::xml_node n : parent.child("DBs").children("DB")) {
+        TDBEvents *db = Add(projectFile, localStation);
+        bool isDefault = false;
+        db->ReadXML(n, &isDefault);
+        if (isDefault)
+            DefaultDB = db;
+    }
+}
+
+void TListDBEvents::SaveToXML(pugi::xml_node parent) const {
+    pugi::xml_node list = parent.append_child("DBs");
+    for (auto &db : items_)
+        db->WriteXML(list.append_child("DB"), db.get() == DefaultDB);
+}
+
+TDBEvents *TListDBEvents::LoadFromEventsIni(const std::string &projectFile, int localStation) {
+    TDBEvents *db = Add(projectFile, localStation);
+    db->GUID = QUuid::createUuid();
+    db->Name = "БД событий";
+    DefaultDB = db;
+    db->DBPair.LoadFromEventsIni(true);
+    return db;
+}
+
+TDBEvents *TListDBEvents::FindByGUID(const QUuid &guid) const {
+    for (auto &db : items_)
+        if (db->GUID == guid)
+            return db.get();
+    return nullptr;
+}
+
+std::string TListDBEvents::NewDBName() const {
+    for (int i = 1;; ++i) {
+        std::string name = "Новая БД событий " + std::to_string(i);
+        bool used = false;
+        for (auto &db : items_)
+            used = used || db->Name == name;
+        if (!used)
+            return name;
+    }
+}
+
+int TListDBEvents::CheckedCount() const {
+    int n = 0;
+    for (auto &db : items_)
+        n += db->Checked;
+    return n;
+}
+
+// ---- aliases ----
+
+void TListEvsClntAlias::LoadFromXML(pugi::xml_node parent) {
+    pugi::xml_node list = parent.child("ClntAliases");
+    if (!list)
+        return;
+    for (pugi::xml_node n : list.children("ClntAlias"))
+        Items.push_back({xmlv::readText(n, "IPAddr", {}), xmlv::readText(n, "Alias", {}), false});
+    Loaded = true;
+}
+
+void TListEvsClntAlias::SaveToXML(pugi::xml_node parent) const {
+    if (!Loaded)
+        return;
+    pugi::xml_node list = parent.append_child("ClntAliases");
+    for (const TEvsClntAlias &a : Items) {
+        pugi::xml_node n = list.append_child("ClntAlias");
+        xmlv::writeText(n, "IPAddr", a.IPAddr);
+        xmlv::writeText(n, "Alias", a.Alias);
+    }
+}
+
+void TListEvsClntAlias::LoadFromEventsIni(const std::string &projectFile) {
+    try {
+        platform::IniFile ini(projectFolder(projectFile) + "Configurator/Events.ini");
+        ini.load();
+        if (ini.hasSection("ClientAliases")) {
+            Loaded = true;
+            for (const std::string &key : ini.keys("ClientAliases"))
+                Items.push_back({key, ini.readString("ClientAliases", key), false});
+        } else if (ini.hasSection("Clients")) {
+            Loaded = true;
+            int64_t count = ini.readInteger("Clients", "Count", 0);
+            for (int64_t i = 1; i <= count; ++i) {
+                std::string n = std::to_string(i);
+                Items.push_back({ini.readString("Clients", "IPaddr_" + n), ini.readString("Clients", "Alias_" + n),
+                                 ini.readBool("Clients", "Checked_" + n, false)});
+            }
+        }
+    } catch (...) {
+    }
+}
+
+TEvsClntAlias *TListEvsClntAlias::FindByIP(const std::string &ip) {
+    for (TEvsClntAlias &a : Items)
+        if (a.IPAddr == ip)
+            return &a;
+    return nullptr;
+}
+
+int TListEvsClntAlias::CheckedCount() const {
+    int n = 0;
+    for (const TEvsClntAlias &a : Items)
+        n += a.Checked;
+    return n;
+}
+
+bool TListEvsClntAlias::AliasAccepted(const std::string &alias) const {
+    if (CheckedCount() == 0)
+        return true;
+    for (const TEvsClntAlias &a : Items)
+        if (a.Checked && a.Alias == alias)
+            return true;
+    return false;
+}
+
+// ---- stations ----
+
+void TListJStations::LoadFromStationsIni(const std::string &projectFile, int localStation, TListDBEvents &dbs) {
+    Items.clear();
+    platform::IniFile ini(projectFolder(projectFile) + "Configurator/Stations.ini");
+    ini.load();
+    auto dbOf = [&](const std::string &text) -> TDBEvents * {
+        if (text.empty())
+            return dbs.DefaultDB;
+        QUuid g = guidFromText(text);
+        TDBEvents *db = g.isNull() ? nullptr : dbs.FindByGUID(g);
+        return db ? db : dbs.DefaultDB;
+    };
+    if (!ini.readBool("Main", "IgnoreLocalSettings", false))
+        Items.push_back({0, ini.readString("Main", "MyName", "Мой компьютер"), dbOf(ini.readString("Main", "DBEvents")), {}});
+    int64_t count = ini.readInteger("Main", "QuanStations", 0);
+    for (int64_t n = 1; n <= count; ++n) {
+        std::string sec = "Station_" + std::to_string(n);
+        if (!ini.hasSection(sec))
+            continue;
+        Items.push_back({static_cast<int>(ini.readInteger(sec, "ID", 0)), ini.readString(sec, "Name", "<Без имени>"),
+                         dbOf(ini.readString(sec, "DBEvents")), {}});
+    }
+    for (TJStation &s : Items) {
+        std::string ip;
+        if (s.ID == localStation)
+            ip = localStationIp(projectFile, s.ID, false);
+        if (ip.empty())
+            ip = stationIp(projectFile, s.ID, false, true);
+        s.IPText = ip;
+    }
+}
+
+bool TListJStations::SaveDBsToStationsIni(const std::string &projectFile, std::string *error) const {
+    platform::IniFile ini(projectFolder(projectFile) + "Configurator/Stations.ini");
+    if (!ini.load())
+        return true; // no station list: nothing to assign
+    auto findById = [&](int id) -> const TJStation * {
+        for (const TJStation &s : Items)
+            if (s.ID == id)
+                return &s;
+        return nullptr;
+    };
+    if (!ini.readBool("Main", "IgnoreLocalSettings", false)) {
+        ini.deleteKey("Main", "DBEvents");
+        if (const TJStation *s = findById(0); s && s->DB)
+            ini.writeString("Main", "DBEvents", guidText(s->DB->GUID));
+    }
+    int64_t count = ini.readInteger("Main", "QuanStations", 0);
+    for (int64_t n = 1; n <= count; ++n) {
+        std::string sec = "Station_" + std::to_string(n);
+        if (!ini.hasSection(sec))
+            continue;
+        ini.deleteKey(sec, "DBEvents");
+        const TJStation *s = findById(static_cast<int>(ini.readInteger(sec, "ID", -1)));
+        if (s && s->DB)
+            ini.writeString(sec, "DBEvents", guidText(s->DB->GUID));
+    }
+    return ini.save(error);
+}
+
+TJStation *TListJStations::FindById(int id) {
+    for (TJStation &s : Items)
+        if (s.ID == id)
+            return &s;
+    return nullptr;
+}
+
+// ---- zones ----
+
+void TEvsZone::SetChecked(bool value) {
+    if (Kind == 3 || Kind == 4)
+        Checked = value;
+    if (Children)
+        for (auto &c : Children->Items)
+            c->SetChecked(value);
+}
+
+void TListEvsZones::BuildZoneTree(ZonePicker &picker, int stationId) {
+    std::vector<ZonePicker::Group> groups;
+    if (!picker.enumGroups || picker.enumGroups(groups) != 0 || groups.empty())
+        return;
+    std::vector<TEvsZone *> added;
+    for (const ZonePicker::Group &g : groups) {
+        if (g.kind > 4 || (g.kind == 4 && g.number == 0))
+            continue;
+        auto z = std::make_unique<TEvsZone>();
+        z->Kind = g.kind;
+        z->GroupId = g.number;
+        z->StationId = g.kind == 2 ? g.number : stationId;
+        z->Name = g.name;
+        z->Tag = g.tag;
+        added.push_back(z.get());
+        Items.push_back(std::move(z));
+    }
+    for (TEvsZone *z : added) {
+        if (picker.changeBrowsePosition && picker.changeBrowsePosition(1, z->Name) == 0) {
+            z->Children = std::make_unique<TListEvsZones>();
+            z->Children->BuildZoneTree(picker, z->StationId);
+            picker.changeBrowsePosition(0, {});
+        }
+    }
+}
+
+// ---- the module-wide configuration ----
+
+TEvsConfig::TEvsConfig(const std::string &projectFile)
+    : ProjectFile(projectFile), ConfigPath(projectFolder(projectFile) + "JEvents/JEvents.xml") {}
+
+void TEvsConfig::LoadEvsConfig() {
+    DBs.Clear();
+    Categs.Clear();
+    Icons.clear();
+    Aliases = {};
+    LocalStationId = localStationId(ProjectFile);
+    ConvertedFromEventsIni = false;
+    if (QFileInfo::exists(QString::fromStdString(ConfigPath))) {
+        pugi::xml_document doc;
+        pugi::xml_parse_result r = doc.load_file(ConfigPath.c_str());
+        if (!r)
+            throw std::runtime_error(std::string("JEvents.xml: ") + r.description());
+        pugi::xml_node root = doc.document_element();
+        DBs.LoadFromXML(root, ProjectFile, LocalStationId);
+        Categs.LoadFromXML(root, Icons);
+        Aliases.LoadFromXML(root);
+    } else if (QFileInfo::exists(QString::fromStdString(projectFolder(ProjectFile) + "Configurator/Events.ini"))) {
+        DBs.LoadFromEventsIni(ProjectFile, LocalStationId);
+        ConvertedFromEventsIni = true;
+        Aliases.LoadFromEventsIni(ProjectFile);
+    }
+    if (DBs.Count() == 1 && DBs.DefaultDB)
+        DBs.DefaultDB->Checked = true;
+    Stations.LoadFromStationsIni(ProjectFile, LocalStationId, DBs);
+    if (!Aliases.Loaded)
+        for (const TJStation &s : Stations.Items)
+            Aliases.Items.push_back({s.IPText, s.Name, false});
+}
+
+std::string TEvsConfig::ConfigXml() const {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("JEvents");
+    DBs.SaveToXML(root);
+    Categs.SaveToXML(root, Icons);
+    Aliases.SaveToXML(root);
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+bool TEvsConfig::SaveEvsConfig(std::string *error) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(ConfigPath)).absolutePath());
+    platform::ReplaceOptions opt;
+    opt.backupPath = ConfigPath.substr(0, ConfigPath.size() - 4) + ".~xml";
+    opt.mode = 0640;
+    if (!platform::replaceFile(ConfigPath, ConfigXml(), opt, error))
+        return false;
+    return Stations.SaveDBsToStationsIni(ProjectFile, error);
+}
+
+} // namespace evs

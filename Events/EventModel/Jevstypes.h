@@ -1,0 +1,255 @@
+#pragma once
+// The event model: events databases, categories and groups, client aliases, stations and zones
+// of a project, and their persistent form JEvents\JEvents.xml.
+#include "Tdatabaseobject.h"
+
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace evs {
+
+constexpr int kDefaultColor = -2147483640;   // window text
+constexpr int kDefaultBkColor = -2147483643; // window
+extern const char *const kNewGroupsCategName; // "Новые группы событий"
+
+// Group icons: complete .ico files; a group keeps an index into the list.
+using TIconList = std::vector<std::string>;
+// True when the bytes are an icon that can be loaded.
+bool isLoadableIcon(const std::string &ico);
+
+class TEvsCateg;
+
+struct TEvsGroup {
+    int Id = 0;
+    std::string Name;
+    std::string Descrp;
+    TEvsCateg *Categ = nullptr;
+    int IconIndex = -1;
+    bool Italic = false, Bold = false, Underline = false;
+    int Color = kDefaultColor;
+    int BkColor = kDefaultBkColor;
+    bool NotWrite = false;
+    bool Checked = false;
+};
+
+class TListEvsGroups {
+public:
+    TEvsGroup *Add(TEvsCateg *categ);
+    size_t Count() const { return items_.size(); }
+    TEvsGroup *operator[](size_t i) const { return items_[i].get(); }
+    TEvsGroup *FindByName(const std::string &name) const;
+    TEvsGroup *FindById(int id) const;
+    int CountChecked(bool value) const;
+    int CountNotWrite() const;
+    void LoadFromXML(pugi::xml_node groupsNode, TEvsCateg *categ, TIconList &icons);
+    void SaveToXML(pugi::xml_node parent, const TIconList &icons) const;
+
+private:
+    std::vector<std::unique_ptr<TEvsGroup>> items_;
+};
+
+class TEvsCateg {
+public:
+    int Ident = 0;
+    std::string Name;
+    bool NotWrite = false;
+    TListEvsGroups Groups;
+};
+
+class TListEvsCategs {
+public:
+    TEvsCateg *Add(const std::string &name);
+    size_t Count() const { return items_.size(); }
+    TEvsCateg *operator[](size_t i) const { return items_[i].get(); }
+    void Clear();
+    TEvsCateg *FindByIdent(int ident) const;
+    TEvsCateg *FindByName(const std::string &name) const;
+    TEvsGroup *FindGroupByName(const std::string &name) const;
+    TEvsGroup *FindGroupById(int id) const;
+    std::string NewCategName() const;
+
+    // Reads EvsCategs below the node; the category marked CategForNewGroups (the last one) becomes
+    // the category for new groups; icons are appended to the list.
+    void LoadFromXML(pugi::xml_node parent, TIconList &icons);
+    void SaveToXML(pugi::xml_node parent, const TIconList &icons) const;
+    // The built-in default categories and groups. Throws std::runtime_error with the texts on failure.
+    void LoadDefaults(TIconList &icons);
+
+    TEvsCateg *CategForNewGroups = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TEvsCateg>> items_;
+};
+
+struct TDBArchiveCfg {
+    bool ServerIsStation = true;
+    int ServerStationId = 0;
+    std::string Server;
+    std::string Folder;
+    std::string User;
+    std::string Password;
+    bool ReadOnly = true;
+    int Cyclicity = 2;
+    int DelayHours = 1;
+    int NextStartDate = 0;
+    bool LimitStorage = false;
+    int StorageMonths = 12;
+
+    void SetDefaults(const std::string &projectFolder, int localStation);
+    void ReadXML(pugi::xml_node node);
+    void WriteXML(pugi::xml_node node) const;
+};
+
+class TDBEvents {
+public:
+    TDBEvents(const std::string &projectFile, int localStation);
+
+    QUuid GUID;
+    std::string Name;
+    bool AutoCreate = false;
+    TDataBaseObject DBPair;
+    TListEvsCategs Categs;
+    TEvsCateg *NewGroupsCateg = nullptr;
+    TIconList Icons;
+    bool CreateArchives = false;
+    TDBArchiveCfg ArchiveCfg;
+    bool Checked = false;
+
+    // Categories and groups stored in a database (db null: the pair's working database).
+    void LoadCategsFromDB(TDBObject *db);
+    // Groups listed in [UnwrittenGroups] of the legacy Events.ini become NotWrite.
+    void LoadUnwrittenGroups();
+
+    void ReadXML(pugi::xml_node dbNode, bool *isDefault);
+    void WriteXML(pugi::xml_node dbNode, bool isDefault) const;
+
+private:
+    std::string projectFile_;
+};
+
+class TListDBEvents {
+public:
+    TDBEvents *Add(const std::string &projectFile, int localStation);
+    size_t Count() const { return items_.size(); }
+    TDBEvents *operator[](size_t i) const { return items_[i].get(); }
+    void Clear();
+    void LoadFromXML(pugi::xml_node parent, const std::string &projectFile, int localStation);
+    void SaveToXML(pugi::xml_node parent) const;
+    // One entry from the legacy Events.ini (new GUID, name "БД событий", the default database).
+    TDBEvents *LoadFromEventsIni(const std::string &projectFile, int localStation);
+    TDBEvents *FindByGUID(const QUuid &guid) const;
+    std::string NewDBName() const;
+    int CheckedCount() const;
+
+    TDBEvents *DefaultDB = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TDBEvents>> items_;
+};
+
+struct TEvsClntAlias {
+    std::string IPAddr;
+    std::string Alias;
+    bool Checked = false;
+};
+
+class TListEvsClntAlias {
+public:
+    std::vector<TEvsClntAlias> Items;
+    bool Loaded = false;
+    void LoadFromXML(pugi::xml_node parent);
+    void SaveToXML(pugi::xml_node parent) const;
+    void LoadFromEventsIni(const std::string &projectFile);
+    TEvsClntAlias *FindByIP(const std::string &ip);
+    int CheckedCount() const;
+    bool AliasAccepted(const std::string &alias) const;
+};
+
+struct TJStation {
+    int ID = 0;
+    std::string Name;
+    TDBEvents *DB = nullptr;
+    std::string IPText;
+};
+
+class TListJStations {
+public:
+    std::vector<TJStation> Items;
+    void LoadFromStationsIni(const std::string &projectFile, int localStation, TListDBEvents &dbs);
+    bool SaveDBsToStationsIni(const std::string &projectFile, std::string *error = nullptr) const;
+    TJStation *FindById(int id);
+};
+
+class TListEvsZones;
+struct TEvsZone {
+    int Kind = 0;
+    int StationId = -1;
+    int GroupId = 0;
+    std::string Name;
+    int Tag = -1;
+    bool Checked = false;
+    std::unique_ptr<TListEvsZones> Children;
+    void SetChecked(bool value);
+};
+
+// The parameter picker's tree as the zone builder walks it.
+struct ZonePicker {
+    struct Group {
+        std::string name;
+        uint8_t kind;
+        uint8_t number;
+        int32_t tag;
+    };
+    std::function<int(std::vector<Group> &)> enumGroups; // 0 on success
+    std::function<int(int down, const std::string &name)> changeBrowsePosition;
+};
+
+class TListEvsZones {
+public:
+    std::vector<std::unique_ptr<TEvsZone>> Items;
+    void BuildZoneTree(ZonePicker &picker, int stationId);
+};
+
+// The module-wide configuration of one process.
+class TEvsConfig {
+public:
+    explicit TEvsConfig(const std::string &projectFile);
+
+    std::string ProjectFile;
+    std::string ConfigPath; // project folder + "JEvents/JEvents.xml"
+    TListDBEvents DBs;
+    TListEvsCategs Categs;
+    TIconList Icons;
+    TListJStations Stations;
+    TListEvsClntAlias Aliases;
+    TListEvsZones Zones;
+    int LocalStationId = 0;
+    bool ConvertedFromEventsIni = false;
+
+    // Throws on a parse error of JEvents.xml.
+    void LoadEvsConfig();
+    // Writes JEvents.xml (temporary file and rename, the previous one kept as JEvents.~xml, mode 0640)
+    // and the stations' database assignment. False with the error text on failure.
+    bool SaveEvsConfig(std::string *error = nullptr);
+    // The document text that SaveEvsConfig writes.
+    std::string ConfigXml() const;
+};
+
+// Icon hex helpers of JEvents.xml.
+std::string BytesToHex(const std::string &bytes);
+std::string HexToBytes(const std::string &text);
+
+// GUID in registry form, upper case with braces.
+std::string guidText(const QUuid &guid);
+QUuid guidFromText(const std::string &text);
+
+// The default categories and groups as the XML document the program carries.
+std::string defaultEventsXml();
+// The 16x16 16-colour icons of the default groups (318 bytes each).
+std::string defaultIcon(int index);
+
+} // namespace evs

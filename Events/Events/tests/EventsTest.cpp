@@ -1,0 +1,204 @@
+// The recording path end to end: Events.so in this process (and in client processes), the events
+// server it starts, and the main and reserve databases through the embedded engine.
+#include "EventsClient.h"
+
+#include "FbClient.h"
+#include "Jevstypes.h"
+#include "Platform/Cp1251.h"
+#include "Platform/FileTime.h"
+#include "Platform/Log.h"
+#include "Platform/SafeFile.h"
+#include "TempProject.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Every server these tests start listens in a folder of this run; settings stay apart from the user's.
+const bool kEnvironment = [] {
+    static QTemporaryDir dir;
+    ::setenv("VERAN_JEVENTS_SOCKET_DIR", (dir.path() + "/sockets").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit().constData(), 1);
+    ::setenv("VERAN_JEVENTS_RECONNECT_MS", "300", 1);
+    ::setenv("VERAN_JEVENTS_CLEANER_WAIT_MS", "600000", 1);
+    return true;
+}();
+
+// Message boxes of the library as the log sees them (no boxes in tests).
+struct Boxes {
+    int sink;
+    std::mutex m;
+    std::vector<std::string> lines;
+    Boxes() {
+        sink = platform::log::addSink([this](platform::log::Level, const std::string &line) {
+            const std::string caption = "Библиотека Events.dll - Ошибка!: ";
+            if (line.rfind(caption, 0) == 0) {
+                std::lock_guard<std::mutex> lock(m);
+                lines.push_back(line.substr(caption.size()));
+            }
+        });
+    }
+    ~Boxes() { platform::log::removeSink(sink); }
+    std::vector<std::string> take() {
+        std::lock_guard<std::mutex> lock(m);
+        return std::exchange(lines, {});
+    }
+};
+
+std::string cp(const std::string &utf8) { return platform::toCp1251(utf8); }
+
+// A project with JEvents.xml naming a main and (optionally) a reserve database, created by the server.
+struct EventsProject {
+    testing_support::TempProject project;
+    std::string mainFile, reserveFile, bufferFile;
+    explicit EventsProject(bool reserving, bool autoCreate = true, int limitStorageDays = 0) {
+        project.writeStations("LocalStationID=0\r\nMyName=Тест\r\nQuanStations=0");
+        mainFile = project.path("Base/Events.fdb");
+        reserveFile = project.path("Base/Events_R.fdb");
+        bufferFile = project.path("JEvents/Buffer/Events.buf");
+        evs::TEvsConfig cfg(project.projectFile());
+        cfg.LoadEvsConfig();
+        evs::TDBEvents *db = cfg.DBs.Add(project.projectFile(), 0);
+        db->GUID = QUuid::createUuid();
+        db->Name = "БД событий";
+        db->AutoCreate = autoCreate;
+        db->DBPair.MainDB->UserName = "SYSDBA";
+        db->DBPair.ReserveDB->UserName = "SYSDBA";
+        db->DBPair.Reserving = reserving;
+        db->DBPair.ReserveFile = "JEvents/Buffer/Events.buf";
+        db->DBPair.LimitStorage = limitStorageDays > 0;
+        if (limitStorageDays > 0)
+            db->DBPair.StorageDays = limitStorageDays;
+        cfg.DBs.DefaultDB = db;
+        cfg.Categs.LoadDefaults(cfg.Icons);
+        std::string error;
+        EXPECT_TRUE(cfg.SaveEvsConfig(&error)) << error;
+    }
+    std::string file() const { return project.projectFile(); }
+};
+
+struct Library {
+    EventsClient ev;
+    Library() {
+        std::string error;
+        EXPECT_TRUE(ev.load(error)) << error;
+    }
+    int init(const std::string &project, int mode) {
+        return ev.Initialize2(nullptr, project.c_str(), ev.path().c_str(), mode, nullptr);
+    }
+};
+
+std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
+    fb::Connection db;
+    db.attach(file, "SYSDBA", "");
+    auto r = db.query(sql);
+    db.commit();
+    return r;
+}
+
+bool waitFor(const std::function<bool()> &f, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (f())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return f();
+}
+
+TEST(EventsLibrary, RecordsEventsIntoMainAndReserveDatabase) {
+    EventsProject p(true);
+    Library lib;
+    Boxes boxes;
+    ASSERT_EQ(lib.init(p.file(), 2), 0) << testing::PrintToString(boxes.take());
+    ASSERT_EQ(lib.ev.TestGroup("Test_Group"), -1);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Проверка группы - Ошибка при выполнении запроса!"});
+    int id = lib.ev.CreateGroup("Test_Group", "pw", cp("Тестовая группа").c_str());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lib.ev.TestGroup("test_group"), 0);
+    EXPECT_EQ(lib.ev.OpenGroup("TEST_GROUP", nullptr), id);
+
+    const int n = 10;
+    std::vector<std::string> guids;
+    for (int i = 0; i < n; ++i) {
+        TPasspState st{};
+        st.Head = {3, 1, 2, static_cast<uint16_t>(100 + i)};
+        st.Time = platform::fileTimeFromUnixMs(1700000000000LL + i * 1000);
+        st.Quality = i == 0 ? 10 : 0; // quality 10: no value and no passport time stored
+        setAnalogValue(st, 12.5f + i);
+        TEvsGuid g{};
+        std::string text = cp("Превышение 'ВАУ' №" + std::to_string(i));
+        ASSERT_EQ(lib.ev.AddEvent2(id, text.c_str(), cp("Оператор").c_str(), 0, 3, &st, &g, 4, nullptr), 0);
+        QUuid u(g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
+                g.Data4[6], g.Data4[7]);
+        guids.push_back(u.toString(QUuid::WithBraces).toUpper().toStdString());
+    }
+    EXPECT_EQ(std::set<std::string>(guids.begin(), guids.end()).size(), guids.size());
+    // An alarm with a null GUID pointer is refused before it reaches the server.
+    EXPECT_EQ(lib.ev.AddEvent2(id, "x", nullptr, 0, 1, nullptr, nullptr, 1, nullptr), -1);
+    TEvsGuid alarm = lib.ev.AddAlarm(id, "alarm", "u", nullptr, 5.5f, nullptr, 5, 0);
+    EXPECT_NE(alarm.Data1 | alarm.Data2 | alarm.Data3, 0u);
+    EXPECT_EQ(lib.ev.AckAlarm(alarm, cp("Дежурный").c_str(), 0), 0);
+    TEvsGuid refused = lib.ev.AddAlarm(-5, "alarm", "u", nullptr, 1, nullptr, 1, 0);
+    EXPECT_EQ(refused.Data1 | refused.Data2 | refused.Data3, 0u);
+    EXPECT_EQ(lib.ev.AddEvent(id, "plain", "u", 0), 0);
+    double last = 0;
+    EXPECT_EQ(lib.ev.GetLastEventEx(id, &last, nullptr), 0);
+    double now = platform::dateTimeFromUnixMs(QDateTime::currentMSecsSinceEpoch());
+    EXPECT_NEAR(last, now, 10.0 / 86400);
+    TPasspHead filter{3, 1, 2, 105};
+    double filtered = 0;
+    EXPECT_EQ(lib.ev.GetLastEventEx(id, &filtered, &filter), 0);
+    EXPECT_GT(filtered, 0);
+    EXPECT_LE(filtered, last);
+    char descr[8];
+    EXPECT_EQ(lib.ev.GetGroupDescription("test_group", descr, sizeof(descr)), 0);
+    EXPECT_EQ(std::string(descr), cp("Тестовая группа").substr(0, 7));
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+
+    for (const std::string &file : {p.mainFile, p.reserveFile}) {
+        SCOPED_TRACE(file);
+        auto g = rows(file, "SELECT GROUP_ID, GROUP_NAME, GROUP_DESCRIPTION, GROUP_PASSWORD FROM GROUPS_LIST");
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(fb::asInt(g[0][0]), id);
+        EXPECT_EQ(fb::asText(g[0][1]), "TEST_GROUP");
+        EXPECT_EQ(platform::fromCp1251(fb::asText(g[0][2])), "Тестовая группа");
+        EXPECT_NE(fb::asText(g[0][3]), "pw"); // stored scrambled
+        auto e = rows(file, "SELECT EVENT_TEXT, USER_NAME, EVENT_TYPE, ALARM_GUID, ALARM_PRIORITY, ALARM_VALUE, "
+                            "STATIONID, PASSPTYPE, GROUPID, PASSPID, PASSPTIME, CLIENT_ID FROM LIST_EVENTS "
+                            "WHERE EVENT_TYPE = 3 ORDER BY NUMBER");
+        ASSERT_EQ(e.size(), static_cast<size_t>(n));
+        EXPECT_EQ(platform::fromCp1251(fb::asText(e[1][0])), "Превышение \"ВАУ\" №1");
+        EXPECT_EQ(platform::fromCp1251(fb::asText(e[1][1])), "Оператор");
+        EXPECT_EQ(fb::asText(e[1][3]), guids[1]);
+        EXPECT_EQ(fb::asInt(e[1][4]), 4);
+        EXPECT_DOUBLE_EQ(fb::asDouble(e[1][5]), 13.5);
+        EXPECT_EQ(fb::asInt(e[1][6]), 3);
+        EXPECT_EQ(fb::asInt(e[1][9]), 101);
+        EXPECT_FALSE(fb::isNull(e[1][10]));
+        // Quality 10: no value and no passport time, but the passport itself.
+        EXPECT_TRUE(fb::isNull(e[0][5]));
+        EXPECT_TRUE(fb::isNull(e[0][10]));
+        EXPECT_EQ(fb::asInt(e[0][9]), 100);
+        auto ack = rows(file, "SELECT ALARM_ACK, ALARM_ACK_USER FROM LIST_EVENTS WHERE EVENT_TYPE = 1");
+        ASSERT_EQ(ack.size(), 1u);
+        EXPECT_EQ(fb::asInt(ack[0][0]), 1);
+        EXPECT_EQ(platform::fromCp1251(fb::asText(ack[0][1])), "Дежурный");
+        auto plain = rows(file, "SELECT ALARM_GUID, ALARM_PRIORITY FROM LIST_EVENTS WHERE EVENT_TYPE = 0");
+        ASSERT_EQ(plain.size(), 1u);
+        EXPECT_TRUE(fb::isNull(plain[0][0]));
+        EXPECT_TRUE(fb::isNull(plain[0][1]));
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(p.bufferFile)));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// A client process for the tests and the benchmark:
+//   EventsTestClient <project file> <group name> <count> [text prefix]
+// records <count> events and prints "ok <count>" (or the failure) on stdout.
+#include "EventsClient.h"
+
+#include "Platform/Cp1251.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: EventsTestClient <project> <group> <count> [prefix]\n");
+        return 2;
+    }
+    EventsClient ev;
+    std::string error;
+    if (!ev.load(error)) {
+        std::printf("load failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::string group = argv[2];
+    int count = std::atoi(argv[3]);
+    std::string prefix = argc > 4 ? argv[4] : "client";
+    if (ev.Initialize2(nullptr, argv[1], ev.path().c_str(), 0, nullptr) != 0) {
+        std::printf("init failed\n");
+        return 1;
+    }
+    int id = ev.TestGroup(group.c_str()) == 0 ? ev.OpenGroup(group.c_str(), nullptr)
+                                                : ev.CreateGroup(group.c_str(), "", "test group");
+    if (id < 0)
+        id = ev.OpenGroup(group.c_str(), nullptr); // another client created it meanwhile
+    int ok = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string text = platform::toCp1251(prefix + " событие " + std::to_string(i));
+        ok += ev.AddEvent(id, text.c_str(), "tester", 0) == 0;
+    }
+    ev.Deinitialize(nullptr);
+    std::printf("ok %d\n", ok);
+    return ok == count ? 0 : 1;
+}

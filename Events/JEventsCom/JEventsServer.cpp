@@ -1,0 +1,116 @@
+#include "JEventsServer.h"
+
+#include "JEventsSrvImpl.h"
+#include "Platform/Log.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QRemoteObjectHost>
+#include <QTimer>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+namespace jec {
+
+namespace {
+QString peerText(QLocalSocket *socket) {
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
+        return QString("pid=%1 uid=%2 gid=%3").arg(cred.pid).arg(cred.uid).arg(cred.gid);
+    return QStringLiteral("(неизвестный клиент)");
+}
+
+// One client's connection, host node and IJEventsSrv object.
+class Session : public QObject {
+public:
+    Session(QLocalSocket *socket, const QString &peer, QObject *parent)
+        : QObject(parent), socket_(socket), host_(this), impl_(peer, this) {
+        socket_->setParent(this);
+        // The connection first: a host without an address has no source I/O before it.
+        host_.addHostSideConnection(socket_);
+        if (!host_.enableRemoting(&impl_, QStringLiteral("JEventsSrv")))
+            platform::log::error("JEventsCom: объект сервера не опубликован");
+    }
+    void end() { impl_.DeInit(); }
+
+private:
+    QLocalSocket *socket_;
+    QRemoteObjectHost host_;
+    TJEventsSrvImpl impl_;
+};
+} // namespace
+
+JEventsServer::JEventsServer(const QString &socketPath, QObject *parent) : QObject(parent), socketPath_(socketPath) {
+    connect(&server_, &QLocalServer::newConnection, this, &JEventsServer::onNewConnection);
+}
+
+JEventsServer::~JEventsServer() { shutdown(); }
+
+bool JEventsServer::listen(QString *error) {
+    lock_ = std::make_unique<QLockFile>(socketPath_ + ".lock");
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(60000)) {
+        if (error)
+            *error = "Сервер событий этого проекта уже работает: " + socketPath_;
+        return false;
+    }
+    QLocalServer::removeServer(socketPath_);
+    // Reachable by the server's user and group only.
+    server_.setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
+    if (!server_.listen(socketPath_)) {
+        if (error)
+            *error = server_.errorString();
+        return false;
+    }
+    platform::log::info("Сервер событий слушает " + socketPath_.toStdString());
+    if (quitWhenIdle_)
+        QTimer::singleShot(60000, this, [this] {
+            if (!everConnected_ && sessions_.empty())
+                emit idle();
+        });
+    return true;
+}
+
+void JEventsServer::onNewConnection() {
+    while (QLocalSocket *socket = server_.nextPendingConnection()) {
+        QString peer = peerText(socket);
+        platform::log::info("Клиент подключился: " + peer.toStdString());
+        everConnected_ = true;
+        auto *session = new Session(socket, peer, this);
+        sessions_.insert(session);
+        connect(socket, &QLocalSocket::disconnected, this, [this, session, peer] {
+            platform::log::info("Клиент отключился: " + peer.toStdString());
+            onSessionEnded(session);
+        });
+        if (socket->state() != QLocalSocket::ConnectedState)
+            onSessionEnded(session);
+    }
+}
+
+void JEventsServer::onSessionEnded(QObject *session) {
+    if (!sessions_.erase(session))
+        return;
+    // A client gone without DeInit is detached here.
+    static_cast<Session *>(session)->end();
+    session->deleteLater();
+    if (sessions_.empty() && quitWhenIdle_)
+        emit idle();
+}
+
+void JEventsServer::shutdown() {
+    if (server_.isListening()) {
+        server_.close();
+        QLocalServer::removeServer(socketPath_);
+    }
+    for (QObject *s : sessions_) {
+        static_cast<Session *>(s)->end();
+        delete s;
+    }
+    sessions_.clear();
+    ProjectList::instance().Clear();
+    if (lock_)
+        lock_->unlock();
+}
+
+} // namespace jec

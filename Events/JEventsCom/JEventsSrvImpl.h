@@ -1,0 +1,55 @@
+#pragma once
+// The IJEventsSrv object of one client connection and the server's list of project writers.
+#include "Tdbprojobject.h"
+
+#include "rep_IJEventsSrv_source.h"
+
+#include <map>
+#include <memory>
+
+namespace jec {
+
+// The project writers of the server, one per canonical project file (main thread only).
+class ProjectList {
+public:
+    static ProjectList &instance();
+    TDBProjObject *Find(const std::string &canonical) const;
+    void Add(std::unique_ptr<TDBProjObject> p);
+    void Remove(TDBProjObject *p);
+    void Clear();
+    size_t Count() const { return items_.size(); }
+    std::string ClientIdentity;
+
+private:
+    std::map<std::string, std::unique_ptr<TDBProjObject>> items_;
+};
+
+// The server's address text: the first IPv4 address of this computer's host name, or "Unknown...".
+std::string determineClientIdentity();
+
+class TJEventsSrvImpl : public IJEventsSrvSource {
+    Q_OBJECT
+public:
+    explicit TJEventsSrvImpl(const QString &peer, QObject *parent = nullptr);
+    ~TJEventsSrvImpl() override;
+
+public slots:
+    int Init(const QString &FileProject) override;
+    int DeInit() override;
+    int CreateEventsGroup(const QString &GroupName, const QString &Password, const QString &GroupDescr) override;
+    int OpenEventsGroup(const QString &GroupName) override;
+    int ClearEventsGroup(int GroupId) override;
+    int SetGroupDescriptoin(int GroupId, const QString &GroupDescr) override;
+    LastEventReply GetLastEvent(int GroupId, int ParamStationId, int ParamType, int ParamGroupId,
+                                int ParamId) override;
+    int AddEvent(const EventRecord &Event) override;
+    CtgListReply GetCtgGroupsLists() override;
+    int AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC) override;
+
+private:
+    TDBProjObject *project_ = nullptr;
+    QString peer_;
+    QString lastClientId_;
+};
+
+} // namespace jec

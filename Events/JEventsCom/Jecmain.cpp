@@ -1,0 +1,121 @@
+// The events server program: registration switches, the confirmation window and, when started
+// for its clients ("/Automation"), the project writers behind the project's local socket.
+#include "EventsIpc.h"
+#include "JEventsServer.h"
+#include "JEventsSrvImpl.h"
+#include "Tdbclrthread.h"
+
+#include "Platform/Log.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QVBoxLayout>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class TfrmJECMain : public QDialog {
+public:
+    TfrmJECMain() {
+        setObjectName("frmJECMain");
+        setWindowTitle("COM-сервер регистрации событий");
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel("COM-сервер зарегистрирован!", this);
+        label->setAlignment(Qt::AlignCenter);
+        auto *ok = new QPushButton("ОК", this);
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        layout->addWidget(label);
+        layout->addWidget(ok, 0, Qt::AlignCenter);
+        setFixedSize(sizeHint().expandedTo(QSize(300, 100)));
+    }
+};
+
+int g_signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(evs::kJEventsDescription);
+    QStringList args = app.arguments().mid(1);
+    bool automation = false, regOnly = false, unreg = false;
+    QString socketPath;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == "--socket" && i + 1 < args.size()) {
+            socketPath = args[++i];
+            continue;
+        }
+        if (!a.startsWith('/') && !a.startsWith('-'))
+            continue;
+        QString sw = a.mid(1).toUpper();
+        if (sw == "REGSERVER")
+            regOnly = true;
+        else if (sw == "UNREGSERVER")
+            unreg = true;
+        else if (sw == "AUTOMATION" || sw == "EMBEDDING")
+            automation = true;
+    }
+    QString program = QCoreApplication::applicationFilePath();
+    if (unreg) {
+        evs::unregisterServer();
+        return 0;
+    }
+    if (regOnly) {
+        evs::registerServer(program);
+        return 0;
+    }
+    if (!automation) {
+        evs::registerServer(program);
+        if (socketPath.isEmpty()) {
+            TfrmJECMain form;
+            form.show();
+            return form.exec() == QDialog::Accepted ? 0 : 0;
+        }
+    }
+    if (socketPath.isEmpty()) {
+        platform::log::error("JEventsCom: не задан сокет (--socket)");
+        return 2;
+    }
+
+    // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+    }
+
+    jec::ProjectList::instance().ClientIdentity = jec::determineClientIdentity();
+    jec::JEventsServer server(socketPath);
+    server.setQuitWhenIdle(automation);
+    QObject::connect(&server, &jec::JEventsServer::idle, &app, [&server] {
+        server.shutdown();
+        QCoreApplication::quit();
+    });
+    QString error;
+    if (!server.listen(&error)) {
+        platform::log::error("JEventsCom: " + error.toStdString());
+        return 1;
+    }
+    std::unique_ptr<TfrmJECMain> form;
+    if (!automation) {
+        form = std::make_unique<TfrmJECMain>();
+        QObject::connect(form.get(), &QDialog::finished, &app, [] { QCoreApplication::quit(); });
+        form->show();
+    }
+    int rc = app.exec();
+    server.shutdown();
+    jec::TDBClrThread::WaitAll(10000);
+    return rc;
+}

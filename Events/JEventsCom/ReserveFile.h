@@ -1,0 +1,44 @@
+#pragma once
+// The reserve file of one database pair: the data-changing actions that a database missed,
+// one line each, replayed when the database is reachable again.
+#include "EventActions.h"
+
+#include <functional>
+#include <string>
+
+namespace jec {
+
+class ReserveFile {
+public:
+    // Lines replayed per commit; the file is rewritten after each committed batch.
+    static constexpr size_t kBatch = 500;
+
+    void SetPath(const std::string &path, int maxSizeMb) {
+        path_ = path;
+        maxBytes_ = static_cast<long long>(maxSizeMb) * 1048576LL;
+    }
+    const std::string &Path() const { return path_; }
+
+    // Appends the action with the flags of the databases that miss it ("M", "R"); 0 written, -1 not.
+    int AppendAction(const TEventObject &action, bool missMain, bool missReserve);
+    // The line text (UTF-8, without the line end).
+    static std::string LineOf(const TEventObject &action, bool missMain, bool missReserve);
+
+    struct Target {
+        evs::TDBObject *db = nullptr; // null or not connected: the flag stays
+        char flag = 'M';
+    };
+    // Replays into the connected databases. afterBatch runs after each committed batch and
+    // rewritten file (tests stop there to stand for a crash). Returns the number of lines replayed.
+    size_t Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch = {});
+
+    // Parses a line into its flags and action; false when the line is unusable.
+    static bool ParseLine(const std::string &line, std::string &flags, std::string &payload,
+                          std::unique_ptr<TEventObject> &action);
+
+private:
+    std::string path_;
+    long long maxBytes_ = 100LL * 1048576LL;
+};
+
+} // namespace jec
