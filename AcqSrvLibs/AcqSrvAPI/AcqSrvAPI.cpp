@@ -62,7 +62,7 @@ public:
 
     void log(const std::string &utf8) {
         if (init_.SrvAddToLog)
-            init_.SrvAddToLog(platform::toCp1251("AcqSrvAPI: " + utf8).c_str(),
+            init_.SrvAddToLog(platform::toCp1251(utf8).c_str(),
                               reinterpret_cast<const void *>(&log_anchor));
         else
             platform::log::info("AcqSrvAPI: " + utf8);

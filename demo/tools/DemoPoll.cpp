@@ -1,5 +1,6 @@
 // Demo client: polls passports of the demo project through the client library and prints them.
-//   DemoPoll <project file> <seconds> <station:type:group:number>...
+//   DemoPoll <project file> <seconds> <station:type:group:number>... [station:type:group:number=value]
+// A passport given with "=value" is written once, half-way through.
 #include "AcqSrvClnt.h"
 
 #include "Platform/Cp1251.h"
@@ -23,6 +24,7 @@ struct Api {
     decltype(&RESUMEGROUP) resume;
     decltype(&COPYPASSPORTSTATE) copy;
     decltype(&GETPASSPORTERROR) error;
+    decltype(&WRITEPASSPORT2) write;
 };
 std::atomic<int> gCycles{0};
 void afterCycle(void *) { ++gCycles; }
@@ -45,7 +47,8 @@ int main(int argc, char **argv) {
                                            {"ADDPASSPORT", true, platform::slotOf(api.add)},
                                            {"RESUMEGROUP", true, platform::slotOf(api.resume)},
                                            {"COPYPASSPORTSTATE", true, platform::slotOf(api.copy)},
-                                           {"GETPASSPORTERROR", true, platform::slotOf(api.error)}});
+                                           {"GETPASSPORTERROR", true, platform::slotOf(api.error)},
+                                           {"WRITEPASSPORT2", true, platform::slotOf(api.write)}});
     if (!missing.empty()) {
         std::fprintf(stderr, "AcqSrvClnt lacks %s\n", missing.front().c_str());
         return 1;
@@ -57,22 +60,39 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::vector<TPasspState> records;
+    std::vector<TPasspState> writes;
     for (int i = 3; i < argc; ++i) {
         unsigned st, type, group, number;
-        if (std::sscanf(argv[i], "%u:%u:%u:%u", &st, &type, &group, &number) != 4)
-            continue;
+        float value;
         TPasspState s{};
-        s.Head = {uint8_t(st), uint8_t(type), uint8_t(group), uint16_t(number)};
-        s.State = psNotPolledYet;
-        records.push_back(s);
+        if (std::sscanf(argv[i], "%u:%u:%u:%u=%f", &st, &type, &group, &number, &value) == 5) {
+            s.Head = {uint8_t(st), uint8_t(type), uint8_t(group), uint16_t(number)};
+            setAnalogValue(s, value);
+            writes.push_back(s);
+        } else if (std::sscanf(argv[i], "%u:%u:%u:%u", &st, &type, &group, &number) == 4) {
+            s.Head = {uint8_t(st), uint8_t(type), uint8_t(group), uint16_t(number)};
+            s.State = psNotPolledYet;
+            records.push_back(s);
+        }
     }
     int g = api.createGroup(0, 500, nullptr, nullptr, &afterCycle);
     for (auto &r : records)
         api.add(0, g, &r);
     api.resume(0, g);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+    auto begin = std::chrono::steady_clock::now();
+    auto end = begin + std::chrono::seconds(std::atoi(argv[2]));
+    auto half = begin + (end - begin) / 2;
     int shown = 0;
     while (std::chrono::steady_clock::now() < end) {
+        if (!writes.empty() && std::chrono::steady_clock::now() >= half) {
+            for (auto &w : writes) {
+                const char *answer = api.write(0, &w, 5, nullptr);
+                std::printf("write %u:%u:%u:%u = %.3f: %s\n", w.Head.StationID, w.Head.PasspType, w.Head.GroupID,
+                            w.Head.PasspID, double(analogValue(w)),
+                            answer ? platform::fromCp1251(answer).c_str() : "OK");
+            }
+            writes.clear();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (gCycles.load() == shown)
             continue;
