@@ -912,15 +912,26 @@ void Chart::drawBars(QPainter &p, ChartSeries &s, int barIndex, int barCount) {
     const bool horiz = s.kind() == SeriesKind::HorizBar;
     ChartAxis *posAxis = horiz ? s.verticalAxis() : s.horizontalAxis();
     ChartAxis *valAxis = horiz ? s.horizontalAxis() : s.verticalAxis();
-    // slot: the smallest distance between neighbouring positions
-    double slot = std::fabs(posAxis->endPixel() - posAxis->startPixel());
-    for (int i = 1; i < d.count(); ++i) {
-        double a = posAxis->calcPosValue(d.x(i - 1)), b = posAxis->calcPosValue(d.x(i));
+    // slot: the smallest distance between neighbouring positions of the bars on this axis
+    std::vector<double> xs;
+    for (const auto &other : m_series) {
+        if (!other->active() || other->kind() != s.kind())
+            continue;
+        if ((horiz ? other->verticalAxis() : other->horizontalAxis()) != posAxis)
+            continue;
+        xs.insert(xs.end(), other->data().xs().begin(), other->data().xs().end());
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    const double axisLen = std::fabs(posAxis->endPixel() - posAxis->startPixel());
+    double slot = axisLen;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        double a = posAxis->calcPosValue(xs[i - 1]), b = posAxis->calcPosValue(xs[i]);
         if (std::fabs(b - a) > 0.5)
             slot = std::min(slot, std::fabs(b - a));
     }
-    if (d.count() == 1)
-        slot = std::min(slot, std::fabs(posAxis->endPixel() - posAxis->startPixel()) / 2.0);
+    if (xs.size() <= 1)
+        slot = std::min(axisLen, std::fabs(posAxis->calcPosValue(1) - posAxis->calcPosValue(0)));
     double width = slot * std::clamp(s.barWidthPercent(), 1, 100) / 100.0;
     double offset = 0;
     if (m_multiBar == MultiBar::SideBySide && barCount > 1) {
@@ -1298,18 +1309,20 @@ void Chart::zoomRect(const QRect &rIn, Qt::KeyboardModifiers mods) {
         to.push_back({std::min(v1, v2), std::max(v1, v2)});
     }
     if (m_zoomAnimated && m_animatedZoomSteps > 1) {
-        for (int k = 1; k < m_animatedZoomSteps; ++k) {
+        // one painted frame per step, the last one at the new ranges
+        for (int k = 1; k <= m_animatedZoomSteps; ++k) {
             double t = static_cast<double>(k) / m_animatedZoomSteps;
             std::vector<std::pair<double, double>> mid;
             for (std::size_t i = 0; i < from.size(); ++i)
                 mid.push_back({from[i].first + (to[i].first - from[i].first) * t,
                                from[i].second + (to[i].second - from[i].second) * t});
-            applyRanges(mid);
+            applyRanges(k == m_animatedZoomSteps ? to : mid);
             if (isVisible())
                 repaint();
         }
+    } else {
+        applyRanges(to);
     }
-    applyRanges(to);
     m_zoomed = true;
     emit zoomed(mods);
 }

@@ -316,12 +316,25 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
                 for (int i = i0; i < i1 && static_cast<int>(values.size()) < maxCount; ++i) {
                     if (d.x(i) < lo || d.x(i) > hi || d.label(i).isEmpty())
                         continue;
+                    if (std::find(values.begin(), values.end(), d.x(i)) != values.end())
+                        continue;
                     values.push_back(d.x(i));
                     texts.push_back(d.label(i));
                 }
-                break;
             }
         }
+        std::vector<std::size_t> order(values.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+        std::vector<double> v2;
+        std::vector<QString> t2;
+        for (std::size_t i : order) {
+            v2.push_back(values[i]);
+            t2.push_back(texts[i]);
+        }
+        values.swap(v2);
+        texts.swap(t2);
     } else if (m_logarithmic) {
         double a = std::floor(m_linMin + 1e-9), b = std::ceil(m_linMax - 1e-9);
         double labelSpace = (m_horizontal != rotated ? fm.horizontalAdvance(QStringLiteral("0000000")) : fm.height()) + 4;

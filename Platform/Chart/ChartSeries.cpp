@@ -229,7 +229,8 @@ int ChartSeries::pointAt(const QPoint &p, bool pointerOnly) const {
         }
         return -1;
     }
-    const bool hasPointers = m_pointerVisible && m_kind != SeriesKind::FastLine;
+    const bool hasPointers =
+        m_kind == SeriesKind::Point || (m_pointerVisible && (m_kind == SeriesKind::Line || m_kind == SeriesKind::Area));
     if (pointerOnly && !hasPointers)
         return -1;
     const double tolW = std::max(3, hasPointers ? m_pointerWidth : 0) + 0.5;
