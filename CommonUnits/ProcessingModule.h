@@ -58,10 +58,10 @@ constexpr uint32_t kInitRecordVersion = 1;
 struct TInitRecord {
     uint32_t Size;
     uint32_t Version;
-    void *AppWindow;          // not used here: null
-    const char *ProjectFile;  // full path of the project file
+    void *AppWindow;            // not used here: null
+    const char *ProjectFile;    // full path of the project file
     const TEventsTable *Events; // null when the server has not bound the events library
-    TSrvAddToLog SrvAddToLog; // may be null: the module does not log
+    TSrvAddToLog SrvAddToLog;   // may be null: the module does not log
     TSrvReadPassport SrvReadPassport;
     int32_t StationID; // local station; kNoStationChosen when none is chosen
     uint8_t Flag;      // set to 0 by a caller that fills its own record
@@ -89,7 +89,7 @@ struct TConfigModRecord {
 #pragma pack(pop)
 
 // True when a record of the given size carries the field at that offset.
-#define initRecordHas(record, field)                                                                         \
+#define initRecordHas(record, field)                                                                                   \
     ((record) != nullptr && (record)->Size >= offsetof(TInitRecord, field) + sizeof((record)->field))
 
 // Copies the prefix of a server's record that this module knows; fields beyond the given size

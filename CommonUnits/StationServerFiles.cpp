@@ -55,7 +55,9 @@ std::string changeExtension(const std::string &file, const std::string &ext) {
     return file.substr(0, dot) + ext;
 }
 
-bool exists(const std::string &path) { return QFileInfo::exists(QString::fromStdString(path)); }
+bool exists(const std::string &path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+}
 
 } // namespace
 
@@ -76,7 +78,9 @@ void TStationServerFiles::setStation(const std::string &projectFile, int station
     folder_ = stationFolder(projectFile, station);
 }
 
-std::string TStationServerFiles::configFileBase(int32_t id) const { return folder_ + "DevLibCfg" + std::to_string(id); }
+std::string TStationServerFiles::configFileBase(int32_t id) const {
+    return folder_ + "DevLibCfg" + std::to_string(id);
+}
 
 void TStationServerFiles::log(int code, const std::string &text) const {
     if (log_)
@@ -321,7 +325,9 @@ std::string TStationServerFiles::hexToBytes(const std::string &hex) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string TStationServerFiles::bytesToHex(const std::string &bytes) { return BytesToHex(bytes); }
+std::string TStationServerFiles::bytesToHex(const std::string &bytes) {
+    return BytesToHex(bytes);
+}
 
 bool TStationServerFiles::backupFile(const std::string &file, const std::string &newExtension) {
     if (!exists(file))

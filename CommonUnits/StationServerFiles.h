@@ -49,8 +49,8 @@ struct ServerModuleEntry {
 // [Cfg] of WDTCfg.ini.
 struct WatchdogSettings {
     bool use = false;
-    int timeout = 10;         // seconds, 1..32767 in the dialog
-    std::string config;       // hexadecimal text, two upper-case digits per byte
+    int timeout = 10;   // seconds, 1..32767 in the dialog
+    std::string config; // hexadecimal text, two upper-case digits per byte
 
     bool operator==(const WatchdogSettings &) const = default;
 };
@@ -60,7 +60,7 @@ class ServerFilesError : public std::runtime_error {
 };
 
 class TStationServerFiles {
-public:
+  public:
     // Log writer of the legacy readers: code 1 wrong format, 3 read error; the text is the file path.
     using LogFn = std::function<void(int code, const std::string &text)>;
     // Offered after a failed write of AcqServer.cfg/MODS.ini: true = retry, false = give up.
@@ -127,7 +127,7 @@ public:
     // Deletes file + newExtension, then renames file to it; false when the file is missing.
     static bool backupFile(const std::string &file, const std::string &newExtension);
 
-private:
+  private:
     void log(int code, const std::string &text) const;
     void writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules) const;
 

@@ -54,14 +54,20 @@ std::string numberText(double v) {
 
 } // namespace
 
-std::string TagCatalogue::fileName(const std::string &stationFolder) { return stationFolder + "TagCalc.xml"; }
+std::string TagCatalogue::fileName(const std::string &stationFolder) {
+    return stationFolder + "TagCalc.xml";
+}
 
 const char *TagCatalogue::signalName(TagSignal s) {
     switch (s) {
-    case TagSignal::Ramp: return "ramp";
-    case TagSignal::Sine: return "sine";
-    case TagSignal::Toggle: return "toggle";
-    case TagSignal::None: break;
+    case TagSignal::Ramp:
+        return "ramp";
+    case TagSignal::Sine:
+        return "sine";
+    case TagSignal::Toggle:
+        return "toggle";
+    case TagSignal::None:
+        break;
     }
     return "";
 }
@@ -111,7 +117,8 @@ bool TagCatalogue::loadFromText(const std::string &utf8) {
     std::set<uint32_t> seen;
     for (pugi::xml_node t : root.children("PasspType")) {
         long type = 0;
-        if (!parseInt(t.attribute("Id").value(), type) || type < 0 || type > 255 || isControllerPassport(uint8_t(type))) {
+        if (!parseInt(t.attribute("Id").value(), type) || type < 0 || type > 255 ||
+            isControllerPassport(uint8_t(type))) {
             warnings.push_back(std::string("Тип паспорта \"") + t.attribute("Id").value() + "\" пропущен");
             continue;
         }

@@ -15,30 +15,30 @@ struct TagBorders {
 enum class TagSignal { None, Ramp, Sine, Toggle };
 
 struct TagPassport {
-    uint8_t type = 0;         // passport type (never 222 or 223)
-    std::string typeName;     // UTF-8
+    uint8_t type = 0;     // passport type (never 222 or 223)
+    std::string typeName; // UTF-8
     uint8_t group = 0;
     std::string groupName;
-    uint16_t number = 0;      // passport number, unique per type
+    uint16_t number = 0; // passport number, unique per type
     std::string cipher;
     std::string name;
-    uint8_t kind = 1;         // value kind: 1 analog, 2 discrete, 3 text
+    uint8_t kind = 1; // value kind: 1 analog, 2 discrete, 3 text
     std::string unit;
-    TagBorders warning;       // pair 1: status 1 below, 2 above
-    TagBorders alarm;         // pair 2: status 3 below, 4 above
-    TagBorders scale;         // pair 3: the measuring range
+    TagBorders warning; // pair 1: status 1 below, 2 above
+    TagBorders alarm;   // pair 2: status 3 below, 4 above
+    TagBorders scale;   // pair 3: the measuring range
     bool writable = true;
-    double initial = 0;       // analog and discrete start value
-    std::string initialText;  // text start value
+    double initial = 0;      // analog and discrete start value
+    std::string initialText; // text start value
     TagSignal signal = TagSignal::None;
-    double period = 60;       // seconds
+    double period = 60; // seconds
     double min = 0;
     double max = 100;
-    int updateMs = 1000;      // how often a signal gives a new value
+    int updateMs = 1000; // how often a signal gives a new value
 };
 
 class TagCatalogue {
-public:
+  public:
     // Station folder + "TagCalc.xml".
     static std::string fileName(const std::string &stationFolder);
 

@@ -34,7 +34,9 @@ void onSignal(int sig) {
 AcqServerApp::AcqServerApp(CommandLine commandLine, QObject *parent)
     : QObject(parent), commandLine_(std::move(commandLine)) {}
 
-AcqServerApp::~AcqServerApp() { shutdown(); }
+AcqServerApp::~AcqServerApp() {
+    shutdown();
+}
 
 QString AcqServerApp::instanceName(const std::string &projectFile) {
     QFileInfo fi(QString::fromStdString(projectFile));

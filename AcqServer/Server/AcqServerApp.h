@@ -20,7 +20,7 @@ namespace acqserver {
 
 class AcqServerApp : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AcqServerApp(CommandLine commandLine, QObject *parent = nullptr);
     ~AcqServerApp() override;
 
@@ -47,12 +47,12 @@ public:
     // Tells the service manager the server's state ("READY=1", ...) when it runs as a notify service.
     static void notifyService(const char *state);
 
-signals:
+  signals:
     void started();
     void restarted();
     void stopped();
 
-private:
+  private:
     bool resolveProject();
     void startServer();
     void onMessage(const QByteArray &message);

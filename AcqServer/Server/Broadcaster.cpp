@@ -7,7 +7,9 @@
 
 namespace acqserver {
 
-ChangeBroadcaster::~ChangeBroadcaster() { stop(); }
+ChangeBroadcaster::~ChangeBroadcaster() {
+    stop();
+}
 
 void ChangeBroadcaster::start() {
     if (thread_.joinable())
@@ -69,8 +71,7 @@ size_t ChangeBroadcaster::dropped() const {
 
 bool ChangeBroadcaster::waitIdle(int timeoutMs) {
     std::unique_lock lock(queueMutex_);
-    return idleCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return queue_.empty() && !busy_; });
+    return idleCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return queue_.empty() && !busy_; });
 }
 
 void ChangeBroadcaster::run() {

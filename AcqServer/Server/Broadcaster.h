@@ -15,7 +15,7 @@
 namespace acqserver {
 
 class ChangeBroadcaster {
-public:
+  public:
     using Handler = TONPARAMCHANGED;
 
     ~ChangeBroadcaster();
@@ -37,7 +37,7 @@ public:
     size_t dropped() const;
     static constexpr size_t kQueueLimit = 1 << 16;
 
-private:
+  private:
     struct Target {
         int slot;
         std::string module;

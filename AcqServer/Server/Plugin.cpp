@@ -35,22 +35,23 @@ bool PLUGIN::Load(const std::string &path) {
     if (name_.size() > 3 && name_.compare(name_.size() - 3, 3, ".so") == 0)
         name_.resize(name_.size() - 3);
 
-    std::vector<std::string> missing = platform::bindAll(module_, {
-        {"INITIALIZE", true, platform::slotOf(INITIALIZE)},
-        {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
-        {"WINDOWINFOPROCESS", true, platform::slotOf(WINDOWINFOPROCESS)},
-        {"STOPPROCESS", true, platform::slotOf(STOPPROCESS)},
-        {"STARTPROCESS", true, platform::slotOf(STARTPROCESS)},
-        {"ONPARAMCHANGED", false, platform::slotOf(ONPARAMCHANGED)},
-        {"ABOUTMOD", false, platform::slotOf(ABOUTMOD)},
-        {"CONFIGMOD", false, platform::slotOf(CONFIGMOD)},
-        {"READPASSPORT", false, platform::slotOf(READPASSPORT)},
-        {"READPASSPORTSTRING", false, platform::slotOf(READPASSPORTSTRING)},
-        {"WRITEPASSPORT", false, platform::slotOf(WRITEPASSPORT)},
-        {"WRITEPASSPORTSTRING", false, platform::slotOf(WRITEPASSPORTSTRING)},
-        {"GETPASSPORTERROR", false, platform::slotOf(GETPASSPORTERROR)},
-        {"FREESTRING", false, platform::slotOf(FREESTRING)},
-    });
+    std::vector<std::string> missing =
+        platform::bindAll(module_, {
+                                       {"INITIALIZE", true, platform::slotOf(INITIALIZE)},
+                                       {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
+                                       {"WINDOWINFOPROCESS", true, platform::slotOf(WINDOWINFOPROCESS)},
+                                       {"STOPPROCESS", true, platform::slotOf(STOPPROCESS)},
+                                       {"STARTPROCESS", true, platform::slotOf(STARTPROCESS)},
+                                       {"ONPARAMCHANGED", false, platform::slotOf(ONPARAMCHANGED)},
+                                       {"ABOUTMOD", false, platform::slotOf(ABOUTMOD)},
+                                       {"CONFIGMOD", false, platform::slotOf(CONFIGMOD)},
+                                       {"READPASSPORT", false, platform::slotOf(READPASSPORT)},
+                                       {"READPASSPORTSTRING", false, platform::slotOf(READPASSPORTSTRING)},
+                                       {"WRITEPASSPORT", false, platform::slotOf(WRITEPASSPORT)},
+                                       {"WRITEPASSPORTSTRING", false, platform::slotOf(WRITEPASSPORTSTRING)},
+                                       {"GETPASSPORTERROR", false, platform::slotOf(GETPASSPORTERROR)},
+                                       {"FREESTRING", false, platform::slotOf(FREESTRING)},
+                                   });
     if (!missing.empty()) {
         error_ = "Не все функции найдены в библиотеке " + fullPath_ + ":";
         for (const std::string &m : missing)

@@ -8,7 +8,7 @@
 namespace acqserver {
 
 class PLUGIN {
-public:
+  public:
     // Loads the library and binds its exports; false (library released, error() set) when one of
     // INITIALIZE, DEINITIALIZE, WINDOWINFOPROCESS, STOPPROCESS, STARTPROCESS is missing.
     bool Load(const std::string &path);
@@ -38,7 +38,7 @@ public:
     TGETPASSPORTERROR GETPASSPORTERROR = nullptr;
     TFREESTRING FREESTRING = nullptr;
 
-private:
+  private:
     void clear();
     platform::Module module_;
     std::string fullPath_;

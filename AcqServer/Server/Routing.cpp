@@ -1,7 +1,7 @@
 #include "Routing.h"
 
-#include "Plugin.h"
 #include "Platform/Cp1251.h"
+#include "Plugin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +81,8 @@ int32_t Router::read(TPasspState *state) {
     case RouteTarget::NoTarget:
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
-    default: break;
+    default:
+        break;
     }
     PLUGIN *m = moduleFor(t);
     if (!m->READPASSPORT) {
@@ -106,7 +107,8 @@ int32_t Router::write(TPasspState *state) {
     case RouteTarget::NoTarget:
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
-    default: break;
+    default:
+        break;
     }
     PLUGIN *m = moduleFor(t);
     if (!m->WRITEPASSPORT) {
@@ -153,7 +155,9 @@ char *Router::readString(TPasspState *state) {
                                  });
 }
 
-void Router::freeString(char *text) { std::free(text); }
+void Router::freeString(char *text) {
+    std::free(text);
+}
 
 const char *Router::serverStatusText(uint8_t status) {
     static const std::string noTarget = platform::toCp1251("Контроллер с запрашиваемым адресом не найден");

@@ -13,14 +13,20 @@ class PLUGIN;
 
 // Reaches the passports of other stations (a proxy group of the client library).
 class ProxyHook {
-public:
+  public:
     virtual ~ProxyHook() = default;
     // Results as the server's own read and write callbacks give them.
     virtual int32_t read(TPasspState &state) = 0;
     virtual int32_t write(TPasspState &state) = 0;
     // A text passport of another station: a new text released with delete[], or null.
-    virtual char *readString(TPasspState &state) { (void)state; return nullptr; }
-    virtual const char *errorText(const TPasspState &state) { (void)state; return nullptr; }
+    virtual char *readString(TPasspState &state) {
+        (void)state;
+        return nullptr;
+    }
+    virtual const char *errorText(const TPasspState &state) {
+        (void)state;
+        return nullptr;
+    }
     // True while this server is the reserve of an active master: every read goes to the master.
     virtual bool reserveActive() const { return false; }
 };
@@ -28,7 +34,7 @@ public:
 enum class RouteTarget { Proxy, Controller, Passports, NoTarget, WrongStation };
 
 class Router {
-public:
+  public:
     void setLocalStation(int station);
     int localStation() const { return localStation_; }
     // Slot 0 and slot 1 modules (null when none). Set on the main thread; waits for calls that
@@ -49,7 +55,7 @@ public:
 
     static const char *serverStatusText(uint8_t status);
 
-private:
+  private:
     RouteTarget routeLocked(const TPasspHead &head) const;
     PLUGIN *moduleFor(RouteTarget target) const;
 

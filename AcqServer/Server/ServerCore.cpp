@@ -55,7 +55,9 @@ static char *SrvReadPassportString(TPasspState *state) {
     return s ? s->router().readString(state) : nullptr;
 }
 
-static void SrvFreeString(char *text) { Router::freeString(text); }
+static void SrvFreeString(char *text) {
+    Router::freeString(text);
+}
 
 static void SrvParamChanged(const TPasspState *state) {
     ServerCore *s = g_current.load();
@@ -82,7 +84,9 @@ ServerCore::~ServerCore() {
     g_current.compare_exchange_strong(self, nullptr);
 }
 
-ServerCore *ServerCore::current() { return g_current.load(); }
+ServerCore *ServerCore::current() {
+    return g_current.load();
+}
 
 void ServerCore::setProgramFolder(const std::string &folder) {
     programFolder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -240,8 +244,7 @@ void ServerCore::unloadModules() {
         else if (m.slot == kSlotPassports)
             router_.setPassportModule(nullptr);
         PLUGIN &p = *m.plugin;
-        platform::guardedCall("DEINITIALIZE", p.name().c_str(), int32_t(-666),
-                              [&] { return p.DEINITIALIZE(nullptr); });
+        platform::guardedCall("DEINITIALIZE", p.name().c_str(), int32_t(-666), [&] { return p.DEINITIALIZE(nullptr); });
     }
     for (LoadedModule &m : modules_) {
         log("Модуль " + m.plugin->name() + " выгружен");

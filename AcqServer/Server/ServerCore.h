@@ -33,7 +33,7 @@ struct LoadedModule {
 };
 
 class ServerCore {
-public:
+  public:
     ServerCore();
     ~ServerCore();
     ServerCore(const ServerCore &) = delete;
@@ -76,7 +76,7 @@ public:
     // Start and stop events.
     void startStopEvent(const std::string &text);
 
-private:
+  private:
     void fillRecord();
     void openEventGroups();
 

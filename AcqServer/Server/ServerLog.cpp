@@ -32,7 +32,8 @@ std::string ServerLog::moduleNameAt(const void *address) {
         return "AcqServer";
     // An address inside the program itself (this code is linked into it).
     Dl_info own{};
-    if (::dladdr(reinterpret_cast<const void *>(&ServerLog::moduleNameAt), &own) != 0 && own.dli_fbase == info.dli_fbase)
+    if (::dladdr(reinterpret_cast<const void *>(&ServerLog::moduleNameAt), &own) != 0 &&
+        own.dli_fbase == info.dli_fbase)
         return "AcqServer";
     std::string file = info.dli_fname;
     size_t slash = file.find_last_of('/');

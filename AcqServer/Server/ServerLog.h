@@ -14,7 +14,7 @@ class QDateTime;
 namespace acqserver {
 
 class ServerLog {
-public:
+  public:
     static ServerLog &instance();
 
     // Adds one line (UTF-8) under the module's name.
@@ -35,7 +35,7 @@ public:
     // Name of the module (library file without ".so", or the program) that holds the address.
     static std::string moduleNameAt(const void *address);
 
-private:
+  private:
     ServerLog() = default;
     // Keeps the line and hands it to the listeners.
     void store(const std::string &line);

@@ -37,7 +37,8 @@ TfrmDASShell::TfrmDASShell(QWidget *parent) : QMainWindow(parent) {
     listener_ = ServerLog::instance().addListener([self](const std::string &line) {
         QString text = QString::fromStdString(line);
         QMetaObject::invokeMethod(
-            qApp, [self, text] {
+            qApp,
+            [self, text] {
                 if (self)
                     self->appendLine(text);
             },
@@ -70,7 +71,9 @@ TfrmDASShell::TfrmDASShell(QWidget *parent) : QMainWindow(parent) {
     }
 }
 
-TfrmDASShell::~TfrmDASShell() { ServerLog::instance().removeListener(listener_); }
+TfrmDASShell::~TfrmDASShell() {
+    ServerLog::instance().removeListener(listener_);
+}
 
 QString TfrmDASShell::lineToHtml(const QString &line) {
     static const QRegularExpression tag("\\^clr_0x([0-9A-Fa-f]{1,8})\\|");
@@ -113,7 +116,9 @@ void TfrmDASShell::fillModulesMenu() {
     }
 }
 
-void TfrmDASShell::appendLine(const QString &line) { log_->appendHtml(lineToHtml(line)); }
+void TfrmDASShell::appendLine(const QString &line) {
+    log_->appendHtml(lineToHtml(line));
+}
 
 void TfrmDASShell::closeEvent(QCloseEvent *event) {
     if (!quitOnClose_ && tray_ && tray_->isVisible()) {

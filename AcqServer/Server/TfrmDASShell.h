@@ -13,7 +13,7 @@ class ServerCore;
 
 class TfrmDASShell : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmDASShell(QWidget *parent = nullptr);
     ~TfrmDASShell() override;
 
@@ -33,10 +33,10 @@ public:
     // The line as HTML with its colour tags applied.
     static QString lineToHtml(const QString &line);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
 
-private:
+  private:
     QPlainTextEdit *log_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
     QMenu *modulesMenu_ = nullptr;

@@ -61,7 +61,9 @@ Module &mod() {
     return m;
 }
 
-uint32_t keyOf(const TPasspHead &h) { return (uint32_t(h.PasspType) << 16) | h.PasspID; }
+uint32_t keyOf(const TPasspHead &h) {
+    return (uint32_t(h.PasspType) << 16) | h.PasspID;
+}
 
 void logLine(const std::string &utf8);
 
@@ -111,10 +113,14 @@ TPasspState stateOf(const Entry &e, uint8_t station) {
 double signalValue(const TagPassport &p, double seconds) {
     const double phase = std::fmod(seconds, p.period) / p.period;
     switch (p.signal) {
-    case TagSignal::Ramp: return p.min + (p.max - p.min) * phase;
-    case TagSignal::Sine: return p.min + (p.max - p.min) * (0.5 + 0.5 * std::sin(2 * M_PI * phase));
-    case TagSignal::Toggle: return phase < 0.5 ? 0 : 1;
-    case TagSignal::None: break;
+    case TagSignal::Ramp:
+        return p.min + (p.max - p.min) * phase;
+    case TagSignal::Sine:
+        return p.min + (p.max - p.min) * (0.5 + 0.5 * std::sin(2 * M_PI * phase));
+    case TagSignal::Toggle:
+        return phase < 0.5 ? 0 : 1;
+    case TagSignal::None:
+        break;
     }
     return 0;
 }
@@ -310,14 +316,16 @@ char *READPASSPORTSTRING(TPasspState *s) {
             return nullptr;
         }
         fillState(*e, *s);
-        std::string text = e->info.kind == vtText      ? platform::toCp1251(e->text)
+        std::string text = e->info.kind == vtText       ? platform::toCp1251(e->text)
                            : e->info.kind == vtDiscrete ? std::string(e->value != 0 ? "-1" : "0")
                                                         : numberText(e->value);
         return text.empty() ? nullptr : newText(text);
     });
 }
 
-void FREESTRING(char *text) { std::free(text); }
+void FREESTRING(char *text) {
+    std::free(text);
+}
 
 int32_t WRITEPASSPORT(TPasspState *s) {
     if (!s)

@@ -4,20 +4,20 @@
 
 #include "FreePort.h"
 
+#include "Platform/SingleInstance.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <cstring>
 #include <QThread>
+#include <cstring>
 #include <gtest/gtest.h>
-#include "Platform/SingleInstance.h"
 
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace acqserver;
@@ -50,7 +50,7 @@ TEST(CommandLineTest, SwitchesAndProjectFile) {
 
 // Runs the real program in daemon mode on a project.
 class ServerProcess {
-public:
+  public:
     ServerProcess(const std::string &runtimeDir, const QStringList &args,
                   const QProcessEnvironment &extra = QProcessEnvironment()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -196,7 +196,7 @@ TEST(ServerProgram, EndsWithAnErrorWithoutAProject) {
 
 // The service manager's side of a Type=notify unit: a datagram socket the server reports to.
 class NotifySocket {
-public:
+  public:
     explicit NotifySocket(const std::string &path) : path_(path) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un addr{};
@@ -214,7 +214,7 @@ public:
         return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };
@@ -226,8 +226,8 @@ TEST(ServerProgram, ServiceModeReportsReadyAndStoppingToTheServiceManager) {
     NotifySocket notify(runtime.file("notify.sock"));
     QProcessEnvironment env;
     env.insert("NOTIFY_SOCKET", QString::fromStdString(runtime.file("notify.sock")));
-    ServerProcess server(runtime.path(), {QString::fromStdString(project.projectFile()), "DBConnectsCount=30", "/service"},
-                         env);
+    ServerProcess server(runtime.path(),
+                         {QString::fromStdString(project.projectFile()), "DBConnectsCount=30", "/service"}, env);
     EXPECT_EQ(notify.receive(10000), "READY=1") << server.output.toStdString();
     server.process.terminate();
     EXPECT_EQ(notify.receive(10000), "STOPPING=1");

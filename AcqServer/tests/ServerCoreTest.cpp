@@ -16,7 +16,7 @@ using Modules = std::vector<std::string>;
 namespace {
 
 class ServerCoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ServerLog::instance().clear(); }
     testing_support::TempProject project;
     ProgramFolder program;
@@ -84,8 +84,8 @@ TEST_F(ServerCoreTest, ModuleWithoutRequiredExportOrRefusingInitIsNotKept) {
     EXPECT_EQ(calls.modulesCalled("STARTPROCESS"), (Modules{"VrLogicMngr", "Alarms"}));
     bool refusedLogged = false;
     for (const std::string &l : ServerLog::instance().lines())
-        refusedLogged = refusedLogged || (l.find("TagCalc.so") != std::string::npos &&
-                                          l.find("WINDOWINFOPROCESS") != std::string::npos);
+        refusedLogged = refusedLogged ||
+                        (l.find("TagCalc.so") != std::string::npos && l.find("WINDOWINFOPROCESS") != std::string::npos);
     EXPECT_TRUE(refusedLogged);
     EXPECT_EQ(core.showModuleWindow(4), 0);
     EXPECT_EQ(calls.modulesCalled("WINDOWINFOPROCESS"), Modules{"Alarms"});
@@ -122,7 +122,7 @@ TEST(InitRecord, ModuleCopiesOnlyThePrefixItKnows) {
 }
 
 class RecordingProxy : public ProxyHook {
-public:
+  public:
     int32_t read(TPasspState &s) override {
         ++reads;
         s.State = 0;
@@ -155,12 +155,12 @@ TEST_F(ServerCoreTest, ReadsAndWritesAreRoutedByStationAndType) {
         uint8_t status;
     };
     const Case cases[] = {
-        {0, 1, false, "TagCalc", 0, 0},          // local passport -> slot 1
-        {3, 7, false, "TagCalc", 0, 0},          // own station number is local too
-        {0, 222, false, "VrLogicMngr", 0, 0},    // controller passport -> slot 0
+        {0, 1, false, "TagCalc", 0, 0},       // local passport -> slot 1
+        {3, 7, false, "TagCalc", 0, 0},       // own station number is local too
+        {0, 222, false, "VrLogicMngr", 0, 0}, // controller passport -> slot 0
         {0, 223, false, "VrLogicMngr", 0, 0},
         {5, 1, false, nullptr, kSrvWrongStation, 107}, // another station without a proxy
-        {5, 222, true, "proxy", 0, 0},           // another station -> proxy
+        {5, 222, true, "proxy", 0, 0},                 // another station -> proxy
     };
     for (const Case &c : cases) {
         for (bool write : {false, true}) {

@@ -5,8 +5,8 @@
 
 #include "Screenshot.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>

@@ -31,7 +31,7 @@ const char *kCatalogue = R"(<?xml version="1.0" encoding="windows-1251"?>
 )";
 
 class TagCalcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ServerLog::instance().clear();
         project.writeText("AcqServer/TagCalc.xml", kCatalogue);
@@ -129,7 +129,7 @@ TEST_F(TagCalcTest, ServesReadsAndWritesFromTheCatalogue) {
     bool duplicate = false, controller = false;
     for (const std::string &l : ServerLog::instance().lines()) {
         duplicate = duplicate || (l.find("TagCalc: ^clr_0x0080FF|Каталог") != std::string::npos &&
-                                      l.find("номер уже занят") != std::string::npos);
+                                  l.find("номер уже занят") != std::string::npos);
         controller = controller || l.find("Тип паспорта \"222\" пропущен") != std::string::npos;
     }
     EXPECT_TRUE(duplicate);

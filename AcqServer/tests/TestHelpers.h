@@ -2,8 +2,8 @@
 // Shared pieces of the server's tests: a program folder with fake modules, and the calls they record.
 #include "TempProject.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +19,7 @@ inline std::string fakePath(const std::string &variant) {
 
 // A program folder of its own; fakes are copied (not linked) so that each copy is its own library.
 class ProgramFolder {
-public:
+  public:
     std::string path() const { return dir_.path(); }
     void add(const std::string &variant, const std::string &relative) const {
         const QString to = QString::fromStdString(dir_.path() + relative);
@@ -34,13 +34,13 @@ public:
         QFile::copy(QString::fromStdString(from), to);
     }
 
-private:
+  private:
     testing_support::TempFolder dir_;
 };
 
 // The calls the fakes record.
 class CallRecord {
-public:
+  public:
     CallRecord() : file_(dir_.file("calls.txt")) { ::setenv("FAKE_MODULE_RECORD", file_.c_str(), 1); }
     ~CallRecord() { ::unsetenv("FAKE_MODULE_RECORD"); }
     std::vector<std::string> lines() const {
@@ -64,7 +64,7 @@ public:
     }
     void clear() const { std::ofstream(file_, std::ios::trunc); }
 
-private:
+  private:
     testing_support::TempFolder dir_;
     std::string file_;
 };

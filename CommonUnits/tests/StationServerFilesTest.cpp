@@ -12,7 +12,9 @@ namespace {
 
 using testing_support::TempProject;
 
-bool fileExists(const std::string &p) { return QFileInfo::exists(QString::fromStdString(p)); }
+bool fileExists(const std::string &p) {
+    return QFileInfo::exists(QString::fromStdString(p));
+}
 
 TEST(StationServerFiles, FoldersOfStations) {
     EXPECT_EQ(TStationServerFiles::stationFolder("/p/Plant.vpr", 0), "/p/AcqServer/");
@@ -37,8 +39,9 @@ TEST(StationServerFiles, ReadsHandWrittenFilesInWindows1251) {
                       "  <cfg id=\"3\" name=\"Ввод\" ModuleName=\"m\" Description=\"d\" Active=\"TRUE\"/>\r\n"
                       "  <cfg id=\"4\" name=\"Вывод\" ModuleName=\"m\" Description=\"d\" Active=\"1\"/>\r\n"
                       "</SDD_Base_cfg>\r\n");
-    project.writeText("AcqServer/Station_2/MODS.ini", "[Kestrun]\r\nFileName=Kestrun.dll\r\nDescription=Резервирование по тегу\r\n"
-                                                      "[Archive]\r\nDescription=Без файла\r\nFileName=Arch.dll\r\nOther=1\r\n");
+    project.writeText("AcqServer/Station_2/MODS.ini",
+                      "[Kestrun]\r\nFileName=Kestrun.dll\r\nDescription=Резервирование по тегу\r\n"
+                      "[Archive]\r\nDescription=Без файла\r\nFileName=Arch.dll\r\nOther=1\r\n");
     project.writeText("AcqServer/Station_2/WDTCfg.ini", "[Cfg]\r\nUse=1\r\nTimeout=25\r\nConfig=0A1B\r\n");
 
     TStationServerFiles files(project.projectFile(), 2);
@@ -68,7 +71,8 @@ TEST(StationServerFiles, UnreadableListFallsBackToTheLegacyFiles) {
     // Legacy AcqServer.cfg with two records.
     std::string cfg;
     for (int id : {4, 9}) {
-        CfgTree r = TStationServerFiles::toRecord({id == 4, id, "Старая " + std::to_string(id), "Drivers\\A\\a.dll", "Описание"});
+        CfgTree r = TStationServerFiles::toRecord(
+            {id == 4, id, "Старая " + std::to_string(id), "Drivers\\A\\a.dll", "Описание"});
         cfg.append(reinterpret_cast<const char *>(&r), sizeof(r));
     }
     project.writeBytes("AcqServer/AcqServer.cfg", cfg);
@@ -102,7 +106,7 @@ TEST(StationServerFiles, UnreadableListFallsBackToTheLegacyFiles) {
     CfgTree r = TStationServerFiles::toRecord({true, 555, std::string(50, 'N'), "drv", "desc"});
     devlib.append(reinterpret_cast<const char *>(&r), sizeof(r));
     project.writeBytes("AcqServer/DevLibCfg7", devlib);
-    project.writeBytes("AcqServer/DevLibCfgX", devlib);    // not a number: skipped
+    project.writeBytes("AcqServer/DevLibCfgX", devlib);     // not a number: skipped
     project.writeBytes("AcqServer/DevLibCfg8.xml", devlib); // has an extension: skipped
     project.writeBytes("AcqServer/DevLibCfg9", "\x03");     // too short: skipped
     EXPECT_TRUE(files.loadConfigList());
@@ -118,7 +122,8 @@ TEST(StationServerFiles, SaveWritesTheThreeFilesInTheirLayouts) {
     files.configList = {{true, 0, "Котельная", "Drivers\\Modbus\\Modbus.dll", "Драйвер - Drivers\\Modbus\\Modbus.dll"},
                         {false, -1, "свободно", "", ""},
                         {false, 2, "Конфигурация_2", "Drivers\\Opc\\Opc.dll", "OPC - Drivers\\Opc\\Opc.dll"}};
-    const std::vector<ServerModuleEntry> mods{{"Kestrun", "Kestrun.dll", "Резервирование"}, {"Arch", "Arch.dll", "Архив"}};
+    const std::vector<ServerModuleEntry> mods{{"Kestrun", "Kestrun.dll", "Резервирование"},
+                                              {"Arch", "Arch.dll", "Архив"}};
     ASSERT_TRUE(files.save(mods, nullptr));
 
     auto xml = platform::readFile(files.configListXmlPath());

@@ -52,15 +52,15 @@ int32_t INITIALIZE(void *, TInitRecord *r) {
         record("INITIALIZE null");
         return -1;
     }
-    std::string line = "INITIALIZE size=" + std::to_string(r->Size) + " version=" + std::to_string(r->Version) +
-                       " project=" + (g_record.ProjectFile ? g_record.ProjectFile : "") +
-                       " station=" + std::to_string(g_record.StationID) + " events=" + (g_record.Events ? "1" : "0") +
-                       " log=" + (g_record.SrvAddToLog ? "1" : "0") + " read=" + (g_record.SrvReadPassport ? "1" : "0") +
-                       " write=" + (g_record.SrvWritePassport ? "1" : "0") +
-                       " readstr=" + (g_record.SrvReadPassportString ? "1" : "0") +
-                       " free=" + (g_record.SrvFreeString ? "1" : "0") +
-                       " changed=" + (g_record.SrvParamChanged ? "1" : "0") + " lock=" + (g_record.DBLock ? "1" : "0") +
-                       " error=" + (g_record.SrvGetPassportError ? "1" : "0");
+    std::string line =
+        "INITIALIZE size=" + std::to_string(r->Size) + " version=" + std::to_string(r->Version) +
+        " project=" + (g_record.ProjectFile ? g_record.ProjectFile : "") +
+        " station=" + std::to_string(g_record.StationID) + " events=" + (g_record.Events ? "1" : "0") +
+        " log=" + (g_record.SrvAddToLog ? "1" : "0") + " read=" + (g_record.SrvReadPassport ? "1" : "0") +
+        " write=" + (g_record.SrvWritePassport ? "1" : "0") +
+        " readstr=" + (g_record.SrvReadPassportString ? "1" : "0") + " free=" + (g_record.SrvFreeString ? "1" : "0") +
+        " changed=" + (g_record.SrvParamChanged ? "1" : "0") + " lock=" + (g_record.DBLock ? "1" : "0") +
+        " error=" + (g_record.SrvGetPassportError ? "1" : "0");
     record(line);
     if (g_record.SrvAddToLog) {
         g_record.SrvAddToLog("line with code 0", nullptr);
@@ -129,5 +129,7 @@ void FREESTRING(char *text) {
     std::free(text);
 }
 
-const char *GETPASSPORTERROR(TPasspState *) { return "fake status"; }
+const char *GETPASSPORTERROR(TPasspState *) {
+    return "fake status";
+}
 }
