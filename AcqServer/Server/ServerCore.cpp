@@ -258,6 +258,8 @@ void ServerCore::shutdown() {
         return;
     stopModules();
     broadcaster_.waitIdle(2000);
+    if (size_t dropped = broadcaster_.dropped())
+        log("^clr_0x0080FF|Изменений параметров отброшено при переполнении очереди: " + std::to_string(dropped));
     unloadModules();
 }
 

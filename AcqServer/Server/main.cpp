@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QSplashScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,10 +60,27 @@ int main(int argc, char **argv) {
     server.handleTerminationSignals();
 
     std::unique_ptr<acqserver::TfrmDASShell> shell;
+    std::unique_ptr<QSplashScreen> splash;
     if (gui) {
         shell = std::make_unique<acqserver::TfrmDASShell>();
         shell->setServer(&server.core());
         shell->show();
+        if (!cmd.noSplash) {
+            // The loading window, shown until the modules are started.
+            QPixmap pixmap(420, 120);
+            pixmap.fill(QColor(32, 64, 112));
+            QPainter p(&pixmap);
+            p.setPen(Qt::white);
+            QFont f = p.font();
+            f.setPointSize(14);
+            p.setFont(f);
+            p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8("Сервер доступа к данным"));
+            p.end();
+            splash = std::make_unique<QSplashScreen>(pixmap);
+            splash->showMessage(QString::fromUtf8("Загрузка..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
+            splash->show();
+            QObject::connect(&server, &acqserver::AcqServerApp::started, splash.get(), &QSplashScreen::close);
+        }
     }
     int rc = server.start();
     if (rc >= 0)

@@ -2,13 +2,17 @@
 // (every type but the controller types) from the catalogue TagCalc.xml of the station's server
 // folder, takes writes, gives some passports a generated signal, and reports every change
 // through the server's broadcaster.
+#include "TagCalcWindow.h"
+
 #include "CommonUnits/ProcessingModule.h"
 #include "CommonUnits/StationServerFiles.h"
 #include "CommonUnits/TagCatalogue.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
+#include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
 
+#include <QPointer>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -59,6 +63,14 @@ struct Module {
 Module &mod() {
     static Module m;
     return m;
+}
+
+// The module's window (main thread only); closed before the library is released.
+QPointer<tagcalc::TagCalcWindow> g_window;
+
+void closeWindow() {
+    delete g_window.data();
+    g_window.clear();
 }
 
 uint32_t keyOf(const TPasspHead &h) {
@@ -186,6 +198,22 @@ std::string numberText(double v) {
     return buf;
 }
 
+// The rows of the module's window.
+std::vector<tagcalc::PassportRow> snapshot() {
+    Module &m = mod();
+    std::vector<tagcalc::PassportRow> rows;
+    std::lock_guard lock(m.valuesMutex);
+    rows.reserve(m.entries.size());
+    for (const Entry &e : m.entries) {
+        std::string value = e.info.kind == vtText       ? e.text
+                            : e.info.kind == vtDiscrete ? std::string(e.value != 0 ? "1" : "0")
+                                                        : numberText(e.value);
+        rows.push_back({e.info.type, e.info.group, e.info.number, e.info.kind, e.info.cipher, e.info.name, e.info.unit,
+                        value, e.state, static_cast<long long>(e.time)});
+    }
+    return rows;
+}
+
 } // namespace
 
 extern "C" {
@@ -260,6 +288,7 @@ int32_t STOPPROCESS(void *) {
 int32_t DEINITIALIZE(void *) {
     return platform::guardedCall("DEINITIALIZE", "TagCalc", int32_t(-666), []() -> int32_t {
         Module &m = mod();
+        closeWindow();
         stopGenerator();
         m.started = false;
         m.initialised = false;
@@ -273,7 +302,15 @@ int32_t DEINITIALIZE(void *) {
 int32_t WINDOWINFOPROCESS(void *) {
     return platform::guardedCall("WINDOWINFOPROCESS", "TagCalc", int32_t(-666), []() -> int32_t {
         Module &m = mod();
-        logLine("Паспортов: " + std::to_string(m.entries.size()) + (m.started ? ", работает" : ", остановлен"));
+        if (!platform::guiAvailable()) {
+            logLine("Паспортов: " + std::to_string(m.entries.size()) + (m.started ? ", работает" : ", остановлен"));
+            return 0;
+        }
+        if (!g_window)
+            g_window = new tagcalc::TagCalcWindow(&snapshot);
+        g_window->show();
+        g_window->raise();
+        g_window->activateWindow();
         return 0;
     });
 }

@@ -4,6 +4,11 @@
 
 #include "Platform/Cp1251.h"
 
+#include "Screenshot.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTableWidget>
 #include <QThread>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -167,6 +172,32 @@ TEST_F(TagCalcTest, ReportsWritesAndSignalsThroughTheBroadcaster) {
     TPasspState stopped = head(1);
     read(stopped);
     EXPECT_EQ(stopped.State, 105);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TagCalcTest, ModuleWindowListsThePassportsAndClosesWithTheModule) {
+    core.startModules();
+    ASSERT_EQ(core.showModuleWindow(kSlotPassports), 0);
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TagCalcWindow")
+            window = w;
+    ASSERT_NE(window, nullptr);
+    auto *table = window->findChild<QTableWidget *>("tblPassports");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->item(0, 0)->text(), "1:1:1");
+    EXPECT_EQ(table->item(0, 2)->text(), QString::fromUtf8("Температура воды"));
+    EXPECT_EQ(table->item(0, 3)->text(), "20");
+    EXPECT_EQ(table->item(2, 3)->text(), QString::fromUtf8("норма"));
+    EXPECT_FALSE(testing_support::grabToPng(window, "TagCalc_window").empty());
+
+    QPointer<QWidget> alive(window);
+    core.shutdown();
+    EXPECT_TRUE(alive.isNull());
 }
 
 } // namespace
