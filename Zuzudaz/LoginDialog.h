@@ -1,0 +1,49 @@
+#pragma once
+// The login dialog: a user name (offered from the project's list of recent names) and a password,
+// checked by the caller's verifier before the dialog closes.
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace zuzudaz {
+
+class LoginDialog : public QDialog {
+    Q_OBJECT
+public:
+    // verify(name, password, error text) -> true when the login is accepted.
+    using Verifier = std::function<bool(const QString &, const QString &, QString *)>;
+    LoginDialog(QWidget *parent, const QStringList &names, const QString &message, Verifier verify);
+
+    QString userName() const;
+    void setUserName(const QString &name);
+
+    void accept() override;
+
+private:
+    QComboBox *name_;
+    QLineEdit *password_;
+    QLabel *error_;
+    Verifier verify_;
+};
+
+// Old password (when asked), new password twice.
+class PasswordDialog : public QDialog {
+    Q_OBJECT
+public:
+    PasswordDialog(QWidget *parent, const QString &userName, bool askOld);
+    QString oldPassword() const;
+    QString newPassword() const;
+    void accept() override;
+
+private:
+    QLineEdit *old_ = nullptr;
+    QLineEdit *new1_;
+    QLineEdit *new2_;
+    QLabel *error_;
+};
+
+} // namespace zuzudaz

@@ -1,0 +1,121 @@
+// The user settings dialog and the administration dialog, driven headless.
+#include "ZuzudazFixture.h"
+
+#include "LoginDialog.h"
+#include "Screenshot.h"
+#include "SetupDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+using namespace zuzudaz_test;
+
+namespace {
+class Dialogs : public ::testing::Test {
+protected:
+    PrivateEnvironment env;
+    UsersProject project;
+};
+
+QTreeWidgetItem *findAction(QTreeWidget *tree, const QString &app, const QString &action) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *a = tree->topLevelItem(i);
+        if (a->text(0) != app)
+            continue;
+        for (int j = 0; j < a->childCount(); ++j)
+            if (a->child(j)->text(0) == action)
+                return a->child(j);
+    }
+    return nullptr;
+}
+
+QListWidgetItem *findItem(QListWidget *list, const QString &text) {
+    auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+} // namespace
+
+TEST_F(Dialogs, AdministratorGrantsAndRevokesAnAction) {
+    zuzudaz::AdminDialog dlg(nullptr, project.db(), "ADMIN");
+    auto *users = dlg.findChild<QTableWidget *>("UsersTable");
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->rowCount(), 5);
+    auto *tree = dlg.findChild<QTreeWidget *>("ActionsTree");
+    QTreeWidgetItem *ac = findAction(tree, "TESTAPP", "EditMode");
+    ASSERT_TRUE(ac);
+    tree->setCurrentItem(ac);
+    auto *grantUsers = dlg.findChild<QListWidget *>("GrantUsersList");
+    auto *grantGroups = dlg.findChild<QListWidget *>("GrantGroupsList");
+    QListWidgetItem *ivanov = findItem(grantUsers, "Ivanov");
+    ASSERT_TRUE(ivanov);
+    EXPECT_EQ(ivanov->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
+    ivanov->setCheckState(Qt::Checked);
+    EXPECT_EQ(countRows(project, "ALLOWS WHERE APPNAME = 'TESTAPP' AND ACTIONID = 23 AND USERNAME = 'IVANOV'"), 1);
+    EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
+
+    QListWidgetItem *operators = findItem(grantGroups, "Operators");
+    ASSERT_TRUE(operators);
+    operators->setCheckState(Qt::Checked);
+    EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
+    ivanov->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));  // still through the group
+    operators->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
+
+    dlg.findChild<QTabWidget *>("Tabs")->setCurrentIndex(2);
+    tree->setCurrentItem(findAction(tree, "TESTAPP", "DC"));
+    EXPECT_FALSE(testing_support::grabToPng(&dlg, "Zuzudaz_AdminDialog").empty());
+}
+
+TEST_F(Dialogs, AdministratorAddsAUser) {
+    zuzudaz::AdminDialog dlg(nullptr, project.db(), "ADMIN");
+    DialogDriver add([](QDialog *d) {
+        d->findChild<QLineEdit *>("NameEdit")->setText("Кузнецов");
+        d->findChild<QLineEdit *>("FullNameEdit")->setText("Кузьма Кузнецов");
+        d->findChild<QComboBox *>("GroupCombo")->setCurrentText("Operators");
+        d->findChild<QLineEdit *>("PasswordEdit")->setText("k1");
+        d->findChild<QLineEdit *>("ConfirmPasswordEdit")->setText("k1");
+        d->accept();
+    });
+    dlg.findChild<QPushButton *>("AddUserButton")->click();
+    ASSERT_TRUE(add.fired());
+    EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'КУЗНЕЦОВ' AND GRPNAME = 'Operators' AND FLAGS = 2"), 1);
+    EXPECT_TRUE(project.db().checkPassword("Кузнецов", "k1"));
+    EXPECT_TRUE(project.db().isGranted("TestApp", "AC", "Кузнецов"));  // the group's right
+    EXPECT_EQ(dlg.findChild<QTableWidget *>("UsersTable")->rowCount(), 6);
+}
+
+TEST_F(Dialogs, LoginDialogLooks) {
+    zuzudaz::LoginDialog dlg(nullptr, {"Public", "ADMIN"}, "Пользователю \"Ivanov\" доступ запрещен", {});
+    EXPECT_FALSE(testing_support::grabToPng(&dlg, "Zuzudaz_LoginDialog").empty());
+}
+
+TEST_F(Dialogs, SetupDialogOfTheLibrary) {
+    project.shareUser("ADMIN");
+    InitRecord rec(project.projectFile(), "TestApp", 1, 1);
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    bool adminEnabled = false, defaultEnabled = false;
+    QString current;
+    DialogDriver look([&](QDialog *d) {
+        adminEnabled = d->findChild<QPushButton *>("AdminButton")->isEnabled();
+        defaultEnabled = d->findChild<QCheckBox *>("DefaultUserCheck")->isEnabled();
+        current = d->findChild<QLabel *>("CurrentUserLabel")->text();
+        testing_support::grabToPng(d, "Zuzudaz_SetupDialog");
+        d->reject();
+    });
+    EXPECT_EQ(lib().SETUP(0), 0);
+    EXPECT_TRUE(look.fired());
+    EXPECT_TRUE(adminEnabled);
+    EXPECT_TRUE(defaultEnabled);
+    EXPECT_EQ(current, "Текущий пользователь: ADMIN");
+    lib().DEINITIALIZE(0);
+    EXPECT_EQ(lib().SETUP(0), -1);
+}

@@ -1,0 +1,274 @@
+// The exports of Zuzudaz.so against a users database on the embedded engine.
+#include "ZuzudazFixture.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/Settings.h"
+#include "Secrets.h"
+#include "SharedUser.h"
+
+#include <QLabel>
+#include <cstring>
+
+using namespace zuzudaz_test;
+
+namespace {
+
+class Exports : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(lib().module.isLoaded()) << lib().module.error(); }
+    void TearDown() override { lib().DEINITIALIZE(0); }
+
+    int32_t init(const std::string &user, int32_t okValue = 29, uint8_t messages = 0) {
+        if (!user.empty())
+            project.shareUser(user);
+        rec = std::make_unique<InitRecord>(project.projectFile(), "TestApp", okValue, messages);
+        return lib().INITIALIZE(0, &rec->rec);
+    }
+    std::string userName() {
+        const char *p = lib().GETUSERNAME(0);
+        return p ? platform::fromCp1251(p) : "<null>";
+    }
+    std::string baseUserName() {
+        const char *p = lib().GETBASEUSERNAME(0);
+        return p ? platform::fromCp1251(p) : "<null>";
+    }
+
+    PrivateEnvironment env;
+    UsersProject project;
+    std::unique_ptr<InitRecord> rec;
+};
+
+TEST_F(Exports, EveryExportIsThere) { EXPECT_TRUE(lib().missing.empty()); }
+
+struct CheckCase {
+    const char *user;  // shared user at start, "" = nobody (the public user)
+    const char *action;
+    uint8_t askLogin;
+    int32_t expected;  // 29 = granted
+};
+
+TEST_F(Exports, CheckActionTable) {
+    const CheckCase cases[] = {
+        {"ADMIN", "DC", 0, 29},            // administrator: every registered action
+        {"ADMIN", "EditMode", 0, 29},
+        {"ADMIN", "NotRegistered", 0, -1}, // unregistered: refused even for the administrator
+        {"Petrov", "DC", 0, 29},           // his own ALLOWS row
+        {"Petrov", "AC", 0, -1},
+        {"Ivanov", "AC", 0, 29},           // his group's ALLOWSGRP row
+        {"Ivanov", "DC", 0, -1},
+        {"Sidorov", "AC", 0, -1},          // group NULL: nothing
+        {"", "RunApplication", 0, 29},     // PUBLIC through its explicit row only
+        {"", "DC", 0, -1},
+        {"", "DC", 1, -2},                 // a required login that cannot be shown fails
+        {"", "", 0, -1},
+    };
+    for (const CheckCase &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + c.action);
+        project.shareUser(c.user);
+        ASSERT_EQ(init({}), 0);
+        EXPECT_EQ(lib().CHECKACTION(0, c.action, c.askLogin, 0), c.expected);
+        EXPECT_EQ(lib().DEINITIALIZE(0), 0);
+    }
+    // Not initialised.
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -1);
+    EXPECT_EQ(lib().DEINITIALIZE(0), -1);
+}
+
+TEST_F(Exports, OkValueRangeIsCheckedAtInitialize) {
+    const struct {
+        int32_t ok;
+        int32_t init;
+    } cases[] = {{-1, -1}, {4194304, -1}, {INT32_MAX, -1}, {0, 0}, {4194303, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.ok);
+        EXPECT_EQ(init("ADMIN", c.ok), c.init);
+        EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), c.init == 0 ? c.ok : -1);
+        lib().DEINITIALIZE(0);
+    }
+}
+
+TEST_F(Exports, InitializeNeedsTheRecordAndTheDatabase) {
+    EXPECT_EQ(lib().INITIALIZE(0, nullptr), -1);
+    InitRecord noApp(project.projectFile(), "", 0);
+    EXPECT_EQ(lib().INITIALIZE(0, &noApp.rec), -1);
+    testing_support::TempProject other;  // no UserList.ini
+    InitRecord noDb(other.projectFile(), "TestApp", 0);
+    EXPECT_EQ(lib().INITIALIZE(0, &noDb.rec), -1);
+    EXPECT_EQ(lib().GETUSERNAME(0), nullptr);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -1);
+}
+
+TEST_F(Exports, RegisterAndIsRegistered) {
+    EXPECT_EQ(lib().REGISTERACTION(0, "InputIndicators", "x", 0), -1);  // not initialised
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), -1);
+    ASSERT_EQ(init("ADMIN"), 0);
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), 1);
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "InputIndicators"), 0);
+    std::string desc = platform::toCp1251("Ввод показаний счетчиков");
+    EXPECT_EQ(lib().REGISTERACTION(0, "InputIndicators", desc.c_str(), 0), 0);
+    EXPECT_EQ(lib().REGISTERACTION(0, "InputIndicators", desc.c_str(), 0), -2);
+    EXPECT_EQ(lib().REGISTERACTION(0, "", desc.c_str(), 0), -1);
+    EXPECT_EQ(lib().REGISTERACTION(0, nullptr, desc.c_str(), 0), -1);
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "InputIndicators"), 1);
+    // The next free id after the table's, flag 1, the description in windows-1251.
+    EXPECT_EQ(countRows(project, "ACTIONS WHERE APPNAME = 'TESTAPP' AND ACTIONNAME = 'InputIndicators' "
+                                 "AND ACTIONID = 24 AND FLAGS = 1 AND DESCRIPTION = 'Ввод показаний счетчиков'"),
+              1);
+    // A registered action is granted to the administrator only until rights are given.
+    EXPECT_EQ(lib().CHECKACTION(0, "InputIndicators", 0, 0), 29);
+}
+
+TEST_F(Exports, UserNames) {
+    EXPECT_EQ(lib().GETUSERNAME(0), nullptr);
+    EXPECT_EQ(lib().GETBASEUSERNAME(0), nullptr);
+    EXPECT_EQ(lib().GETUSERPASSWORD(0), nullptr);
+    ASSERT_EQ(init("Petrov"), 0);
+    EXPECT_EQ(userName(), "Petrov");
+    EXPECT_EQ(baseUserName(), "Petrov");
+    // No reusable password form is handed out.
+    ASSERT_NE(lib().GETUSERPASSWORD(0), nullptr);
+    EXPECT_STREQ(lib().GETUSERPASSWORD(0), "");
+    // Logging out leaves the public user.
+    EXPECT_EQ(lib().DROPUSER(0), 0);
+    EXPECT_EQ(userName(), "Public");
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -1);
+}
+
+TEST_F(Exports, UnknownSharedUserFallsBackToPublic) {
+    ASSERT_EQ(init("Nobody"), 0);
+    EXPECT_EQ(userName(), "Public");
+}
+
+TEST_F(Exports, DefaultUserFromTheSettingsStore) {
+    auto u = project.db().findUser("Ivanov");
+    ASSERT_TRUE(u);
+    platform::RegistryKey key("Software\\VERAN\\Zuzudaz");
+    QString code = QString::fromStdString(project.code());
+    key.writeString("UserName_" + code, "Ivanov");
+    key.writeString("Password_" + code, QString::fromStdString(zuzudaz::toSettingsForm(u->passwordHash)));
+    key.sync();
+    ASSERT_EQ(init({}), 0);
+    EXPECT_EQ(userName(), "Ivanov");
+    lib().DEINITIALIZE(0);
+    // The shared user now names him; without it a changed password voids the entry.
+    project.shareUser("");
+    project.db().setPassword("Ivanov", "new one");
+    ASSERT_EQ(init({}), 0);
+    EXPECT_EQ(userName(), "Public");
+}
+
+TEST_F(Exports, GroupAndUserLists) {
+    ASSERT_EQ(init("ADMIN"), 0);
+    project.db().addGroup("Dispatchers");
+    char **list = nullptr;
+    int32_t n = lib().GETGROUPLIST(&list);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(list[0], "Dispatchers");
+    EXPECT_STREQ(list[1], "Operators");
+    EXPECT_EQ(lib().FREEMEM(&list, n), 0);
+    EXPECT_EQ(list, nullptr);
+
+    auto names = [&](const char *group) {
+        char **l = nullptr;
+        int32_t c = lib().GETUSERLIST(group, &l);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < c; ++i)
+            out.push_back(platform::fromCp1251(l[i]));
+        if (c > 0)
+            lib().FREEMEM(&l, c);
+        return out;
+    };
+    // A null group is the empty text: GRPNAME '' (not NULL: Sidorov), NAME as typed, by USERNAME.
+    std::vector<std::string> noGroup{"ADMIN", "Petrov", "Public"};
+    EXPECT_EQ(names(nullptr), noGroup);
+    EXPECT_EQ(names(""), noGroup);
+    EXPECT_EQ(names("Operators"), std::vector<std::string>{"Ivanov"});
+    EXPECT_TRUE(names("Nobody").empty());
+    EXPECT_EQ(lib().FREEMEM(nullptr, 3), -7);
+    EXPECT_EQ(lib().GETUSERLIST(nullptr, nullptr), -1);
+}
+
+TEST_F(Exports, ListsNeedTheLibraryInitialised) {
+    char **list = nullptr;
+    EXPECT_EQ(lib().GETGROUPLIST(&list), -1);
+    EXPECT_EQ(lib().GETUSERLIST("", &list), -1);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(Exports, UnspecifiedExportsAnswerMinusOne) {
+    ASSERT_EQ(init("ADMIN"), 0);
+    EXPECT_EQ(lib().DELETEACTION(0, "DC"), -1);
+    EXPECT_EQ(lib().LOGIN(0), -1);
+    EXPECT_EQ(lib().PERMISSIONS_SETUP(0), -1);
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), 1);  // nothing deleted
+}
+
+// Dialogs of the library, driven as a person would.
+TEST_F(Exports, RequiredLoginCancelledOrAccepted) {
+    {
+        // Nobody logged in: the library offers a login at start; cancelled, the public user acts.
+        DialogDriver cancel([](QDialog *d) { d->reject(); });
+        ASSERT_EQ(init({}, 29, 1), 0);
+        EXPECT_TRUE(cancel.fired());
+        EXPECT_EQ(userName(), "Public");
+    }
+    {
+        DialogDriver cancel([](QDialog *d) { d->reject(); });
+        EXPECT_EQ(lib().CHECKACTION(0, "DC", 1, 0), -2);
+        EXPECT_TRUE(cancel.fired());
+    }
+    {
+        // A wrong password keeps the dialog open with its error; the right one is accepted.
+        bool errorShown = false;
+        DialogDriver login([&](QDialog *d) {
+            fillLogin(d, "petrov", "wrong");
+            auto *err = d->findChild<QLabel *>("ErrorLabel");
+            errorShown = err && !err->isHidden() && d->isVisible();
+            fillLogin(d, "petrov", UsersProject::kPassword);
+        });
+        EXPECT_EQ(lib().CHECKACTION(0, "DC", 1, 0), 29);
+        EXPECT_TRUE(login.fired());
+        EXPECT_TRUE(errorShown);
+    }
+    EXPECT_EQ(baseUserName(), "Petrov");
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), 29);
+}
+
+TEST_F(Exports, InteractiveRefusalOffersAnotherUserForOneAction) {
+    ASSERT_EQ(init("Ivanov", 29, 1), 0);
+    QString message;
+    DialogDriver login([&](QDialog *d) {
+        if (auto *m = d->findChild<QLabel *>("MessageLabel"))
+            message = m->text();
+        fillLogin(d, "Petrov", UsersProject::kPassword);
+    });
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 1), 29);
+    EXPECT_TRUE(message.contains("Пользователю \"Ivanov\" доступ запрещен")) << message.toStdString();
+    EXPECT_EQ(userName(), "Petrov");      // the acting user
+    EXPECT_EQ(baseUserName(), "Ivanov");  // the project's user stays
+    // The elevation covered that action only.
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -1);
+    EXPECT_EQ(userName(), "Ivanov");
+    // Cancelled: the offered login failed.
+    DialogDriver cancel([](QDialog *d) { d->reject(); });
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 1), -2);
+}
+
+TEST_F(Exports, ChangeUserThroughTheDialog) {
+    EXPECT_EQ(lib().CHANGEUSER(0), -2);
+    ASSERT_EQ(init("Ivanov", 29, 1), 0);
+    {
+        DialogDriver cancel([](QDialog *d) { d->reject(); });
+        EXPECT_EQ(lib().CHANGEUSER(0), -1);
+    }
+    DialogDriver login([](QDialog *d) { fillLogin(d, "Petrov", UsersProject::kPassword); });
+    EXPECT_EQ(lib().CHANGEUSER(0), 0);
+    EXPECT_EQ(baseUserName(), "Petrov");
+    // The project's shared user and the recent names of the login dialog follow.
+    EXPECT_EQ(zuzudaz::SharedUser(project.code()).read(), "Petrov");
+    auto cache = zuzudaz::readCacheList(project.projectFile());
+    EXPECT_NE(std::find(cache.begin(), cache.end(), "Petrov"), cache.end());
+    EXPECT_GT(countRows(project, "USERLIST WHERE USERNAME = 'PETROV' AND LASTENTERTIME IS NOT NULL"), 0);
+}
+
+} // namespace
