@@ -102,7 +102,7 @@ ZUZUDAZ_EXPORT int32_t SETUP(TZWindow window) {
     return platform::guardedCall("SETUP", kModule, -1, [&] { return session().setup(window); });
 }
 
-ZUZUDAZ_EXPORT int32_t REGISTERACTION(TZWindow, const char *action, const char *description, uint32_t) {
+ZUZUDAZ_EXPORT int32_t REGISTERACTION(TZWindow, const char *action, const char *description, int32_t) {
     return platform::guardedCall("REGISTERACTION", kModule, -3, [&] {
         if (!session().initialised() || !action || !*action)
             return -1;

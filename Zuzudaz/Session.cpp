@@ -57,7 +57,7 @@ QWidget *Session::parentFor(TZWindow window) {
         return nullptr;
     if (window) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (reinterpret_cast<TZWindow>(w) == window || (w->internalWinId() && w->internalWinId() == window))
+            if (reinterpret_cast<TZWindow>(w) == window || (w->internalWinId() && static_cast<TZWindow>(w->internalWinId()) == window))
                 return w;
         }
     }

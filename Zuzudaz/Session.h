@@ -2,7 +2,7 @@
 // The state of the rights library in a process: the application's init record, its connection to
 // the users database, the project's shared current user and this process's own override (a user
 // who logged in for one refused action).
-#include "CommonUnits/ZuzudazInit.h"
+#include "ZuzudazExports.h"
 #include "SharedUser.h"
 #include "UsersDb.h"
 

@@ -2,6 +2,8 @@
 
 #include "Secrets.h"
 
+#include "CommonUnits/Stationid.h"
+
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
@@ -33,22 +35,17 @@ bool saveIni(const platform::IniFile &ini, std::string *error) {
     return true;
 }
 
-// Address of a station of the project's station list.
+// Address of the station that runs the users database's server; empty for this computer's own
+// station (its databases are opened in place).
 std::string stationServer(const std::string &projectFile, int stationId) {
-    platform::IniFile stations(projectFolderOf(projectFile) + "Configurator/Stations.ini");
-    if (!stations.load())
+    if (stationId == GetLocalStationID(projectFile))
         return {};
-    if (stationId == stations.readInteger("Main", "LocalStationID", -1))
-        return {};  // the local station: its databases are opened in place
-    for (const std::string &section : stations.sections()) {
-        if (stations.readInteger(section, "ID", -1) == stationId) {
-            std::string address = stations.readString(section, "IP_address");
-            if (address.empty())
-                address = stations.readString(section, "Address");
-            return address;
-        }
+    int32_t ip = GetStationIP(ProjectFolderOf(projectFile), stationId, false);
+    if (ip == 0 || ip == -1) {
+        platform::log::warning("UserList.ini: station " + std::to_string(stationId) + " has no address");
+        return {};
     }
-    return {};
+    return IPToStr(ip);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // A throw-away project with a users database on the embedded engine, private settings and runtime
 // folders, and the rights library loaded by name.
-#include "CommonUnits/ZuzudazInit.h"
+#include "ZuzudazExports.h"
 #include "EmbeddedDb.h"
 #include "Platform/ModuleLoader.h"
 #include "TempProject.h"

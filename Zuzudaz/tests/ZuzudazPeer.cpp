@@ -1,6 +1,6 @@
 // Test peer: ZuzudazPeer <project file> <application>. Initialises the rights library, prints
 // "READY <user>", then "CHANGED <user> MAIN=<1|0>" for the first user change it is told about.
-#include "CommonUnits/ZuzudazInit.h"
+#include "ZuzudazExports.h"
 #include "Platform/ModuleLoader.h"
 
 #include <QCoreApplication>
