@@ -141,7 +141,7 @@ void ServerCore::openEventGroups() {
     logGroup_ = open("ACQSERVERGROUP", "СДД - лог работы");
 }
 
-void ServerCore::log(const std::string &text) {
+void ServerCore::log(const std::string &text) const {
     ServerLog::instance().add("AcqServer", text);
     if (events_ && logGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
         std::string bytes = platform::toCp1251(platform::log::stripColourTags(text));
@@ -150,7 +150,7 @@ void ServerCore::log(const std::string &text) {
     }
 }
 
-void ServerCore::startStopEvent(const std::string &text) {
+void ServerCore::startStopEvent(const std::string &text) const {
     ServerLog::instance().add("AcqServer", text);
     if (events_ && startStopGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
         std::string bytes = platform::toCp1251(text);
@@ -173,7 +173,7 @@ std::vector<SlotPlan> ServerCore::plan() const {
     for (const ServerModuleEntry &m : files.loadModules()) {
         std::string file = platform::platformFileName(m.fileName);
         if (!safeName(m.subfolder) || !safeName(file)) {
-            const_cast<ServerCore *>(this)->log("^clr_0x0000FF|Модуль [" + m.subfolder +
+            log("^clr_0x0000FF|Модуль [" + m.subfolder +
                                                 "] файла MODS.ini пропущен: неверное имя папки или файла");
             continue;
         }

@@ -72,9 +72,9 @@ class ServerCore {
     TDBClientLock &dbLock() { return dbLock_; }
 
     // A line of the server itself (also into the events group of the server's log).
-    void log(const std::string &text);
+    void log(const std::string &text) const;
     // Start and stop events.
-    void startStopEvent(const std::string &text);
+    void startStopEvent(const std::string &text) const;
 
   private:
     void fillRecord();
