@@ -115,7 +115,7 @@ std::string createDatabase(const std::string &conn, const std::string &user, con
 
 extern "C" {
 
-const char *CREATEDBEVENTSIB(const char *connection, const char *user, const char *password, bool createTprUser) {
+const char *CREATEDBEVENTSIB(const char *connection, const char *user, const char *password, uint8_t createTprUser) {
     return platform::guardedCall("CREATEDBEVENTSIB", "JLoggerDB", answer("Непредвиденная ошибка"), [&]() {
         if (!connection || !user || !password)
             return answer("Не заданы параметры подключения");
@@ -125,12 +125,12 @@ const char *CREATEDBEVENTSIB(const char *connection, const char *user, const cha
         std::vector<std::string> script = evs::eventsSchemaScript();
         for (const std::string &g : evs::readerGrants(install::readerUser()))
             script.push_back(g);
-        return answer(createDatabase(conn, text(user), text(password), 8192, createTprUser, script, {}));
+        return answer(createDatabase(conn, text(user), text(password), 8192, createTprUser != 0, script, {}));
     });
 }
 
 const char *CREATEDBIB(const char *connection, const char *user, const char *password, JLoggerGuid guid,
-                       const char *name, int32_t typeCode, const char *comments, bool createTprUser) {
+                       const char *name, int32_t typeCode, const char *comments, uint8_t createTprUser) {
     return platform::guardedCall("CREATEDBIB", "JLoggerDB", answer("Непредвиденная ошибка"), [&]() {
         if (!connection || !user || !password)
             return answer("Не заданы параметры подключения");
@@ -155,7 +155,7 @@ const char *CREATEDBIB(const char *connection, const char *user, const char *pas
                      static_cast<int64_t>(version)});
             db.commit();
         };
-        return answer(createDatabase(conn, text(user), text(password), 4096, createTprUser, script, fill));
+        return answer(createDatabase(conn, text(user), text(password), 4096, createTprUser != 0, script, fill));
     });
 }
 

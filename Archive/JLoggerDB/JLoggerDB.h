@@ -15,6 +15,6 @@ static_assert(sizeof(JLoggerGuid) == 16);
 
 extern "C" {
 const char *CREATEDBIB(const char *connection, const char *user, const char *password, JLoggerGuid guid,
-                       const char *name, int32_t typeCode, const char *comments, bool createTprUser);
-const char *CREATEDBEVENTSIB(const char *connection, const char *user, const char *password, bool createTprUser);
+                       const char *name, int32_t typeCode, const char *comments, uint8_t createTprUser);
+const char *CREATEDBEVENTSIB(const char *connection, const char *user, const char *password, uint8_t createTprUser);
 }

@@ -1,5 +1,6 @@
 #include "Evscommon.h"
 
+#include "CommonUnits/ScramblePassword.h"
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 
@@ -64,16 +65,7 @@ void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time) {
     time = static_cast<uint32_t>(ticks);
 }
 
-std::string ScramblePasswordBytes(const std::string &cp1251) {
-    std::string r = cp1251;
-    for (char &c : r)
-        c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleKey);
-    return r;
-}
-
-std::string ScramblePassword(const std::string &utf8) {
-    return platform::fromCp1251(ScramblePasswordBytes(platform::toCp1251(utf8)));
-}
+std::string ScramblePassword(const std::string &utf8) { return ::ScramblePassword(utf8); }
 
 void CheckChildren(QTreeWidgetItem *item) {
     if (!item)

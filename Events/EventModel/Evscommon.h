@@ -31,12 +31,9 @@ constexpr double kIBTicksPerDay = 864000000.0;
 double IBDateTimeToDateTime(int32_t date, uint32_t time);
 void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time);
 
-// Stored passwords: every windows-1251 byte XORed with one system-wide key byte.
-constexpr uint8_t kScrambleKey = 0x1F;
-// On windows-1251 bytes.
-std::string ScramblePasswordBytes(const std::string &cp1251);
-// On UTF-8 text: converted to windows-1251, scrambled, and given back as UTF-8 of those bytes,
-// the form in which the files (UTF-8 XML, windows-1251 INI read as UTF-8) hold it.
+// Stored passwords: every windows-1251 byte XORed with the system-wide key byte of the shared
+// unit ScramblePassword. On UTF-8 text: the scrambled bytes given back as UTF-8, the form in which
+// the files (UTF-8 XML, windows-1251 INI read as UTF-8) hold it.
 std::string ScramblePassword(const std::string &utf8);
 
 // Null-safe critical section.

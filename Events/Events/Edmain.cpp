@@ -537,16 +537,17 @@ int32_t ADDEVENT(int32_t groupId, const char *eventText, const char *user, doubl
     return ADDEVENT2(groupId, eventText, user, time, 0, nullptr, nullptr, 0, nullptr);
 }
 
-TEvsGuid ADDALARM(int32_t groupId, const char *eventText, const char *user, const char *, float value, const char *,
-                  uint8_t priority, double time) {
+void ADDALARM(TEvsGuid *result, int32_t groupId, const char *eventText, const char *user, const char *, float value,
+              const char *, uint8_t priority, double time) {
     // A refused event leaves the null GUID.
     TEvsGuid g{};
     TPasspState st{};
     st.Head = {255, 255, 255, 0xFFFF};
     setAnalogValue(st, value);
     if (ADDEVENT2(groupId, eventText, user, time, 1, &st, &g, priority, nullptr) != 0)
-        return TEvsGuid{};
-    return g;
+        g = TEvsGuid{};
+    if (result)
+        *result = g;
 }
 
 int32_t ACKALARM(TEvsGuid alarmGuid, const char *user, double time) {

@@ -145,10 +145,12 @@ TEST(EventsLibrary, RecordsEventsIntoMainAndReserveDatabase) {
     EXPECT_EQ(std::set<std::string>(guids.begin(), guids.end()).size(), guids.size());
     // An alarm with a null GUID pointer is refused before it reaches the server.
     EXPECT_EQ(lib.ev.AddEvent2(id, "x", nullptr, 0, 1, nullptr, nullptr, 1, nullptr), -1);
-    TEvsGuid alarm = lib.ev.AddAlarm(id, "alarm", "u", nullptr, 5.5f, nullptr, 5, 0);
+    TEvsGuid alarm{};
+    lib.ev.AddAlarm(&alarm, id, "alarm", "u", nullptr, 5.5f, nullptr, 5, 0);
     EXPECT_NE(alarm.Data1 | alarm.Data2 | alarm.Data3, 0u);
     EXPECT_EQ(lib.ev.AckAlarm(alarm, cp("Дежурный").c_str(), 0), 0);
-    TEvsGuid refused = lib.ev.AddAlarm(-5, "alarm", "u", nullptr, 1, nullptr, 1, 0);
+    TEvsGuid refused{1, 2, 3, {}};
+    lib.ev.AddAlarm(&refused, -5, "alarm", "u", nullptr, 1, nullptr, 1, 0);
     EXPECT_EQ(refused.Data1 | refused.Data2 | refused.Data3, 0u);
     EXPECT_EQ(lib.ev.AddEvent(id, "plain", "u", 0), 0);
     double last = 0;
