@@ -105,23 +105,23 @@ int TDBProjObject::Start() {
         return -4;
     started_ = true;
     if (cfg.DBPair.LimitStorage) {
-        StartCleaner();
+        StartCleaner(QDate::currentDate());
         timer_.start();
     }
     return 0;
 }
 
-void TDBProjObject::StartCleaner() {
+void TDBProjObject::StartCleaner(const QDate &day) {
     if (!writer_ || !writer_->Config.DBPair.LimitStorage || !cleaner_->idle)
         return;
-    lastCleanerDate_ = QDate::currentDate();
+    lastCleanerDate_ = day;
     TDBClrThread::Start(cleaner_, writer_->Config.DBPair, writer_->Config.DBPair.StorageDays);
 }
 
 void TDBProjObject::DailyCheck(const QDateTime &localNow) {
     // From 01:00 on, once a day: a timer that skips a minute still cleans that day.
     if (localNow.time().hour() >= 1 && (!lastCleanerDate_.isValid() || lastCleanerDate_ < localNow.date()))
-        StartCleaner();
+        StartCleaner(localNow.date());
 }
 
 int TDBProjObject::CreateGroup(const std::string &name, const std::string &password, const std::string &description) {

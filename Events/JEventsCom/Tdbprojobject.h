@@ -52,7 +52,7 @@ public:
     QDate LastCleanerDate() const { return lastCleanerDate_; }
 
 private:
-    void StartCleaner();
+    void StartCleaner(const QDate &day);
     std::string projectFile_;
     std::string clientIdentity_;
     std::unique_ptr<TDBThread> writer_;

@@ -1,0 +1,404 @@
+// The events server's writer: actions, the reserve file, the writer thread against real
+// databases (embedded engine), the project writer and the old-events cleaner.
+#include "ReserveFile.h"
+#include "Tdbprojobject.h"
+#include "Tdbthread.h"
+
+#include "JLoggerDBCall.h"
+#include "Platform/Cp1251.h"
+#include "Platform/SafeFile.h"
+#include "TempProject.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const bool kEnvironment = [] {
+    ::setenv("VERAN_JEVENTS_RECONNECT_MS", "200", 1);
+    ::setenv("VERAN_JEVENTS_CLEANER_WAIT_MS", "100", 1);
+    return true;
+}();
+
+using namespace jec;
+
+std::string makeDb(const std::string &file) {
+    std::string error;
+    EXPECT_TRUE(evs::createEventsDatabase(file, "SYSDBA", "", false, error));
+    EXPECT_EQ(error, "");
+    return file;
+}
+
+std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
+    fb::Connection db;
+    db.attach(file, "SYSDBA", "");
+    auto r = db.query(sql);
+    db.commit();
+    return r;
+}
+long long count(const std::string &file, const std::string &sql) { return fb::asInt(rows(file, sql).at(0).at(0)); }
+
+bool waitFor(const std::function<bool()> &f, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (f())
+            return true;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return f();
+}
+
+bool exists(const std::string &f) { return QFile::exists(QString::fromStdString(f)); }
+void moveFile(const std::string &from, const std::string &to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0); }
+
+std::unique_ptr<TEvsObj_AddEvent> event(int group, const std::string &text, double time = 45000.5) {
+    auto a = std::make_unique<TEvsObj_AddEvent>();
+    a->GroupId = group;
+    a->EventText = text;
+    a->ClientId = "127.0.0.1";
+    a->EventTime = time;
+    return a;
+}
+
+TEST(ReserveFileLine, KeepsFieldsEscapesTextsAndReadsBack) {
+    auto a = event(5, "tab\there\nline", 45000.25);
+    a->EventType = 14;
+    a->Cipher = "TU|1";
+    a->Value = 12.5f;
+    a->Station = 1;
+    a->PasspId = 65535;
+    a->PasspTime = 45000.125;
+    std::string line = ReserveFile::LineOf(*a, false, true);
+    EXPECT_EQ(line.rfind("DB=R\t Act=6\t GrpId=5\t ClientId=127.0.0.1\t EventText=", 0), 0u) << line;
+    EXPECT_NE(line.find("\t EventType14\t "), std::string::npos);
+    EXPECT_NE(line.find("\t ParamVal=12,5\t "), std::string::npos);
+    EXPECT_NE(line.find("\t TUCipher=TU|1\t"), std::string::npos);
+    EXPECT_NE(line.find("\t EventTime=" + formatDateTime(45000.25)), std::string::npos);
+    EXPECT_EQ(line.back(), '\t');
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 0);
+    std::string flags, payload;
+    std::unique_ptr<TEventObject> back;
+    ASSERT_TRUE(ReserveFile::ParseLine(line, flags, payload, back));
+    EXPECT_EQ(flags, "R");
+    auto &e = static_cast<TEvsObj_AddEvent &>(*back);
+    EXPECT_EQ(e.GroupId, 5);
+    EXPECT_EQ(e.EventText, "tab\there\nline");
+    EXPECT_EQ(e.EventType, 14);
+    EXPECT_EQ(e.Cipher, "TU|1");
+    EXPECT_FLOAT_EQ(e.Value, 12.5f);
+    EXPECT_EQ(e.PasspId, 65535);
+    EXPECT_NEAR(e.EventTime, 45000.25, 1e-8);
+    EXPECT_NEAR(e.PasspTime, 45000.125, 1e-8);
+}
+
+struct LegacyCase {
+    const char *name;
+    const char *line;
+    bool accepted;
+};
+class LegacySqlLines : public ::testing::TestWithParam<LegacyCase> {};
+
+TEST_P(LegacySqlLines, OnlyTheFourFixedStatementsAreTaken) {
+    std::string flags, payload;
+    std::unique_ptr<TEventObject> a;
+    EXPECT_EQ(ReserveFile::ParseLine(GetParam().line, flags, payload, a), GetParam().accepted);
+    EXPECT_EQ(a != nullptr, GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LegacySqlLines,
+    ::testing::Values(
+        LegacyCase{"Create",
+                   "DB=M\t Act=1\t GrpId=4\t SQL=INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, "
+                   "GROUP_PASSWORD, GROUP_DESCRIPTION) VALUES (:P0, 'G''1', '01.02.2024 10:11:12.013', '', 'd');",
+                   true},
+        LegacyCase{"Clear", "DB=R\t Act=3\t GrpId=4\t SQL=DELETE FROM LIST_EVENTS WHERE GROUP_ID = 4", true},
+        LegacyCase{"Describe", "DB=M\t Act=4\t GrpId=4\t SQL=update GROUPS_LIST set GROUP_DESCRIPTION = 'x' where GROUP_ID=4;",
+                   true},
+        LegacyCase{"Ack",
+                   "DB=MR\t Act=9\t GrpId=0\t SQL=UPDATE LIST_EVENTS SET ALARM_ACK = '1', ALARM_ACK_USER = 'u', "
+                   "ALARM_ACK_TIME = '01.02.2024 10:11:12.013' WHERE ALARM_GUID = '{A}'",
+                   true},
+        LegacyCase{"Injected", "DB=M\t Act=3\t GrpId=4\t SQL=DELETE FROM LIST_EVENTS WHERE GROUP_ID = 4 OR 1=1", false},
+        LegacyCase{"OtherStatement", "DB=M\t Act=4\t GrpId=4\t SQL=DROP TABLE LIST_EVENTS", false},
+        LegacyCase{"Stacked",
+                   "DB=M\t Act=4\t GrpId=4\t SQL=UPDATE GROUPS_LIST SET GROUP_DESCRIPTION = 'x' WHERE GROUP_ID = 4; "
+                   "DELETE FROM GROUPS_LIST",
+                   false},
+        LegacyCase{"UnknownKind", "DB=M\t Act=2\t GrpId=4", false}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ReserveFileReplay, StoppedMidwayReplaysNothingTwice) {
+    testing_support::TempFolder dir;
+    std::string main = makeDb(dir.file("M.fdb"));
+    evs::TDBObject db;
+    db.FileName = main;
+    db.UserName = "SYSDBA";
+    ASSERT_TRUE(db.Connect(false)) << db.LastError;
+    db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                 "CURRENT_TIMESTAMP, 'd')");
+    db.Db().commit();
+    ReserveFile file;
+    file.SetPath(dir.file("buf/Events.buf"), 100);
+    const int n = 1234;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(file.AppendAction(*event(1, "событие " + std::to_string(i)), true, false), 0);
+    EXPECT_EQ(file.AppendAction(TEvsObj_ClearGroup(), true, false), 0);
+    // The first run stops after its first committed batch, as a crash would.
+    struct Stop {};
+    EXPECT_THROW(file.Replay({&db, 'M'}, {nullptr, 'R'}, [](size_t) { throw Stop{}; }), Stop);
+    db.Disconnect();
+    ASSERT_TRUE(db.Connect(false));
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), static_cast<long long>(ReserveFile::kBatch));
+    EXPECT_TRUE(exists(file.Path()));
+    // The rest follows; the clear (kind 3, group 0) is replayed too and finds nothing of group 0.
+    size_t replayed = file.Replay({&db, 'M'}, {nullptr, 'R'});
+    EXPECT_EQ(replayed, static_cast<size_t>(n) + 1 - ReserveFile::kBatch);
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), n);
+    EXPECT_EQ(count(main, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS"), n);
+    EXPECT_FALSE(exists(file.Path()));
+}
+
+TEST(ReserveFileReplay, LineKeepsTheFlagOfTheDatabaseStillMissing) {
+    testing_support::TempFolder dir;
+    std::string main = makeDb(dir.file("M.fdb"));
+    evs::TDBObject db;
+    db.FileName = main;
+    db.UserName = "SYSDBA";
+    ASSERT_TRUE(db.Connect(false));
+    ReserveFile file;
+    file.SetPath(dir.file("Events.buf"), 100);
+    TEvsObj_CreateGroup g;
+    g.GroupId = 7;
+    g.Name = "G'7";
+    g.Created = 45000;
+    ASSERT_EQ(file.AppendAction(g, true, true), 0);
+    EXPECT_EQ(file.Replay({&db, 'M'}, {nullptr, 'R'}), 1u);
+    auto r = rows(main, "SELECT GROUP_ID, GROUP_NAME FROM GROUPS_LIST");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(fb::asInt(r[0][0]), 7);
+    EXPECT_EQ(fb::asText(r[0][1]), "G'7");
+    // The generator follows the replayed id.
+    EXPECT_EQ(count(main, "SELECT GEN_ID(GEN_GROUPS_LIST_ID, 0) FROM RDB$DATABASE"), 7);
+    std::string text = *platform::readFile(file.Path());
+    EXPECT_EQ(text.rfind("DB=R\t Act=1\t GrpId=7\t GrpName=G'7", 0), 0u) << text;
+    // A size limit reached takes no further line.
+    file.SetPath(file.Path(), 0);
+    EXPECT_EQ(file.AppendAction(g, true, false), -1);
+}
+
+// A writer on a main and a reserve database in a temporary project folder.
+struct WriterFixture : ::testing::Test {
+    testing_support::TempFolder dir;
+    std::string main, reserve, buffer;
+    std::unique_ptr<TDBThread> writer;
+    void SetUp() override {
+        main = makeDb(dir.file("Events.fdb"));
+        reserve = makeDb(dir.file("Events_R.fdb"));
+        buffer = dir.file("Buffer/Events.buf");
+    }
+    void start() {
+        writer = std::make_unique<TDBThread>(dir.file("P.vpr"), 0);
+        auto &pair = writer->Config.DBPair;
+        pair.MainDB->FileName = main;
+        pair.ReserveDB->FileName = reserve;
+        pair.MainDB->UserName = pair.ReserveDB->UserName = "SYSDBA";
+        pair.Reserving = true;
+        writer->ReserveFilePath = buffer;
+        writer->Start();
+        writer->WaitReady();
+    }
+    int createGroup(const std::string &name) {
+        auto *a = new TEvsObj_CreateGroup;
+        a->Name = name;
+        a->Created = 45000;
+        writer->Push(a);
+        writer->WaitHandedBack(a);
+        int id = a->GroupId;
+        delete a;
+        return id;
+    }
+    // A waiting query makes sure every action queued before it has run.
+    void sync() {
+        auto *a = new TEvsObj_OpenGroup;
+        a->Name = "-";
+        writer->Push(a);
+        writer->WaitHandedBack(a);
+        delete a;
+    }
+};
+
+TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
+    start();
+    ASSERT_TRUE(writer->IsConnected());
+    int id = createGroup("G");
+    ASSERT_EQ(id, 1);
+    writer->Push(event(id, "a").release());
+    sync();
+    // The reserve database goes away under the open connection.
+    moveFile(reserve, reserve + ".away");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(event(id, "probe").release());
+        sync();
+        return exists(buffer);
+    }));
+    for (int i = 0; i < 5; ++i)
+        writer->Push(event(id, "b" + std::to_string(i)).release());
+    sync();
+    std::string text = *platform::readFile(buffer);
+    EXPECT_EQ(text.rfind("DB=R\t Act=6", 0), 0u);
+    EXPECT_EQ(text.find("DB=M"), std::string::npos);
+    long long inMain = count(main, "SELECT COUNT(*) FROM LIST_EVENTS");
+    moveFile(reserve + ".away", reserve);
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    sync();
+    EXPECT_EQ(count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS"), inMain);
+    EXPECT_EQ(count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'b4'"), 1);
+    writer->TerminateAndWait();
+}
+
+TEST_F(WriterFixture, MainDownGivesGroupIdsFromTheReserveAndReplaysThemIntoMain) {
+    moveFile(main, main + ".away");
+    start();
+    ASSERT_TRUE(writer->IsConnected());
+    int id = createGroup("G");
+    ASSERT_EQ(id, 1);
+    writer->Push(event(id, std::string(1500, 'x')).release()); // longer than EVENT_TEXT: cut, not lost
+    auto *d = new TEvsObj_SetGrpDescr;
+    d->GroupId = id;
+    d->Description = "описание";
+    writer->Push(d);
+    sync();
+    std::string text = *platform::readFile(buffer);
+    EXPECT_EQ(text.rfind("DB=M\t Act=1\t GrpId=1", 0), 0u) << text;
+    moveFile(main + ".away", main);
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    sync();
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE CHAR_LENGTH(EVENT_TEXT) = 1000"), 1);
+        auto g = rows(f, "SELECT GROUP_DESCRIPTION FROM GROUPS_LIST WHERE GROUP_ID = 1");
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(platform::fromCp1251(fb::asText(g[0][0])), "описание");
+    }
+    EXPECT_EQ(createGroup("H"), 2); // both generators went on from the same id
+    writer->TerminateAndWait();
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM GROUPS_LIST WHERE GROUP_ID = 2"), 1);
+}
+
+TEST_F(WriterFixture, BothDownRefusesWaitingRequestsAndKeepsEvents) {
+    moveFile(main, main + ".away");
+    moveFile(reserve, reserve + ".away");
+    start();
+    EXPECT_FALSE(writer->IsConnected());
+    writer->TerminateAndWait();
+    // Started anew with the databases back, a writer whose databases drop takes the events to the file.
+    moveFile(main + ".away", main);
+    moveFile(reserve + ".away", reserve);
+    start();
+    int id = createGroup("G");
+    moveFile(main, main + ".away");
+    moveFile(reserve, reserve + ".away");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(event(id, "lost?").release());
+        sync();
+        return exists(buffer) && platform::readFile(buffer)->find("DB=MR") != std::string::npos;
+    }));
+    EXPECT_EQ(createGroup("H"), -4);
+    EXPECT_EQ(platform::readFile(buffer)->find("Act=1"), std::string::npos);
+    writer->TerminateAndWait();
+}
+
+// A project with JEvents.xml for the project writer.
+struct ProjectFixture : ::testing::Test {
+    testing_support::TempProject project;
+    std::string main;
+    void write(bool limitStorage) {
+        project.writeStations("LocalStationID=0\r\nQuanStations=0");
+        main = makeDb(project.path("Base/Events.fdb"));
+        evs::TEvsConfig cfg(project.projectFile());
+        evs::TDBEvents *db = cfg.DBs.Add(project.projectFile(), 0);
+        db->GUID = QUuid::createUuid();
+        db->DBPair.MainDB->UserName = "SYSDBA";
+        db->DBPair.LimitStorage = limitStorage;
+        db->DBPair.ReserveFile = "JEvents/Buffer/E.buf";
+        cfg.DBs.DefaultDB = db;
+        std::string error;
+        ASSERT_TRUE(cfg.SaveEvsConfig(&error)) << error;
+    }
+};
+
+TEST_F(ProjectFixture, ProjectWriterAnswersCodesAndUpperCasesNames) {
+    write(false);
+    TDBProjObject p(project.projectFile(), "10.1.2.3");
+    ASSERT_EQ(p.Start(), 0);
+    int id = p.CreateGroup("MixedCase", "pw", "d");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(p.OpenGroup("mixedcase"), id);
+    EXPECT_EQ(p.OpenGroup("nothing"), -5);
+    double t = 0;
+    EXPECT_EQ(p.LastEventTime(id, 255, 255, 255, 0xFFFF, t), 0);
+    EXPECT_EQ(t, 0);
+    EventValues v;
+    v.GroupId = id;
+    v.EventText = "e";
+    v.EventTime = 45000.5;
+    EXPECT_EQ(p.QueueEvent(v), 0);
+    v.EventType = 14;
+    v.ClientId = "CIPHER|1";
+    v.EventTime = 45000.75;
+    EXPECT_EQ(p.QueueEvent(v), 0);
+    EXPECT_EQ(p.LastEventTime(id, 255, 255, 255, 0xFFFF, t), 0);
+    EXPECT_NEAR(t, 45000.75, 1e-7);
+    // An unknown group is a failed query, whatever else waits in the queue.
+    EXPECT_EQ(p.QueueEvent(v), 0);
+    EXPECT_EQ(p.LastEventTime(id + 100, 255, 255, 255, 0xFFFF, t), -5);
+    std::string xml;
+    EXPECT_EQ(p.CategoryListXml(xml), 0);
+    EXPECT_NE(xml.find("<EventsCategsList><EvsCategs><EvsCateg><CategForNewGroups>True"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Name>MIXEDCASE</Name>"), std::string::npos);
+    p.Writer().TerminateAndWait();
+    auto r = rows(main, "SELECT CLIENT_ID, ALARM_CIPHER FROM LIST_EVENTS ORDER BY NUMBER");
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(fb::asText(r[0][0]).substr(0, 8), "10.1.2.3");
+    EXPECT_EQ(fb::asText(r[1][0]).substr(0, 8), "10.1.2.3");
+    EXPECT_EQ(fb::asText(r[1][1]), "CIPHER|1");
+}
+
+TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
+    write(true);
+    std::string insert = "INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                         "CURRENT_TIMESTAMP, 'd')";
+    {
+        fb::Connection db;
+        db.attach(main, "SYSDBA", "");
+        db.exec(insert);
+        for (int age : {101, 99}) {
+            db.exec("INSERT INTO LIST_EVENTS (GROUP_ID, CLIENT_ID, EVENT_TIMESTAMP, EVENT_DATE_UTC, EVENT_TIME_UTC, "
+                    "EVENT_DATE_LOCAL, EVENT_TIME_LOCAL, EVENT_TEXT) VALUES (1, 'c', DATEADD(DAY, -" +
+                    std::to_string(age) + ", CURRENT_TIMESTAMP), CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, "
+                    "CURRENT_TIME, '" + std::to_string(age) + "')");
+        }
+        db.commit();
+    }
+    TDBProjObject p(project.projectFile(), "c");
+    ASSERT_EQ(p.Start(), 0);
+    EXPECT_TRUE(p.CleanerRunning());
+    ASSERT_TRUE(waitFor([&] { return !p.CleanerRunning(); }));
+    auto r = rows(main, "SELECT EVENT_TEXT FROM LIST_EVENTS");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(fb::asText(r[0][0]), "99");
+    // The daily check: not before 01:00, once a day from then on, even when a minute was skipped.
+    QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+    p.DailyCheck(QDateTime(tomorrow.date(), QTime(0, 30)));
+    EXPECT_FALSE(p.CleanerRunning());
+    p.DailyCheck(QDateTime(tomorrow.date(), QTime(1, 7)));
+    EXPECT_TRUE(p.CleanerRunning());
+    EXPECT_EQ(p.LastCleanerDate(), tomorrow.date());
+}
+
+} // namespace
