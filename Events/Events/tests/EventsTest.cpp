@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <csignal>
+#include <set>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -201,6 +204,157 @@ TEST(EventsLibrary, RecordsEventsIntoMainAndReserveDatabase) {
         EXPECT_TRUE(fb::isNull(plain[0][1]));
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(p.bufferFile)));
+}
+
+struct ModeCase {
+    int mode;
+    bool importantShown;
+    bool otherShown;
+};
+class MessageModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(MessageModes, ShowImportantAndOtherMessagesByMode) {
+    const ModeCase &c = GetParam();
+    Library lib;
+    Boxes boxes;
+    testing_support::TempProject bare; // neither JEvents.xml nor Events.ini
+    EXPECT_EQ(lib.init(bare.projectFile(), c.mode), -1);
+    auto shown = boxes.take();
+    EXPECT_EQ(!shown.empty(), c.otherShown);
+    if (!shown.empty())
+        EXPECT_EQ(shown[0], "Инициализация - В проекте не найден конфигурационный файл для БД событий!");
+    EXPECT_EQ(lib.init(bare.path("missing.vpr"), c.mode), -1);
+    shown = boxes.take();
+    EXPECT_EQ(!shown.empty(), c.importantShown);
+    if (!shown.empty())
+        EXPECT_EQ(shown[0], "Инициализация - Файл проекта не найден!");
+    // Not initialised: -1 and no message at all.
+    EXPECT_EQ(lib.ev.ClearGroup(1), -1);
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), -1);
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MessageModes,
+                         ::testing::Values(ModeCase{0, false, false}, ModeCase{1, true, false},
+                                           ModeCase{2, true, true}),
+                         [](const auto &info) { return "Mode" + std::to_string(info.param.mode); });
+
+TEST(EventsLibrary, RefusalsAndTheirTexts) {
+    EventsProject p(false);
+    Library lib;
+    Boxes boxes;
+    ASSERT_EQ(lib.init(p.file(), 2), 0);
+    EXPECT_EQ(lib.init(p.file(), 2), -1);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Инициализация - Библиотека уже была инициализирована!"});
+    EXPECT_EQ(lib.ev.ClearGroup(-1), -1);
+    EXPECT_EQ(lib.ev.CreateGroup(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(lib.ev.GetLastEventEx(1, nullptr, nullptr), -1);
+    EXPECT_EQ(boxes.take(), (std::vector<std::string>{"Очистка группы - Переданный хендл группы меньше нуля!",
+                                                      "Создание группы - Переданный указатель на имя группы равен нулю!",
+                                                      "Запрос последнего события - Переданный указатель на время равен нулю!"}));
+    int id = lib.ev.CreateGroup("EMPTY", nullptr, nullptr);
+    ASSERT_GT(id, 0);
+    // A group without events: -1 ("none") without a message.
+    platform::FILETIME ft{};
+    EXPECT_EQ(lib.ev.GetLastEvent(id, &ft), -1);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(lib.ev.AddEventToGroup2(id, "at a time", platform::toFileTime(platform::fileTimeFromUnixMs(1700000000000LL))), 0);
+    EXPECT_EQ(lib.ev.GetLastEvent(id, &ft), 0);
+    EXPECT_EQ(platform::toInt64(ft), platform::fileTimeFromUnixMs(1700000000000LL));
+    EXPECT_EQ(lib.ev.SetDescription(id, cp("Пустая").c_str()), 0);
+    EXPECT_EQ(lib.ev.ClearGroup(id), 0);
+    EXPECT_EQ(lib.ev.GetLastEvent(id, &ft), -1);
+    double t = 0;
+    EXPECT_EQ(lib.ev.GetLastEventEx(id + 50, &t, nullptr), -1);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Запрос последнего события - Ошибка при выполнении запроса!"});
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+    EXPECT_EQ(platform::fromCp1251(fb::asText(rows(p.mainFile, "SELECT GROUP_DESCRIPTION FROM GROUPS_LIST")[0][0])),
+              "Пустая");
+}
+
+TEST(EventsLibrary, LegacyEventsIniAndUnwrittenGroups) {
+    testing_support::TempProject project;
+    project.writeStations("LocalStationID=0\r\nQuanStations=0");
+    std::string db = project.path("Base/Old.fdb");
+    project.writeText("Configurator/Events.ini", "[EventsDataBase]\r\nServerIsStation=0\r\nServerName=\r\nDBFileName=" +
+                                                     std::string("Base\\Old.fdb") +
+                                                     "\r\nUserName=SYSDBA\r\n[JEventsComParams]\r\nReserveFile=Buf\\E.buf\r\n"
+                                                     "[UnwrittenGroups]\r\nCount=1\r\nGroup0=2\r\n");
+    {
+        platform::Module jl;
+        ASSERT_TRUE(jl.load(platform::programFolder() + "JLoggerDB.so"));
+        auto create = jl.function<const char *(*)(const char *, const char *, const char *, uint8_t)>("CREATEDBEVENTSIB");
+        ASSERT_STREQ(create(db.c_str(), "SYSDBA", "", 0), "");
+    }
+    Library lib;
+    Boxes boxes;
+    ASSERT_EQ(lib.init(project.projectFile(), 2), 0) << testing::PrintToString(boxes.take());
+    int a = lib.ev.CreateGroup("A", nullptr, nullptr);
+    int b = lib.ev.CreateGroup("B", nullptr, nullptr);
+    ASSERT_EQ(b, 2);
+    EXPECT_EQ(lib.ev.AddEventToGroup(a, "kept"), 0);
+    EXPECT_EQ(lib.ev.AddEventToGroup(b, "not written"), -1);
+    EXPECT_EQ(boxes.take(), std::vector<std::string>{"Добавление события - Незаписываемая группа!"});
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+    auto r = rows(db, "SELECT GROUP_ID, EVENT_TEXT FROM LIST_EVENTS");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(fb::asText(r[0][1]), "kept");
+}
+
+TEST(EventsLibrary, TwoClientProcessesShareOneWriter) {
+    EventsProject p(true);
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (const char *name : {"first", "second"}) {
+        auto c = std::make_unique<QProcess>();
+        c->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The same project named in two spellings: one writer all the same.
+        std::string file = std::string(name) == "first" ? p.file() : p.project.folder() + ".//Configurator/../Project.vpr";
+        c->start(QString::fromStdString(platform::programFolder() + "EventsTestClient"),
+                 {QString::fromStdString(file), "SHARED", "25", name});
+        clients.push_back(std::move(c));
+    }
+    for (auto &c : clients) {
+        ASSERT_TRUE(c->waitForFinished(60000));
+        EXPECT_EQ(c->exitCode(), 0) << c->readAllStandardOutput().toStdString();
+    }
+    for (const std::string &file : {p.mainFile, p.reserveFile}) {
+        EXPECT_EQ(fb::asInt(rows(file, "SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 50);
+        EXPECT_EQ(fb::asInt(rows(file, "SELECT COUNT(*) FROM GROUPS_LIST")[0][0]), 1);
+    }
+}
+
+TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
+    EventsProject p(false);
+    Library lib;
+    Boxes boxes;
+    ASSERT_EQ(lib.init(p.file(), 0), 0);
+    int id = lib.ev.CreateGroup("G", nullptr, nullptr);
+    ASSERT_GT(id, 0);
+    // The server's pid is the first line of its socket's lock file.
+    QString lockPath = QString::fromLocal8Bit(std::getenv("VERAN_JEVENTS_SOCKET_DIR"));
+    QDir dir(lockPath);
+    qint64 pid = 0;
+    for (const QString &f : dir.entryList({"*.lock"})) {
+        QFile lf(dir.filePath(f));
+        if (lf.open(QIODevice::ReadOnly)) {
+            qint64 candidate = lf.readLine().trimmed().toLongLong();
+            if (candidate > 0 && ::kill(static_cast<pid_t>(candidate), 0) == 0)
+                pid = candidate;
+        }
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto t0 = std::chrono::steady_clock::now();
+    int first = lib.ev.AddEventToGroup(id, "after the server went away");
+    int second = lib.ev.AddEventToGroup(id, "to a new server");
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
+    EXPECT_EQ(second, 0);
+    (void)first;
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+    EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'to a new server'")[0][0]),
+              1);
 }
 
 } // namespace
