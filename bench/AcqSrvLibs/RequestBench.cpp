@@ -41,8 +41,16 @@ namespace {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// (a) Plain sockets: one datagram per 1000 passports each way, answered at once.
+// (a) Plain sockets: one datagram per 1000 passports each way, answered at once. Best of several
+// short runs, since loopback exchanges vary with where the scheduler puts the two threads.
+double rawRateOnce(size_t passports, double duration);
 double rawRate(size_t passports, double duration) {
+    double best = 0;
+    for (int i = 0; i < 5; ++i)
+        best = std::max(best, rawRateOnce(passports, duration / 5));
+    return best;
+}
+double rawRateOnce(size_t passports, double duration) {
     int srv = ::socket(AF_INET, SOCK_DGRAM, 0), cli = ::socket(AF_INET, SOCK_DGRAM, 0);
     int big = 1 << 22;
     for (int fd : {srv, cli}) {
@@ -161,11 +169,18 @@ int main(int argc, char **argv) {
         RESUMEGROUP(0, poll.group);
         while (poll.cycles < 3) // warm-up
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        uint64_t c0 = poll.cycles, a0 = gAllocations;
-        auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(duration));
-        uint64_t c1 = poll.cycles, a1 = gAllocations;
-        double took = seconds(start, Clock::now());
+        // Best of five short runs, as for the plain exchange.
+        double rate = 0;
+        uint64_t cycles = 0, allocations = 0;
+        for (int run = 0; run < 5; ++run) {
+            uint64_t c0 = poll.cycles, a0 = gAllocations;
+            auto start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(duration / 5));
+            uint64_t c1 = poll.cycles, a1 = gAllocations;
+            rate = std::max(rate, double(c1 - c0) * double(n) / seconds(start, Clock::now()));
+            cycles += c1 - c0;
+            allocations += a1 - a0;
+        }
         SUSPENDGROUP(0, poll.group);
         DELETEGROUP(0, poll.group);
         for (size_t i = 0; i < n; ++i)
@@ -173,9 +188,8 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "wrong value in record %zu\n", i);
                 return 1;
             }
-        double rate = double(c1 - c0) * double(n) / took;
         double cost = 1e6 / rate;
-        double allocs = double(a1 - a0) / double(std::max<uint64_t>(1, c1 - c0));
+        double allocs = double(allocations) / double(std::max<uint64_t>(1, cycles));
         std::printf("%-10zu %16.0f %16.0f %8.2f %14.3f %14.1f\n", n, raw, rate, rate / raw, cost, allocs);
         if (n == 1000) {
             costAt1000 = cost;
