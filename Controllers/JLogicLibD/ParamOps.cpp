@@ -403,10 +403,10 @@ void CQInit(ChangeQueue *q, uint32_t entrySize, uint32_t slots) {
         return;
     q->lock = new std::recursive_mutex;
     q->entrySize = entrySize;
-    q->slots = slots < 2 ? 2 : slots;
-    q->buffer = entrySize ? static_cast<uint8_t *>(RMemGet(size_t(q->slots) * entrySize)) : nullptr;
+    q->slotCount = slots < 2 ? 2 : slots;
+    q->buffer = entrySize ? static_cast<uint8_t *>(RMemGet(size_t(q->slotCount) * entrySize)) : nullptr;
     if (!q->buffer)
-        q->slots = 0;
+        q->slotCount = 0;
     CQReset(q);
 }
 void CQFree(ChangeQueue *q) {
@@ -415,7 +415,7 @@ void CQFree(ChangeQueue *q) {
     if (q->buffer)
         poolFree(q->buffer);
     q->buffer = nullptr;
-    q->slots = 0;
+    q->slotCount = 0;
     delete q->lock;
     q->lock = nullptr;
 }
@@ -432,21 +432,21 @@ bool CQIsEmpty(ChangeQueue *q) {
     return q->readPos == q->writePos;
 }
 int CQPush(ChangeQueue *q, const void *entry, bool skipDuplicates, bool overwrite) {
-    if (!q || !q->lock || !entry || q->slots == 0)
+    if (!q || !q->lock || !entry || q->slotCount == 0)
         return 0;
     std::lock_guard g(*q->lock);
     if (skipDuplicates)
-        for (uint32_t i = q->readPos; i != q->writePos; i = (i + 1) % q->slots)
+        for (uint32_t i = q->readPos; i != q->writePos; i = (i + 1) % q->slotCount)
             if (!std::memcmp(q->buffer + size_t(i) * q->entrySize, entry, q->entrySize))
                 return 0;
-    const uint32_t next = (q->writePos + 1) % q->slots;
+    const uint32_t next = (q->writePos + 1) % q->slotCount;
     if (next == q->readPos) {
-        q->highWater = q->slots - 1;
+        q->highWater = q->slotCount - 1;
         if (!overwrite)
             return 0;
         std::memcpy(q->buffer + size_t(q->writePos) * q->entrySize, entry, q->entrySize);
         q->writePos = next;
-        q->readPos = (q->writePos + 1) % q->slots;
+        q->readPos = (q->writePos + 1) % q->slotCount;
         return 1;
     }
     std::memcpy(q->buffer + size_t(q->writePos) * q->entrySize, entry, q->entrySize);
@@ -457,12 +457,12 @@ int CQPush(ChangeQueue *q, const void *entry, bool skipDuplicates, bool overwrit
     return 1;
 }
 int CQPushFront(ChangeQueue *q, const void *entry) {
-    if (!q || !q->lock || !entry || q->slots == 0)
+    if (!q || !q->lock || !entry || q->slotCount == 0)
         return 0;
     std::lock_guard g(*q->lock);
-    const uint32_t before = (q->readPos + q->slots - 1) % q->slots;
+    const uint32_t before = (q->readPos + q->slotCount - 1) % q->slotCount;
     if (before == q->writePos) {
-        q->highWater = q->slots - 1;
+        q->highWater = q->slotCount - 1;
         return 0;
     }
     std::memcpy(q->buffer + size_t(before) * q->entrySize, entry, q->entrySize);
@@ -473,14 +473,14 @@ int CQPushFront(ChangeQueue *q, const void *entry) {
     return 1;
 }
 int CQPop(ChangeQueue *q, void *out) {
-    if (!q || !q->lock || q->slots == 0)
+    if (!q || !q->lock || q->slotCount == 0)
         return 0;
     std::lock_guard g(*q->lock);
     if (q->readPos == q->writePos)
         return 0;
     if (out)
         std::memcpy(out, q->buffer + size_t(q->readPos) * q->entrySize, q->entrySize);
-    q->readPos = (q->readPos + 1) % q->slots;
+    q->readPos = (q->readPos + 1) % q->slotCount;
     --q->count;
     return 1;
 }

@@ -85,7 +85,7 @@ struct ChangeQueue {
     std::recursive_mutex *lock = nullptr;
     uint32_t readPos = 0;
     uint32_t writePos = 0;
-    uint32_t slots = 0;
+    uint32_t slotCount = 0;
     uint32_t entrySize = 0;
     uint8_t *buffer = nullptr;
     uint32_t count = 0;

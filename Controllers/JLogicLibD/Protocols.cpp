@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "MeterLink.h"
+#include "ProtoDnp3.h"
 #include "ProtoModbus.h"
 #include "SerialTask.h"
 
@@ -9,6 +10,7 @@ namespace rt {
 
 std::vector<const ProtocolModule *> builtInProtocols() {
     return {
+        &kDnp3Protocol,
         &kModbusProtocol,
         &kMercPlcProtocol,
     };

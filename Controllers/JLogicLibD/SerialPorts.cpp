@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -157,7 +158,8 @@ int portSend(int port, const uint8_t *data, uint32_t length) {
     PortSlot *s = portSlot(port);
     if (!s || s->fd < 0)
         return -1;
-    tcflush(s->fd, TCOFLUSH);
+    // Writes complete before this returns, so no earlier write is pending here; bytes of an
+    // earlier frame still in the output queue must not be thrown away.
     const int64_t deadline = nowMs() + kSendWaitMs;
     uint32_t done = 0;
     while (done < length) {
@@ -174,7 +176,15 @@ int portSend(int port, const uint8_t *data, uint32_t length) {
         pollfd p{s->fd, POLLOUT, 0};
         ::poll(&p, 1, int(left));
     }
-    return 0;
+    // The write completes when the bytes have left the output queue.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(s->fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            return 0;
+        if (nowMs() >= deadline)
+            return kWaitTimeout;
+        ::usleep(1000);
+    }
 }
 
 int portRecv(int port, uint8_t *buffer, uint32_t *length, uint32_t timeoutMs) {
@@ -238,6 +248,13 @@ int portPurge(int port) {
         return 0;
     tcflush(s->fd, TCIOFLUSH);
     return 1;
+}
+
+int portPurgeOutput(int port) {
+    // Every write has completed when portSend returns: there is nothing pending to abort, and
+    // the frames already written (a confirm) must still reach the peer.
+    PortSlot *s = portSlot(port);
+    return s && s->fd >= 0 ? 1 : 0;
 }
 
 int portHandOver(int port, intptr_t handle, intptr_t mutex, const void *writeBlock, const void *readBlock,

@@ -39,6 +39,8 @@ int portRecv(int port, uint8_t *buffer, uint32_t *length, uint32_t timeoutMs);
 int portExchange(int port, const uint8_t *request, uint32_t requestLength, uint8_t *answer, uint32_t *answerLength,
                  uint32_t timeoutMs);
 int portPurge(int port);
+// Aborts pending writes only; received bytes stay.
+int portPurgeOutput(int port);
 int portHandOver(int port, intptr_t handle, intptr_t mutex, const void *writeBlock, const void *readBlock,
                  uint32_t readInterval);
 int portTakeBack(int port);

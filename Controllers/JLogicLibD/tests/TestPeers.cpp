@@ -49,10 +49,27 @@ PythonPeer::PythonPeer(const std::string &script, const QStringList &args) {
     }
 }
 
+bool PythonPeer::send(const std::string &line, int timeoutMs) {
+    proc_.write(line.data(), qint64(line.size()));
+    proc_.waitForBytesWritten(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (proc_.canReadLine() || proc_.waitForReadyRead(50)) {
+            while (proc_.canReadLine()) {
+                const QByteArray l = proc_.readLine();
+                early_ += l.toStdString();
+                if (l.startsWith("OK"))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string PythonPeer::finish(int timeoutMs) {
     proc_.closeWriteChannel();
     proc_.waitForFinished(timeoutMs);
-    return proc_.readAllStandardOutput().toStdString();
+    return early_ + proc_.readAllStandardOutput().toStdString();
 }
 
 PythonPeer::~PythonPeer() {

@@ -35,6 +35,8 @@ public:
     ~PythonPeer();
     bool ok() const { return ok_; }
     std::string readyLine() const { return ready_; }
+    // Writes a line to the peer's standard input and waits until the peer echoes "OK".
+    bool send(const std::string &line, int timeoutMs = 5000);
     // Everything the peer wrote to stdout after READY (waits until it ends or the time-out).
     std::string finish(int timeoutMs = 5000);
 
@@ -42,6 +44,7 @@ private:
     QProcess proc_;
     bool ok_ = false;
     std::string ready_;
+    std::string early_;
 };
 
 // Messages of the runtime's callback.
