@@ -5,7 +5,10 @@
 #include "Platform/Cp1251.h"
 
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace acqserver;
@@ -247,6 +250,79 @@ TEST_F(ServerCoreTest, ChangesReachOnlyStartedModulesThatExportOnParamChanged) {
     core.initRecord().SrvParamChanged(&s);
     ASSERT_TRUE(core.broadcaster().waitIdle(5000));
     EXPECT_TRUE(calls.modulesCalled("ONPARAMCHANGED").empty());
+}
+
+TEST_F(ServerCoreTest, NoChangeReachesAModuleOnceItsStopBegins) {
+    program.add("Full", "VrLogicMngr.so");
+    program.add("Full", "Alarms.so");
+    ServerCore core;
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 0);
+    core.loadModules();
+    core.startModules();
+    std::atomic<bool> run{true};
+    std::thread reporter([&] {
+        TPasspState s{};
+        s.Head = {0, 1, 0, 1};
+        while (run) {
+            core.initRecord().SrvParamChanged(&s);
+            std::this_thread::yield();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    core.stopModules();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run = false;
+    reporter.join();
+    ASSERT_TRUE(core.broadcaster().waitIdle(5000));
+    for (const std::string module : {"VrLogicMngr", "Alarms"}) {
+        bool stopped = false;
+        int changes = 0;
+        for (const std::string &l : calls.lines()) {
+            if (l == module + " STOPPROCESS")
+                stopped = true;
+            if (l.rfind(module + " ONPARAMCHANGED", 0) == 0) {
+                ++changes;
+                EXPECT_FALSE(stopped) << module << ": a change after its stop";
+            }
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_GT(changes, 0) << module;
+    }
+}
+
+TEST_F(ServerCoreTest, ReadsDuringUnloadNeverReachAReleasedModule) {
+    program.add("Full", "TagCalc.so");
+    ServerCore core;
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 0);
+    core.loadModules();
+    core.startModules();
+    ::unsetenv("FAKE_MODULE_RECORD"); // thousands of reads: not recorded
+    std::atomic<bool> run{true};
+    std::atomic<int> served{0}, refused{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (run) {
+                TPasspState s{};
+                s.Head = {0, 1, 0, 1};
+                int32_t rc = core.initRecord().SrvReadPassport(&s);
+                (rc == 0 ? served : refused)++;
+                if (rc != 0) {
+                    EXPECT_EQ(rc, kSrvNoTarget);
+                }
+            }
+        });
+    while (served < 1000)
+        std::this_thread::yield();
+    core.shutdown(); // the module is released while the readers run
+    while (refused < 1000)
+        std::this_thread::yield();
+    run = false;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_TRUE(core.modules().empty());
 }
 
 TEST_F(ServerCoreTest, LogLinesCarryTimeAndModuleName) {
