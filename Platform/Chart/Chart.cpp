@@ -744,13 +744,14 @@ struct Thinner {
     Thinner(std::vector<std::vector<QPointF>> &segs, bool on) : segments(segs), enabled(on) {}
     std::vector<std::vector<QPointF>> &segments;
     bool enabled;
-    bool open = false;
     long long col = 0;
     int n = 0;
-    QPointF first, last, lo, hi;
+    double firstY = 0, lastY = 0, loY = 0, hiY = 0;
     int loIdx = 0, hiIdx = 0, idx = 0;
 
-    void put(const QPointF &q) {
+    // Points sit on pixel centres, so a column's rows are the same with and without thinning.
+    void put(long long c, double y) {
+        QPointF q(static_cast<double>(c) + 0.5, std::floor(y) + 0.5);
         auto &seg = segments.back();
         if (seg.empty() || seg.back() != q)
             seg.push_back(q);
@@ -758,16 +759,16 @@ struct Thinner {
     void flush() {
         if (n == 0)
             return;
-        put(first);
+        put(col, firstY);
         if (n > 1) {
             if (loIdx <= hiIdx) {
-                put(lo);
-                put(hi);
+                put(col, loY);
+                put(col, hiY);
             } else {
-                put(hi);
-                put(lo);
+                put(col, hiY);
+                put(col, loY);
             }
-            put(last);
+            put(col, lastY);
         }
         n = 0;
     }
@@ -778,33 +779,37 @@ struct Thinner {
     }
     void add(double px, double py) {
         ++idx;
-        long long c = static_cast<long long>(std::floor(clampCoord(px)));
-        // points sit on pixel centres, so a column's rows are the same with and without thinning
-        // points sit on pixel centres, so a column's rows are the same with and without thinning
-        QPointF q(static_cast<double>(c) + 0.5, std::floor(clampCoord(py)) + 0.5);
+        if (!(px > -kMaxCoord && px < kMaxCoord))
+            px = clampCoord(px);
+        if (!(py > -kMaxCoord && py < kMaxCoord))
+            py = clampCoord(py);
+        // floor without a library call
+        long long c = static_cast<long long>(px);
+        if (px < static_cast<double>(c))
+            --c;
         if (!enabled) {
-            put(q);
+            put(c, py);
             return;
         }
-        if (n > 0 && c != col)
+        if (n > 0) {
+            if (c == col) {
+                ++n;
+                lastY = py;
+                if (py < loY) {
+                    loY = py;
+                    loIdx = idx;
+                } else if (py > hiY) {
+                    hiY = py;
+                    hiIdx = idx;
+                }
+                return;
+            }
             flush();
-        if (n == 0) {
-            col = c;
-            first = last = lo = hi = q;
-            loIdx = hiIdx = idx;
-            n = 1;
-            return;
         }
-        ++n;
-        last = q;
-        if (q.y() < lo.y()) {
-            lo = q;
-            loIdx = idx;
-        }
-        if (q.y() > hi.y()) {
-            hi = q;
-            hiIdx = idx;
-        }
+        col = c;
+        firstY = lastY = loY = hiY = py;
+        loIdx = hiIdx = idx;
+        n = 1;
     }
 };
 
@@ -833,14 +838,21 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
     auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : hx0 + (x - ha->m_linMin) * hk; };
     auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : vy0 + (y - va->m_linMin) * vk; };
     if (drawLines) {
-        const std::vector<double> &xs = d.xs();
-        const std::vector<double> &ys = d.ys();
-        for (int i = i0; i < i1; ++i) {
-            if (d.isNull(i)) {
-                thin.breakLine();
-                continue;
+        const double *xs = d.xs().data();
+        const double *ys = d.ys().data();
+        const std::uint8_t *nulls = d.nullFlags();
+        if (!hLog && !vLog && !nulls) {
+            const double hb = hx0 - ha->m_linMin * hk, vb = vy0 - va->m_linMin * vk;
+            for (int i = i0; i < i1; ++i)
+                thin.add(hb + xs[i] * hk, vb + ys[i] * vk);
+        } else {
+            for (int i = i0; i < i1; ++i) {
+                if (nulls && nulls[i]) {
+                    thin.breakLine();
+                    continue;
+                }
+                thin.add(mapX(xs[i]), mapY(ys[i]));
             }
-            thin.add(mapX(xs[static_cast<std::size_t>(i)]), mapY(ys[static_cast<std::size_t>(i)]));
         }
         thin.flush();
     }
@@ -853,8 +865,11 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         out.push_back(pts[0]);
         for (std::size_t k = 1; k < pts.size(); ++k) {
             const QPointF &a = pts[k - 1], &b = pts[k];
-            out.push_back(s.invertedStairs() ? QPointF(a.x(), b.y()) : QPointF(b.x(), a.y()));
-            out.push_back(b);
+            const QPointF corner = s.invertedStairs() ? QPointF(a.x(), b.y()) : QPointF(b.x(), a.y());
+            if (corner != out.back())
+                out.push_back(corner);
+            if (b != out.back())
+                out.push_back(b);
         }
         return out;
     };
@@ -875,7 +890,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         // A one-pixel pen is stroked slightly wider than 1 so that Qt strokes it as geometry (both end pixels of
         // every segment painted) rather than with its cosmetic line rules, which drop segment ends.
         const double width = s.penWidth() <= 1 ? 1.01 : s.penWidth();
-        QPen pen(s.color(), width, s.kind() == SeriesKind::FastLine ? Qt::SolidLine : s.penStyle());
+        QPen pen(s.color(), width, s.kind() == SeriesKind::FastLine ? Qt::SolidLine : s.penStyle(), Qt::FlatCap);
         if (s.kind() == SeriesKind::Area)
             pen.setColor(s.outlineVisible() ? s.outlineColor() : s.color());
         p.setPen(pen);
@@ -884,11 +899,19 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             if (seg.empty())
                 continue;
             if (seg.size() == 1) {
+                QPen dot = pen;
+                dot.setCapStyle(Qt::SquareCap);
+                p.setPen(dot);
                 p.drawPoint(seg.front());
+                p.setPen(pen);
                 continue;
             }
             std::vector<QPointF> path = stairPath(seg);
-            p.drawPolyline(path.data(), static_cast<int>(path.size()));
+            // In pieces: Qt strokes a long self-crossing polyline far slower than many short ones. Each piece
+            // repeats the last segment of the one before and ends flat, so every join is still drawn once.
+            constexpr std::size_t kPiece = 128;
+            for (std::size_t start = 0; start + 1 < path.size(); start += kPiece)
+                p.drawPolyline(path.data() + start, static_cast<int>(std::min(kPiece + 2, path.size() - start)));
         }
     }
     const bool pointers = s.kind() == SeriesKind::Point ||

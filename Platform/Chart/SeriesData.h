@@ -64,6 +64,8 @@ class SeriesData {
 
     const std::vector<double> &xs() const { return m_x; }
     const std::vector<double> &ys() const { return m_y; }
+    // Null flags, one per point, or nullptr while no point is null.
+    const std::uint8_t *nullFlags() const { return m_null.empty() ? nullptr : m_null.data(); }
     // Grows with every change; views compare it to find out whether to repaint.
     std::uint64_t revision() const { return m_revision; }
 

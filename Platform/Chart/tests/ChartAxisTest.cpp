@@ -97,8 +97,9 @@ TEST(ChartAxis, CustomVerticalAxesAtStartEndAndPosition) {
         auto [lo, hi] = columnExtent(img, expectedX, ac.color);
         EXPECT_EQ(lo, top) << i;
         EXPECT_EQ(hi, bottom) << i;
-        if (ac.position < 0 && !ac.otherSide)
+        if (ac.position < 0 && !ac.otherSide) {
             EXPECT_LT(expectedX, plot.left());
+        }
         EXPECT_NEAR(axes[i]->calcPosValue(1), top, 1e-9);
         EXPECT_NEAR(axes[i]->calcPosValue(0), bottom, 1e-9);
     }

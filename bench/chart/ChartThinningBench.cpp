@@ -1,0 +1,220 @@
+// One million points into a 1920 x 1080 image: the chart layer's paint with per-column thinning
+// against QPainter::drawPolyline of the same transformed points, and a zoom to a tenth of the range.
+// Run: build/bin/chart_thinning (offscreen). Prints the milliseconds and the ratio b / a.
+#include "Platform/Chart/Chart.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace platform::chart;
+
+namespace {
+
+constexpr int kPoints = 1000000;
+constexpr int kWidth = 1920, kHeight = 1080;
+
+SeriesData makeData(bool withNulls) {
+    SeriesData d;
+    d.reserve(kPoints);
+    std::mt19937 rng(42);
+    std::normal_distribution<double> step(0, 1);
+    std::uniform_int_distribution<int> pick(0, 999);
+    const double t0 = 45327.0; // 5 Feb 2024
+    double v = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        v += step(rng);
+        const double x = t0 + i / 86400.0;
+        const int r = pick(rng);
+        if (withNulls && r < 10)
+            d.addNull(x);
+        else
+            d.add(x, r == 999 ? v + 300 : (r == 998 ? v - 300 : v));
+    }
+    return d;
+}
+
+struct Setup {
+    Chart chart;
+    ChartSeries *series;
+    QImage image{kWidth, kHeight, QImage::Format_RGB32};
+    Setup(const SeriesData &data, int penWidth) {
+        chart.resize(kWidth, kHeight);
+        chart.legend()->setVisible(false);
+        chart.title()->setVisible(false);
+        series = chart.addSeries(SeriesKind::Line);
+        series->setXDateTime(true);
+        series->setPenWidth(penWidth);
+        series->assign(data);
+    }
+    void paint() {
+        QPainter p(&image);
+        chart.draw(p, QRectF(image.rect()));
+    }
+};
+
+// The same transformed points the layer draws (pixel centres), split at null points.
+std::vector<std::vector<QPointF>> transformed(Setup &s) {
+    s.paint();
+    ChartAxis *h = s.chart.bottomAxis(), *v = s.chart.leftAxis();
+    const SeriesData &d = s.series->data();
+    std::vector<std::vector<QPointF>> segs(1);
+    for (int i = 0; i < d.count(); ++i) {
+        if (d.isNull(i)) {
+            if (!segs.back().empty())
+                segs.emplace_back();
+            continue;
+        }
+        segs.back().push_back(QPointF(std::floor(h->calcPosValue(d.x(i))) + 0.5, std::floor(v->calcPosValue(d.y(i))) + 0.5));
+    }
+    return segs;
+}
+
+QPen layerPen(const Setup &s) {
+    return QPen(s.series->color(), s.series->penWidth() <= 1 ? 1.01 : s.series->penWidth(), Qt::SolidLine, Qt::FlatCap);
+}
+
+void drawDot(QPainter &p, const Setup &s, QPointF at) {
+    QPen dot = layerPen(s);
+    dot.setCapStyle(Qt::SquareCap);
+    p.save();
+    p.setPen(dot);
+    p.drawPoint(at);
+    p.restore();
+}
+
+void polyline(Setup &s, const std::vector<std::vector<QPointF>> &segs, QImage &img) {
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setClipRect(s.chart.plotRect());
+    p.setPen(layerPen(s));
+    for (const auto &seg : segs)
+        if (seg.size() > 1)
+            p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
+        else if (seg.size() == 1)
+            drawDot(p, s, seg.front());
+}
+
+const SeriesData &data(bool nulls) {
+    static const SeriesData plain = makeData(false);
+    static const SeriesData gaps = makeData(true);
+    return nulls ? gaps : plain;
+}
+
+void BM_ChartPaint(benchmark::State &state) {
+    Setup s(data(state.range(1) != 0), static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        s.paint();
+}
+
+void BM_Polyline(benchmark::State &state) {
+    Setup s(data(state.range(1) != 0), static_cast<int>(state.range(0)));
+    auto segs = transformed(s);
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state)
+        polyline(s, segs, img);
+}
+
+void BM_ChartPaintZoomedTenth(benchmark::State &state) {
+    Setup s(data(state.range(1) != 0), static_cast<int>(state.range(0)));
+    const SeriesData &d = s.series->data();
+    const double lo = d.minX() + (d.maxX() - d.minX()) * 0.45;
+    s.chart.bottomAxis()->setMinMax(lo, lo + (d.maxX() - d.minX()) * 0.1);
+    for (auto _ : state)
+        s.paint();
+}
+
+BENCHMARK(BM_ChartPaint)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Polyline)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPaintZoomedTenth)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+template <typename F> double medianMs(F f, int runs = 5) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        auto a = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+bool sameExtents(const QImage &a, const QImage &b, const QRect &plot, QRgb color) {
+    for (int x = plot.left(); x <= plot.right(); ++x) {
+        int la = -1, ha = -1, lb = -1, hb = -1;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            if ((a.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
+                if (la < 0)
+                    la = y;
+                ha = y;
+            }
+            if ((b.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
+                if (lb < 0)
+                    lb = y;
+                hb = y;
+            }
+        }
+        if (la != lb || ha != hb)
+            return false;
+    }
+    return true;
+}
+
+void summary() {
+    std::printf("\n%-28s %10s %10s %8s %8s %s\n", "case", "a: chart", "b: polyline", "b / a", "a / b", "extents");
+    for (int width : {1, 2})
+        for (bool nulls : {false, true}) {
+            Setup s(data(nulls), width);
+            s.chart.leftAxis()->setGridVisible(false);
+            s.chart.bottomAxis()->setGridVisible(false);
+            auto segs = transformed(s);
+            QImage ref(kWidth, kHeight, QImage::Format_RGB32);
+            double a = medianMs([&] { s.paint(); });
+            double b = medianMs([&] { polyline(s, segs, ref); });
+            // the chart picture against the polyline over the chart's own background
+            QImage chartImg = s.image.copy();
+            QImage refImg = s.image.copy();
+            refImg.fill(Qt::white);
+            {
+                QPainter p(&refImg);
+                p.setClipRect(s.chart.plotRect());
+                p.setPen(layerPen(s));
+                for (const auto &seg : segs)
+                    if (seg.size() > 1)
+                        p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
+                    else if (seg.size() == 1)
+                        drawDot(p, s, seg.front());
+            }
+            bool same = sameExtents(chartImg, refImg, s.chart.plotRect().adjusted(1, 1, -1, -1), s.series->color().rgb());
+            char name[64];
+            std::snprintf(name, sizeof name, "pen %d%s", width, nulls ? ", 1 percent nulls" : "");
+            std::printf("%-28s %8.2f ms %8.2f ms %8.1f %8.3f %s\n", name, a, b, b / a, a / b, same ? "equal" : "DIFFER");
+            const SeriesData &d = s.series->data();
+            const double lo = d.minX() + (d.maxX() - d.minX()) * 0.45;
+            s.chart.bottomAxis()->setMinMax(lo, lo + (d.maxX() - d.minX()) * 0.1);
+            double c = medianMs([&] { s.paint(); });
+            std::printf("%-28s %8.2f ms\n", "  zoomed to 10 %", c);
+        }
+    std::printf("target: a / b at most 0.1\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    summary();
+    return 0;
+}
