@@ -1,5 +1,6 @@
 #include "FbClient.h"
 
+#include "Platform/Cp1251.h"
 #include "Platform/FirebirdEnv.h"
 
 #include <cctype>
@@ -66,6 +67,11 @@ std::string upper(std::string s) {
 }
 
 } // namespace
+
+std::string errorText(const std::exception &e) {
+    std::string s = e.what();
+    return platform::isValidUtf8(s) ? s : platform::fromCp1251(s);
+}
 
 int64_t FbValue::toInt(int64_t def) const {
     if (kind == Kind::Int)

@@ -112,6 +112,9 @@ private:
     unsigned int tr_ = 0;
 };
 
+// Text of an error for a person: database messages may carry windows-1251 bytes.
+std::string errorText(const std::exception &e);
+
 // Splits a script into statements (exposed for tests).
 std::vector<std::string> splitScript(std::string_view script);
 

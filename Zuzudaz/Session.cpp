@@ -108,6 +108,7 @@ int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
                                      parentFor(window_));
         return -1;
     }
+    registerOwnTable();
     shared_ = std::make_unique<SharedUser>(code_);
     if (QCoreApplication::instance()) {
         // The notices arrive on this thread, where the callback then runs.
@@ -136,12 +137,29 @@ bool Session::connectDb(QString *error) {
             db_.open(params);
             return true;
         } catch (const FbError &e) {
-            *error = QString::fromStdString(platform::fromCp1251(e.what()));
+            *error = QString::fromStdString(errorText(e));
             platform::log::warning("Zuzudaz: users database not reached (attempt " + std::to_string(i + 1) + " of " +
                                    std::to_string(attempts) + "): " + error->toStdString());
         }
     }
     return false;
+}
+
+void Session::registerOwnTable() {
+    // A program not registered yet brings its action table along (the one installed beside it).
+    try {
+        for (const ApplicationRecord &a : db_.applications())
+            if (a.appName == appName_)
+                return;
+        std::string self = QFileInfo(QString::fromLocal8Bit("/proc/self/exe")).symLinkTarget().toStdString();
+        ActionTable table = readActionTable(self);
+        if (table.loaded && table.appName == appName_) {
+            db_.registerApplication(table);
+            platform::log::info("Zuzudaz: application " + appName_ + " registered from " + actionTablePath(self));
+        }
+    } catch (const std::exception &e) {
+        platform::log::warning("Zuzudaz: application " + appName_ + " not registered: " + errorText(e));
+    }
 }
 
 int32_t Session::deinitialize() {

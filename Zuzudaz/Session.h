@@ -60,6 +60,7 @@ public:
 
 private:
     bool connectDb(QString *error);
+    void registerOwnTable();
     void chooseUserAtStart();
     bool loginPublic();
     bool dialogsAllowed() const;

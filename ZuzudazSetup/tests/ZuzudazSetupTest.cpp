@@ -1,0 +1,106 @@
+// ZuzudazSetup from the command line on a throw-away project.
+#include "EmbeddedDb.h"
+#include "Platform/Cp1251.h"
+#include "Platform/SafeFile.h"
+#include "TempProject.h"
+#include "UserListIni.h"
+#include "UsersDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+class Setup : public ::testing::Test {
+protected:
+    Setup() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.file("config")));
+        env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.file("run")));
+        QDir().mkpath(QString::fromStdString(dir_.file("run")));
+        QFile::setPermissions(QString::fromStdString(dir_.file("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    Result run(const QStringList &args, const std::string &input = {}) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QString::fromStdString(testing_support::binDir() + "/ZuzudazSetup"),
+                QStringList{QString::fromStdString(project_.projectFile())} + args);
+        p.write(input.data(), qint64(input.size()));
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return {-1, "time-out"};
+        return {p.exitCode(), p.readAll().toStdString()};
+    }
+    std::string db() const { return project_.path("DB/Users.fdb"); }
+    int count(const std::string &where) const {
+        std::string out = testing_support::runIsql(db(), "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM " + where + ";");
+        auto pos = out.find("N=");
+        return pos == std::string::npos ? -1 : std::atoi(out.c_str() + pos + 2);
+    }
+
+    testing_support::TempFolder dir_;
+    testing_support::TempProject project_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(Setup, CreatesTheDatabaseWithItsAdministrator) {
+    Result r = run({"--create-database", "DB\\Users.fdb", "--add-user", "Администратор", "--full-name", "Главный",
+                    "--admin", "--default-user", "Администратор"},
+                   "пароль админа\nпароль админа\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'АДМИНИСТРАТОР' AND NAME = 'Администратор' AND FLAGS = 70"), 1);
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'PUBLIC'"), 1);
+    // The connection is written for the library; the password never in clear.
+    auto ini = platform::readFile(zuzudaz::userListPath(project_.projectFile()));
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("DBFileName=DB\\Users.fdb"), std::string::npos) << *ini;
+    EXPECT_EQ(ini->find(platform::toCp1251("пароль админа")), std::string::npos);
+    EXPECT_EQ(run({"--create-database", "DB\\Users.fdb"}).code, 1);  // never over an existing one
+
+    // The default user logs in by himself; he is an administrator.
+    r = run({"--check", "ZuzudazSetup", "RunApplication"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("пользователь Администратор, ZUZUDAZSETUP RunApplication: разрешено"), std::string::npos)
+        << r.out;
+    // Making someone log in by himself needs his password.
+    EXPECT_EQ(run({"--default-user", "Администратор"}, "guess\n").code, 1);
+}
+
+TEST_F(Setup, ChangesNeedAnAdministrator) {
+    ASSERT_EQ(run({"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"}, "b0ss\n").code, 0);
+    ASSERT_EQ(run({"--as", "boss", "--add-user", "oper", "--group", "Operators"}, "b0ss\nop\n").code, 0);
+    // Without a login, with a wrong password or as a plain user: refused, nothing changed.
+    EXPECT_EQ(run({"--add-user", "intruder"}, "x\n").code, 1);
+    EXPECT_EQ(run({"--as", "boss", "--add-user", "intruder"}, "wrong\nx\n").code, 1);
+    EXPECT_EQ(run({"--as", "oper", "--add-user", "intruder"}, "op\nx\n").code, 1);
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'INTRUDER'"), 0);
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'OPER' AND GRPNAME = 'Operators'"), 1);
+
+    // Register a program's table and grant one of its actions to the group.
+    testing_support::TempFolder bin;
+    QFile t(QString::fromStdString(bin.file("JVision.actions")));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("[Strings]\n1100=JVision\n1102=RunApplication\n1104=DC\n1106=AC\n");
+    t.close();
+    Result r = run({"--as", "boss", "--register", QString::fromStdString(bin.file("JVision")), "--grant-group",
+                    "JVision", "DC", "Operators", "--grant", "JVision", "RunApplication", "oper", "--list"},
+                   "b0ss\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(count("ALLOWSGRP WHERE APPNAME = 'JVISION' AND ACTIONID = 21 AND GRPNAME = 'Operators'"), 1);
+    EXPECT_EQ(count("ALLOWS WHERE APPNAME = 'JVISION' AND ACTIONID = 20 AND USERNAME = 'OPER'"), 1);
+    EXPECT_NE(r.out.find("  21 DC: [Operators]"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"--as", "boss", "--grant", "JVision", "Missing", "oper"}, "b0ss\n").code, 1);
+}
+
+} // namespace
