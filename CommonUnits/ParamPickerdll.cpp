@@ -112,5 +112,5 @@ bool TParamPicker::GetPasspByFullPath(const std::string &path, TPasspState &stat
         return false;
     const std::string p = ToLib(path);
     return platform::guardedCall("GETPASSPORTBYFULLPATH", "ParamPicker", false,
-                                 [&] { return GETPASSPORTBYFULLPATH(p.c_str(), &state) != 0; });
+                                 [&] { return GETPASSPORTBYFULLPATH(p.c_str(), &state.Head) != 0; });
 }

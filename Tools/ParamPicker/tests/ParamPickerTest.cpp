@@ -1,0 +1,478 @@
+// The picker library through the TParamPicker binding: catalogue, browse tree, look-ups, windows.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+#include "ParamPickerdll.h"
+#include "PickerFixture.h"
+#include "Platform/Cp1251.h"
+#include "Screenshot.h"
+#include "TempProject.h"
+
+namespace {
+
+using platform::fromCp1251;
+using platform::toCp1251;
+
+std::string text(const char *cp1251) { return cp1251 ? fromCp1251(cp1251) : std::string("<null>"); }
+
+bool sameHead(const TPasspHead &a, const TPasspHead &b) {
+    return a.StationID == b.StationID && a.PasspType == b.PasspType && a.GroupID == b.GroupID && a.PasspID == b.PasspID;
+}
+
+std::vector<TPickerTreeItem> groupsOf(TParamPicker &picker) {
+    int32_t count = -1;
+    TPickerTreeItem *items = nullptr;
+    EXPECT_EQ(picker.ENUMGROUPS2(&count, &items), 0);
+    return count > 0 ? std::vector<TPickerTreeItem>(items, items + count) : std::vector<TPickerTreeItem>();
+}
+
+class Picker : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        picker_test::writeFixtureProject(project);
+        ASSERT_TRUE(picker.Loaded()) << picker.LastError;
+        ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    }
+    // The binding's destructor releases the catalogue.
+
+    std::vector<std::string> groupNames() {
+        std::vector<std::string> names;
+        for (const TPickerTreeItem &g : groupsOf(picker))
+            names.push_back(text(g.Name));
+        return names;
+    }
+    int32_t enter(const std::string &name) { return picker.CHANGEBROWSEPOSITION(1, toCp1251(name).c_str()); }
+
+    testing_support::TempProject project;
+    TParamPicker picker{std::string(VERAN_BIN_DIR)};
+};
+
+TEST(ParamPickerBinding, ConnectsToTheLibrary) {
+    TParamPicker picker(VERAN_BIN_DIR);
+    ASSERT_TRUE(picker.Loaded()) << picker.LastError;
+    EXPECT_TRUE(picker.MissingNames().empty());
+    testing_support::TempProject project;
+    picker_test::writeFixtureProject(project);
+    ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    EXPECT_EQ(picker.GetStationName(3), "Насосная");
+    EXPECT_EQ(picker.GetStationName(0), "Центральная");
+    EXPECT_EQ(picker.GetGroupName(0, 1, 1), "Котельная");
+    TPasspState s{};
+    EXPECT_TRUE(picker.GetPasspByFullPath("Паспорта\\Насосная\\Насосы\\Расчётные параметры\\Q", s));
+    EXPECT_TRUE(sameHead(s.Head, TPasspHead{3, 1, 4, 2}));
+}
+
+TEST(ParamPickerBinding, InitialisationNeedsAnExistingProjectAndIsCounted) {
+    TParamPicker picker(VERAN_BIN_DIR);
+    ASSERT_TRUE(picker.Loaded());
+    testing_support::TempProject project;
+    picker_test::writeFixtureProject(project);
+    TPasspState s{};
+    s.Head = TPasspHead{0, 1, 1, 10};
+    EXPECT_EQ(picker.SPINITIALIZE(0, 0, (project.folder() + "none.vpr").c_str()), 0);
+    EXPECT_EQ(picker.SPGETPASSPORTINFORMATION(&s, nullptr), 0);
+    EXPECT_NE(picker.CHANGEBROWSEPOSITION(2, nullptr), 0);
+
+    // Two users in one process: the catalogue stays until the last one lets go.
+    ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    ASSERT_EQ(picker.SPINITIALIZEJL(0, 0, project.projectFile().c_str()), 1);
+    picker.SPDEINITIALIZE(0);
+    EXPECT_EQ(picker.SPGETPASSPORTINFORMATION(&s, nullptr), 1);
+    picker.SPDEINITIALIZE(0);
+    EXPECT_EQ(picker.SPGETPASSPORTINFORMATION(&s, nullptr), 0);
+    EXPECT_EQ(text(picker.GETSTATIONNAME(3)), "");
+    int32_t count = 5;
+    TPickerTreeItem *items = nullptr;
+    EXPECT_NE(picker.ENUMGROUPS2(&count, &items), 0);
+    EXPECT_EQ(count, 0);
+
+    // No project at all: ready, nothing known.
+    ASSERT_EQ(picker.SPINITIALIZE(0, 0, ""), 1);
+    EXPECT_EQ(picker.SPGETPASSPORTINFORMATION(&s, nullptr), 0);
+    EXPECT_EQ(picker.CHANGEBROWSEPOSITION(2, nullptr), 0);
+    EXPECT_TRUE(groupsOf(picker).empty());
+    // The binding's destructor lets go of this one.
+}
+
+TEST_F(Picker, PassportInformationOfKnownAndUnknownPassports) {
+    struct Case {
+        TPasspHead head;
+        bool known;
+        uint8_t kind;
+        const char *texts[7];
+        float borders[6];
+    } cases[] = {
+        {{0, 1, 1, 10}, true, 1,
+         {"Центральная", "WIN", "Расчётные параметры", "T_W", "Котельная", "Температура воды", "°C"},
+         {120, -5, 80, 40, 90, 30}},
+        // The group byte is not part of a local passport's identity.
+        {{0, 1, 9, 11}, true, 2, {"Центральная", "WIN", "Расчётные параметры", "PUMP", "Котельная", "Насос", ""},
+         {100, 0, 100, 0, 100, 0}},
+        {{0, 1, 1, 12}, true, 3, {"Центральная", "WIN", "Расчётные параметры", "MODE", "Котельная", "Режим", ""},
+         {100, 0, 100, 0, 100, 0}},
+        {{0, 5, 1, 10}, true, 1, {"Центральная", "WIN", "Ручной ввод", "SET", "Котельная", "Уставка", "°C"},
+         {100, 0, 100, 0, 100, 0}},
+        {{3, 1, 4, 2}, true, 1, {"Насосная", "WIN", "Расчётные параметры", "Q", "Насосы", "Расход", "м3/ч"},
+         {100, 0, 100, 0, 50, 1}},
+        {{3, 1, 1, 10}, false, 0, {}, {}}, // that number is only at the other station
+        {{0, 2, 1, 10}, false, 0, {}, {}}, // unknown type
+        {{7, 1, 1, 10}, false, 0, {}, {}}, // unknown station
+        {{0, 222, 1, 10}, false, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.head.StationID) + "/" + std::to_string(c.head.PasspType) + "/" +
+                     std::to_string(c.head.PasspID));
+        TPasspState s{};
+        s.Head = c.head;
+        s.ValueType = 77;
+        TPassportInfo info{};
+        ASSERT_EQ(picker.SPGETPASSPORTINFORMATION(&s, &info) != 0, c.known);
+        if (!c.known) {
+            EXPECT_EQ(s.ValueType, 77);
+            EXPECT_EQ(info.StationName, nullptr);
+            continue;
+        }
+        EXPECT_EQ(reinterpret_cast<const uint8_t *>(&s)[19], c.kind);
+        const char *got[7] = {info.StationName, info.StationOSName, info.PasspTypeName, info.Cipher,
+                              info.GroupName,   info.ParamName,     info.Units};
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_NE(got[i], nullptr);
+            EXPECT_EQ(std::string(got[i]), toCp1251(c.texts[i])) << "text " << i; // windows-1251 bytes
+        }
+        const float borders[6] = {info.UpMeasuringBorder, info.DownMeasuringBorder, info.UpPreAlarm,
+                                  info.DownPreAlarm,      info.UpAlarm,             info.DownAlarm};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(borders[i], c.borders[i]) << "border " << i;
+        TPasspState copy = s;
+        EXPECT_EQ(picker.ISSTRINGPASSPORT(&copy), c.kind == 3 ? 1 : 0);
+    }
+    EXPECT_EQ(picker.SPGETPASSPORTINFORMATION(nullptr, nullptr), 0);
+}
+
+TEST_F(Picker, TextsStayUntilTheSameCallOnTheSameThread) {
+    TPasspState s{};
+    s.Head = TPasspHead{0, 1, 1, 10};
+    TPassportInfo info{};
+    ASSERT_EQ(picker.SPGETPASSPORTINFORMATION(&s, &info), 1);
+    const char *station = picker.GETSTATIONNAME(3);
+    // Other calls, and the same call on another thread, leave both texts alone.
+    picker.CHANGEBROWSEPOSITION(2, nullptr);
+    groupsOf(picker);
+    picker.GETGROUPNAME(0, 2, 1);
+    std::string otherThread;
+    std::thread([&] {
+        TPasspState o{};
+        o.Head = TPasspHead{3, 1, 4, 2};
+        TPassportInfo oi{};
+        if (picker.SPGETPASSPORTINFORMATION(&o, &oi))
+            otherThread = text(oi.ParamName) + "|" + text(picker.GETSTATIONNAME(0));
+    }).join();
+    EXPECT_EQ(otherThread, "Расход|Центральная");
+    EXPECT_EQ(text(info.ParamName), "Температура воды");
+    EXPECT_EQ(text(info.StationName), "Центральная");
+    EXPECT_EQ(text(station), "Насосная");
+}
+
+TEST_F(Picker, BrowseTreeByStationGroupAndType) {
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(2, nullptr), 0);
+    std::vector<TPickerTreeItem> root = groupsOf(picker);
+    ASSERT_EQ(root.size(), 1u); // no controllers yet: the passports root only
+    EXPECT_EQ(text(root[0].Name), "Паспорта");
+    EXPECT_EQ(root[0].Type, gtPasspRoot);
+    EXPECT_EQ(root[0].ImageIndex, 106);
+    EXPECT_NE(picker.CHANGEBROWSEPOSITION(0, "0"), 0); // nothing above the root
+
+    ASSERT_EQ(enter("Паспорта"), 0);
+    std::vector<TPickerTreeItem> stations = groupsOf(picker);
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(text(stations[0].Name), "Центральная");
+    EXPECT_EQ(text(stations[1].Name), "Насосная");
+    for (const TPickerTreeItem &s : stations) {
+        EXPECT_EQ(s.Type, gtStation);
+        EXPECT_EQ(s.ImageIndex, 7);
+    }
+    EXPECT_EQ(stations[0].Number, 0);
+    EXPECT_EQ(stations[1].Number, 3);
+
+    ASSERT_EQ(enter("Центральная"), 0);
+    std::vector<TPickerTreeItem> zones = groupsOf(picker);
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(text(zones[0].Name), "Котельная");
+    EXPECT_EQ(zones[0].Type, gtGroup);
+    EXPECT_EQ(zones[0].Number, 1);
+    EXPECT_EQ(text(zones[1].Name), "Цех");
+    EXPECT_EQ(zones[1].Number, 2);
+    // No passports directly at a station.
+    int32_t count = -1;
+    TPasspState **states = nullptr;
+    int32_t *images = nullptr;
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, &images), 0);
+    EXPECT_EQ(count, 0);
+
+    ASSERT_EQ(enter("Котельная"), 0);
+    EXPECT_EQ(groupNames(), (std::vector<std::string>{"Расчётные параметры", "Ручной ввод"}));
+    for (const TPickerTreeItem &t : groupsOf(picker)) {
+        EXPECT_EQ(t.Type, gtGroup);
+        EXPECT_EQ(t.Number, 0); // a passport type is not a zone
+    }
+    ASSERT_EQ(enter("Расчётные параметры"), 0);
+    EXPECT_EQ(text(picker.GETCURRENTPOINT()), "Паспорта\\Центральная\\Котельная\\Расчётные параметры");
+    EXPECT_TRUE(groupsOf(picker).empty());
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, &images), 0);
+    ASSERT_EQ(count, 3);
+    const TPasspHead heads[3] = {{0, 1, 1, 10}, {0, 1, 1, 11}, {0, 1, 1, 12}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(sameHead(states[i]->Head, heads[i])) << i;
+        EXPECT_EQ(states[i]->ValueType, i + 1);
+        EXPECT_EQ(images[i], i); // analog, discrete, text images
+    }
+    // The host enumerates without the images.
+    TPasspState **again = nullptr;
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &again, nullptr), 0);
+    EXPECT_EQ(count, 3);
+
+    // Back up, sideways, unknown names and modes.
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(0, nullptr), 0);
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(0, "0"), 0);
+    EXPECT_EQ(text(picker.GETCURRENTPOINT()), "Паспорта\\Центральная");
+    EXPECT_NE(enter("Насосы"), 0);
+    EXPECT_EQ(text(picker.GETCURRENTPOINT()), "Паспорта\\Центральная");
+    EXPECT_NE(picker.CHANGEBROWSEPOSITION(1, nullptr), 0);
+    EXPECT_NE(picker.CHANGEBROWSEPOSITION(7, nullptr), 0);
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(2, "0"), 0);
+    EXPECT_EQ(text(picker.GETCURRENTPOINT()), "");
+
+    // A group path sets the position; the old names list works too.
+    ASSERT_EQ(picker.SETBROWSEPOSITION(toCp1251("Паспорта\\Насосная\\Насосы\\Расчётные параметры").c_str()), 1);
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, nullptr), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_TRUE(sameHead(states[1]->Head, TPasspHead{3, 1, 4, 2}));
+    EXPECT_EQ(picker.SETBROWSEPOSITION(toCp1251("Паспорта\\Нет").c_str()), 0);
+    ASSERT_EQ(picker.SETBROWSEPOSITION(toCp1251("Паспорта").c_str()), 1);
+    const char **names = nullptr;
+    ASSERT_EQ(picker.ENUMGROUPS(&count, &names), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(text(names[1]), "Насосная");
+
+    // Each thread browses on its own.
+    std::string elsewhere;
+    std::thread([&] {
+        picker.CHANGEBROWSEPOSITION(2, nullptr);
+        elsewhere = text(picker.GETCURRENTPOINT());
+    }).join();
+    EXPECT_EQ(elsewhere, "");
+    EXPECT_EQ(text(picker.GETCURRENTPOINT()), "Паспорта");
+}
+
+TEST_F(Picker, FullPathsAndStringIdsBothWays) {
+    const std::string path = "Паспорта\\Центральная\\Котельная\\Ручной ввод\\SET";
+    TPasspHead head{9, 9, 9, 9};
+    ASSERT_EQ(picker.GETPASSPORTBYFULLPATH(toCp1251(path).c_str(), &head), 1);
+    EXPECT_TRUE(sameHead(head, TPasspHead{0, 5, 1, 10}));
+    for (const char *bad : {"Паспорта\\Центральная\\Котельная\\Ручной ввод\\T_W", "Паспорта\\Центральная", "SET", ""})
+        EXPECT_EQ(picker.GETPASSPORTBYFULLPATH(toCp1251(bad).c_str(), &head), 0) << bad;
+    EXPECT_EQ(picker.GETPASSPORTBYFULLPATH(nullptr, &head), 0);
+
+    // A string id names a passport or a group and leads back to its path.
+    for (const std::string &p : {path, std::string("Паспорта\\Насосная\\Насосы"), std::string("Паспорта")}) {
+        const std::string id = text(picker.GETSTRINGIDBYFULLPATH(toCp1251(p).c_str()));
+        EXPECT_FALSE(id.empty()) << p;
+        EXPECT_EQ(text(picker.GETFULLPATHBYSTRINGID(toCp1251(id).c_str())), p);
+    }
+    EXPECT_NE(text(picker.GETSTRINGIDBYFULLPATH(toCp1251(path).c_str())),
+              text(picker.GETSTRINGIDBYFULLPATH(toCp1251("Паспорта\\Центральная\\Котельная\\Расчётные параметры\\T_W").c_str())));
+    EXPECT_EQ(text(picker.GETSTRINGIDBYFULLPATH(toCp1251("Паспорта\\Нет").c_str())), "");
+    EXPECT_EQ(text(picker.GETFULLPATHBYSTRINGID("nothing")), "");
+
+    // Names of stations and groups.
+    EXPECT_EQ(text(picker.GETSTATIONNAME(3)), "Насосная");
+    EXPECT_EQ(text(picker.GETSTATIONNAME(4)), "");
+    EXPECT_EQ(text(picker.GETGROUPNAME(0, 2, 1)), "Цех");
+    EXPECT_EQ(text(picker.GETGROUPNAME(3, 4, 9)), "Насосы"); // any type when that one has no such group
+    EXPECT_EQ(text(picker.GETGROUPNAME(3, 5, 1)), "");
+    // No controllers are configured.
+    EXPECT_EQ(picker.ISJLOGICREFERENCEONSTATION(0), 0);
+    uint16_t ktt = 0, ktn = 0;
+    EXPECT_EQ(picker.GETTUKT(0, 1, 1, &ktt, &ktn), 0);
+    EXPECT_EQ(text(picker.GETJLOGICNAME(0, 1)), "");
+}
+
+// Runs f on the first visible top-level window of that object name once it shows.
+void whenShown(const char *objectName, std::function<void(QWidget *)> f) {
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == objectName && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                f(w);
+                return;
+            }
+        if (++*tries > 500) {
+            ADD_FAILURE() << objectName << " did not show";
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+QTreeWidgetItem *itemOf(QTreeWidget *tree, const QString &label) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == label)
+            return *it;
+    return nullptr;
+}
+
+std::set<std::string> passportLabels(QTreeWidget *tree) {
+    std::set<std::string> labels;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->data(0, Qt::UserRole).toInt() == 1)
+            labels.insert((*it)->text(0).toStdString());
+    return labels;
+}
+
+TEST_F(Picker, SelectionWindowChoosesTwoPassports) {
+    std::string shot;
+    whenShown("PassportSelectDialog", [&](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Выбор паспортов");
+        EXPECT_EQ(tree->selectionMode(), QAbstractItemView::ExtendedSelection);
+        // Starts at the given passport.
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), "P");
+        auto *ok = w->findChild<QPushButton *>("btnOk");
+        tree->clearSelection();
+        EXPECT_FALSE(ok->isEnabled());
+        QTreeWidgetItem *a = itemOf(tree, "T_W");
+        QTreeWidgetItem *b = itemOf(tree, "N1");
+        ASSERT_TRUE(a && b);
+        a->setSelected(true);
+        b->setSelected(true);
+        tree->setCurrentItem(b, 0, QItemSelectionModel::NoUpdate);
+        EXPECT_TRUE(ok->isEnabled());
+        w->resize(640, 480);
+        shot = testing_support::grabToPng(w, "ParamPicker_selection");
+        ok->click();
+    });
+    int32_t count = -1;
+    TPasspState **chosen = nullptr;
+    TPasspState initial{};
+    initial.Head = TPasspHead{0, 1, 2, 20};
+    ASSERT_EQ(picker.SPSELECTPASSPORTBLEND(1, 1, 0, &count, &chosen, &initial.Head, 255, 0), 1);
+    ASSERT_EQ(count, 2);
+    std::set<std::tuple<int, int, int, int, int>> got;
+    for (int i = 0; i < count; ++i)
+        got.insert({chosen[i]->Head.StationID, chosen[i]->Head.PasspType, chosen[i]->Head.GroupID,
+                    chosen[i]->Head.PasspID, chosen[i]->ValueType});
+    EXPECT_EQ(got, (std::set<std::tuple<int, int, int, int, int>>{{0, 1, 1, 10, 1}, {3, 1, 4, 1, 2}}));
+    EXPECT_FALSE(shot.empty());
+}
+
+TEST_F(Picker, SelectionWindowCancelledAndFiltered) {
+    std::set<std::string> offered;
+    QString current;
+    bool single = false;
+    double opacity = 0;
+    whenShown("PassportSelectDialog", [&](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        offered = passportLabels(tree);
+        current = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+        single = tree->selectionMode() == QAbstractItemView::SingleSelection;
+        opacity = w->windowOpacity();
+        w->findChild<QPushButton *>("btnCancel")->click();
+    });
+    int32_t count = -1;
+    TPasspState **chosen = reinterpret_cast<TPasspState **>(1);
+    const TPasspHead pump{0, 1, 1, 11};
+    EXPECT_EQ(picker.SPSELECTPASSPORTBLEND(0, 1, 2, &count, &chosen, &pump, 128, 0), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_EQ(offered, (std::set<std::string>{"PUMP", "N1"})); // discrete passports only
+    EXPECT_EQ(current, "PUMP");
+    EXPECT_TRUE(single);
+    EXPECT_NEAR(opacity, 128 / 255.0, 0.01);
+
+    // One station only, analog passports.
+    whenShown("PassportSelectDialog", [&](QWidget *w) {
+        offered = passportLabels(w->findChild<QTreeWidget *>("tree"));
+        w->findChild<QPushButton *>("btnCancel")->click();
+    });
+    EXPECT_EQ(picker.SPSELECTPASSPORTBLEND(1, 1, 1, &count, &chosen, nullptr, 255, 3), 0);
+    EXPECT_EQ(offered, (std::set<std::string>{"Q"}));
+}
+
+TEST_F(Picker, GroupChoiceGivesThePathThatSetsTheBrowsePosition) {
+    whenShown("PassportSelectDialog", [&](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        EXPECT_EQ(tree->currentItem() ? tree->currentItem()->text(0) : QString(), "Цех");
+        tree->setCurrentItem(itemOf(tree, "Насосы"));
+        w->findChild<QPushButton *>("btnOk")->click();
+    });
+    const std::string chosen =
+        text(picker.SELECTGROUP(toCp1251("Паспорта\\Центральная\\Цех").c_str(), 255));
+    EXPECT_EQ(chosen, "Паспорта\\Насосная\\Насосы");
+    EXPECT_EQ(picker.SETBROWSEPOSITION(toCp1251(chosen).c_str()), 1);
+
+    whenShown("PassportSelectDialog", [&](QWidget *w) { w->findChild<QPushButton *>("btnCancel")->click(); });
+    EXPECT_EQ(text(picker.SELECTGROUP("", 255)), "");
+}
+
+QLabel *field(QWidget *w, int i) { return w->findChild<QLabel *>(QString("field%1").arg(i)); }
+
+TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
+    QWidget *w = nullptr;
+    auto findInfo = [&] {
+        w = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == "PassportInfoWindow" && t->isVisible())
+                w = t;
+    };
+    const TPasspHead head{0, 1, 1, 10};
+    picker.SPSHOWPASSPORTINFOBLEND(&head, 40, 50, 255);
+    findInfo();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(40, 50));
+    EXPECT_EQ(field(w, 0)->text(), "Центральная");
+    EXPECT_EQ(field(w, 3)->text(), "T_W");
+    EXPECT_EQ(field(w, 5)->text(), "Температура воды");
+    EXPECT_EQ(field(w, 8)->text(), "от -5 до 120");
+    EXPECT_EQ(field(w, 9)->text(), "от 40 до 80");
+    EXPECT_EQ(field(w, 10)->text(), "от 30 до 90");
+    EXPECT_FALSE(testing_support::grabToPng(w, "ParamPicker_information").empty());
+
+    // Near the screen's corner the window moves back onto it; one window serves every passport.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const TPasspHead other{3, 1, 4, 2};
+    picker.SPSHOWPASSPORTINFOBLEND(&other, screen.right() - 5, screen.bottom() - 5, 200);
+    QWidget *first = w;
+    findInfo();
+    ASSERT_EQ(w, first);
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+    EXPECT_EQ(field(w, 5)->text(), "Расход");
+    EXPECT_NEAR(w->windowOpacity(), 200 / 255.0, 0.01);
+    picker.SPSHOWPASSPORTINFOBLEND(&other, screen.left() - 300, screen.top() - 300, 255);
+    EXPECT_EQ(w->frameGeometry().topLeft(), screen.topLeft());
+
+    picker.SPCLOSEINFORMATIONWINDOW();
+    EXPECT_FALSE(w->isVisible());
+    // An unknown passport shows nothing.
+    const TPasspHead unknown{0, 2, 1, 1};
+    picker.SPSHOWPASSPORTINFOBLEND(&unknown, 10, 10, 255);
+    findInfo();
+    EXPECT_EQ(w, nullptr);
+}
+
+} // namespace
