@@ -48,6 +48,11 @@ int sendAndReceive(int port, const uint8_t *request, uint32_t requestLength, uin
 
 } // namespace
 
+int linkExchange(int port, const uint8_t *request, uint32_t requestLength, uint8_t *answer, uint32_t capacity,
+                 uint32_t *answerLength, uint32_t timeoutMs) {
+    return sendAndReceive(port, request, requestLength, answer, capacity, answerLength, timeoutMs);
+}
+
 uint16_t meterCrc16(const uint8_t *data, size_t length) {
     uint16_t crc = 0xFFFF;
     for (size_t i = 0; i < length; ++i) {

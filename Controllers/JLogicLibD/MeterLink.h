@@ -19,6 +19,11 @@ uint16_t meterCrc16(const uint8_t *data, size_t length);
 // CRC-24 of the PLC packets (polynomial 0x864CFB, initial 0xB704CE, MSB first).
 uint32_t plcCrc24(const uint8_t *data, size_t length);
 
+// Sends a request and receives at most `capacity` answer bytes (the line's quiet time ends an
+// answer); 0 or the port's code.
+int linkExchange(int port, const uint8_t *request, uint32_t requestLength, uint8_t *answer, uint32_t capacity,
+                 uint32_t *answerLength, uint32_t timeoutMs);
+
 // Packet results.
 constexpr int kPlcLengthError = 113;
 constexpr int kPlcAddressError = 114;

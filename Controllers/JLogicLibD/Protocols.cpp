@@ -13,6 +13,7 @@ std::vector<const ProtocolModule *> builtInProtocols() {
         &kDnp3Protocol,
         &kModbusProtocol,
         &kMercPlcProtocol,
+        &kSet4tmProtocol,
     };
 }
 
