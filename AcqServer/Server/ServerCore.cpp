@@ -185,6 +185,12 @@ std::vector<SlotPlan> ServerCore::plan() const {
 void ServerCore::loadModules() {
     if (!modules_.empty())
         return;
+    if (proxy_.start(projectFile_, programFolder_)) {
+        router_.setProxy(&proxy_);
+    } else {
+        router_.setProxy(nullptr);
+        log("Другие станции недоступны: " + proxy_.error());
+    }
     for (int slot = 0; slot < kFixedSlots; ++slot) {
         if (!QFileInfo::exists(QString::fromStdString(programFolder_ + kFixedSlotFiles[slot])))
             log("Модуль слота " + std::to_string(slot) + " (" + kFixedSlotFiles[slot] + ") отсутствует");
@@ -251,6 +257,8 @@ void ServerCore::unloadModules() {
         m.plugin->Unload();
     }
     modules_.clear();
+    router_.setProxy(nullptr);
+    proxy_.stop();
 }
 
 void ServerCore::shutdown() {

@@ -5,6 +5,8 @@
 #include "Plugin.h"
 #include "Routing.h"
 
+#include "ClientProxy.h"
+
 #include "CommonUnits/ProcessingModule.h"
 
 #include <memory>
@@ -90,6 +92,7 @@ class ServerCore {
     TInitRecord record_{};
     TDBClientLock dbLock_;
     Router router_;
+    ClientProxy proxy_; // reads and writes of other stations
     ChangeBroadcaster broadcaster_;
     std::vector<LoadedModule> modules_;
 };

@@ -1,6 +1,8 @@
 #include "ClientProxy.h"
 
 #include "AcqSrvClnt.h"
+#include "Stationid.h"
+#include "ZolvarStations.h"
 
 #include <chrono>
 #include <cstring>
@@ -31,6 +33,7 @@ struct ClientProxy::Api {
     decltype(&COPYPASSPORTSTATE) copy = nullptr;
 };
 
+ClientProxy::ClientProxy() = default;
 ClientProxy::~ClientProxy() { stop(); }
 
 bool ClientProxy::start(const std::string &projectFile, const std::string &folder) {
@@ -66,6 +69,9 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
         lib_.unload();
         return false;
     }
+    stations_.clear();
+    for (const TClientStation &st : ReadClientStations(ProjectFolderOf(projectFile)))
+        stations_.insert(st.ID);
     group_ = a.createGroup(0, kProxyPeriodMs, this, nullptr, &ClientProxy::afterCycle);
     if (group_ < 0 || a.resume(0, group_) != 0) {
         error_ = "Не удалось создать группу опроса для других станций";
@@ -109,6 +115,11 @@ int32_t ClientProxy::read(TPasspState &state) {
         state.Quality = kQualityNoAnswer;
         state.State = psNoServer;
         return 0;
+    }
+    if (!stations_.count(state.Head.StationID)) {
+        state.Quality = 0;
+        state.State = kStatusWrongStation;
+        return kSrvWrongStation;
     }
     const uint64_t key = keyOf(state.Head);
     TPasspState *record = nullptr;
@@ -185,6 +196,11 @@ void ClientProxy::forgetIdle() {
 int32_t ClientProxy::write(TPasspState &state) {
     if (!api_)
         return -1;
+    if (!stations_.count(state.Head.StationID)) {
+        state.Quality = 0;
+        state.State = kStatusWrongStation;
+        return kSrvWrongStation;
+    }
     TPasspState copy = state;
     int32_t r = api_->write(0, &copy);
     if (r != 0)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -16,7 +17,7 @@ namespace acqserver {
 
 class ClientProxy : public ProxyHook {
 public:
-    ClientProxy() = default;
+    ClientProxy();
     ~ClientProxy() override;
 
     // Loads AcqSrvClnt from the program folder (or the given folder) and initialises it on the
@@ -42,6 +43,7 @@ private:
     platform::Module lib_;
     std::string error_;
     int32_t group_ = -1;
+    std::set<int> stations_; // stations the station list lets the client library reach
 
     mutable std::mutex mutex_;
     std::condition_variable cycled_;

@@ -5,7 +5,9 @@
     request_client.py <server ip> <port> <source ip> write <number> <value>
     request_client.py <server ip> <port> <source ip> text <state>
     request_client.py <server ip> <port> <source ip> garbage
+The station byte of the heads is 0 unless REQUEST_STATION is set.
 """
+import os
 import socket
 import struct
 import sys
@@ -19,8 +21,11 @@ def header(cmd, rid, count):
     return HDR.pack(MAGIC, VERSION, cmd, rid, 0, 0, 0, count, 0)
 
 
+STATION = int(os.environ.get('REQUEST_STATION', '0'))
+
+
 def item(number, index, value=0.0, state=0):
-    head = struct.pack('<BBBH', 0, 1, 0, number)
+    head = struct.pack('<BBBH', STATION, 1, 0, number)
     return head + b'\0' * 4 + struct.pack('<qBBBf', 0, 0, state, 1, value) + struct.pack('<H', index)
 
 
