@@ -75,10 +75,13 @@ ServerCore::ServerCore() : programFolder_(platform::programFolder()) {
     g_current.store(this);
     fillRecord();
     broadcaster_.start();
+    logListener_ = ServerLog::instance().addListener([this](const std::string &line) { eventsLog_.post(line); });
 }
 
 ServerCore::~ServerCore() {
     shutdown();
+    ServerLog::instance().removeListener(logListener_);
+    eventsLog_.stop();
     broadcaster_.stop();
     ServerCore *self = this;
     g_current.compare_exchange_strong(self, nullptr);
@@ -100,10 +103,12 @@ void ServerCore::setProject(const std::string &projectFile, int localStation) {
 }
 
 void ServerCore::setEventsTable(const TEventsTable *table) {
+    eventsLog_.stop();
     events_ = table;
     startStopGroup_ = logGroup_ = -1;
     fillRecord();
     openEventGroups();
+    eventsLog_.start(events_, logGroup_);
 }
 
 void ServerCore::fillRecord() {
@@ -143,17 +148,12 @@ void ServerCore::openEventGroups() {
 
 void ServerCore::log(const std::string &text) const {
     ServerLog::instance().add("AcqServer", text);
-    if (events_ && logGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
-        std::string bytes = platform::toCp1251(platform::log::stripColourTags(text));
-        platform::guardedCall("ADDEVENTTOGROUP", "Events", int32_t(-1),
-                              [&] { return events_->ADDEVENTTOGROUP(logGroup_, bytes.c_str()); });
-    }
 }
 
 void ServerCore::startStopEvent(const std::string &text) const {
     ServerLog::instance().add("AcqServer", text);
     if (events_ && startStopGroup_ >= 0 && events_->ADDEVENTTOGROUP) {
-        std::string bytes = platform::toCp1251(text);
+        std::string bytes = platform::toCp1251(platform::log::stripColourTags(text));
         platform::guardedCall("ADDEVENTTOGROUP", "Events", int32_t(-1),
                               [&] { return events_->ADDEVENTTOGROUP(startStopGroup_, bytes.c_str()); });
     }
@@ -173,8 +173,7 @@ std::vector<SlotPlan> ServerCore::plan() const {
     for (const ServerModuleEntry &m : files.loadModules()) {
         std::string file = platform::platformFileName(m.fileName);
         if (!safeName(m.subfolder) || !safeName(file)) {
-            log("^clr_0x0000FF|Модуль [" + m.subfolder +
-                                                "] файла MODS.ini пропущен: неверное имя папки или файла");
+            log("^clr_0x0000FF|Модуль [" + m.subfolder + "] файла MODS.ini пропущен: неверное имя папки или файла");
             continue;
         }
         out.push_back({slot++, programFolder_ + "MODS/" + m.subfolder + "/" + file, m.description});

@@ -2,6 +2,7 @@
 // The server's module host: the fixed slots and the station's MODS.ini, the init record with the
 // server's callbacks, start and stop in slot order, the routing and the change broadcaster.
 #include "Broadcaster.h"
+#include "EventsLogWriter.h"
 #include "Plugin.h"
 #include "Routing.h"
 
@@ -73,7 +74,10 @@ class ServerCore {
     ChangeBroadcaster &broadcaster() { return broadcaster_; }
     TDBClientLock &dbLock() { return dbLock_; }
 
-    // A line of the server itself (also into the events group of the server's log).
+    // Waits until the log lines queued for the events group are written.
+    bool flushEventsLog(int timeoutMs) { return eventsLog_.waitIdle(timeoutMs); }
+    // A line of the server itself. With the events library bound, every line of the log (the
+    // server's and the modules') also goes to the events group ACQSERVERGROUP.
     void log(const std::string &text) const;
     // Start and stop events.
     void startStopEvent(const std::string &text) const;
@@ -95,6 +99,8 @@ class ServerCore {
     ClientProxy proxy_; // reads and writes of other stations
     ChangeBroadcaster broadcaster_;
     std::vector<LoadedModule> modules_;
+    EventsLogWriter eventsLog_;
+    int logListener_ = 0;
 };
 
 } // namespace acqserver

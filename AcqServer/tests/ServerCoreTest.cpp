@@ -5,9 +5,11 @@
 #include "Platform/Cp1251.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -375,33 +377,61 @@ TEST(ServerLogTest, KeepsTheLastLinesAndStripsColourForTheTerminal) {
     EXPECT_NE(log.lines().back().find("^clr_0x0000FF|red"), std::string::npos);
 }
 
-TEST(EventsTable, ServerOpensItsGroupsAndWritesStartStopEvents) {
-    static std::vector<std::string> seen;
-    seen.clear();
+TEST(EventsTable, ServerOpensItsGroupsAndWritesStartStopAndLog) {
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::string> calls;
+        std::vector<std::string> group1, group2;
+    };
+    static Seen seen;
+    {
+        std::lock_guard lock(seen.mutex);
+        seen.calls.clear();
+        seen.group1.clear();
+        seen.group2.clear();
+    }
     TEventsTable table{};
     table.TESTEVENTSGROUP = [](const char *name) -> int32_t {
-        seen.push_back(std::string("test ") + name);
+        std::lock_guard lock(seen.mutex);
+        seen.calls.push_back(std::string("test ") + name);
         return std::string(name) == "STARTSTOPGROUP" ? 0 : -1;
     };
     table.OPENEVENTSGROUP = [](const char *name, const char *) -> int32_t {
-        seen.push_back(std::string("open ") + name);
+        std::lock_guard lock(seen.mutex);
+        seen.calls.push_back(std::string("open ") + name);
         return 1;
     };
     table.CREATEEVENTSGROUP = [](const char *name, const char *, const char *d) -> int32_t {
-        seen.push_back(std::string("create ") + name + " " + platform::fromCp1251(d));
+        std::lock_guard lock(seen.mutex);
+        seen.calls.push_back(std::string("create ") + name + " " + platform::fromCp1251(d));
         return 2;
     };
     table.ADDEVENTTOGROUP = [](int32_t g, const char *text) -> int32_t {
-        seen.push_back(std::to_string(g) + " " + platform::fromCp1251(text));
+        std::lock_guard lock(seen.mutex);
+        (g == 1 ? seen.group1 : seen.group2).push_back(platform::fromCp1251(text));
         return 0;
     };
+    testing_support::TempProject project;
+    ProgramFolder program;
+    CallRecord calls;
+    program.add("Full", "Alarms.so");
     ServerCore core;
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 0);
     core.setEventsTable(&table);
     EXPECT_EQ(core.initRecord().Events, &table);
     core.startStopEvent("Запуск");
     core.log("^clr_0x0000FF|Ошибка");
-    EXPECT_EQ(seen, (std::vector<std::string>{"test STARTSTOPGROUP", "open STARTSTOPGROUP", "test ACQSERVERGROUP",
-                                              "create ACQSERVERGROUP СДД - лог работы", "1 Запуск", "2 Ошибка"}));
+    core.loadModules(); // the module's own lines go to the log group too
+    ASSERT_TRUE(core.flushEventsLog(5000));
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"test STARTSTOPGROUP", "open STARTSTOPGROUP", "test ACQSERVERGROUP",
+                                                    "create ACQSERVERGROUP СДД - лог работы"}));
+    EXPECT_EQ(seen.group1, std::vector<std::string>{"Запуск"});
+    ASSERT_GE(seen.group2.size(), 3u);
+    EXPECT_EQ(seen.group2[0], "AcqServer: Запуск");
+    EXPECT_EQ(seen.group2[1], "AcqServer: Ошибка");
+    EXPECT_NE(std::find(seen.group2.begin(), seen.group2.end(), "Alarms: line with own address"), seen.group2.end());
 }
 
 } // namespace
