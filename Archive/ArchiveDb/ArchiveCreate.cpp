@@ -1,0 +1,38 @@
+#include "ArchiveCreate.h"
+
+#include "ArchiveDataSchema.h"
+#include "FbDb.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace archivedb {
+
+void createArchiveFile(const std::string &connection, const std::string &user, const std::string &password,
+                       const std::string &guidText, const std::string &name, int typeCode, int version) {
+    if (connection.find(':') == std::string::npos || connection[0] == '/')
+        QDir().mkpath(QFileInfo(QString::fromStdString(connection)).absolutePath());
+    Database db;
+    db.create(connection, user, password, 4096, "NONE");
+    db.execImmediate("CREATE TABLE DB_CONFIG (DB_NAME VARCHAR(255) CHARACTER SET NONE, DB_TYPE INTEGER, "
+                     "COMMENTS VARCHAR(1000) CHARACTER SET NONE, DB_VERSION INTEGER)");
+    db.execImmediate("CREATE TABLE GUID (DB_GUID CHAR(38) CHARACTER SET NONE NOT NULL)");
+    for (const std::string &sql : archiveDataSchema())
+        db.execImmediate(sql);
+    Transaction tr(db);
+    {
+        Statement st(tr, "INSERT INTO GUID (DB_GUID) VALUES (?)");
+        st.setText(0, guidText);
+        st.execute();
+    }
+    {
+        Statement st(tr, "INSERT INTO DB_CONFIG (DB_NAME, DB_TYPE, COMMENTS, DB_VERSION) VALUES (?, ?, '', ?)");
+        st.setText(0, name);
+        st.setInt(1, typeCode);
+        st.setInt(2, version);
+        st.execute();
+    }
+    tr.commit();
+}
+
+} // namespace archivedb

@@ -1,0 +1,271 @@
+// The archive configuration files read from fixtures and written back.
+#include "CommonUnits/JLgCfgTypes.h"
+#include "TempProject.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/SafeFile.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *kGuid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+
+struct Fixture {
+    testing_support::TempProject project{"Проект"};
+    TJStation station;
+    Fixture() {
+        station.Init(project.folder(), 0, "Станция");
+        station.ProjectName = "Проект";
+    }
+    void list(const std::string &entries) {
+        project.writeText("JLogger/DBList.xml",
+                          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList>" + entries + "</DBList>");
+    }
+    void settings(const std::string &body) {
+        project.writeText(std::string("JLogger/") + std::string(kGuid).substr(1, 36) + ".xml", "<DB>" + body + "</DB>",
+                          true);
+    }
+};
+
+TEST(ArchiveConfig, MissingElementsKeepDefaults) {
+    Fixture f;
+    f.list(std::string("<DB><GUID>") + kGuid + "</GUID><Name>Основная</Name></DB>");
+    f.settings("<Type>0</Type>");
+    ASSERT_TRUE(f.station.Load()) << f.station.LastError;
+    ASSERT_EQ(f.station.DBs.size(), 1u);
+    const TJDB &db = *f.station.DBs[0];
+    EXPECT_TRUE(db.Loaded);
+    EXPECT_EQ(db.Name, "Основная");
+    EXPECT_EQ(db.Comments, "База данных проекта \"Проект\"");
+    EXPECT_EQ(db.Version, 10);
+    EXPECT_TRUE(db.Compressed);
+    EXPECT_TRUE(db.LimitStorage);
+    EXPECT_EQ(db.StorageDays, 100);
+    EXPECT_FALSE(db.NoBreakpoints);
+    EXPECT_FALSE(db.AutoCreate);
+    EXPECT_TRUE(db.Cfg.WrOnPeriod);
+    EXPECT_EQ(db.Cfg.PeriodMsec, 1000);
+    EXPECT_TRUE(db.Cfg.WrOnlyChanges);
+    EXPECT_DOUBLE_EQ(db.Cfg.PeriodSensitivity, 1.0);
+    EXPECT_EQ(db.Cfg.MaxPeriodSecs, 600);
+    EXPECT_FALSE(db.Cfg.WrOnChanges);
+    EXPECT_TRUE(db.IBMainCfg.ServerIsStation);
+    EXPECT_EQ(db.IBMainCfg.UserName, "sysdba");
+    EXPECT_EQ(db.IBMainCfg.Password, "plumbtree");
+    EXPECT_EQ(db.IBMainCfg.FileName, f.project.folder() + "Base/jdb.fdb");
+    EXPECT_EQ(db.IBReservCfg.FileName, f.project.folder() + "Base/jdb_r.fdb");
+}
+
+TEST(ArchiveConfig, BooleanForms) {
+    struct Case {
+        const char *text;
+        bool expected;
+    } cases[] = {{"false", false}, {"FALSE", false}, {"0", false}, {"-1", true},
+                 {"1", true},      {"yes", true},    {"", true}, /* empty keeps the default */ {"True", true}};
+    for (const Case &c : cases) {
+        Fixture f;
+        f.list(std::string("<DB><GUID>") + kGuid + "</GUID></DB>");
+        f.settings(std::string("<Type>0</Type><Compressed>") + c.text + "</Compressed>");
+        ASSERT_TRUE(f.station.Load());
+        EXPECT_EQ(f.station.DBs[0]->Compressed, c.expected) << "'" << c.text << "'";
+    }
+}
+
+TEST(ArchiveConfig, ReaderFollowsWriterConditions) {
+    Fixture f;
+    // Derived: list entry without connection groups read; reserve ignored while Reserving is false.
+    f.list(std::string("<DB><GUID>") + kGuid +
+           "</GUID><Name>Вторичная</Name><Type>3</Type><IBMainCfg><FileName>x.fdb</FileName></IBMainCfg></DB>"
+           "<DB><GUID>{11111111-2222-3333-4444-555555555555}</GUID><Type>0</Type><Reserving>False</Reserving>"
+           "<IBMainCfg><ServerIsStation>False</ServerIsStation><ServerName>srv</ServerName><FileName>a.fdb"
+           "</FileName><Password>" +
+           ScrambleCfgPassword("секрет") +
+           "</Password></IBMainCfg><IBReservCfg><FileName>r.fdb</FileName></IBReservCfg></DB>");
+    f.settings("<Type>3</Type><ConnectionStr>src</ConnectionStr><Version>7</Version><Cfg><DerCfg><Per>5</Per>"
+               "<UseDelay>False</UseDelay><DelayMins>9</DelayMins></DerCfg><WrOnPeriod>False</WrOnPeriod></Cfg>"
+               "<Groups><Grp><Name>G</Name><OwnCfg>False</OwnCfg><Cfg><DerCfg><Per>77</Per></DerCfg></Cfg>"
+               "<Groups><Item><Name>H</Name><OwnCfg>True</OwnCfg><Cfg><DerCfg><Per>3</Per></DerCfg></Cfg>"
+               "<Params><X><ParID>4</ParID><PsId>9</PsId></X></Params></Item></Groups></Grp></Groups>");
+    f.station.Load();
+    ASSERT_EQ(f.station.DBs.size(), 2u);
+    const TJDB &d = *f.station.DBs[0];
+    EXPECT_EQ(d.IBMainCfg.FileName, f.project.folder() + "Base/jdb.fdb");
+    EXPECT_EQ(d.ConnectionStr, "src");
+    EXPECT_EQ(d.Version, 10); // not read for kind 3
+    EXPECT_EQ(d.Cfg.Per, 5);
+    EXPECT_EQ(d.Cfg.DelayMins, 5); // its switch is off
+    ASSERT_EQ(d.Groups.size(), 1u);
+    const TDBGroup &g = *d.Groups[0];
+    EXPECT_EQ(g.EffectiveCfg().Per, 5); // the database's: its own Cfg is ignored
+    ASSERT_EQ(g.Groups.size(), 1u);
+    EXPECT_EQ(g.Groups[0]->EffectiveCfg().Per, 3);
+    ASSERT_EQ(g.Groups[0]->Params.size(), 1u);
+    EXPECT_EQ(g.Groups[0]->Params[0]->Key.PsId, 9);
+    const TJDB &o = *f.station.DBs[1];
+    EXPECT_FALSE(o.IBMainCfg.ServerIsStation);
+    EXPECT_EQ(o.IBMainCfg.ServerName, "srv");
+    EXPECT_EQ(o.IBMainCfg.Password, "секрет");
+    EXPECT_EQ(o.IBReservCfg.FileName, f.project.folder() + "Base/jdb_r.fdb");
+    EXPECT_FALSE(o.Loaded); // its settings file is missing
+}
+
+TEST(ArchiveConfig, ScheduleItemsAndBadValues) {
+    Fixture f;
+    f.list(std::string("<DB><GUID>") + kGuid + "</GUID></DB>");
+    f.settings("<Type>0</Type><StorageDays>abc</StorageDays><Cfg><WrOnPeriod>True</WrOnPeriod><WrOnPeriodCfg>"
+               "<PeriodMsec>250</PeriodMsec><Sensitivity>0.5</Sensitivity></WrOnPeriodCfg><WrOnSchedule>1"
+               "</WrOnSchedule><WrOnScheduleCfg><Type>1</Type><Items><A><Day>3</Day><Time>12:30:00</Time></A>"
+               "<Item/></Items></WrOnScheduleCfg><WrOnChanges>True</WrOnChanges><WrOnChangesCfg><Sensitivity>2.5"
+               "</Sensitivity><IgnrSmTm>True</IgnrSmTm></WrOnChangesCfg></Cfg>");
+    ASSERT_TRUE(f.station.Load());
+    const TJDB &d = *f.station.DBs[0];
+    EXPECT_EQ(d.StorageDays, 100);
+    EXPECT_EQ(d.Cfg.PeriodMsec, 250);
+    EXPECT_DOUBLE_EQ(d.Cfg.PeriodSensitivity, 0.5);
+    ASSERT_EQ(d.Cfg.Schedule.Items.size(), 2u);
+    EXPECT_EQ(d.Cfg.Schedule.Items[0].Day, 3);
+    EXPECT_NEAR(d.Cfg.Schedule.Items[0].Time, 12.5 / 24, 1e-9);
+    EXPECT_EQ(d.Cfg.Schedule.Items[1].Day, 1);
+    EXPECT_TRUE(d.Cfg.WrOnChanges);
+    EXPECT_DOUBLE_EQ(d.Cfg.ChangesSensitivity, 2.5);
+    EXPECT_TRUE(d.Cfg.IgnrSmTm);
+}
+
+TEST(ArchiveConfig, SaveAndLoadBack) {
+    Fixture f;
+    TJDB *db = f.station.AddDB();
+    db->GUID = *platform::Guid::tryParse(kGuid);
+    db->MakeUniqueName();
+    db->Reserving = true;
+    db->IBReservCfg.Password = "пароль";
+    db->Cfg.WrOnChanges = true;
+    db->Cfg.Schedule.Items.push_back({2, 0.25});
+    db->Cfg.WrOnSchedule = true;
+    auto g = std::make_unique<TDBGroup>(db, nullptr);
+    g->MakeUniqueName();
+    g->Params.push_back(std::make_unique<TDBParam>());
+    g->Params[0]->ParID = db->NextParamId();
+    g->Params[0]->Name = "Давление";
+    db->Groups.push_back(std::move(g));
+    db->Modified = true;
+    f.station.Save();
+
+    auto list = platform::readFile(f.station.Folder + "DBList.xml");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rfind("<?xml version=\"1.0\" encoding=\"windows-1251\"?>", 0), 0u);
+    EXPECT_NE(list->find(platform::toCp1251("Новая БД 1")), std::string::npos);
+    EXPECT_NE(list->find("\n  <DB>"), std::string::npos);
+    auto settings = platform::readFile(db->SettingsFileName());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->rfind("<DB><GUID>" + std::string(kGuid) + "</GUID>", 0), 0u);
+    EXPECT_NE(settings->find("Давление"), std::string::npos);
+    EXPECT_EQ(settings->find("пароль"), std::string::npos);
+
+    TJStation back;
+    back.Init(f.project.folder(), 0, "Станция");
+    ASSERT_TRUE(back.Load()) << back.LastError;
+    const TJDB &b = *back.DBs[0];
+    EXPECT_EQ(b.Name, "Новая БД 1");
+    EXPECT_TRUE(b.Reserving);
+    EXPECT_EQ(b.IBReservCfg.Password, "пароль");
+    EXPECT_TRUE(b.Cfg.WrOnChanges);
+    ASSERT_EQ(b.Cfg.Schedule.Items.size(), 1u);
+    EXPECT_EQ(b.Cfg.Schedule.Items[0].Day, 2);
+    EXPECT_NEAR(b.Cfg.Schedule.Items[0].Time, 0.25, 1e-9);
+    ASSERT_EQ(b.Groups.size(), 1u);
+    EXPECT_EQ(b.Groups[0]->Name, "Группа_1");
+    EXPECT_EQ(b.Groups[0]->Params[0]->Name, "Давление");
+    EXPECT_EQ(b.ParamId, 1);
+}
+
+TEST(ArchiveConfig, ModelRules) {
+    TJStation st;
+    st.Init("/p/", 2, "S");
+    EXPECT_EQ(st.Folder, "/p/JLogger/Station_2/");
+    for (const char *n : {"Новая БД 1", "Новая БД 3"})
+        st.AddDB()->Name = n;
+    TJDB *d = st.AddDB();
+    d->MakeUniqueName();
+    EXPECT_EQ(d->Name, "Новая БД 2");
+
+    // Parameter ids.
+    for (int id : {5, 12, 7}) {
+        d->Params.push_back(std::make_unique<TDBParam>());
+        d->Params.back()->ParID = id;
+    }
+    EXPECT_EQ(d->NextParamId(), 13);
+    EXPECT_EQ(d->NextParamId(), 14);
+    d->ParamId = 20;
+    EXPECT_EQ(d->NextParamId(), 21);
+
+    // Connection strings.
+    TDBIBCfg c;
+    c.ServerIsStation = false;
+    c.ServerName = "S";
+    c.FileName = "Base/x.fdb";
+    EXPECT_EQ(c.ConnectionString("/p/"), "S:/p/Base/x.fdb");
+    c.FileName = "C:\\db\\x.fdb";
+    EXPECT_EQ(c.ConnectionString("/p/"), "S:C:\\db\\x.fdb");
+    c.FileName.clear();
+    EXPECT_EQ(c.ConnectionString("/p/"), "");
+    c.FileName = "x.fdb";
+    c.ServerName.clear();
+    EXPECT_EQ(c.ConnectionString("/p/"), "LocalHost:/p/x.fdb");
+    EXPECT_EQ(c.ClientConnectionString("/p/", 0), "/p/x.fdb");
+    c.ServerIsStation = true;
+    c.ServerStationId = 9; // not in the list
+    EXPECT_EQ(c.ConnectionString("/nonexistent/"), "");
+    c.ServerStationId = -1;
+    EXPECT_EQ(c.ClientConnectionString("/p/", 0), "");
+
+    // Archive periods: 15 May 2026.
+    const double may15 = QDate(1899, 12, 30).daysTo(QDate(2026, 5, 15));
+    TDBArchiveCfg a;
+    a.Cyclicity = 3;
+    EXPECT_EQ(a.PeriodStart(may15), QDate(1899, 12, 30).daysTo(QDate(2026, 4, 1)));
+    a.Cyclicity = 4;
+    EXPECT_EQ(a.PeriodStart(may15), QDate(1899, 12, 30).daysTo(QDate(2026, 1, 1)));
+    a.Cyclicity = 0;
+    EXPECT_EQ(a.PeriodStart(may15), may15);
+    a.Cyclicity = 1;
+    EXPECT_EQ(a.PeriodStart(may15), QDate(1899, 12, 30).daysTo(QDate(2026, 5, 11)));
+
+    // Group names.
+    auto g1 = std::make_unique<TDBGroup>(d, nullptr);
+    g1->Name = "Группа_1";
+    d->Groups.push_back(std::move(g1));
+    auto g2 = std::make_unique<TDBGroup>(d, nullptr);
+    TDBGroup *raw = g2.get();
+    d->Groups.push_back(std::move(g2));
+    raw->MakeUniqueName();
+    EXPECT_EQ(raw->Name, "Группа_2");
+    auto sub = std::make_unique<TDBGroup>(d, raw);
+    sub->Name = "Группа_2_1";
+    raw->Groups.push_back(std::move(sub));
+    auto sub2 = std::make_unique<TDBGroup>(d, raw);
+    TDBGroup *s2 = sub2.get();
+    raw->Groups.push_back(std::move(sub2));
+    s2->MakeUniqueName();
+    EXPECT_EQ(s2->Name, "Группа_2_2");
+}
+
+TEST(ArchiveConfig, SaveRemovesUnclaimedFiles) {
+    Fixture f;
+    TJDB *db = f.station.AddDB();
+    db->GUID = *platform::Guid::tryParse(kGuid);
+    db->Name = "A";
+    db->Modified = true;
+    f.project.writeText("JLogger/_" + std::string(kGuid).substr(1, 36) + ".xml", "<DB/>");
+    f.project.writeText("JLogger/old.xml", "<DB/>");
+    f.project.writeText("JLogger/dblist.XML", "<DBList/>");
+    f.station.ListChanged = true;
+    f.station.Save();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(db->SettingsFileName())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.project.path("JLogger/old.xml"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.project.path("JLogger/_" + std::string(kGuid).substr(1, 36) + ".xml"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(f.project.path("JLogger/dblist.XML"))));
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The reader library loaded from the program folder, against archive databases made per test.
+#include "ArchiveStore.h"
+#include "ArchiveTestProject.h"
+#include "EmbeddedDb.h"
+#include "TPR_access.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/FileTime.h"
+#include "Platform/ModuleLoader.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace archivedb;
+using testing_support::binDir;
+
+namespace {
+
+struct Lib {
+    platform::Module m;
+#define FN(name) decltype(&::name) name = nullptr
+    FN(INITIALIZE);
+    FN(DEINITIALIZE);
+    FN(GETDBINFO);
+    FN(GETDBPARAMINFO);
+    FN(GETDBPARAMBYPASSPEX);
+    FN(GETDBPARAMSDATAUTC);
+    FN(GETDBPARAMSDATA);
+    FN(GETDBPARAMSLIMITEDDATAUTC);
+    FN(GETDBPARAMSONESAMPLEEXUTC);
+    FN(GETDBPARAMSLASTSAMPLEUTC);
+    FN(GETDBPARAMSINTEGRALUTC);
+    FN(ADDSAMPLEUTC);
+    FN(DELETESAMPLEUTC);
+    FN(R_GETPARAMID);
+    FN(R_ADDPARAM);
+    FN(R_CREATEGROUP);
+    FN(R_SETPARAMINFO);
+    FN(R_ADDSAMPLESUTC);
+#undef FN
+    Lib() {
+        EXPECT_TRUE(m.load(binDir() + "/TPR_access.so")) << m.error();
+#define B(name) name = m.function<decltype(name)>(#name)
+        B(INITIALIZE);
+        B(DEINITIALIZE);
+        B(GETDBINFO);
+        B(GETDBPARAMINFO);
+        B(GETDBPARAMBYPASSPEX);
+        B(GETDBPARAMSDATAUTC);
+        B(GETDBPARAMSDATA);
+        B(GETDBPARAMSLIMITEDDATAUTC);
+        B(GETDBPARAMSONESAMPLEEXUTC);
+        B(GETDBPARAMSLASTSAMPLEUTC);
+        B(GETDBPARAMSINTEGRALUTC);
+        B(ADDSAMPLEUTC);
+        B(DELETESAMPLEUTC);
+        B(R_GETPARAMID);
+        B(R_ADDPARAM);
+        B(R_CREATEGROUP);
+        B(R_SETPARAMINFO);
+        B(R_ADDSAMPLESUTC);
+#undef B
+    }
+};
+
+Lib &lib() {
+    static Lib l;
+    return l;
+}
+
+// 2026-03-10 00:00:00 UTC as FILETIME and date-time.
+const int64_t kDay = dayStartFileTime(Day{2026, 3, 10});
+constexpr int64_t kSec = 10000000LL;
+double dt(int64_t ft) { return platform::dateTimeFromFileTime(ft); }
+
+Entry sample(int64_t t, float v, uint8_t quality = 0) {
+    Entry e;
+    e.recordTime = t;
+    e.sample.TimeStamp = t;
+    e.sample.TagQuality = 192;
+    e.sample.PasspQuality = quality;
+    e.sample.ValueType = vtAnalog;
+    e.sample.Value.AsFloat = v;
+    return e;
+}
+
+struct Collected {
+    std::vector<TParamDataRecord> records;
+    int stopAfter = -1;
+};
+uint8_t collect(void *user, const TParamDataRecord *r) {
+    auto *c = static_cast<Collected *>(user);
+    c->records.push_back(*r);
+    return c->stopAfter < 0 || static_cast<int>(c->records.size()) < c->stopAfter;
+}
+
+std::vector<TSampleRecord> g_samples;
+uint8_t collectSample(void *, const TSampleRecord *r) {
+    g_samples.push_back(*r);
+    return 1;
+}
+
+class Reader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Parameter 1: samples every 10 s from 23:59:00 on 9 March to 00:01:00 on 10 March;
+        // parameter 2: three samples, the middle one unreliable.
+        ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
+        c.open();
+        std::vector<Chunk> chunks;
+        Chunk a{1, {}}, b{1, {}};
+        for (int i = -6; i < 0; ++i)
+            a.entries.push_back(sample(kDay + i * 10 * kSec, static_cast<float>(i)));
+        for (int i = 0; i <= 6; ++i)
+            b.entries.push_back(sample(kDay + i * 10 * kSec, static_cast<float>(i)));
+        chunks.push_back(a);
+        chunks.push_back(b);
+        chunks.push_back(Chunk{2, {sample(kDay + 100 * kSec, 10), sample(kDay + 200 * kSec, 20, 43),
+                                   sample(kDay + 300 * kSec, 30)}});
+        c.writeChunks(chunks, true);
+        ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    }
+    void TearDown() override { lib().DEINITIALIZE(); }
+    ArchiveTestProject proj{{{1, 0, 1, 0, 5}, {2, 0, 1, 0, 6}, {3, 0, 221, 40, 7}}};
+};
+
+TEST_F(Reader, DataUtcCases) {
+    const std::string alias = proj.guid;
+    const int32_t one[] = {1};
+    struct Case {
+        const char *what;
+        const char *alias;
+        double begin, end;
+        int stopAfter;
+        int32_t result;
+        size_t delivered;
+    } cases[] = {
+        {"whole range over midnight", alias.c_str(), dt(kDay - 60 * kSec), dt(kDay + 60 * kSec), -1, 13, 13},
+        {"reversed bounds", alias.c_str(), dt(kDay + 60 * kSec), dt(kDay - 60 * kSec), -1, 13, 13},
+        {"inner window", alias.c_str(), dt(kDay - 15 * kSec), dt(kDay + 15 * kSec), -1, 3, 3},
+        {"both zero: first and last", alias.c_str(), 0, 0, -1, 2, 2},
+        {"unknown alias", "{00000000-0000-0000-0000-000000000000}", 0, 1, -1, -6, 0},
+        {"callback stops", alias.c_str(), dt(kDay - 60 * kSec), dt(kDay + 60 * kSec), 2, -15, 2},
+        {"alias as lower-case GUID without braces", "6f9619ff-8b86-d011-b42d-00c04fc964ff", dt(kDay),
+         dt(kDay + 60 * kSec), -1, 7, 7},
+    };
+    for (const Case &c : cases) {
+        Collected got;
+        got.stopAfter = c.stopAfter;
+        EXPECT_EQ(lib().GETDBPARAMSDATAUTC(c.alias, 1, one, c.begin, c.end, collect, &got), c.result) << c.what;
+        EXPECT_EQ(got.records.size(), c.delivered) << c.what;
+        for (size_t i = 1; i < got.records.size(); ++i)
+            EXPECT_LT(got.records[i - 1].RecordTime, got.records[i].RecordTime) << c.what;
+    }
+    Collected fl;
+    lib().GETDBPARAMSDATAUTC(alias.c_str(), 1, one, 0, 0, collect, &fl);
+    ASSERT_EQ(fl.records.size(), 2u);
+    EXPECT_FLOAT_EQ(fl.records[0].Value.AsFloat, -6);
+    EXPECT_FLOAT_EQ(fl.records[1].Value.AsFloat, 6);
+    EXPECT_EQ(fl.records[0].TimeStamp, kDay - 60 * kSec);
+    EXPECT_NEAR(fl.records[1].RecordTime, dt(kDay + 60 * kSec), 1e-9);
+
+    // Wrong input and the two day tables the range read.
+    Collected none;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias.c_str(), 0, one, 0, 1, collect, &none), -5);
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias.c_str(), 1, one, 0, 1, nullptr, &none), -5);
+    std::string tables = testing_support::runIsql(
+        proj.dbFile(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DATA_';");
+    EXPECT_NE(tables.find("DATA_2026_03_09"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("DATA_2026_03_10"), std::string::npos) << tables;
+
+    // The day statistics and the chunk procedure of the database itself.
+    std::string stats = testing_support::runIsql(proj.dbFile(), "SELECT WORK_DAY, QUAN_RECORDS, FIRST_RECORD_MSEC "
+                                                                "FROM GET_DAYS_STATS;");
+    EXPECT_NE(stats.find("2026-03-09"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("86340000"), std::string::npos) << stats; // 23:59:00
+    EXPECT_NE(stats.find("<null>           16"), std::string::npos) << stats; // the summary row
+    std::string chunks = testing_support::runIsql(
+        proj.dbFile(), "SELECT PARAMID, WORK_DAY, QUAN FROM GET_SAMPLES_MANY_PARAMS('2026-03-09', 0, '2026-03-10', "
+                       "86399999, '''2'',''1''') ORDER BY 1, 2;");
+    for (const char *row : {"1 2026-03-09             6", "1 2026-03-10             7", "2 2026-03-10             3"})
+        EXPECT_NE(chunks.find(row), std::string::npos) << chunks;
+
+    // Several ids arrive by id, then time.
+    const int32_t two[] = {2, 1};
+    Collected both;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias.c_str(), 2, two, dt(kDay), dt(kDay + 400 * kSec), collect, &both), 10);
+    ASSERT_EQ(both.records.size(), 10u);
+    EXPECT_EQ(both.records[0].ParamID, 1);
+    EXPECT_EQ(both.records[9].ParamID, 2);
+}
+
+TEST_F(Reader, NotInitialised) {
+    lib().DEINITIALIZE();
+    const int32_t one[] = {1};
+    Collected got;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(proj.guid.c_str(), 1, one, 0, 1, collect, &got), -4);
+    TDBInfoRec info;
+    EXPECT_EQ(lib().GETDBINFO(proj.guid.c_str(), &info), -4);
+    EXPECT_EQ(lib().INITIALIZE("/nonexistent/Project.vpr", nullptr), -1);
+}
+
+TEST_F(Reader, OneSampleExModes) {
+    const int32_t ids[] = {2};
+    const double t = dt(kDay + 250 * kSec); // between the unreliable sample (200 s) and 300 s
+    struct Case {
+        int mode;
+        uint8_t onlyGood;
+        int limit;
+        int32_t code;
+        float left, right;
+    } cases[] = {
+        {1, 0, 0, 1, 20, 0},  {1, 1, 0, 1, 10, 0}, {2, 0, 0, 2, 0, 30}, {3, 0, 0, 3, 20, 30},
+        {3, 1, 0, 3, 10, 30}, {3, 1, 1, 2, 0, 30}, // the reliable left one lies 150 s away
+        {1, 0, 1, 1, 20, 0},
+    };
+    for (const Case &c : cases) {
+        g_samples.clear();
+        EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(proj.guid.c_str(), 1, ids, t, c.mode, c.onlyGood, c.limit,
+                                                  collectSample, nullptr),
+                  1);
+        ASSERT_EQ(g_samples.size(), 1u);
+        const TSampleRecord &s = g_samples[0];
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " good " << int(c.onlyGood) << " limit " << c.limit);
+        EXPECT_EQ(s.ParamID, 2);
+        EXPECT_EQ(s.ResultCode, c.code);
+        if (c.code & 1)
+            EXPECT_FLOAT_EQ(s.Left.Value.AsFloat, c.left);
+        if (c.code & 2)
+            EXPECT_FLOAT_EQ(s.Right.Value.AsFloat, c.right);
+        if (c.code == 3)
+            EXPECT_NEAR(s.Interpolated.RecordTime, t, 1e-8);
+    }
+    g_samples.clear();
+    EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(proj.guid.c_str(), 1, ids, t, 0, 0, 0, collectSample, nullptr), -5);
+    // Interpolation halfway between 20 and 30.
+    EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(proj.guid.c_str(), 1, ids, t, 3, 0, 0, collectSample, nullptr), 1);
+    EXPECT_FLOAT_EQ(g_samples.back().Interpolated.Value.AsFloat, 25);
+}
+
+TEST_F(Reader, InfoAndPassport) {
+    TDBInfoRec info;
+    ASSERT_EQ(lib().GETDBINFO(proj.guid.c_str(), &info), 0);
+    EXPECT_STREQ(info.Alias, proj.guid.c_str());
+    EXPECT_EQ(platform::fromCp1251(info.Name), "Архив");
+    EXPECT_EQ(info.Version, 10);
+    EXPECT_EQ(info.WritePeriod, 1000);
+    EXPECT_EQ(info.StorageDays, 100);
+    EXPECT_EQ(lib().GETDBINFO(proj.guid.c_str(), nullptr), -5);
+
+    TDBParamInfoRec p;
+    ASSERT_EQ(lib().GETDBPARAMINFO(proj.guid.c_str(), 2, &p), 0);
+    EXPECT_EQ(p.PasspID, 6);
+    EXPECT_EQ(platform::fromCp1251(p.FullName), "Параметр 2");
+    EXPECT_EQ(lib().GETDBPARAMINFO(proj.guid.c_str(), 99, &p), -10);
+
+    TDBParamRef ref{nullptr, 0};
+    ASSERT_EQ(lib().GETDBPARAMBYPASSPEX(0, 1, 9, 6, &ref), 0);
+    EXPECT_STREQ(ref.DBName, proj.guid.c_str());
+    EXPECT_EQ(ref.ParamID, 2);
+    TDBParamRef untouched{nullptr, 77};
+    EXPECT_EQ(lib().GETDBPARAMBYPASSPEX(0, 1, 0, 999, &untouched), -33);
+    EXPECT_EQ(untouched.ParamID, 77);
+}
+
+TEST_F(Reader, MeteringParamsRoundTrip) {
+    const char *alias = proj.guid.c_str();
+    TR_PasspAddr addr{0, 221, 40, 123456};
+    EXPECT_EQ(lib().R_GETPARAMID(alias, &addr), -1);
+    EXPECT_EQ(lib().R_ADDPARAM(alias, 5, &addr), -10); // no such group yet
+    const std::string group = platform::toCp1251("Энергия");
+    ASSERT_EQ(lib().R_CREATEGROUP(alias, 5, group.c_str(), 0), 0);
+    const int32_t id = lib().R_ADDPARAM(alias, 5, &addr);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lib().R_GETPARAMID(alias, &addr), id);
+    EXPECT_EQ(lib().R_ADDPARAM(alias, 5, &addr), id); // existing: the same id
+    TR_PasspAddr other{0, 221, 40, 123457};
+    EXPECT_EQ(lib().R_ADDPARAM(alias, 5, &other), id + 1);
+
+    TDBParamInfoRec info{};
+    const std::string unit = platform::toCp1251("кВт*ч");
+    info.ValueType = 1;
+    info.Unit = unit.c_str();
+    info.UpMeasuringBorder = 500;
+    ASSERT_EQ(lib().R_SETPARAMINFO(alias, &addr, &info), 0);
+    TR_PasspAddr missing{0, 221, 40, 1};
+    EXPECT_EQ(lib().R_SETPARAMINFO(alias, &missing, &info), -10);
+    std::string rows = testing_support::runIsql(
+        proj.dbFile(), "SELECT PARAMID, GROUPID, STATIONID, PASSPTYPE, PASSPGROUP, PASSPID, UPMEASURINGBORDER FROM "
+                       "ParamsInfo ORDER BY PARAMID;");
+    EXPECT_NE(rows.find("221"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("123456"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("123457"), std::string::npos) << rows;
+
+    // Samples of the metering parameter at one moment, read back.
+    TArchiveSample s{};
+    s.TimeStamp = kDay + 3600 * kSec;
+    s.TagQuality = 192;
+    s.ValueType = vtAnalog;
+    s.Value.AsFloat = 42.5f;
+    const int32_t ids[] = {id};
+    ASSERT_EQ(lib().R_ADDSAMPLESUTC(alias, dt(kDay + 3600 * kSec), 1, ids, &s), 0);
+    s.Value.AsFloat = 43.5f; // the same moment again replaces it
+    ASSERT_EQ(lib().R_ADDSAMPLESUTC(alias, dt(kDay + 3600 * kSec), 1, ids, &s), 0);
+    TParamDataRecord last{};
+    ASSERT_EQ(lib().GETDBPARAMSLASTSAMPLEUTC(alias, 1, ids, dt(kDay), &last), 0);
+    EXPECT_EQ(last.ParamID, id);
+    EXPECT_FLOAT_EQ(last.Value.AsFloat, 43.5f);
+    EXPECT_EQ(lib().GETDBPARAMSLASTSAMPLEUTC(alias, 1, ids, dt(kDay + 7200 * kSec), &last), -15);
+}
+
+TEST_F(Reader, AddAndDeleteSample) {
+    const char *alias = proj.guid.c_str();
+    TArchiveSample16 s{};
+    TArchiveSample a{};
+    a.TimeStamp = kDay + 35 * kSec;
+    a.TagQuality = 192;
+    a.ValueType = vtAnalog;
+    a.Value.AsFloat = 3.5f;
+    std::memcpy(s.Bytes, &a, 15);
+    ASSERT_EQ(lib().ADDSAMPLEUTC(alias, 1, dt(kDay + 35 * kSec), s), 0);
+    const int32_t one[] = {1};
+    Collected got;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias, 1, one, dt(kDay), dt(kDay + 60 * kSec), collect, &got), 8);
+    EXPECT_FLOAT_EQ(got.records[4].Value.AsFloat, 3.5f);
+    ASSERT_EQ(lib().DELETESAMPLEUTC(alias, 1, dt(kDay + 30 * kSec)), 0);
+    Collected after;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias, 1, one, dt(kDay), dt(kDay + 60 * kSec), collect, &after), 7);
+    for (const auto &r : after.records)
+        EXPECT_NE(r.TimeStamp, kDay + 30 * kSec);
+}
+
+TEST_F(Reader, NotBuiltExportsAnswerOldVersion) {
+    const int32_t one[] = {1};
+    EXPECT_EQ(lib().GETDBPARAMSINTEGRALUTC(proj.guid.c_str(), 1, one, 0, 1, nullptr, nullptr), -12);
+}
+
+TEST_F(Reader, ThreadsReadAtOnce) {
+    const int32_t one[] = {1};
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 20; ++k) {
+                Collected got;
+                if (lib().GETDBPARAMSDATAUTC(proj.guid.c_str(), 1, one, dt(kDay - 60 * kSec), dt(kDay + 60 * kSec),
+                                             collect, &got) == 13)
+                    ++ok;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(ok.load(), 80);
+}
+
+TEST_F(Reader, LimitedDataThinsAndLeavesEndsOpen) {
+    const int32_t one[] = {1};
+    Collected all;
+    EXPECT_EQ(lib().GETDBPARAMSLIMITEDDATAUTC(proj.guid.c_str(), 1, one, 0, dt(kDay), 0, collect, &all), 7);
+    Collected thin;
+    int32_t n = lib().GETDBPARAMSLIMITEDDATAUTC(proj.guid.c_str(), 1, one, dt(kDay - 60 * kSec), 0, 4, collect, &thin);
+    EXPECT_GE(n, 2);
+    EXPECT_LE(n, 4);
+    EXPECT_FLOAT_EQ(thin.records.front().Value.AsFloat, -6);
+    EXPECT_FLOAT_EQ(thin.records.back().Value.AsFloat, 6);
+}
+
+} // namespace

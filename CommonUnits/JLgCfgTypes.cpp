@@ -1,0 +1,1026 @@
+#include "JLgCfgTypes.h"
+
+#include "ScramblePassword.h"
+#include "Stationid.h"
+#include "ZolvarProjectFile.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
+#include "Platform/SafeFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace {
+
+TConfigMessageHandler g_messageHandler;
+const TListStations *g_stations = nullptr;
+
+// ---- value forms ----
+
+std::string trimmed(std::string s) {
+    const char *ws = " \t\r\n";
+    s.erase(0, s.find_first_not_of(ws));
+    s.erase(s.find_last_not_of(ws) + 1);
+    return s;
+}
+
+bool childText(const pugi::xml_node &node, const char *name, std::string &out) {
+    pugi::xml_node c = node.child(name);
+    if (!c)
+        return false;
+    out = c.text().get();
+    return true;
+}
+
+void readText(const pugi::xml_node &node, const char *name, std::string &field) {
+    std::string t;
+    if (childText(node, name, t))
+        field = t;
+}
+
+template <class T> void readInt(const pugi::xml_node &node, const char *name, T &field) {
+    std::string t;
+    if (!childText(node, name, t))
+        return;
+    t = trimmed(t);
+    if (t.empty())
+        return;
+    try {
+        size_t pos = 0;
+        long long v = std::stoll(t, &pos, 10);
+        if (pos != t.size())
+            return;
+        if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+            v > static_cast<long long>(std::numeric_limits<T>::max()))
+            return;
+        field = static_cast<T>(v);
+    } catch (...) {
+    }
+}
+
+void readBool(const pugi::xml_node &node, const char *name, bool &field) {
+    std::string t;
+    if (!childText(node, name, t))
+        return;
+    t = trimmed(t);
+    if (t.empty())
+        return;
+    std::string low = t;
+    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
+    field = !(low == "false" || low == "0");
+}
+
+void readReal(const pugi::xml_node &node, const char *name, double &field) {
+    std::string t;
+    if (!childText(node, name, t))
+        return;
+    t = trimmed(t);
+    if (t.empty())
+        return;
+    std::istringstream in(t);
+    in.imbue(std::locale::classic());
+    double v;
+    in >> v;
+    if (!in.fail() && in.eof())
+        field = v;
+}
+
+void readPassword(const pugi::xml_node &node, const char *name, std::string &field) {
+    std::string t;
+    if (childText(node, name, t))
+        field = ScrambleCfgPassword(t);
+}
+
+pugi::xml_node add(pugi::xml_node parent, const char *name) { return parent.append_child(name); }
+void addText(pugi::xml_node parent, const char *name, const std::string &v) {
+    add(parent, name).text().set(v.c_str());
+}
+void addInt(pugi::xml_node parent, const char *name, long long v) { addText(parent, name, std::to_string(v)); }
+void addBool(pugi::xml_node parent, const char *name, bool v) { addText(parent, name, v ? "True" : "False"); }
+void addReal(pugi::xml_node parent, const char *name, double v) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(15);
+    out << v;
+    addText(parent, name, out.str());
+}
+
+std::string timeText(double dayFraction) {
+    int ms = static_cast<int>(std::llround(dayFraction * 86400000.0)) % 86400000;
+    if (ms < 0)
+        ms += 86400000;
+    return QTime::fromMSecsSinceStartOfDay(ms).toString("H:mm:ss").toStdString();
+}
+
+bool parseTime(const std::string &t, double &out) {
+    QTime time = QTime::fromString(QString::fromStdString(trimmed(t)), "H:mm:ss");
+    if (!time.isValid())
+        time = QTime::fromString(QString::fromStdString(trimmed(t)), "H:mm");
+    if (!time.isValid())
+        return false;
+    out = time.msecsSinceStartOfDay() / 86400000.0;
+    return true;
+}
+
+void savePassp(pugi::xml_node parent, const TPasspKey &k) {
+    pugi::xml_node p = add(parent, "Passp");
+    addInt(p, "StId", k.StId);
+    addInt(p, "Type", k.Type);
+    addInt(p, "GrId", k.GrId);
+    addInt(p, "PsId", k.PsId);
+}
+
+void loadPassp(const pugi::xml_node &parent, TPasspKey &k) {
+    pugi::xml_node p = parent.child("Passp");
+    if (!p)
+        return;
+    readInt(p, "StId", k.StId);
+    readInt(p, "Type", k.Type);
+    readInt(p, "GrId", k.GrId);
+    readInt(p, "PsId", k.PsId);
+}
+
+// A document's bytes as UTF-8 text: a windows-1251 declaration (or bytes that are no UTF-8)
+// are converted.
+bool parseFile(const std::string &path, pugi::xml_document &doc, std::string &error) {
+    auto bytes = platform::readFile(path);
+    if (!bytes) {
+        error = "Не удалось прочитать файл " + path;
+        return false;
+    }
+    std::string text = *bytes;
+    std::string head = text.substr(0, std::min<size_t>(text.size(), 200));
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool cp1251 = head.find("windows-1251") != std::string::npos || !platform::isValidUtf8(text);
+    if (cp1251)
+        text = platform::fromCp1251(text);
+    pugi::xml_parse_result r =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!r) {
+        error = std::string("Ошибка разбора XML: ") + r.description() + " (" + path + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string documentText(const pugi::xml_document &doc, bool indent) {
+    std::ostringstream out;
+    if (indent)
+        doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    else
+        doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool isAbsoluteFile(const std::string &f) { return f.find(":\\") != std::string::npos || (!f.empty() && f[0] == '/'); }
+
+} // namespace
+
+std::string ScrambleCfgPassword(const std::string &text) { return ScramblePassword(text); }
+
+void SetConfigMessageHandler(TConfigMessageHandler handler) { g_messageHandler = std::move(handler); }
+
+int ShowConfigMessage(const std::string &text, const std::string &caption, int flags) {
+    if (g_messageHandler)
+        return g_messageHandler(text, "Настройка БД ТП - " + caption, flags);
+    return 0;
+}
+
+void SetArchiveStations(const TListStations *stations) { g_stations = stations; }
+
+// ---- write settings ----
+
+void TDBGroupCfg::SaveToXML(pugi::xml_node node, uint8_t dbType) const {
+    if (dbType == dbkMetering || dbType == dbkManual)
+        return;
+    if (dbType == dbkDerived) {
+        pugi::xml_node d = add(node, "DerCfg");
+        addInt(d, "Per", Per);
+        addInt(d, "PerType", PerType);
+        addBool(d, "UseDelay", UseDelay);
+        if (UseDelay)
+            addInt(d, "DelayMins", DelayMins);
+        addBool(d, "Handling", Handling);
+        if (Handling) {
+            pugi::xml_node h = add(d, "HandlingCfg");
+            addInt(h, "Type", HandlingType);
+            addInt(h, "Int", HandlingInt);
+            addInt(h, "IntType", HandlingIntType);
+            if (HandlingType >= 3 && HandlingType <= 5)
+                addBool(h, "TimeBeg", TimeBeg);
+        }
+        addBool(d, "Scaling", Scaling);
+        if (Scaling)
+            addReal(d, "ScalingX", ScalingX);
+        addBool(d, "Shift", Shift);
+        if (Shift)
+            addReal(d, "ShiftX", ShiftX);
+        return;
+    }
+    if (dbType == dbkBackLoading) {
+        pugi::xml_node r = add(node, "ReadCfg");
+        addInt(r, "MaxDepthMonths", MaxDepthMonths);
+        addInt(r, "MaxDepthDays", MaxDepthDays);
+        addInt(r, "MinDepthHours", MinDepthHours);
+        addBool(r, "UseStep", UseStep);
+        addInt(r, "StepMonths", StepMonths);
+        addInt(r, "StepDays", StepDays);
+        addInt(r, "StepHours", StepHours);
+        addBool(r, "GroupRead", GroupRead);
+    }
+    addBool(node, "WrOnPeriod", WrOnPeriod);
+    if (WrOnPeriod) {
+        pugi::xml_node p = add(node, "WrOnPeriodCfg");
+        addInt(p, "PeriodMsec", PeriodMsec);
+        addBool(p, "WrOnlyChanges", WrOnlyChanges);
+        addReal(p, "Sensitivity", PeriodSensitivity);
+        addBool(p, "CompareTime", CompareTime);
+        addBool(p, "UseMaxPeriod", UseMaxPeriod);
+        addInt(p, "MaxPeriodSecs", MaxPeriodSecs);
+        addBool(p, "RdUseDelay", RdUseDelay);
+        addInt(p, "RdDelayMins", RdDelayMins);
+        addInt(p, "RdPeriodMins", RdPeriodMins);
+    }
+    addBool(node, "WrOnSchedule", WrOnSchedule);
+    if (WrOnSchedule) {
+        pugi::xml_node s = add(node, "WrOnScheduleCfg");
+        addInt(s, "Type", Schedule.Type);
+        if (!Schedule.Items.empty()) {
+            pugi::xml_node items = add(s, "Items");
+            for (const TScheduleItem &it : Schedule.Items) {
+                pugi::xml_node i = add(items, "Item");
+                addInt(i, "Day", it.Day);
+                addText(i, "Time", timeText(it.Time));
+            }
+        }
+    }
+    addBool(node, "WrOnEdge", WrOnEdge);
+    if (WrOnEdge) {
+        pugi::xml_node e = add(node, "WrOnEdgeCfg");
+        savePassp(e, EdgePassp);
+        addBool(e, "OnLeadingEdge", OnLeadingEdge);
+        addBool(e, "OnFallingEdge", OnFallingEdge);
+        addBool(e, "OnToError", OnToError);
+        addBool(e, "OnFromError", OnFromError);
+    }
+    if (dbType == dbkOrdinary) {
+        addBool(node, "WrOnChanges", WrOnChanges);
+        if (WrOnChanges) {
+            pugi::xml_node c = add(node, "WrOnChangesCfg");
+            addReal(c, "Sensitivity", ChangesSensitivity);
+            addBool(c, "IgnrSmTm", IgnrSmTm);
+        }
+    }
+    addBool(node, "WrOnDiscr", WrOnDiscr);
+    if (WrOnDiscr) {
+        pugi::xml_node d = add(node, "WrOnDiscrCfg");
+        savePassp(d, DiscrPassp);
+        addBool(d, "WrUnderOne", WrUnderOne);
+    }
+    addBool(node, "NotWrite", NotWrite);
+}
+
+void TDBGroupCfg::LoadFromXML(const pugi::xml_node &node, uint8_t dbType) {
+    if (!node || dbType == dbkMetering || dbType == dbkManual)
+        return;
+    if (dbType == dbkDerived) {
+        pugi::xml_node d = node.child("DerCfg");
+        if (!d)
+            return;
+        readInt(d, "Per", Per);
+        readInt(d, "PerType", PerType);
+        readBool(d, "UseDelay", UseDelay);
+        if (UseDelay)
+            readInt(d, "DelayMins", DelayMins);
+        readBool(d, "Handling", Handling);
+        if (Handling)
+            if (pugi::xml_node h = d.child("HandlingCfg")) {
+                readInt(h, "Type", HandlingType);
+                readInt(h, "Int", HandlingInt);
+                readInt(h, "IntType", HandlingIntType);
+                if (HandlingType >= 3 && HandlingType <= 5)
+                    readBool(h, "TimeBeg", TimeBeg);
+            }
+        readBool(d, "Scaling", Scaling);
+        if (Scaling)
+            readReal(d, "ScalingX", ScalingX);
+        readBool(d, "Shift", Shift);
+        if (Shift)
+            readReal(d, "ShiftX", ShiftX);
+        return;
+    }
+    if (dbType == dbkBackLoading)
+        if (pugi::xml_node r = node.child("ReadCfg")) {
+            readInt(r, "MaxDepthMonths", MaxDepthMonths);
+            readInt(r, "MaxDepthDays", MaxDepthDays);
+            readInt(r, "MinDepthHours", MinDepthHours);
+            readBool(r, "UseStep", UseStep);
+            readInt(r, "StepMonths", StepMonths);
+            readInt(r, "StepDays", StepDays);
+            readInt(r, "StepHours", StepHours);
+            readBool(r, "GroupRead", GroupRead);
+        }
+    readBool(node, "WrOnPeriod", WrOnPeriod);
+    if (WrOnPeriod)
+        if (pugi::xml_node p = node.child("WrOnPeriodCfg")) {
+            readInt(p, "PeriodMsec", PeriodMsec);
+            readBool(p, "WrOnlyChanges", WrOnlyChanges);
+            readReal(p, "Sensitivity", PeriodSensitivity);
+            readBool(p, "CompareTime", CompareTime);
+            readBool(p, "UseMaxPeriod", UseMaxPeriod);
+            readInt(p, "MaxPeriodSecs", MaxPeriodSecs);
+            readBool(p, "RdUseDelay", RdUseDelay);
+            readInt(p, "RdDelayMins", RdDelayMins);
+            readInt(p, "RdPeriodMins", RdPeriodMins);
+        }
+    readBool(node, "WrOnSchedule", WrOnSchedule);
+    if (WrOnSchedule)
+        if (pugi::xml_node s = node.child("WrOnScheduleCfg")) {
+            readInt(s, "Type", Schedule.Type);
+            Schedule.Items.clear();
+            for (pugi::xml_node i : s.child("Items").children()) {
+                if (i.type() != pugi::node_element)
+                    continue;
+                TScheduleItem it;
+                readInt(i, "Day", it.Day);
+                std::string t;
+                if (childText(i, "Time", t))
+                    parseTime(t, it.Time);
+                Schedule.Items.push_back(it);
+            }
+        }
+    readBool(node, "WrOnEdge", WrOnEdge);
+    if (WrOnEdge)
+        if (pugi::xml_node e = node.child("WrOnEdgeCfg")) {
+            loadPassp(e, EdgePassp);
+            readBool(e, "OnLeadingEdge", OnLeadingEdge);
+            readBool(e, "OnFallingEdge", OnFallingEdge);
+            readBool(e, "OnToError", OnToError);
+            readBool(e, "OnFromError", OnFromError);
+        }
+    if (dbType == dbkOrdinary) {
+        readBool(node, "WrOnChanges", WrOnChanges);
+        if (WrOnChanges)
+            if (pugi::xml_node c = node.child("WrOnChangesCfg")) {
+                readReal(c, "Sensitivity", ChangesSensitivity);
+                readBool(c, "IgnrSmTm", IgnrSmTm);
+            }
+    }
+    readBool(node, "WrOnDiscr", WrOnDiscr);
+    if (WrOnDiscr)
+        if (pugi::xml_node d = node.child("WrOnDiscrCfg")) {
+            loadPassp(d, DiscrPassp);
+            readBool(d, "WrUnderOne", WrUnderOne);
+        }
+    readBool(node, "NotWrite", NotWrite);
+}
+
+// ---- connections ----
+
+std::string TDBIBCfg::ServerAddress(const std::string &projectFolder) const {
+    if (!ServerIsStation)
+        return ServerName.empty() ? std::string("LocalHost") : ServerName;
+    if (g_stations)
+        if (TJStation *s = g_stations->FindStation(ServerStationId))
+            return s->Address;
+    if (ServerStationId < 0)
+        return {};
+    int32_t ip = 0;
+    try {
+        ip = GetStationIP(projectFolder, ServerStationId, false);
+    } catch (...) {
+        ip = 0;
+    }
+    if (ip == 0 || ip == -1)
+        return {};
+    return IPToStr(ip);
+}
+
+std::string TDBIBCfg::FilePath(const std::string &projectFolder) const {
+    if (FileName.empty())
+        return {};
+    if (isAbsoluteFile(FileName))
+        return FileName[0] == '/' ? FileName : FileName;
+    return projectFolder + platform::platformPath(FileName);
+}
+
+std::string TDBIBCfg::ConnectionString(const std::string &projectFolder) const {
+    const std::string server = ServerAddress(projectFolder);
+    if (server.empty() || FileName.empty())
+        return {};
+    return server + ":" + (FileName.find(":\\") != std::string::npos ? FileName : FilePath(projectFolder));
+}
+
+std::string TDBIBCfg::ClientConnectionString(const std::string &projectFolder, int32_t localStationId) const {
+    const std::string file = FilePath(projectFolder);
+    if (file.empty())
+        return {};
+    bool local = false;
+    if (ServerIsStation) {
+        if (ServerStationId < 0)
+            return {};
+        local = ServerStationId == localStationId || ServerStationId == 0;
+    } else {
+        const std::string s = lower(ServerName);
+        local = s.empty() || s == "localhost" || s == "127.0.0.1";
+        if (!local) {
+            TArrayOfLongint ips;
+            if (GetCurentIPs(ips) == 0)
+                local = ArrayContainsIP(ips, GetIPAddr(ServerName));
+        }
+    }
+    if (local)
+        return file;
+    const std::string server = ServerAddress(projectFolder);
+    return server.empty() ? std::string() : server + ":" + file;
+}
+
+void TDBIBCfg::SaveToXML(pugi::xml_node node) const {
+    addBool(node, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        addInt(node, "ServerStationId", ServerStationId);
+    else
+        addText(node, "ServerName", ServerName);
+    addText(node, "FileName", FileName);
+    addText(node, "UserName", UserName);
+    addText(node, "Password", ScrambleCfgPassword(Password));
+}
+
+void TDBIBCfg::LoadFromXML(const pugi::xml_node &node) {
+    if (!node)
+        return;
+    readBool(node, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        readInt(node, "ServerStationId", ServerStationId);
+    else
+        readText(node, "ServerName", ServerName);
+    readText(node, "FileName", FileName);
+    readText(node, "UserName", UserName);
+    readPassword(node, "Password", Password);
+}
+
+// ---- archive copies ----
+
+double TDBArchiveCfg::PeriodStart(double date) const {
+    QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(date)));
+    QDate r = d;
+    switch (Cyclicity) {
+    case 1:
+        r = d.addDays(1 - d.dayOfWeek());
+        break;
+    case 2:
+        r = QDate(d.year(), d.month(), 1);
+        break;
+    case 3:
+        r = QDate(d.year(), ((d.month() - 1) / 3) * 3 + 1, 1);
+        break;
+    case 4:
+        r = QDate(d.year(), d.month() <= 6 ? 1 : 7, 1);
+        break;
+    case 5:
+        r = QDate(d.year(), 1, 1);
+        break;
+    default:
+        return std::floor(date);
+    }
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(r));
+}
+
+void TDBArchiveCfg::SaveToXML(pugi::xml_node node) const {
+    addBool(node, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        addInt(node, "ServerStationId", ServerStationId);
+    else
+        addText(node, "Server", Server);
+    addText(node, "Folder", Folder);
+    addText(node, "User", User);
+    addText(node, "Password", ScrambleCfgPassword(Password));
+    addBool(node, "ReadOnly", ReadOnly);
+    addInt(node, "Cyclicity", Cyclicity);
+    addInt(node, "DelayHours", DelayHours);
+    addInt(node, "NextStartDate", static_cast<long long>(std::floor(NextStartDate)));
+    addBool(node, "LimitStorage", LimitStorage);
+    if (LimitStorage)
+        addInt(node, "StorageMonths", StorageMonths);
+}
+
+void TDBArchiveCfg::LoadFromXML(const pugi::xml_node &node) {
+    if (!node)
+        return;
+    readBool(node, "ServerIsStation", ServerIsStation);
+    if (ServerIsStation)
+        readInt(node, "ServerStationId", ServerStationId);
+    else
+        readText(node, "Server", Server);
+    readText(node, "Folder", Folder);
+    readText(node, "User", User);
+    readPassword(node, "Password", Password);
+    readBool(node, "ReadOnly", ReadOnly);
+    readInt(node, "Cyclicity", Cyclicity);
+    readInt(node, "DelayHours", DelayHours);
+    int32_t day = static_cast<int32_t>(NextStartDate);
+    readInt(node, "NextStartDate", day);
+    NextStartDate = day;
+    readBool(node, "LimitStorage", LimitStorage);
+    if (LimitStorage)
+        readInt(node, "StorageMonths", StorageMonths);
+}
+
+// ---- parameters and groups ----
+
+void TDBParam::SaveToXML(pugi::xml_node node) const {
+    addInt(node, "ParID", ParID);
+    addInt(node, "StId", Key.StId);
+    addInt(node, "Type", Key.Type);
+    addInt(node, "GrId", Key.GrId);
+    addInt(node, "PsId", Key.PsId);
+    addInt(node, "ValType", ValType);
+    addText(node, "TypeName", TypeName);
+    addText(node, "Cipher", Cipher);
+    addText(node, "Name", Name);
+}
+
+void TDBParam::LoadFromXML(const pugi::xml_node &node) {
+    readInt(node, "ParID", ParID);
+    readInt(node, "StId", Key.StId);
+    readInt(node, "Type", Key.Type);
+    readInt(node, "GrId", Key.GrId);
+    readInt(node, "PsId", Key.PsId);
+    readInt(node, "ValType", ValType);
+    readText(node, "TypeName", TypeName);
+    readText(node, "Cipher", Cipher);
+    readText(node, "Name", Name);
+}
+
+void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent) {
+    if (list.empty())
+        return;
+    pugi::xml_node ps = add(parent, "Params");
+    for (const auto &p : list)
+        p->SaveToXML(add(ps, "Par"));
+}
+
+void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group) {
+    for (pugi::xml_node c : node.child("Params").children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        auto p = std::make_unique<TDBParam>();
+        p->DB = db;
+        p->Group = group;
+        p->LoadFromXML(c);
+        list.push_back(std::move(p));
+    }
+}
+
+void SaveGroupsToXML(const TListDBGroups &list, pugi::xml_node parent) {
+    if (list.empty())
+        return;
+    pugi::xml_node gs = add(parent, "Groups");
+    for (const auto &g : list)
+        g->SaveToXML(add(gs, "Grp"));
+}
+
+void LoadGroupsFromXML(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent) {
+    for (pugi::xml_node c : node.child("Groups").children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        auto g = std::make_unique<TDBGroup>(db, parent);
+        TDBGroup *raw = g.get();
+        list.push_back(std::move(g));
+        raw->LoadFromXML(c);
+    }
+}
+
+TDBGroup::TDBGroup(TJDB *db, TDBGroup *parent) : DB(db), Parent(parent) {
+    if (parent)
+        Cfg = parent->Cfg;
+    else if (db)
+        Cfg = db->Cfg;
+}
+
+const TDBGroupCfg &TDBGroup::EffectiveCfg() const {
+    if (OwnCfg)
+        return Cfg;
+    if (Parent)
+        return Parent->EffectiveCfg();
+    return DB->Cfg;
+}
+
+void TDBGroup::MakeUniqueName() {
+    const TListDBGroups &siblings = Parent ? Parent->Groups : DB->Groups;
+    const std::string base = Parent ? Parent->Name + "_" : std::string("Группа_");
+    for (int n = 1;; ++n) {
+        std::string name = base + std::to_string(n);
+        bool used = std::any_of(siblings.begin(), siblings.end(),
+                                [&](const auto &g) { return g.get() != this && g->Name == name; });
+        if (!used) {
+            Name = name;
+            return;
+        }
+    }
+}
+
+bool TDBGroup::HasUnnamed() const {
+    if (Name.empty())
+        return true;
+    return std::any_of(Groups.begin(), Groups.end(), [](const auto &g) { return g->HasUnnamed(); });
+}
+
+void TDBGroup::SetDB(TJDB *db) {
+    DB = db;
+    for (auto &p : Params)
+        p->DB = db;
+    for (auto &g : Groups)
+        g->SetDB(db);
+}
+
+void TDBGroup::ClearParamIds() {
+    for (auto &p : Params)
+        p->ParID = 0;
+    for (auto &g : Groups)
+        g->ClearParamIds();
+}
+
+void TDBGroup::RenumberParams() {
+    for (auto &p : Params)
+        p->ParID = DB->NextParamId();
+    for (auto &g : Groups)
+        g->RenumberParams();
+}
+
+void TDBGroup::SaveToXML(pugi::xml_node node) const {
+    addText(node, "Name", Name);
+    addBool(node, "OwnCfg", OwnCfg);
+    if (OwnCfg)
+        Cfg.SaveToXML(add(node, "Cfg"), DB->Type);
+    SaveParamsToXML(Params, node);
+    SaveGroupsToXML(Groups, node);
+}
+
+void TDBGroup::LoadFromXML(const pugi::xml_node &node) {
+    readText(node, "Name", Name);
+    readBool(node, "OwnCfg", OwnCfg);
+    if (OwnCfg)
+        Cfg.LoadFromXML(node.child("Cfg"), DB->Type);
+    LoadParamsFromXML(Params, node, DB, this);
+    LoadGroupsFromXML(Groups, node, DB, this);
+}
+
+// ---- database ----
+
+TJDB::TJDB(TJStation *station) : Station(station) {
+    if (station) {
+        Comments = "База данных проекта \"" + station->ProjectName + "\"";
+        IBMainCfg.ServerStationId = station->ID;
+        IBReservCfg.ServerStationId = station->ID;
+        IBMainCfg.FileName = station->ProjectFolder + "Base/jdb.fdb";
+        IBReservCfg.FileName = station->ProjectFolder + "Base/jdb_r.fdb";
+        ArchiveCfg.ServerStationId = station->ID;
+        ArchiveCfg.Folder = station->ProjectFolder + "Archives";
+    }
+    // First day of the month before the current one.
+    QDate today = QDate::currentDate();
+    QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    ArchiveCfg.NextStartDate = static_cast<double>(QDate(1899, 12, 30).daysTo(first));
+}
+
+void TJDB::MakeUniqueName() {
+    for (int n = 1;; ++n) {
+        std::string name = "Новая БД " + std::to_string(n);
+        bool used = Station && std::any_of(Station->DBs.begin(), Station->DBs.end(),
+                                           [&](const auto &d) { return d.get() != this && d->Name == name; });
+        if (!used) {
+            Name = name;
+            return;
+        }
+    }
+}
+
+std::string TJDB::SettingsFileName() const {
+    std::string g = GUID.toStdString();
+    return (Station ? Station->Folder : std::string()) + g.substr(1, 36) + ".xml";
+}
+
+bool TJDB::HasUnnamed() const {
+    if (Name.empty())
+        return true;
+    return std::any_of(Groups.begin(), Groups.end(), [](const auto &g) { return g->HasUnnamed(); });
+}
+
+namespace {
+int32_t countIn(const TListDBGroups &groups) {
+    int32_t n = 0;
+    for (const auto &g : groups)
+        n += static_cast<int32_t>(g->Params.size()) + countIn(g->Groups);
+    return n;
+}
+int32_t maxIn(const TListDBParams &params, const TListDBGroups &groups) {
+    int32_t m = 0;
+    for (const auto &p : params)
+        m = std::max(m, p->ParID);
+    for (const auto &g : groups)
+        m = std::max(m, maxIn(g->Params, g->Groups));
+    return m;
+}
+void walk(const TListDBParams &params, const TListDBGroups &groups, const TDBGroupCfg &cfg,
+          const std::function<void(const TDBParam &, const TDBGroupCfg &)> &f) {
+    for (const auto &p : params)
+        f(*p, cfg);
+    for (const auto &g : groups)
+        walk(g->Params, g->Groups, g->EffectiveCfg(), f);
+}
+} // namespace
+
+int32_t TJDB::CountParams() const { return static_cast<int32_t>(Params.size()) + countIn(Groups); }
+
+int32_t TJDB::NextParamId() {
+    if (ParamId == 0)
+        ParamId = maxIn(Params, Groups);
+    return ++ParamId;
+}
+
+void TJDB::ForEachParam(const std::function<void(const TDBParam &, const TDBGroupCfg &)> &f) const {
+    walk(Params, Groups, Cfg, f);
+}
+
+std::string TJDB::SaveSettingsText() const {
+    pugi::xml_document doc;
+    pugi::xml_node db = doc.append_child("DB");
+    addText(db, "GUID", GUID.toStdString());
+    addText(db, "Name", Name);
+    addText(db, "Comments", Comments);
+    addInt(db, "Type", Type);
+    if (Type == dbkOrdinary || Type == dbkBackLoading)
+        addBool(db, "AutoCreate", AutoCreate);
+    if (Type == dbkDerived)
+        addText(db, "ConnectionStr", ConnectionStr);
+    else {
+        IBMainCfg.SaveToXML(add(db, "IBMainCfg"));
+        addBool(db, "Reserving", Reserving);
+        if (Reserving)
+            IBReservCfg.SaveToXML(add(db, "IBReservCfg"));
+        addInt(db, "Version", Version);
+    }
+    if (Type != dbkDerived && Type != dbkManual)
+        addBool(db, "Compressed", Compressed);
+    if (Type != dbkManual) {
+        addBool(db, "LimitStorage", LimitStorage);
+        addInt(db, "StorageDays", StorageDays);
+    }
+    if (Type == dbkOrdinary)
+        addBool(db, "NoBreakpoints", NoBreakpoints);
+    if (Type == dbkOrdinary || Type == dbkBackLoading || Type == dbkDerived)
+        Cfg.SaveToXML(add(db, "Cfg"), Type);
+    addBool(db, "CreateArchives", CreateArchives);
+    if (CreateArchives)
+        ArchiveCfg.SaveToXML(add(db, "ArchiveCfg"));
+    addInt(db, "ParamId", ParamId);
+    SaveParamsToXML(Params, db);
+    SaveGroupsToXML(Groups, db);
+    return documentText(doc, false);
+}
+
+void TJDB::SaveSettings() {
+    std::string error;
+    platform::ReplaceOptions options;
+    options.mode = 0600;
+    if (!platform::replaceFile(SettingsFileName(), SaveSettingsText(), options, &error))
+        throw std::runtime_error(error);
+    Modified = false;
+}
+
+bool TJDB::LoadSettings() {
+    LastError.clear();
+    std::string file = SettingsFileName();
+    if (Station && Station->ImportMode) {
+        QFileInfo fi(QString::fromStdString(file));
+        file = (fi.path() + "/_" + fi.fileName()).toStdString();
+    }
+    const std::string stationName = Station ? Station->Name : std::string();
+    auto fail = [&](const std::string &text) {
+        LastError = text;
+        ShowConfigMessage("Ошибка при чтении настроек БД '" + Name + "' (станция '" + stationName + "'):\n" + text,
+                          "Ошибка!", 16);
+        return false;
+    };
+    if (!QFileInfo::exists(QString::fromStdString(file)))
+        return fail("Не найден файл конфигурации БД\n" + file);
+    pugi::xml_document doc;
+    std::string error;
+    if (!parseFile(file, doc, error))
+        return fail(error);
+    pugi::xml_node db = doc.document_element();
+    std::string guidText;
+    if (childText(db, "GUID", guidText))
+        if (auto g = platform::Guid::tryParse(trimmed(guidText)))
+            GUID = *g;
+    readText(db, "Name", Name);
+    readText(db, "Comments", Comments);
+    if (Station && Station->ImportMode) {
+        IBMainCfg.LoadFromXML(db.child("IBMainCfg"));
+        readBool(db, "Reserving", Reserving);
+        if (Reserving)
+            IBReservCfg.LoadFromXML(db.child("IBReservCfg"));
+    }
+    readInt(db, "Type", Type);
+    if (Type == dbkOrdinary || Type == dbkBackLoading)
+        readBool(db, "AutoCreate", AutoCreate);
+    if (Type == dbkDerived)
+        readText(db, "ConnectionStr", ConnectionStr);
+    else {
+        readInt(db, "Version", Version);
+        readBool(db, "Compressed", Compressed);
+    }
+    readBool(db, "LimitStorage", LimitStorage);
+    readInt(db, "StorageDays", StorageDays);
+    if (Type == dbkOrdinary)
+        readBool(db, "NoBreakpoints", NoBreakpoints);
+    if (Type != dbkMetering && Type != dbkManual)
+        Cfg.LoadFromXML(db.child("Cfg"), Type);
+    readBool(db, "CreateArchives", CreateArchives);
+    if (CreateArchives)
+        ArchiveCfg.LoadFromXML(db.child("ArchiveCfg"));
+    readInt(db, "ParamId", ParamId);
+    Params.clear();
+    Groups.clear();
+    LoadParamsFromXML(Params, db, this, nullptr);
+    LoadGroupsFromXML(Groups, db, this, nullptr);
+    Loaded = true;
+    return true;
+}
+
+// ---- station ----
+
+std::string TJStation::StationFolder(const std::string &projectFolder, int32_t id) {
+    if (id == 0)
+        return projectFolder + "JLogger/";
+    return projectFolder + "JLogger/Station_" + std::to_string(id) + "/";
+}
+
+void TJStation::Init(const std::string &projectFolder, int32_t id, const std::string &name) {
+    ProjectFolder = projectFolder;
+    ID = id;
+    Name = name;
+    Folder = StationFolder(projectFolder, id);
+}
+
+TJDB *TJStation::AddDB() {
+    DBs.push_back(std::make_unique<TJDB>(this));
+    return DBs.back().get();
+}
+
+bool TJStation::LoadDBList() {
+    LastError.clear();
+    const std::string file = Folder + "DBList.xml";
+    if (!QFileInfo::exists(QString::fromStdString(file)))
+        return true;
+    auto fail = [&](const std::string &text) {
+        LastError = text;
+        ShowConfigMessage("Ошибка при чтении списка БД для станции '" + Name + "':\n" + text, "Ошибка!", 16);
+        return false;
+    };
+    pugi::xml_document doc;
+    std::string error;
+    if (!parseFile(file, doc, error))
+        return fail(error);
+    for (pugi::xml_node c : doc.document_element().children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        TJDB *db = AddDB();
+        std::string g;
+        if (childText(c, "GUID", g)) {
+            auto guid = platform::Guid::tryParse(trimmed(g));
+            if (!guid)
+                return fail("Неверный GUID БД: " + g);
+            db->GUID = *guid;
+        } else {
+            db->GUID = platform::Guid::create();
+        }
+        readText(c, "Name", db->Name);
+        readInt(c, "Type", db->Type);
+        if (db->Type == dbkDerived)
+            continue;
+        db->IBMainCfg.LoadFromXML(c.child("IBMainCfg"));
+        readBool(c, "Reserving", db->Reserving);
+        if (db->Reserving)
+            db->IBReservCfg.LoadFromXML(c.child("IBReservCfg"));
+    }
+    return true;
+}
+
+bool TJStation::Load() {
+    if (!LoadDBList())
+        return false;
+    bool ok = true;
+    for (auto &db : DBs)
+        ok = db->LoadSettings() && ok;
+    return ok;
+}
+
+std::string TJStation::SaveDBListText() const {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("DBList");
+    for (const auto &db : DBs) {
+        pugi::xml_node n = add(root, "DB");
+        addText(n, "GUID", db->GUID.toStdString());
+        addText(n, "Name", db->Name);
+        addInt(n, "Type", db->Type);
+        if (db->Type == dbkDerived)
+            continue;
+        db->IBMainCfg.SaveToXML(add(n, "IBMainCfg"));
+        addBool(n, "Reserving", db->Reserving);
+        if (db->Reserving)
+            db->IBReservCfg.SaveToXML(add(n, "IBReservCfg"));
+        addInt(n, "Version", db->Version);
+    }
+    return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + platform::toCp1251(documentText(doc, true));
+}
+
+void TJStation::Save() {
+    if (!QDir().mkpath(QString::fromStdString(Folder)))
+        throw std::runtime_error("Не удалось создать папку " + Folder);
+    std::string error;
+    platform::ReplaceOptions options;
+    options.mode = 0600;
+    if (!platform::replaceFile(Folder + "DBList.xml", SaveDBListText(), options, &error))
+        throw std::runtime_error(error);
+    for (auto &db : DBs)
+        if (db->Modified)
+            db->SaveSettings();
+    if (ListChanged) {
+        QDir dir(QString::fromStdString(Folder));
+        for (const QString &f : dir.entryList({"*.xml"}, QDir::Files)) {
+            if (f.compare("DBList.xml", Qt::CaseInsensitive) == 0)
+                continue;
+            const std::string full = Folder + f.toStdString();
+            bool claimed = std::any_of(DBs.begin(), DBs.end(), [&](const auto &d) { return d->SettingsFileName() == full; });
+            if (!claimed)
+                QFile::remove(QString::fromStdString(full));
+        }
+        ListChanged = false;
+    }
+}
+
+bool TJStation::HasUnnamed() const {
+    return std::any_of(DBs.begin(), DBs.end(), [](const auto &d) { return d->HasUnnamed(); });
+}
+
+bool TJStation::HasDuplicateNames() const {
+    for (size_t i = 0; i < DBs.size(); ++i)
+        for (size_t j = i + 1; j < DBs.size(); ++j)
+            if (DBs[i]->Name == DBs[j]->Name)
+                return true;
+    return false;
+}
+
+TJStation *TListStations::FindStation(int32_t id) const {
+    for (const auto &s : *this)
+        if (s->ID == id)
+            return s.get();
+    return nullptr;
+}
+
+void LoadProjectArchiveConfig(const std::string &projectFile, TListStations &stations) {
+    stations.clear();
+    const std::string folder = ProjectFolderOf(projectFile);
+    std::string projectName;
+    try {
+        projectName = GetProjectName(projectFile);
+    } catch (...) {
+    }
+    TStationList list;
+    try {
+        FillStationsList(projectFile, list);
+    } catch (...) {
+    }
+    if (std::none_of(list.begin(), list.end(), [](const TStationListItem &i) { return i.ID == 0; }))
+        list.insert(list.begin(), TStationListItem{"", 0});
+    for (const TStationListItem &item : list) {
+        if (stations.FindStation(item.ID))
+            continue;
+        auto s = std::make_unique<TJStation>();
+        s->Init(folder, item.ID, item.Name);
+        s->ProjectName = projectName;
+        int32_t ip = 0;
+        try {
+            ip = GetStationIP(folder, item.ID, false);
+        } catch (...) {
+        }
+        if (ip != 0 && ip != -1)
+            s->Address = IPToStr(ip);
+        s->Load();
+        stations.push_back(std::move(s));
+    }
+}
