@@ -272,3 +272,44 @@ TEST_F(Exports, ChangeUserThroughTheDialog) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Exports, LoginForTheActionFirstWithInteractive255) {
+    ASSERT_EQ(init("Petrov", 29, 1), 0);
+    // Petrov may do DC himself, but 255 asks who does it first: Ivanov logs in and is refused.
+    DialogDriver login([](QDialog *d) { fillLogin(d, "Ivanov", UsersProject::kPassword); });
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 255), -1);
+    EXPECT_TRUE(login.fired());
+    EXPECT_EQ(userName(), "Ivanov");
+    EXPECT_EQ(baseUserName(), "Petrov");
+    DialogDriver cancel([](QDialog *d) { d->reject(); });
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 255), -2);
+    // Without dialogs 255 checks the user as he is.
+    lib().DEINITIALIZE(0);
+    ASSERT_EQ(init("Petrov", 29, 0), 0);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 255), 29);
+}
+
+// The library's own binding (as the journals program carries it) accepts the library.
+TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
+    project.shareUser("ADMIN");
+    TZuzudaz binding(project.projectFile(), TZuzudazVariant::Journals);
+    binding.AppName = "Ziveredaze";
+    binding.MessageMode = 1;  // errors into the error list, no dialogs
+    binding.ShInit.MessageEnable = 0;
+    binding.ShInit.OkValue = 5;
+    ASSERT_TRUE(binding.Connect()) << binding.LastError;
+    EXPECT_TRUE(binding.Initialised);
+    // It registered its action, which the administrator holds.
+    EXPECT_EQ(countRows(project, "ACTIONS WHERE APPNAME = 'ZIVEREDAZE' AND ACTIONNAME = 'InputIndicators'"), 1);
+    EXPECT_TRUE(binding.CheckAction(0, "InputIndicators", false));
+    EXPECT_FALSE(binding.CheckAction(0, "EditJournalRecords", false));  // not registered
+    EXPECT_EQ(binding.GetUserName(), "ADMIN");
+    char **list = nullptr;
+    int32_t n = binding.GETGROUPLIST(&list);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(binding.FREEMEM(&list, n), 0);
+}
+
+} // namespace

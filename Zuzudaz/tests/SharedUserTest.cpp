@@ -22,7 +22,7 @@ bool waitForLine(QProcess &p, const QByteArray &prefix, QByteArray *line, int ti
         QCoreApplication::processEvents();
         while (p.canReadLine()) {
             QByteArray l = p.readLine().trimmed();
-            if (l.startsWith(prefix)) {
+            if (l.startsWith(prefix) || (prefix.startsWith('*') && l.contains(prefix.mid(1)))) {
                 *line = l;
                 return true;
             }
@@ -92,4 +92,28 @@ TEST(SharedUser, DropUserReachesTheOtherProcess) {
     EXPECT_EQ(line, "CHANGED Public MAIN=1");
     peer.waitForFinished(10000);
     lib().DEINITIALIZE(0);
+}
+
+// DBConnectsCount=N on the host's command line: N attempts, 5 seconds apart.
+TEST(DbConnects, TheHostWaitsForTheUsersDatabase) {
+    PrivateEnvironment env;
+    UsersProject project;
+    project.shareUser("Ivanov");
+    std::string moved = project.dbPath() + ".away";
+    ASSERT_EQ(::rename(project.dbPath().c_str(), moved.c_str()), 0);
+
+    QProcess once, patient;
+    once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    patient.setProcessChannelMode(QProcess::MergedChannels);
+    once.start(peerPath(), {QString::fromStdString(project.projectFile()), "TestApp"});
+    patient.start(peerPath(), {QString::fromStdString(project.projectFile()), "TestApp", "DBConnectsCount=3"});
+    ASSERT_TRUE(once.waitForFinished(10000));
+    EXPECT_EQ(once.exitCode(), 5);  // one attempt: INITIALIZE failed
+    QByteArray line;
+    ASSERT_TRUE(waitForLine(patient, "*(attempt 1 of 3)", &line, 10000));
+    ASSERT_EQ(::rename(moved.c_str(), project.dbPath().c_str()), 0);
+    ASSERT_TRUE(waitForLine(patient, "READY", &line, 20000));
+    EXPECT_EQ(line, "READY Ivanov");
+    patient.kill();
+    patient.waitForFinished(5000);
 }

@@ -7,6 +7,7 @@
 #include "TempProject.h"
 #include "UserListIni.h"
 #include "UsersDb.h"
+#include "CommonUnits/ZuzudazDll.h"
 
 #include <QApplication>
 #include <QDialog>
