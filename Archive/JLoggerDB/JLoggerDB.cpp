@@ -56,7 +56,9 @@ void addReaderUser(const std::string &conn, const std::string &user, const std::
         db.execImmediate(evs::createReaderUserSql(install::readerUser(), install::readerPassword()));
     } catch (const fb::FbError &e) {
         // An existing user, or a server without user management for this login.
-        platform::log::info(std::string("JLoggerDB: пользователь TPR не создан: ") + e.what());
+        std::string why = e.what();
+        std::replace(why.begin(), why.end(), '\n', ' ');
+        platform::log::info("JLoggerDB: пользователь TPR не создан: " + why);
     }
 }
 

@@ -281,8 +281,9 @@ void TEvsThread::run() {
         QCoreApplication::processEvents();
     }
     if (!broken_ && srv_) {
+        // The last client's DeInit returns when the server has written its queue.
         auto r = srv_->DeInit();
-        WaitReply(r, 10000);
+        WaitReply(r, 60000);
     }
     Detach();
 }

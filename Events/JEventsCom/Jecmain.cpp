@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,9 +46,9 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    app.setApplicationName(evs::kJEventsDescription);
-    QStringList args = app.arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     bool automation = false, regOnly = false, unreg = false;
     QString socketPath;
     for (int i = 0; i < args.size(); ++i) {
@@ -66,6 +67,14 @@ int main(int argc, char **argv) {
         else if (sw == "AUTOMATION" || sw == "EMBEDDING")
             automation = true;
     }
+    // Started for its clients the server shows nothing and needs no display.
+    std::unique_ptr<QCoreApplication> application;
+    if (automation || regOnly || unreg)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication &app = *application;
+    app.setApplicationName(evs::kJEventsDescription);
     QString program = QCoreApplication::applicationFilePath();
     if (unreg) {
         evs::unregisterServer();

@@ -1,11 +1,14 @@
 // A client process for the tests and the benchmark:
 //   EventsTestClient <project file> <group name> <count> [text prefix]
-// records <count> events and prints "ok <count>" (or the failure) on stdout.
+// records <count> events and prints "ok <count> <median us> <p99 us>" (or the failure) on stdout.
 #include "EventsClient.h"
 
 #include "Platform/Cp1251.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -33,11 +36,18 @@ int main(int argc, char **argv) {
     if (id < 0)
         id = ev.OpenGroup(group.c_str(), nullptr); // another client created it meanwhile
     int ok = 0;
+    std::vector<long long> us;
+    us.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         std::string text = platform::toCp1251(prefix + " событие " + std::to_string(i));
+        auto t0 = std::chrono::steady_clock::now();
         ok += ev.AddEvent(id, text.c_str(), "tester", 0) == 0;
+        us.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     }
     ev.Deinitialize(nullptr);
-    std::printf("ok %d\n", ok);
+    std::sort(us.begin(), us.end());
+    long long median = us.empty() ? 0 : us[us.size() / 2];
+    long long p99 = us.empty() ? 0 : us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    std::printf("ok %d %lld %lld\n", ok, median, p99);
     return ok == count ? 0 : 1;
 }
