@@ -193,13 +193,16 @@ int LoadConfig() {
         }
         switch (rec[11]) {
         case TaskNone:
-        case TaskUser: break;
+        case TaskUser:
+            break;
         case TaskSerial:
         case TaskUniIo:
             if (buildTask(i, rec, size, rec[11] == TaskUniIo) == Build::Failed)
                 return -1;
             break;
-        default: msgLine("Task %d is unknown! Task skipped...", i); break;
+        default:
+            msgLine("Task %d is unknown! Task skipped...", i);
+            break;
         }
         off += size;
     }

@@ -202,8 +202,8 @@ JL_EXPORT int32_t GetHistoryST(uint32_t task, uint16_t param, RtDateTime from, R
     });
 }
 
-JL_EXPORT int32_t JLROpenSerialPort(int32_t port, uint32_t baud, uint32_t dataBits, uint32_t parity,
-                                    uint32_t stopBits, uint32_t readIntervalMs) {
+JL_EXPORT int32_t JLROpenSerialPort(int32_t port, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32_t stopBits,
+                                    uint32_t readIntervalMs) {
     return platform::guardedCall("JLROpenSerialPort", kModule, 2,
                                  [&] { return portOpen(port, baud, dataBits, parity, stopBits, readIntervalMs); });
 }

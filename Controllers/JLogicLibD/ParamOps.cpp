@@ -22,26 +22,45 @@ int32_t truncToInt(float f) {
 // Conversions of a typed value; -1 when the element's type does not take part.
 int convBool(const TCtrlValue &e, int32_t *out) {
     switch (typeOf(e)) {
-    case FLOAT: *out = elemFloat(e) != 0.0f; return 0;
+    case FLOAT:
+        *out = elemFloat(e) != 0.0f;
+        return 0;
     case BOOL:
-    case INT: *out = elemInt(e) != 0; return 0;
-    default: return -1;
+    case INT:
+        *out = elemInt(e) != 0;
+        return 0;
+    default:
+        return -1;
     }
 }
 int convInt(const TCtrlValue &e, int32_t *out) {
     switch (typeOf(e)) {
-    case FLOAT: *out = truncToInt(elemFloat(e)); return 0;
-    case BOOL: *out = elemInt(e) != 0; return 0;
-    case INT: *out = elemInt(e); return 0;
-    default: return -1;
+    case FLOAT:
+        *out = truncToInt(elemFloat(e));
+        return 0;
+    case BOOL:
+        *out = elemInt(e) != 0;
+        return 0;
+    case INT:
+        *out = elemInt(e);
+        return 0;
+    default:
+        return -1;
     }
 }
 int convFloat(const TCtrlValue &e, float *out) {
     switch (typeOf(e)) {
-    case FLOAT: *out = elemFloat(e); return 0;
-    case BOOL: *out = elemInt(e) != 0 ? 1.0f : 0.0f; return 0;
-    case INT: *out = float(elemInt(e)); return 0;
-    default: return -1;
+    case FLOAT:
+        *out = elemFloat(e);
+        return 0;
+    case BOOL:
+        *out = elemInt(e) != 0 ? 1.0f : 0.0f;
+        return 0;
+    case INT:
+        *out = float(elemInt(e));
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -60,9 +79,14 @@ bool storeValue(TCtrlValue &e, From from, int32_t iv, float fv) {
         std::memcpy(e.value, &f, 4);
         break;
     }
-    case BOOL: elemSetRaw(e, from == From::Float ? fv != 0.0f : iv != 0); break;
-    case INT: elemSetRaw(e, uint32_t(from == From::Float ? truncToInt(fv) : from == From::Bool ? (iv != 0) : iv)); break;
-    default: return false;
+    case BOOL:
+        elemSetRaw(e, from == From::Float ? fv != 0.0f : iv != 0);
+        break;
+    case INT:
+        elemSetRaw(e, uint32_t(from == From::Float ? truncToInt(fv) : from == From::Bool ? (iv != 0) : iv));
+        break;
+    default:
+        return false;
     }
     e.quality = kQualityGood;
     e.typeFlags &= uint8_t(~kFlagNoValue);
@@ -145,9 +169,15 @@ int ParGetFloat(const TCtrlValue *e, float *out) {
     return convFloat(*e, out);
 }
 
-int ParSetFloat(TCtrlValue *e, float v) { return parSet(e, From::Float, 0, v); }
-int ParSetInt(TCtrlValue *e, int32_t v) { return parSet(e, From::Int, v, 0); }
-int ParSetBool(TCtrlValue *e, bool v) { return parSet(e, From::Bool, v ? 1 : 0, 0); }
+int ParSetFloat(TCtrlValue *e, float v) {
+    return parSet(e, From::Float, 0, v);
+}
+int ParSetInt(TCtrlValue *e, int32_t v) {
+    return parSet(e, From::Int, v, 0);
+}
+int ParSetBool(TCtrlValue *e, bool v) {
+    return parSet(e, From::Bool, v ? 1 : 0, 0);
+}
 
 int ParSetText(TCtrlValue *e, const char *text) {
     if (!e)
@@ -175,12 +205,14 @@ int ParSetText(TCtrlValue *e, const char *text) {
         break;
     }
     case BOOL: {
-        const bool off = !std::strcmp(t, "0") || !std::strcmp(t, "false") || !std::strcmp(t, "False") ||
-                         !std::strcmp(t, "FALSE");
+        const bool off =
+            !std::strcmp(t, "0") || !std::strcmp(t, "false") || !std::strcmp(t, "False") || !std::strcmp(t, "FALSE");
         elemSetRaw(*e, off ? 0 : 1);
         break;
     }
-    default: e->quality = 0; return -1;
+    default:
+        e->quality = 0;
+        return -1;
     }
     e->quality = kQualityGood;
     e->typeFlags &= uint8_t(~kFlagNoValue);
@@ -193,10 +225,14 @@ int ParCopyValue(const TCtrlValue *src, TCtrlValue *dst) {
     if (isLocked(*dst))
         return 0;
     switch (typeOf(*src)) {
-    case FLOAT: return ParSetFloat(dst, elemFloat(*src));
-    case BOOL: return ParSetBool(dst, elemInt(*src) != 0);
-    case INT: return ParSetInt(dst, elemInt(*src));
-    default: return 0;
+    case FLOAT:
+        return ParSetFloat(dst, elemFloat(*src));
+    case BOOL:
+        return ParSetBool(dst, elemInt(*src) != 0);
+    case INT:
+        return ParSetInt(dst, elemInt(*src));
+    default:
+        return 0;
     }
 }
 
@@ -228,9 +264,13 @@ int ParReset(TCtrlValue *e) {
     return ParSetInt(e, 0);
 }
 
-int ParHasValue(const TCtrlValue *e) { return e && typeOf(*e) != UNKNOWN && !(e->typeFlags & kFlagNoValue) ? 1 : 0; }
+int ParHasValue(const TCtrlValue *e) {
+    return e && typeOf(*e) != UNKNOWN && !(e->typeFlags & kFlagNoValue) ? 1 : 0;
+}
 
-bool QualityUsable(uint8_t q) { return (q & 0xC0) != 0; }
+bool QualityUsable(uint8_t q) {
+    return (q & 0xC0) != 0;
+}
 
 int ParFillQuality(TCtrlValue *first, int count, uint8_t quality) {
     for (int i = 0; first && i < count; ++i)
@@ -266,9 +306,15 @@ int FBPinHasValue(const FBView *b, uint16_t pin) {
     TCtrlValue *e;
     return pinOf(b, pin, &e) == 0 ? ParHasValue(e) : 0;
 }
-int FBGetBool(const FBView *b, uint16_t pin, int32_t *out) { return fbGet(b, pin, out, convBool); }
-int FBGetInt(const FBView *b, uint16_t pin, int32_t *out) { return fbGet(b, pin, out, convInt); }
-int FBGetFloat(const FBView *b, uint16_t pin, float *out) { return fbGet(b, pin, out, convFloat); }
+int FBGetBool(const FBView *b, uint16_t pin, int32_t *out) {
+    return fbGet(b, pin, out, convBool);
+}
+int FBGetInt(const FBView *b, uint16_t pin, int32_t *out) {
+    return fbGet(b, pin, out, convInt);
+}
+int FBGetFloat(const FBView *b, uint16_t pin, float *out) {
+    return fbGet(b, pin, out, convFloat);
+}
 int FBGetRaw(const FBView *b, uint16_t pin, uint32_t *out) {
     return fbGet(b, pin, out, [](const TCtrlValue &e, uint32_t *o) {
         if (typeOf(e) != DATETIME)
@@ -277,9 +323,15 @@ int FBGetRaw(const FBView *b, uint16_t pin, uint32_t *out) {
         return 0;
     });
 }
-int FBSetBool(const FBView *b, uint16_t pin, bool v) { return fbSet(b, pin, From::Bool, v ? 1 : 0, 0); }
-int FBSetInt(const FBView *b, uint16_t pin, int32_t v) { return fbSet(b, pin, From::Int, v, 0); }
-int FBSetFloat(const FBView *b, uint16_t pin, float v) { return fbSet(b, pin, From::Float, 0, v); }
+int FBSetBool(const FBView *b, uint16_t pin, bool v) {
+    return fbSet(b, pin, From::Bool, v ? 1 : 0, 0);
+}
+int FBSetInt(const FBView *b, uint16_t pin, int32_t v) {
+    return fbSet(b, pin, From::Int, v, 0);
+}
+int FBSetFloat(const FBView *b, uint16_t pin, float v) {
+    return fbSet(b, pin, From::Float, 0, v);
+}
 int FBSetRaw(const FBView *b, uint16_t pin, uint32_t raw) {
     TCtrlValue *e;
     if (int rc = pinOf(b, pin, &e))
@@ -486,8 +538,8 @@ int CQPop(ChangeQueue *q, void *out) {
 }
 
 double rtMathError(int type, const char *function, double arg1, double arg2) {
-    msgLine("Math error! Task=%d Item=%d Type=%d Function - %s(%8g,%8g)", -1, -1, type, function ? function : "",
-            arg1, arg2);
+    msgLine("Math error! Task=%d Item=%d Type=%d Function - %s(%8g,%8g)", -1, -1, type, function ? function : "", arg1,
+            arg2);
     runtime().mathError = 1;
     return 0.0;
 }

@@ -34,7 +34,9 @@ inline int32_t elemInt(const TCtrlValue &e) {
     __builtin_memcpy(&v, e.value, 4);
     return v;
 }
-inline void elemSetRaw(TCtrlValue &e, uint32_t v) { __builtin_memcpy(e.value, &v, 4); }
+inline void elemSetRaw(TCtrlValue &e, uint32_t v) {
+    __builtin_memcpy(e.value, &v, 4);
+}
 
 // A user task as far as the pin-level operations use it.
 struct UserTask {

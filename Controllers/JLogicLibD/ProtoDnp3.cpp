@@ -56,8 +56,12 @@ struct Ctx {
     DnpParseResult last;
 };
 
-DnpSettings &settingsOf(SerialTask &t) { return *static_cast<DnpSettings *>(t.protocolState); }
-DnpModule *modulesOf(SerialTask &t) { return reinterpret_cast<DnpModule *>(t.pModules); }
+DnpSettings &settingsOf(SerialTask &t) {
+    return *static_cast<DnpSettings *>(t.protocolState);
+}
+DnpModule *modulesOf(SerialTask &t) {
+    return reinterpret_cast<DnpModule *>(t.pModules);
+}
 
 void dnpLog(const DnpModule &m, const char *fmt, ...) {
     if (!m.log)
@@ -74,7 +78,9 @@ void dnpLog(const DnpModule &m, const char *fmt, ...) {
 
 // Link layer.
 
-void appendCrc(uint8_t *p, size_t n) { putLe16(p + n, DnpCrc(p, n)); }
+void appendCrc(uint8_t *p, size_t n) {
+    putLe16(p + n, DnpCrc(p, n));
+}
 
 int frameSize(uint8_t length) {
     const int data = length - 5;
@@ -203,7 +209,8 @@ bool readFrame(Ctx &c, uint8_t &ctrl, uint8_t *out, int *userLen) {
         const int b = std::min(16, data - i);
         const bool lastBlock = i + 16 >= data;
         if (pos + b + 2 > got || DnpCrc(rx + pos, size_t(b)) != getLe16(rx + pos + b)) {
-            dnpLog(m, lastBlock ? "Error - recived frame with wrong CRC" : "Error - recived frame with wrong block CRC");
+            dnpLog(m,
+                   lastBlock ? "Error - recived frame with wrong CRC" : "Error - recived frame with wrong block CRC");
             return false;
         }
         std::memcpy(out + outLen, rx + pos, size_t(b));
@@ -404,9 +411,15 @@ bool operate(Ctx &c, const DnpPoint &p, const TCtrlValue &e) {
         const bool on = elemInt(e) != 0;
         uint8_t code;
         switch (p.ctrl) {
-        case 1: code = on ? 0x01 : 0x02; break;
-        case 3: code = on ? 0x40 : 0x80; break;
-        default: code = on ? 0x03 : 0x04; break;
+        case 1:
+            code = on ? 0x01 : 0x02;
+            break;
+        case 3:
+            code = on ? 0x40 : 0x80;
+            break;
+        default:
+            code = on ? 0x03 : 0x04;
+            break;
         }
         const uint8_t o[16] = {12, 1, 0x17, 1, p.index, code, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         std::memcpy(obj, o, 16);
@@ -449,7 +462,8 @@ bool writeTime(Ctx &c) {
     std::tm tm{};
     const time_t now = tv.tv_sec;
     localtime_r(&now, &tm);
-    const uint64_t ms = (uint64_t(now) + uint64_t(int64_t(tm.tm_gmtoff))) * 1000 + uint64_t(tv.tv_usec / 1000) + uint64_t(c.delay);
+    const uint64_t ms =
+        (uint64_t(now) + uint64_t(int64_t(tm.tm_gmtoff))) * 1000 + uint64_t(tv.tv_usec / 1000) + uint64_t(c.delay);
     uint8_t obj[10] = {50, 1, 0x07, 1};
     for (int i = 0; i < 6; ++i)
         obj[4 + i] = uint8_t(ms >> (8 * i));
@@ -461,7 +475,9 @@ bool syncTime(Ctx &c) {
     return writeTime(c);
 }
 
-bool waitUnsolicited(Ctx &c) { return appReceive(c, false, nullptr); }
+bool waitUnsolicited(Ctx &c) {
+    return appReceive(c, false, nullptr);
+}
 
 TCtrlValue boolValue(bool v) {
     TCtrlValue e{kQualityGood, uint8_t(BOOL << 5), {uint8_t(v ? 1 : 0), 0, 0, 0}};
@@ -594,7 +610,9 @@ void setOutputQuality(SerialTask &t, uint8_t q) {
             t.pParams[k].quality = q;
 }
 
-uint32_t DnpModuleSize() { return sizeof(DnpModule); }
+uint32_t DnpModuleSize() {
+    return sizeof(DnpModule);
+}
 
 int DnpSetCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     DnpModule *mods = modulesOf(*t);
@@ -721,18 +739,30 @@ int DnpStep(SerialTask *t) {
 // Decoding of one object: its size, or -1 for an object the module does not know.
 int objectSize(uint8_t g, uint8_t v) {
     switch (g) {
-    case 1: return v == 2 ? 1 : -1; // variation 1 is packed
-    case 2: return v == 1 ? 1 : v == 2 ? 7 : v == 3 ? 3 : -1;
-    case 10: return v == 2 ? 1 : -1;
-    case 12: return v == 1 ? 11 : -1;
-    case 20: return (v == 1 || v == 3) ? 5 : (v == 2 || v == 4) ? 3 : (v == 5 || v == 7) ? 4 : (v == 6 || v == 8) ? 2 : -1;
-    case 22: return (v == 1 || v == 3) ? 5 : (v == 2 || v == 4) ? 3 : -1;
-    case 30: return v == 1 ? 5 : v == 2 ? 3 : v == 3 ? 4 : v == 4 ? 2 : -1;
-    case 32: return v == 1 ? 5 : v == 2 ? 3 : -1;
-    case 40: return v == 2 ? 3 : -1;
-    case 41: return v == 2 ? 3 : -1;
-    case 52: return (v == 1 || v == 2) ? 2 : -1;
-    default: return -1;
+    case 1:
+        return v == 2 ? 1 : -1; // variation 1 is packed
+    case 2:
+        return v == 1 ? 1 : v == 2 ? 7 : v == 3 ? 3 : -1;
+    case 10:
+        return v == 2 ? 1 : -1;
+    case 12:
+        return v == 1 ? 11 : -1;
+    case 20:
+        return (v == 1 || v == 3) ? 5 : (v == 2 || v == 4) ? 3 : (v == 5 || v == 7) ? 4 : (v == 6 || v == 8) ? 2 : -1;
+    case 22:
+        return (v == 1 || v == 3) ? 5 : (v == 2 || v == 4) ? 3 : -1;
+    case 30:
+        return v == 1 ? 5 : v == 2 ? 3 : v == 3 ? 4 : v == 4 ? 2 : -1;
+    case 32:
+        return v == 1 ? 5 : v == 2 ? 3 : -1;
+    case 40:
+        return v == 2 ? 3 : -1;
+    case 41:
+        return v == 2 ? 3 : -1;
+    case 52:
+        return (v == 1 || v == 2) ? 2 : -1;
+    default:
+        return -1;
     }
 }
 
@@ -761,9 +791,15 @@ void decodeObject(uint8_t g, uint8_t v, uint32_t index, const uint8_t *o, DnpPar
         store(ctx, group, index, typed(type, raw, q));
     };
     switch (g) {
-    case 1: put(1, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false)); break;
-    case 2: put(1, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false)); break;
-    case 10: put(10, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false)); break;
+    case 1:
+        put(1, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false));
+        break;
+    case 2:
+        put(1, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false));
+        break;
+    case 10:
+        put(10, BOOL, (o[0] >> 7) & 1, flagQuality(o[0], false));
+        break;
     case 12:
         r.echoGroup = 10;
         r.echoIndex = index;
@@ -791,14 +827,19 @@ void decodeObject(uint8_t g, uint8_t v, uint32_t index, const uint8_t *o, DnpPar
         else
             put(30, INT, uint32_t(int32_t(int16_t(readLe(o, 2)))), kQualityGood);
         break;
-    case 40: put(40, INT, uint32_t(int32_t(int16_t(readLe(o + 1, 2)))), flagQuality(o[0], true)); break;
+    case 40:
+        put(40, INT, uint32_t(int32_t(int16_t(readLe(o + 1, 2)))), flagQuality(o[0], true));
+        break;
     case 41:
         r.echoGroup = 40;
         r.echoIndex = index;
         r.echoOk = o[2] == 0;
         break;
-    case 52: r.reportedDelay = int32_t(readLe(o, 2)) * (v == 1 ? 1000 : 1); break;
-    default: break;
+    case 52:
+        r.reportedDelay = int32_t(readLe(o, 2)) * (v == 1 ? 1000 : 1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -897,7 +938,7 @@ void DnpParseFragment(const uint8_t *p, size_t n, DnpParseResult &r, DnpStoreFn 
     }
 }
 
-extern const ProtocolModule kDnp3Protocol{24,        "DNP3", DnpModuleSize, DnpSetCfgModules, DnpInitTask, DnpPreStep,
-                                          DnpStep,   nullptr, nullptr,      1};
+extern const ProtocolModule kDnp3Protocol{24,         "DNP3",  DnpModuleSize, DnpSetCfgModules, DnpInitTask,
+                                          DnpPreStep, DnpStep, nullptr,       nullptr,          1};
 
 } // namespace rt

@@ -49,10 +49,16 @@ struct MbModule {
     sockaddr_in server;
     int sock;
     uint16_t tid;
+    uint16_t streamLength; // bytes received and not yet taken as a frame
+    uint8_t stream[520];
 };
 
-MbSettings &settingsOf(SerialTask &t) { return *static_cast<MbSettings *>(t.protocolState); }
-MbModule *modulesOf(SerialTask &t) { return reinterpret_cast<MbModule *>(t.pModules); }
+MbSettings &settingsOf(SerialTask &t) {
+    return *static_cast<MbSettings *>(t.protocolState);
+}
+MbModule *modulesOf(SerialTask &t) {
+    return reinterpret_cast<MbModule *>(t.pModules);
+}
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -63,16 +69,25 @@ void putBe16(uint8_t *p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
 }
-uint16_t be16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t be32(const uint8_t *p) { return (uint32_t(be16(p)) << 16) | be16(p + 2); }
+uint16_t be16(const uint8_t *p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
+uint32_t be32(const uint8_t *p) {
+    return (uint32_t(be16(p)) << 16) | be16(p + 2);
+}
 
-uint16_t masked16(uint32_t raw, const MbPoint &pt) { return uint16_t(pt.mask == 0xFFFF ? raw : (raw & pt.mask) >> pt.shift); }
-uint32_t masked32(uint32_t raw, const MbPoint &pt) { return pt.mask == 0xFFFF ? raw : (raw & pt.mask) >> pt.shift; }
+uint16_t masked16(uint32_t raw, const MbPoint &pt) {
+    return uint16_t(pt.mask == 0xFFFF ? raw : (raw & pt.mask) >> pt.shift);
+}
+uint32_t masked32(uint32_t raw, const MbPoint &pt) {
+    return pt.mask == 0xFFFF ? raw : (raw & pt.mask) >> pt.shift;
+}
 
 void closeSocket(MbModule &m) {
     if (m.sock >= 0)
         ::close(m.sock);
     m.sock = -1;
+    m.streamLength = 0;
 }
 
 bool connectModule(MbModule &m, uint32_t timeoutMs) {
@@ -89,8 +104,8 @@ bool connectModule(MbModule &m, uint32_t timeoutMs) {
         pollfd p{s, POLLOUT, 0};
         int err = 0;
         socklen_t len = sizeof err;
-        if (::poll(&p, 1, int(timeoutMs ? timeoutMs : 1000)) != 1 || getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 ||
-            err != 0) {
+        if (::poll(&p, 1, int(timeoutMs ? timeoutMs : 1000)) != 1 ||
+            getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
             ::close(s);
             return false;
         }
@@ -99,32 +114,61 @@ bool connectModule(MbModule &m, uint32_t timeoutMs) {
     return true;
 }
 
-// Reads exactly n bytes before the deadline: 0 done, 1 time-out with nothing read, -1 error,
-// closed, or a time-out inside the bytes (the stream has lost its framing).
-int readExact(int s, uint8_t *buf, size_t n, int64_t deadline) {
-    size_t got = 0;
-    while (got < n) {
-        const int64_t left = deadline - nowMs();
-        if (left <= 0)
-            return got ? -1 : 1;
-        pollfd p{s, POLLIN, 0};
-        const int pr = ::poll(&p, 1, int(left));
-        if (pr < 0 && errno == EINTR)
+// Makes at least n bytes of the connection's stream available before the deadline: 0 done,
+// 1 time-out, -1 error or the connection closed.
+int fillStream(MbModule &m, size_t n, int64_t deadline) {
+    bool waitFirst = true; // right after a request nothing is there yet: wait before reading
+    while (m.streamLength < n) {
+        if (waitFirst) {
+            waitFirst = false;
+            const int64_t left = deadline - nowMs();
+            pollfd p{m.sock, POLLIN, 0};
+            const int pr = ::poll(&p, 1, int(left > 0 ? left : 0));
+            if (pr < 0 && errno != EINTR)
+                return -1;
+            if (pr == 0)
+                return 1;
+        }
+        const ssize_t r = ::recv(m.sock, m.stream + m.streamLength, sizeof m.stream - m.streamLength, 0);
+        if (r > 0) {
+            m.streamLength = uint16_t(m.streamLength + r);
             continue;
-        if (pr < 0)
-            return -1;
-        if (pr == 0)
-            return got ? -1 : 1;
-        const ssize_t r = ::recv(s, buf + got, n - got, 0);
+        }
         if (r == 0)
             return -1;
-        if (r < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
             return -1;
-        }
-        got += size_t(r);
+        const int64_t left = deadline - nowMs();
+        if (left <= 0)
+            return 1;
+        pollfd p{m.sock, POLLIN, 0};
+        const int pr = ::poll(&p, 1, int(left));
+        if (pr < 0 && errno != EINTR)
+            return -1;
+        if (pr == 0)
+            return 1;
     }
+    return 0;
+}
+
+// Takes the next answer of the stream into out: the MBAP header (7 bytes), then exactly the
+// bytes its length announces. 0 done, 1 time-out before a header, -1 the connection failed or
+// lost its framing (not Modbus, or a frame cut short).
+int readAnswer(MbModule &m, uint8_t *out, int64_t deadline, uint32_t timeout) {
+    int rc = fillStream(m, 7, deadline);
+    if (rc != 0)
+        return rc > 0 && m.streamLength == 0 ? 1 : -1;
+    const uint16_t len = uint16_t((m.stream[4] << 8) | m.stream[5]);
+    if (m.stream[2] != 0 || m.stream[3] != 0 || len < 2 || len > 254)
+        return -1;
+    // A frame whose header is in gets the time-out again for its rest.
+    if (fillStream(m, size_t(6 + len), nowMs() + timeout) != 0)
+        return -1;
+    std::memcpy(out, m.stream, size_t(6 + len));
+    m.streamLength = uint16_t(m.streamLength - (6 + len));
+    std::memmove(m.stream, m.stream + 6 + len, m.streamLength);
     return 0;
 }
 
@@ -147,9 +191,13 @@ bool sendAll(int s, const uint8_t *buf, size_t n, int64_t deadline) {
     return true;
 }
 
-bool isSepam(const MbModule &m) { return std::strstr(m.name, "Sepam") != nullptr; }
+bool isSepam(const MbModule &m) {
+    return std::strstr(m.name, "Sepam") != nullptr;
+}
 
-TCtrlValue &elemOf(SerialTask &t, const MbPoint &p) { return t.pParams[p.param]; }
+TCtrlValue &elemOf(SerialTask &t, const MbPoint &p) {
+    return t.pParams[p.param];
+}
 
 MbPoint *statusPoint(MbModule &m, uint16_t addr) {
     for (int i = 0; i < m.count && m.points[i].fn == 0; ++i)
@@ -185,7 +233,9 @@ void deviceWinterFlag(RtDateTime &d) {
     d.winter = (s >= start + 3600 && s < end + 3600) ? 0 : 1;
 }
 
-bool validDate(const RtDateTime &d) { return d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.hour <= 24; }
+bool validDate(const RtDateTime &d) {
+    return d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.hour <= 24;
+}
 
 void logFrame(const uint8_t *frame, int len) {
     msgPiece("send packet: ");
@@ -216,19 +266,26 @@ uint32_t MbRegisterCount(uint8_t type, uint16_t mask) {
     case 15:
     case 16:
     case 17:
-    case 18: return 1;
+    case 18:
+        return 1;
     case 20:
     case 21:
     case 22:
     case 23:
     case 24:
-    case 25: return 2;
+    case 25:
+        return 2;
     case 30:
-    case 32: return 3;
-    case 33: return 4;
-    case 40: return 33;
-    case 41: return mask / 2u;
-    default: return 0;
+    case 32:
+        return 3;
+    case 33:
+        return 4;
+    case 40:
+        return 33;
+    case 41:
+        return mask / 2u;
+    default:
+        return 0;
     }
 }
 
@@ -262,7 +319,8 @@ bool write16(const TCtrlValue &e, const MbPoint &pt, uint16_t &out) {
         out = uint16_t(int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -342,7 +400,8 @@ int MbBuildWrite(const TCtrlValue &e, const MbPoint &pt, uint8_t slave, uint8_t 
         dataLen = 8;
         break;
     }
-    default: return -1;
+    default:
+        return -1;
     }
     switch (pt.fn) {
     case 5:
@@ -373,7 +432,8 @@ int MbBuildWrite(const TCtrlValue &e, const MbPoint &pt, uint8_t slave, uint8_t 
         std::memcpy(pdu + 7, data, size_t(dataLen));
         return 7 + dataLen;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -434,23 +494,14 @@ int MbExchange(SerialTask &t, MbModule &m, int pduLen, int *answerPdu, int *answ
             continue;
         // Answers are framed by their MBAP header; answers of earlier requests are passed over.
         for (;;) {
-            const int hr = readExact(m.sock, rx, 7, deadline);
-            if (hr < 0) {
+            const int ar = readAnswer(m, rx, deadline, s.timeout);
+            if (ar < 0) {
                 closeSocket(m);
                 return -1;
             }
-            if (hr > 0)
+            if (ar > 0)
                 break; // time-out: the attempt failed
             const uint16_t len = be16(rx + 4);
-            if (be16(rx + 2) != 0 || len < 2 || len > 254) {
-                closeSocket(m); // not a Modbus stream any more
-                return -1;
-            }
-            // A frame whose header is in gets the time-out again for its rest.
-            if (readExact(m.sock, rx + 7, size_t(len - 1), nowMs() + s.timeout) != 0) {
-                closeSocket(m); // a frame cut short: the stream has lost its framing
-                return -1;
-            }
             if (getLe16(rx) != m.tid || rx[6] != m.slave)
                 continue;
             if (rx[7] & 0x80)
@@ -504,10 +555,18 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
         RtDateTime date{};
         bool isDate = false;
         switch (pt.type) {
-        case 10: setF(int16_t(be16(d)) * sc); break;
-        case 11: setF(masked16(be16(d), pt) * sc); break;
-        case 14: setF(masked16(getLe16(d), pt) * sc); break;
-        case 15: setF(masked16(uint32_t(d[0]) * 100 + d[1], pt) * sc); break;
+        case 10:
+            setF(int16_t(be16(d)) * sc);
+            break;
+        case 11:
+            setF(masked16(be16(d), pt) * sc);
+            break;
+        case 14:
+            setF(masked16(getLe16(d), pt) * sc);
+            break;
+        case 15:
+            setF(masked16(uint32_t(d[0]) * 100 + d[1], pt) * sc);
+            break;
         case 16: {
             uint32_t v = masked16(be16(d), pt);
             if (pt.mask == 0x00FF || pt.mask == 0xFF00)
@@ -520,9 +579,15 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             setF((r & 0x8000 ? -1.0 : 1.0) * (r & 0x7FFF) * sc);
             break;
         }
-        case 18: setF((int32_t(int16_t(be16(d))) - 32768) * sc); break;
-        case 20: setF(double(int32_t(be32(d))) * sc); break;
-        case 21: setF(double(masked32(be32(d), pt)) * sc); break;
+        case 18:
+            setF((int32_t(int16_t(be16(d))) - 32768) * sc);
+            break;
+        case 20:
+            setF(double(int32_t(be32(d))) * sc);
+            break;
+        case 21:
+            setF(double(masked32(be32(d), pt)) * sc);
+            break;
         case 23: {
             const uint32_t u = be32(d);
             float f;
@@ -530,7 +595,9 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             setF(double(f) * sc);
             break;
         }
-        case 24: setF(d[0] * 1000.0 + d[1] * 100.0 + d[2] + d[3] / 256.0); break;
+        case 24:
+            setF(d[0] * 1000.0 + d[1] * 100.0 + d[2] + d[3] / 256.0);
+            break;
         case 25: {
             const uint32_t r = be32(d);
             setF((r & 0x80000000u ? -1.0 : 1.0) * double(r & 0x7FFFFFFFu) * sc);
@@ -540,8 +607,13 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             const time_t secs = time_t(be32(d));
             std::tm tm{};
             localtime_r(&secs, &tm);
-            date = RtDateTime{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
-                              uint16_t(tm.tm_hour), uint16_t(tm.tm_min), uint16_t(tm.tm_sec), 0,
+            date = RtDateTime{uint16_t(tm.tm_year + 1900),
+                              uint16_t(tm.tm_mon + 1),
+                              uint16_t(tm.tm_mday),
+                              uint16_t(tm.tm_hour),
+                              uint16_t(tm.tm_min),
+                              uint16_t(tm.tm_sec),
+                              0,
                               uint16_t(tm.tm_isdst > 0 ? 0 : 1)};
             isDate = true;
             break;
@@ -552,8 +624,14 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             isDate = true;
             break;
         case 33:
-            date = RtDateTime{uint16_t(2000 + (d[1] & 0x1F)), uint16_t(d[2] & 0x0F), uint16_t(d[3] & 0x1F),
-                              uint16_t(d[4] & 0x1F), uint16_t(d[5] & 0x3F), uint16_t(be16(d + 6) / 1000), 0, 1};
+            date = RtDateTime{uint16_t(2000 + (d[1] & 0x1F)),
+                              uint16_t(d[2] & 0x0F),
+                              uint16_t(d[3] & 0x1F),
+                              uint16_t(d[4] & 0x1F),
+                              uint16_t(d[5] & 0x3F),
+                              uint16_t(be16(d + 6) / 1000),
+                              0,
+                              1};
             deviceWinterFlag(date);
             isDate = true;
             break;
@@ -644,7 +722,8 @@ int MbPollModule(SerialTask &t, MbModule &m) {
         const uint32_t limit = bitsFn ? 2000 : 125;
         const uint32_t gap = bitsFn ? s.gap * 8 : s.gap;
         auto span = [&](const MbPoint &last) {
-            return uint32_t(last.addr - p0.addr) + (bitsFn ? 1 : std::max<uint32_t>(1, MbRegisterCount(last.type, last.mask)));
+            return uint32_t(last.addr - p0.addr) +
+                   (bitsFn ? 1 : std::max<uint32_t>(1, MbRegisterCount(last.type, last.mask)));
         };
         int n = 1;
         while (i + n < m.count) {
@@ -683,7 +762,9 @@ int MbPollModule(SerialTask &t, MbModule &m) {
     return 0;
 }
 
-uint32_t MbModuleSize() { return sizeof(MbModule); }
+uint32_t MbModuleSize() {
+    return sizeof(MbModule);
+}
 
 int MbSetCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     auto *s = static_cast<MbSettings *>(RMemGet(sizeof(MbSettings)));
@@ -786,7 +867,9 @@ int MbSetCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     return 0;
 }
 
-int MbInitTask(SerialTask *) { return 0; }
+int MbInitTask(SerialTask *) {
+    return 0;
+}
 
 int MbStep(SerialTask *tp) {
     SerialTask &t = *tp;
@@ -838,7 +921,7 @@ void MbStop(SerialTask *t) {
 
 } // namespace
 
-extern const ProtocolModule kModbusProtocol{25, "mbus+", MbModuleSize, MbSetCfgModules, MbInitTask, nullptr, MbStep,
-                                            nullptr, MbStop, 0};
+extern const ProtocolModule kModbusProtocol{25,      "mbus+", MbModuleSize, MbSetCfgModules, MbInitTask,
+                                            nullptr, MbStep,  nullptr,      MbStop,          0};
 
 } // namespace rt

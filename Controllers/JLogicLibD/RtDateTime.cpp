@@ -105,9 +105,13 @@ int dtNow(RtDateTime *r) {
     return 0;
 }
 
-int dtWeekday(const RtDateTime &r) { return weekdayOfDays(daysFromCivil(r.year, r.month ? r.month : 1, r.day ? r.day : 1)); }
+int dtWeekday(const RtDateTime &r) {
+    return weekdayOfDays(daysFromCivil(r.year, r.month ? r.month : 1, r.day ? r.day : 1));
+}
 
-uint32_t dtSeconds(const RtDateTime &r) { return secondsOf(r.year, r.month, r.day, r.hour, r.minute, r.second); }
+uint32_t dtSeconds(const RtDateTime &r) {
+    return secondsOf(r.year, r.month, r.day, r.hour, r.minute, r.second);
+}
 
 void dtFromSeconds(uint32_t s, RtDateTime &r) {
     int y;
@@ -122,7 +126,9 @@ void dtFromSeconds(uint32_t s, RtDateTime &r) {
     r.second = uint16_t(rest % 60);
 }
 
-void dtSummerBounds(int year, uint32_t &start, uint32_t &end) { summerOf(year, start, end); }
+void dtSummerBounds(int year, uint32_t &start, uint32_t &end) {
+    summerOf(year, start, end);
+}
 
 void dtNormalize(RtDateTime &r) {
     const uint32_t s = dtSeconds(r);
@@ -135,7 +141,9 @@ void dtNormalize(RtDateTime &r) {
     }
 }
 
-uint32_t dtStdSeconds(const RtDateTime &r) { return dtSeconds(r) - (r.winter == 0 ? 3600u : 0u); }
+uint32_t dtStdSeconds(const RtDateTime &r) {
+    return dtSeconds(r) - (r.winter == 0 ? 3600u : 0u);
+}
 
 void dtAddInterval(RtDateTime &r, RtDateTime iv) {
     addMonths(r, iv.year, iv.month);
@@ -149,8 +157,8 @@ void dtAddInterval(RtDateTime &r, RtDateTime iv) {
 
 void dtSubInterval(RtDateTime &r, RtDateTime iv) {
     addMonths(r, -int(iv.year), -int(iv.month));
-    const uint32_t s = dtStdSeconds(r) - uint32_t(iv.day) * 86400 - uint32_t(iv.hour) * 3600 -
-                       uint32_t(iv.minute) * 60 - iv.second;
+    const uint32_t s =
+        dtStdSeconds(r) - uint32_t(iv.day) * 86400 - uint32_t(iv.hour) * 3600 - uint32_t(iv.minute) * 60 - iv.second;
     dtFromSeconds(s, r);
     dtNormalize(r);
 }
@@ -174,7 +182,9 @@ int dtCompareFields(RtDateTime a, RtDateTime b) {
     return kb < ka ? 1 : 2;
 }
 
-int32_t dtDifference(const RtDateTime &a, const RtDateTime &b) { return int32_t(dtStdSeconds(a) - dtStdSeconds(b)); }
+int32_t dtDifference(const RtDateTime &a, const RtDateTime &b) {
+    return int32_t(dtStdSeconds(a) - dtStdSeconds(b));
+}
 
 void dtPack(const RtDateTime &r, uint32_t *dest) {
     if (!dest)
@@ -196,9 +206,15 @@ void dtUnpack(uint32_t p, RtDateTime &r) {
     r.winter = uint16_t(p >> 31);
 }
 
-uint8_t bcdToNum(uint8_t b) { return uint8_t((b >> 4) * 10 + (b & 0x0F)); }
-uint8_t numToBcd(uint8_t v) { return uint8_t(((v / 10) << 4) | (v % 10)); }
-uint16_t swap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
+uint8_t bcdToNum(uint8_t b) {
+    return uint8_t((b >> 4) * 10 + (b & 0x0F));
+}
+uint8_t numToBcd(uint8_t v) {
+    return uint8_t(((v / 10) << 4) | (v % 10));
+}
+uint16_t swap16(uint16_t v) {
+    return uint16_t((v >> 8) | (v << 8));
+}
 void putLe16(uint8_t *p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -207,8 +223,14 @@ void putLe32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
-uint16_t getLe16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t getLe32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint32_t wordPairTo32(const uint16_t *w) { return (uint32_t(w[0]) << 16) | w[1]; }
+uint16_t getLe16(const uint8_t *p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t getLe32(const uint8_t *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint32_t wordPairTo32(const uint16_t *w) {
+    return (uint32_t(w[0]) << 16) | w[1];
+}
 
 } // namespace rt

@@ -58,8 +58,14 @@ constexpr uint8_t kQualityGood = 0xC0;
 constexpr uint8_t kQualityNoValue = 0x18;
 constexpr uint8_t kQualityStepFailed = 0xFA;
 
-inline uint8_t typeOf(const TCtrlValue &e) { return uint8_t(e.typeFlags >> 5); }
-inline void setType(TCtrlValue &e, uint8_t t) { e.typeFlags = uint8_t((e.typeFlags & 0x1F) | (t << 5)); }
-inline bool isLocked(const TCtrlValue &e) { return e.typeFlags & kFlagLocked; }
+inline uint8_t typeOf(const TCtrlValue &e) {
+    return uint8_t(e.typeFlags >> 5);
+}
+inline void setType(TCtrlValue &e, uint8_t t) {
+    e.typeFlags = uint8_t((e.typeFlags & 0x1F) | (t << 5));
+}
+inline bool isLocked(const TCtrlValue &e) {
+    return e.typeFlags & kFlagLocked;
+}
 
 } // namespace rt

@@ -109,10 +109,18 @@ void poolRelease() {
     g_pool.exists = false;
 }
 
-bool poolExists() { return g_pool.exists; }
-unsigned long poolSizeReport() { return 1000000UL; }
-void poolSetLimit(size_t bytes) { g_pool.limit = bytes; }
-size_t poolTaken() { return g_pool.taken; }
+bool poolExists() {
+    return g_pool.exists;
+}
+unsigned long poolSizeReport() {
+    return 1000000UL;
+}
+void poolSetLimit(size_t bytes) {
+    g_pool.limit = bytes;
+}
+size_t poolTaken() {
+    return g_pool.taken;
+}
 
 uint32_t msOfDay() {
     using namespace std::chrono;
@@ -120,7 +128,9 @@ uint32_t msOfDay() {
     return uint32_t(ms % 86400000);
 }
 
-uint32_t elapsedMs(uint32_t start, uint32_t end) { return end < start ? end + 86400000u - start : end - start; }
+uint32_t elapsedMs(uint32_t start, uint32_t end) {
+    return end < start ? end + 86400000u - start : end - start;
+}
 
 void sleepMs(int32_t ms) {
     if (ms > 0)

@@ -15,9 +15,9 @@ struct PortSlot {
     uint32_t stopBits = 0;
     uint32_t requestCapacity = 0;
     uint32_t answerCapacity = 0;
-    int fd = -1;          // port handle, -1 when closed
-    bool ownFd = false;   // opened here (closed again by InitController), not handed over
-    intptr_t mutex = -1;  // the slot's named mutex
+    int fd = -1;         // port handle, -1 when closed
+    bool ownFd = false;  // opened here (closed again by InitController), not handed over
+    intptr_t mutex = -1; // the slot's named mutex
     bool ownMutex = false;
     uint8_t writeBlock[20] = {};
     uint8_t readBlock[20] = {};

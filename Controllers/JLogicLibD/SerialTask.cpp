@@ -20,7 +20,9 @@ std::vector<const ProtocolModule *> &protocolTable() {
 
 TunnelStartFn g_tunnelStart = nullptr;
 
-uint32_t cyclePeriod(const SerialTask &t) { return t.config ? getLe32(t.config + 7) : 0; }
+uint32_t cyclePeriod(const SerialTask &t) {
+    return t.config ? getLe32(t.config + 7) : 0;
+}
 void setCyclePeriod(SerialTask &t, uint32_t v) {
     if (t.config)
         putLe32(t.config + 7, v);
@@ -76,8 +78,12 @@ bool dispatchProtocol(SerialTask &t) {
     return true;
 }
 
-bool isOutput(const SerialTask &t, int k) { return t.map[3 * k + 2] & kMapOutput; }
-uint16_t globalIndexOf(const SerialTask &t, int k) { return getLe16(t.map + 3 * k); }
+bool isOutput(const SerialTask &t, int k) {
+    return t.map[3 * k + 2] & kMapOutput;
+}
+uint16_t globalIndexOf(const SerialTask &t, int k) {
+    return getLe16(t.map + 3 * k);
+}
 
 uint32_t serialTaskStep(SerialTask &t) {
     Runtime &r = runtime();
@@ -138,13 +144,20 @@ uint32_t baudCodeToRate(uint32_t code) {
 
 uint32_t framePauseByRate(uint32_t rate) {
     switch (rate) {
-    case 300: return 150;
-    case 600: return 100;
-    case 1200: return 75;
-    case 2400: return 37;
-    case 4800: return 22;
-    case 9600: return 200;
-    default: return 20;
+    case 300:
+        return 150;
+    case 600:
+        return 100;
+    case 1200:
+        return 75;
+    case 2400:
+        return 37;
+    case 4800:
+        return 22;
+    case 9600:
+        return 200;
+    default:
+        return 20;
     }
 }
 
@@ -159,28 +172,36 @@ int exchangeStart(SerialTask &t) {
     return 0;
 }
 
-int exchangeEnd(SerialTask &) { return 0; }
+int exchangeEnd(SerialTask &) {
+    return 0;
+}
 
-void setTunnelStart(TunnelStartFn fn) { g_tunnelStart = fn; }
+void setTunnelStart(TunnelStartFn fn) {
+    g_tunnelStart = fn;
+}
 
 namespace {
 // Value size of a setting item by its type; -1 for a type outside the list.
 int valueSize(uint8_t type, const uint8_t *v, const uint8_t *end) {
     switch (type) {
     case 1:
-    case 9: return 1;
+    case 9:
+        return 1;
     case 2:
-    case 10: return 2;
+    case 10:
+        return 2;
     case 3:
     case 4:
     case 5:
     case 6:
-    case 7: return 4;
+    case 7:
+        return 4;
     case 8: {
         const void *nul = std::memchr(v, 0, size_t(end - v));
         return nul ? int(static_cast<const uint8_t *>(nul) - v) + 1 : -1;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 } // namespace
@@ -210,22 +231,31 @@ int findSetting(const SettingsList &list, uint8_t key, const uint8_t **value) {
 uint32_t settingSmall(const SettingsList &list, uint8_t key, uint32_t def) {
     const uint8_t *v = nullptr;
     switch (findSetting(list, key, &v)) {
-    case 1: return v[0];
-    case 2: return getLe16(v);
-    case 9: return v[0] ? 1 : 0;
-    default: return def;
+    case 1:
+        return v[0];
+    case 2:
+        return getLe16(v);
+    case 9:
+        return v[0] ? 1 : 0;
+    default:
+        return def;
     }
 }
 
 uint32_t settingNumber(const SettingsList &list, uint8_t key, uint32_t def) {
     const uint8_t *v = nullptr;
     switch (findSetting(list, key, &v)) {
-    case 1: return v[0];
-    case 2: return getLe16(v);
-    case 9: return v[0] ? 1 : 0;
+    case 1:
+        return v[0];
+    case 2:
+        return getLe16(v);
+    case 9:
+        return v[0] ? 1 : 0;
     case 3:
-    case 7: return getLe32(v);
-    default: return def;
+    case 7:
+        return getLe32(v);
+    default:
+        return def;
     }
 }
 
@@ -234,7 +264,9 @@ const char *settingText(const SettingsList &list, uint8_t key, const char *def) 
     return findSetting(list, key, &v) == 8 ? reinterpret_cast<const char *>(v) : def;
 }
 
-SettingsList taskSettings(const SerialTask &t) { return SettingsList{t.settings, t.settingsCount, t.settingsLength}; }
+SettingsList taskSettings(const SerialTask &t) {
+    return SettingsList{t.settings, t.settingsCount, t.settingsLength};
+}
 
 bool readModuleConfig(const SerialTask &t, int module, const uint8_t *&p, const uint8_t *end, ModuleConfig &out) {
     out = ModuleConfig{};

@@ -23,21 +23,21 @@ struct ProtocolModule {
     // Fills the module records from the configuration records [cfg, end).
     int (*setCfgModules)(SerialTask *task, const uint8_t *cfg, const uint8_t *end);
     int (*initSerialTask)(SerialTask *task);
-    void (*preStep)(SerialTask *task);   // may be empty
-    int (*exchange)(SerialTask *task);   // may be empty
+    void (*preStep)(SerialTask *task); // may be empty
+    int (*exchange)(SerialTask *task); // may be empty
     int (*history)(uint16_t marker, SerialTask *task, uint16_t param, RtDateTime *from, RtDateTime *to,
                    THistRecord *buffer, uint16_t capacity, uint16_t *count); // may be empty
-    void (*stop)(SerialTask *task);      // may be empty
+    void (*stop)(SerialTask *task);                                          // may be empty
     uint8_t protocolFlag;
 };
 
 struct SerialTask {
-    uint8_t *config = nullptr;       // task record in the working copy
+    uint8_t *config = nullptr; // task record in the working copy
     const uint8_t *configEnd = nullptr;
-    uint8_t *map = nullptr;          // 3-byte entries
+    uint8_t *map = nullptr; // 3-byte entries
     TCtrlValue *pParams = nullptr;
     uint16_t quanParams = 0;
-    int taskIndex = -1;              // index of the record in the image
+    int taskIndex = -1; // index of the record in the image
     int port = 0;
     uint32_t baud = 0;
     uint32_t dataBits = 0;
@@ -68,7 +68,7 @@ struct SerialTask {
     const uint8_t *settings = nullptr;
     uint8_t settingsCount = 0;
     uint16_t settingsLength = 0;
-    void *protocolState = nullptr;   // the protocol's own record, from the pool
+    void *protocolState = nullptr; // the protocol's own record, from the pool
 };
 
 struct SerialTasks {

@@ -7,8 +7,8 @@ using namespace rt;
 
 namespace {
 RtDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int winter = 1, int ms = 0) {
-    return RtDateTime{uint16_t(y), uint16_t(mo), uint16_t(d), uint16_t(h), uint16_t(mi), uint16_t(s), uint16_t(ms),
-                      uint16_t(winter)};
+    return RtDateTime{uint16_t(y),  uint16_t(mo), uint16_t(d),  uint16_t(h),
+                      uint16_t(mi), uint16_t(s),  uint16_t(ms), uint16_t(winter)};
 }
 void expectFields(const RtDateTime &r, int y, int mo, int d, int h, int mi, int s, int winter) {
     EXPECT_EQ(r.year, y);
@@ -28,7 +28,7 @@ TEST(DateTime, SecondsCountAndBack) {
     } cases[] = {
         {dt(2000, 1, 1), 0},
         {dt(2009, 11, 28, 12), 312724800},
-        {dt(2000, 3, 1), 60u * 86400},       // 2000 is a leap year
+        {dt(2000, 3, 1), 60u * 86400},          // 2000 is a leap year
         {dt(2100, 3, 1, 0, 0, 1), 3160857601u}, // 2100 is not
     };
     for (auto &c : cases) {

@@ -27,9 +27,19 @@ struct DPt {
 };
 
 const std::vector<DPt> kPoints = {
-    {0, 0, 0},  {1, 0, 0},  {1, 15, 0}, {30, 0, 0},         {30, 1, 0, 0.5f}, {20, 0, 0},
-    {10, 3, 2, 1.0f, true}, {40, 2, 0, 1.0f, true},         {0, 1, 0},        {0, 2, 0},
-    {30, 5, 0}, {30, 2, 0}, {30, 219, 0},
+    {0, 0, 0},
+    {1, 0, 0},
+    {1, 15, 0},
+    {30, 0, 0},
+    {30, 1, 0, 0.5f},
+    {20, 0, 0},
+    {10, 3, 2, 1.0f, true},
+    {40, 2, 0, 1.0f, true},
+    {0, 1, 0},
+    {0, 2, 0},
+    {30, 5, 0},
+    {30, 2, 0},
+    {30, 219, 0},
 };
 
 std::vector<uint8_t> dnpImage(bool resetLink, uint8_t port = 8) {
@@ -63,12 +73,12 @@ float num(int i) {
 
 // One outstation on a pseudo-terminal pair and the runtime on the other end.
 class Dnp3 : public ::testing::Test {
-protected:
+  protected:
     void start(const std::string &modes, bool resetLink, const std::vector<uint8_t> &pending = {}) {
         ASSERT_TRUE(pty_.ok());
         setenv("VERAN_COM8", pty_.a().c_str(), 1);
-        peer_ = std::make_unique<PythonPeer>("dnp3_outstation.py", QStringList{QString::fromStdString(pty_.b()), "10",
-                                                                              QString::fromStdString(modes)});
+        peer_ = std::make_unique<PythonPeer>(
+            "dnp3_outstation.py", QStringList{QString::fromStdString(pty_.b()), "10", QString::fromStdString(modes)});
         ASSERT_TRUE(peer_->ok());
         image_ = dnpImage(resetLink);
         pending_ = pending;
@@ -207,14 +217,17 @@ TEST_F(Dnp3, UnsolicitedResponseIsParsedAndConfirmed) {
 TEST_F(Dnp3, FrameHandedOverAtInitIsTakenByTheFirstPoll) {
     // An unsolicited response frame (analog input 5 = 77) that the caller received before.
     const uint8_t user[] = {0xC0, 0xD0, 0x82, 0x00, 0x00, 30, 2, 0x17, 1, 5, 0x01, 77, 0};
-    std::vector<uint8_t> frame = {0xAA, 0x05, 0x64, uint8_t(5 + sizeof user), 0x44, 0, 0, 10, 0};
-    const uint16_t hc = rt::DnpCrc(frame.data() + 1, 8);
-    frame.push_back(uint8_t(hc));
-    frame.push_back(uint8_t(hc >> 8));
-    frame.insert(frame.end(), user, user + sizeof user);
-    const uint16_t bc = rt::DnpCrc(user, sizeof user);
-    frame.push_back(uint8_t(bc));
-    frame.push_back(uint8_t(bc >> 8));
+    const uint8_t head[] = {0x05, 0x64, uint8_t(5 + sizeof user), 0x44, 0, 0, 10, 0};
+    const uint16_t hc = rt::DnpCrc(head, sizeof head), bc = rt::DnpCrc(user, sizeof user);
+    Bytes b;
+    b.u8(0xAA); // a stray byte in front of the frame
+    for (uint8_t x : head)
+        b.u8(x);
+    b.u16(hc);
+    for (uint8_t x : user)
+        b.u8(x);
+    b.u16(bc);
+    const std::vector<uint8_t> frame = b.v;
     start("-", false, frame);
     SerialTaskProc(0);
     EXPECT_FLOAT_EQ(num(10), 77.0f) << Messages::all();

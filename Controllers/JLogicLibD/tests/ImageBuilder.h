@@ -126,7 +126,8 @@ struct ImageBuilder {
             b.u8(0);
         b.u16(parts[0]).u16(parts[1]).u16(parts[2]);
         for (auto &e : glob)
-            b.raw(std::vector<uint8_t>(reinterpret_cast<const uint8_t *>(&e), reinterpret_cast<const uint8_t *>(&e) + 6));
+            b.raw(
+                std::vector<uint8_t>(reinterpret_cast<const uint8_t *>(&e), reinterpret_cast<const uint8_t *>(&e) + 6));
         b.u16(uint16_t(tasks.size()));
         for (auto &t : tasks)
             b.raw(t);

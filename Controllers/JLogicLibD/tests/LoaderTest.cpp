@@ -28,9 +28,15 @@ struct Probe {
     int initResult = 0;
 } g_probe;
 
-uint32_t probeSize() { return 4; }
-int probeCfg(rt::SerialTask *, const uint8_t *, const uint8_t *) { return 0; }
-int probeInit(rt::SerialTask *) { return g_probe.initResult; }
+uint32_t probeSize() {
+    return 4;
+}
+int probeCfg(rt::SerialTask *, const uint8_t *, const uint8_t *) {
+    return 0;
+}
+int probeInit(rt::SerialTask *) {
+    return g_probe.initResult;
+}
 void probePre(rt::SerialTask *t) {
     if (g_probe.cancel)
         t->exchangeAllowed = 0;
@@ -42,7 +48,8 @@ int probeExchange(rt::SerialTask *t) {
             rt::ParSetInt(&t->pParams[k], 100 + k);
     return g_probe.result;
 }
-const rt::ProtocolModule kProbe{99, "probe", probeSize, probeCfg, probeInit, probePre, probeExchange, nullptr, nullptr, 0};
+const rt::ProtocolModule kProbe{99,       "probe",       probeSize, probeCfg, probeInit,
+                                probePre, probeExchange, nullptr,   nullptr,  0};
 
 struct Registered {
     Registered() { rt::addProtocolModule(&kProbe); }
@@ -58,7 +65,7 @@ bool init(const std::vector<uint8_t> &image, bool copy = true) {
 }
 
 class Runtime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_probe = Probe{}; }
     void TearDown() override { StopController(1); }
 };
@@ -418,10 +425,10 @@ TEST_F(Runtime, PortOperations) {
 TEST(JLogicLibDModule, LoadsByNameWithEveryExport) {
     platform::Module m;
     ASSERT_TRUE(m.load("VrLogicLibD.dll")) << m.error();
-    for (const char *name : {"InitController", "StopController", "GetGlobArray", "SetGlobArray", "ReadParam",
-                             "SerialTaskProc", "FullOpros", "GetSerialTaskInfo", "GetHistoryST", "JLROpenSerialPort",
-                             "JLRCloseSerialPort", "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort",
-                             "JLSetSP", "JLResetSP"})
+    for (const char *name :
+         {"InitController", "StopController", "GetGlobArray", "SetGlobArray", "ReadParam", "SerialTaskProc",
+          "FullOpros", "GetSerialTaskInfo", "GetHistoryST", "JLROpenSerialPort", "JLRCloseSerialPort",
+          "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort", "JLSetSP", "JLResetSP"})
         EXPECT_NE(m.symbol(name), nullptr) << name;
     auto init = m.function<TInitController>("InitController");
     ImageBuilder ib(4);

@@ -17,7 +17,7 @@ struct ModbusRequest {
 };
 
 class ModbusServer {
-public:
+  public:
     static ModbusServer *tcp(int port) {
         auto *s = new ModbusServer;
         s->ctx_ = modbus_new_tcp("127.0.0.1", port);
@@ -64,7 +64,7 @@ public:
     }
     std::mutex &lock() { return lock_; }
 
-private:
+  private:
     ModbusServer() { map_ = modbus_mapping_new_start_address(0, 500, 0, 500, 0, 1200, 0, 500); }
 
     void record(const uint8_t *q, int rc) {

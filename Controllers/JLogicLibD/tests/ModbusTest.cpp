@@ -87,10 +87,12 @@ void setInputs(const std::vector<std::pair<int, TCtrlValue>> &values, int count)
     ASSERT_TRUE(SetGlobArray(uint16_t(count), g.data()));
 }
 
-TCtrlValue intValue(int32_t v) { return element(rt::INT, uint32_t(v), 0xC0); }
+TCtrlValue intValue(int32_t v) {
+    return element(rt::INT, uint32_t(v), 0xC0);
+}
 
 class Modbus : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { StopController(1); }
 };
 
@@ -106,7 +108,7 @@ TEST_F(Modbus, TcpReadsGroupedByGapWithValuesAndStatus) {
         srv->map()->tab_registers[11] = 0xFFFE;
         srv->map()->tab_registers[20] = 0x0042;
     }
-    const std::vector<Pt> pts = {{1, 0, 0},        {20, 3, 16, 1.0f, 0x00FF}, {10, 3, 11},
+    const std::vector<Pt> pts = {{1, 0, 0},         {20, 3, 16, 1.0f, 0x00FF}, {10, 3, 11},
                                  {11, 3, 10, 0.5f}, {20, 3, 11, 2.0f},         {2, 0, 0}};
     ASSERT_TRUE(load(modbusImage(tcpTask(2, 5), tcpModule(uint16_t(port)), pts))) << Messages::all();
     SerialTaskProc(0);
@@ -160,7 +162,8 @@ TEST_F(Modbus, WritesAcceptedByTheStandardServer) {
     const int port = testing_support::freeTcpPort();
     std::unique_ptr<ModbusServer> srv(ModbusServer::tcp(port));
     ASSERT_TRUE(srv);
-    const std::vector<Pt> pts = {{100, 16, 20}, {110, 6, 11}, {7, 5, 0}, {9, 15, 0}, {16, 15, 11}, {120, 16, 11}, {1, 0, 0}};
+    const std::vector<Pt> pts = {{100, 16, 20}, {110, 6, 11},  {7, 5, 0}, {9, 15, 0},
+                                 {16, 15, 11},  {120, 16, 11}, {1, 0, 0}};
     ASSERT_TRUE(load(modbusImage(tcpTask(), tcpModule(uint16_t(port)), pts)));
     uint32_t packed = 0xA6F8C8B8;
     setInputs({{0, intValue(70000)},

@@ -85,7 +85,9 @@ std::vector<std::string> &Messages::lines() {
     static std::vector<std::string> l;
     return l;
 }
-void Messages::callback(uint32_t, const char *text) { lines().push_back(platform::fromCp1251(text)); }
+void Messages::callback(uint32_t, const char *text) {
+    lines().push_back(platform::fromCp1251(text));
+}
 bool Messages::contains(const std::string &needle) {
     for (auto &l : lines())
         if (l.find(needle) != std::string::npos)
@@ -99,6 +101,8 @@ std::string Messages::all() {
     return s;
 }
 
-std::string testsDir() { return JLOGIC_TESTS_DIR; }
+std::string testsDir() {
+    return JLOGIC_TESTS_DIR;
+}
 
 } // namespace jltest

@@ -1,8 +1,8 @@
 #pragma once
 // Peers of the runtime's tests: socat pseudo-terminal pairs and peer scripts run by python3.
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +13,14 @@ namespace jltest {
 
 // Two connected pseudo-terminals made by socat.
 class PtyPair {
-public:
+  public:
     PtyPair();
     ~PtyPair();
     bool ok() const { return ok_; }
     std::string a() const { return a_; }
     std::string b() const { return b_; }
 
-private:
+  private:
     QTemporaryDir dir_;
     QProcess socat_;
     std::string a_, b_;
@@ -30,7 +30,7 @@ private:
 // A peer script of this folder run by the system's python3; it prints "READY ..." when it
 // serves. Stopped when the object goes.
 class PythonPeer {
-public:
+  public:
     PythonPeer(const std::string &script, const QStringList &args);
     ~PythonPeer();
     bool ok() const { return ok_; }
@@ -40,7 +40,7 @@ public:
     // Everything the peer wrote to stdout after READY (waits until it ends or the time-out).
     std::string finish(int timeoutMs = 5000);
 
-private:
+  private:
     QProcess proc_;
     bool ok_ = false;
     std::string ready_;
