@@ -14,6 +14,7 @@ std::vector<const ProtocolModule *> builtInProtocols() {
         &kModbusProtocol,
         &kMercPlcProtocol,
         &kSet4tmProtocol,
+        &kMerc230Protocol,
     };
 }
 
