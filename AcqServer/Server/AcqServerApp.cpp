@@ -88,7 +88,6 @@ int AcqServerApp::start() {
         }
         connect(single_.get(), &platform::SingleInstance::messageReceived, this, &AcqServerApp::onMessage);
     }
-    core_.startStopEvent("Запуск сервера, проект " + commandLine_.projectFile);
     if (commandLine_.startDelay > 0) {
         core_.log("Задержка загрузки " + std::to_string(commandLine_.startDelay) + " с");
         delayTimer_ = new QTimer(this);
@@ -111,6 +110,7 @@ void AcqServerApp::startServer() {
         core_.log("^clr_0x0080FF|Станция этого компьютера не найдена в списке станций: станция 0");
     core_.setProject(project, station);
     bindEvents();
+    core_.startStopEvent("Запуск сервера, проект " + project);
 
     TStationServerFiles files(project, station);
     files.setLog([this](int code, const std::string &path) {
