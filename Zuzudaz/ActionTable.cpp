@@ -29,7 +29,7 @@ std::string iconBytes(const QString &folder, const std::string &name) {
     QString rel = QString::fromStdString(name);
     QString path = QDir::cleanPath(folder + "/" + rel);
     if (QFileInfo(rel).isAbsolute() || !path.startsWith(QDir::cleanPath(folder) + "/"))
-        return {};  // stays inside the program's folder
+        return {}; // stays inside the program's folder
     if (rel.endsWith(".ico", Qt::CaseInsensitive)) {
         auto data = platform::readFile(path.toStdString());
         return data ? *data : std::string();
@@ -42,7 +42,7 @@ std::string iconBytes(const QString &folder, const std::string &name) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "ico");
     if (!writer.write(image.width() > 256 || image.height() > 256 ? image.scaled(256, 256, Qt::KeepAspectRatio)
-                                                                     : image))
+                                                                  : image))
         return {};
     return out.toStdString();
 }

@@ -18,16 +18,16 @@ namespace zuzudaz {
 struct ActionEntry {
     std::string name;
     std::string description;
-    int id = 0;            // 20 + the action's index
-    std::string icon;      // .ico bytes, empty when none
+    int id = 0;       // 20 + the action's index
+    std::string icon; // .ico bytes, empty when none
 };
 
 struct ActionTable {
-    bool loaded = false;   // the table could be read
-    std::string appName;   // upper-cased
+    bool loaded = false; // the table could be read
+    std::string appName; // upper-cased
     std::string description;
     std::string globActMask;
-    std::string icon;      // application icon, .ico bytes
+    std::string icon; // application icon, .ico bytes
     std::vector<ActionEntry> actions;
 };
 

@@ -13,7 +13,9 @@ using zuzudaz::session;
 namespace {
 constexpr const char *kModule = "Zuzudaz";
 
-std::string text(const char *s) { return s ? platform::fromCp1251(s) : std::string(); }
+std::string text(const char *s) {
+    return s ? platform::fromCp1251(s) : std::string();
+}
 
 // Texts handed to callers stay valid until the next call of the same export on the same thread.
 const char *keep(std::string &buffer, const std::string &utf8) {
@@ -74,24 +76,22 @@ ZUZUDAZ_EXPORT const char *GETUSERNAME(TZWindow) {
 }
 
 ZUZUDAZ_EXPORT const char *GETBASEUSERNAME(TZWindow) {
-    return platform::guardedCall("GETBASEUSERNAME", kModule, static_cast<const char *>(nullptr),
-                                 [&]() -> const char * {
-                                     if (!session().initialised())
-                                         return nullptr;
-                                     thread_local std::string buffer;
-                                     return keep(buffer, session().baseUser());
-                                 });
+    return platform::guardedCall("GETBASEUSERNAME", kModule, static_cast<const char *>(nullptr), [&]() -> const char * {
+        if (!session().initialised())
+            return nullptr;
+        thread_local std::string buffer;
+        return keep(buffer, session().baseUser());
+    });
 }
 
 // No reusable credential leaves the library: callers that need a password check ask for it.
 ZUZUDAZ_EXPORT const char *GETUSERPASSWORD(TZWindow) {
-    return platform::guardedCall("GETUSERPASSWORD", kModule, static_cast<const char *>(nullptr),
-                                 [&]() -> const char * {
-                                     if (!session().initialised())
-                                         return nullptr;
-                                     platform::log::info("Zuzudaz: GETUSERPASSWORD gives no password form");
-                                     return "";
-                                 });
+    return platform::guardedCall("GETUSERPASSWORD", kModule, static_cast<const char *>(nullptr), [&]() -> const char * {
+        if (!session().initialised())
+            return nullptr;
+        platform::log::info("Zuzudaz: GETUSERPASSWORD gives no password form");
+        return "";
+    });
 }
 
 ZUZUDAZ_EXPORT int32_t DROPUSER(TZWindow) {

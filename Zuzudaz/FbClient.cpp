@@ -49,7 +49,9 @@ std::string makeDpb(const FbConnectParams &p) {
     return dpb;
 }
 
-bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool isIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
 
 std::string trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -149,7 +151,9 @@ std::vector<std::string> splitScript(std::string_view script) {
     return out;
 }
 
-FbConnection::~FbConnection() { detach(); }
+FbConnection::~FbConnection() {
+    detach();
+}
 
 void FbConnection::attach(const FbConnectParams &params) {
     detach();
@@ -205,7 +209,7 @@ void FbConnection::runScript(std::string_view script) {
     for (const std::string &statement : splitScript(script)) {
         std::string u = upper(statement);
         if (u == "COMMIT" || u == "COMMIT WORK")
-            continue;  // every statement is committed anyway
+            continue; // every statement is committed anyway
         try {
             executeImmediate(statement);
         } catch (const FbError &e) {
@@ -217,8 +221,14 @@ void FbConnection::runScript(std::string_view script) {
 FbTransaction::FbTransaction(FbConnection &connection) : connection_(connection) {
     if (!connection.attached())
         throw FbError("not connected");
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write,      isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_wait,     isc_tpb_lock_timeout, 1,                    10};
+    static const char tpb[] = {isc_tpb_version3,
+                               isc_tpb_write,
+                               isc_tpb_read_committed,
+                               isc_tpb_rec_version,
+                               isc_tpb_wait,
+                               isc_tpb_lock_timeout,
+                               1,
+                               10};
     ISC_STATUS_ARRAY status{};
     isc_tr_handle tr = 0;
     isc_db_handle *db = connection.handle();
@@ -227,7 +237,9 @@ FbTransaction::FbTransaction(FbConnection &connection) : connection_(connection)
     tr_ = tr;
 }
 
-FbTransaction::~FbTransaction() { rollback(); }
+FbTransaction::~FbTransaction() {
+    rollback();
+}
 
 void FbTransaction::commit() {
     if (!tr_)
@@ -254,7 +266,9 @@ std::vector<FbRow> FbTransaction::query(std::string_view sql, const FbParams &pa
     return rows;
 }
 
-long FbTransaction::execute(std::string_view sql, const FbParams &params) { return run(sql, params, nullptr); }
+long FbTransaction::execute(std::string_view sql, const FbParams &params) {
+    return run(sql, params, nullptr);
+}
 
 namespace {
 
@@ -342,8 +356,7 @@ long updateCount(isc_stmt_handle *st) {
         p += 2;
         long v = isc_vax_integer(p, len);
         p += len;
-        if (item == isc_info_req_update_count || item == isc_info_req_delete_count ||
-            item == isc_info_req_insert_count)
+        if (item == isc_info_req_update_count || item == isc_info_req_delete_count || item == isc_info_req_insert_count)
             total += v;
     }
     return total;
@@ -431,7 +444,7 @@ long FbTransaction::run(std::string_view sqlText, const FbParams &params, std::v
                 v.sqltype = SQL_INT64 | 1;
                 v.sqllen = sizeof(int64_t);
             } else {
-                v.sqltype = SQL_VARYING | 1;  // the engine formats scaled numbers
+                v.sqltype = SQL_VARYING | 1; // the engine formats scaled numbers
                 v.sqllen = 40;
             }
             break;

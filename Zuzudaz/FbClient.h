@@ -12,7 +12,7 @@
 namespace zuzudaz {
 
 class FbError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -20,7 +20,7 @@ struct FbValue {
     enum class Kind { Null, Int, Text, Blob };
     Kind kind = Kind::Null;
     int64_t i = 0;
-    std::string s;  // text (connection code page) or blob bytes
+    std::string s; // text (connection code page) or blob bytes
 
     FbValue() = default;
     static FbValue null() { return {}; }
@@ -51,7 +51,7 @@ using FbRow = std::vector<FbValue>;
 using FbParams = std::vector<FbValue>;
 
 struct FbConnectParams {
-    std::string database;  // "path" (embedded engine) or "host:path"
+    std::string database; // "path" (embedded engine) or "host:path"
     std::string user = "SYSDBA";
     std::string password;
     std::string charset = "WIN1251";
@@ -60,7 +60,7 @@ struct FbConnectParams {
 class FbTransaction;
 
 class FbConnection {
-public:
+  public:
     FbConnection() = default;
     ~FbConnection();
     FbConnection(const FbConnection &) = delete;
@@ -83,13 +83,13 @@ public:
 
     unsigned int *handle() { return &db_; }
 
-private:
+  private:
     unsigned int db_ = 0;
     FbConnectParams params_;
 };
 
 class FbTransaction {
-public:
+  public:
     explicit FbTransaction(FbConnection &connection);
     ~FbTransaction();
     FbTransaction(const FbTransaction &) = delete;
@@ -105,7 +105,7 @@ public:
     // Any other statement; returns the number of rows it changed (-1 when unknown).
     long execute(std::string_view sql, const FbParams &params = {});
 
-private:
+  private:
     struct Statement;
     long run(std::string_view sql, const FbParams &params, std::vector<FbRow> *rows);
     FbConnection &connection_;

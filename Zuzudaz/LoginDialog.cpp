@@ -51,8 +51,12 @@ LoginDialog::LoginDialog(QWidget *parent, const QStringList &names, const QStrin
         password_->setFocus();
 }
 
-QString LoginDialog::userName() const { return name_->currentText().trimmed(); }
-void LoginDialog::setUserName(const QString &name) { name_->setCurrentText(name); }
+QString LoginDialog::userName() const {
+    return name_->currentText().trimmed();
+}
+void LoginDialog::setUserName(const QString &name) {
+    name_->setCurrentText(name);
+}
 
 void LoginDialog::accept() {
     QString error;
@@ -105,8 +109,12 @@ PasswordDialog::PasswordDialog(QWidget *parent, const QString &userName, bool as
     layout->addWidget(buttons);
 }
 
-QString PasswordDialog::oldPassword() const { return old_ ? old_->text() : QString(); }
-QString PasswordDialog::newPassword() const { return new1_->text(); }
+QString PasswordDialog::oldPassword() const {
+    return old_ ? old_->text() : QString();
+}
+QString PasswordDialog::newPassword() const {
+    return new1_->text();
+}
 
 void PasswordDialog::accept() {
     if (new1_->text() != new2_->text()) {

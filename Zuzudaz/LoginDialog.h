@@ -13,7 +13,7 @@ namespace zuzudaz {
 
 class LoginDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // verify(name, password, error text) -> true when the login is accepted.
     using Verifier = std::function<bool(const QString &, const QString &, QString *)>;
     LoginDialog(QWidget *parent, const QStringList &names, const QString &message, Verifier verify);
@@ -23,7 +23,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     QComboBox *name_;
     QLineEdit *password_;
     QLabel *error_;
@@ -33,13 +33,13 @@ private:
 // Old password (when asked), new password twice.
 class PasswordDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     PasswordDialog(QWidget *parent, const QString &userName, bool askOld);
     QString oldPassword() const;
     QString newPassword() const;
     void accept() override;
 
-private:
+  private:
     QLineEdit *old_ = nullptr;
     QLineEdit *new1_;
     QLineEdit *new2_;

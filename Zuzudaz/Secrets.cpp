@@ -106,8 +106,8 @@ std::string projectRegistryCode(std::string_view projectFilePath) {
     QByteArray full = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toUtf8();
     unsigned char digest[crypto_generichash_BYTES_MIN];
     crypto_generichash(digest, sizeof(digest), reinterpret_cast<const unsigned char *>(full.constData()),
-                       static_cast<unsigned long long>(full.size()),
-                       reinterpret_cast<const unsigned char *>(kKeyText), sizeof(kKeyText) - 1);
+                       static_cast<unsigned long long>(full.size()), reinterpret_cast<const unsigned char *>(kKeyText),
+                       sizeof(kKeyText) - 1);
     return BytesToHex(digest, 10);
 }
 

@@ -21,7 +21,6 @@
 
 namespace zuzudaz {
 namespace {
-constexpr const char *kSettingsKey = "Software\\VERAN\\Zuzudaz";
 constexpr const char *kCaption = "Права пользователей";
 
 std::string pathFromRecord(const char *text) {
@@ -34,18 +33,10 @@ std::string pathFromRecord(const char *text) {
     return platform::fromCp1251(raw);
 }
 
-std::string publicPassword() {
-    return platform::RegistryKey(kSettingsKey).readString("PublicPassword", "").toStdString();
-}
-
-// The settings store holds a secret of the user from now on: readable by its owner only.
-void protectSettingsFile() {
-    QFile::setPermissions(platform::RegistryKey::settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
-}
 } // namespace
 
 Session &session() {
-    static Session *s = new Session;  // lives as long as the library is loaded
+    static Session *s = new Session; // lives as long as the library is loaded
     return *s;
 }
 
@@ -57,14 +48,17 @@ QWidget *Session::parentFor(TZWindow window) {
         return nullptr;
     if (window) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (reinterpret_cast<TZWindow>(w) == window || (w->internalWinId() && static_cast<TZWindow>(w->internalWinId()) == window))
+            if (reinterpret_cast<TZWindow>(w) == window ||
+                (w->internalWinId() && static_cast<TZWindow>(w->internalWinId()) == window))
                 return w;
         }
     }
     return QApplication::activeWindow();
 }
 
-bool Session::dialogsAllowed() const { return messageEnable_ != 0 && platform::guiAvailable(); }
+bool Session::dialogsAllowed() const {
+    return messageEnable_ != 0 && platform::guiAvailable();
+}
 
 int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
     if (!init) {
@@ -72,8 +66,8 @@ int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
         return -1;
     }
     if (init->OkValue < 0 || init->OkValue > kMaxOkValue) {
-        platform::log::error("Zuzudaz INITIALIZE: OkValue " + std::to_string(init->OkValue) +
-                             " lies outside 0 to " + std::to_string(kMaxOkValue));
+        platform::log::error("Zuzudaz INITIALIZE: OkValue " + std::to_string(init->OkValue) + " lies outside 0 to " +
+                             std::to_string(kMaxOkValue));
         return -1;
     }
     if (initialised_)
@@ -104,8 +98,7 @@ int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
         platform::log::error("Zuzudaz: " + error.toStdString());
         if (messageEnable_)
             platform::showMessageBox("Ошибка!", "Не удалось подключиться к базе данных пользователей.\n" + error,
-                                     platform::MessageIcon::Error, platform::MessageButtons::Ok,
-                                     parentFor(window_));
+                                     platform::MessageIcon::Error, platform::MessageButtons::Ok, parentFor(window_));
         return -1;
     }
     registerOwnTable();
@@ -175,7 +168,9 @@ int32_t Session::deinitialize() {
     return 0;
 }
 
-std::string Session::defaultUserKey() const { return code_; }
+std::string Session::defaultUserKey() const {
+    return code_;
+}
 
 void Session::chooseUserAtStart() {
     // 1. The user another program of this project already logged in.
@@ -187,13 +182,9 @@ void Session::chooseUserAtStart() {
         }
     }
     // 2. The project's default user from the settings store.
-    platform::RegistryKey key(kSettingsKey);
-    QString defName = key.readString("UserName_" + QString::fromStdString(code_));
-    std::string form = key.readString("Password_" + QString::fromStdString(code_)).toStdString();
-    if (!defName.isEmpty() && !form.empty()) {
-        std::string stored;
-        auto u = db_.findUser(defName.toStdString());
-        if (u && fromSettingsForm(form, &stored) && equalSecret(stored, u->passwordHash)) {
+    if (auto def = readDefaultUser(projectFile_)) {
+        auto u = db_.findUser(def->name);
+        if (u && equalSecret(def->storedForm, u->passwordHash)) {
             db_.noteLogin(u->userName);
             setBase(u->name, true);
             return;
@@ -275,7 +266,7 @@ int32_t Session::checkAction(TZWindow window, const std::string &action, uint8_t
         window = window_;
     {
         std::lock_guard lock(m_);
-        override_.clear();  // an elevation covers one action
+        override_.clear(); // an elevation covers one action
     }
     if (!db_.isActionRegistered(appName_, action))
         return kRefused;
@@ -435,27 +426,17 @@ int32_t Session::setup(TZWindow window) {
 }
 
 void Session::setDefaultUser(const std::string &name, bool enabled) {
-    platform::RegistryKey key(kSettingsKey);
-    QString code = QString::fromStdString(code_);
     if (!enabled) {
-        key.remove("UserName_" + code);
-        key.remove("Password_" + code);
-        key.sync();
+        clearDefaultUser(projectFile_);
         return;
     }
-    auto u = db_.findUser(name);
-    if (!u)
-        return;
-    key.writeString("UserName_" + code, QString::fromStdString(u->name));
-    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(u->passwordHash)));
-    key.sync();
-    protectSettingsFile();
+    if (auto u = db_.findUser(name))
+        writeDefaultUser(projectFile_, u->name, u->passwordHash);
 }
 
 bool Session::isDefaultUser(const std::string &name) {
-    platform::RegistryKey key(kSettingsKey);
-    QString n = key.readString("UserName_" + QString::fromStdString(code_));
-    return !n.isEmpty() && upperName(n.toStdString()) == upperName(name);
+    auto def = readDefaultUser(projectFile_);
+    return def && upperName(def->name) == upperName(name);
 }
 
 bool Session::changePassword(const std::string &name, const std::string &oldPassword, const std::string &newPassword,
@@ -478,7 +459,7 @@ bool Session::changePassword(const std::string &name, const std::string &oldPass
     bool wasDefault = isDefaultUser(name);
     db_.setPassword(name, newPassword);
     if (wasDefault)
-        setDefaultUser(name, true);  // the entry follows the new password
+        setDefaultUser(name, true); // the entry follows the new password
     return true;
 }
 

@@ -2,9 +2,9 @@
 // The state of the rights library in a process: the application's init record, its connection to
 // the users database, the project's shared current user and this process's own override (a user
 // who logged in for one refused action).
-#include "ZuzudazExports.h"
 #include "SharedUser.h"
 #include "UsersDb.h"
+#include "ZuzudazExports.h"
 
 #include <atomic>
 #include <memory>
@@ -17,7 +17,7 @@ class QWidget;
 namespace zuzudaz {
 
 class Session {
-public:
+  public:
     Session();
     ~Session();
 
@@ -58,7 +58,7 @@ public:
     bool changePassword(const std::string &name, const std::string &oldPassword, const std::string &newPassword,
                         bool asAdministrator, QString *error);
 
-private:
+  private:
     bool connectDb(QString *error);
     void registerOwnTable();
     void chooseUserAtStart();
@@ -81,9 +81,9 @@ private:
     TCB_UserChange callback_ = nullptr;
     int32_t okValue_ = 0;
     TZWindow window_ = 0;
-    std::string base_;       // the project's user (shared), as typed
-    bool basePublic_ = false;  // the base user is the public user taken by default
-    std::string override_;   // a user who logged in for one refused action
+    std::string base_;        // the project's user (shared), as typed
+    bool basePublic_ = false; // the base user is the public user taken by default
+    std::string override_;    // a user who logged in for one refused action
 };
 
 // The process's one session.

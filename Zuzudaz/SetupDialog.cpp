@@ -28,8 +28,12 @@
 
 namespace zuzudaz {
 namespace {
-QString q(const std::string &s) { return QString::fromStdString(s); }
-std::string s(const QString &q) { return q.toStdString(); }
+QString q(const std::string &s) {
+    return QString::fromStdString(s);
+}
+std::string s(const QString &q) {
+    return q.toStdString();
+}
 
 QPushButton *button(QWidget *parent, const char *objectName, const QString &text) {
     auto *b = new QPushButton(text, parent);
@@ -74,8 +78,8 @@ UserSetupDialog::UserSetupDialog(QWidget *parent, Session &session) : QDialog(pa
         try {
             session_.setDefaultUser(session_.baseUser(), on);
         } catch (const std::exception &e) {
-            platform::showMessageBox("Ошибка!", e.what(), platform::MessageIcon::Error,
-                                     platform::MessageButtons::Ok, this);
+            platform::showMessageBox("Ошибка!", e.what(), platform::MessageIcon::Error, platform::MessageButtons::Ok,
+                                     this);
         }
     });
     refresh();
@@ -119,7 +123,8 @@ void UserSetupDialog::changePassword() {
     QString error;
     try {
         if (!session_.changePassword(base, s(dlg.oldPassword()), s(dlg.newPassword()), false, &error))
-            platform::showMessageBox("Ошибка!", error, platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+            platform::showMessageBox("Ошибка!", error, platform::MessageIcon::Error, platform::MessageButtons::Ok,
+                                     this);
     } catch (const std::exception &e) {
         platform::showMessageBox("Ошибка!", e.what(), platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     }
@@ -251,8 +256,12 @@ void AdminDialog::reloadUsers() {
         users_->setRowCount(static_cast<int>(list.size()));
         int row = 0;
         for (const UserRecord &u : list) {
-            QStringList cells{q(u.name), q(u.fullName), q(u.group), u.isAdmin() ? "да" : "",
-                              (u.flags & kUserMayChangePassword) ? "да" : "", q(u.lastEnter)};
+            QStringList cells{q(u.name),
+                              q(u.fullName),
+                              q(u.group),
+                              u.isAdmin() ? "да" : "",
+                              (u.flags & kUserMayChangePassword) ? "да" : "",
+                              q(u.lastEnter)};
             for (int c = 0; c < cells.size(); ++c) {
                 auto *item = new QTableWidgetItem(cells[c]);
                 if (c == 0)
@@ -428,7 +437,8 @@ void AdminDialog::deleteUser() {
 
 void AdminDialog::addGroup() {
     bool ok = false;
-    QString name = QInputDialog::getText(this, "Новая группа", "Название группы:", QLineEdit::Normal, {}, &ok).trimmed();
+    QString name =
+        QInputDialog::getText(this, "Новая группа", "Название группы:", QLineEdit::Normal, {}, &ok).trimmed();
     if (!ok || name.isEmpty())
         return;
     run([&] {
@@ -515,10 +525,18 @@ void UserEditDialog::setValues(const QString &name, const QString &fullName, con
     mayChange_->setChecked(flags & kUserMayChangePassword);
 }
 
-QString UserEditDialog::name() const { return name_->text().trimmed(); }
-QString UserEditDialog::fullName() const { return fullName_->text().trimmed(); }
-QString UserEditDialog::group() const { return group_->currentText(); }
-QString UserEditDialog::password() const { return password1_ ? password1_->text() : QString(); }
+QString UserEditDialog::name() const {
+    return name_->text().trimmed();
+}
+QString UserEditDialog::fullName() const {
+    return fullName_->text().trimmed();
+}
+QString UserEditDialog::group() const {
+    return group_->currentText();
+}
+QString UserEditDialog::password() const {
+    return password1_ ? password1_->text() : QString();
+}
 
 int UserEditDialog::flags() const {
     int f = flags_ & ~(kUserAdmin | kUserMayChangePassword);

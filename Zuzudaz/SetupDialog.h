@@ -22,10 +22,10 @@ class UsersDb;
 // Log in, change user or password, default user, log out; administration for administrators.
 class UserSetupDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     UserSetupDialog(QWidget *parent, Session &session);
 
-private:
+  private:
     void refresh();
     void changeUser();
     void changePassword();
@@ -42,12 +42,12 @@ private:
 // Users, groups and rights of every application's actions.
 class AdminDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     AdminDialog(QWidget *parent, UsersDb &db, const std::string &currentUser = {});
 
     void reload();
 
-private:
+  private:
     void reloadUsers();
     void reloadGroups();
     void reloadActions();
@@ -76,7 +76,7 @@ private:
 // Adding or editing one user.
 class UserEditDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     UserEditDialog(QWidget *parent, const QStringList &groups, bool adding);
     void setValues(const QString &name, const QString &fullName, const QString &group, int flags);
     QString name() const;
@@ -87,7 +87,7 @@ public:
     QString password() const;
     void accept() override;
 
-private:
+  private:
     bool adding_;
     int flags_ = 0;
     QLineEdit *name_;

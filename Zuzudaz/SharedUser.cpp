@@ -135,8 +135,9 @@ void SharedUser::notifyOthers() const {
         QLocalSocket sock;
         sock.connectToServer(path);
         if (!sock.waitForConnected(300)) {
-            if (sock.error() == QLocalSocket::ConnectionRefusedError || sock.error() == QLocalSocket::ServerNotFoundError)
-                QFile::remove(path);  // left by a process that ended
+            if (sock.error() == QLocalSocket::ConnectionRefusedError ||
+                sock.error() == QLocalSocket::ServerNotFoundError)
+                QFile::remove(path); // left by a process that ended
             continue;
         }
         sock.write("changed\n");

@@ -12,7 +12,7 @@ namespace zuzudaz {
 
 class SharedUser : public QObject {
     Q_OBJECT
-public:
+  public:
     // code: the project's registry code. The folder is $XDG_RUNTIME_DIR/zuzudaz (or the platform's
     // runtime folder).
     explicit SharedUser(const std::string &code, QObject *parent = nullptr);
@@ -28,11 +28,11 @@ public:
     static QString folder();
     QString filePath() const { return file_; }
 
-signals:
+  signals:
     // A notice arrived (on the thread that called listen()).
     void notified();
 
-private:
+  private:
     void onConnection();
     void notifyOthers() const;
     QString file_;

@@ -10,6 +10,7 @@
 #include "Platform/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <fstream>
 #include <iterator>
@@ -114,8 +115,8 @@ FbConnectParams connectParams(const std::string &projectFile, const UserListConf
                                       config.dbFileName.rfind("\\\\", 0) == 0);
     if (!absolute)
         file = projectFolderOf(projectFile) + file;
-    std::string server = config.serverIsStation ? stationServer(projectFile, config.serverStationId)
-                                                : config.serverName;
+    std::string server =
+        config.serverIsStation ? stationServer(projectFile, config.serverStationId) : config.serverName;
     p.database = server.empty() ? file : server + ":" + file;
     p.user = config.userName.empty() ? defaultDbUser() : platform::toCp1251(config.userName);
     p.password = config.password.empty() ? defaultDbPassword() : platform::toCp1251(config.password);
@@ -154,6 +155,45 @@ std::string defaultDbUser() {
 std::string defaultDbPassword() {
     return platform::qToCp1251(
         platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBPassword", "masterkey"));
+}
+
+namespace {
+constexpr const char *kSettingsKey = "Software\\VERAN\\Zuzudaz";
+QString codeOf(const std::string &projectFile) {
+    return QString::fromStdString(projectRegistryCode(projectFile));
+}
+} // namespace
+
+std::optional<DefaultUser> readDefaultUser(const std::string &projectFile) {
+    platform::RegistryKey key(kSettingsKey);
+    QString code = codeOf(projectFile);
+    DefaultUser u;
+    u.name = key.readString("UserName_" + code).toStdString();
+    std::string form = key.readString("Password_" + code).toStdString();
+    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.storedForm))
+        return std::nullopt;
+    return u;
+}
+
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm) {
+    platform::RegistryKey key(kSettingsKey);
+    QString code = codeOf(projectFile);
+    key.writeString("UserName_" + code, QString::fromStdString(name));
+    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(storedForm)));
+    key.sync();
+    return QFile::setPermissions(platform::RegistryKey::settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void clearDefaultUser(const std::string &projectFile) {
+    platform::RegistryKey key(kSettingsKey);
+    QString code = codeOf(projectFile);
+    key.remove("UserName_" + code);
+    key.remove("Password_" + code);
+    key.sync();
+}
+
+std::string publicPassword() {
+    return platform::RegistryKey(kSettingsKey).readString("PublicPassword", "").toStdString();
 }
 
 int dbConnectsCount(const std::vector<std::string> &arguments) {

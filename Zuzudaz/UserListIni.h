@@ -3,6 +3,7 @@
 // dialog offers.
 #include "FbClient.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,10 @@ namespace zuzudaz {
 struct UserListConfig {
     bool serverIsStation = false;
     int serverStationId = 0;
-    std::string serverName;  // empty: the embedded engine
-    std::string dbFileName;  // as written (relative to the project folder or absolute)
-    std::string userName;    // database login, empty: the default
-    std::string password;    // in clear (the file holds its settings form)
+    std::string serverName; // empty: the embedded engine
+    std::string dbFileName; // as written (relative to the project folder or absolute)
+    std::string userName;   // database login, empty: the default
+    std::string password;   // in clear (the file holds its settings form)
 };
 
 // The project folder (with a trailing '/') of a project file.
@@ -39,6 +40,20 @@ void writeCacheList(const std::string &projectFile, const std::vector<std::strin
 // of "Software\VERAN\Zuzudaz" (defaults "SYSDBA" / "masterkey").
 std::string defaultDbUser();
 std::string defaultDbPassword();
+
+// The project's default user in the settings store: "UserName_<code>" (the name) and
+// "Password_<code>" (the settings form of his stored password form) of "Software\VERAN\Zuzudaz",
+// <code> being the project's registry code. The entry stops working when his password changes.
+struct DefaultUser {
+    std::string name;
+    std::string storedForm;
+};
+std::optional<DefaultUser> readDefaultUser(const std::string &projectFile);
+// Writes the entry; the settings file is then readable by its owner only.
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm);
+void clearDefaultUser(const std::string &projectFile);
+// Password of the public user (setting "PublicPassword", default empty).
+std::string publicPassword();
 
 // DBConnectsCount=N of the process's command line (1 when absent or not a positive number).
 int dbConnectsCount();

@@ -11,8 +11,12 @@
 namespace zuzudaz {
 namespace {
 
-FbValue txt(const std::string &utf8) { return FbValue::text(platform::toCp1251(utf8)); }
-std::string utf(const FbValue &v) { return platform::fromCp1251(v.s); }
+FbValue txt(const std::string &utf8) {
+    return FbValue::text(platform::toCp1251(utf8));
+}
+std::string utf(const FbValue &v) {
+    return platform::fromCp1251(v.s);
+}
 
 // Runs f in a transaction of its own, committed when f returns, rolled back when it throws.
 template <class F> auto inTransaction(FbConnection &c, F &&f) {
@@ -45,7 +49,9 @@ constexpr const char *kUserColumns =
 
 } // namespace
 
-std::string upperName(const std::string &utf8) { return QString::fromStdString(utf8).trimmed().toUpper().toStdString(); }
+std::string upperName(const std::string &utf8) {
+    return QString::fromStdString(utf8).trimmed().toUpper().toStdString();
+}
 
 void UsersDb::create(const FbConnectParams &params, const std::string &publicPassword) {
     std::lock_guard lock(mutex_);
@@ -106,7 +112,8 @@ void UsersDb::registerApplication(const ActionTable &table) {
 bool UsersDb::isActionRegistered(const std::string &app, const std::string &action) {
     std::lock_guard lock(mutex_);
     return inTransaction(connection_, [&](FbTransaction &tr) {
-        return !tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONNAME = ?", {txt(upperName(app)), txt(action)})
+        return !tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONNAME = ?",
+                         {txt(upperName(app)), txt(action)})
                     .empty();
     });
 }
@@ -124,8 +131,9 @@ int UsersDb::registerAction(const std::string &app, const std::string &action, c
                                {a});
                 auto r = tr.query("SELECT MAX(ACTIONID) FROM ACTIONS WHERE APPNAME = ?", {a});
                 int64_t id = std::max<int64_t>(kFirstActionId, r.at(0).at(0).toInt(kFirstActionId - 1) + 1);
-                tr.execute("INSERT INTO ACTIONS (APPNAME, ACTIONNAME, ACTIONID, FLAGS, DESCRIPTION) VALUES (?, ?, ?, 1, ?)",
-                           {a, txt(action), FbValue::integer(id), txt(description)});
+                tr.execute(
+                    "INSERT INTO ACTIONS (APPNAME, ACTIONNAME, ACTIONID, FLAGS, DESCRIPTION) VALUES (?, ?, ?, 1, ?)",
+                    {a, txt(action), FbValue::integer(id), txt(description)});
                 return 0;
             });
         } catch (const FbError &) {
@@ -208,10 +216,11 @@ bool UsersDb::addUser(const std::string &name, const std::string &fullName, cons
         FbValue key = txt(upperName(name));
         if (!tr.query("SELECT 1 FROM USERLIST WHERE USERNAME = ?", {key}).empty())
             return false;
-        tr.execute("INSERT INTO USERLIST (USERNAME, USERPASSW, NAME, GRPNAME, FULLNAME, FLAGS, ALLOWTIME, PWDKEEPPERIOD, "
-                   "REGISTERTIME, LASTENTERTIME, LASTPWDCHANGETIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'NOW', 'NOW', 'NOW')",
-                   {key, FbValue::text(hash), txt(QString::fromStdString(name).trimmed().toStdString()), txt(group),
-                    txt(fullName), FbValue::integer(flags), txt(""), FbValue::integer(0)});
+        tr.execute(
+            "INSERT INTO USERLIST (USERNAME, USERPASSW, NAME, GRPNAME, FULLNAME, FLAGS, ALLOWTIME, PWDKEEPPERIOD, "
+            "REGISTERTIME, LASTENTERTIME, LASTPWDCHANGETIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'NOW', 'NOW', 'NOW')",
+            {key, FbValue::text(hash), txt(QString::fromStdString(name).trimmed().toStdString()), txt(group),
+             txt(fullName), FbValue::integer(flags), txt(""), FbValue::integer(0)});
         return true;
     });
 }
@@ -279,15 +288,15 @@ bool UsersDb::isGranted(const std::string &app, const std::string &action, const
     std::lock_guard lock(mutex_);
     FbValue a = txt(upperName(app)), n = txt(action), u = txt(upperName(userName));
     return inTransaction(connection_, [&](FbTransaction &tr) {
-        auto rows = tr.query(
-            "SELECT 1 FROM ACTIONS A WHERE A.APPNAME = ? AND A.ACTIONNAME = ? AND ("
-            " EXISTS (SELECT 1 FROM USERLIST U WHERE U.USERNAME = ? AND U.USERNAME <> 'PUBLIC'"
-            "         AND BIN_AND(COALESCE(U.FLAGS, 0), 64) <> 0)"
-            " OR EXISTS (SELECT 1 FROM ALLOWS L WHERE L.APPNAME = A.APPNAME AND L.ACTIONID = A.ACTIONID"
-            "         AND L.USERNAME = ?)"
-            " OR EXISTS (SELECT 1 FROM ALLOWSGRP G JOIN USERLIST U ON U.GRPNAME = G.GRPNAME"
-            "         WHERE G.APPNAME = A.APPNAME AND G.ACTIONID = A.ACTIONID AND U.USERNAME = ?))",
-            {a, n, u, u, u});
+        auto rows =
+            tr.query("SELECT 1 FROM ACTIONS A WHERE A.APPNAME = ? AND A.ACTIONNAME = ? AND ("
+                     " EXISTS (SELECT 1 FROM USERLIST U WHERE U.USERNAME = ? AND U.USERNAME <> 'PUBLIC'"
+                     "         AND BIN_AND(COALESCE(U.FLAGS, 0), 64) <> 0)"
+                     " OR EXISTS (SELECT 1 FROM ALLOWS L WHERE L.APPNAME = A.APPNAME AND L.ACTIONID = A.ACTIONID"
+                     "         AND L.USERNAME = ?)"
+                     " OR EXISTS (SELECT 1 FROM ALLOWSGRP G JOIN USERLIST U ON U.GRPNAME = G.GRPNAME"
+                     "         WHERE G.APPNAME = A.APPNAME AND G.ACTIONID = A.ACTIONID AND U.USERNAME = ?))",
+                     {a, n, u, u, u});
         return !rows.empty();
     });
 }
@@ -316,8 +325,9 @@ std::vector<std::string> UsersDb::grantedUsers(const std::string &app, int actio
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query("SELECT USERNAME FROM ALLOWS WHERE APPNAME = ? AND ACTIONID = ? ORDER BY USERNAME",
-                                       {txt(upperName(app)), FbValue::integer(actionId)}))
+        for (const FbRow &r :
+             tr.query("SELECT USERNAME FROM ALLOWS WHERE APPNAME = ? AND ACTIONID = ? ORDER BY USERNAME",
+                      {txt(upperName(app)), FbValue::integer(actionId)}))
             out.push_back(utf(r[0]));
     });
     return out;
@@ -327,8 +337,9 @@ std::vector<std::string> UsersDb::grantedGroups(const std::string &app, int acti
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query("SELECT GRPNAME FROM ALLOWSGRP WHERE APPNAME = ? AND ACTIONID = ? ORDER BY GRPNAME",
-                                       {txt(upperName(app)), FbValue::integer(actionId)}))
+        for (const FbRow &r :
+             tr.query("SELECT GRPNAME FROM ALLOWSGRP WHERE APPNAME = ? AND ACTIONID = ? ORDER BY GRPNAME",
+                      {txt(upperName(app)), FbValue::integer(actionId)}))
             out.push_back(utf(r[0]));
     });
     return out;

@@ -14,16 +14,16 @@ namespace zuzudaz {
 
 constexpr int kUserAdmin = 0x40;
 constexpr int kUserMayChangePassword = 0x02;
-constexpr int kUserAdminMark = 0x04;  // set for the wizard's administrator
+constexpr int kUserAdminMark = 0x04; // set for the wizard's administrator
 constexpr const char *kPublicUser = "PUBLIC";
 
 // The schema script (windows-1251 text).
 const char *usersDbScript();
 
 struct UserRecord {
-    std::string userName;  // upper-cased key
-    std::string name;      // as typed
-    std::string group;     // empty when none
+    std::string userName; // upper-cased key
+    std::string name;     // as typed
+    std::string group;    // empty when none
     bool groupIsNull = false;
     std::string fullName;
     int flags = 0;
@@ -47,7 +47,7 @@ struct ActionRecord {
 std::string upperName(const std::string &utf8);
 
 class UsersDb {
-public:
+  public:
     UsersDb() = default;
     UsersDb(const UsersDb &) = delete;
     UsersDb &operator=(const UsersDb &) = delete;
@@ -99,7 +99,7 @@ public:
     bool groupListCp1251(std::vector<std::string> *names, long *count);
     bool userListCp1251(const std::string &groupCp1251, std::vector<std::string> *names, long *count);
 
-private:
+  private:
     FbConnection connection_;
     std::recursive_mutex mutex_;
 };

@@ -13,10 +13,10 @@ typedef intptr_t TZWindow;
 typedef int32_t (*TZuzudazInitialize)(TZWindow, const TSh_Init *);
 typedef int32_t (*TZuzudazDeinitialize)(TZWindow);
 typedef int32_t (*TZuzudazCheckAction)(TZWindow, const char *action, uint8_t askLogin, uint8_t interactive);
-typedef const char *(*TZuzudazGetUserName)(TZWindow);  // GETUSERNAME, GETBASEUSERNAME, GETUSERPASSWORD
-typedef int32_t (*TZuzudazWindowFunc)(TZWindow);       // SETUP, CHANGEUSER, DROPUSER, LOGIN, PERMISSIONS_SETUP
+typedef const char *(*TZuzudazGetUserName)(TZWindow); // GETUSERNAME, GETBASEUSERNAME, GETUSERPASSWORD
+typedef int32_t (*TZuzudazWindowFunc)(TZWindow);      // SETUP, CHANGEUSER, DROPUSER, LOGIN, PERMISSIONS_SETUP
 typedef int32_t (*TZuzudazRegisterAction)(TZWindow, const char *action, const char *description, int32_t icon);
-typedef int32_t (*TZuzudazActionFunc)(TZWindow, const char *action);  // ISACTREGISTERED, DELETEACTION
+typedef int32_t (*TZuzudazActionFunc)(TZWindow, const char *action); // ISACTREGISTERED, DELETEACTION
 typedef int32_t (*TZuzudazGetGroupList)(char ***list);
 typedef int32_t (*TZuzudazGetUserList)(const char *group, char ***list);
 typedef int32_t (*TZuzudazFreeMem)(char ***list, int32_t count);

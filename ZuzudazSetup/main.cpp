@@ -35,32 +35,31 @@ namespace {
 
 constexpr const char *kAppName = "ZuzudazSetup";
 
-const char *kUsage =
-    "Использование: ZuzudazSetup [файл проекта] [операции]\n"
-    "Без операций открывается окно администрирования.\n"
-    "Операции (пароли читаются по одному из строк стандартного ввода):\n"
-    "  --create-database FILE      создать базу пользователей FILE (относительно папки проекта)\n"
-    "                              и записать Configurator/UserList.ini\n"
-    "  --as NAME                   администратор, от имени которого выполняются изменения\n"
-    "  --add-user NAME             добавить пользователя (пароль из ввода);\n"
-    "      --full-name TEXT --group NAME --admin\n"
-    "  --set-password NAME         сменить пароль (пароль из ввода)\n"
-    "  --delete-user NAME\n"
-    "  --add-group NAME\n"
-    "  --grant APP ACTION USER     разрешить действие пользователю\n"
-    "  --revoke APP ACTION USER\n"
-    "  --grant-group APP ACTION GROUP\n"
-    "  --revoke-group APP ACTION GROUP\n"
-    "  --register PROGRAM          зарегистрировать таблицу действий программы\n"
-    "  --register-all              зарегистрировать программы системы из папки ZuzudazSetup\n"
-    "  --default-user NAME         входить под NAME автоматически (пароль NAME из ввода)\n"
-    "  --list                      показать пользователей, группы и действия\n"
-    "  --check APP ACTION          проверить действие для текущего пользователя проекта\n";
+const char *kUsage = "Использование: ZuzudazSetup [файл проекта] [операции]\n"
+                     "Без операций открывается окно администрирования.\n"
+                     "Операции (пароли читаются по одному из строк стандартного ввода):\n"
+                     "  --create-database FILE      создать базу пользователей FILE (относительно папки проекта)\n"
+                     "                              и записать Configurator/UserList.ini\n"
+                     "  --as NAME                   администратор, от имени которого выполняются изменения\n"
+                     "  --add-user NAME             добавить пользователя (пароль из ввода);\n"
+                     "      --full-name TEXT --group NAME --admin\n"
+                     "  --set-password NAME         сменить пароль (пароль из ввода)\n"
+                     "  --delete-user NAME\n"
+                     "  --add-group NAME\n"
+                     "  --grant APP ACTION USER     разрешить действие пользователю\n"
+                     "  --revoke APP ACTION USER\n"
+                     "  --grant-group APP ACTION GROUP\n"
+                     "  --revoke-group APP ACTION GROUP\n"
+                     "  --register PROGRAM          зарегистрировать таблицу действий программы\n"
+                     "  --register-all              зарегистрировать программы системы из папки ZuzudazSetup\n"
+                     "  --default-user NAME         входить под NAME автоматически (пароль NAME из ввода)\n"
+                     "  --list                      показать пользователей, группы и действия\n"
+                     "  --check APP ACTION          проверить действие для текущего пользователя проекта\n";
 
 // The system's programs, in the wizard's order of registration.
-const char *const kPrograms[] = {"Alarm.exe",  "AcqServer.exe", "AcqServerCfg.exe", "Ziveredaze.exe", "Equipment.exe",
-                                 "History.exe", "JEvents.exe",  "JLauncher.exe",    "JNetCfg.exe",    "JReports.exe",
-                                 "JVision.exe", "Pasports.exe", "JLoggerCfg.exe",   "ZuzudazSetup.exe"};
+const char *const kPrograms[] = {"Alarm.exe",   "AcqServer.exe", "AcqServerCfg.exe", "Ziveredaze.exe",  "Equipment.exe",
+                                 "History.exe", "JEvents.exe",   "JLauncher.exe",    "JNetCfg.exe",     "JReports.exe",
+                                 "JVision.exe", "Pasports.exe",  "JLoggerCfg.exe",   "ZuzudazSetup.exe"};
 
 struct Op {
     std::string name;
@@ -69,7 +68,9 @@ struct Op {
     bool admin = false;
 };
 
-void out(const std::string &s) { std::cout << s << std::endl; }
+void out(const std::string &s) {
+    std::cout << s << std::endl;
+}
 int fail(const std::string &s) {
     std::cerr << "ZuzudazSetup: " << s << std::endl;
     return 1;
@@ -95,10 +96,10 @@ int argCount(const std::string &op) {
 }
 
 bool knownOp(const std::string &op) {
-    static const char *const ops[] = {"--create-database", "--add-user", "--set-password", "--delete-user",
-                                      "--add-group",       "--grant",    "--revoke",       "--grant-group",
-                                      "--revoke-group",    "--register", "--register-all", "--default-user",
-                                      "--list",            "--check"};
+    static const char *const ops[] = {
+        "--create-database", "--add-user",     "--set-password", "--delete-user",  "--add-group",
+        "--grant",           "--revoke",       "--grant-group",  "--revoke-group", "--register",
+        "--register-all",    "--default-user", "--list",         "--check"};
     for (const char *o : ops)
         if (op == o)
             return true;
@@ -148,7 +149,7 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
         if (QFileInfo::exists(QString::fromStdString(params.database)))
             return fail("база данных уже есть: " + params.database);
         QDir().mkpath(QFileInfo(QString::fromStdString(params.database)).absolutePath());
-        db.create(params, platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("PublicPassword").toStdString());
+        db.create(params, publicPassword());
         std::string err;
         if (!writeUserList(projectFile, cfg, &err))
             return fail("Ошибка при записи в файл\n" + userListPath(projectFile) + "\n" + err);

@@ -20,7 +20,7 @@ TEST(Hex, BytesToHexAndBack) {
     unsigned char out[8] = {};
     EXPECT_EQ(HexToBytes("000fA5Ff10", out), 5);
     EXPECT_EQ(std::memcmp(out, bytes, 5), 0);
-    EXPECT_EQ(HexToBytes("12zz", out), 1);  // stops at the first pair that is not hexadecimal
+    EXPECT_EQ(HexToBytes("12zz", out), 1); // stops at the first pair that is not hexadecimal
     EXPECT_EQ(HexToBytes("", out), 0);
 }
 
@@ -28,26 +28,26 @@ TEST(Secrets, PasswordHashIsSaltedSlowAndVerified) {
     std::string a = hashPassword("пароль-1");
     std::string b = hashPassword("пароль-1");
     EXPECT_EQ(a.rfind("$argon2id$", 0), 0u) << a;
-    EXPECT_LE(a.size(), 160u);  // fits USERPASSW
-    EXPECT_NE(a, b);            // salted
+    EXPECT_LE(a.size(), 160u); // fits USERPASSW
+    EXPECT_NE(a, b);           // salted
     EXPECT_TRUE(verifyPassword("пароль-1", a));
     EXPECT_TRUE(verifyPassword("пароль-1", b));
     for (const char *wrong : {"пароль-2", "", "ПАРОЛЬ-1", "пароль-1 "})
         EXPECT_FALSE(verifyPassword(wrong, a)) << wrong;
     EXPECT_FALSE(verifyPassword("x", ""));
-    EXPECT_FALSE(verifyPassword("x", "0A1B2C3D4E5F"));  // an old stored form is never accepted
+    EXPECT_FALSE(verifyPassword("x", "0A1B2C3D4E5F")); // an old stored form is never accepted
     EXPECT_TRUE(equalSecret("abc", "abc"));
     EXPECT_FALSE(equalSecret("abc", "abd"));
     EXPECT_FALSE(equalSecret("abc", "ab"));
 }
 
 TEST(Secrets, SettingsFormRoundTrip) {
-    for (std::string text : {std::string(), std::string("masterkey"), platform::toCp1251("Пароль №1"),
-                             std::string("\x00\xff\x7f", 3)}) {
+    for (std::string text :
+         {std::string(), std::string("masterkey"), platform::toCp1251("Пароль №1"), std::string("\x00\xff\x7f", 3)}) {
         std::string form = toSettingsForm(text);
         EXPECT_EQ(form.size(), text.size() * 2);
         if (!text.empty()) {
-            EXPECT_NE(form, BytesToHex(text.data(), int32_t(text.size())));  // not the text itself
+            EXPECT_NE(form, BytesToHex(text.data(), int32_t(text.size()))); // not the text itself
         }
         std::string back;
         ASSERT_TRUE(fromSettingsForm(form, &back));
@@ -105,7 +105,7 @@ TEST(ActionTable, ReadsTheEntries) {
     EXPECT_EQ(t.appName, "JVISION");
     EXPECT_EQ(t.description, "Операторская станция");
     EXPECT_EQ(t.globActMask, "DCAC");
-    ASSERT_EQ(t.actions.size(), 3u);  // stops at the first missing name
+    ASSERT_EQ(t.actions.size(), 3u); // stops at the first missing name
     EXPECT_EQ(t.actions[0].name, "RunApplication");
     EXPECT_EQ(t.actions[0].id, 20);
     EXPECT_EQ(t.actions[1].id, 21);
@@ -127,7 +127,7 @@ TEST(ActionTable, DefaultsCapAndMissingFile) {
     writeTable(dir.file("AcqServerCfg.actions"), text);
     ActionTable t = readActionTable(dir.file("AcqServerCfg.exe"));
     ASSERT_TRUE(t.loaded);
-    EXPECT_EQ(t.appName, "ACQSERVERCFG");  // no 1100: the file name upper-cased
+    EXPECT_EQ(t.appName, "ACQSERVERCFG"); // no 1100: the file name upper-cased
     EXPECT_EQ(t.actions.size(), 64u);
     EXPECT_EQ(t.actions.back().id, 83);
     EXPECT_EQ(t.globActMask.size(), 20u);
@@ -157,7 +157,7 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     ASSERT_TRUE(readUserList(project.projectFile(), &back, &err)) << err;
     EXPECT_EQ(back.password, "тайна");
     FbConnectParams p = connectParams(project.projectFile(), back);
-    EXPECT_EQ(p.database, project.folder() + "DB/Users.fdb");  // relative to the project folder
+    EXPECT_EQ(p.database, project.folder() + "DB/Users.fdb"); // relative to the project folder
     EXPECT_EQ(p.password, platform::toCp1251("тайна"));
 
     back.serverName = "dbhost";
@@ -167,7 +167,7 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     back.userName.clear();
     back.password.clear();
     p = connectParams(project.projectFile(), back);
-    EXPECT_EQ(p.user, "SYSDBA");  // the default login, a setting
+    EXPECT_EQ(p.user, "SYSDBA"); // the default login, a setting
     EXPECT_EQ(p.password, "masterkey");
 
     writeCacheList(project.projectFile(), {"Public", "Администратор"});
@@ -177,7 +177,7 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
 }
 
 class Schema : public ::testing::Test {
-protected:
+  protected:
     PrivateEnvironment env;
     UsersProject project;
 };
@@ -205,7 +205,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_FALSE(project.db().checkPassword("nobody", UsersProject::kPassword));
     EXPECT_TRUE(project.db().checkPassword("PUBLIC", ""));
     EXPECT_TRUE(project.db().checkPassword("admin", UsersProject::kAdminPassword));
-    EXPECT_FALSE(project.db().addUser("IVANOV", "", "", 0, "x"));  // taken, any letter case
+    EXPECT_FALSE(project.db().addUser("IVANOV", "", "", 0, "x")); // taken, any letter case
     EXPECT_THROW(project.db().addUser(std::string(40, 'a'), "", "", 0, "x"), FbError);
     EXPECT_TRUE(project.db().addUser("Сергеев", "Сергей", "", 0, "x"));
     EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'СЕРГЕЕВ' AND NAME = 'Сергеев'"), 1);
@@ -213,7 +213,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_TRUE(project.db().addUser("O'Brien'; DROP TABLE USERLIST; --", "", "", 0, "x"));
     EXPECT_TRUE(project.db().findUser("o'brien'; drop table userlist; --").has_value());
     project.db().deleteUser("Petrov");
-    EXPECT_EQ(countRows(project, "ALLOWS WHERE USERNAME = 'PETROV'"), 0);  // his grants go with him
+    EXPECT_EQ(countRows(project, "ALLOWS WHERE USERNAME = 'PETROV'"), 0); // his grants go with him
     EXPECT_THROW(project.db().deleteUser("Public"), FbError);
 }
 

@@ -7,11 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTabWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -19,7 +19,7 @@ using namespace zuzudaz_test;
 
 namespace {
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     PrivateEnvironment env;
     UsersProject project;
 };
@@ -66,7 +66,7 @@ TEST_F(Dialogs, AdministratorGrantsAndRevokesAnAction) {
     operators->setCheckState(Qt::Checked);
     EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
     ivanov->setCheckState(Qt::Unchecked);
-    EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));  // still through the group
+    EXPECT_TRUE(project.db().isGranted("TestApp", "EditMode", "Ivanov")); // still through the group
     operators->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(project.db().isGranted("TestApp", "EditMode", "Ivanov"));
 
@@ -89,7 +89,7 @@ TEST_F(Dialogs, AdministratorAddsAUser) {
     ASSERT_TRUE(add.fired());
     EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'КУЗНЕЦОВ' AND GRPNAME = 'Operators' AND FLAGS = 2"), 1);
     EXPECT_TRUE(project.db().checkPassword("Кузнецов", "k1"));
-    EXPECT_TRUE(project.db().isGranted("TestApp", "AC", "Кузнецов"));  // the group's right
+    EXPECT_TRUE(project.db().isGranted("TestApp", "AC", "Кузнецов")); // the group's right
     EXPECT_EQ(dlg.findChild<QTableWidget *>("UsersTable")->rowCount(), 6);
 }
 
@@ -118,4 +118,37 @@ TEST_F(Dialogs, SetupDialogOfTheLibrary) {
     EXPECT_EQ(current, "Текущий пользователь: ADMIN");
     lib().DEINITIALIZE(0);
     EXPECT_EQ(lib().SETUP(0), -1);
+}
+
+TEST_F(Dialogs, UserChangesHisPasswordAndBecomesTheDefaultUser) {
+    project.shareUser("Petrov");
+    InitRecord rec(project.projectFile(), "TestApp", 1, 1);
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    auto changePassword = [](QDialog *setup, const QString &oldPw, const QString &newPw) {
+        DialogDriver pw([&](QDialog *d) {
+            d->findChild<QLineEdit *>("OldPasswordEdit")->setText(oldPw);
+            d->findChild<QLineEdit *>("NewPasswordEdit")->setText(newPw);
+            d->findChild<QLineEdit *>("ConfirmPasswordEdit")->setText(newPw);
+            d->accept();
+        });
+        setup->findChild<QPushButton *>("ChangePasswordButton")->click();
+        EXPECT_TRUE(pw.fired());
+    };
+    DialogDriver setup([&](QDialog *d) {
+        EXPECT_FALSE(d->findChild<QPushButton *>("AdminButton")->isEnabled()); // not an administrator
+        changePassword(d, "wrong", "first");                                   // refused
+        changePassword(d, UsersProject::kPassword, "n3w-пароль");
+        d->findChild<QCheckBox *>("DefaultUserCheck")->setChecked(true);
+        d->reject();
+    });
+    EXPECT_EQ(lib().SETUP(0), 0);
+    ASSERT_TRUE(setup.fired());
+    EXPECT_FALSE(project.db().checkPassword("Petrov", "first"));
+    EXPECT_TRUE(project.db().checkPassword("Petrov", "n3w-пароль"));
+    lib().DEINITIALIZE(0);
+    // The default user logs in by himself next time.
+    project.shareUser("");
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    EXPECT_STREQ(lib().GETBASEUSERNAME(0), "Petrov");
+    lib().DEINITIALIZE(0);
 }

@@ -14,7 +14,7 @@ using namespace zuzudaz_test;
 namespace {
 
 class Exports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(lib().module.isLoaded()) << lib().module.error(); }
     void TearDown() override { lib().DEINITIALIZE(0); }
 
@@ -38,28 +38,30 @@ protected:
     std::unique_ptr<InitRecord> rec;
 };
 
-TEST_F(Exports, EveryExportIsThere) { EXPECT_TRUE(lib().missing.empty()); }
+TEST_F(Exports, EveryExportIsThere) {
+    EXPECT_TRUE(lib().missing.empty());
+}
 
 struct CheckCase {
-    const char *user;  // shared user at start, "" = nobody (the public user)
+    const char *user; // shared user at start, "" = nobody (the public user)
     const char *action;
     uint8_t askLogin;
-    int32_t expected;  // 29 = granted
+    int32_t expected; // 29 = granted
 };
 
 TEST_F(Exports, CheckActionTable) {
     const CheckCase cases[] = {
-        {"ADMIN", "DC", 0, 29},            // administrator: every registered action
+        {"ADMIN", "DC", 0, 29}, // administrator: every registered action
         {"ADMIN", "EditMode", 0, 29},
         {"ADMIN", "NotRegistered", 0, -1}, // unregistered: refused even for the administrator
         {"Petrov", "DC", 0, 29},           // his own ALLOWS row
         {"Petrov", "AC", 0, -1},
-        {"Ivanov", "AC", 0, 29},           // his group's ALLOWSGRP row
+        {"Ivanov", "AC", 0, 29}, // his group's ALLOWSGRP row
         {"Ivanov", "DC", 0, -1},
-        {"Sidorov", "AC", 0, -1},          // group NULL: nothing
-        {"", "RunApplication", 0, 29},     // PUBLIC through its explicit row only
+        {"Sidorov", "AC", 0, -1},      // group NULL: nothing
+        {"", "RunApplication", 0, 29}, // PUBLIC through its explicit row only
         {"", "DC", 0, -1},
-        {"", "DC", 1, -2},                 // a required login that cannot be shown fails
+        {"", "DC", 1, -2}, // a required login that cannot be shown fails
         {"", "", 0, -1},
     };
     for (const CheckCase &c : cases) {
@@ -91,7 +93,7 @@ TEST_F(Exports, InitializeNeedsTheRecordAndTheDatabase) {
     EXPECT_EQ(lib().INITIALIZE(0, nullptr), -1);
     InitRecord noApp(project.projectFile(), "", 0);
     EXPECT_EQ(lib().INITIALIZE(0, &noApp.rec), -1);
-    testing_support::TempProject other;  // no UserList.ini
+    testing_support::TempProject other; // no UserList.ini
     InitRecord noDb(other.projectFile(), "TestApp", 0);
     EXPECT_EQ(lib().INITIALIZE(0, &noDb.rec), -1);
     EXPECT_EQ(lib().GETUSERNAME(0), nullptr);
@@ -99,7 +101,7 @@ TEST_F(Exports, InitializeNeedsTheRecordAndTheDatabase) {
 }
 
 TEST_F(Exports, RegisterAndIsRegistered) {
-    EXPECT_EQ(lib().REGISTERACTION(0, "InputIndicators", "x", 0), -1);  // not initialised
+    EXPECT_EQ(lib().REGISTERACTION(0, "InputIndicators", "x", 0), -1); // not initialised
     EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), -1);
     ASSERT_EQ(init("ADMIN"), 0);
     EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), 1);
@@ -200,7 +202,7 @@ TEST_F(Exports, UnspecifiedExportsAnswerMinusOne) {
     EXPECT_EQ(lib().DELETEACTION(0, "DC"), -1);
     EXPECT_EQ(lib().LOGIN(0), -1);
     EXPECT_EQ(lib().PERMISSIONS_SETUP(0), -1);
-    EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), 1);  // nothing deleted
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "DC"), 1); // nothing deleted
 }
 
 // Dialogs of the library, driven as a person would.
@@ -244,8 +246,8 @@ TEST_F(Exports, InteractiveRefusalOffersAnotherUserForOneAction) {
     });
     EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 1), 29);
     EXPECT_TRUE(message.contains("Пользователю \"Ivanov\" доступ запрещен")) << message.toStdString();
-    EXPECT_EQ(userName(), "Petrov");      // the acting user
-    EXPECT_EQ(baseUserName(), "Ivanov");  // the project's user stays
+    EXPECT_EQ(userName(), "Petrov");     // the acting user
+    EXPECT_EQ(baseUserName(), "Ivanov"); // the project's user stays
     // The elevation covered that action only.
     EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -1);
     EXPECT_EQ(userName(), "Ivanov");
@@ -296,7 +298,7 @@ TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
     project.shareUser("ADMIN");
     TZuzudaz binding(project.projectFile(), TZuzudazVariant::Journals);
     binding.AppName = "Ziveredaze";
-    binding.MessageMode = 1;  // errors into the error list, no dialogs
+    binding.MessageMode = 1; // errors into the error list, no dialogs
     binding.ShInit.MessageEnable = 0;
     binding.ShInit.OkValue = 5;
     ASSERT_TRUE(binding.Connect()) << binding.LastError;
@@ -304,7 +306,7 @@ TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
     // It registered its action, which the administrator holds.
     EXPECT_EQ(countRows(project, "ACTIONS WHERE APPNAME = 'ZIVEREDAZE' AND ACTIONNAME = 'InputIndicators'"), 1);
     EXPECT_TRUE(binding.CheckAction(0, "InputIndicators", false));
-    EXPECT_FALSE(binding.CheckAction(0, "EditJournalRecords", false));  // not registered
+    EXPECT_FALSE(binding.CheckAction(0, "EditJournalRecords", false)); // not registered
     EXPECT_EQ(binding.GetUserName(), "ADMIN");
     char **list = nullptr;
     int32_t n = binding.GETGROUPLIST(&list);

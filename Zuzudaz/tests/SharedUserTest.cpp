@@ -10,7 +10,9 @@
 using namespace zuzudaz_test;
 
 namespace {
-QString peerPath() { return QString::fromStdString(testing_support::binDir() + "/testmods/ZuzudazPeer"); }
+QString peerPath() {
+    return QString::fromStdString(testing_support::binDir() + "/testmods/ZuzudazPeer");
+}
 
 bool waitForLine(QProcess &p, const QByteArray &prefix, QByteArray *line, int timeoutMs = 20000) {
     QElapsedTimer t;
@@ -57,7 +59,7 @@ TEST(SharedUser, ChangeInOneProcessReachesTheOthersCallbackOnItsMainThread) {
     peer.start(peerPath(), {QString::fromStdString(project.projectFile()), "TestApp"});
     QByteArray line;
     ASSERT_TRUE(waitForLine(peer, "READY", &line)) << peer.exitCode();
-    EXPECT_EQ(line, "READY Ivanov");  // the project's user, logged in by "another program"
+    EXPECT_EQ(line, "READY Ivanov"); // the project's user, logged in by "another program"
 
     // This process logs Petrov in through its own copy of the library.
     InitRecord rec(project.projectFile(), "TestApp", 1, 1);
@@ -108,7 +110,7 @@ TEST(DbConnects, TheHostWaitsForTheUsersDatabase) {
     once.start(peerPath(), {QString::fromStdString(project.projectFile()), "TestApp"});
     patient.start(peerPath(), {QString::fromStdString(project.projectFile()), "TestApp", "DBConnectsCount=3"});
     ASSERT_TRUE(once.waitForFinished(10000));
-    EXPECT_EQ(once.exitCode(), 5);  // one attempt: INITIALIZE failed
+    EXPECT_EQ(once.exitCode(), 5); // one attempt: INITIALIZE failed
     QByteArray line;
     ASSERT_TRUE(waitForLine(patient, "*(attempt 1 of 3)", &line, 10000));
     ASSERT_EQ(::rename(moved.c_str(), project.dbPath().c_str()), 0);

@@ -84,14 +84,20 @@ UsersProject::UsersProject() {
     db_.setUserGrant("TESTAPP", 20, "PUBLIC", true);
 }
 
-UsersProject::~UsersProject() { db_.close(); }
+UsersProject::~UsersProject() {
+    db_.close();
+}
 
-std::string UsersProject::code() const { return zuzudaz::projectRegistryCode(projectFile_); }
+std::string UsersProject::code() const {
+    return zuzudaz::projectRegistryCode(projectFile_);
+}
 
-void UsersProject::shareUser(const std::string &name) const { zuzudaz::SharedUser(code()).write(name); }
+void UsersProject::shareUser(const std::string &name) const {
+    zuzudaz::SharedUser(code()).write(name);
+}
 
-InitRecord::InitRecord(const std::string &projectFile, const std::string &appName, int32_t okValue,
-                       uint8_t messages, TCB_UserChange cb)
+InitRecord::InitRecord(const std::string &projectFile, const std::string &appName, int32_t okValue, uint8_t messages,
+                       TCB_UserChange cb)
     : project(platform::toCp1251(projectFile)), lib("Zuzudaz.so"), app(platform::toCp1251(appName)) {
     rec.hApplication = 0;
     rec.ProjFile = project.c_str();
@@ -122,7 +128,9 @@ DialogDriver::DialogDriver(std::function<void(QDialog *)> action, int timeoutMs)
     timer_.start();
 }
 
-DialogDriver::~DialogDriver() { timer_.stop(); }
+DialogDriver::~DialogDriver() {
+    timer_.stop();
+}
 
 void fillLogin(QDialog *dlg, const QString &name, const QString &password) {
     auto *nameEdit = dlg->findChild<QComboBox *>("UserNameEdit");

@@ -1,13 +1,13 @@
 #pragma once
 // A throw-away project with a users database on the embedded engine, private settings and runtime
 // folders, and the rights library loaded by name.
-#include "ZuzudazExports.h"
+#include "CommonUnits/ZuzudazDll.h"
 #include "EmbeddedDb.h"
 #include "Platform/ModuleLoader.h"
 #include "TempProject.h"
 #include "UserListIni.h"
 #include "UsersDb.h"
-#include "CommonUnits/ZuzudazDll.h"
+#include "ZuzudazExports.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,24 +39,23 @@ struct ZuzudazLib {
     bool load() {
         if (!module.load("Zuzudaz.so"))
             return false;
-        missing = platform::bindAll(
-            module, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
-                     {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
-                     {"CHECKACTION", true, platform::slotOf(CHECKACTION)},
-                     {"GETUSERNAME", true, platform::slotOf(GETUSERNAME)},
-                     {"GETBASEUSERNAME", true, platform::slotOf(GETBASEUSERNAME)},
-                     {"GETUSERPASSWORD", true, platform::slotOf(GETUSERPASSWORD)},
-                     {"SETUP", true, platform::slotOf(SETUP)},
-                     {"CHANGEUSER", true, platform::slotOf(CHANGEUSER)},
-                     {"DROPUSER", true, platform::slotOf(DROPUSER)},
-                     {"LOGIN", true, platform::slotOf(LOGIN)},
-                     {"PERMISSIONS_SETUP", true, platform::slotOf(PERMISSIONS_SETUP)},
-                     {"REGISTERACTION", true, platform::slotOf(REGISTERACTION)},
-                     {"ISACTREGISTERED", true, platform::slotOf(ISACTREGISTERED)},
-                     {"DELETEACTION", true, platform::slotOf(DELETEACTION)},
-                     {"GETGROUPLIST", true, platform::slotOf(GETGROUPLIST)},
-                     {"GETUSERLIST", true, platform::slotOf(GETUSERLIST)},
-                     {"FREEMEM", true, platform::slotOf(FREEMEM)}});
+        missing = platform::bindAll(module, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
+                                             {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
+                                             {"CHECKACTION", true, platform::slotOf(CHECKACTION)},
+                                             {"GETUSERNAME", true, platform::slotOf(GETUSERNAME)},
+                                             {"GETBASEUSERNAME", true, platform::slotOf(GETBASEUSERNAME)},
+                                             {"GETUSERPASSWORD", true, platform::slotOf(GETUSERPASSWORD)},
+                                             {"SETUP", true, platform::slotOf(SETUP)},
+                                             {"CHANGEUSER", true, platform::slotOf(CHANGEUSER)},
+                                             {"DROPUSER", true, platform::slotOf(DROPUSER)},
+                                             {"LOGIN", true, platform::slotOf(LOGIN)},
+                                             {"PERMISSIONS_SETUP", true, platform::slotOf(PERMISSIONS_SETUP)},
+                                             {"REGISTERACTION", true, platform::slotOf(REGISTERACTION)},
+                                             {"ISACTREGISTERED", true, platform::slotOf(ISACTREGISTERED)},
+                                             {"DELETEACTION", true, platform::slotOf(DELETEACTION)},
+                                             {"GETGROUPLIST", true, platform::slotOf(GETGROUPLIST)},
+                                             {"GETUSERLIST", true, platform::slotOf(GETUSERLIST)},
+                                             {"FREEMEM", true, platform::slotOf(FREEMEM)}});
         return missing.empty();
     }
 };
@@ -65,13 +64,13 @@ ZuzudazLib &lib();
 
 // Private XDG folders for settings and runtime files, restored afterwards.
 class PrivateEnvironment {
-public:
+  public:
     PrivateEnvironment();
     ~PrivateEnvironment();
     const std::string &configHome() const { return config_; }
     const std::string &runtimeDir() const { return runtime_; }
 
-private:
+  private:
     testing_support::TempFolder dir_;
     std::string config_, runtime_;
     std::string oldConfig_, oldRuntime_;
@@ -82,7 +81,7 @@ private:
 // Sidorov (group NULL), PUBLIC; application TESTAPP with actions RunApplication (20), DC (21),
 // AC (22), EditMode (23); DC granted to Petrov, AC to the group Operators, RunApplication to PUBLIC.
 class UsersProject {
-public:
+  public:
     UsersProject();
     ~UsersProject();
     const std::string &projectFile() const { return projectFile_; }
@@ -97,7 +96,7 @@ public:
     static constexpr const char *kAdminPassword = "Adm1n-пароль";
     static constexpr const char *kPassword = "secret";
 
-private:
+  private:
     testing_support::TempProject project_;
     std::string projectFile_, dbPath_;
     zuzudaz::UsersDb db_;
@@ -114,12 +113,12 @@ struct InitRecord {
 // Runs action on the first modal dialog that appears (within the time-out) while blocking code
 // runs; returns false when no dialog appeared.
 class DialogDriver {
-public:
+  public:
     explicit DialogDriver(std::function<void(QDialog *)> action, int timeoutMs = 10000);
     ~DialogDriver();
     bool fired() const { return fired_; }
 
-private:
+  private:
     std::function<void(QDialog *)> action_;
     QTimer timer_;
     QElapsedTimer elapsed_;

@@ -1,7 +1,7 @@
 // Test peer: ZuzudazPeer <project file> <application>. Initialises the rights library, prints
 // "READY <user>", then "CHANGED <user> MAIN=<1|0>" for the first user change it is told about.
-#include "ZuzudazExports.h"
 #include "Platform/ModuleLoader.h"
+#include "ZuzudazExports.h"
 
 #include <QCoreApplication>
 #include <QThread>

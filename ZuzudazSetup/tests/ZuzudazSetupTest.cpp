@@ -20,7 +20,7 @@ struct Result {
 };
 
 class Setup : public ::testing::Test {
-protected:
+  protected:
     Setup() {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.file("config")));
@@ -44,7 +44,8 @@ protected:
     }
     std::string db() const { return project_.path("DB/Users.fdb"); }
     int count(const std::string &where) const {
-        std::string out = testing_support::runIsql(db(), "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM " + where + ";");
+        std::string out =
+            testing_support::runIsql(db(), "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM " + where + ";");
         auto pos = out.find("N=");
         return pos == std::string::npos ? -1 : std::atoi(out.c_str() + pos + 2);
     }
@@ -66,7 +67,7 @@ TEST_F(Setup, CreatesTheDatabaseWithItsAdministrator) {
     ASSERT_TRUE(ini);
     EXPECT_NE(ini->find("DBFileName=DB\\Users.fdb"), std::string::npos) << *ini;
     EXPECT_EQ(ini->find(platform::toCp1251("пароль админа")), std::string::npos);
-    EXPECT_EQ(run({"--create-database", "DB\\Users.fdb"}).code, 1);  // never over an existing one
+    EXPECT_EQ(run({"--create-database", "DB\\Users.fdb"}).code, 1); // never over an existing one
 
     // The default user logs in by himself; he is an administrator.
     r = run({"--check", "ZuzudazSetup", "RunApplication"});
