@@ -13,12 +13,14 @@ mkdir -p "$DEST" "$DEST/intl" "$DEST/UDF"
 # The engine takes a relative UdfAccess path from its own install folder, not from this root:
 # name this root's UDF folder absolutely (it holds the system's tpr_udf.so and links to Debian's).
 UDF_DIR="$(cd "$DEST/UDF" && pwd)"
+DEST_ABS="$(cd "$DEST" && pwd)"
 cat > "$DEST/firebird.conf.new" <<CONF
 # Firebird root of this system: embedded engine shared by the processes of one station.
 ServerMode = Classic
 Providers = Remote, Engine12, Loopback
 UdfAccess = Restrict $UDF_DIR
 RemoteBindAddress = localhost
+SecurityDatabase = $DEST_ABS/security3.fdb
 CONF
 mv "$DEST/firebird.conf.new" "$DEST/firebird.conf"
 cp -f "$ETC/plugins.conf" "$DEST/plugins.conf" 2>/dev/null || cp -f "$FB/plugins.conf" "$DEST/plugins.conf"
@@ -31,3 +33,7 @@ done
 for udf in "$FB"/UDF/*.so; do
   ln -sfn "$udf" "$DEST/UDF/$(basename "$udf")"
 done
+# The root's own security database, so that the embedded engine can keep users (CREATE USER).
+if [ ! -f "$DEST/security3.fdb" ] && command -v isql-fb >/dev/null 2>&1; then
+  echo "CREATE DATABASE '$DEST/security3.fdb' USER 'SYSDBA';" | FIREBIRD="$DEST" isql-fb -q >/dev/null
+fi
