@@ -482,12 +482,11 @@ PICKER_EXPORT const char *GETGROUPNAME(int32_t station, int32_t group, int32_t p
 
 PICKER_EXPORT uint8_t SPGETJLOGICADDRLIST(uint8_t station, uint8_t controller, void *list) {
     return platform::guardedCall("SPGETJLOGICADDRLIST", "ParamPicker", uint8_t(0), [&]() -> uint8_t {
-        // The parameter list of a controller comes from the controller manager's configuration,
-        // which no controller source provides yet.
-        auto cat = catalogue();
-        if (!cat || !list || !cat->controller(station, controller))
-            return 0;
-        platform::log::warning("ParamPicker: список параметров контроллера недоступен");
+        // A controller's parameter list is built from its configuration, which the controller
+        // manager owns; no controller source gives it yet, so there is never a list.
+        (void)station;
+        (void)controller;
+        (void)list;
         return 0;
     });
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
 #include "StationServerFiles.h"
@@ -37,11 +38,12 @@ std::vector<std::string> splitPath(std::string_view path) {
 }
 
 // A name not yet used among the taken ones: the name itself, else the name with the number added.
+// Names are told apart in windows-1251, the form callers pass them back in.
 std::string uniqueName(std::string name, int number, std::set<std::string> &taken) {
-    if (taken.insert(name).second)
+    if (taken.insert(platform::toCp1251(name)).second)
         return name;
     std::string candidate = name + " (" + std::to_string(number) + ")";
-    for (int n = 2; !taken.insert(candidate).second; ++n)
+    for (int n = 2; !taken.insert(platform::toCp1251(candidate)).second; ++n)
         candidate = name + " (" + std::to_string(number) + "-" + std::to_string(n) + ")";
     return candidate;
 }
@@ -49,7 +51,7 @@ std::string uniqueName(std::string name, int number, std::set<std::string> &take
 std::set<std::string> namesOf(const Node &node) {
     std::set<std::string> names;
     for (const auto &c : node.children)
-        names.insert(c->name);
+        names.insert(platform::toCp1251(c->name));
     return names;
 }
 
@@ -64,7 +66,7 @@ void setControllerSource(ControllerSource source) {
 
 ControllerSource controllerSource() {
     std::lock_guard lock(sourceMutex);
-    return currentSource;
+    return currentSource ? currentSource : projectControllers();
 }
 
 uint64_t passportKey(const TPasspHead &head) {
@@ -88,6 +90,11 @@ int32_t PassportEntry::image() const {
 const Node *Node::child(std::string_view childName) const {
     for (const auto &c : children)
         if (c->name == childName)
+            return c.get();
+    // A name that came through windows-1251 has lost the characters that code page lacks.
+    const std::string bytes = platform::toCp1251(childName);
+    for (const auto &c : children)
+        if (platform::toCp1251(c->name) == bytes)
             return c.get();
     return nullptr;
 }
@@ -381,6 +388,10 @@ const PassportEntry *Catalogue::passportByPath(std::string_view path) const {
     const std::string_view label = path.substr(cut + 1);
     for (const PassportEntry *p : node->passports)
         if (p->label == label)
+            return p;
+    const std::string bytes = platform::toCp1251(label);
+    for (const PassportEntry *p : node->passports)
+        if (platform::toCp1251(p->label) == bytes)
             return p;
     return nullptr;
 }

@@ -82,9 +82,13 @@ struct ControllerEntry {
     std::vector<MeteringPoint> points;
 };
 
-// Reader of the controllers' configurations of a project. None is set until the controller manager
-// provides its configuration reader; the catalogue then has local passports only.
+// Reader of the controllers' configurations of a project.
 using ControllerSource = std::function<std::vector<ControllerEntry>(const std::string &projectFile)>;
+// The reader of the project's controller configurations (PickerControllers.cpp); empty while the
+// controller manager's configuration reader does not exist, and the catalogue then holds the
+// local passports only.
+ControllerSource projectControllers();
+// The source the library uses: the one set, else projectControllers().
 void setControllerSource(ControllerSource source);
 ControllerSource controllerSource();
 

@@ -128,19 +128,9 @@ PassportSelectDialog::PassportSelectDialog(const Catalogue &catalogue, const Opt
 }
 
 bool PassportSelectDialog::addNode(const Node &node, QTreeWidgetItem *parent) {
-    const bool controllers = node.kind == gtJLogicRoot;
-    switch (options_.mode) {
-    case Mode::Passports: break;
-    case Mode::Group:
-        if (controllers)
-            return false;
-        break;
-    case Mode::Controller:
-    case Mode::MeteringPoint:
-        if (!parent && !controllers)
-            return false;
-        break;
-    }
+    const bool controllersOnly = options_.mode == Mode::Controller || options_.mode == Mode::MeteringPoint;
+    if (controllersOnly && !parent && node.kind != gtJLogicRoot)
+        return false;
     if (options_.station >= 0 && node.kind == gtStation && node.station != options_.station)
         return false;
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
@@ -176,7 +166,9 @@ bool PassportSelectDialog::addNode(const Node &node, QTreeWidgetItem *parent) {
                 any = true;
             }
         }
-    } else if (options_.mode == Mode::Group || (options_.mode == Mode::Controller && node.kind == gtController)) {
+    } else if (options_.mode == Mode::Group) {
+        any = any || !node.passports.empty();
+    } else if (options_.mode == Mode::Controller && node.kind == gtController) {
         any = true;
     }
     if (!any) {
@@ -192,7 +184,9 @@ bool PassportSelectDialog::acceptable(QTreeWidgetItem *item) const {
     const int what = item->data(0, RoleWhat).toInt();
     switch (options_.mode) {
     case Mode::Passports: return what == WhatPassport;
-    case Mode::Group: return what == WhatNode;
+    case Mode::Group: // a group whose passports the browse functions list
+        return what == WhatNode &&
+               !reinterpret_cast<const Node *>(item->data(0, RolePointer).value<quintptr>())->passports.empty();
     case Mode::Controller:
         return what == WhatNode &&
                reinterpret_cast<const Node *>(item->data(0, RolePointer).value<quintptr>())->kind == gtController;

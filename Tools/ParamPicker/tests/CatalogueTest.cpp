@@ -3,6 +3,7 @@
 
 #include "PickerCatalogue.h"
 #include "PickerFixture.h"
+#include "Platform/Cp1251.h"
 #include "TempProject.h"
 
 namespace {
@@ -44,6 +45,27 @@ TEST(PickerCatalogue, NamesStayUniqueSoEveryPathLeadsToOnePassport) {
     for (const PassportEntry &p : c.passports()) {
         const PassportEntry *back = c.passportByPath(c.fullPath(p));
         EXPECT_EQ(back, &p) << c.fullPath(p);
+    }
+}
+
+TEST(PickerCatalogue, NamesDifferInWindows1251Too) {
+    testing_support::TempProject project;
+    project.writeStations("MyName=Станция\nQuanStations=0\n");
+    project.writeText("AcqServer/TagCalc.xml",
+                      "<TagCalc><PasspType Id=\"1\" Name=\"Т\">"
+                      "<Group Id=\"7\" Name=\"Цех ✓\"><Passport Id=\"1\" Cipher=\"A\"/></Group>"
+                      "<Group Id=\"8\" Name=\"Цех ✗\"><Passport Id=\"2\" Cipher=\"B\"/></Group>"
+                      "</PasspType></TagCalc>",
+                      true);
+    Catalogue c;
+    ASSERT_TRUE(c.load(project.projectFile(), {}));
+    const Node *st = c.nodeByPath("Паспорта\\Станция");
+    ASSERT_NE(st, nullptr);
+    ASSERT_EQ(st->children.size(), 2u);
+    // Each name, as a caller hands it back in windows-1251, finds its own group.
+    for (const auto &g : st->children) {
+        const std::string back = platform::fromCp1251(platform::toCp1251(g->name));
+        EXPECT_EQ(st->child(back), g.get()) << g->name;
     }
 }
 

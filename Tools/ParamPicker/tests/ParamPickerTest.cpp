@@ -14,6 +14,7 @@
 
 #include "ParamPickerdll.h"
 #include "PickerFixture.h"
+#include "WindowDriver.h"
 #include "Platform/Cp1251.h"
 #include "Screenshot.h"
 #include "TempProject.h"
@@ -307,33 +308,8 @@ TEST_F(Picker, FullPathsAndStringIdsBothWays) {
     EXPECT_EQ(text(picker.GETJLOGICNAME(0, 1)), "");
 }
 
-// Runs f on the first visible top-level window of that object name once it shows.
-void whenShown(const char *objectName, std::function<void(QWidget *)> f) {
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == objectName && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                f(w);
-                return;
-            }
-        if (++*tries > 500) {
-            ADD_FAILURE() << objectName << " did not show";
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-QTreeWidgetItem *itemOf(QTreeWidget *tree, const QString &label) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == label)
-            return *it;
-    return nullptr;
-}
+using picker_test::itemOf;
+using picker_test::whenShown;
 
 std::set<std::string> passportLabels(QTreeWidget *tree) {
     std::set<std::string> labels;
@@ -414,17 +390,32 @@ TEST_F(Picker, SelectionWindowCancelledAndFiltered) {
     EXPECT_EQ(offered, (std::set<std::string>{"Q"}));
 }
 
-TEST_F(Picker, GroupChoiceGivesThePathThatSetsTheBrowsePosition) {
+TEST_F(Picker, GroupChoiceGivesAPathWhosePassportsTheBrowseFunctionsList) {
     whenShown("PassportSelectDialog", [&](QWidget *w) {
         auto *tree = w->findChild<QTreeWidget *>("tree");
-        EXPECT_EQ(tree->currentItem() ? tree->currentItem()->text(0) : QString(), "Цех");
-        tree->setCurrentItem(itemOf(tree, "Насосы"));
-        w->findChild<QPushButton *>("btnOk")->click();
+        auto *ok = w->findChild<QPushButton *>("btnOk");
+        EXPECT_EQ(w->windowTitle(), "Выбор группы паспортов");
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), "Расчётные параметры");
+        EXPECT_EQ(tree->currentItem()->parent()->text(0), "Цех");
+        EXPECT_TRUE(ok->isEnabled());
+        QTreeWidgetItem *zone = itemOf(tree, "Насосы");
+        ASSERT_TRUE(zone && zone->childCount() == 1);
+        tree->setCurrentItem(zone);
+        EXPECT_FALSE(ok->isEnabled()); // its passports lie one level down
+        tree->setCurrentItem(zone->child(0));
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
     });
     const std::string chosen =
-        text(picker.SELECTGROUP(toCp1251("Паспорта\\Центральная\\Цех").c_str(), 255));
-    EXPECT_EQ(chosen, "Паспорта\\Насосная\\Насосы");
-    EXPECT_EQ(picker.SETBROWSEPOSITION(toCp1251(chosen).c_str()), 1);
+        text(picker.SELECTGROUP(toCp1251("Паспорта\\Центральная\\Цех\\Расчётные параметры").c_str(), 255));
+    EXPECT_EQ(chosen, "Паспорта\\Насосная\\Насосы\\Расчётные параметры");
+    // The host's passports of a group.
+    ASSERT_EQ(picker.SETBROWSEPOSITION(toCp1251(chosen).c_str()), 1);
+    int32_t count = 0;
+    TPasspState **states = nullptr;
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, nullptr), 0);
+    EXPECT_EQ(count, 2);
 
     whenShown("PassportSelectDialog", [&](QWidget *w) { w->findChild<QPushButton *>("btnCancel")->click(); });
     EXPECT_EQ(text(picker.SELECTGROUP("", 255)), "");
