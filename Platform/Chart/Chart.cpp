@@ -772,6 +772,7 @@ struct Thinner {
         }
         n = 0;
     }
+    // A null point ends the run and the line, so gaps survive.
     void breakLine() {
         flush();
         if (!segments.back().empty())
@@ -829,22 +830,16 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
     const bool drawLines = s.kind() != SeriesKind::Point;
     std::vector<std::vector<QPointF>> segments(1);
     Thinner thin(segments, s.thinning());
-    // affine mapping of the axes for speed
     const bool hLog = ha->logarithmic(), vLog = va->logarithmic();
-    const double hx0 = ha->calcPosValue(ha->m_drawMin), hx1 = ha->calcPosValue(ha->m_drawMax);
-    const double vy0 = va->calcPosValue(va->m_drawMin), vy1 = va->calcPosValue(va->m_drawMax);
-    const double hSpan = ha->m_linMax - ha->m_linMin, vSpan = va->m_linMax - va->m_linMin;
-    const double hk = hSpan > 0 ? (hx1 - hx0) / hSpan : 0, vk = vSpan > 0 ? (vy1 - vy0) / vSpan : 0;
-    auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : hx0 + (x - ha->m_linMin) * hk; };
-    auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : vy0 + (y - va->m_linMin) * vk; };
+    auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : ha->pixelOfLinear(x); };
+    auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : va->pixelOfLinear(y); };
     if (drawLines) {
         const double *xs = d.xs().data();
         const double *ys = d.ys().data();
         const std::uint8_t *nulls = d.nullFlags();
         if (!hLog && !vLog && !nulls) {
-            const double hb = hx0 - ha->m_linMin * hk, vb = vy0 - va->m_linMin * vk;
             for (int i = i0; i < i1; ++i)
-                thin.add(hb + xs[i] * hk, vb + ys[i] * vk);
+                thin.add(ha->pixelOfLinear(xs[i]), va->pixelOfLinear(ys[i]));
         } else {
             for (int i = i0; i < i1; ++i) {
                 if (nulls && nulls[i]) {
@@ -895,24 +890,31 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             pen.setColor(s.outlineVisible() ? s.outlineColor() : s.color());
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        // Long lines are drawn in pieces: Qt strokes a long self-crossing polyline far slower than many
+        // short ones. Each piece repeats the last segment of the one before and ends flat, so every join is
+        // still drawn once. The flat ends leave the end pixels out: square dots put them in.
+        constexpr std::size_t kPiece = 128;
+        std::vector<QPointF> dots;
         for (const auto &seg : segments) {
             if (seg.empty())
                 continue;
-            if (seg.size() == 1) {
-                QPen dot = pen;
-                dot.setCapStyle(Qt::SquareCap);
-                p.setPen(dot);
-                p.drawPoint(seg.front());
-                p.setPen(pen);
+            dots.push_back(seg.front());
+            if (seg.size() == 1)
                 continue;
+            dots.push_back(seg.back());
+            if (stairs) {
+                std::vector<QPointF> line = stairPath(seg);
+                for (std::size_t start = 0; start + 1 < line.size(); start += kPiece)
+                    p.drawPolyline(line.data() + start, static_cast<int>(std::min(kPiece + 2, line.size() - start)));
+            } else {
+                for (std::size_t start = 0; start + 1 < seg.size(); start += kPiece)
+                    p.drawPolyline(seg.data() + start, static_cast<int>(std::min(kPiece + 2, seg.size() - start)));
             }
-            std::vector<QPointF> path = stairPath(seg);
-            // In pieces: Qt strokes a long self-crossing polyline far slower than many short ones. Each piece
-            // repeats the last segment of the one before and ends flat, so every join is still drawn once.
-            constexpr std::size_t kPiece = 128;
-            for (std::size_t start = 0; start + 1 < path.size(); start += kPiece)
-                p.drawPolyline(path.data() + start, static_cast<int>(std::min(kPiece + 2, path.size() - start)));
         }
+        QPen dot = pen;
+        dot.setCapStyle(Qt::SquareCap);
+        p.setPen(dot);
+        p.drawPoints(dots.data(), static_cast<int>(dots.size()));
     }
     const bool pointers = s.kind() == SeriesKind::Point ||
                           (s.pointerVisible() && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Area));

@@ -221,6 +221,18 @@ class ChartAxis : public ChartElement {
   private:
     friend class Chart;
     QString defaultLabelText(double value) const;
+    // Pixel of a value in linear (for logarithmic axes: log10) units; one expression for every caller, so
+    // that a point lands in the same pixel column wherever it is mapped.
+    double pixelOfLinear(double lin) const {
+        double span = m_linMax - m_linMin;
+        if (!(span > 0))
+            span = 1;
+        const double f = (lin - m_linMin) / span;
+        const double len = m_endPx - m_startPx;
+        if (m_horizontal)
+            return m_inverted ? m_endPx - f * len : m_startPx + f * len;
+        return m_inverted ? m_startPx + f * len : m_endPx - f * len;
+    }
     void computeLabels(QPaintDevice *device, double lengthPx);
     bool inUse() const;
     double toLinear(double v) const;

@@ -230,14 +230,7 @@ double ChartAxis::toLinear(double v) const {
 double ChartAxis::calcPosValue(double value) const {
     if (m_chart)
         m_chart->ensureLayout();
-    double span = m_linMax - m_linMin;
-    if (!(span > 0))
-        span = 1;
-    double f = (toLinear(value) - m_linMin) / span;
-    double len = m_endPx - m_startPx;
-    if (m_horizontal)
-        return m_inverted ? m_endPx - f * len : m_startPx + f * len;
-    return m_inverted ? m_startPx + f * len : m_endPx - f * len;
+    return pixelOfLinear(toLinear(value));
 }
 
 double ChartAxis::calcPosPoint(double pixel) const {

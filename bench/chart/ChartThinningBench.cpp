@@ -92,16 +92,24 @@ void drawDot(QPainter &p, const Setup &s, QPointF at) {
     p.restore();
 }
 
+// drawPolyline of every segment with the layer's pen (flat ends, the end pixels as square dots).
+void drawSegments(QPainter &p, const Setup &s, const std::vector<std::vector<QPointF>> &segs) {
+    for (const auto &seg : segs) {
+        if (seg.empty())
+            continue;
+        if (seg.size() > 1)
+            p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
+        drawDot(p, s, seg.front());
+        drawDot(p, s, seg.back());
+    }
+}
+
 void polyline(Setup &s, const std::vector<std::vector<QPointF>> &segs, QImage &img) {
     img.fill(Qt::white);
     QPainter p(&img);
     p.setClipRect(s.chart.plotRect());
     p.setPen(layerPen(s));
-    for (const auto &seg : segs)
-        if (seg.size() > 1)
-            p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
-        else if (seg.size() == 1)
-            drawDot(p, s, seg.front());
+    drawSegments(p, s, segs);
 }
 
 const SeriesData &data(bool nulls) {
@@ -163,8 +171,11 @@ bool sameExtents(const QImage &a, const QImage &b, const QRect &plot, QRgb color
                 hb = y;
             }
         }
-        if (la != lb || ha != hb)
+        if (la != lb || ha != hb) {
+            if (std::getenv("CHART_BENCH_DEBUG"))
+                std::printf("column %d: chart %d..%d, polyline %d..%d\n", x, la, ha, lb, hb);
             return false;
+        }
     }
     return true;
 }
@@ -188,11 +199,7 @@ void summary() {
                 QPainter p(&refImg);
                 p.setClipRect(s.chart.plotRect());
                 p.setPen(layerPen(s));
-                for (const auto &seg : segs)
-                    if (seg.size() > 1)
-                        p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
-                    else if (seg.size() == 1)
-                        drawDot(p, s, seg.front());
+                drawSegments(p, s, segs);
             }
             bool same = sameExtents(chartImg, refImg, s.chart.plotRect().adjusted(1, 1, -1, -1), s.series->color().rgb());
             char name[64];
