@@ -1,6 +1,7 @@
 #include "ArchiveCreate.h"
 
-#include "ArchiveDataSchema.h"
+#include "Archive/JLoggerDB/ArchiveSchema.h"
+#include "InstallSettings.h"
 #include "FbDb.h"
 
 #include <QDir>
@@ -14,10 +15,9 @@ void createArchiveFile(const std::string &connection, const std::string &user, c
         QDir().mkpath(QFileInfo(QString::fromStdString(connection)).absolutePath());
     Database db;
     db.create(connection, user, password, 4096, "NONE");
-    db.execImmediate("CREATE TABLE DB_CONFIG (DB_NAME VARCHAR(255) CHARACTER SET NONE, DB_TYPE INTEGER, "
-                     "COMMENTS VARCHAR(1000) CHARACTER SET NONE, DB_VERSION INTEGER)");
-    db.execImmediate("CREATE TABLE GUID (DB_GUID CHAR(38) CHARACTER SET NONE NOT NULL)");
-    for (const std::string &sql : archiveDataSchema())
+    for (const std::string &sql : jloggerdb::archiveSchemaScript())
+        db.execImmediate(sql);
+    for (const std::string &sql : jloggerdb::archiveGrants(install::readerUser()))
         db.execImmediate(sql);
     Transaction tr(db);
     {

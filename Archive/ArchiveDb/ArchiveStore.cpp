@@ -1,6 +1,7 @@
 #include "ArchiveStore.h"
 
 #include "ArchiveDataSchema.h"
+#include "InstallSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +208,7 @@ void ArchiveConnection::ensureDayTable(const Day &d) {
     try {
         db_.execImmediate(dayTableDdl(name));
         try {
-            db_.execImmediate("GRANT SELECT ON " + name + " TO TPR");
+            db_.execImmediate("GRANT SELECT ON " + name + " TO " + install::readerUser());
         } catch (const FbError &) {
         }
     } catch (const FbError &) {
