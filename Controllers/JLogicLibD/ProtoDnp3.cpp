@@ -604,6 +604,18 @@ void pollModule(SerialTask &t, DnpModule &m) {
     storePseudo(c, 0, true);
 }
 
+// Sets the quality of the module's output parameters: all of them, or only those whose point
+// names a group or an index.
+[[maybe_unused]] void DnpSetModuleQuality(SerialTask &t, const DnpModule &m, uint8_t quality, bool allPoints) {
+    for (int i = 0; i < m.count; ++i) {
+        const int k = m.first + i;
+        if (!isOutput(t, k) || isLocked(t.pParams[k]))
+            continue;
+        if (allPoints || m.points[i].group != 0 || m.points[i].index != 0)
+            t.pParams[k].quality = quality;
+    }
+}
+
 void setOutputQuality(SerialTask &t, uint8_t q) {
     for (int k = 0; k < t.quanParams; ++k)
         if (isOutput(t, k) && !isLocked(t.pParams[k]))

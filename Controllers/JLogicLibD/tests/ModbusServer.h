@@ -67,11 +67,13 @@ class ModbusServer {
   private:
     ModbusServer() { map_ = modbus_mapping_new_start_address(0, 500, 0, 500, 0, 1200, 0, 500); }
 
-    void record(const uint8_t *q, int rc) {
+    // Answers a request and records it (under the lock, so a recorded write is in the map).
+    void serve(const uint8_t *q, int rc) {
+        std::lock_guard g(lock_);
+        modbus_reply(ctx_, q, rc, map_);
         const int h = modbus_get_header_length(ctx_);
         if (rc < h + 5)
             return;
-        std::lock_guard g(lock_);
         requests_.push_back({q[h], (q[h + 1] << 8) | q[h + 2], (q[h + 3] << 8) | q[h + 4]});
     }
 
@@ -105,9 +107,7 @@ class ModbusServer {
                 modbus_set_socket(ctx_, c);
                 const int rc = modbus_receive(ctx_, query);
                 if (rc > 0) {
-                    record(query, rc);
-                    std::lock_guard g(lock_);
-                    modbus_reply(ctx_, query, rc, map_);
+                    serve(query, rc);
                     ++i;
                 } else if (rc == -1) {
                     ::close(c);
@@ -127,11 +127,8 @@ class ModbusServer {
         modbus_set_indication_timeout(ctx_, 0, 50000);
         while (!stop_) {
             const int rc = modbus_receive(ctx_, query);
-            if (rc > 0) {
-                record(query, rc);
-                std::lock_guard g(lock_);
-                modbus_reply(ctx_, query, rc, map_);
-            }
+            if (rc > 0)
+                serve(query, rc);
         }
     }
 

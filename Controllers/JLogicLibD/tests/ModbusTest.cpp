@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "FreePort.h"
 #include "ImageBuilder.h"
@@ -11,6 +12,7 @@
 #include "ModbusServer.h"
 #include "ParamOps.h"
 #include "ProtoModbus.h"
+#include "RtDateTime.h"
 #include "TestPeers.h"
 
 using namespace jltest;
@@ -282,6 +284,66 @@ TEST_F(Modbus, LateAnswerIsPassedOverInTheNextCycle) {
     EXPECT_EQ(paramInt(1), 1);
     EXPECT_FLOAT_EQ(paramFloat(0), 30.0f);
     EXPECT_EQ(param(0).quality, 0xC0);
+}
+
+// pymodbus as the slave: an exception answer, then a late answer passed over by its transaction id.
+TEST_F(Modbus, PymodbusExceptionAndLateAnswer) {
+    const int port = testing_support::freeTcpPort();
+    PythonPeer peer("mb_pymodbus.py", {QString::number(port), "slow"});
+    ASSERT_TRUE(peer.ok());
+    const std::vector<Pt> pts = {{5, 3, 11}, {5000, 3, 11}, {1, 0, 0}};
+    ASSERT_TRUE(load(modbusImage(tcpTask(1, 0, 400), tcpModule(uint16_t(port)), pts)));
+    SerialTaskProc(0); // the first answer is late
+    EXPECT_EQ(param(0).quality, 0);
+    EXPECT_EQ(paramInt(2), 0);
+    for (int step = 0; step < 8 && param(0).quality != 0xC0; ++step)
+        SerialTaskProc(0);
+    EXPECT_FLOAT_EQ(paramFloat(0), 105.0f);
+    EXPECT_EQ(param(0).quality, 0xC0);
+    EXPECT_EQ(param(1).quality, 0); // exception 0x83: illegal address
+    EXPECT_EQ(paramInt(2), 1);
+}
+
+// A "Sepam" module gets its clock written every cycle; a broadcast write goes out once even
+// without attempts.
+TEST_F(Modbus, SepamClockAndBroadcastWrite) {
+    const int port = testing_support::freeTcpPort();
+    std::unique_ptr<ModbusServer> srv(ModbusServer::tcp(port));
+    ASSERT_TRUE(srv);
+    ImageBuilder ib(2);
+    Bytes d1, d2;
+    d1.u16(200).u8(16).u8(33).f32(1.0f).u16(0xFFFF);
+    d2.u16(300).u8(6).u8(11).f32(1.0f).u16(0xFFFF);
+    ib.glob[0] = element(rt::DATETIME, 0, 0x18, rt::kFlagNoValue);
+    Settings broadcast = tcpModule(uint16_t(port), 0);
+    std::vector<uint8_t> modules = moduleRecord(0, 1, "Sepam20", tcpModule(uint16_t(port)), d1.v);
+    const auto second = moduleRecord(1, 1, "all", broadcast, d2.v);
+    modules.insert(modules.end(), second.begin(), second.end());
+    ib.tasks.push_back(taskRecord(1, 11, {{0, 0}, {1, 0}}, uniIoBody(25, tcpTask(1), 2, modules)));
+    const auto image = ib.build();
+    Messages::lines().clear();
+    ASSERT_TRUE(InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0));
+    SerialTaskProc(0); // connects both modules and writes the clock
+    setInputs({{1, intValue(99)}}, 2);
+    SerialTaskProc(0);
+    RtDateTime now{};
+    rt::dtNow(&now);
+    // The broadcast gets no answer: wait until the server has taken it.
+    for (int i = 0; i < 200; ++i) {
+        bool seen = false;
+        for (auto &q : srv->requests())
+            seen |= q.fn == 6;
+        if (seen)
+            break;
+        usleep(10000);
+    }
+    std::lock_guard g(srv->lock());
+    const uint16_t *r = srv->map()->tab_registers;
+    EXPECT_EQ(r[200] & 0xFF, now.year - 2000);
+    EXPECT_EQ(r[201] >> 8, now.month);
+    EXPECT_EQ(r[201] & 0xFF, now.day);
+    EXPECT_EQ(r[300], 99); // the broadcast went out once and the server took it
+    EXPECT_TRUE(Messages::contains("changed param addr=300")) << Messages::all();
 }
 
 TEST(ModbusCrc, KnownFrame) {
