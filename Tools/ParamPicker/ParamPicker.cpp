@@ -75,7 +75,9 @@ const char *keepText(const char *slot, const std::string &utf8) {
     return t.c_str();
 }
 
-std::string fromLib(const char *text) { return text ? platform::fromCp1251(text) : std::string(); }
+std::string fromLib(const char *text) {
+    return text ? platform::fromCp1251(text) : std::string();
+}
 
 // The thread's browse position in the current catalogue (the root after a reload).
 const Node *position(std::shared_ptr<const Catalogue> &cat) {
@@ -93,7 +95,9 @@ const Node *position(std::shared_ptr<const Catalogue> &cat) {
     return r.browse;
 }
 
-bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+bool haveWidgets() {
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 // The owner window given at initialisation when it is a live widget.
 QWidget *ownerWindow() {
@@ -147,20 +151,25 @@ TPasspState stateOf(const PassportEntry &p) {
 }
 
 // Station restriction of the selection: 0 and 255 none.
-int stationRestriction(uint8_t value) { return value == 0 || value == 255 ? -1 : value; }
+int stationRestriction(uint8_t value) {
+    return value == 0 || value == 255 ? -1 : value;
+}
 
 } // namespace
 
 PICKER_EXPORT uint8_t SPINITIALIZE(intptr_t window, intptr_t, const char *project) {
-    return platform::guardedCall("SPINITIALIZE", "ParamPicker", uint8_t(0), [&] { return initialise(window, project); });
+    return platform::guardedCall("SPINITIALIZE", "ParamPicker", uint8_t(0),
+                                 [&] { return initialise(window, project); });
 }
 
 PICKER_EXPORT uint8_t SPINITIALIZEJL(intptr_t window, intptr_t, const char *project) {
-    return platform::guardedCall("SPINITIALIZEJL", "ParamPicker", uint8_t(0), [&] { return initialise(window, project); });
+    return platform::guardedCall("SPINITIALIZEJL", "ParamPicker", uint8_t(0),
+                                 [&] { return initialise(window, project); });
 }
 
 PICKER_EXPORT uint8_t SPINITIALIZEJL2(intptr_t window, intptr_t, const char *project) {
-    return platform::guardedCall("SPINITIALIZEJL2", "ParamPicker", uint8_t(0), [&] { return initialise(window, project); });
+    return platform::guardedCall("SPINITIALIZEJL2", "ParamPicker", uint8_t(0),
+                                 [&] { return initialise(window, project); });
 }
 
 PICKER_EXPORT void SPDEINITIALIZE(intptr_t) {
@@ -242,9 +251,8 @@ PICKER_EXPORT uint8_t SPSELECTPASSPORTBLEND(uint8_t several, uint8_t, uint8_t ki
         if (initial)
             head = *initial;
         std::vector<const PassportEntry *> picked;
-        const bool ok = onGui(false, [&] {
-            return selectPassports(*cat, o, initial ? &head : nullptr, ownerWindow(), picked);
-        });
+        const bool ok =
+            onGui(false, [&] { return selectPassports(*cat, o, initial ? &head : nullptr, ownerWindow(), picked); });
         if (!ok || picked.empty())
             return 0;
         ThreadResults &r = results();
@@ -305,8 +313,11 @@ PICKER_EXPORT int32_t CHANGEBROWSEPOSITION(int32_t mode, const char *name) {
             r.browse = c;
             return rcOk;
         }
-        case 2: r.browse = &cat->root(); return rcOk;
-        default: return rcBadArgument;
+        case 2:
+            r.browse = &cat->root();
+            return rcOk;
+        default:
+            return rcBadArgument;
         }
     });
 }
@@ -471,7 +482,8 @@ PICKER_EXPORT const char *GETGROUPNAME(int32_t station, int32_t group, int32_t p
         auto cat = catalogue();
         std::string name;
         if (cat) {
-            const ControllerEntry *c = isControllerPassport(uint8_t(passportType)) ? cat->controller(station, group) : nullptr;
+            const ControllerEntry *c =
+                isControllerPassport(uint8_t(passportType)) ? cat->controller(station, group) : nullptr;
             name = c ? c->name : cat->groupName(station, group, passportType);
         }
         return keepText("GETGROUPNAME", name);
@@ -520,7 +532,8 @@ PICKER_EXPORT uint8_t SELECTJLOGICTU(uint8_t station, uint8_t controller, uint16
             return 0;
         uint8_t s = station, c = controller;
         uint16_t p = *point;
-        if (!onGui(false, [&] { return selectMeteringPoint(*cat, station, controller, s, c, p, alpha, ownerWindow()); }))
+        if (!onGui(false,
+                   [&] { return selectMeteringPoint(*cat, station, controller, s, c, p, alpha, ownerWindow()); }))
             return 0;
         *point = p;
         return 1;
@@ -549,7 +562,7 @@ PICKER_EXPORT const char *GETJLOGICTUNAME(uint8_t station, uint8_t controller, u
         std::string text;
         const MeteringPoint *m = cat ? cat->point(station, controller, point) : nullptr;
         if (m)
-            text = flag == 1 ? cat->fullPath(*cat->controller(station, controller), *m) : m->name;
+            text = flag == 1 ? cat->fullPath(*cat->controller(station, controller), *m) : m->displayName();
         return keepText("GETJLOGICTUNAME", text);
     });
 }

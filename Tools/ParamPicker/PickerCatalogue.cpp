@@ -55,7 +55,9 @@ std::set<std::string> namesOf(const Node &node) {
     return names;
 }
 
-float border(const std::optional<double> &v, float def) { return v ? static_cast<float>(*v) : def; }
+float border(const std::optional<double> &v, float def) {
+    return v ? static_cast<float>(*v) : def;
+}
 
 } // namespace
 
@@ -79,11 +81,18 @@ std::string treeName(std::string text) {
     return text;
 }
 
+std::string MeteringPoint::displayName() const {
+    return name.empty() ? "Точка учёта " + std::to_string(number) : name;
+}
+
 int32_t PassportEntry::image() const {
     switch (kind) {
-    case vtDiscrete: return kImageDiscrete;
-    case vtText: return kImageText;
-    default: return kImageAnalog;
+    case vtDiscrete:
+        return kImageDiscrete;
+    case vtText:
+        return kImageText;
+    default:
+        return kImageAnalog;
     }
 }
 
@@ -169,8 +178,9 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
     Node *passRoot = addChild(*root_, gtPasspRoot, 0, kPassportsRoot, kImagePasspRoot, "P");
     std::set<std::string> stationNames;
     for (const StationEntry &st : stations_) {
-        Node *stNode = addChild(*passRoot, gtStation, uint8_t(st.id), uniqueName(treeName(st.name), st.id, stationNames),
-                                kImageStation, "S" + std::to_string(st.id));
+        Node *stNode =
+            addChild(*passRoot, gtStation, uint8_t(st.id), uniqueName(treeName(st.name), st.id, stationNames),
+                     kImageStation, "S" + std::to_string(st.id));
         stNode->station = st.id;
         TagCatalogue tags;
         const std::string file = TagCatalogue::fileName(TStationServerFiles::stationFolder(projectFile, st.id));
@@ -222,7 +232,9 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
             p.downWarning = border(t->warning.low, 0);
             p.upAlarm = border(t->alarm.high, 100);
             p.downAlarm = border(t->alarm.low, 0);
-            std::string label = !t->cipher.empty() ? t->cipher : !t->name.empty() ? t->name : "Паспорт " + std::to_string(t->number);
+            std::string label = !t->cipher.empty() ? t->cipher
+                                : !t->name.empty() ? t->name
+                                                   : "Паспорт " + std::to_string(t->number);
             p.label = uniqueName(treeName(label), t->number, labels[ty]);
             p.node = ty;
             passports_.push_back(std::move(p));
@@ -258,8 +270,9 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
             const StationEntry *st = station(c.station);
             Node *&stNode = stNodes[c.station];
             if (!stNode) {
-                stNode = addChild(*ctlRoot, gtStation, c.station, uniqueName(treeName(st->name), c.station, stNamesTaken),
-                                  kImageStation, "S" + std::to_string(c.station));
+                stNode =
+                    addChild(*ctlRoot, gtStation, c.station, uniqueName(treeName(st->name), c.station, stNamesTaken),
+                             kImageStation, "S" + std::to_string(c.station));
                 stNode->station = c.station;
             }
             std::string name = c.name.empty() ? "Контроллер " + std::to_string(c.address) : treeName(c.name);
@@ -281,7 +294,9 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
                 p.stationOs = st->os;
                 if (p.groupName.empty())
                     p.groupName = c.name;
-                std::string label = !p.cipher.empty() ? p.cipher : !p.name.empty() ? p.name : "Паспорт " + std::to_string(p.head.PasspID);
+                std::string label = !p.cipher.empty() ? p.cipher
+                                    : !p.name.empty() ? p.name
+                                                      : "Паспорт " + std::to_string(p.head.PasspID);
                 p.label = uniqueName(treeName(label), p.head.PasspID, labels);
                 p.node = cNode;
                 passports_.push_back(std::move(p));
@@ -396,12 +411,13 @@ const PassportEntry *Catalogue::passportByPath(std::string_view path) const {
     return nullptr;
 }
 
-std::string Catalogue::fullPath(const PassportEntry &p) const { return p.node->path() + "\\" + p.label; }
+std::string Catalogue::fullPath(const PassportEntry &p) const {
+    return p.node->path() + "\\" + p.label;
+}
 
 std::string Catalogue::fullPath(const ControllerEntry &c, const MeteringPoint &m) const {
     const Node *node = controllerNode(c.station, c.address);
-    std::string name = m.name.empty() ? "Точка учёта " + std::to_string(m.number) : treeName(m.name);
-    return node ? node->path() + "\\" + name : std::string();
+    return node ? node->path() + "\\" + treeName(m.displayName()) : std::string();
 }
 
 std::string Catalogue::stringIdByPath(std::string_view path) const {

@@ -69,6 +69,9 @@ struct MeteringPoint {
     std::string name;
     uint16_t currentRatio = 1; // current transformer ratio
     uint16_t voltageRatio = 1; // voltage transformer ratio
+
+    // The name, or "Точка учёта N" without one.
+    std::string displayName() const;
 };
 
 // A controller of a station as its configuration describes it.
@@ -155,7 +158,8 @@ class Catalogue {
     std::vector<std::string> warnings;
 
   private:
-    Node *addChild(Node &parent, uint8_t kind, uint8_t number, std::string name, int32_t image, const std::string &idPart);
+    Node *addChild(Node &parent, uint8_t kind, uint8_t number, std::string name, int32_t image,
+                   const std::string &idPart);
     void index(const Node &node);
 
     std::unique_ptr<Node> root_;

@@ -5,6 +5,8 @@
 
 namespace parampicker {
 
-ControllerSource projectControllers() { return {}; }
+ControllerSource projectControllers() {
+    return {};
+}
 
 } // namespace parampicker

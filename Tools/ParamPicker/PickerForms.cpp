@@ -21,16 +21,24 @@ namespace parampicker {
 
 namespace {
 
-QString q(const std::string &utf8) { return QString::fromStdString(utf8); }
+QString q(const std::string &utf8) {
+    return QString::fromStdString(utf8);
+}
 
-QString number(float v) { return QString::number(double(v), 'g', 7); }
+QString number(float v) {
+    return QString::number(double(v), 'g', 7);
+}
 
 const char *kindText(uint8_t kind) {
     switch (kind) {
-    case vtAnalog: return "аналоговый";
-    case vtDiscrete: return "дискретный";
-    case vtText: return "строковый";
-    default: return "";
+    case vtAnalog:
+        return "аналоговый";
+    case vtDiscrete:
+        return "дискретный";
+    case vtText:
+        return "строковый";
+    default:
+        return "";
     }
 }
 
@@ -39,7 +47,9 @@ QIcon image(int32_t index) {
     return index >= 0 && index < images.size() ? images[index] : QIcon();
 }
 
-bool kindFits(uint8_t filter, uint8_t kind) { return filter < vtAnalog || filter > vtText || filter == kind; }
+bool kindFits(uint8_t filter, uint8_t kind) {
+    return filter < vtAnalog || filter > vtText || filter == kind;
+}
 
 QPointer<PassportInfoWindow> infoWindow;
 
@@ -61,10 +71,18 @@ PassportSelectDialog::PassportSelectDialog(const Catalogue &catalogue, const Opt
     : QDialog(parent), catalogue_(catalogue), options_(options) {
     setObjectName("PassportSelectDialog");
     switch (options.mode) {
-    case Mode::Passports: setWindowTitle(options.several ? "Выбор паспортов" : "Выбор паспорта"); break;
-    case Mode::Group: setWindowTitle("Выбор группы паспортов"); break;
-    case Mode::Controller: setWindowTitle("Выбор контроллера"); break;
-    case Mode::MeteringPoint: setWindowTitle("Выбор точки учёта"); break;
+    case Mode::Passports:
+        setWindowTitle(options.several ? "Выбор паспортов" : "Выбор паспорта");
+        break;
+    case Mode::Group:
+        setWindowTitle("Выбор группы паспортов");
+        break;
+    case Mode::Controller:
+        setWindowTitle("Выбор контроллера");
+        break;
+    case Mode::MeteringPoint:
+        setWindowTitle("Выбор точки учёта");
+        break;
     }
     if (options.alpha < 255)
         setWindowOpacity(options.alpha / 255.0);
@@ -76,7 +94,8 @@ PassportSelectDialog::PassportSelectDialog(const Catalogue &catalogue, const Opt
     if (options.mode == Mode::Passports) {
         tree_->setColumnCount(3);
         tree_->setHeaderLabels({"Паспорт", "Наименование", "Ед. изм."});
-        tree_->setSelectionMode(options.several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        tree_->setSelectionMode(options.several ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
     } else {
         tree_->setColumnCount(1);
         tree_->setHeaderLabels({"Наименование"});
@@ -159,7 +178,7 @@ bool PassportSelectDialog::addNode(const Node &node, QTreeWidgetItem *parent) {
         if (options_.controller < 0 || (c.station == options_.station && c.address == options_.controller)) {
             for (const MeteringPoint &m : c.points) {
                 auto *pi = new QTreeWidgetItem(item);
-                pi->setText(0, m.name.empty() ? QString("Точка учёта %1").arg(m.number) : q(m.name));
+                pi->setText(0, q(m.displayName()));
                 pi->setIcon(0, image(kImageMeteringPoint));
                 pi->setData(0, RoleWhat, WhatPoint);
                 pi->setData(0, RolePointer, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&m)));
@@ -183,14 +202,16 @@ bool PassportSelectDialog::acceptable(QTreeWidgetItem *item) const {
         return false;
     const int what = item->data(0, RoleWhat).toInt();
     switch (options_.mode) {
-    case Mode::Passports: return what == WhatPassport;
+    case Mode::Passports:
+        return what == WhatPassport;
     case Mode::Group: // a group whose passports the browse functions list
         return what == WhatNode &&
                !reinterpret_cast<const Node *>(item->data(0, RolePointer).value<quintptr>())->passports.empty();
     case Mode::Controller:
         return what == WhatNode &&
                reinterpret_cast<const Node *>(item->data(0, RolePointer).value<quintptr>())->kind == gtController;
-    case Mode::MeteringPoint: return what == WhatPoint;
+    case Mode::MeteringPoint:
+        return what == WhatPoint;
     }
     return false;
 }
@@ -208,9 +229,18 @@ void PassportSelectDialog::updateState() {
     if (item) {
         const quintptr ptr = item->data(0, RolePointer).value<quintptr>();
         switch (item->data(0, RoleWhat).toInt()) {
-        case WhatNode: path = q(reinterpret_cast<const Node *>(ptr)->path()); break;
-        case WhatPassport: path = q(catalogue_.fullPath(*reinterpret_cast<const PassportEntry *>(ptr))); break;
-        default: path = item->parent() ? q(reinterpret_cast<const Node *>(item->parent()->data(0, RolePointer).value<quintptr>())->path()) + "\\" + item->text(0) : item->text(0);
+        case WhatNode:
+            path = q(reinterpret_cast<const Node *>(ptr)->path());
+            break;
+        case WhatPassport:
+            path = q(catalogue_.fullPath(*reinterpret_cast<const PassportEntry *>(ptr)));
+            break;
+        default:
+            path = item->parent()
+                       ? q(reinterpret_cast<const Node *>(item->parent()->data(0, RolePointer).value<quintptr>())
+                               ->path()) +
+                             "\\" + item->text(0)
+                       : item->text(0);
         }
     }
     pathLabel_->setText(path);
@@ -299,9 +329,9 @@ PassportInfoWindow::PassportInfoWindow(QWidget *parent) : QWidget(parent, Qt::To
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout();
     static const char *const captions[] = {
-        "Станция:",        "ОС станции:",        "Тип паспорта:",           "Шифр параметра:",
-        "Группа:",         "Наименование:",      "Единицы измерения:",      "Вид значения:",
-        "Шкала измерения:", "Предупредительные границы:", "Аварийные границы:",
+        "Станция:",           "ОС станции:",        "Тип паспорта:", "Шифр параметра:",  "Группа:",
+        "Наименование:",      "Единицы измерения:", "Вид значения:", "Шкала измерения:", "Предупредительные границы:",
+        "Аварийные границы:",
     };
     for (int i = 0; i < 11; ++i) {
         fields_[i] = new QLabel(this);
@@ -338,8 +368,8 @@ void PassportInfoWindow::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-bool selectPassports(const Catalogue &catalogue, const PassportSelectDialog::Options &options, const TPasspHead *initial,
-                     QWidget *parent, std::vector<const PassportEntry *> &chosen) {
+bool selectPassports(const Catalogue &catalogue, const PassportSelectDialog::Options &options,
+                     const TPasspHead *initial, QWidget *parent, std::vector<const PassportEntry *> &chosen) {
     PassportSelectDialog dialog(catalogue, options, parent);
     if (initial)
         dialog.preselect(*initial);
@@ -423,6 +453,8 @@ void closePassportInfo() {
         infoWindow->close();
 }
 
-PassportInfoWindow *passportInfoWindow() { return infoWindow.data(); }
+PassportInfoWindow *passportInfoWindow() {
+    return infoWindow.data();
+}
 
 } // namespace parampicker

@@ -77,8 +77,8 @@ class PassportInfoWindow : public QWidget {
 QRect keepOnScreen(QRect frame, const QRect &available);
 
 // Modal choices; true when the user confirmed.
-bool selectPassports(const Catalogue &catalogue, const PassportSelectDialog::Options &options, const TPasspHead *initial,
-                     QWidget *parent, std::vector<const PassportEntry *> &chosen);
+bool selectPassports(const Catalogue &catalogue, const PassportSelectDialog::Options &options,
+                     const TPasspHead *initial, QWidget *parent, std::vector<const PassportEntry *> &chosen);
 bool selectGroup(const Catalogue &catalogue, const std::string &initialPath, uint8_t alpha, QWidget *parent,
                  std::string &chosenPath);
 bool selectController(const Catalogue &catalogue, uint8_t &station, uint8_t &address, uint8_t alpha, QWidget *parent);

@@ -1,5 +1,8 @@
 // The picker library through the TParamPicker binding: catalogue, browse tree, look-ups, windows.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -14,17 +17,19 @@
 
 #include "ParamPickerdll.h"
 #include "PickerFixture.h"
-#include "WindowDriver.h"
 #include "Platform/Cp1251.h"
 #include "Screenshot.h"
 #include "TempProject.h"
+#include "WindowDriver.h"
 
 namespace {
 
 using platform::fromCp1251;
 using platform::toCp1251;
 
-std::string text(const char *cp1251) { return cp1251 ? fromCp1251(cp1251) : std::string("<null>"); }
+std::string text(const char *cp1251) {
+    return cp1251 ? fromCp1251(cp1251) : std::string("<null>");
+}
 
 bool sameHead(const TPasspHead &a, const TPasspHead &b) {
     return a.StationID == b.StationID && a.PasspType == b.PasspType && a.GroupID == b.GroupID && a.PasspID == b.PasspID;
@@ -113,17 +118,31 @@ TEST_F(Picker, PassportInformationOfKnownAndUnknownPassports) {
         const char *texts[7];
         float borders[6];
     } cases[] = {
-        {{0, 1, 1, 10}, true, 1,
+        {{0, 1, 1, 10},
+         true,
+         1,
          {"Центральная", "WIN", "Расчётные параметры", "T_W", "Котельная", "Температура воды", "°C"},
          {120, -5, 80, 40, 90, 30}},
         // The group byte is not part of a local passport's identity.
-        {{0, 1, 9, 11}, true, 2, {"Центральная", "WIN", "Расчётные параметры", "PUMP", "Котельная", "Насос", ""},
+        {{0, 1, 9, 11},
+         true,
+         2,
+         {"Центральная", "WIN", "Расчётные параметры", "PUMP", "Котельная", "Насос", ""},
          {100, 0, 100, 0, 100, 0}},
-        {{0, 1, 1, 12}, true, 3, {"Центральная", "WIN", "Расчётные параметры", "MODE", "Котельная", "Режим", ""},
+        {{0, 1, 1, 12},
+         true,
+         3,
+         {"Центральная", "WIN", "Расчётные параметры", "MODE", "Котельная", "Режим", ""},
          {100, 0, 100, 0, 100, 0}},
-        {{0, 5, 1, 10}, true, 1, {"Центральная", "WIN", "Ручной ввод", "SET", "Котельная", "Уставка", "°C"},
+        {{0, 5, 1, 10},
+         true,
+         1,
+         {"Центральная", "WIN", "Ручной ввод", "SET", "Котельная", "Уставка", "°C"},
          {100, 0, 100, 0, 100, 0}},
-        {{3, 1, 4, 2}, true, 1, {"Насосная", "WIN", "Расчётные параметры", "Q", "Насосы", "Расход", "м3/ч"},
+        {{3, 1, 4, 2},
+         true,
+         1,
+         {"Насосная", "WIN", "Расчётные параметры", "Q", "Насосы", "Расход", "м3/ч"},
          {100, 0, 100, 0, 50, 1}},
         {{3, 1, 1, 10}, false, 0, {}, {}}, // that number is only at the other station
         {{0, 2, 1, 10}, false, 0, {}, {}}, // unknown type
@@ -150,8 +169,9 @@ TEST_F(Picker, PassportInformationOfKnownAndUnknownPassports) {
             ASSERT_NE(got[i], nullptr);
             EXPECT_EQ(std::string(got[i]), toCp1251(c.texts[i])) << "text " << i; // windows-1251 bytes
         }
-        const float borders[6] = {info.UpMeasuringBorder, info.DownMeasuringBorder, info.UpPreAlarm,
-                                  info.DownPreAlarm,      info.UpAlarm,             info.DownAlarm};
+        const float borders[6] = {info.UpMeasuringBorder, info.DownMeasuringBorder,
+                                  info.UpPreAlarm,        info.DownPreAlarm,
+                                  info.UpAlarm,           info.DownAlarm};
         for (int i = 0; i < 6; ++i)
             EXPECT_FLOAT_EQ(borders[i], c.borders[i]) << "border " << i;
         TPasspState copy = s;
@@ -291,7 +311,8 @@ TEST_F(Picker, FullPathsAndStringIdsBothWays) {
         EXPECT_EQ(text(picker.GETFULLPATHBYSTRINGID(toCp1251(id).c_str())), p);
     }
     EXPECT_NE(text(picker.GETSTRINGIDBYFULLPATH(toCp1251(path).c_str())),
-              text(picker.GETSTRINGIDBYFULLPATH(toCp1251("Паспорта\\Центральная\\Котельная\\Расчётные параметры\\T_W").c_str())));
+              text(picker.GETSTRINGIDBYFULLPATH(
+                  toCp1251("Паспорта\\Центральная\\Котельная\\Расчётные параметры\\T_W").c_str())));
     EXPECT_EQ(text(picker.GETSTRINGIDBYFULLPATH(toCp1251("Паспорта\\Нет").c_str())), "");
     EXPECT_EQ(text(picker.GETFULLPATHBYSTRINGID("nothing")), "");
 
@@ -390,6 +411,36 @@ TEST_F(Picker, SelectionWindowCancelledAndFiltered) {
     EXPECT_EQ(offered, (std::set<std::string>{"Q"}));
 }
 
+TEST_F(Picker, SelectionFromAWorkerThreadRunsOnTheMainThread) {
+    bool onMain = false;
+    whenShown("PassportSelectDialog", [&](QWidget *w) {
+        onMain = QThread::currentThread() == qApp->thread();
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        tree->setCurrentItem(itemOf(tree, "Q"));
+        w->findChild<QPushButton *>("btnOk")->click();
+    });
+    std::atomic<bool> done{false};
+    uint8_t result = 0;
+    int32_t count = 0;
+    TPasspHead head{};
+    std::thread worker([&] {
+        TPasspState **chosen = nullptr;
+        result = picker.SPSELECTPASSPORTBLEND(0, 1, 0, &count, &chosen, nullptr, 255, 0);
+        if (result && count > 0)
+            head = chosen[0]->Head; // the thread's own result, gone with the thread
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_TRUE(onMain);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(sameHead(head, TPasspHead{3, 1, 4, 2}));
+}
+
 TEST_F(Picker, GroupChoiceGivesAPathWhosePassportsTheBrowseFunctionsList) {
     whenShown("PassportSelectDialog", [&](QWidget *w) {
         auto *tree = w->findChild<QTreeWidget *>("tree");
@@ -421,7 +472,9 @@ TEST_F(Picker, GroupChoiceGivesAPathWhosePassportsTheBrowseFunctionsList) {
     EXPECT_EQ(text(picker.SELECTGROUP("", 255)), "");
 }
 
-QLabel *field(QWidget *w, int i) { return w->findChild<QLabel *>(QString("field%1").arg(i)); }
+QLabel *field(QWidget *w, int i) {
+    return w->findChild<QLabel *>(QString("field%1").arg(i));
+}
 
 TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
     QWidget *w = nullptr;
