@@ -3,14 +3,23 @@
 #include "EventsClient.h"
 
 #include "FbClient.h"
+#include "EventsIpc.h"
 #include "Jevstypes.h"
+#include "Screenshot.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
 #include "Platform/Log.h"
 #include "Platform/SafeFile.h"
 #include "TempProject.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -355,6 +364,64 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
     EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
     EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'to a new server'")[0][0]),
               1);
+}
+
+TEST(EventsLibrary, GroupSelectionDialogShowsConfiguredAndDatabaseGroups) {
+    EventsProject p(false);
+    Library lib;
+    ASSERT_EQ(lib.init(p.file(), 2), 0);
+    ASSERT_GT(lib.ev.CreateGroup("NEWGRP", nullptr, cp("Группа из БД").c_str()), 0);
+    std::string shot;
+    QStringList tops;
+    bool okEnabledAtStart = false;
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg || dlg->objectName() != "frmSelGrpDlg")
+            return;
+        driver.stop();
+        auto *tree = dlg->findChild<QTreeWidget *>("ElTrGrps");
+        auto *ok = dlg->findChild<QPushButton *>("BtnOk");
+        okEnabledAtStart = ok->isEnabled();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            tops << tree->topLevelItem(i)->text(0);
+        // Choose the database's group under "Новые группы событий".
+        QTreeWidgetItem *last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        tree->setCurrentItem(last->child(0));
+        shot = testing_support::grabToPng(dlg, "Events_SelectEventsGroup");
+        ok->click();
+    });
+    driver.start();
+    std::string pre = "ALARMS";
+    char *name = pre.data();
+    ASSERT_EQ(lib.ev.SelectGroup(&name), 0);
+    EXPECT_TRUE(okEnabledAtStart); // the preselected group is selected
+    EXPECT_EQ(tops, (QStringList{"Сервер", "Технология", "История", "Служебные", "Новые группы событий"}));
+    EXPECT_STREQ(name, "NEWGRP");
+    EXPECT_FALSE(shot.empty());
+    char descr[64];
+    EXPECT_EQ(lib.ev.GetGroupDescription("newgrp", descr, sizeof(descr)), 0);
+    EXPECT_EQ(platform::fromCp1251(descr), "Группа из БД");
+    EXPECT_EQ(lib.ev.GetGroupDescription("NO_SUCH", descr, sizeof(descr)), -1);
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+}
+
+TEST(EventsLibrary, ClientGoneWithoutDeinitIsDetached) {
+    EventsProject p(false);
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QString::fromStdString(platform::programFolder() + "EventsTestClient"),
+                 {QString::fromStdString(p.file()), "G", "5", "gone", "nodeinit"});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.exitCode(), 0);
+    // The server counts the dropped connection as DeInit: it writes the events and ends.
+    QLockFile lock(QString::fromLocal8Bit(std::getenv("VERAN_JEVENTS_SOCKET_DIR")) + "/" +
+                   QFileInfo(evs::jeventsSocketPath(p.file())).fileName() + ".lock");
+    lock.setStaleLockTime(0);
+    ASSERT_TRUE(lock.tryLock(30000));
+    lock.unlock();
+    EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 5);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A client process for the tests and the benchmark:
-//   EventsTestClient <project file> <group name> <count> [text prefix]
+//   EventsTestClient <project file> <group name> <count> [text prefix] [nodeinit]
 // records <count> events and prints "ok <count> <median us> <p99 us>" (or the failure) on stdout.
 #include "EventsClient.h"
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -43,6 +44,12 @@ int main(int argc, char **argv) {
         auto t0 = std::chrono::steady_clock::now();
         ok += ev.AddEvent(id, text.c_str(), "tester", 0) == 0;
         us.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (argc > 5 && std::string(argv[5]) == "nodeinit") {
+        // Ends without DEINITIALIZE, as a program that crashed would.
+        std::printf("ok %d 0 0\n", ok);
+        std::fflush(stdout);
+        std::_Exit(ok == count ? 0 : 1);
     }
     ev.Deinitialize(nullptr);
     std::sort(us.begin(), us.end());

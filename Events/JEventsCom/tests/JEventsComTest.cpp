@@ -6,12 +6,15 @@
 
 #include "JLoggerDBCall.h"
 #include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
 #include "Platform/SafeFile.h"
 #include "TempProject.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -399,6 +402,29 @@ TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
     p.DailyCheck(QDateTime(tomorrow.date(), QTime(1, 7)));
     EXPECT_TRUE(p.CleanerRunning());
     EXPECT_EQ(p.LastCleanerDate(), tomorrow.date());
+}
+
+TEST(JEventsComProgram, RegistersAndUnregistersWhereClientsFindIt) {
+    testing_support::TempFolder config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
+    QString program = QString::fromStdString(platform::programFolder() + "JEventsCom");
+    auto run = [&](const QString &sw) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {sw});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return p.exitCode();
+    };
+    std::string registry = config.path() + "VERAN/registry.ini";
+    EXPECT_EQ(run("-regserver"), 0);
+    std::string text = platform::readFile(registry).value_or("");
+    EXPECT_NE(text.find("JEventsCom /Automation"), std::string::npos) << text;
+    EXPECT_NE(text.find("JEventsCom.JEventsSrv"), std::string::npos);
+    EXPECT_EQ(run("/UNREGSERVER"), 0);
+    text = platform::readFile(registry).value_or("");
+    EXPECT_EQ(text.find("/Automation"), std::string::npos) << text;
+    EXPECT_EQ(text.find("JEventsCom.JEventsSrv"), std::string::npos) << text;
 }
 
 } // namespace
