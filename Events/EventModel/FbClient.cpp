@@ -168,6 +168,7 @@ void Connection::create(const std::string &database, const std::string &user, co
 }
 
 void Connection::detach() noexcept {
+    clearStatements();
     ISC_STATUS_ARRAY status{};
     if (tr_) {
         isc_rollback_transaction(status, &tr_);
@@ -183,6 +184,7 @@ void Connection::detach() noexcept {
 void Connection::drop() {
     if (!db_)
         return;
+    clearStatements();
     rollback();
     ISC_STATUS_ARRAY status{};
     if (isc_drop_database(status, &db_))
@@ -242,6 +244,7 @@ void Connection::rollback() noexcept {
 }
 
 void Connection::execImmediate(const std::string &sql) {
+    clearStatements();
     start();
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_execute_immediate(status, &db_, &tr_, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) {
@@ -271,56 +274,116 @@ void Connection::setForcedWrites(bool on) {
     isc_detach_database(status, &db);
 }
 
+// A statement prepared once per attachment and run again with new parameters.
+struct PreparedStatement {
+    isc_stmt_handle handle = 0;
+    Sqlda out{20};
+    Sqlda in{1};
+    std::vector<ISC_SHORT> inType, inLen, inScale, inSubtype; // as the server described them
+    ISC_LONG type = 0;
+};
+
+void Connection::clearStatements() noexcept {
+    ISC_STATUS_ARRAY status{};
+    for (auto &entry : statements_)
+        if (entry.second->handle)
+            isc_dsql_free_statement(status, &entry.second->handle, DSQL_drop);
+    statements_.clear();
+}
+
 std::vector<std::vector<Value>> Connection::query(const std::string &sql, const std::vector<Value> &params) {
     start();
     ISC_STATUS_ARRAY status{};
-    isc_stmt_handle stmt = 0;
-    if (isc_dsql_allocate_statement(status, &db_, &stmt))
-        raise(status, {});
-    struct StmtGuard {
-        isc_stmt_handle *h;
-        ~StmtGuard() {
-            ISC_STATUS_ARRAY s{};
-            if (*h)
-                isc_dsql_free_statement(s, h, DSQL_drop);
+    PreparedStatement *ps = nullptr;
+    std::unique_ptr<PreparedStatement> uncached;
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        ps = it->second.get();
+    } else {
+        auto fresh = std::make_unique<PreparedStatement>();
+        if (isc_dsql_allocate_statement(status, &db_, &fresh->handle))
+            raise(status, {});
+        if (isc_dsql_prepare(status, &tr_, &fresh->handle, 0, sql.c_str(), SQL_DIALECT_V6, fresh->out.da())) {
+            isc_dsql_free_statement(status, &fresh->handle, DSQL_drop);
+            ISC_STATUS_ARRAY again{};
+            // Prepare once more only to take its status (the first was overwritten by the free).
+            isc_stmt_handle h = 0;
+            isc_dsql_allocate_statement(again, &db_, &h);
+            isc_dsql_prepare(again, &tr_, &h, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+            ISC_STATUS_ARRAY ignore{};
+            if (h)
+                isc_dsql_free_statement(ignore, &h, DSQL_drop);
+            raise(again, {});
         }
-    } guard{&stmt};
-
-    Sqlda out(20);
-    if (isc_dsql_prepare(status, &tr_, &stmt, 0, sql.c_str(), SQL_DIALECT_V6, out.da()))
-        raise(status, {});
-    if (out.da()->sqld > out.da()->sqln) {
-        Sqlda bigger(out.da()->sqld);
-        if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, bigger.da()))
+        if (fresh->out.da()->sqld > fresh->out.da()->sqln) {
+            Sqlda bigger(fresh->out.da()->sqld);
+            if (isc_dsql_describe(status, &fresh->handle, SQL_DIALECT_V6, bigger.da()))
+                raise(status, {});
+            fresh->out = std::move(bigger);
+        }
+        if (isc_dsql_describe_bind(status, &fresh->handle, SQL_DIALECT_V6, fresh->in.da()))
             raise(status, {});
-        out = std::move(bigger);
+        if (fresh->in.da()->sqld > fresh->in.da()->sqln) {
+            Sqlda bigger(fresh->in.da()->sqld);
+            if (isc_dsql_describe_bind(status, &fresh->handle, SQL_DIALECT_V6, bigger.da()))
+                raise(status, {});
+            fresh->in = std::move(bigger);
+        }
+        for (int i = 0; i < fresh->in.da()->sqld; ++i) {
+            XSQLVAR &v = fresh->in.da()->sqlvar[i];
+            fresh->inType.push_back(v.sqltype);
+            fresh->inLen.push_back(v.sqllen);
+            fresh->inScale.push_back(v.sqlscale);
+            fresh->inSubtype.push_back(v.sqlsubtype);
+        }
+        char item[] = {isc_info_sql_stmt_type};
+        char res[16];
+        if (!isc_dsql_sql_info(status, &fresh->handle, sizeof(item), item, sizeof(res), res) &&
+            res[0] == isc_info_sql_stmt_type) {
+            short l = static_cast<short>(isc_vax_integer(res + 1, 2));
+            fresh->type = isc_vax_integer(res + 3, l);
+        }
+        if (fresh->type == isc_info_sql_stmt_ddl) {
+            // Definitions are not kept, and prepared statements must not hold the objects they change.
+            clearStatements();
+            uncached = std::move(fresh);
+            ps = uncached.get();
+        } else {
+            if (statements_.size() >= 64)
+                clearStatements();
+            ps = fresh.get();
+            statements_.emplace(sql, std::move(fresh));
+        }
     }
+    struct DropUncached {
+        std::unique_ptr<PreparedStatement> &p;
+        ~DropUncached() {
+            ISC_STATUS_ARRAY s{};
+            if (p && p->handle)
+                isc_dsql_free_statement(s, &p->handle, DSQL_drop);
+        }
+    } dropUncached{uncached};
 
-    // Parameters.
-    Sqlda in(static_cast<int>(params.size()) + 1);
-    if (isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, in.da()))
-        raise(status, {});
-    if (in.da()->sqld > in.da()->sqln) {
-        Sqlda bigger(in.da()->sqld);
-        if (isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, bigger.da()))
-            raise(status, {});
-        in = std::move(bigger);
-    }
-    int nIn = in.da()->sqld;
+    XSQLDA *in = ps->in.da();
+    XSQLDA *out = ps->out.da();
+    int nIn = in->sqld;
     if (nIn != static_cast<int>(params.size()))
         throw FbError("Число параметров запроса не совпадает: " + std::to_string(nIn) + " / " +
                           std::to_string(params.size()),
                       0, false);
     std::vector<Cell> inCells(nIn);
     for (int i = 0; i < nIn; ++i) {
-        XSQLVAR &var = in.da()->sqlvar[i];
+        XSQLVAR &var = in->sqlvar[i];
+        var.sqltype = ps->inType[i];
+        var.sqllen = ps->inLen[i];
+        var.sqlscale = ps->inScale[i];
+        var.sqlsubtype = ps->inSubtype[i];
         Cell &cell = inCells[i];
         const Value &v = params[i];
         var.sqlind = &cell.ind;
         var.sqltype = static_cast<ISC_SHORT>(var.sqltype | 1);
         if (isNull(v)) {
             cell.ind = -1;
-            cell.data.resize(8);
+            cell.data.resize(std::max<size_t>(8, static_cast<size_t>(var.sqllen) + 2));
             var.sqldata = cell.data.data();
             continue;
         }
@@ -340,8 +403,7 @@ std::vector<std::vector<Value>> Connection::query(const std::string &sql, const 
             double x = *p;
             put(SQL_DOUBLE, &x, sizeof(x));
         } else if (auto p = std::get_if<std::string>(&v)) {
-            std::string bytes = p->substr(0, 32000);
-            if ((var.sqltype & ~1) == SQL_BLOB) {
+            if ((ps->inType[i] & ~1) == SQL_BLOB) {
                 // Blob parameter: write a blob and bind its id.
                 isc_blob_handle blob = 0;
                 ISC_QUAD id{};
@@ -360,6 +422,7 @@ std::vector<std::vector<Value>> Connection::query(const std::string &sql, const 
                 var.sqldata = cell.data.data();
                 continue;
             }
+            std::string bytes = p->substr(0, 32000);
             // VARYING: 2-byte length, then the bytes; charset NONE (sqlsubtype 0).
             cell.data.resize(2 + bytes.size());
             uint16_t n = static_cast<uint16_t>(bytes.size());
@@ -381,11 +444,10 @@ std::vector<std::vector<Value>> Connection::query(const std::string &sql, const 
         }
     }
 
-    // Output buffers.
-    int nOut = out.da()->sqld;
+    int nOut = out->sqld;
     std::vector<Cell> outCells(nOut);
     for (int i = 0; i < nOut; ++i) {
-        XSQLVAR &var = out.da()->sqlvar[i];
+        XSQLVAR &var = out->sqlvar[i];
         int t = var.sqltype & ~1;
         size_t len = var.sqllen;
         if (t == SQL_VARYING)
@@ -398,32 +460,31 @@ std::vector<std::vector<Value>> Connection::query(const std::string &sql, const 
 
     std::vector<std::vector<Value>> rows;
     if (nOut == 0) {
-        if (isc_dsql_execute(status, &tr_, &stmt, SQL_DIALECT_V6, nIn ? in.da() : nullptr))
+        if (isc_dsql_execute(status, &tr_, &ps->handle, SQL_DIALECT_V6, nIn ? in : nullptr))
             raise(status, {});
         return rows;
     }
-    ISC_LONG stmtType = 0;
-    {
-        char item[] = {isc_info_sql_stmt_type};
-        char res[16];
-        if (!isc_dsql_sql_info(status, &stmt, sizeof(item), item, sizeof(res), res) &&
-            res[0] == isc_info_sql_stmt_type) {
-            short l = static_cast<short>(isc_vax_integer(res + 1, 2));
-            stmtType = isc_vax_integer(res + 3, l);
-        }
-    }
-    bool singleton = stmtType == isc_info_sql_stmt_exec_procedure;
+    bool singleton = ps->type == isc_info_sql_stmt_exec_procedure;
     if (singleton) {
-        if (isc_dsql_execute2(status, &tr_, &stmt, SQL_DIALECT_V6, nIn ? in.da() : nullptr, out.da()))
+        if (isc_dsql_execute2(status, &tr_, &ps->handle, SQL_DIALECT_V6, nIn ? in : nullptr, out))
             raise(status, {});
-    } else if (isc_dsql_execute(status, &tr_, &stmt, SQL_DIALECT_V6, nIn ? in.da() : nullptr)) {
+    } else if (isc_dsql_execute(status, &tr_, &ps->handle, SQL_DIALECT_V6, nIn ? in : nullptr)) {
         raise(status, {});
     }
+    struct CloseCursor {
+        isc_stmt_handle *h;
+        bool open;
+        ~CloseCursor() {
+            ISC_STATUS_ARRAY s{};
+            if (open && *h)
+                isc_dsql_free_statement(s, h, DSQL_close);
+        }
+    } closeCursor{&ps->handle, !singleton};
     auto readRow = [&]() {
         std::vector<Value> row;
         row.reserve(nOut);
         for (int i = 0; i < nOut; ++i) {
-            XSQLVAR &var = out.da()->sqlvar[i];
+            XSQLVAR &var = out->sqlvar[i];
             if (outCells[i].ind < 0) {
                 row.emplace_back(Null{});
                 continue;
@@ -533,7 +594,7 @@ std::vector<std::vector<Value>> Connection::query(const std::string &sql, const 
         return rows;
     }
     for (;;) {
-        ISC_STATUS r = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out.da());
+        ISC_STATUS r = isc_dsql_fetch(status, &ps->handle, SQL_DIALECT_V6, out);
         if (r == 100)
             break;
         if (r)

@@ -2,6 +2,8 @@
 // A thin layer over the Firebird client API: one attachment, its transaction and statements.
 // Every failure is an FbError that tells a lost connection from a statement error.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,8 @@
 #include <vector>
 
 namespace fb {
+
+struct PreparedStatement;
 
 class FbError : public std::runtime_error {
 public:
@@ -75,6 +79,8 @@ public:
 
 private:
     [[noreturn]] void raise(const intptr_t *status, const std::string &context);
+    void clearStatements() noexcept;
+    std::map<std::string, std::unique_ptr<PreparedStatement>> statements_;
     unsigned int db_ = 0;
     unsigned int tr_ = 0;
     std::string database_;

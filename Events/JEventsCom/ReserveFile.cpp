@@ -132,12 +132,63 @@ bool ReserveFile::ParseLine(const std::string &line, std::string &flags, std::st
     return true;
 }
 
+namespace {
+struct Progress {
+    size_t index = 0;         // lines of the file already replayed
+    long long keptBytes = 0;  // confirmed length of the kept-lines file
+    unsigned long long inode = 0;
+};
+
+bool readProgress(const std::string &path, Progress &p) {
+    auto text = platform::readFile(path);
+    if (!text)
+        return false;
+    unsigned long long index = 0, inode = 0;
+    long long kept = 0;
+    if (std::sscanf(text->c_str(), "%llu %lld %llu", &index, &kept, &inode) != 3)
+        return false;
+    p.index = static_cast<size_t>(index);
+    p.keptBytes = kept;
+    p.inode = inode;
+    return true;
+}
+
+bool writeSynced(const std::string &path, const std::string &data, bool append) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0640);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+unsigned long long inodeOf(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+} // namespace
+
+// Progress survives a crash: after each committed batch "<file>.pos" names the lines done and the
+// confirmed length of "<file>.kept", the lines that still miss a database. The file itself is
+// replaced by the kept lines only at the end.
 size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch) {
     if (path_.empty())
         return 0;
     QFileInfo info(QString::fromStdString(path_));
     if (!info.isFile())
         return 0;
+    const std::string posPath = path_ + ".pos", keptPath = path_ + ".kept";
+    Progress progress;
+    unsigned long long inode = inodeOf(path_);
+    if (!readProgress(posPath, progress) || progress.inode != inode) {
+        // No replay was under way on this file: start from its first line.
+        progress = Progress{0, 0, inode};
+        ::unlink(keptPath.c_str());
+        ::unlink(posPath.c_str());
+    } else if (::truncate(keptPath.c_str(), progress.keptBytes) != 0 && progress.keptBytes != 0) {
+        platform::log::error("Резервный файл: не удалось восстановить " + keptPath);
+        return 0;
+    }
     auto bytes = platform::readFile(path_);
     if (!bytes)
         return 0;
@@ -157,14 +208,15 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
             start = end + 1;
         }
     }
-    if (lines.empty()) {
-        ::unlink(path_.c_str());
-        return 0;
-    }
     auto usable = [](const Target &t) { return t.db && t.db->Connected; };
-    std::vector<std::string> kept;   // lines already processed that still miss a database
+    auto rollbackBoth = [&] {
+        if (usable(main))
+            main.db->Db().rollback();
+        if (usable(reserve))
+            reserve.db->Db().rollback();
+    };
     size_t replayed = 0;
-    size_t index = 0;
+    size_t index = std::min(progress.index, lines.size());
     while (index < lines.size()) {
         bool mainOn = usable(main), resOn = usable(reserve);
         if (!mainOn && !resOn)
@@ -176,14 +228,12 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 reserve.db->Db().start();
         } catch (const fb::FbError &e) {
             platform::log::error(std::string("Резервный файл: ") + e.what());
-            if (mainOn)
-                main.db->Db().rollback();
-            if (resOn)
-                reserve.db->Db().rollback();
+            rollbackBoth();
             break;
         }
-        std::vector<std::string> batchKept;
+        std::string batchKept;
         size_t batchEnd = std::min(lines.size(), index + kBatch);
+        size_t done = 0;
         bool lost = false;
         for (size_t i = index; i < batchEnd && !lost; ++i) {
             std::string flags, payload;
@@ -219,45 +269,32 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                     want = false;
                 }
             }
-            if (lost) {
-                batchEnd = i; // this line and the rest stay as they were
+            if (lost)
                 break;
-            }
-            ++replayed;
+            ++done;
             if (wantM || wantR)
-                batchKept.push_back(std::string("DB=") + (wantM ? "M" : "") + (wantR ? "R" : "") + "\t " + payload);
+                batchKept += platform::toCp1251(std::string("DB=") + (wantM ? "M" : "") + (wantR ? "R" : "") + "\t " +
+                                                payload) +
+                             "\r\n";
         }
         if (lost) {
-            // The batch's transactions are gone with the connection: nothing of it is committed.
-            if (usable(main))
-                main.db->Db().rollback();
-            if (usable(reserve))
-                reserve.db->Db().rollback();
-            replayed -= std::min(replayed, batchEnd - index);
+            // The batch went with the connection: nothing of it is committed, it stays for later.
+            rollbackBoth();
             break;
         }
-        // The rest of the file as it will be after this batch, written before the commit and
-        // put in place right after it.
-        std::string rest;
-        for (const std::string &l : kept)
-            rest += platform::toCp1251(l) + "\r\n";
-        for (const std::string &l : batchKept)
-            rest += platform::toCp1251(l) + "\r\n";
-        for (size_t i = batchEnd; i < lines.size(); ++i)
-            rest += platform::toCp1251(lines[i]) + "\r\n";
-        std::string tmp = path_ + ".tmp";
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
-        bool written = fd >= 0 && writeAll(fd, rest) && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
+        // Kept lines and progress on disk before the commit; the progress takes effect by the
+        // rename right after it.
+        Progress next{batchEnd, progress.keptBytes + static_cast<long long>(batchKept.size()), inode};
+        char pos[96];
+        std::snprintf(pos, sizeof(pos), "%llu %lld %llu\n", static_cast<unsigned long long>(next.index), next.keptBytes,
+                      next.inode);
+        bool written = (batchKept.empty() || writeSynced(keptPath, batchKept, true)) &&
+                       writeSynced(posPath + ".tmp", pos, false);
         if (!written) {
-            platform::log::error("Резервный файл: не удалось записать " + tmp);
-            if (usable(main))
-                main.db->Db().rollback();
-            if (usable(reserve))
-                reserve.db->Db().rollback();
-            ::unlink(tmp.c_str());
-            return replayed;
+            platform::log::error("Резервный файл: не удалось записать ход воспроизведения " + posPath);
+            rollbackBoth();
+            ::truncate(keptPath.c_str(), progress.keptBytes);
+            break;
         }
         try {
             if (usable(main))
@@ -266,23 +303,25 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 reserve.db->Db().commit();
         } catch (const fb::FbError &e) {
             platform::log::error(std::string("Резервный файл: фиксация не удалась: ") + e.what());
-            if (usable(main))
-                main.db->Db().rollback();
-            if (usable(reserve))
-                reserve.db->Db().rollback();
-            ::unlink(tmp.c_str());
+            rollbackBoth();
+            ::truncate(keptPath.c_str(), progress.keptBytes);
             break;
         }
-        if (rest.empty()) {
-            ::unlink(tmp.c_str());
-            ::unlink(path_.c_str());
-        } else {
-            ::rename(tmp.c_str(), path_.c_str());
-        }
-        kept.insert(kept.end(), batchKept.begin(), batchKept.end());
+        ::rename((posPath + ".tmp").c_str(), posPath.c_str());
+        progress = next;
+        replayed += done;
         index = batchEnd;
         if (afterBatch)
             afterBatch(index);
+    }
+    if (index >= lines.size()) {
+        // Every line is done: the file becomes its kept lines (or goes), then the progress goes.
+        if (progress.keptBytes > 0)
+            ::rename(keptPath.c_str(), path_.c_str());
+        else
+            ::unlink(path_.c_str());
+        ::unlink(keptPath.c_str());
+        ::unlink(posPath.c_str());
     }
     return replayed;
 }

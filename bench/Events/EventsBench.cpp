@@ -34,7 +34,7 @@ std::string writeProject(const QString &folder, bool reserving) {
     evs::TEvsConfig cfg(project);
     evs::TDBEvents *db = cfg.DBs.Add(project, 0);
     db->GUID = QUuid::createUuid();
-    db->AutoCreate = true;
+    db->AutoCreate = false;
     db->DBPair.MainDB->UserName = db->DBPair.ReserveDB->UserName = "SYSDBA";
     db->DBPair.Reserving = reserving;
     db->DBPair.LimitStorage = false;
@@ -42,6 +42,10 @@ std::string writeProject(const QString &folder, bool reserving) {
     db->DBPair.ReserveFile = "JEvents/Buffer/Events.buf";
     cfg.DBs.DefaultDB = db;
     cfg.SaveEvsConfig();
+    std::string error;
+    evs::createEventsDatabase((folder + "/Base/Events.fdb").toStdString(), "SYSDBA", "", false, error);
+    if (reserving)
+        evs::createEventsDatabase((folder + "/Base/Events_R.fdb").toStdString(), "SYSDBA", "", false, error);
     return project;
 }
 
