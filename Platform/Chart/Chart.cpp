@@ -508,6 +508,8 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
                                            : a->m_labelsPos - labels - a->titleSize() / 2;
         }
     }
+    for (ChartAxis *a : allAxes())
+        a->updateMapping();
     m_layoutValid = true;
 }
 
@@ -882,39 +884,63 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         }
     }
     if (drawLines && s.penVisible()) {
-        // A one-pixel pen is stroked slightly wider than 1 so that Qt strokes it as geometry (both end pixels of
-        // every segment painted) rather than with its cosmetic line rules, which drop segment ends.
-        const double width = s.penWidth() <= 1 ? 1.01 : s.penWidth();
-        QPen pen(s.color(), width, s.kind() == SeriesKind::FastLine ? Qt::SolidLine : s.penStyle(), Qt::FlatCap);
+        const bool fast = s.penWidth() <= 1 && (s.kind() == SeriesKind::FastLine || s.penStyle() == Qt::SolidLine);
+        QColor lineColor = s.color();
         if (s.kind() == SeriesKind::Area)
-            pen.setColor(s.outlineVisible() ? s.outlineColor() : s.color());
-        p.setPen(pen);
+            lineColor = s.outlineVisible() ? s.outlineColor() : s.color();
         p.setBrush(Qt::NoBrush);
-        // Long lines are drawn in pieces: Qt strokes a long self-crossing polyline far slower than many
-        // short ones. Each piece repeats the last segment of the one before and ends flat, so every join is
-        // still drawn once. The flat ends leave the end pixels out: square dots put them in.
-        constexpr std::size_t kPiece = 128;
-        std::vector<QPointF> dots;
-        for (const auto &seg : segments) {
-            if (seg.empty())
-                continue;
-            dots.push_back(seg.front());
-            if (seg.size() == 1)
-                continue;
-            dots.push_back(seg.back());
-            if (stairs) {
-                std::vector<QPointF> line = stairPath(seg);
+        if (fast) {
+            // One-pixel solid lines: every segment as a line of its own with a cosmetic pen on whole pixels,
+            // which paints both end pixels of each segment; so a column shows the same rows whether its points
+            // were thinned or not.
+            p.setPen(QPen(lineColor, 0));
+            const QPointF half(0.5, 0.5);
+            std::vector<QLineF> lines;
+            std::vector<QPointF> dots;
+            for (const auto &seg : segments) {
+                if (seg.empty())
+                    continue;
+                if (seg.size() == 1) {
+                    dots.push_back(seg.front() - half);
+                    continue;
+                }
+                std::vector<QPointF> line = stairs ? stairPath(seg) : seg;
+                for (std::size_t k = 1; k < line.size(); ++k)
+                    lines.emplace_back(line[k - 1] - half, line[k] - half);
+                if (lines.size() > 4096) {
+                    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+                    lines.clear();
+                }
+            }
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+        } else {
+            // Wider or patterned pens are stroked as geometry (a one-pixel pen slightly wider than 1, so that
+            // Qt does not use its cosmetic line rules, which drop segment ends).
+            const double width = s.penWidth() <= 1 ? 1.01 : s.penWidth();
+            QPen pen(lineColor, width, s.kind() == SeriesKind::FastLine ? Qt::SolidLine : s.penStyle(), Qt::FlatCap);
+            p.setPen(pen);
+            // Long lines are drawn in pieces: Qt strokes a long self-crossing polyline far slower than many
+            // short ones. Each piece repeats the last segment of the one before and ends flat, so every join is
+            // still drawn once. The flat ends leave the end pixels out: square dots put them in.
+            constexpr std::size_t kPiece = 128;
+            std::vector<QPointF> dots;
+            for (const auto &seg : segments) {
+                if (seg.empty())
+                    continue;
+                dots.push_back(seg.front());
+                if (seg.size() == 1)
+                    continue;
+                dots.push_back(seg.back());
+                std::vector<QPointF> line = stairs ? stairPath(seg) : seg;
                 for (std::size_t start = 0; start + 1 < line.size(); start += kPiece)
                     p.drawPolyline(line.data() + start, static_cast<int>(std::min(kPiece + 2, line.size() - start)));
-            } else {
-                for (std::size_t start = 0; start + 1 < seg.size(); start += kPiece)
-                    p.drawPolyline(seg.data() + start, static_cast<int>(std::min(kPiece + 2, seg.size() - start)));
             }
+            QPen dot = pen;
+            dot.setCapStyle(Qt::SquareCap);
+            p.setPen(dot);
+            p.drawPoints(dots.data(), static_cast<int>(dots.size()));
         }
-        QPen dot = pen;
-        dot.setCapStyle(Qt::SquareCap);
-        p.setPen(dot);
-        p.drawPoints(dots.data(), static_cast<int>(dots.size()));
     }
     const bool pointers = s.kind() == SeriesKind::Point ||
                           (s.pointerVisible() && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Area));

@@ -223,16 +223,8 @@ class ChartAxis : public ChartElement {
     QString defaultLabelText(double value) const;
     // Pixel of a value in linear (for logarithmic axes: log10) units; one expression for every caller, so
     // that a point lands in the same pixel column wherever it is mapped.
-    double pixelOfLinear(double lin) const {
-        double span = m_linMax - m_linMin;
-        if (!(span > 0))
-            span = 1;
-        const double f = (lin - m_linMin) / span;
-        const double len = m_endPx - m_startPx;
-        if (m_horizontal)
-            return m_inverted ? m_endPx - f * len : m_startPx + f * len;
-        return m_inverted ? m_startPx + f * len : m_endPx - f * len;
-    }
+    double pixelOfLinear(double lin) const { return m_px0 + (lin - m_linMin) * m_pxPerUnit; }
+    void updateMapping();
     void computeLabels(QPaintDevice *device, double lengthPx);
     bool inUse() const;
     double toLinear(double v) const;
@@ -246,6 +238,7 @@ class ChartAxis : public ChartElement {
     double m_currentIncrement = 0;
     double m_linMin = 0, m_linMax = 1; // range in linear (log) units
     double m_drawMin = 0, m_drawMax = 1; // the sound range that is drawn
+    double m_px0 = 0, m_pxPerUnit = 1;    // pixel of m_linMin and pixels per linear unit (signed)
     std::vector<AxisLabel> m_labels;
 };
 

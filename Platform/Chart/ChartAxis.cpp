@@ -227,6 +227,17 @@ double ChartAxis::toLinear(double v) const {
     return v > 0 ? std::log10(v) : m_linMin - 1000;
 }
 
+void ChartAxis::updateMapping() {
+    double span = m_linMax - m_linMin;
+    if (!(span > 0))
+        span = 1;
+    const double len = m_endPx - m_startPx;
+    // the minimum is at the start of a horizontal axis and at the end (bottom) of a vertical one
+    const bool fromStart = m_horizontal != m_inverted;
+    m_px0 = fromStart ? m_startPx : m_endPx;
+    m_pxPerUnit = (fromStart ? len : -len) / span;
+}
+
 double ChartAxis::calcPosValue(double value) const {
     if (m_chart)
         m_chart->ensureLayout();
@@ -236,15 +247,8 @@ double ChartAxis::calcPosValue(double value) const {
 double ChartAxis::calcPosPoint(double pixel) const {
     if (m_chart)
         m_chart->ensureLayout();
-    double len = m_endPx - m_startPx;
-    if (len == 0)
-        len = 1;
-    double f;
-    if (m_horizontal)
-        f = m_inverted ? (m_endPx - pixel) / len : (pixel - m_startPx) / len;
-    else
-        f = m_inverted ? (pixel - m_startPx) / len : (m_endPx - pixel) / len;
-    double lin = m_linMin + f * (m_linMax - m_linMin);
+    const double k = m_pxPerUnit != 0 ? m_pxPerUnit : 1;
+    double lin = m_linMin + (pixel - m_px0) / k;
     return m_logarithmic ? std::pow(10.0, lin) : lin;
 }
 

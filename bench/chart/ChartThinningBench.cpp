@@ -62,6 +62,8 @@ struct Setup {
     }
 };
 
+bool cosmetic(const Setup &s) { return s.series->penWidth() <= 1; }
+
 // The same transformed points the layer draws (pixel centres), split at null points.
 std::vector<std::vector<QPointF>> transformed(Setup &s) {
     s.paint();
@@ -74,13 +76,19 @@ std::vector<std::vector<QPointF>> transformed(Setup &s) {
                 segs.emplace_back();
             continue;
         }
-        segs.back().push_back(QPointF(std::floor(h->calcPosValue(d.x(i))) + 0.5, std::floor(v->calcPosValue(d.y(i))) + 0.5));
+        const double off = cosmetic(s) ? 0.0 : 0.5; // whole pixels for the cosmetic pen, else pixel centres
+        segs.back().push_back(QPointF(std::floor(h->calcPosValue(d.x(i))) + off, std::floor(v->calcPosValue(d.y(i))) + off));
     }
     return segs;
 }
 
+// The pen the layer draws a series line with: cosmetic on whole pixels for one pixel, else stroked with flat
+// ends and square end dots.
+
 QPen layerPen(const Setup &s) {
-    return QPen(s.series->color(), s.series->penWidth() <= 1 ? 1.01 : s.series->penWidth(), Qt::SolidLine, Qt::FlatCap);
+    if (cosmetic(s))
+        return QPen(s.series->color(), 0);
+    return QPen(s.series->color(), s.series->penWidth(), Qt::SolidLine, Qt::FlatCap);
 }
 
 void drawDot(QPainter &p, const Setup &s, QPointF at) {
@@ -92,11 +100,19 @@ void drawDot(QPainter &p, const Setup &s, QPointF at) {
     p.restore();
 }
 
-// drawPolyline of every segment with the layer's pen (flat ends, the end pixels as square dots).
+// drawPolyline of every segment with the layer's pen.
 void drawSegments(QPainter &p, const Setup &s, const std::vector<std::vector<QPointF>> &segs) {
+    p.setPen(layerPen(s));
     for (const auto &seg : segs) {
         if (seg.empty())
             continue;
+        if (cosmetic(s)) {
+            if (seg.size() > 1)
+                p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
+            else
+                p.drawPoint(seg.front());
+            continue;
+        }
         if (seg.size() > 1)
             p.drawPolyline(seg.data(), static_cast<int>(seg.size()));
         drawDot(p, s, seg.front());
@@ -156,7 +172,8 @@ template <typename F> double medianMs(F f, int runs = 5) {
     return t[t.size() / 2];
 }
 
-bool sameExtents(const QImage &a, const QImage &b, const QRect &plot, QRgb color) {
+int differingColumns(const QImage &a, const QImage &b, const QRect &plot, QRgb color) {
+    int differ = 0;
     for (int x = plot.left(); x <= plot.right(); ++x) {
         int la = -1, ha = -1, lb = -1, hb = -1;
         for (int y = plot.top(); y <= plot.bottom(); ++y) {
@@ -174,10 +191,10 @@ bool sameExtents(const QImage &a, const QImage &b, const QRect &plot, QRgb color
         if (la != lb || ha != hb) {
             if (std::getenv("CHART_BENCH_DEBUG"))
                 std::printf("column %d: chart %d..%d, polyline %d..%d\n", x, la, ha, lb, hb);
-            return false;
+            ++differ;
         }
     }
-    return true;
+    return differ;
 }
 
 void summary() {
@@ -198,13 +215,18 @@ void summary() {
             {
                 QPainter p(&refImg);
                 p.setClipRect(s.chart.plotRect());
-                p.setPen(layerPen(s));
                 drawSegments(p, s, segs);
             }
-            bool same = sameExtents(chartImg, refImg, s.chart.plotRect().adjusted(1, 1, -1, -1), s.series->color().rgb());
+            const int differ =
+                differingColumns(chartImg, refImg, s.chart.plotRect().adjusted(1, 1, -1, -1), s.series->color().rgb());
+            char same[64];
+            if (differ == 0)
+                std::snprintf(same, sizeof same, "equal");
+            else
+                std::snprintf(same, sizeof same, "%d columns differ", differ);
             char name[64];
             std::snprintf(name, sizeof name, "pen %d%s", width, nulls ? ", 1 percent nulls" : "");
-            std::printf("%-28s %8.2f ms %8.2f ms %8.1f %8.3f %s\n", name, a, b, b / a, a / b, same ? "equal" : "DIFFER");
+            std::printf("%-28s %8.2f ms %8.2f ms %8.1f %8.3f %s\n", name, a, b, b / a, a / b, same);
             const SeriesData &d = s.series->data();
             const double lo = d.minX() + (d.maxX() - d.minX()) * 0.45;
             s.chart.bottomAxis()->setMinMax(lo, lo + (d.maxX() - d.minX()) * 0.1);
