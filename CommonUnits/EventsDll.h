@@ -83,3 +83,19 @@ class TEvents : public TModuleShell {
     std::string FailureText(Failure failure) const override;
     bool FreeOnBindFailure() const override { return Variant == TEventsVariant::ReportBuilder; }
 };
+
+// Event type of a journal record (the EVENT_TYPE column); the alarm codes share these values.
+enum TEventType : uint8_t {
+    etSimple = 0,
+    etAlarmPMA = 1,    // upper warning zone
+    etAlarmPMI = 2,    // lower warning zone
+    etAlarmAMA = 3,    // upper alarm zone
+    etAlarmAMI = 4,    // lower alarm zone
+    etAlarmNormal = 5, // return to norm
+    etAlarmFalse = 6,  // discrete off
+    etAlarmTrue = 7,   // discrete on
+    etAlarmSwitch = 8, // discrete switch
+    etAlarmRange = 9,  // text message
+};
+// Priority of a journal record: the values of TAlrmPrior.
+using TAlrmPriority = TAlrmPrior;
