@@ -15,6 +15,7 @@ std::vector<const ProtocolModule *> builtInProtocols() {
         &kMercPlcProtocol,
         &kSet4tmProtocol,
         &kMerc230Protocol,
+        &kMplcProtocol,
     };
 }
 
