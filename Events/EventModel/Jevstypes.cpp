@@ -222,16 +222,62 @@ void TListEvsCategs::SaveToXML(pugi::xml_node parent, const TIconList &icons) co
     }
 }
 
-void TListEvsCategs::LoadDefaults(TIconList &icons) {
+bool TListEvsCategs::LoadDefaults(TIconList &icons) {
     Clear();
-    std::string xml = defaultEventsXml();
-    if (xml.empty())
-        throw std::runtime_error("Ошибка при загрузке списка по умолчанию!");
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
-    if (!r)
-        throw std::runtime_error(r.description());
-    LoadFromXML(doc.document_element(), icons);
+    try {
+        std::string xml = defaultEventsXml();
+        if (xml.empty())
+            throw std::runtime_error("Ошибка при загрузке списка по умолчанию!");
+        pugi::xml_document doc;
+        pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
+        if (!r)
+            throw std::runtime_error(r.description());
+        LoadFromXML(doc.document_element(), icons);
+        return true;
+    } catch (const std::exception &e) {
+        EvsMessageBox(std::string("Ошибка при создании списка групп по умолчанию:\n") + e.what(), "Ошибка!",
+                      MB_ICONERROR);
+        return false;
+    }
+}
+
+void TListEvsCategs::MergeGroups(const TListEvsCategs &source, const TEvsCateg *sourceNewGroups,
+                                 const TIconList &sourceIcons, TIconList &icons) {
+    for (size_t c = 0; c < source.Count(); ++c) {
+        const TEvsCateg *sc = source[c];
+        for (size_t g = 0; g < sc->Groups.Count(); ++g) {
+            const TEvsGroup *sg = sc->Groups[g];
+            if (FindGroupByName(sg->Name))
+                continue;
+            TEvsCateg *target;
+            if (sc == sourceNewGroups) {
+                if (!CategForNewGroups)
+                    CategForNewGroups = Add(kNewGroupsCategName);
+                target = CategForNewGroups;
+            } else {
+                target = FindByName(sc->Name);
+                if (!target)
+                    target = Add(sc->Name);
+            }
+            TEvsGroup *ng = target->Groups.Add(target);
+            ng->Name = sg->Name;
+            ng->Descrp = sg->Descrp;
+            if (sg->IconIndex >= 0 && sg->IconIndex < static_cast<int>(sourceIcons.size())) {
+                icons.push_back(sourceIcons[sg->IconIndex]);
+                ng->IconIndex = static_cast<int>(icons.size()) - 1;
+            }
+            ng->Italic = sg->Italic;
+            ng->Bold = sg->Bold;
+            ng->Underline = sg->Underline;
+            ng->Color = sg->Color;
+            ng->BkColor = sg->BkColor;
+            ng->NotWrite = target->NotWrite || sg->NotWrite;
+        }
+    }
+}
+
+void TListEvsCategs::MergeDBGroups(const TDBEvents &dbEntry, TIconList &icons) {
+    MergeGroups(dbEntry.Categs, dbEntry.NewGroupsCateg, dbEntry.Icons, icons);
 }
 
 // ---- archive settings ----
@@ -657,6 +703,22 @@ std::string TEvsConfig::ConfigXml() const {
     doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
 }
+
+namespace {
+std::unique_ptr<TEvsConfig> g_config;
+}
+
+TEvsConfig *CreateEvsLists(const std::string &projectFile) {
+    g_config = std::make_unique<TEvsConfig>(projectFile);
+    return g_config.get();
+}
+void FreeEvsLists() { g_config.reset(); }
+TEvsConfig *EvsConfig() { return g_config.get(); }
+void LoadEvsConfig() {
+    if (g_config)
+        g_config->LoadEvsConfig();
+}
+bool SaveEvsConfig(std::string *error) { return g_config && g_config->SaveEvsConfig(error); }
 
 bool TEvsConfig::SaveEvsConfig(std::string *error) {
     QDir().mkpath(QFileInfo(QString::fromStdString(ConfigPath)).absolutePath());

@@ -76,8 +76,13 @@ public:
     // the category for new groups; icons are appended to the list.
     void LoadFromXML(pugi::xml_node parent, TIconList &icons);
     void SaveToXML(pugi::xml_node parent, const TIconList &icons) const;
-    // The built-in default categories and groups. Throws std::runtime_error with the texts on failure.
-    void LoadDefaults(TIconList &icons);
+    // The built-in default categories and groups; a failure is shown in an error box.
+    bool LoadDefaults(TIconList &icons);
+    // Adds every group of another list whose name is not here yet (see MergeDBGroups of TDBEvents).
+    void MergeGroups(const TListEvsCategs &source, const TEvsCateg *sourceNewGroups, const TIconList &sourceIcons,
+                     TIconList &icons);
+    // The groups of a database entry (read by LoadCategsFromDB) merged into this list.
+    void MergeDBGroups(const class TDBEvents &dbEntry, TIconList &icons);
 
     TEvsCateg *CategForNewGroups = nullptr;
 
@@ -238,6 +243,13 @@ public:
     // The document text that SaveEvsConfig writes.
     std::string ConfigXml() const;
 };
+
+// The module-wide configuration of the process (the viewer's and the tools' single instance).
+TEvsConfig *CreateEvsLists(const std::string &projectFile);
+void FreeEvsLists();
+TEvsConfig *EvsConfig();
+void LoadEvsConfig();
+bool SaveEvsConfig(std::string *error = nullptr);
 
 // Icon hex helpers of JEvents.xml.
 std::string BytesToHex(const std::string &bytes);

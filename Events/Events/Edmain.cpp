@@ -170,37 +170,7 @@ int32_t refreshCategories() {
     evs::TIconList receivedIcons;
     received.LoadFromXML(doc.document_element(), receivedIcons);
     std::lock_guard<std::mutex> lock(s.cacheMutex);
-    for (size_t c = 0; c < received.Count(); ++c) {
-        evs::TEvsCateg *rc = received[c];
-        for (size_t g = 0; g < rc->Groups.Count(); ++g) {
-            evs::TEvsGroup *rg = rc->Groups[g];
-            if (s.cache->FindGroupByName(rg->Name))
-                continue;
-            evs::TEvsCateg *target;
-            if (rc == received.CategForNewGroups) {
-                if (!s.cache->CategForNewGroups)
-                    s.cache->CategForNewGroups = s.cache->Add(evs::kNewGroupsCategName);
-                target = s.cache->CategForNewGroups;
-            } else {
-                target = s.cache->FindByName(rc->Name);
-                if (!target)
-                    target = s.cache->Add(rc->Name);
-            }
-            evs::TEvsGroup *ng = target->Groups.Add(target);
-            ng->Name = rg->Name;
-            ng->Descrp = rg->Descrp;
-            if (rg->IconIndex >= 0 && rg->IconIndex < static_cast<int>(receivedIcons.size())) {
-                s.icons.push_back(receivedIcons[rg->IconIndex]);
-                ng->IconIndex = static_cast<int>(s.icons.size()) - 1;
-            }
-            ng->Italic = rg->Italic;
-            ng->Bold = rg->Bold;
-            ng->Underline = rg->Underline;
-            ng->Color = rg->Color;
-            ng->BkColor = rg->BkColor;
-            ng->NotWrite = target->NotWrite || rg->NotWrite;
-        }
-    }
+    s.cache->MergeGroups(received, received.CategForNewGroups, receivedIcons, s.icons);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The event model units: JEvents.xml, the legacy Events.ini, the helpers and the database schema.
 #include "EventsSchema.h"
+#include "JLoggerDBCall.h"
 #include "Evscommon.h"
 #include "Jevstypes.h"
 #include "Tdatabaseobject.h"
@@ -309,6 +310,58 @@ TEST(Tdbobject, UpgradesVersion0ToVersion2AndASecondRunChangesNothing) {
     db.Db().commit();
     EXPECT_EQ(fb::asInt(rows[0][0]), 2);
     EXPECT_EQ(fb::asInt(rows[0][1]), 1);
+}
+
+TEST(Jevstypes, DatabaseGroupsReadAndMergedIntoTheConfiguration) {
+    TempProject p;
+    std::string file = p.path("Base/Events.fdb");
+    std::string error;
+    ASSERT_TRUE(evs::createEventsDatabase(file, "SYSDBA", "", false, error));
+    ASSERT_EQ(error, "");
+    {
+        fb::Connection db;
+        db.attach(file, "SYSDBA", "");
+        db.exec("INSERT INTO CATEGORIES_LIST (CATEGORY_IDENT, CATEGORY_DESCRIPTION, CATEGORY_SEQUENCE) VALUES (5, ?, 1)",
+                {platform::toCp1251("Технология")});
+        auto group = [&](int id, const std::string &name, fb::Value categ, fb::Value icon) {
+            db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION, GROUP_CATEGORY, "
+                    "GROUP_SEQUENCE, GROUP_ICO, GROUP_BOLD, GROUP_COLOR) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?, 1, 255)",
+                    {int64_t(id), name, platform::toCp1251("Описание " + name), categ, int64_t(id), icon});
+        };
+        group(1, "ALARMS", int64_t(5), fb::Null{});
+        group(2, "PUMPS", int64_t(5), evs::defaultIcon(2));
+        group(3, "LOOSE", fb::Null{}, fb::Null{});
+        db.commit();
+    }
+    evs::TEvsConfig *cfg = evs::CreateEvsLists(p.projectFile());
+    ASSERT_EQ(cfg, evs::EvsConfig());
+    ASSERT_TRUE(cfg->Categs.LoadDefaults(cfg->Icons));
+    cfg->Categs.FindByName("Технология")->NotWrite = true;
+    evs::TDBEvents entry(p.projectFile(), 0);
+    entry.DBPair.MainDB->UserName = "SYSDBA";
+    entry.LoadCategsFromDB(nullptr);
+    ASSERT_EQ(entry.Categs.Count(), 2u);
+    ASSERT_NE(entry.NewGroupsCateg, nullptr);
+    EXPECT_EQ(entry.NewGroupsCateg->Name, "Новые группы событий");
+    EXPECT_EQ(entry.Categs.FindGroupById(2)->IconIndex, 0);
+    EXPECT_TRUE(entry.Categs.FindGroupById(2)->Bold);
+    EXPECT_EQ(entry.Categs.FindGroupById(2)->Color, 255);
+    size_t icons = cfg->Icons.size();
+    cfg->Categs.MergeDBGroups(entry, cfg->Icons);
+    EXPECT_EQ(cfg->Categs.FindGroupByName("ALARMS")->Descrp, "Алармы"); // already configured: unchanged
+    evs::TEvsGroup *pumps = cfg->Categs.FindGroupByName("PUMPS");
+    ASSERT_NE(pumps, nullptr);
+    EXPECT_EQ(pumps->Categ->Name, "Технология");
+    EXPECT_TRUE(pumps->NotWrite); // the category's NotWrite
+    EXPECT_EQ(cfg->Icons.size(), icons + 1);
+    EXPECT_EQ(cfg->Icons[pumps->IconIndex], evs::defaultIcon(2));
+    evs::TEvsGroup *loose = cfg->Categs.FindGroupByName("LOOSE");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->Categ, cfg->Categs.CategForNewGroups);
+    EXPECT_EQ(loose->Categ->Name, "Новые группы событий");
+    EXPECT_EQ(loose->Id, 0);
+    evs::FreeEvsLists();
+    EXPECT_EQ(evs::EvsConfig(), nullptr);
 }
 
 } // namespace
