@@ -115,6 +115,18 @@ std::string encodeChunk(const std::vector<Entry> &entries, int64_t dayStart, boo
     return out;
 }
 
+std::string storedForm(const std::vector<Entry> &entries, int64_t dayStart, bool compress, bool &packed) {
+    std::string raw = encodeChunk(entries, dayStart, false);
+    packed = false;
+    if (!compress)
+        return raw;
+    std::string z = encodeChunk(entries, dayStart, true);
+    if (z.size() >= raw.size())
+        return raw;
+    packed = true;
+    return z;
+}
+
 bool decodeChunk(std::string_view blob, bool packed, int64_t dayStart, std::vector<Entry> &out) {
     std::string inflated;
     std::string_view raw = blob;
@@ -224,7 +236,7 @@ void ArchiveConnection::dropDayTable(const Day &d) {
     days_.erase(d);
 }
 
-void ArchiveConnection::writeChunks(const std::vector<Chunk> &chunks, bool packed) {
+void ArchiveConnection::writeChunks(const std::vector<Chunk> &chunks, bool compress) {
     if (chunks.empty())
         return;
     // Group by day: one statement per day table.
@@ -253,8 +265,10 @@ void ArchiveConnection::writeChunks(const std::vector<Chunk> &chunks, bool packe
         st->setTime(1, timeOfDay(c->entries.front().recordTime, start));
         st->setTime(2, timeOfDay(c->entries.back().recordTime, start));
         st->setInt(3, static_cast<int64_t>(c->entries.size()));
+        bool packed = false;
+        std::string blob = storedForm(c->entries, start, compress, packed);
         st->setInt(4, packed ? 1 : 0);
-        st->setBlob(5, encodeChunk(c->entries, start, packed));
+        st->setBlob(5, blob);
         st->execute();
     }
     st.reset();
@@ -284,10 +298,9 @@ void ArchiveConnection::mergeEntry(int32_t paramId, const Entry &entry, bool pac
     sel.execute();
     std::vector<Entry> entries;
     std::optional<ISC_TIME> oldFirst;
-    bool oldPacked = packed;
     if (sel.fetch()) {
         oldFirst = sel.getTime(0);
-        oldPacked = sel.getInt(1) != 0;
+        const bool oldPacked = sel.getInt(1) != 0;
         std::string blob = sel.getBlob(2);
         if (!decodeChunk(blob, oldPacked, start, entries))
             throw std::runtime_error("damaged sample blob in " + table);
@@ -314,13 +327,15 @@ void ArchiveConnection::mergeEntry(int32_t paramId, const Entry &entry, bool pac
     ins.setTime(1, timeOfDay(entries.front().recordTime, start));
     ins.setTime(2, timeOfDay(entries.back().recordTime, start));
     ins.setInt(3, static_cast<int64_t>(entries.size()));
-    ins.setInt(4, oldPacked ? 1 : 0);
-    ins.setBlob(5, encodeChunk(entries, start, oldPacked));
+    bool stored = false;
+    std::string form = storedForm(entries, start, packed, stored);
+    ins.setInt(4, stored ? 1 : 0);
+    ins.setBlob(5, form);
     ins.execute();
     tr.commit();
 }
 
-bool ArchiveConnection::deleteEntry(int32_t paramId, int64_t recordTime, bool) {
+bool ArchiveConnection::deleteEntry(int32_t paramId, int64_t recordTime, bool compress) {
     const Day d = dayOfFileTime(recordTime);
     if (!hasDayTable(d))
         return false;
@@ -362,8 +377,10 @@ bool ArchiveConnection::deleteEntry(int32_t paramId, int64_t recordTime, bool) {
         ins.setTime(1, timeOfDay(c.entries.front().recordTime, start));
         ins.setTime(2, timeOfDay(c.entries.back().recordTime, start));
         ins.setInt(3, static_cast<int64_t>(c.entries.size()));
-        ins.setInt(4, c.packed ? 1 : 0);
-        ins.setBlob(5, encodeChunk(c.entries, start, c.packed));
+        bool stored = false;
+        std::string form = storedForm(c.entries, start, compress, stored);
+        ins.setInt(4, stored ? 1 : 0);
+        ins.setBlob(5, form);
         ins.execute();
     }
     tr.commit();
@@ -402,15 +419,23 @@ std::vector<Entry> ArchiveConnection::readDay(const Day &d, int32_t paramId, int
 
 std::vector<Entry> ArchiveConnection::readRange(int32_t paramId, int64_t begin, int64_t end) {
     std::vector<Entry> out;
-    if (end < begin)
-        return out;
-    const Day last = dayOfFileTime(end);
-    const std::set<Day> &days = dayTables();
-    for (auto it = days.lower_bound(dayOfFileTime(begin)); it != days.end() && *it <= last; ++it) {
-        std::vector<Entry> part = readDay(*it, paramId, begin, end);
+    visitRange(paramId, begin, end, [&](const std::vector<Entry> &part) {
         out.insert(out.end(), part.begin(), part.end());
-    }
+        return true;
+    });
     return out;
+}
+
+bool ArchiveConnection::visitRange(int32_t paramId, int64_t begin, int64_t end,
+                                   const std::function<bool(const std::vector<Entry> &)> &f) {
+    if (end < begin)
+        return true;
+    const Day last = dayOfFileTime(end);
+    const std::set<Day> days = dayTables();
+    for (auto it = days.lower_bound(dayOfFileTime(begin)); it != days.end() && *it <= last; ++it)
+        if (!f(readDay(*it, paramId, begin, end)))
+            return false;
+    return true;
 }
 
 std::optional<Entry> ArchiveConnection::findLeft(int32_t paramId, int64_t t, int64_t bound, bool onlyGood) {

@@ -41,6 +41,9 @@ std::optional<Day> parseDayTableName(std::string_view name);
 
 // Blob of entries of one day (sorted by record time); zlib stream when packed.
 std::string encodeChunk(const std::vector<Entry> &entries, int64_t dayStart, bool packed);
+// The stored form: the zlib stream when compression is asked for and makes the blob smaller
+// (packed is set then), else the raw entries.
+std::string storedForm(const std::vector<Entry> &entries, int64_t dayStart, bool compress, bool &packed);
 // Appends the entries of a blob; false when it is damaged.
 bool decodeChunk(std::string_view blob, bool packed, int64_t dayStart, std::vector<Entry> &out);
 
@@ -67,8 +70,8 @@ class ArchiveConnection {
     void dropDayTable(const Day &d);
 
     // Writes chunks in one transaction; a chunk of the same parameter and first time replaces
-    // the stored one (so that a replay writes nothing twice).
-    void writeChunks(const std::vector<Chunk> &chunks, bool packed);
+    // the stored one (so that a replay writes nothing twice, and a growing chunk is rewritten).
+    void writeChunks(const std::vector<Chunk> &chunks, bool compress);
     // Puts one entry in place of a stored entry of the same time, or adds it.
     void mergeEntry(int32_t paramId, const Entry &entry, bool packed);
     // Removes the entry of that record time; false when there was none.
@@ -76,6 +79,9 @@ class ArchiveConnection {
 
     // Entries of one parameter with begin <= record time <= end, ascending.
     std::vector<Entry> readRange(int32_t paramId, int64_t begin, int64_t end);
+    // The same, handed over one day at a time; f answers false to stop (then false).
+    bool visitRange(int32_t paramId, int64_t begin, int64_t end,
+                    const std::function<bool(const std::vector<Entry> &)> &f);
     // The newest entry at or before t (left) / the oldest at or after t (right); bound limits
     // the search (0: none); onlyGood keeps reliable samples only.
     std::optional<Entry> findLeft(int32_t paramId, int64_t t, int64_t bound, bool onlyGood);

@@ -104,6 +104,15 @@ int32_t dataExport(const char *name, const char *alias, int32_t count, const int
         try {
             c->dayTables(true);
             for (int32_t id : idList(count, ids)) {
+                auto deliver = [&](const std::vector<Entry> &entries) {
+                    for (const Entry &en : entries) {
+                        TParamDataRecord r = record(id, en, convert);
+                        if (!callback(user, &r))
+                            return false;
+                        ++delivered;
+                    }
+                    return true;
+                };
                 std::vector<Entry> entries;
                 if (firstLast) {
                     auto f = c->firstEntry(id);
@@ -112,6 +121,11 @@ int32_t dataExport(const char *name, const char *alias, int32_t count, const int
                         entries.push_back(*f);
                     if (l && (!f || l->recordTime != f->recordTime))
                         entries.push_back(*l);
+                } else if (!limited || points <= 0) {
+                    // Day by day straight to the callback.
+                    if (!c->visitRange(id, b, e, deliver))
+                        return rcStopped;
+                    continue;
                 } else {
                     entries = c->readRange(id, b, e);
                 }
@@ -137,12 +151,8 @@ int32_t dataExport(const char *name, const char *alias, int32_t count, const int
                     }
                     entries.swap(thin);
                 }
-                for (const Entry &en : entries) {
-                    TParamDataRecord r = record(id, en, convert);
-                    if (!callback(user, &r))
-                        return rcStopped;
-                    ++delivered;
-                }
+                if (!deliver(entries))
+                    return rcStopped;
             }
         } catch (const std::exception &ex) {
             platform::log::warning(std::string("TPR_access: ") + name + ": " + ex.what());

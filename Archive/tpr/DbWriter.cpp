@@ -15,6 +15,9 @@ namespace {
 constexpr int64_t kTicksPerMs = 10000;
 constexpr int64_t kTicksPerSec = 10000000;
 constexpr int64_t kHour = 3600 * kTicksPerSec;
+// A stored chunk is extended until it holds this many samples or spans this long.
+constexpr size_t kMaxChunkEntries = 256;
+constexpr int64_t kMaxChunkSpan = 60 * kTicksPerSec;
 
 bool isGood(const TPasspState &s) { return s.State <= 4; }
 bool isOn(const TPasspState &s) {
@@ -363,25 +366,30 @@ void DbWriter::cleanup(int64_t now) {
     }
 }
 
-void DbWriter::flush(int64_t now, bool force) {
-    lastFlush_ = now;
+std::vector<archivedb::Chunk> DbWriter::buildChunks(bool extendOpen) {
     std::vector<archivedb::Chunk> chunks;
     for (Param &p : params_) {
         if (p.pending.empty())
             continue;
-        archivedb::Chunk c{p.id, {}};
-        archivedb::Day day = archivedb::dayOfFileTime(p.pending.front().recordTime);
+        archivedb::Chunk cur{p.id, extendOpen ? p.open : std::vector<archivedb::Entry>{}};
         for (const archivedb::Entry &e : p.pending) {
-            archivedb::Day d = archivedb::dayOfFileTime(e.recordTime);
-            if (d != day && !c.entries.empty()) {
-                chunks.push_back(std::move(c));
-                c = archivedb::Chunk{p.id, {}};
-                day = d;
+            if (!cur.entries.empty()) {
+                const archivedb::Entry &first = cur.entries.front();
+                if (cur.entries.size() >= kMaxChunkEntries || e.recordTime - first.recordTime >= kMaxChunkSpan ||
+                    archivedb::dayOfFileTime(e.recordTime) != archivedb::dayOfFileTime(first.recordTime)) {
+                    chunks.push_back(std::move(cur));
+                    cur = archivedb::Chunk{p.id, {}};
+                }
             }
-            c.entries.push_back(e);
+            cur.entries.push_back(e);
         }
-        chunks.push_back(std::move(c));
+        chunks.push_back(std::move(cur));
     }
+    return chunks;
+}
+
+void DbWriter::flush(int64_t now, bool force) {
+    lastFlush_ = now;
     size_t count = pendingCount_;
     if (online_ && isLocalFile(connection_) && !QFileInfo::exists(QString::fromStdString(connection_))) {
         // The file was moved away under the open attachment: what is written there is lost to readers.
@@ -406,16 +414,28 @@ void DbWriter::flush(int64_t now, bool force) {
             }
         }
     }
-    if (chunks.empty()) {
+    if (count == 0) {
         pendingAtomic_ = 0;
         return;
     }
     if (online_) {
+        // The open chunk of each parameter is written again with the new samples appended, so
+        // that a day of samples takes few rows.
+        std::vector<archivedb::Chunk> chunks = buildChunks(true);
         try {
             conn_->writeChunks(chunks, db_.Compressed);
             stored_ += count;
             for (Param &p : params_)
                 p.pending.clear();
+            // The last chunk of each parameter stays open.
+            std::unordered_map<int32_t, archivedb::Chunk *> last;
+            for (archivedb::Chunk &c : chunks)
+                last[c.paramId] = &c;
+            for (Param &p : params_) {
+                auto l = last.find(p.id);
+                if (l != last.end())
+                    p.open = l->second->entries;
+            }
             pendingCount_ = 0;
             pendingAtomic_ = 0;
             return;
@@ -429,11 +449,16 @@ void DbWriter::flush(int64_t now, bool force) {
             lastConnectTry_ = now;
         }
     }
+    // Buffered chunks hold the new samples only and start chunks of their own, so that a replay
+    // never replaces a stored chunk by a part of it.
+    std::vector<archivedb::Chunk> chunks = buildChunks(false);
     std::string error;
     if (buffer_.append(chunks, error)) {
         buffered_ += count;
-        for (Param &p : params_)
+        for (Param &p : params_) {
             p.pending.clear();
+            p.open.clear();
+        }
         pendingCount_ = 0;
     } else {
         log("Ошибка записи буферного файла " + buffer_.path() + ": " + error);

@@ -80,7 +80,8 @@ class DbWriter {
         int64_t lastWriteTime = 0;
         int64_t lastRecordTime = 0;
         int64_t nextPeriod = 0;
-        std::vector<archivedb::Entry> pending;
+        std::vector<archivedb::Entry> pending; // not stored yet
+        std::vector<archivedb::Entry> open;    // the stored chunk that later samples extend
     };
     struct Control {
         uint64_t key = 0;
@@ -100,6 +101,8 @@ class DbWriter {
     bool changed(const Param &p, double sensitivity, bool compareTime) const;
     void record(Param &p, int64_t now, bool breakpoint = false);
     void flush(int64_t now, bool force);
+    // The chunks of the pending samples: extending the open chunks when online is true.
+    std::vector<archivedb::Chunk> buildChunks(bool extendOpen);
     bool connect();
     void replay();
     void cleanup(int64_t now);

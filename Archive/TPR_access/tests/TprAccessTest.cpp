@@ -224,12 +224,15 @@ TEST_F(Reader, OneSampleExModes) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " good " << int(c.onlyGood) << " limit " << c.limit);
         EXPECT_EQ(s.ParamID, 2);
         EXPECT_EQ(s.ResultCode, c.code);
-        if (c.code & 1)
+        if (c.code & 1) {
             EXPECT_FLOAT_EQ(s.Left.Value.AsFloat, c.left);
-        if (c.code & 2)
+        }
+        if (c.code & 2) {
             EXPECT_FLOAT_EQ(s.Right.Value.AsFloat, c.right);
-        if (c.code == 3)
+        }
+        if (c.code == 3) {
             EXPECT_NEAR(s.Interpolated.RecordTime, t, 1e-8);
+        }
     }
     g_samples.clear();
     EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(proj.guid.c_str(), 1, ids, t, 0, 0, 0, collectSample, nullptr), -5);
