@@ -302,7 +302,7 @@ bool DbWriter::connect() {
             report_.create) {
             std::string err = report_.create(db_, connection_);
             if (err.empty()) {
-                log("Создан файл БД '" + db_.Name + "': " + connection_);
+                log("Создан файл БД '" + db_.Name + "'");
                 try {
                     conn_->open();
                     created = true;

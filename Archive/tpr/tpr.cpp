@@ -44,7 +44,7 @@ std::unique_ptr<Logger> g_logger;
 
 void serverLog(const std::string &text) {
     if (g_logger && g_logger->record.SrvAddToLog) {
-        const std::string t = platform::toCp1251("tpr: " + text);
+        const std::string t = platform::toCp1251(text);
         g_logger->record.SrvAddToLog(t.c_str(), reinterpret_cast<const void *>(&serverLog));
     } else {
         platform::log::info("tpr: " + text);

@@ -2,12 +2,19 @@
 #include "ArchiveStore.h"
 #include "ArchiveTestProject.h"
 #include "EmbeddedDb.h"
+#include "Screenshot.h"
 #include "TPR_access.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
 #include "Platform/ModuleLoader.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -366,6 +373,67 @@ TEST_F(Reader, LimitedDataThinsAndLeavesEndsOpen) {
     EXPECT_LE(n, 4);
     EXPECT_FLOAT_EQ(thin.records.front().Value.AsFloat, -6);
     EXPECT_FLOAT_EQ(thin.records.back().Value.AsFloat, 6);
+}
+
+} // namespace
+
+namespace {
+
+// Answers the next modal dialog: picks the row, takes a screenshot and accepts or cancels.
+void answerDialog(const char *shot, bool accept, std::function<void(QDialog *)> pick) {
+    QTimer::singleShot(100, [=] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        pick(dlg);
+        testing_support::grabToPng(dlg, shot);
+        if (accept)
+            dlg->accept();
+        else
+            dlg->reject();
+    });
+}
+
+TEST_F(Reader, SelectDatabaseDialog) {
+    auto selectDb = lib().m.function<decltype(&::SELECTDB)>("SELECTDB");
+    answerDialog("tpr_access_selectdb", true, [](QDialog *d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "Выберите базу данных");
+        auto *list = d->findChild<QListWidget *>("lstDB");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text().toStdString(), "Архив  (Станция 1)");
+    });
+    EXPECT_STREQ(selectDb(nullptr, 0, 0), proj.guid.c_str());
+    answerDialog("tpr_access_selectdb_cancel", false, [](QDialog *) {});
+    EXPECT_STREQ(selectDb(proj.guid.c_str(), 0, 0), "");
+}
+
+TEST_F(Reader, SelectParamsDialog) {
+    auto selectEx = lib().m.function<decltype(&::SELECTDBPARAMSEX)>("SELECTDBPARAMSEX");
+    TDBParamInfoRec **chosen = nullptr;
+    answerDialog("tpr_access_selectparams", true, [](QDialog *d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "Выбор параметра из БД");
+        auto *tree = d->findChild<QTreeWidget *>("tvParams");
+        ASSERT_NE(tree, nullptr);
+        int params = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).isValid()) {
+                ++params;
+                if ((*it)->data(0, Qt::UserRole + 1).toInt() != 1)
+                    (*it)->setCheckState(0, Qt::Checked);
+            }
+        EXPECT_EQ(params, 3);
+    });
+    TDBParamRef initial{proj.guid.c_str(), 2};
+    ASSERT_EQ(selectEx(proj.guid.c_str(), 1, 0, &initial, &chosen, 0, 0), 2);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen[0]->ParamID, 2);
+    EXPECT_EQ(chosen[1]->ParamID, 3);
+    EXPECT_STREQ(chosen[0]->Alias, proj.guid.c_str());
+    EXPECT_EQ(chosen[2], nullptr);
+    answerDialog("tpr_access_selectparams_cancel", false, [](QDialog *) {});
+    EXPECT_EQ(selectEx(proj.guid.c_str(), 0, 1, nullptr, &chosen, 0, 0), -8);
+    EXPECT_EQ(selectEx(proj.guid.c_str(), 0, 1, nullptr, nullptr, 0, 0), -5);
 }
 
 } // namespace
