@@ -5,12 +5,10 @@
 #include "RequestProtocol.h"
 
 #include "FreePort.h"
+#include "ServerProcess.h"
 #include "TempProject.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -128,24 +126,9 @@ int main(int argc, char **argv) {
                std::to_string(i) + "\" Kind=\"1\" Value=\"" + std::to_string(i) + "\"/>\n";
     cat += "</Group>\n</PasspType>\n</TagCalc>\n";
     project.writeText("AcqServer/TagCalc.xml", cat);
-    testing_support::TempFolder runtime;
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
-                 {QString::fromStdString(project.projectFile()), "nosplash"});
-    QString output;
-    QElapsedTimer t;
-    t.start();
-    while (!output.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 20000) {
-        server.waitForReadyRead(100);
-        output += QString::fromUtf8(server.readAll());
-    }
-    if (!output.contains(QString::fromUtf8("Сервер запущен"))) {
-        std::fprintf(stderr, "server did not start:\n%s\n", output.toStdString().c_str());
+    testing_support::ServerProcess server(project.projectFile());
+    if (!server.waitStarted(20000)) {
+        std::fprintf(stderr, "server did not start:\n%s\n", server.output().c_str());
         return 1;
     }
 
@@ -216,7 +199,5 @@ int main(int argc, char **argv) {
     std::printf("cost per passport 10000 vs 1000: %.2f (target <= 1.2)\n", costAt10000 / costAt1000);
 
     DEINITIALIZE(0);
-    server.terminate();
-    server.waitForFinished(10000);
     return 0;
 }

@@ -2,11 +2,9 @@
 // -> the server's routing -> the local passport module.
 #include "AcqSrvClnt.h"
 #include "FreePort.h"
+#include "ServerProcess.h"
 #include "TempProject.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -30,24 +28,8 @@ TEST(EndToEnd, ClientPollsAChangingPassportAndWritesOne) {
     const uint16_t port = testing_support::freeUdpPortPair();
     project.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) + "\r\nTimeOut=300");
     project.writeText("AcqServer/TagCalc.xml", kCatalogue);
-    testing_support::TempFolder runtime;
-
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
-                 {QString::fromStdString(project.projectFile()), "nosplash"});
-    QString output;
-    QElapsedTimer t;
-    t.start();
-    while (!output.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 15000) {
-        server.waitForReadyRead(100);
-        output += QString::fromUtf8(server.readAll());
-    }
-    ASSERT_TRUE(output.contains(QString::fromUtf8("Сервер запущен"))) << output.toStdString();
+    testing_support::ServerProcess server(project.projectFile());
+    ASSERT_TRUE(server.waitStarted()) << server.output();
 
     std::string file = project.projectFile();
     TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
@@ -77,7 +59,7 @@ TEST(EndToEnd, ClientPollsAChangingPassportAndWritesOne) {
         else if (analogValue(s) != first)
             changed = analogValue(s);
     }
-    EXPECT_GE(first, 0.0f) << output.toStdString();
+    EXPECT_GE(first, 0.0f) << server.output();
     EXPECT_GE(changed, 0.0f) << "the ramp did not change";
     EXPECT_FLOAT_EQ(analogValue(read(setpoint)), 20.0f);
 
@@ -93,6 +75,4 @@ TEST(EndToEnd, ClientPollsAChangingPassportAndWritesOne) {
     EXPECT_TRUE(seen) << "the written value did not come back";
 
     DEINITIALIZE(0);
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished(10000));
 }

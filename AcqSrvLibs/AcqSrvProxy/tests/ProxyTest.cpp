@@ -1,48 +1,13 @@
 // A server answers reads and writes of another station's passports through its proxy group.
 #include "FreePort.h"
+#include "ServerProcess.h"
 #include "TempProject.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
-
-class Server {
-public:
-    Server(const testing_support::TempProject &project, const testing_support::TempFolder &runtime) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
-                       {QString::fromStdString(project.projectFile()), "nosplash"});
-    }
-    ~Server() {
-        process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    bool waitStarted() {
-        QElapsedTimer t;
-        t.start();
-        while (!output_.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 15000) {
-            process_.waitForReadyRead(100);
-            output_ += QString::fromUtf8(process_.readAll());
-        }
-        return output_.contains(QString::fromUtf8("Сервер запущен"));
-    }
-    std::string output() {
-        output_ += QString::fromUtf8(process_.readAll());
-        return output_.toStdString();
-    }
-
-private:
-    QProcess process_;
-    QString output_;
-};
 
 std::string ask(uint16_t port, int station, const QStringList &args) {
     QProcess p;
@@ -83,10 +48,9 @@ TEST(Proxy, ReadsAndWritesOfAnotherStationGoThroughItsServer) {
                         "\r\nLocalStationID=0\r\nQuanStations=1\r\n",
                     "[Station_1]\r\nOS=1\r\nID=5\r\nName=Пятая\r\nUDP_addr=127.0.0.1\r\nUDP_port=" +
                         std::to_string(portB) + "\r\nTimeOut=300\r\n");
-    testing_support::TempFolder runtimeA, runtimeB;
-    Server serverB(b, runtimeB);
+    testing_support::ServerProcess serverB(b.projectFile());
     ASSERT_TRUE(serverB.waitStarted()) << serverB.output();
-    Server serverA(a, runtimeA);
+    testing_support::ServerProcess serverA(a.projectFile());
     ASSERT_TRUE(serverA.waitStarted()) << serverA.output();
 
     EXPECT_EQ(ask(portA, 5, {"read", "7"}), "cmd=a000 id=4242 status=0 count=1 7:0:77") << serverA.output();

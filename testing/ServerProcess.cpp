@@ -1,0 +1,45 @@
+#include "ServerProcess.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+namespace testing_support {
+
+ServerProcess::ServerProcess(const std::string &projectFile, const QStringList &extraArgs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime_.path()) + "config");
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QString::fromStdString(binDir() + "/AcqServer"),
+                   QStringList{QString::fromStdString(projectFile)} + extraArgs);
+}
+
+ServerProcess::~ServerProcess() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+bool ServerProcess::waitStarted(int timeoutMs) {
+    const QString started = QString::fromUtf8("Сервер запущен");
+    QElapsedTimer t;
+    t.start();
+    while (!output_.contains(started) && t.elapsed() < timeoutMs && process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(100);
+        output_ += QString::fromUtf8(process_.readAll());
+    }
+    output_ += QString::fromUtf8(process_.readAll());
+    return output_.contains(started);
+}
+
+std::string ServerProcess::output() {
+    output_ += QString::fromUtf8(process_.readAll());
+    return output_.toStdString();
+}
+
+} // namespace testing_support
