@@ -212,7 +212,9 @@ TEST_P(Concentrators, PollReadsClocksAndTariffs) {
     prev.day = 15;
     prev.hour = 12;
     const std::string scenario =
-        std::string("{\"tunnel\":") + (tunnel ? "true" : "false") + ",\"silent\":[514],\"concentrators\":{" +
+        // The silent concentrator only in direct mode: the tunnel waits 5 s for an answer.
+        std::string("{\"tunnel\":") + (tunnel ? "true" : "false") + ",\"silent\":[" + (tunnel ? "" : "514") +
+        "],\"concentrators\":{" +
         "\"257\":{\"clock\":[5,6,7,3,8,9,2026],\"meters\":{" + "\"4369\":[" + rec(15, 100, 0x5A, 0, h2) + "," +
         rec(31, 150, 0x33, 0x0101, h1) + "," + rec(15, 999, 0, farFlip(), m30) + "," + rec(15, 80, 7, 0x4000, prev) +
         "]," + "\"8738\":[" + rec(0, 200, 1, 0, h1) + "," + rec(16, 190, 2, 0, prev) + "," +
@@ -229,8 +231,8 @@ TEST_P(Concentrators, PollReadsClocksAndTariffs) {
     EXPECT_EQ(param(0).quality, 0xC0);
     EXPECT_EQ(paramRaw(0), packed(clock));
     EXPECT_EQ(paramInt(2), 1);
-    EXPECT_EQ(param(4).quality, 0x18);
-    EXPECT_EQ(paramInt(6), 0);
+    EXPECT_EQ(param(4).quality, tunnel ? 0xC0 : 0x18);
+    EXPECT_EQ(paramInt(6), tunnel ? 1 : 0);
 
     // Single-tariff meter: the latest decodable reading (two bit errors corrected), the 3-bit one skipped.
     EXPECT_EQ(paramRaw(8), packed(h1));

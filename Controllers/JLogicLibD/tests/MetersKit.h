@@ -95,7 +95,7 @@ public:
         Messages::lines().clear();
         if (!InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0))
             return false;
-        return JLROpenSerialPort(port_, 9600, 8, 0, 0, 40) == 0;
+        return JLROpenSerialPort(port_, 9600, 8, 0, 0, 20) == 0;
     }
     void peer(const std::string &script, const std::string &scenarioJson) {
         peer_ = std::make_unique<PythonPeer>(script, QStringList{QString::fromStdString(pty_.b()),

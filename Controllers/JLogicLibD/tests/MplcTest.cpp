@@ -268,3 +268,38 @@ TEST(Mplc, NodeFilesRoundTrip) {
     }
     unsetenv("VERAN_STATION_CFG");
 }
+
+// Status nibble 4 with an answer stored: the answer is fetched and decoded; an energy word of
+// 0xFFFFFFFF leaves its parameter with quality 0. A hub list of exactly 32 nodes: operation 13
+// reads page 1 too.
+TEST(Mplc, FailedStatusWithAnswerAndEmptyEnergyWord) {
+    Bench bench(7);
+    ASSERT_TRUE(bench.ptyOk());
+    std::vector<Module> mods = {
+        {"Hub", 0x0101, {{13, 0, true, out()}, {0, 9, true, out()}, {0, 12, true, out()}}},
+        {"M233", 0x00C0FFEE, {{2, 0, true, out()}, {27, 0, true, out()}, {27, 1, true, out()}}},
+    };
+    std::string nodes = std::to_string(0x00C0FFEE);
+    for (int i = 1; i < 32; ++i)
+        nodes += "," + std::to_string(0x01000000 + i);
+    bench.peer("meters_hub.py", "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":1,\"nodes\":[" + nodes +
+                                    "]}},\"status\":{\"" + std::to_string(0x00C0FFEE) +
+                                    "\":4},\"answers\":{\"" + std::to_string(0x00C0FFEE) +
+                                    "\":{\"0802\":[0,5],\"050000\":[255,255,255,255,0,0,57,48]}}}");
+    ASSERT_TRUE(bench.peerOk());
+    const auto image = hubImage(mods, taskSettingsFor(7, false, false));
+    ASSERT_TRUE(InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0));
+    ASSERT_EQ(JLROpenSerialPort(7, 9600, 8, 0, 0, 20), 0);
+    for (int pass = 0; pass < 3; ++pass) // one group per pass through the hub's only slot
+        SerialTaskProc(0);
+    EXPECT_EQ(paramInt(0), 32);
+    EXPECT_EQ(paramInt(1), 1); // one status-4 answer in this pass
+    EXPECT_EQ(paramInt(2), 1); // one answer fetched
+    EXPECT_FLOAT_EQ(paramFloat(3), 5.0f);
+    EXPECT_EQ(param(4).quality, 0);
+    EXPECT_FLOAT_EQ(paramFloat(5), 12.345f);
+    EXPECT_EQ(param(5).quality, 0xC0);
+    StopController(1);
+    const auto reqs = bench.finishPeer();
+    EXPECT_EQ(countPrefix(reqs, "0101029001"), 3); // page 1 once per pass for operation 13
+}
