@@ -541,31 +541,33 @@ int32_t SELECTEVENTSGROUP(char **name) {
             std::lock_guard<std::mutex> lock(s.chosenMutex);
             s.lastChosen.clear();
         }
-        std::shared_lock<std::shared_mutex> life(s.lifetime);
-        if (!s.initialized)
-            return -1;
-        if (!name) {
-            showLibraryError(std::string(kPrefixSelect) + "Переданный указатель равен нулю!", false);
-            return -1;
-        }
-        int32_t code = refreshCategories();
-        if (code != 0) {
-            showLibraryError(std::string(kPrefixSelect) + evs::resultCodeText(code), false);
-            return -1;
-        }
-        std::string preselect = *name ? text(*name) : std::string();
-        std::string chosen;
-        bool ok = false;
-        // The dialog shows a copy, so that other threads' events are not held up while it is open.
+        std::string preselect;
+        // The dialog shows a copy, so that other threads' events are not held up while it is open,
+        // and no library lock is held while it waits for the operator.
         evs::TListEvsCategs shown;
         evs::TIconList shownIcons;
         {
+            std::shared_lock<std::shared_mutex> life(s.lifetime);
+            if (!s.initialized)
+                return -1;
+            if (!name) {
+                showLibraryError(std::string(kPrefixSelect) + "Переданный указатель равен нулю!", false);
+                return -1;
+            }
+            int32_t code = refreshCategories();
+            if (code != 0) {
+                showLibraryError(std::string(kPrefixSelect) + evs::resultCodeText(code), false);
+                return -1;
+            }
+            preselect = *name ? text(*name) : std::string();
             std::lock_guard<std::mutex> lock(s.cacheMutex);
             pugi::xml_document doc;
             pugi::xml_node root = doc.append_child("EventsCategsList");
             s.cache->SaveToXML(root, s.icons);
             shown.LoadFromXML(root, shownIcons);
         }
+        std::string chosen;
+        bool ok = false;
         platform::runOnMainThread([&] {
             evl::TfrmSelGrpDlg dlg(shown, shownIcons, preselect);
             ok = dlg.exec() == QDialog::Accepted;

@@ -316,6 +316,21 @@ TEST_F(WriterFixture, BothDownRefusesWaitingRequestsAndKeepsEvents) {
     writer->TerminateAndWait();
 }
 
+TEST_F(WriterFixture, EventsWithNowhereToGoAreCountedAsLost) {
+    buffer.clear(); // no reserve file
+    start();
+    int id = createGroup("G");
+    ASSERT_GT(id, 0);
+    moveFile(main, main + ".away");
+    moveFile(reserve, reserve + ".away");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(event(id, "nowhere").release());
+        sync();
+        return writer->LostCount() > 0;
+    }));
+    writer->TerminateAndWait();
+}
+
 // A project with JEvents.xml for the project writer.
 struct ProjectFixture : ::testing::Test {
     testing_support::TempProject project;
