@@ -25,6 +25,23 @@ constexpr int64_t kTicksPerMinute = 600000000LL;
 
 std::string text(const char *p) { return p ? platform::fromCp1251(p) : std::string(); }
 
+// Exports called from inside a callback of this thread already hold the state: they must neither
+// lock it again nor re-initialise it.
+thread_local int t_depth = 0;
+class SharedState {
+  public:
+    SharedState() {
+        if (t_depth++ == 0)
+            lock_ = std::shared_lock(stateLock());
+    }
+    ~SharedState() { --t_depth; }
+    SharedState(const SharedState &) = delete;
+    SharedState &operator=(const SharedState &) = delete;
+
+  private:
+    std::shared_lock<std::shared_mutex> lock_;
+};
+
 int64_t ftOf(double dt) { return platform::fileTimeFromDateTime(dt); }
 double dtOf(int64_t ft) { return platform::dateTimeFromFileTime(ft); }
 
@@ -49,7 +66,7 @@ std::vector<int32_t> idList(int32_t count, const int32_t *ids) {
 // Resolves the alias under the shared lock and runs f with the database; the common codes.
 template <class F> int32_t withDb(const char *export_, const char *alias, F &&f) {
     return platform::guardedCall(export_, kModule, int32_t(rcUnknown), [&]() -> int32_t {
-        std::shared_lock lock(stateLock());
+        SharedState lock;
         clearTexts();
         ReaderState *s = state();
         if (!s)
@@ -319,7 +336,7 @@ int32_t fillParamInfo(const ReaderDb &db, int32_t id, TDBParamInfoRec &info) {
 
 int32_t byPassport(uint8_t station, uint8_t type, uint8_t group, uint16_t number, TDBParamRef *ref) {
     return platform::guardedCall("GETDBPARAMBYPASSPEX", kModule, int32_t(rcUnknown), [&]() -> int32_t {
-        std::shared_lock lock(stateLock());
+        SharedState lock;
         clearTexts();
         ReaderState *s = state();
         if (!s)
@@ -356,6 +373,8 @@ extern "C" {
 
 int32_t INITIALIZE(const char *project, void *) {
     return platform::guardedCall("INITIALIZE", kModule, int32_t(rcUnknown), [&]() -> int32_t {
+        if (t_depth > 0)
+            return rcReinit;
         std::unique_lock lock(stateLock());
         deinitialize();
         return initialize(project ? std::string(project) : std::string());
@@ -364,6 +383,8 @@ int32_t INITIALIZE(const char *project, void *) {
 
 int32_t DEINITIALIZE() {
     return platform::guardedCall("DEINITIALIZE", kModule, int32_t(rcUnknown), [&]() -> int32_t {
+        if (t_depth > 0)
+            return rcReinit;
         std::unique_lock lock(stateLock());
         deinitialize();
         return 0;
@@ -373,7 +394,7 @@ int32_t DEINITIALIZE() {
 const char *SELECTDB(const char *alias, uint8_t alphaFlag, uint8_t alpha) {
     static const char empty[] = "";
     return platform::guardedCall("SELECTDB", kModule, empty, [&]() -> const char * {
-        std::shared_lock lock(stateLock());
+        SharedState lock;
         clearTexts();
         ReaderState *s = state();
         if (!s)
@@ -414,7 +435,7 @@ int32_t SELECTDBPARAMS(uint8_t multiple, uint8_t kindFilter, const TDBParamRef *
 int32_t SELECTDBPARAMSEX(const char *alias, uint8_t several, uint8_t kindFilter, const TDBParamRef *initial,
                          TDBParamInfoRec ***result, uint8_t alphaSwitch, uint8_t alpha) {
     return platform::guardedCall("SELECTDBPARAMSEX", kModule, int32_t(rcUnknown), [&]() -> int32_t {
-        std::shared_lock lock(stateLock());
+        SharedState lock;
         clearTexts();
         ReaderState *s = state();
         if (!s)
@@ -547,7 +568,7 @@ int32_t GETDBPARAMSLASTSAMPLEUTC(const char *alias, int32_t count, const int32_t
 
 int32_t GETDBDAYSSTAT() {
     return platform::guardedCall("GETDBDAYSSTAT", kModule, int32_t(rcUnknown), []() -> int32_t {
-        std::shared_lock lock(stateLock());
+        SharedState lock;
         return state() ? rcOldVersion : rcNotInitialised;
     });
 }

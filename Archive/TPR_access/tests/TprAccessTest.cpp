@@ -437,3 +437,29 @@ TEST_F(Reader, SelectParamsDialog) {
 }
 
 } // namespace
+
+namespace {
+
+struct Nested {
+    int32_t infoResult = 1;
+    int32_t initResult = 1;
+    std::string project;
+};
+uint8_t nestedCallback(void *user, const TParamDataRecord *r) {
+    auto *n = static_cast<Nested *>(user);
+    TDBParamInfoRec info;
+    n->infoResult = lib().GETDBPARAMINFO("{6F9619FF-8B86-D011-B42D-00C04FC964FF}", r->ParamID, &info);
+    n->initResult = lib().INITIALIZE(n->project.c_str(), nullptr);
+    return 0;
+}
+
+TEST_F(Reader, CallsFromInsideACallback) {
+    const int32_t one[] = {1};
+    Nested n;
+    n.project = proj.project.projectFile();
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(proj.guid.c_str(), 1, one, 0, 0, nestedCallback, &n), -15);
+    EXPECT_EQ(n.infoResult, 0);
+    EXPECT_EQ(n.initResult, -2); // no re-initialisation under a running call
+}
+
+} // namespace
