@@ -168,7 +168,9 @@ uint32_t plcUnwrap(uint8_t *buf, uint32_t length) {
     return n;
 }
 
-bool tunnelMode() { return runtime().linkMode == 228; }
+bool tunnelMode() {
+    return runtime().linkMode == 228;
+}
 
 namespace {
 void tunnelCommand(int port, const uint8_t (&payload)[4], uint32_t timeoutMs) {
@@ -254,7 +256,9 @@ void meterNow(RtDateTime &r) {
     r.msec = ms;
 }
 
-void setMeterClockShift(int32_t seconds) { g_clockShift = seconds; }
+void setMeterClockShift(int32_t seconds) {
+    g_clockShift = seconds;
+}
 
 TCtrlValue *moduleParam(SerialTask &t, uint32_t first, uint32_t count, uint32_t index) {
     if (!t.pParams || index >= count || first + index >= t.quanParams)

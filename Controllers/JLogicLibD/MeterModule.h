@@ -61,7 +61,9 @@ struct MeterModule {
     uint16_t version; // Mercury 230
 };
 
-inline MeterModule *meterModules(SerialTask &t) { return reinterpret_cast<MeterModule *>(t.pModules); }
+inline MeterModule *meterModules(SerialTask &t) {
+    return reinterpret_cast<MeterModule *>(t.pModules);
+}
 
 // Copies the configuration records into the module records; tariffBits limits the tariff mask.
 int meterSetCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end, uint8_t tariffBits);

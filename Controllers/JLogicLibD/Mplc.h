@@ -110,10 +110,18 @@ struct RegisterEntry {
     uint8_t cls;
 };
 
-inline MplcState &mplcState(SerialTask &t) { return *static_cast<MplcState *>(t.protocolState); }
-inline HubModule *mplcModules(SerialTask &t) { return reinterpret_cast<HubModule *>(t.pModules); }
-inline HubExtra *hubExtra(HubModule *m) { return static_cast<HubExtra *>(m->extra); }
-inline MeterExtra *meterExtra(HubModule *m) { return static_cast<MeterExtra *>(m->extra); }
+inline MplcState &mplcState(SerialTask &t) {
+    return *static_cast<MplcState *>(t.protocolState);
+}
+inline HubModule *mplcModules(SerialTask &t) {
+    return reinterpret_cast<HubModule *>(t.pModules);
+}
+inline HubExtra *hubExtra(HubModule *m) {
+    return static_cast<HubExtra *>(m->extra);
+}
+inline MeterExtra *meterExtra(HubModule *m) {
+    return static_cast<MeterExtra *>(m->extra);
+}
 
 // Hub side (the hub module).
 int HubCommand(SerialTask &t, HubModule *hub, uint8_t command, uint32_t callerLength = 0);

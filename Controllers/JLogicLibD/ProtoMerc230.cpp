@@ -13,9 +13,13 @@ namespace {
 
 constexpr uint32_t kAny = 0;
 
-uint32_t moduleSize() { return sizeof(MeterModule); }
+uint32_t moduleSize() {
+    return sizeof(MeterModule);
+}
 
-uint16_t be16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
+uint16_t be16(const uint8_t *p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
 // A 32-bit value with its 16-bit halves exchanged: b2 + b3 x 256 + b0 x 65536 + b1 x 16777216.
 uint32_t swapped32(const uint8_t *p) {
     return uint32_t(p[2]) | (uint32_t(p[3]) << 8) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 24);
@@ -40,8 +44,8 @@ bool knownConstant(uint16_t c) {
 
 // One request (bytes after the address); expected 0 takes any length. 0 done; a status answer's
 // status; -1 other address or length; 6 CRC error; the exchange's code when both attempts fail.
-int request(SerialTask &t, const MeterModule &m, std::initializer_list<uint8_t> head, const uint8_t *data,
-            uint32_t n, uint32_t expected) {
+int request(SerialTask &t, const MeterModule &m, std::initializer_list<uint8_t> head, const uint8_t *data, uint32_t n,
+            uint32_t expected) {
     uint8_t *tx = t.txBuffer;
     uint32_t len = 0;
     tx[len++] = m.address;
@@ -93,8 +97,12 @@ int simple(SerialTask &t, const MeterModule &m, std::initializer_list<uint8_t> h
     return request(t, m, head, nullptr, 0, expected);
 }
 
-bool openChannel(SerialTask &t, const MeterModule &m) { return request(t, m, {0x01, 0x01}, m.password, 6, 4) == 0; }
-void closeChannel(SerialTask &t, const MeterModule &m) { simple(t, m, {0x02}, kAny); }
+bool openChannel(SerialTask &t, const MeterModule &m) {
+    return request(t, m, {0x01, 0x01}, m.password, 6, 4) == 0;
+}
+void closeChannel(SerialTask &t, const MeterModule &m) {
+    simple(t, m, {0x02}, kAny);
+}
 
 // The exchange start of this protocol: the tunnel set-up pair in tunnel mode.
 void start(SerialTask &t) {
@@ -107,7 +115,9 @@ void start(SerialTask &t) {
         tunnelSetUp(t.port);
 }
 
-int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) { return meterSetCfgModules(t, cfg, end, 4); }
+int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
+    return meterSetCfgModules(t, cfg, end, 4);
+}
 
 int initSerialTask(SerialTask *t) {
     t->framePause = framePauseByRate(t->baud);
@@ -176,8 +186,8 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
         if (di < 0 || di >= m.descCount)
             break;
         const MeterDesc &d = m.desc[di];
-        const uint8_t sel = uint8_t((kind << 4) | (kind == 0 ? (d.sub1 & 3) << 2 : 0) |
-                                    ((j + (kind == 1 || kind == 2 ? 1 : 0)) % 4));
+        const uint8_t sel =
+            uint8_t((kind << 4) | (kind == 0 ? (d.sub1 & 3) << 2 : 0) | ((j + (kind == 1 || kind == 2 ? 1 : 0)) % 4));
         const int rc = request(t, m, {0x08, 0x11}, &sel, 1, 6);
         sleepMs(20);
         if (rc != 0)
@@ -189,10 +199,18 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
             if ((d.sub1 == 0 && (a[1] & 0x80)) || (d.sub1 == 1 && (a[1] & 0x40)))
                 v = -v;
             break;
-        case 1: v = v / 100.0 * m.voltageRatio; break;
-        case 2: v = v / 1000.0 * m.currentRatio; break;
-        case 3: v /= 1000.0; break;
-        default: v /= 100.0; break;
+        case 1:
+            v = v / 100.0 * m.voltageRatio;
+            break;
+        case 2:
+            v = v / 1000.0 * m.currentRatio;
+            break;
+        case 3:
+            v /= 1000.0;
+            break;
+        default:
+            v /= 100.0;
+            break;
         }
         setFloat(t, m, start + j, v);
     }
@@ -201,12 +219,16 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
 uint8_t arrayCode(uint8_t kind, const RtDateTime &now) {
     switch (kind) {
     case 11:
-    case 12: return 0x00;
+    case 12:
+        return 0x00;
     case 13:
-    case 14: return 0x40;
+    case 14:
+        return 0x40;
     case 15:
-    case 16: return uint8_t(0x30 + now.month);
-    default: return 0x10;
+    case 16:
+        return uint8_t(0x30 + now.month);
+    default:
+        return 0x10;
     }
 }
 
@@ -398,7 +420,9 @@ struct HistOut {
     }
 };
 
-TCtrlValue noValue() { return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}}; }
+TCtrlValue noValue() {
+    return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}};
+}
 TCtrlValue floatValue(float f) {
     TCtrlValue v{0, uint8_t(FLOAT << 5), {}};
     ParSetFloat(&v, f);
@@ -426,7 +450,9 @@ bool fromCache(MeterModule &m, int channel, const RtDateTime &from, HistOut &out
     return false;
 }
 
-int32_t stdMinutes(const RtDateTime &r) { return int32_t(dtStdSeconds(r) / 60); }
+int32_t stdMinutes(const RtDateTime &r) {
+    return int32_t(dtStdSeconds(r) / 60);
+}
 
 int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtDateTime to, HistOut &out) {
     const uint8_t *a = t.rxBuffer;
@@ -619,7 +645,7 @@ int history(uint16_t, SerialTask *t, uint16_t param, RtDateTime *from, RtDateTim
 
 } // namespace
 
-const ProtocolModule kMerc230Protocol{
-    120, "MERC230", moduleSize, setCfgModules, initSerialTask, nullptr, exchange, history, nullptr, 0};
+const ProtocolModule kMerc230Protocol{120,     "MERC230", moduleSize, setCfgModules, initSerialTask,
+                                      nullptr, exchange,  history,    nullptr,       0};
 
 } // namespace rt

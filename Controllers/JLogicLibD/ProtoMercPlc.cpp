@@ -33,11 +33,17 @@ struct PlcModule {
     RtDateTime nextDue;
 };
 
-PlcModule *modulesOf(SerialTask &t) { return reinterpret_cast<PlcModule *>(t.pModules); }
+PlcModule *modulesOf(SerialTask &t) {
+    return reinterpret_cast<PlcModule *>(t.pModules);
+}
 
-TCtrlValue *param(SerialTask &t, const PlcModule &m, uint32_t index) { return moduleParam(t, m.first, m.count, index); }
+TCtrlValue *param(SerialTask &t, const PlcModule &m, uint32_t index) {
+    return moduleParam(t, m.first, m.count, index);
+}
 
-uint32_t moduleSize() { return sizeof(PlcModule); }
+uint32_t moduleSize() {
+    return sizeof(PlcModule);
+}
 
 void setDateTime(TCtrlValue *e, const RtDateTime &when) {
     if (!e || isLocked(*e))
@@ -108,7 +114,9 @@ int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     return 0;
 }
 
-int startTunnel(SerialTask &t) { return tunnelStart(t.port); }
+int startTunnel(SerialTask &t) {
+    return tunnelStart(t.port);
+}
 
 int initSerialTask(SerialTask *t) {
     t->framePause = framePauseByRate(t->baud);
@@ -283,7 +291,7 @@ int exchange(SerialTask *t) {
 
 } // namespace
 
-const ProtocolModule kMercPlcProtocol{
-    180, "MercPLC-I", moduleSize, setCfgModules, initSerialTask, nullptr, exchange, nullptr, nullptr, 0};
+const ProtocolModule kMercPlcProtocol{180,     "MercPLC-I", moduleSize, setCfgModules, initSerialTask,
+                                      nullptr, exchange,    nullptr,    nullptr,       0};
 
 } // namespace rt

@@ -21,7 +21,9 @@
 namespace rt {
 namespace {
 
-uint32_t moduleSize() { return sizeof(HubModule); }
+uint32_t moduleSize() {
+    return sizeof(HubModule);
+}
 
 uint8_t kindOfName(const char *name) {
     if (std::strstr(name, "M203"))
@@ -50,9 +52,15 @@ uint32_t packedNow() {
 }
 
 // Payload of the answer in the receive buffer and its length.
-const uint8_t *answer(const SerialTask &t) { return t.rxBuffer + 8; }
-uint32_t answerLength(const SerialTask &t) { return t.rxBuffer[7]; }
-uint8_t *payload(SerialTask &t) { return t.txBuffer + 8; }
+const uint8_t *answer(const SerialTask &t) {
+    return t.rxBuffer + 8;
+}
+uint32_t answerLength(const SerialTask &t) {
+    return t.rxBuffer[7];
+}
+uint8_t *payload(SerialTask &t) {
+    return t.txBuffer + 8;
+}
 
 void setQuality(TCtrlValue *e, uint8_t q) {
     if (e && !isLocked(*e))
@@ -68,7 +76,9 @@ void setDateTime(TCtrlValue *e, uint32_t packed) {
     e->quality = kQualityGood;
 }
 
-bool changed(const TCtrlValue *e) { return e && (e->typeFlags & kFlagChanged); }
+bool changed(const TCtrlValue *e) {
+    return e && (e->typeFlags & kFlagChanged);
+}
 void clearChanged(TCtrlValue *e) {
     if (e)
         e->typeFlags &= uint8_t(~kFlagChanged);
@@ -93,10 +103,17 @@ int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
         size_t extra = 0;
         switch (m.kind) {
         case KindM203:
-        case KindM233: extra = sizeof(MeterExtra); break;
-        case KindSpy: extra = sizeof(SpyExtra); break;
-        case KindHub: extra = sizeof(HubExtra); break;
-        default: break;
+        case KindM233:
+            extra = sizeof(MeterExtra);
+            break;
+        case KindSpy:
+            extra = sizeof(SpyExtra);
+            break;
+        case KindHub:
+            extra = sizeof(HubExtra);
+            break;
+        default:
+            break;
         }
         if (extra) {
             m.extra = RMemGet(extra);
@@ -340,15 +357,24 @@ int HubCheck(SerialTask &t, HubModule *hub) {
 
 const char *checkText(int rc) {
     switch (rc) {
-    case -1: return "hub: clear query error";
-    case -2: return "hub: get config error";
-    case -4: return "hub: set config error";
-    case -5: return "hub: read list nodes error";
-    case -6: return "hub: read segment count: error";
-    case -7: return "hub: segment count is zero";
-    case -8: return "hub: get dt error";
-    case -9: return "hub: set new dt error";
-    default: return nullptr;
+    case -1:
+        return "hub: clear query error";
+    case -2:
+        return "hub: get config error";
+    case -4:
+        return "hub: set config error";
+    case -5:
+        return "hub: read list nodes error";
+    case -6:
+        return "hub: read segment count: error";
+    case -7:
+        return "hub: segment count is zero";
+    case -8:
+        return "hub: get dt error";
+    case -9:
+        return "hub: set new dt error";
+    default:
+        return nullptr;
     }
 }
 
@@ -378,8 +404,12 @@ void statusPointValue(SerialTask &t, HubModule *m, const MplcPoint &p) {
     if (!e)
         return;
     switch (p.arg) {
-    case 0: ParSetInt(e, (m->flags & kModAnswering) ? 1 : 0); break;
-    case 1: setType(*e, DATETIME); break;
+    case 0:
+        ParSetInt(e, (m->flags & kModAnswering) ? 1 : 0);
+        break;
+    case 1:
+        setType(*e, DATETIME);
+        break;
     case 3: {
         HubModule *hub = (m->kind == KindM203 || m->kind == KindM233) ? meterExtra(m)->hub : nullptr;
         ParSetInt(e, hub ? int32_t(hub->address & 0xFFFF) : -1);
@@ -390,7 +420,9 @@ void statusPointValue(SerialTask &t, HubModule *m, const MplcPoint &p) {
         if (m->kind == KindM233 && meterExtra(m)->recordAddress)
             setDateTime(e, meterExtra(m)->recordTime);
         break;
-    default: setQuality(e, 0); break;
+    default:
+        setQuality(e, 0);
+        break;
     }
 }
 
@@ -441,8 +473,12 @@ int HubPoints(SerialTask &t, HubModule *hub) {
                 ok = false;
             }
             break;
-        case 2: ParSetInt(e, x->segments); break;
-        case 3: ParSetInt(e, x->nodeCount); break;
+        case 2:
+            ParSetInt(e, x->segments);
+            break;
+        case 3:
+            ParSetInt(e, x->nodeCount);
+            break;
         case 4:
             if (changed(e)) {
                 int32_t v = 0;
@@ -460,7 +496,9 @@ int HubPoints(SerialTask &t, HubModule *hub) {
         case 5:
         case 6:
         case 7:
-        case 8: ParSetBool(e, (x->cfg >> (p.op - 5)) & 1); break;
+        case 8:
+            ParSetBool(e, (x->cfg >> (p.op - 5)) & 1);
+            break;
         case 9:
         case 10:
         case 11:
@@ -497,7 +535,9 @@ int HubPoints(SerialTask &t, HubModule *hub) {
                 ParSetInt(e, total);
             break;
         }
-        case 14: ParSetInt(e, x->foundCount); break;
+        case 14:
+            ParSetInt(e, x->foundCount);
+            break;
         case 15: {
             int32_t n = 0;
             if (hub->flags & kModAnswering)
@@ -506,7 +546,9 @@ int HubPoints(SerialTask &t, HubModule *hub) {
             ParSetInt(e, n);
             break;
         }
-        default: ok = false; break;
+        default:
+            ok = false;
+            break;
         }
         if (!keep)
             setQuality(e, ok ? kQualityGood : kQualityNoValue);
@@ -649,7 +691,9 @@ void nodeLinks(SerialTask &t) {
     dumped(0x1F);
 }
 
-bool readableBool(const TCtrlValue *e, int32_t &v) { return e && ParGetBool(e, &v) == 0; }
+bool readableBool(const TCtrlValue *e, int32_t &v) {
+    return e && ParGetBool(e, &v) == 0;
+}
 
 void plcNetPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
     MplcState &st = mplcState(t);
@@ -697,13 +741,27 @@ void plcNetPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
             msgLine("command search %d", v);
         }
         break;
-    case 3: setQuality(e, kQualityNoValue); break; // a search start time is never recorded
-    case 4: ParSetInt(e, st.unfound); break;
-    case 5: command("command save", saveNodes, "save finished"); break;
-    case 6: command("command restore", restoreNodes, "restore finished"); break;
-    case 7: command("command save", nodeLinks, "save finished"); break;
-    case 8: ParSetBool(e, (st.flags & kAllSkipped) != 0); break;
-    default: setQuality(e, 0); break;
+    case 3:
+        setQuality(e, kQualityNoValue);
+        break; // a search start time is never recorded
+    case 4:
+        ParSetInt(e, st.unfound);
+        break;
+    case 5:
+        command("command save", saveNodes, "save finished");
+        break;
+    case 6:
+        command("command restore", restoreNodes, "restore finished");
+        break;
+    case 7:
+        command("command save", nodeLinks, "save finished");
+        break;
+    case 8:
+        ParSetBool(e, (st.flags & kAllSkipped) != 0);
+        break;
+    default:
+        setQuality(e, 0);
+        break;
     }
 }
 
@@ -715,8 +773,12 @@ void spyPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
     SpyExtra *x = static_cast<SpyExtra *>(m->extra);
     int32_t v = 0;
     switch (p.op) {
-    case 18: ParSetInt(e, dtDifference(now(), st.stepStart)); break;
-    case 19: ParSetInt(e, st.stepState); break;
+    case 18:
+        ParSetInt(e, dtDifference(now(), st.stepStart));
+        break;
+    case 19:
+        ParSetInt(e, st.stepState);
+        break;
     case 21:
     case 22:
         if (x->groups == 0 || x->kinds == 0)
@@ -730,7 +792,9 @@ void spyPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
             clearChanged(e);
         }
         break;
-    default: setQuality(e, 0); break;
+    default:
+        setQuality(e, 0);
+        break;
     }
 }
 
@@ -762,7 +826,9 @@ int exchange(SerialTask *t) {
 
 } // namespace
 
-TCtrlValue *mplcParam(SerialTask &t, HubModule *m, uint16_t param) { return moduleParam(t, m->first, m->count, param); }
+TCtrlValue *mplcParam(SerialTask &t, HubModule *m, uint16_t param) {
+    return moduleParam(t, m->first, m->count, param);
+}
 
 int HubCommand(SerialTask &t, HubModule *hub, uint8_t command, uint32_t callerLength) {
     const CommandInfo *info = commandInfo(command);
@@ -917,7 +983,7 @@ std::string nodeFileFolder() {
         .toStdString();
 }
 
-const ProtocolModule kMplcProtocol{32, "mPLC-II", moduleSize, setCfgModules, initSerialTask, preStep, exchange,
-                                   HubHistory, nullptr, 1};
+const ProtocolModule kMplcProtocol{32,      "mPLC-II", moduleSize, setCfgModules, initSerialTask,
+                                   preStep, exchange,  HubHistory, nullptr,       1};
 
 } // namespace rt

@@ -11,12 +11,11 @@
 namespace rt {
 namespace {
 
-RegisterEntry g_m203[34] = {
-    {0x0000, 0}, {0x0021, 1}, {0x0063, 1}, {0x0081, 1}, {0x0027, 1}, {0x002B, 1}, {0x002C, 1}, {0x002E, 0},
-    {0x0022, 1}, {0x0023, 1}, {0x0026, 1}, {0x0060, 1}, {0x006D, 1}, {0x0071, 4}, {0x0037, 3}, {0x0032, 2},
-    {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2},
-    {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0065, 0}, {0x0066, 0}, {0x0069, 1}, {0x0029, 1},
-    {0x0020, 0}, {0x002F, 0}};
+RegisterEntry g_m203[34] = {{0x0000, 0}, {0x0021, 1}, {0x0063, 1}, {0x0081, 1}, {0x0027, 1}, {0x002B, 1}, {0x002C, 1},
+                            {0x002E, 0}, {0x0022, 1}, {0x0023, 1}, {0x0026, 1}, {0x0060, 1}, {0x006D, 1}, {0x0071, 4},
+                            {0x0037, 3}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2},
+                            {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2}, {0x0032, 2},
+                            {0x0065, 0}, {0x0066, 0}, {0x0069, 1}, {0x0029, 1}, {0x0020, 0}, {0x002F, 0}};
 
 const RegisterEntry *m233Table() {
     static RegisterEntry table[88];
@@ -47,7 +46,8 @@ const RegisterEntry *m233Table() {
         set(70, 70, 0x0813, 3);
         for (int i = 0; i < 6; ++i)
             set(71 + i, 71 + i, uint16_t(0x0401 + i), 5);
-        const uint16_t rest[11] = {0x040F, 0x0410, 0x0411, 0x040B, 0x040C, 0x040D, 0x040E, 0x040A, 0x0409, 0x0416, 0x0412};
+        const uint16_t rest[11] = {0x040F, 0x0410, 0x0411, 0x040B, 0x040C, 0x040D,
+                                   0x040E, 0x040A, 0x0409, 0x0416, 0x0412};
         for (int i = 0; i < 11; ++i)
             set(77 + i, 77 + i, rest[i], 5);
         built = true;
@@ -66,7 +66,9 @@ uint32_t packedNow() {
     return p;
 }
 
-bool isMeter(const HubModule *m) { return m->kind == KindM203 || m->kind == KindM233; }
+bool isMeter(const HubModule *m) {
+    return m->kind == KindM203 || m->kind == KindM233;
+}
 
 uint8_t classOf(const HubModule *m, uint8_t op) {
     const RegisterEntry *r = registerOf(m, op);
@@ -82,7 +84,8 @@ uint16_t groupEnd(const HubModule *m, uint16_t i, uint16_t n) {
 }
 
 // Groups of class 1 or 3 (R) and of class 0, 2 or 5 (N) among the points [0, n).
-void countGroups(const HubModule *m, uint16_t n, int &repeat, int &normal, int *groups = nullptr, bool *class4 = nullptr) {
+void countGroups(const HubModule *m, uint16_t n, int &repeat, int &normal, int *groups = nullptr,
+                 bool *class4 = nullptr) {
     repeat = normal = 0;
     if (groups)
         *groups = 0;
@@ -124,17 +127,26 @@ struct MeterCommandInfo {
 };
 
 const MeterCommandInfo *meterCommand(uint8_t c) {
-    static const MeterCommandInfo table[] = {
-        {0x9A, 6, 0x9A, true}, {0x1A, 7, 0x9A, true}, {0x1B, 0, 0x9B, true}, {0x9B, 6, 0x9B, false}, {0x9C, 6, 0x9C, true}};
+    static const MeterCommandInfo table[] = {{0x9A, 6, 0x9A, true},
+                                             {0x1A, 7, 0x9A, true},
+                                             {0x1B, 0, 0x9B, true},
+                                             {0x9B, 6, 0x9B, false},
+                                             {0x9C, 6, 0x9C, true}};
     for (const MeterCommandInfo &i : table)
         if (i.command == c)
             return &i;
     return nullptr;
 }
 
-uint8_t *payload(SerialTask &t) { return t.txBuffer + 8; }
-const uint8_t *answer(const SerialTask &t) { return t.rxBuffer + 8; }
-uint32_t answerLength(const SerialTask &t) { return t.rxBuffer[7]; }
+uint8_t *payload(SerialTask &t) {
+    return t.txBuffer + 8;
+}
+const uint8_t *answer(const SerialTask &t) {
+    return t.rxBuffer + 8;
+}
+uint32_t answerLength(const SerialTask &t) {
+    return t.rxBuffer[7];
+}
 
 // 0 answer valid, 1 no data, -1 failure (the hub is then lost).
 int MeterExchange(SerialTask &t, HubModule *m, uint8_t command, uint8_t slot, uint32_t callerLength = 0) {
@@ -188,7 +200,9 @@ int MeterSlotStatus(SerialTask &t, HubModule *m, uint8_t slot) {
     HubExtra *hx = hubExtra(hub);
     switch (nibble) {
     case 1:
-    case 2: ++hx->stats[nibble + 1]; return 1;
+    case 2:
+        ++hx->stats[nibble + 1];
+        return 1;
     case 3:
     case 4: {
         if (nibble == 4)
@@ -202,7 +216,8 @@ int MeterSlotStatus(SerialTask &t, HubModule *m, uint8_t slot) {
         }
         return rc == 1 ? 1 : -1;
     }
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
@@ -227,7 +242,7 @@ uint32_t meterRequestBytes(HubModule *m, const MplcPoint &pt, uint8_t *p) {
     const uint16_t base = r ? r->code : 0;
     if (base == 0x0602) {
         const int i = pt.op - 47;
-        const uint16_t address = i < 5 ? uint16_t(0x06A6 + 17 * i)
+        const uint16_t address = i < 5    ? uint16_t(0x06A6 + 17 * i)
                                  : i < 10 ? uint16_t(0x0200 + 17 * (i - 5))
                                           : uint16_t(0x0255 + 0x55 * c.month + 17 * (i - 10));
         p[9] = uint8_t(address >> 8);
@@ -284,7 +299,9 @@ void setQuality(TCtrlValue *e, uint8_t q) {
         e->quality = q;
 }
 
-double bcd2(const uint8_t *b) { return bcdToNum(b[0]) * 100.0 + bcdToNum(b[1]); }
+double bcd2(const uint8_t *b) {
+    return bcdToNum(b[0]) * 100.0 + bcdToNum(b[1]);
+}
 
 // A date into a DATETIME element at 00:00:00, its season bit kept.
 void setDate(TCtrlValue *e, int day, int month, int year) {
@@ -350,7 +367,9 @@ bool clockPoint(MeterExtra *x, TCtrlValue *e, uint8_t arg, const uint8_t *d, uin
 
 } // namespace
 
-RegisterEntry *m203Table() { return g_m203; }
+RegisterEntry *m203Table() {
+    return g_m203;
+}
 
 const RegisterEntry *registerOf(const HubModule *m, uint8_t op) {
     if (m->kind == KindM203)
@@ -360,7 +379,9 @@ const RegisterEntry *registerOf(const HubModule *m, uint8_t op) {
     return nullptr;
 }
 
-uint32_t m233V3(const uint8_t *b) { return (uint32_t(b[0] & 0x3F) << 16) | (uint32_t(b[2]) << 8) | b[1]; }
+uint32_t m233V3(const uint8_t *b) {
+    return (uint32_t(b[0] & 0x3F) << 16) | (uint32_t(b[2]) << 8) | b[1];
+}
 
 void MeterLayoutSlots(SerialTask &, HubModule *hub, HubModule *m) {
     MeterExtra *x = meterExtra(m);
@@ -572,8 +593,11 @@ void MeterDecodeM203(SerialTask &t, HubModule *m, int first, const uint8_t *pl, 
                 setQuality(e, kQualityGood);
             }
             break;
-        case 13: setQuality(e, kQualityGood); break;
-        case 14: break;
+        case 13:
+            setQuality(e, kQualityGood);
+            break;
+        case 14:
+            break;
         case 29:
             if ((b = run(3)))
                 setDate(e, bcdToNum(b[0]), bcdToNum(b[1]), bcdToNum(b[2]) + 2000);
@@ -605,9 +629,7 @@ void MeterDecodeM233(SerialTask &t, HubModule *m, int first, const uint8_t *pl, 
     const uint8_t groupOp = m->points[first].op;
     const RegisterEntry *reg = registerOf(m, groupOp);
     auto at = [&](uint32_t off, uint32_t size) -> const uint8_t * { return off + size <= dl ? d + off : nullptr; };
-    auto e4 = [](const uint8_t *b) {
-        return ((uint32_t(b[1]) << 8 | b[0]) << 16) | (uint32_t(b[3]) << 8 | b[2]);
-    };
+    auto e4 = [](const uint8_t *b) { return ((uint32_t(b[1]) << 8 | b[0]) << 16) | (uint32_t(b[3]) << 8 | b[2]); };
     bool parsed = false, recordDone = false;
     RtDateTime clock{};
     uint32_t packed = 0;

@@ -13,10 +13,16 @@ namespace {
 
 constexpr int kNoPar = -1;
 
-uint32_t moduleSize() { return sizeof(MeterModule); }
+uint32_t moduleSize() {
+    return sizeof(MeterModule);
+}
 
-uint32_t be32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint16_t be16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
+uint32_t be32(const uint8_t *p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint16_t be16(const uint8_t *p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
 
 RtDateTime yearBack(RtDateTime r) {
     r.year = uint16_t(r.year - 1);
@@ -69,11 +75,17 @@ bool openChannel(SerialTask &t, const MeterModule &m) {
     return request(t, m, 0x01, kNoPar, m.password, 6, 4) == 0 && (t.rxBuffer[1] & 0x0F) == 0;
 }
 
-void closeChannel(SerialTask &t, const MeterModule &m) { simple(t, m, 0x02, kNoPar, 4); }
+void closeChannel(SerialTask &t, const MeterModule &m) {
+    simple(t, m, 0x02, kNoPar, 4);
+}
 
-int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) { return meterSetCfgModules(t, cfg, end, 8); }
+int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
+    return meterSetCfgModules(t, cfg, end, 8);
+}
 
-int startTunnel(SerialTask &t) { return tunnelStart(t.port); }
+int startTunnel(SerialTask &t) {
+    return tunnelStart(t.port);
+}
 
 int initSerialTask(SerialTask *t) {
     t->framePause = framePauseByRate(t->baud);
@@ -150,8 +162,8 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
         if (di < 0 || di >= m.descCount)
             break;
         const MeterDesc &d = m.desc[di];
-        const uint8_t sel = uint8_t((kind << 4) | (kind == 0 ? (d.sub1 & 3) << 2 : 0) |
-                                    ((j + (kind == 1 || kind == 2 ? 1 : 0)) % 4));
+        const uint8_t sel =
+            uint8_t((kind << 4) | (kind == 0 ? (d.sub1 & 3) << 2 : 0) | ((j + (kind == 1 || kind == 2 ? 1 : 0)) % 4));
         const int rc = request(t, m, 0x08, 0x11, &sel, 1, 6);
         sleepMs(20);
         if (rc != 0)
@@ -163,9 +175,15 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
             if ((d.sub1 == 0 && (a[1] & 0x80)) || (d.sub1 == 1 && (a[1] & 0x40)))
                 v = -v;
             break;
-        case 1: v = v / 100.0 * m.voltageRatio; break;
-        case 2: v = v / 10.0 * m.currentRatio * 0.001; break;
-        default: v /= 100.0; break;
+        case 1:
+            v = v / 100.0 * m.voltageRatio;
+            break;
+        case 2:
+            v = v / 10.0 * m.currentRatio * 0.001;
+            break;
+        default:
+            v /= 100.0;
+            break;
         }
         setFloat(t, m, start + j, v);
     }
@@ -174,18 +192,25 @@ void readInstant(SerialTask &t, MeterModule &m, uint8_t kind, uint16_t start) {
 uint8_t arrayCode(uint8_t kind, const RtDateTime &now) {
     switch (kind) {
     case 11:
-    case 12: return 0x00;
+    case 12:
+        return 0x00;
     case 13:
-    case 14: return 0x40;
+    case 14:
+        return 0x40;
     case 15:
-    case 16: return uint8_t(0x30 + now.month);
+    case 16:
+        return uint8_t(0x30 + now.month);
     case 17:
-    case 18: return 0x10;
+    case 18:
+        return 0x10;
     case 19:
-    case 20: return 0x84;
+    case 20:
+        return 0x84;
     case 21:
-    case 22: return 0x83;
-    default: return 0x81;
+    case 22:
+        return 0x83;
+    default:
+        return 0x81;
     }
 }
 
@@ -334,7 +359,9 @@ struct HistOut {
     }
 };
 
-TCtrlValue noValue() { return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}}; }
+TCtrlValue noValue() {
+    return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}};
+}
 TCtrlValue floatValue(float f) {
     TCtrlValue v{0, uint8_t(FLOAT << 5), {}};
     ParSetFloat(&v, f);
@@ -597,7 +624,7 @@ int history(uint16_t, SerialTask *t, uint16_t param, RtDateTime *from, RtDateTim
 
 } // namespace
 
-const ProtocolModule kSet4tmProtocol{
-    110, "SET4TM", moduleSize, setCfgModules, initSerialTask, nullptr, exchange, history, nullptr, 0};
+const ProtocolModule kSet4tmProtocol{110,     "SET4TM", moduleSize, setCfgModules, initSerialTask,
+                                     nullptr, exchange, history,    nullptr,       0};
 
 } // namespace rt

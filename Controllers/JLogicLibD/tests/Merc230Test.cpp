@@ -130,20 +130,26 @@ TEST(Merc230, HistoryProfileCacheAndEnergyWithStatusAnswer) {
     c.kinds = (1u << 5) | (1u << 6) | (1u << 15);
     c.params = 7;
     const RtDateTime now = localNow();
-    RtDateTime prevMonth{uint16_t(now.month == 1 ? now.year - 1 : now.year), uint16_t(now.month == 1 ? 12 : now.month - 1),
-                         1, 0, 0, 0, 0, 1};
+    RtDateTime prevMonth{uint16_t(now.month == 1 ? now.year - 1 : now.year),
+                         uint16_t(now.month == 1 ? 12 : now.month - 1),
+                         1,
+                         0,
+                         0,
+                         0,
+                         0,
+                         1};
     const std::string prevKey = std::to_string(0x30 + prevMonth.month) + ",0";
     const std::string curKey = std::to_string(0x30 + now.month) + ",0";
     // Records 14, 15, 16 (addresses 0xE0, 0xF0, 0x100) of 2026-01-10 11:00, 11:30 (stamped 11:00
     // by mistake) and 12:00, winter time.
-    bench.peer("meters_merc230.py",
-               "{\"address\":7,\"password\":\"010203040506\",\"clock\":" + clockJson(now) +
-                   ",\"last\":[256,8,12,0,10,1,2026,30],\"version\":[7,0,9],\"records\":{"
-                   "\"224\":[8,17,0,16,1,38,30,184,11,0,0,0,0,0,0],"
-                   "\"240\":[8,17,0,16,1,38,30,1,0,1,0,0,0,0,0],"
-                   "\"256\":[8,18,0,16,1,38,30,255,255,88,2,0,0,0,0]},"
-                   "\"status\":{\"" +
-                   prevKey + "\":5},\"energy\":{\"" + prevKey + "\":[1000,0,0,0],\"" + curKey + "\":[7000,0,0,0]}}");
+    bench.peer("meters_merc230.py", "{\"address\":7,\"password\":\"010203040506\",\"clock\":" + clockJson(now) +
+                                        ",\"last\":[256,8,12,0,10,1,2026,30],\"version\":[7,0,9],\"records\":{"
+                                        "\"224\":[8,17,0,16,1,38,30,184,11,0,0,0,0,0,0],"
+                                        "\"240\":[8,17,0,16,1,38,30,1,0,1,0,0,0,0,0],"
+                                        "\"256\":[8,18,0,16,1,38,30,255,255,88,2,0,0,0,0]},"
+                                        "\"status\":{\"" +
+                                        prevKey + "\":5},\"energy\":{\"" + prevKey + "\":[1000,0,0,0],\"" + curKey +
+                                        "\":[7000,0,0,0]}}");
     ASSERT_TRUE(bench.peerOk());
     ASSERT_TRUE(bench.start(image(c, bench.port())));
     THistRecord recs[12] = {};
@@ -180,6 +186,26 @@ TEST(Merc230, HistoryProfileCacheAndEnergyWithStatusAnswer) {
     EXPECT_EQ(recs[1].month, now.month);
     EXPECT_EQ(recs[1].day, 1);
     const auto reqs = bench.finishPeer();
-    EXPECT_EQ(countFn(reqs, "070603"), 3 + 1); // three records for the history, one for the poll
+    EXPECT_EQ(countFn(reqs, "070603"), 3 + 1);     // three records for the history, one for the poll
     EXPECT_EQ(countFn(reqs, "070101"), 1 + 1 + 2); // poll, profile history, energy history twice
+}
+
+// A meter constant code the runtime does not know fails the module; no value is scaled with it.
+TEST(Merc230, UnknownConstantFailsTheModule) {
+    Bench bench;
+    ASSERT_TRUE(bench.ptyOk());
+    Cfg c;
+    c.kinds = 1u << 11;
+    c.params = 5;
+    bench.peer("meters_merc230.py",
+               "{\"address\":7,\"password\":\"010203040506\",\"constant\":7,\"clock\":" + clockJson(localNow()) + "}");
+    ASSERT_TRUE(bench.peerOk());
+    ASSERT_TRUE(bench.start(image(c, bench.port())));
+    SerialTaskProc(0);
+    EXPECT_EQ(paramInt(1), 0);
+    EXPECT_EQ(param(1).quality, 0xC0);
+    EXPECT_EQ(param(3).quality, 0x18);
+    const auto reqs = bench.finishPeer();
+    EXPECT_EQ(countFn(reqs, "0705"), 0);
+    EXPECT_EQ(countFn(reqs, "070400"), 0);
 }

@@ -154,8 +154,12 @@ void add(Layout &l, ImageBuilder &ib, const std::string &name, int n,
     ++l.count;
 }
 
-TCtrlValue boolIn(bool v) { return element(rt::BOOL, v ? 1 : 0, 0xC0); }
-TCtrlValue intIn(int v) { return element(rt::INT, uint32_t(v), 0xC0); }
+TCtrlValue boolIn(bool v) {
+    return element(rt::BOOL, v ? 1 : 0, 0xC0);
+}
+TCtrlValue intIn(int v) {
+    return element(rt::INT, uint32_t(v), 0xC0);
+}
 
 std::string rec(int code, int value, int data, int flip, const RtDateTime &t) {
     return "[" + std::to_string(code) + "," + std::to_string(value) + "," + std::to_string(data) + "," +
@@ -201,8 +205,8 @@ TEST_P(Concentrators, PollReadsClocksAndTariffs) {
     add(l, ib, "OTHER", 4, {{1, intIn(0x3333)}, {3, boolIn(false)}});      // 24-27
     add(l, ib, "MPLC-1TAR", 6, {{3, intIn(0x4444)}, {5, boolIn(true)}});   // 28-33, disabled
     add(l, ib, "MPLC-1TAR", 6, {{3, intIn(0x5555)}, {5, boolIn(false)}});  // 34-39, no reading
-    ib.tasks.push_back(taskRecord(1, 1, l.map, serialBody(uint8_t(bench.port()), 6, 8, 0, 0, 180,
-                                                          uint16_t(l.count), l.modules)));
+    ib.tasks.push_back(
+        taskRecord(1, 1, l.map, serialBody(uint8_t(bench.port()), 6, 8, 0, 0, 180, uint16_t(l.count), l.modules)));
 
     const RtDateTime h2 = minuteOf(localNow(-7200)), h1 = minuteOf(localNow(-3600)), m30 = minuteOf(localNow(-1800));
     RtDateTime prev{};
@@ -214,11 +218,10 @@ TEST_P(Concentrators, PollReadsClocksAndTariffs) {
     const std::string scenario =
         // The silent concentrator only in direct mode: the tunnel waits 5 s for an answer.
         std::string("{\"tunnel\":") + (tunnel ? "true" : "false") + ",\"silent\":[" + (tunnel ? "" : "514") +
-        "],\"concentrators\":{" +
-        "\"257\":{\"clock\":[5,6,7,3,8,9,2026],\"meters\":{" + "\"4369\":[" + rec(15, 100, 0x5A, 0, h2) + "," +
-        rec(31, 150, 0x33, 0x0101, h1) + "," + rec(15, 999, 0, farFlip(), m30) + "," + rec(15, 80, 7, 0x4000, prev) +
-        "]," + "\"8738\":[" + rec(0, 200, 1, 0, h1) + "," + rec(16, 190, 2, 0, prev) + "," +
-        rec(5, 555, 3, 0, h1) + "]}}," + "\"514\":{\"clock\":[0,0,0,0,1,1,2026]}}}";
+        "],\"concentrators\":{" + "\"257\":{\"clock\":[5,6,7,3,8,9,2026],\"meters\":{" + "\"4369\":[" +
+        rec(15, 100, 0x5A, 0, h2) + "," + rec(31, 150, 0x33, 0x0101, h1) + "," + rec(15, 999, 0, farFlip(), m30) + "," +
+        rec(15, 80, 7, 0x4000, prev) + "]," + "\"8738\":[" + rec(0, 200, 1, 0, h1) + "," + rec(16, 190, 2, 0, prev) +
+        "," + rec(5, 555, 3, 0, h1) + "]}}," + "\"514\":{\"clock\":[0,0,0,0,1,1,2026]}}}";
     bench.peer("meters_concentrator.py", scenario);
     ASSERT_TRUE(bench.peerOk());
     ASSERT_TRUE(bench.start(ib.build())) << Messages::all();
@@ -295,4 +298,31 @@ TEST(ConcentratorAnswers, DamagedAnswersFail) {
         EXPECT_EQ(paramInt(2), 0) << damage;
         EXPECT_EQ(bench.finishPeer().size(), 1u) << damage;
     }
+}
+
+// A meter without a fresh reading keeps its values (and shows the link down) until a day after
+// its last good poll.
+TEST(ConcentratorAnswers, ValuesOutliveAStepWithoutReading) {
+    Bench bench;
+    ASSERT_TRUE(bench.ptyOk());
+    ImageBuilder ib(10);
+    Layout l;
+    add(l, ib, "MPLC225.1", 4, {{1, intIn(0x0101)}, {3, boolIn(false)}});
+    add(l, ib, "MPLC-1TAR", 6, {{3, intIn(0x1111)}, {5, boolIn(false)}});
+    ib.tasks.push_back(taskRecord(1, 1, l.map, serialBody(uint8_t(bench.port()), 6, 8, 0, 0, 180, 2, l.modules)));
+    const RtDateTime h1 = minuteOf(localNow(-3600));
+    bench.peer("meters_concentrator.py", "{\"once\":true,\"concentrators\":{\"257\":{\"clock\":[1,2,3,4,5,6,2026],"
+                                         "\"meters\":{\"4369\":[" +
+                                             rec(15, 321, 9, 0, h1) + "]}}}}");
+    ASSERT_TRUE(bench.peerOk());
+    ASSERT_TRUE(bench.start(ib.build()));
+    SerialTaskProc(0);
+    EXPECT_EQ(paramInt(5), 321);
+    EXPECT_EQ(paramInt(8), 1);
+    SerialTaskProc(0); // the concentrator answers, without the meter's records
+    EXPECT_EQ(paramInt(8), 0);
+    EXPECT_EQ(paramInt(5), 321);
+    EXPECT_EQ(param(5).quality, 0xC0);
+    EXPECT_EQ(param(4).quality, 0xC0);
+    bench.finishPeer();
 }

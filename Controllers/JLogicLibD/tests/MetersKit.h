@@ -42,7 +42,9 @@ inline int32_t paramInt(int index) {
     rt::ParGetInt(&e, &v);
     return v;
 }
-inline uint32_t paramRaw(int index) { return uint32_t(rt::elemInt(param(index))); }
+inline uint32_t paramRaw(int index) {
+    return uint32_t(rt::elemInt(param(index)));
+}
 
 // Requests the peer printed ("REQ <hex>"), in order.
 inline std::vector<std::string> requests(const std::string &out) {
@@ -76,7 +78,7 @@ inline uint32_t packed(RtDateTime r) {
 
 // One runtime with one task whose port the peer serves.
 class Bench {
-public:
+  public:
     explicit Bench(int port = 4) : port_(port) {
         env_ = "VERAN_COM" + std::to_string(port);
         setenv(env_.c_str(), pty_.a().c_str(), 1);
@@ -98,8 +100,8 @@ public:
         return JLROpenSerialPort(port_, 9600, 8, 0, 0, 20) == 0;
     }
     void peer(const std::string &script, const std::string &scenarioJson) {
-        peer_ = std::make_unique<PythonPeer>(script, QStringList{QString::fromStdString(pty_.b()),
-                                                                 QString::fromStdString(scenarioJson)});
+        peer_ = std::make_unique<PythonPeer>(
+            script, QStringList{QString::fromStdString(pty_.b()), QString::fromStdString(scenarioJson)});
     }
     bool peerOk() const { return peer_ && peer_->ok(); }
     std::vector<std::string> finishPeer() {
@@ -109,7 +111,7 @@ public:
         return requests(out);
     }
 
-private:
+  private:
     int port_;
     std::string env_;
     PtyPair pty_;

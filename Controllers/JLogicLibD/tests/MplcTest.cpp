@@ -26,7 +26,9 @@ struct Module {
     std::vector<Point> points;
 };
 
-TCtrlValue out() { return element(rt::FLOAT, 0, 0x18, rt::kFlagNoValue); }
+TCtrlValue out() {
+    return element(rt::FLOAT, 0, 0x18, rt::kFlagNoValue);
+}
 
 std::vector<uint8_t> hubImage(const std::vector<Module> &mods, const Settings &task) {
     int total = 0;
@@ -123,15 +125,17 @@ TEST(Mplc, HubFindsMeterAndMeterValuesArrive) {
         {"Hub A", 0x0101, {{2, 0, true, out()}, {3, 0, true, out()}, {1, 2, true, out()}, {0, 0, true, out()}}},
         {"Hub B", 0x0202, {{1, 2, true, out()}, {0, 0, true, out()}}},
         {"Hub dup", 0x0101, {{0, 0, true, out()}}},
-        {"M233 one", 0x12345678, {{0, 0, true, out()}, {0, 3, true, out()}, {2, 0, true, out()}, {3, 0, true, out()},
-                                 {0, 2, false, in0}}},
+        {"M233 one",
+         0x12345678,
+         {{0, 0, true, out()}, {0, 3, true, out()}, {2, 0, true, out()}, {3, 0, true, out()}, {0, 2, false, in0}}},
         {"M203 Hub", 0x0BADBEEF, {{0, 0, true, out()}}},
     };
     const RtDateTime a = localNow(-72000), b = localNow(-36000);
-    bench.peer("meters_hub.py", "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":4,\"clock\":" + clockOf(a) +
-                                    ",\"nodes\":[305419896,17,18]},\"514\":{\"cfg\":0,\"segments\":1,\"clock\":" +
-                                    clockOf(b) + ",\"nodes\":[]}},\"answers\":{\"305419896\":{\"0802\":[1,2],"
-                                    "\"081100\":[129,16,39]}}}");
+    bench.peer("meters_hub.py",
+               "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":4,\"clock\":" + clockOf(a) +
+                   ",\"nodes\":[305419896,17,18]},\"514\":{\"cfg\":0,\"segments\":1,\"clock\":" + clockOf(b) +
+                   ",\"nodes\":[]}},\"answers\":{\"305419896\":{\"0802\":[1,2],"
+                   "\"081100\":[129,16,39]}}}");
     ASSERT_TRUE(bench.peerOk());
     const auto image = hubImage(mods, taskSettingsFor(7, false, true));
     Messages::lines().clear();
@@ -216,7 +220,7 @@ TEST(Mplc, NodeFilesRoundTrip) {
         const auto image = hubImage(mods, taskSettingsFor(7, true, false));
         ASSERT_TRUE(InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0));
         ASSERT_EQ(JLROpenSerialPort(7, 9600, 8, 0, 0, 40), 0);
-        SerialTaskProc(0); // the hub is checked and answers
+        SerialTaskProc(0);         // the hub is checked and answers
         EXPECT_EQ(paramInt(4), 1); // one meter not found
         std::vector<TCtrlValue> glob(5);
         ASSERT_TRUE(GetGlobArray(5, glob.data()));
@@ -283,8 +287,8 @@ TEST(Mplc, FailedStatusWithAnswerAndEmptyEnergyWord) {
     for (int i = 1; i < 32; ++i)
         nodes += "," + std::to_string(0x01000000 + i);
     bench.peer("meters_hub.py", "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":1,\"nodes\":[" + nodes +
-                                    "]}},\"status\":{\"" + std::to_string(0x00C0FFEE) +
-                                    "\":4},\"answers\":{\"" + std::to_string(0x00C0FFEE) +
+                                    "]}},\"status\":{\"" + std::to_string(0x00C0FFEE) + "\":4},\"answers\":{\"" +
+                                    std::to_string(0x00C0FFEE) +
                                     "\":{\"0802\":[0,5],\"050000\":[255,255,255,255,0,0,57,48]}}}");
     ASSERT_TRUE(bench.peerOk());
     const auto image = hubImage(mods, taskSettingsFor(7, false, false));

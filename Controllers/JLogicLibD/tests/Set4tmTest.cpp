@@ -114,7 +114,7 @@ TEST(Set4tm, PollReadsScaledValuesAndEnergyOncePer600s) {
     EXPECT_EQ(param(30).quality, 0xC0);
     EXPECT_FLOAT_EQ(paramFloat(35), 1.5f);
     const auto reqs = bench.finishPeer();
-    EXPECT_EQ(countFn(reqs, "0705"), 4); // 2 kinds x 2 groups, first poll only
+    EXPECT_EQ(countFn(reqs, "0705"), 4);   // 2 kinds x 2 groups, first poll only
     EXPECT_EQ(countFn(reqs, "070812"), 1); // the meter's parameters once
     EXPECT_EQ(countFn(reqs, "0701313233343536"), 2);
 }
@@ -132,7 +132,8 @@ TEST(Set4tm, ClockCorrectedOncePerDayInsideItsWindow) {
         RtDateTime computer{2026, 1, 15, 10, uint16_t(k.meterMinute), 50, 0, 1};
         RtDateTime meter = computer;
         rt::dtFromSeconds(rt::dtSeconds(computer) - uint32_t(k.offBy), meter);
-        bench.peer("meters_set4tm.py", "{\"address\":7,\"password\":\"313233343536\",\"clock\":" + clockJson(meter) + "}");
+        bench.peer("meters_set4tm.py",
+                   "{\"address\":7,\"password\":\"313233343536\",\"clock\":" + clockJson(meter) + "}");
         ASSERT_TRUE(bench.peerOk());
         ASSERT_TRUE(bench.start(meterImage(c, bench.port())));
         computerTimeIs(computer);
@@ -246,14 +247,14 @@ TEST(Set4tm, ProfileAcrossDstChangeAndItsCache) {
         memory += "\"" + std::to_string(base) + "\":" + list(header(hours[h][0], 26, 10, 2025, hours[h][1])) + ",";
         for (int k = 0; k < 2; ++k, ++slice) {
             const int ch0 = 1000 * (slice + 1), ch1 = 10 * (slice + 1);
-            memory += "\"" + std::to_string(base + 8 * (k + 1)) + "\":" +
-                      list({ch0 >> 8, ch0 & 0xFF, ch1 >> 8, ch1 & 0xFF, 0, 0, 0, 0}) + ",";
+            memory += "\"" + std::to_string(base + 8 * (k + 1)) +
+                      "\":" + list({ch0 >> 8, ch0 & 0xFF, ch1 >> 8, ch1 & 0xFF, 0, 0, 0, 0}) + ",";
         }
     }
     memory.back() = '}';
-    bench.peer("meters_set4tm.py", "{\"address\":7,\"password\":\"313233343536\",\"clock\":" + clockJson(localNow()) +
-                                       ",\"last\":[0,5,26,10,2025],\"search\":{\"0,26,10,2025\":256},\"memory\":" +
-                                       memory + "}");
+    bench.peer("meters_set4tm.py",
+               "{\"address\":7,\"password\":\"313233343536\",\"clock\":" + clockJson(localNow()) +
+                   ",\"last\":[0,5,26,10,2025],\"search\":{\"0,26,10,2025\":256},\"memory\":" + memory + "}");
     ASSERT_TRUE(bench.peerOk());
     ASSERT_TRUE(bench.start(meterImage(c, bench.port())));
     SerialTaskProc(0);
@@ -265,7 +266,8 @@ TEST(Set4tm, ProfileAcrossDstChangeAndItsCache) {
     Messages::lines().clear();
     ASSERT_EQ(GetHistoryST(0, 3, from, to, recs, 20, &count), 0) << Messages::all();
     EXPECT_TRUE(Messages::contains("SET4TM_GetHistory: 26.10.2025 01:00:00 (0) - 26.10.2025 04:00:00 (1)"));
-    const int expect[8][3] = {{1, 30, 0}, {2, 0, 0}, {2, 30, 0}, {2, 0, 1}, {2, 30, 1}, {3, 0, 1}, {3, 30, 1}, {4, 0, 1}};
+    const int expect[8][3] = {{1, 30, 0}, {2, 0, 0}, {2, 30, 0}, {2, 0, 1},
+                              {2, 30, 1}, {3, 0, 1}, {3, 30, 1}, {4, 0, 1}};
     ASSERT_EQ(count, 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(recs[i].hour, expect[i][0]) << i;
@@ -298,4 +300,46 @@ TEST(Set4tm, ProfileAcrossDstChangeAndItsCache) {
     const auto reqs = bench.finishPeer();
     EXPECT_EQ(countFn(reqs, "070328"), 1 + 3); // found at once; then 02 summer, 02 and 03 winter, not found
     EXPECT_EQ(countFn(reqs, "070603"), 5 * 3); // five hours of memory read once: the cache answered the rest
+}
+
+// Daily and monthly energy history: steps older than the meter keeps get no value.
+TEST(Set4tm, EnergyHistoryByDayAndMonth) {
+    Bench bench;
+    ASSERT_TRUE(bench.ptyOk());
+    MeterCfg c;
+    c.kinds = (1u << 13) | (1u << 15);
+    const RtDateTime now = localNow();
+    const int prevMonth = now.month == 1 ? 12 : now.month - 1;
+    bench.peer("meters_set4tm.py", "{\"address\":7,\"password\":\"313233343536\",\"clock\":" + clockJson(now) +
+                                       ",\"energy\":{\"5,80,0\":[20000,0,0,0],\"5," + std::to_string(0x30 + prevMonth) +
+                                       ",0\":[30000,0,0,0],\"5," + std::to_string(0x30 + now.month) +
+                                       ",0\":[40000,0,0,0]}}");
+    ASSERT_TRUE(bench.peerOk());
+    ASSERT_TRUE(bench.start(meterImage(c, bench.port())));
+    SerialTaskProc(0);
+    THistRecord recs[20] = {};
+    uint16_t count = 0;
+    RtDateTime from = now, to = now;
+    from.hour = to.hour = 0;
+    from.minute = from.second = to.minute = to.second = 0;
+    rt::dtSubInterval(from, RtDateTime{0, 0, 3, 0, 0, 0, 0, 0});
+    ASSERT_EQ(GetHistoryST(0, 3, from, to, recs, 20, &count), 0);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(recs[0].value.quality, 0x18);
+    EXPECT_EQ(recs[1].value.quality, 0x18);
+    EXPECT_EQ(recs[2].value.quality, 0xC0);
+    EXPECT_FLOAT_EQ(rt::elemFloat(recs[3].value), 2.0f);
+    EXPECT_EQ(recs[3].day, now.day);
+
+    RtDateTime monthFrom = now;
+    monthFrom.year = uint16_t(now.month == 1 ? now.year - 1 : now.year);
+    monthFrom.month = uint16_t(prevMonth);
+    count = 0;
+    ASSERT_EQ(GetHistoryST(0, 5, monthFrom, now, recs, 20, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(rt::elemFloat(recs[0].value), 3.0f);
+    EXPECT_EQ(recs[0].day, 1);
+    EXPECT_FLOAT_EQ(rt::elemFloat(recs[1].value), 4.0f);
+    const auto reqs = bench.finishPeer();
+    EXPECT_EQ(countFn(reqs, "070550"), 2); // yesterday and today only
 }

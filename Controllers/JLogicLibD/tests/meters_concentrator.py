@@ -17,6 +17,7 @@ def main():
     concentrators = {int(k): v for k, v in sc.get("concentrators", {}).items()}
     silent = set(sc.get("silent", []))
     damage = {int(k): v for k, v in sc.get("damage", {}).items()}
+    served = set()  # with "once", a meter's records come in the first answer only
     log("READY")
     while True:
         req = line.frame(envelope_complete if tunnel else packet_complete)
@@ -39,7 +40,11 @@ def main():
         elif data[0] == 0x85:
             meter = str(data[1] | (data[2] << 8))
             body = bytes([0x85, data[1], data[2]])
-            for code, value, cdata, flip, mi, h, d, mo, y in conc.get("meters", {}).get(meter, []):
+            records = conc.get("meters", {}).get(meter, [])
+            if sc.get("once") and meter in served:
+                records = []
+            served.add(meter)
+            for code, value, cdata, flip, mi, h, d, mo, y in records:
                 w = check_word(cdata) ^ flip
                 body += bytes([code, value & 0xFF, value >> 8, w & 0xFF, w >> 8, 0, mi, h, d - 1, mo - 1,
                                (y - 2000) & 0xFF])
