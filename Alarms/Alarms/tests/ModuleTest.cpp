@@ -1,0 +1,368 @@
+// The alarm module under a stand-in server: its lifecycle and result codes, the evaluation of
+// passport changes, the events it records, the active list as its TCP clients see it.
+#include "AlarmEval.h"
+#include "AlarmService.h"
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace alarmtest;
+using alrmprot::TAlrm;
+
+namespace {
+
+// An Alarms.xml whose root settings are cfg and whose root alarms are the passports given.
+std::string alarmsXml(const std::string &cfg, const std::vector<int> &passports, const std::string &groups = {}) {
+    std::string x = "<Alarms Name=\"Тест\"><OwnCfg>True</OwnCfg><Cfg>" + cfg + "</Cfg><Alarms>";
+    for (int id : passports)
+        x += "<Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId><PsId>" + std::to_string(id) + "</PsId></Alarm>";
+    x += "</Alarms>" + groups + "</Alarms>";
+    return x;
+}
+
+const char *kOnlyUpper = "<VAU><Enbl>True</Enbl></VAU><VPU><Enbl>True</Enbl></VPU>"
+                         "<NPU><Enbl>False</Enbl></NPU><NAU><Enbl>False</Enbl></NAU>";
+
+std::vector<int> types(const std::vector<RecordedEvent> &events) {
+    std::vector<int> t;
+    for (const auto &e : events)
+        t.push_back(e.type);
+    return t;
+}
+
+using Packets = std::vector<std::pair<int, int>>; // code, state
+
+// The next n alarm packets as (code, state), confirmed.
+Packets receive(Client &c, size_t n) {
+    Packets out;
+    TAlrm a;
+    uint16_t number;
+    while (out.size() < n && c.nextAlarm(a, number, 3000))
+        out.push_back({a.Code, a.State});
+    return out;
+}
+
+// Packets that come without waiting for more than a short while.
+Packets rest(Client &c) {
+    Packets out;
+    TAlrm a;
+    uint16_t number;
+    while (c.nextAlarm(a, number, 300))
+        out.push_back({a.Code, a.State});
+    return out;
+}
+
+bool contains(const std::vector<std::string> &lines, const std::string &text) {
+    for (const auto &l : lines)
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(AlarmsModule, InitializeResultCodes) {
+    {
+        Host h;
+        h.makeProject("", false);
+        ASSERT_TRUE(h.load());
+        EXPECT_EQ(h.initialize(), -2);
+        EXPECT_TRUE(contains(h.logLines(), "Не найден файл с настройками модуля"));
+        EXPECT_EQ(h.start(), -1);
+        EXPECT_EQ(h.stop(), -1);
+        EXPECT_EQ(h.initialize(nullptr), -666);
+    }
+    {
+        Host h;
+        h.makeProject("<Alarms><OwnCfg>True</Alarms>");
+        ASSERT_TRUE(h.load());
+        EXPECT_EQ(h.initialize(), -3);
+        EXPECT_TRUE(contains(h.logLines(), "Ошибка при загрузке конфигурации:\n"));
+    }
+    {
+        // No events table: refused with the code, not a crash.
+        Host h;
+        h.makeProject(alarmsXml(kOnlyUpper, {1}));
+        h.record.Events = nullptr;
+        ASSERT_TRUE(h.load());
+        EXPECT_EQ(h.initialize(), -666);
+        h.record.Events = &h.table;
+        h.table.ADDEVENT2 = nullptr;
+        EXPECT_EQ(h.initialize(), -666);
+        EXPECT_EQ(h.start(), -1);
+    }
+    {
+        // A station that is not this computer: the local id cannot be determined.
+        Host h;
+        h.makeProject(alarmsXml(kOnlyUpper, {1}));
+        h.project.writeStations("LocalStationID=-1\r\nMyIP_address=10.254.254.254\r\nQuanStations=0");
+        ASSERT_TRUE(h.load());
+        EXPECT_EQ(h.initialize(), -1);
+        EXPECT_TRUE(contains(h.logLines(), "Не удалось определить идентификатор локальной станции"));
+    }
+    {
+        Host h;
+        h.makeProject(alarmsXml(kOnlyUpper, {1}));
+        ASSERT_TRUE(h.load());
+        ASSERT_EQ(h.initialize(), 0);
+        EXPECT_GE(h.group("Alarms"), 0);
+        EXPECT_GE(h.group("Messages"), 0);
+        EXPECT_NE(h.group("Alarms"), h.group("Messages"));
+        TPasspState s{};
+        EXPECT_EQ(h.changed(s), -2); // not started
+        EXPECT_EQ(h.fn<TONPARAMCHANGED>("ONPARAMCHANGED")(nullptr), -1);
+        EXPECT_EQ(h.start(), 0);
+        EXPECT_TRUE(h.waitReady());
+        EXPECT_EQ(h.stop(), 0);
+        EXPECT_EQ(h.changed(s), -2);
+        EXPECT_EQ(h.deinitialize(), 0);
+        EXPECT_EQ(h.start(), -1);
+    }
+}
+
+// The values 50, 85, 105, 90, 50 with only the upper zones: codes 5, 1, 3, 1, 5.
+class AnalogSequence : public testing::TestWithParam<bool> {};
+
+TEST_P(AnalogSequence, RaisesTheZoneChangesAndTheReturnWithNEnbl) {
+    const bool nEnbl = GetParam();
+    Host h;
+    h.makeProject(alarmsXml(std::string(kOnlyUpper) + "<NEnbl>" + (nEnbl ? "True" : "False") + "</NEnbl>", {1}));
+    ASSERT_TRUE(h.load());
+    h.setAnalog(1, 50);
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    EXPECT_TRUE(h.takeEvents().empty()); // the first 5 raises nothing
+    Client c;
+    ASSERT_TRUE(c.connect(h.port));
+    // What the client sees: each new alarm first ends the one before (state 2).
+    const std::vector<std::pair<float, Packets>> steps = {
+        {85.f, {{1, 1}}}, {105.f, {{1, 2}, {3, 1}}}, {90.f, {{3, 2}, {1, 1}}},
+        {50.f, nEnbl ? Packets{{1, 2}, {5, 1}} : Packets{{1, 2}}}};
+    for (const auto &[value, packets] : steps) {
+        EXPECT_EQ(h.feedAnalog(1, value), 0);
+        EXPECT_EQ(receive(c, packets.size()), packets) << value;
+    }
+    EXPECT_EQ(h.feedAnalog(1, 50), 0);       // the same value again raises nothing
+    EXPECT_EQ(h.feedAnalog(1, 120, 252), 0); // a bad state changes nothing
+    EXPECT_EQ(h.feedAnalog(1, 50), 0);
+    EXPECT_TRUE(rest(c).empty());
+    const auto events = h.takeEvents();
+    std::vector<int> expected = {1, 3, 1};
+    if (nEnbl)
+        expected.push_back(5);
+    EXPECT_EQ(types(events), expected);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].text, "ВПУ (Температура)");
+    EXPECT_EQ(events[1].text, "ВАУ (Температура)");
+    EXPECT_EQ(events[1].group, h.group("Alarms"));
+    EXPECT_EQ(events[1].prior, 3);
+    EXPECT_FLOAT_EQ(events[1].state.Value.AsFloat, 105.f);
+    if (nEnbl) {
+        EXPECT_EQ(events[3].group, h.group("Messages"));
+        EXPECT_EQ(events[3].text, "Норма (Температура)");
+    }
+    EXPECT_TRUE(h.takeAcks().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NEnbl, AnalogSequence, testing::Bool());
+
+struct DiscreteCase {
+    const char *name;
+    int dsAlrm;
+    bool autoAck;
+    std::vector<bool> values;      // first in the initial pass
+    std::vector<int> events;       // event types recorded
+    std::vector<Packets> packets; // as the client sees them: at connect, then after each change
+    int acksAuto;
+};
+
+class Discrete : public testing::TestWithParam<DiscreteCase> {};
+
+TEST_P(Discrete, RaisesByItsRule) {
+    const DiscreteCase &dc = GetParam();
+    Host h;
+    h.makeProject(alarmsXml("<DsAlrm>" + std::to_string(dc.dsAlrm) + "</DsAlrm><Auto>" +
+                                (dc.autoAck ? "True" : "False") + "</Auto><DsTxt>%t %n: %v</DsTxt>",
+                            {2}));
+    ASSERT_TRUE(h.load());
+    h.setDiscrete(2, dc.values[0]);
+    ASSERT_EQ(h.initialize(), 0);
+    Client c;
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    ASSERT_TRUE(c.connect(h.port));
+    EXPECT_EQ(receive(c, dc.packets[0].size()), dc.packets[0]);
+    for (size_t i = 1; i < dc.values.size(); ++i) {
+        EXPECT_EQ(h.feedDiscrete(2, dc.values[i]), 0);
+        EXPECT_EQ(receive(c, dc.packets[i].size()), dc.packets[i]) << i;
+    }
+    EXPECT_TRUE(rest(c).empty());
+    const auto events = h.takeEvents();
+    EXPECT_EQ(types(events), dc.events);
+    const auto acks = h.takeAcks();
+    EXPECT_EQ(int(acks.size()), dc.acksAuto);
+    for (const auto &k : acks)
+        EXPECT_EQ(k.user, "auto");
+    if (!events.empty() && dc.dsAlrm == 0) {
+        EXPECT_EQ(events[0].text, "Выключение Насос: Отключено");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Discrete,
+    testing::Values(
+        // Off alarm: 0 at start raises 6 in the initial pass (the client connects later and gets
+        // it as active), going to 1 ends it.
+        DiscreteCase{"OffAlarm", 0, false, {false, true}, {6}, {{{6, 1}}, {{6, 2}}}, 0},
+        DiscreteCase{"OffAlarmAuto", 0, true, {false, true}, {6}, {{{6, 1}}, {{6, 0}}}, 1},
+        DiscreteCase{"OnAlarm", 1, false, {false, true, false}, {7}, {{}, {{7, 1}}, {{7, 2}}}, 0},
+        DiscreteCase{"Switch", 2, false, {true, false, true}, {8, 8}, {{}, {{8, 1}}, {{8, 2}, {8, 1}}}, 0}),
+    [](const testing::TestParamInfo<DiscreteCase> &i) { return std::string(i.param.name); });
+
+TEST(AlarmsModule, TextPassportsBlockingAndTemplates) {
+    Host h;
+    // Group "Тексты" raises messages of passport 3; group "Блок" is blocked by passport 4.
+    const std::string groups =
+        "<Groups><Grp Name=\"Тексты\"><OwnCfg>True</OwnCfg><Cfg><Type>0</Type><TxtMess>%t: %v [%g]</TxtMess></Cfg>"
+        "<Alarms><Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId><PsId>3</PsId></Alarm></Alarms></Grp>"
+        "<Grp Name=\"Блок\"><OwnCfg>True</OwnCfg><Cfg><LckTyp>1</LckTyp><LckPsp><StId>0</StId><Type>1</Type>"
+        "<GrId>1</GrId><PsId>4</PsId></LckPsp><VAU><Txt>Насос %n: %v %m (%q) %s %x %n</Txt></VAU></Cfg>"
+        "<Alarms><Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId><PsId>5</PsId></Alarm></Alarms></Grp></Groups>";
+    h.makeProject(alarmsXml(kOnlyUpper, {}, groups));
+    ASSERT_TRUE(h.load());
+    h.setText(3, "Автомат");
+    h.setAnalog(5, 3);
+    h.setDiscrete(4, false);
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    auto events = h.takeEvents();
+    ASSERT_EQ(types(events), std::vector<int>{9}); // a text passport raises at the first pass
+    EXPECT_EQ(events[0].text, "Текст: Автомат [Тексты]");
+    EXPECT_EQ(events[0].group, h.group("Messages"));
+    EXPECT_EQ(h.feedText(3, "Автомат"), 0);
+    EXPECT_TRUE(h.takeEvents().empty());
+    EXPECT_EQ(h.feedText(3, "Ручной"), 0);
+    EXPECT_EQ(types(h.takeEvents()), std::vector<int>{9});
+
+    // Passport 5 (borders 1/9): 9.5 enters VAU; the template expands, "%x" keeps the rest.
+    h.setAnalog(5, 9.5f);
+    {
+        std::lock_guard lock(h.m);
+        h.passports[keyOf({0, 1, 1, 5})].Quality = 7;
+    }
+    EXPECT_EQ(h.changed(h.state(5)), 0);
+    events = h.takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, "Насос H1: 9.500 м ( 7) Тестовая станция %x %n");
+
+    // Blocking passport at 1: the next event is dropped, the earlier alarm still ends.
+    Client c;
+    ASSERT_TRUE(c.connect(h.port));
+    // Newest first at connect: the alarm, then the text message.
+    EXPECT_EQ(receive(c, 2), (Packets{{3, 1}, {9, 1}}));
+    h.setDiscrete(4, true);
+    EXPECT_EQ(h.feedAnalog(5, 0.5f), 0); // would be NAU, disabled: norm, the alarm ends, no event
+    EXPECT_EQ(receive(c, 1), (Packets{{3, 2}}));
+    EXPECT_EQ(h.feedAnalog(5, 9.7f), 0); // VAU again: blocked
+    EXPECT_TRUE(h.takeEvents().empty());
+    EXPECT_TRUE(rest(c).empty());
+}
+
+TEST(AlarmsModule, AcknowledgementsAndTheLimit) {
+    Host h;
+    h.makeProject(alarmsXml(kOnlyUpper, {1}));
+    ASSERT_TRUE(h.load());
+    h.setAnalog(1, 50);
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    // 1025 alarms: each zone change raises one; nobody acknowledges them.
+    for (int i = 0; i < 1025; ++i)
+        ASSERT_EQ(h.feedAnalog(1, i % 2 ? 85.f : 105.f), 0);
+    auto acks = h.takeAcks();
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].user, "заквитирован автоматически (превышен MAX_ALARM_COUNT)");
+    const auto events = h.takeEvents();
+    ASSERT_EQ(events.size(), 1025u);
+    EXPECT_EQ(acks[0].guid.Data1, events[0].guid.Data1);
+
+    // A client gets the 1024 entries newest first and acknowledges the newest by its id.
+    Client c;
+    ASSERT_TRUE(c.connect(h.port));
+    TAlrm a, newest;
+    uint16_t n;
+    ASSERT_TRUE(c.nextAlarm(newest, n));
+    int count = 1;
+    while (c.nextAlarm(a, n, 1000))
+        ++count;
+    EXPECT_EQ(count, 1024);
+    c.ack(1, newest.Id, "Оператор");
+    c.ack(1, newest.Id, "Оператор"); // the same number again: neither confirmed nor processed
+    c.ack(2, 123456789, "Оператор"); // an unknown id: confirmed, nothing happens
+    std::vector<std::string> receipts;
+    ASSERT_TRUE(c.nextAlarm(a, n));
+    EXPECT_EQ(a.Id, newest.Id);
+    EXPECT_EQ(a.State, 0);
+    std::string p;
+    while (c.next(p, 300))
+        c.others.push_back(p);
+    std::vector<uint16_t> numbers;
+    for (const std::string &r : c.others) {
+        uint16_t k;
+        if (alrmprot::ParseReceipt(reinterpret_cast<const uint8_t *>(r.data()), r.size(), k) && r[1] == 10)
+            numbers.push_back(k);
+    }
+    EXPECT_EQ(numbers, (std::vector<uint16_t>{1, 2}));
+    acks = h.takeAcks();
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].user, "Оператор");
+    EXPECT_EQ(acks[0].guid.Data1, events.back().guid.Data1);
+    EXPECT_TRUE(contains(h.logLines(), "с адреса 127.0.0.1"));
+}
+
+TEST(AlarmsModule, StopAndStartKeepTheEvaluationState) {
+    Host h;
+    h.makeProject(alarmsXml(kOnlyUpper, {1}));
+    ASSERT_TRUE(h.load());
+    h.setAnalog(1, 105);
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    EXPECT_EQ(types(h.takeEvents()), std::vector<int>{3});
+    ASSERT_EQ(h.stop(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    EXPECT_TRUE(h.takeEvents().empty()); // still in alarm: nothing new
+    Client c;
+    ASSERT_TRUE(c.connect(h.port));
+    TAlrm a;
+    uint16_t n;
+    EXPECT_FALSE(c.nextAlarm(a, n, 300)); // the active list starts empty
+    EXPECT_EQ(h.feedAnalog(1, 85), 0);
+    EXPECT_TRUE(c.nextAlarm(a, n));
+    EXPECT_EQ(a.Code, 1);
+}
+
+TEST(AlarmsTemplates, FormatsAndPlaceholders) {
+    EXPECT_EQ(alarms::FormatAnalog(3), "3.000");
+    EXPECT_EQ(alarms::FormatAnalog(12.5f), "12.500");
+    EXPECT_EQ(alarms::FormatAnalog(-0.25f), "-0.250");
+    EXPECT_EQ(alarms::FormatAnalog(1234567.f), "1234567.000");
+    EXPECT_EQ(alarms::FormatAnalog(12345.678f), "12345.680");
+    EXPECT_EQ(alarms::FormatAnalog(123456789.f), "1.234568E+08");
+    alarms::TStation st;
+    alarms::TAlarm &al = *st.AddAlarm({});
+    al.Nam = "Давление";
+    al.ValTyp = vtAnalog;
+    TPasspState s{};
+    const alarms::TGroupCfg cfg;
+    const struct {
+        const char *tpl, *out;
+    } cases[] = {{"%t (%n)", "ВАУ (Давление)"}, {"100%", "100%"}, {"a %x b %n", "a %x b %n"},
+                 {"%%n", "%%n"},               {"", ""},          {"%n%", "Давление%"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(alarms::ExpandTemplate(c.tpl, al, cfg, "", 3, s, "S"), c.out) << c.tpl;
+    EXPECT_EQ(alarms::CodeText(10), "?");
+}
+
+} // namespace
