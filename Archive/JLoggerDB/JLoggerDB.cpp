@@ -26,7 +26,9 @@ const char *answer(const std::string &utf8) {
     return g_answer.c_str();
 }
 
-std::string text(const char *p) { return p ? platform::fromCp1251(p) : std::string(); }
+std::string text(const char *p) {
+    return p ? platform::fromCp1251(p) : std::string();
+}
 
 // "server:file" -> server and file; a bare path (or a drive path) has no server.
 void splitConnection(const std::string &conn, std::string &server, std::string &file) {
@@ -63,8 +65,8 @@ void addReaderUser(const std::string &conn, const std::string &user, const std::
 }
 
 // Creates the database and runs the script; a failed script drops the half-made database.
-std::string createDatabase(const std::string &conn, const std::string &user, const std::string &password,
-                           int pageSize, bool createReader, const std::vector<std::string> &script,
+std::string createDatabase(const std::string &conn, const std::string &user, const std::string &password, int pageSize,
+                           bool createReader, const std::vector<std::string> &script,
                            const std::function<void(fb::Connection &)> &fill) {
     std::string server, file;
     splitConnection(conn, server, file);

@@ -14,8 +14,12 @@ namespace evs {
 
 namespace {
 const QString kDefault = QStringLiteral("(Default)");
-QString clsidKey() { return QStringLiteral("Software\\Classes\\CLSID\\") + kJEventsClsid; }
-QString progIdKey() { return QStringLiteral("Software\\Classes\\") + kJEventsProgId; }
+QString clsidKey() {
+    return QStringLiteral("Software\\Classes\\CLSID\\") + kJEventsClsid;
+}
+QString progIdKey() {
+    return QStringLiteral("Software\\Classes\\") + kJEventsProgId;
+}
 } // namespace
 
 std::string canonicalProjectPath(const std::string &projectFile) {
@@ -34,10 +38,10 @@ QString socketFolder() {
 }
 
 QString jeventsSocketPath(const std::string &projectFile) {
-    QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(canonicalProjectPath(projectFile)),
-                                               QCryptographicHash::Sha1)
-                          .toHex()
-                          .left(20);
+    QByteArray hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(canonicalProjectPath(projectFile)), QCryptographicHash::Sha1)
+            .toHex()
+            .left(20);
     return socketFolder() + "/jevents-" + QString::fromLatin1(hash) + ".sock";
 }
 

@@ -153,6 +153,8 @@ std::vector<std::string> upgradeStepC() {
             "CREATE INDEX LIST_EVENTS_IDX_PSPID ON LIST_EVENTS (PASSPID)"};
 }
 
-std::vector<std::string> upgradeStepD() { return {"CREATE INDEX LIST_EVENTS_IDX_EVTTYPE ON LIST_EVENTS (EVENT_TYPE)"}; }
+std::vector<std::string> upgradeStepD() {
+    return {"CREATE INDEX LIST_EVENTS_IDX_EVTTYPE ON LIST_EVENTS (EVENT_TYPE)"};
+}
 
 } // namespace evs

@@ -28,7 +28,9 @@ bool ownsAddress(const std::string &address) {
     return GetCurentIPs(ips) == 0 && ArrayContainsIP(ips, a);
 }
 
-int localStationId(const std::string &projectFile) { return GetLocalStationID(projectFile); }
+int localStationId(const std::string &projectFile) {
+    return GetLocalStationID(projectFile);
+}
 
 std::string localStationIp(const std::string &projectFile, int station, bool clientSide) {
     int32_t a = GetLocalStationIP(projectFile, station, clientSide);

@@ -10,9 +10,9 @@
 namespace evs {
 
 std::string EventTypeText(int8_t type) {
-    static const char *const texts[] = {"",      "ВПУ",      "НПУ",         "ВАУ",          "НАУ",   "Норма",
-                                        "Выключение", "Включение", "Переключение", "Текст", "Диапазон", "Меньше",
-                                        "Больше", "Ошибка",   "ТУ",          "ТУ DutyAscue"};
+    static const char *const texts[] = {"",           "ВПУ",       "НПУ",          "ВАУ",         "НАУ",      "Норма",
+                                        "Выключение", "Включение", "Переключение", "Текст",       "Диапазон", "Меньше",
+                                        "Больше",     "Ошибка",    "ТУ",           "ТУ DutyAscue"};
     if (type < 1 || type > 15)
         return {};
     return texts[type];
@@ -43,8 +43,8 @@ int EvsMessageBox(const std::string &text, const std::string &caption, unsigned 
         break;
     }
     bool yesNo = (flags & 0x0F) == MB_YESNO;
-    int r = platform::showMessageBox(QString::fromStdString("События - " + caption), QString::fromStdString(text),
-                                     icon, yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
+    int r = platform::showMessageBox(QString::fromStdString("События - " + caption), QString::fromStdString(text), icon,
+                                     yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
     if (yesNo)
         return r ? IDYES : IDNO;
     return IDOK;
@@ -65,7 +65,9 @@ void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time) {
     time = static_cast<uint32_t>(ticks);
 }
 
-std::string ScramblePassword(const std::string &utf8) { return ::ScramblePassword(utf8); }
+std::string ScramblePassword(const std::string &utf8) {
+    return ::ScramblePassword(utf8);
+}
 
 void CheckChildren(QTreeWidgetItem *item) {
     if (!item)

@@ -68,7 +68,9 @@ std::string statusText(const intptr_t *status) {
 }
 
 namespace {
-long firstCode(const ISC_STATUS *status) { return status[0] == 1 ? static_cast<long>(status[1]) : 0; }
+long firstCode(const ISC_STATUS *status) {
+    return status[0] == 1 ? static_cast<long>(status[1]) : 0;
+}
 
 bool anyConnectionCode(const ISC_STATUS *status) {
     // Walk the status vector: clusters of (kind, value[, value]).
@@ -107,7 +109,9 @@ struct Cell {
 } // namespace
 
 Connection::Connection() = default;
-Connection::~Connection() { detach(); }
+Connection::~Connection() {
+    detach();
+}
 
 void Connection::raise(const intptr_t *status, const std::string &context) {
     std::string text = statusText(status);
@@ -137,8 +141,8 @@ void Connection::attach(const std::string &database, const std::string &user, co
     password_ = password;
 }
 
-void Connection::create(const std::string &database, const std::string &user, const std::string &password,
-                        int pageSize, const std::string &charset) {
+void Connection::create(const std::string &database, const std::string &user, const std::string &password, int pageSize,
+                        const std::string &charset) {
     detach();
     auto quote = [](const std::string &s) {
         std::string r = "'";
@@ -208,8 +212,7 @@ void Connection::start() {
         return;
     if (!db_)
         throw FbError("Нет подключения к БД", isc_bad_db_handle, true);
-    static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                         isc_tpb_wait};
+    static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     ISC_STATUS_ARRAY status{};
     if (isc_start_transaction(status, &tr_, 1, &db_, static_cast<unsigned short>(sizeof(tpb)), tpb)) {
         tr_ = 0;

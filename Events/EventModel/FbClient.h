@@ -15,32 +15,41 @@ namespace fb {
 struct PreparedStatement;
 
 class FbError : public std::runtime_error {
-public:
+  public:
     FbError(const std::string &text, long gdsCode, bool connectionLost)
         : std::runtime_error(text), gdsCode_(gdsCode), connectionLost_(connectionLost) {}
     long gdsCode() const { return gdsCode_; }
     // True when the attachment is gone (network, shutdown, I/O): the database is not connected.
     bool connectionLost() const { return connectionLost_; }
 
-private:
+  private:
     long gdsCode_;
     bool connectionLost_;
 };
 
-struct Date { int32_t days; };      // days since 17.11.1858
-struct Time { uint32_t ticks; };    // 1/10000 s since midnight
-struct Timestamp { int32_t days; uint32_t ticks; };
+struct Date {
+    int32_t days;
+}; // days since 17.11.1858
+struct Time {
+    uint32_t ticks;
+}; // 1/10000 s since midnight
+struct Timestamp {
+    int32_t days;
+    uint32_t ticks;
+};
 struct Null {};
 // Texts are the column's bytes (windows-1251 for CHARACTER SET NONE columns).
 using Value = std::variant<Null, int64_t, double, std::string, Date, Time, Timestamp>;
 
-inline bool isNull(const Value &v) { return std::holds_alternative<Null>(v); }
+inline bool isNull(const Value &v) {
+    return std::holds_alternative<Null>(v);
+}
 int64_t asInt(const Value &v, int64_t def = 0);
 double asDouble(const Value &v, double def = 0);
 std::string asText(const Value &v);
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection &) = delete;
@@ -49,8 +58,8 @@ public:
     // Attaches; the database name is a file (embedded engine) or "host:file". Throws FbError.
     void attach(const std::string &database, const std::string &user, const std::string &password);
     // Creates a database (CREATE DATABASE); throws FbError.
-    void create(const std::string &database, const std::string &user, const std::string &password,
-                int pageSize = 8192, const std::string &charset = "NONE");
+    void create(const std::string &database, const std::string &user, const std::string &password, int pageSize = 8192,
+                const std::string &charset = "NONE");
     void detach() noexcept;
     // Drops the attached database (its file is removed).
     void drop();
@@ -77,7 +86,7 @@ public:
 
     unsigned int *dbHandle() { return &db_; }
 
-private:
+  private:
     [[noreturn]] void raise(const intptr_t *status, const std::string &context);
     void clearStatements() noexcept;
     std::map<std::string, std::unique_ptr<PreparedStatement>> statements_;

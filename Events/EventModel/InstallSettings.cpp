@@ -46,9 +46,17 @@ std::string settingsFile() {
     return {};
 }
 
-std::string adminUser() { return value("AdminUser", "sysdba"); }
-std::string adminPassword() { return value("AdminPassword", "plumbtree"); }
-std::string readerUser() { return value("ReaderUser", "TPR"); }
-std::string readerPassword() { return value("ReaderPassword", "worbel"); }
+std::string adminUser() {
+    return value("AdminUser", "sysdba");
+}
+std::string adminPassword() {
+    return value("AdminPassword", "plumbtree");
+}
+std::string readerUser() {
+    return value("ReaderUser", "TPR");
+}
+std::string readerPassword() {
+    return value("ReaderPassword", "worbel");
+}
 
 } // namespace install

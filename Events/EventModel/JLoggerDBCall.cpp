@@ -16,8 +16,8 @@ bool createEventsDatabase(const std::string &connection, const std::string &user
     }
     CreateEvents createEvents = nullptr;
     CreateArchive createArchive = nullptr;
-    auto missing = platform::bindAll(module, {{"CREATEDBIB", true, &createArchive},
-                                              {"CREATEDBEVENTSIB", true, platform::slotOf(createEvents)}});
+    auto missing = platform::bindAll(
+        module, {{"CREATEDBIB", true, &createArchive}, {"CREATEDBEVENTSIB", true, platform::slotOf(createEvents)}});
     if (!missing.empty()) {
         error = "Не все функции найдены в библиотеке JLoggerDB.dll";
         return false;

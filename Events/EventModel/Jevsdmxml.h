@@ -6,7 +6,7 @@
 namespace evs {
 
 class TDMXML {
-public:
+  public:
     // Starts a new document from a text such as "<JEvents/>".
     bool New(const std::string &text);
     pugi::xml_node Root() { return Doc.document_element(); }

@@ -19,9 +19,13 @@ namespace evs {
 
 const char *const kNewGroupsCategName = "Новые группы событий";
 
-std::string guidText(const QUuid &guid) { return guid.toString(QUuid::WithBraces).toUpper().toStdString(); }
+std::string guidText(const QUuid &guid) {
+    return guid.toString(QUuid::WithBraces).toUpper().toStdString();
+}
 
-QUuid guidFromText(const std::string &text) { return QUuid::fromString(QString::fromStdString(text)); }
+QUuid guidFromText(const std::string &text) {
+    return QUuid::fromString(QString::fromStdString(text));
+}
 
 std::string BytesToHex(const std::string &bytes) {
     static const char *digits = "0123456789ABCDEF";
@@ -55,7 +59,9 @@ std::string HexToBytes(const std::string &text) {
 bool isLoadableIcon(const std::string &ico) {
     if (ico.size() < 6 + 16 + 40)
         return false;
-    auto u16 = [&](size_t o) { return static_cast<unsigned>(static_cast<uint8_t>(ico[o]) | (static_cast<uint8_t>(ico[o + 1]) << 8)); };
+    auto u16 = [&](size_t o) {
+        return static_cast<unsigned>(static_cast<uint8_t>(ico[o]) | (static_cast<uint8_t>(ico[o + 1]) << 8));
+    };
     auto u32 = [&](size_t o) { return static_cast<size_t>(u16(o)) | (static_cast<size_t>(u16(o + 2)) << 16); };
     if (u16(0) != 0 || u16(2) != 1 || u16(4) < 1)
         return false;
@@ -569,14 +575,17 @@ void TListJStations::LoadFromStationsIni(const std::string &projectFile, int loc
         return db ? db : dbs.DefaultDB;
     };
     if (!ini.readBool("Main", "IgnoreLocalSettings", false))
-        Items.push_back({0, ini.readString("Main", "MyName", "Мой компьютер"), dbOf(ini.readString("Main", "DBEvents")), {}});
+        Items.push_back(
+            {0, ini.readString("Main", "MyName", "Мой компьютер"), dbOf(ini.readString("Main", "DBEvents")), {}});
     int64_t count = ini.readInteger("Main", "QuanStations", 0);
     for (int64_t n = 1; n <= count; ++n) {
         std::string sec = "Station_" + std::to_string(n);
         if (!ini.hasSection(sec))
             continue;
-        Items.push_back({static_cast<int>(ini.readInteger(sec, "ID", 0)), ini.readString(sec, "Name", "<Без имени>"),
-                         dbOf(ini.readString(sec, "DBEvents")), {}});
+        Items.push_back({static_cast<int>(ini.readInteger(sec, "ID", 0)),
+                         ini.readString(sec, "Name", "<Без имени>"),
+                         dbOf(ini.readString(sec, "DBEvents")),
+                         {}});
     }
     for (TJStation &s : Items) {
         std::string ip;
@@ -712,13 +721,19 @@ TEvsConfig *CreateEvsLists(const std::string &projectFile) {
     g_config = std::make_unique<TEvsConfig>(projectFile);
     return g_config.get();
 }
-void FreeEvsLists() { g_config.reset(); }
-TEvsConfig *EvsConfig() { return g_config.get(); }
+void FreeEvsLists() {
+    g_config.reset();
+}
+TEvsConfig *EvsConfig() {
+    return g_config.get();
+}
 void LoadEvsConfig() {
     if (g_config)
         g_config->LoadEvsConfig();
 }
-bool SaveEvsConfig(std::string *error) { return g_config && g_config->SaveEvsConfig(error); }
+bool SaveEvsConfig(std::string *error) {
+    return g_config && g_config->SaveEvsConfig(error);
+}
 
 bool TEvsConfig::SaveEvsConfig(std::string *error) {
     QDir().mkpath(QFileInfo(QString::fromStdString(ConfigPath)).absolutePath());

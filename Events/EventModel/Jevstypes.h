@@ -12,8 +12,8 @@
 
 namespace evs {
 
-constexpr int kDefaultColor = -2147483640;   // window text
-constexpr int kDefaultBkColor = -2147483643; // window
+constexpr int kDefaultColor = -2147483640;    // window text
+constexpr int kDefaultBkColor = -2147483643;  // window
 extern const char *const kNewGroupsCategName; // "Новые группы событий"
 
 // Group icons: complete .ico files; a group keeps an index into the list.
@@ -37,7 +37,7 @@ struct TEvsGroup {
 };
 
 class TListEvsGroups {
-public:
+  public:
     TEvsGroup *Add(TEvsCateg *categ);
     size_t Count() const { return items_.size(); }
     TEvsGroup *operator[](size_t i) const { return items_[i].get(); }
@@ -48,12 +48,12 @@ public:
     void LoadFromXML(pugi::xml_node groupsNode, TEvsCateg *categ, TIconList &icons);
     void SaveToXML(pugi::xml_node parent, const TIconList &icons) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TEvsGroup>> items_;
 };
 
 class TEvsCateg {
-public:
+  public:
     int Ident = 0;
     std::string Name;
     bool NotWrite = false;
@@ -61,7 +61,7 @@ public:
 };
 
 class TListEvsCategs {
-public:
+  public:
     TEvsCateg *Add(const std::string &name);
     size_t Count() const { return items_.size(); }
     TEvsCateg *operator[](size_t i) const { return items_[i].get(); }
@@ -86,7 +86,7 @@ public:
 
     TEvsCateg *CategForNewGroups = nullptr;
 
-private:
+  private:
     std::vector<std::unique_ptr<TEvsCateg>> items_;
 };
 
@@ -110,7 +110,7 @@ struct TDBArchiveCfg {
 };
 
 class TDBEvents {
-public:
+  public:
     TDBEvents(const std::string &projectFile, int localStation);
 
     QUuid GUID;
@@ -132,12 +132,12 @@ public:
     void ReadXML(pugi::xml_node dbNode, bool *isDefault);
     void WriteXML(pugi::xml_node dbNode, bool isDefault) const;
 
-private:
+  private:
     std::string projectFile_;
 };
 
 class TListDBEvents {
-public:
+  public:
     TDBEvents *Add(const std::string &projectFile, int localStation);
     size_t Count() const { return items_.size(); }
     TDBEvents *operator[](size_t i) const { return items_[i].get(); }
@@ -152,7 +152,7 @@ public:
 
     TDBEvents *DefaultDB = nullptr;
 
-private:
+  private:
     std::vector<std::unique_ptr<TDBEvents>> items_;
 };
 
@@ -163,7 +163,7 @@ struct TEvsClntAlias {
 };
 
 class TListEvsClntAlias {
-public:
+  public:
     std::vector<TEvsClntAlias> Items;
     bool Loaded = false;
     void LoadFromXML(pugi::xml_node parent);
@@ -182,7 +182,7 @@ struct TJStation {
 };
 
 class TListJStations {
-public:
+  public:
     std::vector<TJStation> Items;
     void LoadFromStationsIni(const std::string &projectFile, int localStation, TListDBEvents &dbs);
     bool SaveDBsToStationsIni(const std::string &projectFile, std::string *error = nullptr) const;
@@ -214,14 +214,14 @@ struct ZonePicker {
 };
 
 class TListEvsZones {
-public:
+  public:
     std::vector<std::unique_ptr<TEvsZone>> Items;
     void BuildZoneTree(ZonePicker &picker, int stationId);
 };
 
 // The module-wide configuration of one process.
 class TEvsConfig {
-public:
+  public:
     explicit TEvsConfig(const std::string &projectFile);
 
     std::string ProjectFile;

@@ -7,7 +7,7 @@
 namespace evs {
 
 class TDataBaseObject {
-public:
+  public:
     TDataBaseObject();
     void SetProjectFile(const std::string &projectFile, int localStation);
     void AssignSettings(const TDataBaseObject &other);

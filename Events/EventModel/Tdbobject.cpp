@@ -44,7 +44,9 @@ std::string readText(pugi::xml_node parent, const char *name, const std::string 
 void writeText(pugi::xml_node parent, const char *name, const std::string &value) {
     parent.append_child(name).text().set(value.c_str());
 }
-void writeBool(pugi::xml_node parent, const char *name, bool value) { writeText(parent, name, value ? "True" : "False"); }
+void writeBool(pugi::xml_node parent, const char *name, bool value) {
+    writeText(parent, name, value ? "True" : "False");
+}
 void writeInt(pugi::xml_node parent, const char *name, long long value) {
     writeText(parent, name, std::to_string(value));
 }
@@ -77,7 +79,9 @@ TDBObject::TDBObject() : db_(std::make_unique<fb::Connection>()) {
     Password = install::adminPassword();
 }
 
-TDBObject::~TDBObject() { Disconnect(); }
+TDBObject::~TDBObject() {
+    Disconnect();
+}
 
 void TDBObject::AssignSettings(const TDBObject &o) {
     ProjectFile = o.ProjectFile;

@@ -11,7 +11,7 @@
 namespace evs {
 
 class TDBObject {
-public:
+  public:
     TDBObject();
     ~TDBObject();
     TDBObject(const TDBObject &) = delete;
@@ -62,7 +62,7 @@ public:
 
     fb::Connection &Db() { return *db_; }
 
-private:
+  private:
     std::string databaseName(const std::string &server);
     std::unique_ptr<fb::Connection> db_;
     int localStation_ = 0;

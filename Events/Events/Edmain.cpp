@@ -5,8 +5,8 @@
 #include "Edselevsgrpdlg.h"
 #include "Tevsthread.h"
 
-#include "Evscommon.h"
 #include "EvsStations.h"
+#include "Evscommon.h"
 #include "Jevstypes.h"
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
@@ -64,7 +64,9 @@ const char *const kPrefixAck = "Событие квитирования алар
 const char *const kPrefixSelect = "Диалог выбора группы - ";
 const char *const kPrefixDescrGet = "Получение описания группы - ";
 
-std::string text(const char *p) { return p ? platform::fromCp1251(p) : std::string(); }
+std::string text(const char *p) {
+    return p ? platform::fromCp1251(p) : std::string();
+}
 
 void showLibraryError(const std::string &message, bool important) {
     LibraryState &s = state();
@@ -105,7 +107,9 @@ bool sendAndWait(evl::TEvsMethod &m, const char *prefix) {
     return true;
 }
 
-double nowUtc() { return platform::dateTimeFromUnixMs(QDateTime::currentMSecsSinceEpoch()); }
+double nowUtc() {
+    return platform::dateTimeFromUnixMs(QDateTime::currentMSecsSinceEpoch());
+}
 
 std::string guidRegistryText(const TEvsGuid &g) {
     QUuid u(g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
@@ -311,7 +315,9 @@ int32_t DEINITIALIZE(void *) {
     });
 }
 
-void *GETCRITICALSECTION() { return state().section; }
+void *GETCRITICALSECTION() {
+    return state().section;
+}
 
 int32_t CREATEEVENTSGROUP(const char *name, const char *password, const char *description) {
     return guardedExport(kPrefixCreate, [&]() -> int32_t {
@@ -441,8 +447,8 @@ int32_t ADDEVENT2(int32_t groupId, const char *eventText, const char *user, doub
         {
             std::lock_guard<std::mutex> lock(s.cacheMutex);
             evs::TEvsGroup *g = s.cache ? s.cache->FindGroupById(groupId) : nullptr;
-            bool notWrite = g ? g->NotWrite
-                              : (s.cache && s.cache->CategForNewGroups && s.cache->CategForNewGroups->NotWrite);
+            bool notWrite =
+                g ? g->NotWrite : (s.cache && s.cache->CategForNewGroups && s.cache->CategForNewGroups->NotWrite);
             if (notWrite) {
                 showLibraryError(std::string(kPrefixAdd) + "Незаписываемая группа!", false);
                 return -1;

@@ -11,7 +11,7 @@ namespace evl {
 
 class TfrmSelGrpDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmSelGrpDlg(const evs::TListEvsCategs &categs, const evs::TIconList &icons, const std::string &preselect,
                   QWidget *parent = nullptr);
     // Name of the chosen row's entry (group or category).

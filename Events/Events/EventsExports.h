@@ -34,8 +34,8 @@ int32_t ADDEVENT(int32_t groupId, const char *text, const char *user, double tim
 int32_t ADDEVENT2(int32_t groupId, const char *text, const char *user, double time, uint8_t eventType,
                   const TPasspState *state, TEvsGuid *alarmGuid, uint8_t priority, const char *client);
 // The new alarm's GUID goes to *result (the null GUID when the event was refused).
-void ADDALARM(TEvsGuid *result, int32_t groupId, const char *text, const char *user, const char *notUsed1,
-              float value, const char *notUsed2, uint8_t priority, double time);
+void ADDALARM(TEvsGuid *result, int32_t groupId, const char *text, const char *user, const char *notUsed1, float value,
+              const char *notUsed2, uint8_t priority, double time);
 int32_t ACKALARM(TEvsGuid alarmGuid, const char *user, double time);
 int32_t SELECTEVENTSGROUP(char **name);
 int32_t GETGROUPDESCRIPTION(const char *name, char *buffer, int32_t size);

@@ -21,7 +21,9 @@
 namespace evl {
 
 namespace {
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 QString libraryFolder() {
     Dl_info info{};
@@ -126,7 +128,9 @@ bool TEMGetCtgGrpsLists::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
 
 TEvsThread::TEvsThread(const std::string &projectFile) : projectFile_(projectFile) {}
 
-TEvsThread::~TEvsThread() { TerminateAndWait(); }
+TEvsThread::~TEvsThread() {
+    TerminateAndWait();
+}
 
 void TEvsThread::StartAndWait() {
     start();

@@ -19,7 +19,7 @@ class TEvsThread;
 
 // A request of a caller; the worker sets done after Perform.
 class TEvsMethod {
-public:
+  public:
     virtual ~TEvsMethod() = default;
     // Makes the server call; false when the server did not answer (code 100 then).
     virtual bool Perform(TEvsThread &worker, IJEventsSrvReplica &srv) = 0;
@@ -32,35 +32,35 @@ public:
 };
 
 class TEMCreateGrp : public TEvsMethod {
-public:
+  public:
     std::string Name, Password, Description;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
     int32_t Code() const override { return GroupId; }
 };
 class TEMOpenGrp : public TEvsMethod {
-public:
+  public:
     std::string Name;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
     int32_t Code() const override { return GroupId; }
 };
 class TEMClearGrp : public TEvsMethod {
-public:
+  public:
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 class TEMSetGrpDescrp : public TEvsMethod {
-public:
+  public:
     std::string Description;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 class TEMGetLastEvent : public TEvsMethod {
-public:
+  public:
     double LastEvent = 0;
     uint8_t Station = 255, PasspType = 255, Group = 255;
     uint16_t PasspId = 0xFFFF;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 class TEMAddEvent : public TEvsMethod {
-public:
+  public:
     std::string EventText, UserName, ClientText;
     uint8_t EventType = 0;
     uint8_t Station = 255, PasspType = 255, Group = 255;
@@ -74,19 +74,19 @@ public:
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 class TEMAckAlarm : public TEvsMethod {
-public:
+  public:
     std::string AlarmGuid, UserName;
     double Time = 0;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 class TEMGetCtgGrpsLists : public TEvsMethod {
-public:
+  public:
     std::string Xml; // the server's list, owned by the record
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
 };
 
 class TEvsThread : public QThread {
-public:
+  public:
     explicit TEvsThread(const std::string &projectFile);
     ~TEvsThread() override;
 
@@ -107,10 +107,10 @@ public:
     // Time the worker gives the server to start (ms).
     static int serverStartTimeoutMs();
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     bool Attach();
     void Detach();
     bool ConnectSocket(const QString &path);

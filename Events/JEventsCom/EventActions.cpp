@@ -15,7 +15,9 @@ namespace jec {
 
 namespace {
 // A text for a CHARACTER SET NONE column: windows-1251 bytes cut to the column size.
-std::string column(const std::string &utf8, size_t size) { return platform::toCp1251(utf8).substr(0, size); }
+std::string column(const std::string &utf8, size_t size) {
+    return platform::toCp1251(utf8).substr(0, size);
+}
 
 fb::Timestamp timestampOf(double dt) {
     int32_t d;
@@ -24,7 +26,9 @@ fb::Timestamp timestampOf(double dt) {
     return {d, t};
 }
 
-std::string field(const char *key, const std::string &value) { return std::string("\t ") + key + escapeField(value); }
+std::string field(const char *key, const std::string &value) {
+    return std::string("\t ") + key + escapeField(value);
+}
 
 // Value of a piece that starts with the key; false when the piece is missing or has another key.
 bool pieceValue(const LinePieces &p, size_t i, const char *key, std::string &value) {
@@ -134,7 +138,9 @@ double utcToLocal(double utc) {
     return platform::dateTimeFromQDateTime(t);
 }
 
-double nowUtc() { return platform::dateTimeFromUnixMs(QDateTime::currentMSecsSinceEpoch()); }
+double nowUtc() {
+    return platform::dateTimeFromUnixMs(QDateTime::currentMSecsSinceEpoch());
+}
 
 // ---- create group ----
 
@@ -145,8 +151,9 @@ void TEvsObj_CreateGroup::Run() {
         GroupId = static_cast<int32_t>(fb::asInt(rows.at(0).at(0)));
     } else {
         // Second database or replay: its generator follows the id already given.
-        db.query("SELECT GEN_ID(GEN_GROUPS_LIST_ID, CAST(? AS BIGINT) - GEN_ID(GEN_GROUPS_LIST_ID, 0)) FROM RDB$DATABASE",
-                 {static_cast<int64_t>(GroupId)});
+        db.query(
+            "SELECT GEN_ID(GEN_GROUPS_LIST_ID, CAST(? AS BIGINT) - GEN_ID(GEN_GROUPS_LIST_ID, 0)) FROM RDB$DATABASE",
+            {static_cast<int64_t>(GroupId)});
     }
     db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_PASSWORD, GROUP_DESCRIPTION) "
             "VALUES (?, ?, ?, ?, ?)",
@@ -172,11 +179,12 @@ bool TEvsObj_CreateGroup::ReadLine(const LinePieces &p, size_t i) {
 
 bool TEvsObj_CreateGroup::ReadLegacySql(const std::string &sql) {
     std::smatch m;
-    if (!matchSql(sql,
-                  R"(\s*INSERT\s+INTO\s+GROUPS_LIST\s*\(\s*GROUP_ID\s*,\s*GROUP_NAME\s*,\s*GROUP_CREATE\s*,\s*GROUP_PASSWORD\s*,\s*GROUP_DESCRIPTION\s*\)\s*VALUES\s*\(\s*:P0\s*,\s*)" +
-                      kLiteral + R"(\s*,\s*)" + kLiteral + R"(\s*,\s*)" + kLiteral + R"(\s*,\s*)" + kLiteral +
-                      R"(\s*\)\s*;?\s*)",
-                  m))
+    if (!matchSql(
+            sql,
+            R"(\s*INSERT\s+INTO\s+GROUPS_LIST\s*\(\s*GROUP_ID\s*,\s*GROUP_NAME\s*,\s*GROUP_CREATE\s*,\s*GROUP_PASSWORD\s*,\s*GROUP_DESCRIPTION\s*\)\s*VALUES\s*\(\s*:P0\s*,\s*)" +
+                kLiteral + R"(\s*,\s*)" + kLiteral + R"(\s*,\s*)" + kLiteral + R"(\s*,\s*)" + kLiteral +
+                R"(\s*\)\s*;?\s*)",
+            m))
         return false;
     Name = unquote(m[1]);
     Password = unquote(m[3]);
@@ -216,9 +224,13 @@ void TEvsObj_SetGrpDescr::Run() {
     ErrCode = 0;
 }
 
-void TEvsObj_SetGrpDescr::WriteLine(std::string &line) const { line += field("GrpDescr=", Description); }
+void TEvsObj_SetGrpDescr::WriteLine(std::string &line) const {
+    line += field("GrpDescr=", Description);
+}
 
-bool TEvsObj_SetGrpDescr::ReadLine(const LinePieces &p, size_t i) { return pieceValue(p, i, "GrpDescr=", Description); }
+bool TEvsObj_SetGrpDescr::ReadLine(const LinePieces &p, size_t i) {
+    return pieceValue(p, i, "GrpDescr=", Description);
+}
 
 bool TEvsObj_SetGrpDescr::ReadLegacySql(const std::string &sql) {
     std::smatch m;

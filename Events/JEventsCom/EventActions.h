@@ -36,7 +36,7 @@ double nowUtc();
 using LinePieces = std::vector<std::string>;
 
 class TEventObject {
-public:
+  public:
     explicit TEventObject(ActionKind kind, bool waiting, bool reservable)
         : Kind(kind), Waiting(waiting ? 1 : 0), Reservable(reservable) {}
     virtual ~TEventObject() = default;
@@ -61,10 +61,10 @@ public:
 };
 
 class TEvsObj_CreateGroup : public TEventObject {
-public:
+  public:
     TEvsObj_CreateGroup() : TEventObject(akCreateGroup, true, true) { GroupId = -1; }
     std::string Name, Password, Description; // Password already scrambled
-    double Created = 0;                        // UTC
+    double Created = 0;                      // UTC
     void Run() override;
     void WriteLine(std::string &line) const override;
     bool ReadLine(const LinePieces &pieces, size_t first) override;
@@ -73,7 +73,7 @@ public:
 };
 
 class TEvsObj_OpenGroup : public TEventObject {
-public:
+  public:
     TEvsObj_OpenGroup() : TEventObject(akOpenGroup, true, false) {}
     std::string Name;
     bool Done = false;
@@ -81,14 +81,14 @@ public:
 };
 
 class TEvsObj_ClearGroup : public TEventObject {
-public:
+  public:
     TEvsObj_ClearGroup() : TEventObject(akClearGroup, false, true) {}
     void Run() override;
     bool ReadLegacySql(const std::string &sql);
 };
 
 class TEvsObj_SetGrpDescr : public TEventObject {
-public:
+  public:
     TEvsObj_SetGrpDescr() : TEventObject(akSetDescr, false, true) {}
     std::string Description;
     void Run() override;
@@ -98,7 +98,7 @@ public:
 };
 
 class TEvsObj_GetLastEvent : public TEventObject {
-public:
+  public:
     TEvsObj_GetLastEvent() : TEventObject(akLastEvent, true, false) {}
     uint8_t Station = 255, PasspType = 255, Group = 255;
     uint16_t PasspId = 0xFFFF;
@@ -107,7 +107,7 @@ public:
 };
 
 class TEvsObj_AddEvent : public TEventObject {
-public:
+  public:
     TEvsObj_AddEvent() : TEventObject(akAddEvent, false, true) {}
     std::string EventText, UserName;
     uint8_t EventType = 0;
@@ -128,8 +128,9 @@ public:
 };
 
 class TEvsObj_GetCtgGrpsList : public TEventObject {
-public:
-    explicit TEvsObj_GetCtgGrpsList(evs::TDBEvents *config) : TEventObject(akCtgGrpsList, true, false), Config(config) {}
+  public:
+    explicit TEvsObj_GetCtgGrpsList(evs::TDBEvents *config)
+        : TEventObject(akCtgGrpsList, true, false), Config(config) {}
     evs::TDBEvents *Config;
     std::string Xml;
     bool Done = false;
@@ -137,7 +138,7 @@ public:
 };
 
 class TEvsObj_AckAlarm : public TEventObject {
-public:
+  public:
     TEvsObj_AckAlarm() : TEventObject(akAckAlarm, false, true) {}
     std::string AlarmGuid, User;
     double Time = 0;

@@ -23,7 +23,7 @@ QString peerText(QLocalSocket *socket) {
 
 // One client's connection, host node and IJEventsSrv object.
 class Session : public QObject {
-public:
+  public:
     Session(QLocalSocket *socket, const QString &peer, QObject *parent)
         : QObject(parent), socket_(socket), host_(this), impl_(peer, this) {
         socket_->setParent(this);
@@ -34,7 +34,7 @@ public:
     }
     void end() { impl_.DeInit(); }
 
-private:
+  private:
     QLocalSocket *socket_;
     QRemoteObjectHost host_;
     TJEventsSrvImpl impl_;
@@ -45,7 +45,9 @@ JEventsServer::JEventsServer(const QString &socketPath, QObject *parent) : QObje
     connect(&server_, &QLocalServer::newConnection, this, &JEventsServer::onNewConnection);
 }
 
-JEventsServer::~JEventsServer() { shutdown(); }
+JEventsServer::~JEventsServer() {
+    shutdown();
+}
 
 bool JEventsServer::listen(QString *error) {
     lock_ = std::make_unique<QLockFile>(socketPath_ + ".lock");

@@ -13,7 +13,7 @@ namespace jec {
 
 class JEventsServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit JEventsServer(const QString &socketPath, QObject *parent = nullptr);
     ~JEventsServer() override;
 
@@ -25,10 +25,10 @@ public:
     // Stops listening and frees the project writers (each finishes its queue).
     void shutdown();
 
-signals:
+  signals:
     void idle();
 
-private:
+  private:
     void onNewConnection();
     void onSessionEnded(QObject *session);
     QString socketPath_;

@@ -31,7 +31,9 @@ void ProjectList::Remove(TDBProjObject *p) {
         }
 }
 
-void ProjectList::Clear() { items_.clear(); }
+void ProjectList::Clear() {
+    items_.clear();
+}
 
 std::string determineClientIdentity() {
     QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
@@ -52,12 +54,16 @@ template <class R, class F> R guarded(const char *method, R onError, F &&f) {
     }
     return onError;
 }
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q) {
+    return q.toStdString();
+}
 } // namespace
 
 TJEventsSrvImpl::TJEventsSrvImpl(const QString &peer, QObject *parent) : IJEventsSrvSource(parent), peer_(peer) {}
 
-TJEventsSrvImpl::~TJEventsSrvImpl() { DeInit(); }
+TJEventsSrvImpl::~TJEventsSrvImpl() {
+    DeInit();
+}
 
 int TJEventsSrvImpl::Init(const QString &FileProject) {
     return guarded("Init", -100, [&]() -> int {
@@ -138,8 +144,9 @@ LastEventReply TJEventsSrvImpl::GetLastEvent(int GroupId, int ParamStationId, in
         if (!project_)
             return LastEventReply(-6, 0);
         double t = 0;
-        int code = project_->LastEventTime(GroupId, static_cast<uint8_t>(ParamStationId), static_cast<uint8_t>(ParamType),
-                                           static_cast<uint8_t>(ParamGroupId), static_cast<uint16_t>(ParamId), t);
+        int code =
+            project_->LastEventTime(GroupId, static_cast<uint8_t>(ParamStationId), static_cast<uint8_t>(ParamType),
+                                    static_cast<uint8_t>(ParamGroupId), static_cast<uint16_t>(ParamId), t);
         return LastEventReply(code, code == 0 ? t : 0);
     });
 }

@@ -11,7 +11,7 @@ namespace jec {
 
 // The project writers of the server, one per canonical project file (main thread only).
 class ProjectList {
-public:
+  public:
     static ProjectList &instance();
     TDBProjObject *Find(const std::string &canonical) const;
     void Add(std::unique_ptr<TDBProjObject> p);
@@ -20,7 +20,7 @@ public:
     size_t Count() const { return items_.size(); }
     std::string ClientIdentity;
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<TDBProjObject>> items_;
 };
 
@@ -29,24 +29,23 @@ std::string determineClientIdentity();
 
 class TJEventsSrvImpl : public IJEventsSrvSource {
     Q_OBJECT
-public:
+  public:
     explicit TJEventsSrvImpl(const QString &peer, QObject *parent = nullptr);
     ~TJEventsSrvImpl() override;
 
-public slots:
+  public slots:
     int Init(const QString &FileProject) override;
     int DeInit() override;
     int CreateEventsGroup(const QString &GroupName, const QString &Password, const QString &GroupDescr) override;
     int OpenEventsGroup(const QString &GroupName) override;
     int ClearEventsGroup(int GroupId) override;
     int SetGroupDescriptoin(int GroupId, const QString &GroupDescr) override;
-    LastEventReply GetLastEvent(int GroupId, int ParamStationId, int ParamType, int ParamGroupId,
-                                int ParamId) override;
+    LastEventReply GetLastEvent(int GroupId, int ParamStationId, int ParamType, int ParamGroupId, int ParamId) override;
     int AddEvent(const EventRecord &Event) override;
     CtgListReply GetCtgGroupsLists() override;
     int AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC) override;
 
-private:
+  private:
     TDBProjObject *project_ = nullptr;
     QString peer_;
     QString lastClientId_;

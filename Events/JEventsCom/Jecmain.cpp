@@ -21,7 +21,7 @@
 namespace {
 
 class TfrmJECMain : public QDialog {
-public:
+  public:
     TfrmJECMain() {
         setObjectName("frmJECMain");
         setWindowTitle("COM-сервер регистрации событий");

@@ -134,8 +134,8 @@ bool ReserveFile::ParseLine(const std::string &line, std::string &flags, std::st
 
 namespace {
 struct Progress {
-    size_t index = 0;         // lines of the file already replayed
-    long long keptBytes = 0;  // confirmed length of the kept-lines file
+    size_t index = 0;        // lines of the file already replayed
+    long long keptBytes = 0; // confirmed length of the kept-lines file
     unsigned long long inode = 0;
 };
 
@@ -273,9 +273,9 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 break;
             ++done;
             if (wantM || wantR)
-                batchKept += platform::toCp1251(std::string("DB=") + (wantM ? "M" : "") + (wantR ? "R" : "") + "\t " +
-                                                payload) +
-                             "\r\n";
+                batchKept +=
+                    platform::toCp1251(std::string("DB=") + (wantM ? "M" : "") + (wantR ? "R" : "") + "\t " + payload) +
+                    "\r\n";
         }
         if (lost) {
             // The batch went with the connection: nothing of it is committed, it stays for later.
@@ -288,8 +288,8 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
         char pos[96];
         std::snprintf(pos, sizeof(pos), "%llu %lld %llu\n", static_cast<unsigned long long>(next.index), next.keptBytes,
                       next.inode);
-        bool written = (batchKept.empty() || writeSynced(keptPath, batchKept, true)) &&
-                       writeSynced(posPath + ".tmp", pos, false);
+        bool written =
+            (batchKept.empty() || writeSynced(keptPath, batchKept, true)) && writeSynced(posPath + ".tmp", pos, false);
         if (!written) {
             platform::log::error("Резервный файл: не удалось записать ход воспроизведения " + posPath);
             rollbackBoth();

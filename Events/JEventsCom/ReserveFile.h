@@ -1,6 +1,15 @@
 #pragma once
 // The reserve file of one database pair: the data-changing actions that a database missed,
-// one line each, replayed when the database is reachable again.
+// one line each (windows-1251, CR LF, fields separated by TAB and blank), replayed when the
+// database is reachable again:
+//   DB=<M|R|MR>  Act=<kind>  GrpId=<id>  then by kind:
+//   6 ClientId= EventText= EventTime= UserName= EventType<n> ParStnId= ParType= ParGrpId= ParId=
+//     ParamTime= ParamVal=(decimal comma) ParamQual= AlarmGUID= AlarmPriority= TUCipher= and a TAB
+//   1 GrpName= GrpCreate= GrpPassword=(scrambled) GrpDescr=;  3 nothing;  4 GrpDescr=;
+//   9 AlarmGUID= AckUser= AckTime=   (times "dd.mm.yyyy hh:nn:ss.zzz", UTC)
+// Older files may carry "SQL=<statement>" for the kinds 1, 3, 4 and 9: such a line is taken only
+// when it is one of the four fixed statements, and its values are bound like the fields above.
+// TAB, LF and CR inside texts are kept as the bytes 0x1C, 0x1D and 0x1E.
 #include "EventActions.h"
 
 #include <functional>
@@ -9,7 +18,7 @@
 namespace jec {
 
 class ReserveFile {
-public:
+  public:
     // Lines replayed per commit; the file is rewritten after each committed batch.
     static constexpr size_t kBatch = 500;
 
@@ -36,7 +45,7 @@ public:
     static bool ParseLine(const std::string &line, std::string &flags, std::string &payload,
                           std::unique_ptr<TEventObject> &action);
 
-private:
+  private:
     std::string path_;
     long long maxBytes_ = 100LL * 1048576LL;
 };

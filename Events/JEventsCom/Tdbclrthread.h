@@ -15,7 +15,7 @@ struct CleanerState {
 };
 
 class TDBClrThread {
-public:
+  public:
     // Starts a detached cleaner with copies of the pair's connection settings.
     static void Start(const std::shared_ptr<CleanerState> &state, const evs::TDataBaseObject &pair, int storageDays);
     // Wait before deleting (five minutes; VERAN_JEVENTS_CLEANER_WAIT_MS shortens it for tests).

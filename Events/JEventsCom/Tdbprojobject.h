@@ -28,7 +28,7 @@ struct EventValues {
 
 class TDBProjObject : public QObject {
     Q_OBJECT
-public:
+  public:
     // projectFile is the canonical path; clientIdentity the server's address text.
     TDBProjObject(const std::string &projectFile, const std::string &clientIdentity, QObject *parent = nullptr);
     ~TDBProjObject() override;
@@ -51,7 +51,7 @@ public:
     bool CleanerRunning() const { return !cleaner_->idle; }
     QDate LastCleanerDate() const { return lastCleanerDate_; }
 
-private:
+  private:
     void StartCleaner(const QDate &day);
     std::string projectFile_;
     std::string clientIdentity_;

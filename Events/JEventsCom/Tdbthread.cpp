@@ -10,7 +10,9 @@
 namespace jec {
 
 namespace {
-long long nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+long long nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 const char *dbLabel(const evs::TDBEvents &c, const evs::TDBObject *db) {
     return db == c.DBPair.MainDB.get() ? "основная" : "резервная";
 }
@@ -27,7 +29,9 @@ TDBThread::TDBThread(const std::string &projectFile, int localStation) : Config(
     Config.DBPair.ReserveDB->RetrySecondAddress = false;
 }
 
-TDBThread::~TDBThread() { TerminateAndWait(); }
+TDBThread::~TDBThread() {
+    TerminateAndWait();
+}
 
 void TDBThread::Start() {
     reserve_.SetPath(ReserveFilePath, Config.DBPair.ReserveFileMaxSize);

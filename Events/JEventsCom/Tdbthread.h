@@ -14,7 +14,7 @@
 namespace jec {
 
 class TDBThread {
-public:
+  public:
     TDBThread(const std::string &projectFile, int localStation);
     ~TDBThread();
 
@@ -42,7 +42,7 @@ public:
     // Reconnection period (30 s; VERAN_JEVENTS_RECONNECT_MS shortens it for tests).
     static int reconnectPeriodMs();
 
-private:
+  private:
     void Execute();
     void ConnectAtStart(evs::TDBObject &db);
     void ReconnectCheck();

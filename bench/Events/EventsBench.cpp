@@ -6,9 +6,9 @@
 #include "EventsIpc.h"
 #include "JLoggerDBCall.h"
 #include "Jevstypes.h"
-#include "ReserveFile.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FirebirdEnv.h"
+#include "ReserveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +23,9 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 std::string writeProject(const QString &folder, bool reserving) {
     QDir().mkpath(folder + "/Configurator");
@@ -125,9 +127,14 @@ std::pair<double, double> plainInsert(const std::string &file, int n) {
                             "EVENT_DATE_LOCAL, EVENT_TIME_LOCAL, EVENT_TEXT, USER_NAME, EVENT_TYPE) VALUES "
                             "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
     auto row = [&](int i) {
-        return std::vector<fb::Value>{int64_t(1), std::string("127.0.0.1"), fb::Date{60000}, fb::Time{1000},
-                                      fb::Date{60000}, fb::Time{1000},
-                                      platform::toCp1251("событие " + std::to_string(i)), std::string("bench"),
+        return std::vector<fb::Value>{int64_t(1),
+                                      std::string("127.0.0.1"),
+                                      fb::Date{60000},
+                                      fb::Time{1000},
+                                      fb::Date{60000},
+                                      fb::Time{1000},
+                                      platform::toCp1251("событие " + std::to_string(i)),
+                                      std::string("bench"),
                                       int64_t(0)};
     };
     auto t0 = Clock::now();

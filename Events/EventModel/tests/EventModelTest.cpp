@@ -1,7 +1,7 @@
 // The event model units: JEvents.xml, the legacy Events.ini, the helpers and the database schema.
 #include "EventsSchema.h"
-#include "JLoggerDBCall.h"
 #include "Evscommon.h"
+#include "JLoggerDBCall.h"
 #include "Jevstypes.h"
 #include "Tdatabaseobject.h"
 
@@ -143,14 +143,15 @@ TEST(Jevstypes, DefaultConfigurationSavedAndReadBack) {
 
 TEST(Jevstypes, ReserveSettingsOnlyWhenReserving) {
     TempProject p;
-    p.writeText("JEvents/JEvents.xml",
-                "<JEvents><DBs><DB><GUID>{00000000-0000-0000-0000-000000000001}</GUID><Reserving>False</Reserving>"
-                "<IBReservCfg><FileName>X.fdb</FileName></IBReservCfg><LimitStorage>0</LimitStorage>"
-                "<StorageDays>5</StorageDays></DB></DBs>"
-                "<EvsCategs><EvsCateg><CategForNewGroups>True</CategForNewGroups><Name>A</Name><NotWrite>True</NotWrite>"
-                "<EvsGroups><EvsGroup><Name>G</Name><Icon>123</Icon></EvsGroup></EvsGroups></EvsCateg>"
-                "<EvsCateg><CategForNewGroups>True</CategForNewGroups><Name>B</Name></EvsCateg></EvsCategs></JEvents>",
-                true);
+    p.writeText(
+        "JEvents/JEvents.xml",
+        "<JEvents><DBs><DB><GUID>{00000000-0000-0000-0000-000000000001}</GUID><Reserving>False</Reserving>"
+        "<IBReservCfg><FileName>X.fdb</FileName></IBReservCfg><LimitStorage>0</LimitStorage>"
+        "<StorageDays>5</StorageDays></DB></DBs>"
+        "<EvsCategs><EvsCateg><CategForNewGroups>True</CategForNewGroups><Name>A</Name><NotWrite>True</NotWrite>"
+        "<EvsGroups><EvsGroup><Name>G</Name><Icon>123</Icon></EvsGroup></EvsGroups></EvsCateg>"
+        "<EvsCateg><CategForNewGroups>True</CategForNewGroups><Name>B</Name></EvsCateg></EvsCategs></JEvents>",
+        true);
     evs::TEvsConfig cfg(p.projectFile());
     cfg.LoadEvsConfig();
     ASSERT_EQ(cfg.DBs.Count(), 1u);
@@ -194,15 +195,14 @@ TEST_P(LegacyEventsIni, ReadsConnectionForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, LegacyEventsIni,
-    ::testing::Values(
-        IniCase{"ServerAndDrivePath", "[EventsDataBase]\r\nDataBase=srv:C:\\Base\\E.gdb\r\n", false, "srv",
-                "C:\\Base\\E.gdb", false},
-        IniCase{"BareDrivePath", "[EventsDataBase]\r\nDataBase=C:\\Base\\E.gdb\r\n", false, "", "C:\\Base\\E.gdb",
-                false},
-        IniCase{"NewForm",
-                "[EventsDataBase]\r\nServerIsStation=1\r\nServerStationId=0\r\nDBFileName=Base\\E.fdb\r\n"
-                "UserName=SYSDBA\r\n[ReserveDataBase]\r\n[JEventsComParams]\r\nMaxBufferSize=50\r\n",
-                true, "", "Base\\E.fdb", true}),
+    ::testing::Values(IniCase{"ServerAndDrivePath", "[EventsDataBase]\r\nDataBase=srv:C:\\Base\\E.gdb\r\n", false,
+                              "srv", "C:\\Base\\E.gdb", false},
+                      IniCase{"BareDrivePath", "[EventsDataBase]\r\nDataBase=C:\\Base\\E.gdb\r\n", false, "",
+                              "C:\\Base\\E.gdb", false},
+                      IniCase{"NewForm",
+                              "[EventsDataBase]\r\nServerIsStation=1\r\nServerStationId=0\r\nDBFileName=Base\\E.fdb\r\n"
+                              "UserName=SYSDBA\r\n[ReserveDataBase]\r\n[JEventsComParams]\r\nMaxBufferSize=50\r\n",
+                              true, "", "Base\\E.fdb", true}),
     [](const auto &info) { return info.param.name; });
 
 TEST(Jevstypes, LegacyAliasesAndUnwrittenGroups) {
@@ -277,7 +277,8 @@ TEST(Tdbobject, UpgradesVersion0ToVersion2AndASecondRunChangesNothing) {
     fdb.isql("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_TIMESTAMP, GROUP_CREATE, GROUP_DESCRIPTION) VALUES "
              "(1, 'G', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'd');"
              "INSERT INTO LIST_EVENTS (GROUP_ID, CLIENT_ID, EVENT_DATE_UTC, EVENT_TIME_UTC, EVENT_DATE_LOCAL, "
-             "EVENT_TIME_LOCAL, EVENT_TEXT) VALUES (1, 'c', CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, CURRENT_TIME, 'old');");
+             "EVENT_TIME_LOCAL, EVENT_TEXT) VALUES (1, 'c', CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, CURRENT_TIME, "
+             "'old');");
     evs::TDBObject db;
     db.SetProjectFile(dir.file("P.vpr"), 0);
     db.FileName = fdb.path();
@@ -321,11 +322,13 @@ TEST(Jevstypes, DatabaseGroupsReadAndMergedIntoTheConfiguration) {
     {
         fb::Connection db;
         db.attach(file, "SYSDBA", "");
-        db.exec("INSERT INTO CATEGORIES_LIST (CATEGORY_IDENT, CATEGORY_DESCRIPTION, CATEGORY_SEQUENCE) VALUES (5, ?, 1)",
-                {platform::toCp1251("Технология")});
+        db.exec(
+            "INSERT INTO CATEGORIES_LIST (CATEGORY_IDENT, CATEGORY_DESCRIPTION, CATEGORY_SEQUENCE) VALUES (5, ?, 1)",
+            {platform::toCp1251("Технология")});
         auto group = [&](int id, const std::string &name, fb::Value categ, fb::Value icon) {
             db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION, GROUP_CATEGORY, "
-                    "GROUP_SEQUENCE, GROUP_ICO, GROUP_BOLD, GROUP_COLOR) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?, 1, 255)",
+                    "GROUP_SEQUENCE, GROUP_ICO, GROUP_BOLD, GROUP_COLOR) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?, "
+                    "1, 255)",
                     {int64_t(id), name, platform::toCp1251("Описание " + name), categ, int64_t(id), icon});
         };
         group(1, "ALARMS", int64_t(5), fb::Null{});

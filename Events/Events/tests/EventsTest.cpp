@@ -2,37 +2,37 @@
 // server it starts, and the main and reserve databases through the embedded engine.
 #include "EventsClient.h"
 
-#include "FbClient.h"
 #include "EventsIpc.h"
+#include "FbClient.h"
 #include "Jevstypes.h"
-#include "Screenshot.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
 #include "Platform/Log.h"
 #include "Platform/SafeFile.h"
+#include "Screenshot.h"
 #include "TempProject.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QUuid>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <thread>
-#include <csignal>
 #include <set>
-#include <QTemporaryDir>
+#include <thread>
 
 namespace {
 
@@ -67,7 +67,9 @@ struct Boxes {
     }
 };
 
-std::string cp(const std::string &utf8) { return platform::toCp1251(utf8); }
+std::string cp(const std::string &utf8) {
+    return platform::toCp1251(utf8);
+}
 
 // A project with JEvents.xml naming a main and (optionally) a reserve database, created by the server.
 struct EventsProject {
@@ -258,16 +260,19 @@ TEST(EventsLibrary, RefusalsAndTheirTexts) {
     EXPECT_EQ(lib.ev.ClearGroup(-1), -1);
     EXPECT_EQ(lib.ev.CreateGroup(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(lib.ev.GetLastEventEx(1, nullptr, nullptr), -1);
-    EXPECT_EQ(boxes.take(), (std::vector<std::string>{"Очистка группы - Переданный хендл группы меньше нуля!",
-                                                      "Создание группы - Переданный указатель на имя группы равен нулю!",
-                                                      "Запрос последнего события - Переданный указатель на время равен нулю!"}));
+    EXPECT_EQ(boxes.take(),
+              (std::vector<std::string>{"Очистка группы - Переданный хендл группы меньше нуля!",
+                                        "Создание группы - Переданный указатель на имя группы равен нулю!",
+                                        "Запрос последнего события - Переданный указатель на время равен нулю!"}));
     int id = lib.ev.CreateGroup("EMPTY", nullptr, nullptr);
     ASSERT_GT(id, 0);
     // A group without events: -1 ("none") without a message.
     platform::FILETIME ft{};
     EXPECT_EQ(lib.ev.GetLastEvent(id, &ft), -1);
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(lib.ev.AddEventToGroup2(id, "at a time", platform::toFileTime(platform::fileTimeFromUnixMs(1700000000000LL))), 0);
+    EXPECT_EQ(
+        lib.ev.AddEventToGroup2(id, "at a time", platform::toFileTime(platform::fileTimeFromUnixMs(1700000000000LL))),
+        0);
     EXPECT_EQ(lib.ev.GetLastEvent(id, &ft), 0);
     EXPECT_EQ(platform::toInt64(ft), platform::fileTimeFromUnixMs(1700000000000LL));
     EXPECT_EQ(lib.ev.SetDescription(id, cp("Пустая").c_str()), 0);
@@ -285,14 +290,16 @@ TEST(EventsLibrary, LegacyEventsIniAndUnwrittenGroups) {
     testing_support::TempProject project;
     project.writeStations("LocalStationID=0\r\nQuanStations=0");
     std::string db = project.path("Base/Old.fdb");
-    project.writeText("Configurator/Events.ini", "[EventsDataBase]\r\nServerIsStation=0\r\nServerName=\r\nDBFileName=" +
-                                                     std::string("Base\\Old.fdb") +
-                                                     "\r\nUserName=SYSDBA\r\n[JEventsComParams]\r\nReserveFile=Buf\\E.buf\r\n"
-                                                     "[UnwrittenGroups]\r\nCount=1\r\nGroup0=2\r\n");
+    project.writeText(
+        "Configurator/Events.ini",
+        "[EventsDataBase]\r\nServerIsStation=0\r\nServerName=\r\nDBFileName=" + std::string("Base\\Old.fdb") +
+            "\r\nUserName=SYSDBA\r\n[JEventsComParams]\r\nReserveFile=Buf\\E.buf\r\n"
+            "[UnwrittenGroups]\r\nCount=1\r\nGroup0=2\r\n");
     {
         platform::Module jl;
         ASSERT_TRUE(jl.load(platform::programFolder() + "JLoggerDB.so"));
-        auto create = jl.function<const char *(*)(const char *, const char *, const char *, uint8_t)>("CREATEDBEVENTSIB");
+        auto create =
+            jl.function<const char *(*)(const char *, const char *, const char *, uint8_t)>("CREATEDBEVENTSIB");
         ASSERT_STREQ(create(db.c_str(), "SYSDBA", "", 0), "");
     }
     Library lib;
@@ -317,7 +324,8 @@ TEST(EventsLibrary, TwoClientProcessesShareOneWriter) {
         auto c = std::make_unique<QProcess>();
         c->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The same project named in two spellings: one writer all the same.
-        std::string file = std::string(name) == "first" ? p.file() : p.project.folder() + ".//Configurator/../Project.vpr";
+        std::string file =
+            std::string(name) == "first" ? p.file() : p.project.folder() + ".//Configurator/../Project.vpr";
         c->start(QString::fromStdString(platform::programFolder() + "EventsTestClient"),
                  {QString::fromStdString(file), "SHARED", "25", name});
         clients.push_back(std::move(c));
@@ -362,8 +370,8 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
     EXPECT_EQ(second, 0);
     (void)first;
     EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
-    EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'to a new server'")[0][0]),
-              1);
+    EXPECT_EQ(
+        fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'to a new server'")[0][0]), 1);
 }
 
 TEST(EventsLibrary, GroupSelectionDialogShowsConfiguredAndDatabaseGroups) {

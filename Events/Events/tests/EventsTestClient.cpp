@@ -8,10 +8,10 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     int id = ev.TestGroup(group.c_str()) == 0 ? ev.OpenGroup(group.c_str(), nullptr)
-                                                : ev.CreateGroup(group.c_str(), "", "test group");
+                                              : ev.CreateGroup(group.c_str(), "", "test group");
     if (id < 0)
         id = ev.OpenGroup(group.c_str(), nullptr); // another client created it meanwhile
     int ok = 0;
@@ -43,7 +43,8 @@ int main(int argc, char **argv) {
         std::string text = platform::toCp1251(prefix + " событие " + std::to_string(i));
         auto t0 = std::chrono::steady_clock::now();
         ok += ev.AddEvent(id, text.c_str(), "tester", 0) == 0;
-        us.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     }
     if (argc > 5 && std::string(argv[5]) == "nodeinit") {
         // Ends without DEINITIALIZE, as a program that crashed would.

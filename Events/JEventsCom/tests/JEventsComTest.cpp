@@ -44,7 +44,9 @@ std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::str
     db.commit();
     return r;
 }
-long long count(const std::string &file, const std::string &sql) { return fb::asInt(rows(file, sql).at(0).at(0)); }
+long long count(const std::string &file, const std::string &sql) {
+    return fb::asInt(rows(file, sql).at(0).at(0));
+}
 
 bool waitFor(const std::function<bool()> &f, int ms = 10000) {
     for (int waited = 0; waited < ms; waited += 20) {
@@ -56,8 +58,12 @@ bool waitFor(const std::function<bool()> &f, int ms = 10000) {
     return f();
 }
 
-bool exists(const std::string &f) { return QFile::exists(QString::fromStdString(f)); }
-void moveFile(const std::string &from, const std::string &to) { ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0); }
+bool exists(const std::string &f) {
+    return QFile::exists(QString::fromStdString(f));
+}
+void moveFile(const std::string &from, const std::string &to) {
+    ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0);
+}
 
 std::unique_ptr<TEvsObj_AddEvent> event(int group, const std::string &text, double time = 45000.5) {
     auto a = std::make_unique<TEvsObj_AddEvent>();
@@ -121,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "GROUP_PASSWORD, GROUP_DESCRIPTION) VALUES (:P0, 'G''1', '01.02.2024 10:11:12.013', '', 'd');",
                    true},
         LegacyCase{"Clear", "DB=R\t Act=3\t GrpId=4\t SQL=DELETE FROM LIST_EVENTS WHERE GROUP_ID = 4", true},
-        LegacyCase{"Describe", "DB=M\t Act=4\t GrpId=4\t SQL=update GROUPS_LIST set GROUP_DESCRIPTION = 'x' where GROUP_ID=4;",
+        LegacyCase{"Describe",
+                   "DB=M\t Act=4\t GrpId=4\t SQL=update GROUPS_LIST set GROUP_DESCRIPTION = 'x' where GROUP_ID=4;",
                    true},
         LegacyCase{"Ack",
                    "DB=MR\t Act=9\t GrpId=0\t SQL=UPDATE LIST_EVENTS SET ALARM_ACK = '1', ALARM_ACK_USER = 'u', "
@@ -165,6 +172,28 @@ TEST(ReserveFileReplay, StoppedMidwayReplaysNothingTwice) {
     EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), n);
     EXPECT_EQ(count(main, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS"), n);
     EXPECT_FALSE(exists(file.Path()));
+}
+
+TEST(ReserveFileReplay, ProgressOfAnotherFileIsIgnored) {
+    testing_support::TempFolder dir;
+    std::string main = makeDb(dir.file("M.fdb"));
+    evs::TDBObject db;
+    db.FileName = main;
+    db.UserName = "SYSDBA";
+    ASSERT_TRUE(db.Connect(false));
+    db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                 "CURRENT_TIMESTAMP, 'd')");
+    db.Db().commit();
+    ReserveFile file;
+    file.SetPath(dir.file("Events.buf"), 100);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(file.AppendAction(*event(1, "e" + std::to_string(i)), true, false), 0);
+    // Left over from a replay of a file that has since been replaced.
+    ASSERT_TRUE(platform::replaceFile(file.Path() + ".pos", "2 0 1\n"));
+    EXPECT_EQ(file.Replay({&db, 'M'}, {nullptr, 'R'}), 3u);
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), 3);
+    EXPECT_FALSE(exists(file.Path()));
+    EXPECT_FALSE(exists(file.Path() + ".pos"));
 }
 
 TEST(ReserveFileReplay, LineKeepsTheFlagOfTheDatabaseStillMissing) {
@@ -389,8 +418,9 @@ TEST_F(ProjectFixture, ProjectWriterAnswersCodesAndUpperCasesNames) {
 
 TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
     write(true);
-    std::string insert = "INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
-                         "CURRENT_TIMESTAMP, 'd')";
+    std::string insert =
+        "INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+        "CURRENT_TIMESTAMP, 'd')";
     {
         fb::Connection db;
         db.attach(main, "SYSDBA", "");
@@ -398,8 +428,10 @@ TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
         for (int age : {101, 99}) {
             db.exec("INSERT INTO LIST_EVENTS (GROUP_ID, CLIENT_ID, EVENT_TIMESTAMP, EVENT_DATE_UTC, EVENT_TIME_UTC, "
                     "EVENT_DATE_LOCAL, EVENT_TIME_LOCAL, EVENT_TEXT) VALUES (1, 'c', DATEADD(DAY, -" +
-                    std::to_string(age) + ", CURRENT_TIMESTAMP), CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, "
-                    "CURRENT_TIME, '" + std::to_string(age) + "')");
+                    std::to_string(age) +
+                    ", CURRENT_TIMESTAMP), CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, "
+                    "CURRENT_TIME, '" +
+                    std::to_string(age) + "')");
         }
         db.commit();
     }
