@@ -21,5 +21,6 @@ bool TSDDrc::BindFunctions() {
         Export("GETCONTROL", true, GETCONTROL),
         Export("GETLOG", true, GETLOG),
         Export("STOP", false, STOP),
+        Export("SETPROJECT", false, SETPROJECT),
     });
 }

@@ -1,5 +1,6 @@
 #include "AcqServerApp.h"
 
+#include "ServerControl.h"
 #include "ServerLog.h"
 
 #include "CommonUnits/EventsDll.h"
@@ -32,7 +33,7 @@ void onSignal(int sig) {
 } // namespace
 
 AcqServerApp::AcqServerApp(CommandLine commandLine, QObject *parent)
-    : QObject(parent), commandLine_(std::move(commandLine)) {}
+    : QObject(parent), commandLine_(std::move(commandLine)), control_(std::make_unique<ServerControl>(*this)) {}
 
 AcqServerApp::~AcqServerApp() {
     shutdown();
@@ -129,6 +130,7 @@ void AcqServerApp::startServer() {
     if (wdt.use)
         core_.log("^clr_0x0080FF|Сторожевой таймер включен в WDTCfg.ini, но библиотека WDT.so отсутствует");
 
+    control_->start(project, station);
     core_.loadModules();
     core_.startModules();
     running_ = true;
@@ -143,6 +145,7 @@ void AcqServerApp::shutdown() {
     if (!running_)
         return;
     core_.startStopEvent("Останов сервера");
+    control_->stop();
     core_.shutdown();
     core_.startStopEvent("Сервер остановлен");
     unbindEvents();
@@ -153,10 +156,26 @@ void AcqServerApp::shutdown() {
 void AcqServerApp::restart(const std::string &projectFile) {
     core_.log("Перезапуск сервера");
     shutdown();
-    if (!projectFile.empty() && QFileInfo(QString::fromStdString(projectFile)).isFile())
-        commandLine_.projectFile = QFileInfo(QString::fromStdString(projectFile)).absoluteFilePath().toStdString();
+    if (!projectFile.empty() && QFileInfo(QString::fromStdString(projectFile)).isFile()) {
+        const std::string next = QFileInfo(QString::fromStdString(projectFile)).absoluteFilePath().toStdString();
+        if (next != commandLine_.projectFile && !moveInstance(next))
+            core_.log("^clr_0x0000FF|На проекте " + next + " уже работает сервер: перезапуск на прежнем проекте");
+        else
+            commandLine_.projectFile = next;
+    }
     startServer();
     emit restarted();
+}
+
+bool AcqServerApp::moveInstance(const std::string &projectFile) {
+    if (!single_)
+        return true;
+    auto next = std::make_unique<platform::SingleInstance>(instanceName(projectFile));
+    if (!next->acquire())
+        return false;
+    connect(next.get(), &platform::SingleInstance::messageReceived, this, &AcqServerApp::onMessage);
+    single_ = std::move(next);
+    return true;
 }
 
 void AcqServerApp::bindEvents() {

@@ -18,6 +18,8 @@ class SingleInstance;
 
 namespace acqserver {
 
+class ServerControl;
+
 class AcqServerApp : public QObject {
     Q_OBJECT
   public:
@@ -36,6 +38,7 @@ class AcqServerApp : public QObject {
     bool running() const { return running_; }
 
     ServerCore &core() { return core_; }
+    ServerControl &control() { return *control_; }
     const CommandLine &commandLine() const { return commandLine_; }
     // The instance name of a project: one running copy per project.
     static QString instanceName(const std::string &projectFile);
@@ -58,9 +61,12 @@ class AcqServerApp : public QObject {
     void onMessage(const QByteArray &message);
     void bindEvents();
     void unbindEvents();
+    // The single running copy moves to another project; false when a copy runs on that one.
+    bool moveInstance(const std::string &projectFile);
 
     CommandLine commandLine_;
     ServerCore core_;
+    std::unique_ptr<ServerControl> control_; // control port, server users, redundancy
     std::unique_ptr<platform::SingleInstance> single_;
     std::unique_ptr<TEvents> events_;
     QTimer *delayTimer_ = nullptr;

@@ -7,6 +7,7 @@
 #include "Platform/ModuleLoader.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 
 namespace acqserver {
@@ -194,52 +195,96 @@ void ServerCore::loadModules() {
         if (!QFileInfo::exists(QString::fromStdString(programFolder_ + kFixedSlotFiles[slot])))
             log("Модуль слота " + std::to_string(slot) + " (" + kFixedSlotFiles[slot] + ") отсутствует");
     }
-    for (const SlotPlan &p : plan()) {
-        auto plugin = std::make_unique<PLUGIN>();
-        if (!plugin->Load(p.path)) {
-            log("^clr_0x0000FF|Модуль " + p.path + " не загружен: " + plugin->error());
-            continue;
-        }
-        const std::string name = plugin->name();
-        int32_t rc = platform::guardedCall("INITIALIZE", name.c_str(), int32_t(-666),
-                                           [&] { return plugin->INITIALIZE(nullptr, &record_); });
-        if (rc < 0) {
-            log("^clr_0x0000FF|Модуль " + name + " не инициализирован (код " + std::to_string(rc) + ")");
-            plugin->Unload();
-            continue;
-        }
-        log("Модуль " + name + " загружен (слот " + std::to_string(p.slot) + ")");
-        if (p.slot == kSlotController)
-            router_.setControllerModule(plugin.get());
-        else if (p.slot == kSlotPassports)
-            router_.setPassportModule(plugin.get());
-        modules_.push_back(LoadedModule{p.slot, std::move(plugin), p.description, false});
+    for (const SlotPlan &p : plan())
+        loadPlanned(p);
+}
+
+bool ServerCore::loadPlanned(const SlotPlan &p) {
+    auto plugin = std::make_unique<PLUGIN>();
+    if (!plugin->Load(p.path)) {
+        log("^clr_0x0000FF|Модуль " + p.path + " не загружен: " + plugin->error());
+        return false;
     }
+    const std::string name = plugin->name();
+    int32_t rc = platform::guardedCall("INITIALIZE", name.c_str(), int32_t(-666),
+                                       [&] { return plugin->INITIALIZE(nullptr, &record_); });
+    if (rc < 0) {
+        log("^clr_0x0000FF|Модуль " + name + " не инициализирован (код " + std::to_string(rc) + ")");
+        plugin->Unload();
+        return false;
+    }
+    log("Модуль " + name + " загружен (слот " + std::to_string(p.slot) + ")");
+    if (p.slot == kSlotController)
+        router_.setControllerModule(plugin.get());
+    else if (p.slot == kSlotPassports)
+        router_.setPassportModule(plugin.get());
+    modules_.push_back(LoadedModule{p.slot, std::move(plugin), p.description, false});
+    return true;
+}
+
+int ServerCore::rescanModules() {
+    int loaded = 0;
+    for (SlotPlan p : plan()) {
+        bool known = false;
+        int last = -1;
+        for (const LoadedModule &m : modules_) {
+            known = known || m.plugin->fullPath() == p.path;
+            last = std::max(last, m.slot);
+        }
+        if (known)
+            continue;
+        if (moduleAt(p.slot))
+            p.slot = std::max(last + 1, kFixedSlots);
+        if (!loadPlanned(p))
+            continue;
+        startModule(modules_.back());
+        ++loaded;
+    }
+    std::stable_sort(modules_.begin(), modules_.end(),
+                     [](const LoadedModule &a, const LoadedModule &b) { return a.slot < b.slot; });
+    return loaded;
+}
+
+bool ServerCore::setModuleStarted(int slot, bool started) {
+    LoadedModule *m = moduleAt(slot);
+    if (!m)
+        return false;
+    if (started)
+        startModule(*m);
+    else
+        stopModule(*m);
+    return true;
 }
 
 void ServerCore::startModules() {
-    for (LoadedModule &m : modules_) {
-        if (m.started)
-            continue;
-        PLUGIN &p = *m.plugin;
-        int32_t rc = platform::guardedCall("STARTPROCESS", p.name().c_str(), int32_t(-666),
-                                           [&] { return p.STARTPROCESS(nullptr); });
-        m.started = true;
-        if (rc < 0)
-            log("^clr_0x0000FF|STARTPROCESS модуля " + p.name() + ": код " + std::to_string(rc));
-        broadcaster_.addTarget(m.slot, p.name(), p.ONPARAMCHANGED);
-    }
+    for (LoadedModule &m : modules_)
+        startModule(m);
+}
+
+void ServerCore::startModule(LoadedModule &m) {
+    if (m.started)
+        return;
+    PLUGIN &p = *m.plugin;
+    int32_t rc = platform::guardedCall("STARTPROCESS", p.name().c_str(), int32_t(-666),
+                                       [&] { return p.STARTPROCESS(nullptr); });
+    m.started = true;
+    if (rc < 0)
+        log("^clr_0x0000FF|STARTPROCESS модуля " + p.name() + ": код " + std::to_string(rc));
+    broadcaster_.addTarget(m.slot, p.name(), p.ONPARAMCHANGED);
 }
 
 void ServerCore::stopModules() {
-    for (LoadedModule &m : modules_) {
-        if (!m.started)
-            continue;
-        broadcaster_.removeTarget(m.slot);
-        PLUGIN &p = *m.plugin;
-        platform::guardedCall("STOPPROCESS", p.name().c_str(), int32_t(-666), [&] { return p.STOPPROCESS(nullptr); });
-        m.started = false;
-    }
+    for (LoadedModule &m : modules_)
+        stopModule(m);
+}
+
+void ServerCore::stopModule(LoadedModule &m) {
+    if (!m.started)
+        return;
+    broadcaster_.removeTarget(m.slot);
+    PLUGIN &p = *m.plugin;
+    platform::guardedCall("STOPPROCESS", p.name().c_str(), int32_t(-666), [&] { return p.STOPPROCESS(nullptr); });
+    m.started = false;
 }
 
 void ServerCore::unloadModules() {

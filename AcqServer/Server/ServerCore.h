@@ -59,6 +59,10 @@ class ServerCore {
     void loadModules();
     void startModules();
     void stopModules();
+    // Loads and starts the planned modules that are not loaded yet; the number loaded.
+    int rescanModules();
+    // STARTPROCESS or STOPPROCESS of one loaded module; false when the slot holds none.
+    bool setModuleStarted(int slot, bool started);
     // DEINITIALIZE in slot order, then the libraries are released.
     void unloadModules();
     // Stop and unload; nothing when nothing is loaded.
@@ -73,6 +77,7 @@ class ServerCore {
     Router &router() { return router_; }
     ChangeBroadcaster &broadcaster() { return broadcaster_; }
     TDBClientLock &dbLock() { return dbLock_; }
+    ClientProxy &proxy() { return proxy_; }
 
     // Waits until the log lines queued for the events group are written.
     bool flushEventsLog(int timeoutMs) { return eventsLog_.waitIdle(timeoutMs); }
@@ -84,6 +89,10 @@ class ServerCore {
 
   private:
     void fillRecord();
+    // Loads and initialises one planned module; false when refused.
+    bool loadPlanned(const SlotPlan &p);
+    void startModule(LoadedModule &m);
+    void stopModule(LoadedModule &m);
     void openEventGroups();
 
     std::string programFolder_;

@@ -4,6 +4,9 @@
 #include "Stationid.h"
 #include "ZolvarStations.h"
 
+#include "Platform/IniFile.h"
+
+#include <QDir>
 #include <chrono>
 #include <cstring>
 
@@ -62,7 +65,13 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
         lib_.unload();
         return false;
     }
-    TAcqSrvClntInit init{0, projectFile.c_str(), lib_.path().c_str()};
+    std::string listProject = projectFile;
+    if (reserve_ && !writeReserveStations(projectFile, &listProject)) {
+        api_.reset();
+        lib_.unload();
+        return false;
+    }
+    TAcqSrvClntInit init{0, listProject.c_str(), lib_.path().c_str()};
     if (a.init(0, &init) < 0) {
         error_ = "Не удалось инициализировать клиентскую библиотеку сервера доступа к данным 'AcqSrvClnt.dll'";
         api_.reset();
@@ -116,7 +125,7 @@ int32_t ClientProxy::read(TPasspState &state) {
         state.State = psNoServer;
         return 0;
     }
-    if (!stations_.count(state.Head.StationID)) {
+    if (!reachable(state.Head.StationID)) {
         state.Quality = 0;
         state.State = kStatusWrongStation;
         return kSrvWrongStation;
@@ -196,7 +205,7 @@ void ClientProxy::forgetIdle() {
 int32_t ClientProxy::write(TPasspState &state) {
     if (!api_)
         return -1;
-    if (!stations_.count(state.Head.StationID)) {
+    if (!reachable(state.Head.StationID)) {
         state.Quality = 0;
         state.State = kStatusWrongStation;
         return kSrvWrongStation;
@@ -207,6 +216,83 @@ int32_t ClientProxy::write(TPasspState &state) {
         return -r; // the client library's code, negative: the write did not reach the passport
     state = copy;
     return 0;
+}
+
+bool ClientProxy::reachable(uint8_t station) const {
+    if (reserveActive() && (station == 0 || station == localStation_))
+        return true;
+    return stations_.count(station) != 0;
+}
+
+void ClientProxy::setReserveMaster(const std::string &address, uint16_t port, int localStation) {
+    reserve_ = !address.empty();
+    masterAddress_ = address;
+    masterPort_ = port;
+    localStation_ = localStation;
+}
+
+void ClientProxy::clearReserveMaster() {
+    reserve_ = false;
+    throughMaster_.store(false);
+    masterAddress_.clear();
+    reserveList_.reset();
+}
+
+bool ClientProxy::writeReserveStations(const std::string &projectFile, std::string *listProject) {
+    platform::IniFile ini(StationsIniPath(ProjectFolderOf(projectFile)));
+    if (!ini.load()) {
+        error_ = "Нет списка станций " + ini.path();
+        return false;
+    }
+    // This station is reached at the master's address only, never at its own.
+    const std::string port = std::to_string(masterPort_);
+    ini.writeString("Main", "MyIP_address", masterAddress_);
+    ini.writeString("Main", "MyIP_address2", "");
+    ini.writeString("Main", "MyUDP_port", port);
+    for (int n : StationSectionNumbers(ini)) {
+        const std::string s = StationSection(n);
+        if (localStation_ <= 0 || ini.readInteger(s, "ID", n) != localStation_)
+            continue;
+        ini.writeString(s, "UDP_addr", masterAddress_);
+        ini.writeString(s, "UDP_addr2", "");
+        ini.writeString(s, "UDP_port", port);
+        if (ini.hasKey(s, "ClntIPAdr1")) {
+            ini.writeString(s, "ClntIPAdr1", masterAddress_);
+            ini.writeString(s, "ClntIPAdr2", "");
+        }
+    }
+    reserveList_ = std::make_unique<QTemporaryDir>();
+    if (!reserveList_->isValid()) {
+        error_ = "Не удалось создать временную папку для списка станций резерва";
+        return false;
+    }
+    const std::string folder = reserveList_->path().toStdString() + "/";
+    ini.setPath(StationsIniPath(folder));
+    std::string err;
+    if (!QDir().mkpath(QString::fromStdString(folder + "Configurator")) || !ini.save(&err)) {
+        error_ = "Не удалось записать список станций резерва: " + err;
+        return false;
+    }
+    *listProject = folder + "Reserve.vpr";
+    return true;
+}
+
+void ClientProxy::reset() {
+    if (!api_)
+        return;
+    std::vector<TPasspState *> records;
+    {
+        std::lock_guard l(mutex_);
+        for (auto &[key, slot] : index_)
+            records.push_back(&entries_[slot].record);
+    }
+    for (TPasspState *r : records)
+        api_->remove(0, group_, r);
+    std::lock_guard l(mutex_);
+    index_.clear();
+    free_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        free_.push_back(i);
 }
 
 const char *ClientProxy::errorText(const TPasspState &state) { return api_ ? api_->error(0, &state) : nullptr; }

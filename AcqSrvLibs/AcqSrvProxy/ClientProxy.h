@@ -5,6 +5,8 @@
 
 #include "Platform/ModuleLoader.h"
 
+#include <QTemporaryDir>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -29,6 +31,16 @@ public:
     int32_t read(TPasspState &state) override;
     int32_t write(TPasspState &state) override;
     const char *errorText(const TPasspState &state) override;
+    bool reserveActive() const override { return reserve_ && throughMaster_.load(); }
+
+    // This server is the reserve of the master at the address (its request port): the passports of
+    // the local station can then be read through the master. Set before start().
+    void setReserveMaster(const std::string &address, uint16_t port, int localStation);
+    void clearReserveMaster();
+    // While true (and a master is set), every read and write goes through the master.
+    void setReadThroughMaster(bool on) { throughMaster_.store(on); }
+    // Forgets every polled passport: they are polled afresh on their next read.
+    void reset();
 
     // Passports the proxy group polls at the moment.
     size_t polled() const;
@@ -38,12 +50,22 @@ private:
     static void afterCycle(void *self);
     static uint64_t keyOf(const TPasspHead &h);
     void forgetIdle();
+    bool reachable(uint8_t station) const;
+    // A station list for the client library in which this station is the master alone.
+    bool writeReserveStations(const std::string &projectFile, std::string *listProject);
 
     std::unique_ptr<Api> api_;
     platform::Module lib_;
     std::string error_;
     int32_t group_ = -1;
     std::set<int> stations_; // stations the station list lets the client library reach
+
+    bool reserve_ = false;
+    std::string masterAddress_;
+    uint16_t masterPort_ = 0;
+    int localStation_ = 0;
+    std::atomic<bool> throughMaster_{false};
+    std::unique_ptr<QTemporaryDir> reserveList_;
 
     mutable std::mutex mutex_;
     std::condition_variable cycled_;

@@ -23,7 +23,8 @@ XML
   echo "made the passport catalogue $DEMO_PROJECT/AcqServer/TagCalc.xml"
 fi
 
-demo_background AcqServer "$BIN/AcqServer" "$DEMO_PROJECT_FILE" nosplash
+# DBConnectsCount: the rights library inside the server tries the users database that many times.
+demo_background AcqServer "$BIN/AcqServer" "$DEMO_PROJECT_FILE" nosplash DBConnectsCount=3
 for _ in $(seq 1 50); do
   grep -q "Сервер запущен" "$DEMO_PROJECT/logs/AcqServer.log" 2>/dev/null && break
   sleep 0.2
