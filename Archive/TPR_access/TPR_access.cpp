@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "ReaderDialogs.h"
+#include "Statistics.h"
 
 #include "CommonUnits/HxDateTime.h"
 
@@ -243,9 +244,179 @@ int32_t oneSampleExport(const char *name, const char *alias, int32_t count, cons
     });
 }
 
-int32_t notBuilt(const char *name, const char *alias) {
-    return withDb(name, alias, [](const ReaderDb &) -> int32_t { return rcOldVersion; });
+
+// Bounds of a statistics call in UTC FILETIME, ordered.
+struct Window {
+    int64_t begin, end;
+};
+Window window(const ReaderDb &db, double begin, double end, bool local) {
+    if (local && db.db->Version >= 6) {
+        begin = HxDateTime::LocalTimeToUTC(begin);
+        end = HxDateTime::LocalTimeToUTC(end);
+    }
+    if (begin > end)
+        std::swap(begin, end);
+    return {ftOf(begin), ftOf(end)};
 }
+
+// The samples of [begin, end] with the one in force at begin.
+std::vector<Entry> samplesWithPrior(archivedb::ArchiveConnection &c, int32_t id, int64_t from, int64_t begin,
+                                    int64_t end) {
+    std::vector<Entry> s;
+    if (auto l = c.findLeft(id, from - 1, 0, false))
+        s.push_back(*l);
+    std::vector<Entry> r = c.readRange(id, from, end);
+    s.insert(s.end(), r.begin(), r.end());
+    (void)begin;
+    return s;
+}
+
+bool knownParam(const ReaderDb &db, archivedb::ArchiveConnection &c, int32_t id) {
+    bool found = false;
+    db.db->ForEachParam([&](const TDBParam &p, const TDBGroupCfg &) { found = found || p.ParID == id; });
+    if (found)
+        return true;
+    archivedb::Transaction tr(c.db(), true);
+    archivedb::Statement st(tr, "SELECT 1 FROM ParamsInfo WHERE PARAMID = ?");
+    st.setInt(0, id);
+    st.execute();
+    found = st.fetch();
+    while (found && st.fetch()) {
+    }
+    tr.commit();
+    return found;
+}
+
+int32_t integralExport(const char *name, const char *alias, int32_t count, const int32_t *ids, double begin,
+                       double end, bool local, TPRIntegralCallback callback, void *user) {
+    return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
+        if (!callback || count <= 0 || !ids)
+            return rcBadArgs;
+        if (db.db->Version < 4)
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db);
+        if (!c)
+            return rcNoConfig;
+        const bool convert = local && db.db->Version >= 6;
+        const Window w = window(db, begin, end, local);
+        if (w.end <= w.begin || begin == 0 || end == 0)
+            return 0; // nothing for a missing bound or an empty window
+        const int64_t widen = (w.end - w.begin) / 10;
+        int32_t delivered = 0;
+        try {
+            for (int32_t id : idList(count, ids)) {
+                std::vector<Entry> s = samplesWithPrior(*c, id, w.begin - widen, w.begin, w.end + widen);
+                IntegralStats st = integralStats(s, w.begin, w.end);
+                TIntegralRecord r{};
+                r.ParamID = id;
+                r.Quantity = st.quantity;
+                r.GoodQuantity = st.goodQuantity;
+                r.Sum = TExtended80::fromDouble(st.sum);
+                r.Average = TExtended80::fromDouble(st.average);
+                r.AverageExtra = TExtended80::fromDouble(st.averageExtra);
+                r.AverageChasm = TExtended80::fromDouble(st.averageChasm);
+                r.Integral = TExtended80::fromDouble(st.integral);
+                r.IntegralExtra = TExtended80::fromDouble(st.integralExtra);
+                r.IntegralChasm = TExtended80::fromDouble(st.integralChasm);
+                r.PercentChasmTime = TExtended80::fromDouble(st.percentChasmTime);
+                r.Authenticity = TExtended80::fromDouble(st.authenticity);
+                if (st.min)
+                    r.Min = record(id, *st.min, convert);
+                if (st.max)
+                    r.Max = record(id, *st.max, convert);
+                if (st.first)
+                    r.First = record(id, *st.first, convert);
+                if (st.last)
+                    r.Last = record(id, *st.last, convert);
+                r.ResultCode = 0;
+                r.ResultText = "ok";
+                if (!callback(user, &r))
+                    return rcStopped;
+                ++delivered;
+            }
+        } catch (const std::exception &ex) {
+            platform::log::warning(std::string("TPR_access: ") + name + ": " + ex.what());
+            dropConnection(db);
+            return rcNoConfig;
+        }
+        return delivered;
+    });
+}
+
+int32_t timeStatExport(const char *name, const char *alias, int32_t id, double begin, double end, float upper,
+                       float lower, bool local, TTimeStatRecord *out) {
+    return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
+        if (!out)
+            return rcBadArgs;
+        if (db.db->Version < 4)
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db);
+        if (!c)
+            return rcNoConnect;
+        const Window w = window(db, begin, end, local);
+        try {
+            if (!knownParam(db, *c, id))
+                return rcNoParam;
+            if (w.end <= w.begin || upper < lower || std::isnan(upper) || std::isnan(lower))
+                return rcDbFunction; // wrong input of the statistics
+            std::vector<Entry> s = samplesWithPrior(*c, id, w.begin, w.begin, w.end);
+            TimeStats st = timeStats(s, w.begin, w.end, upper, lower);
+            std::memset(out, 0, sizeof *out);
+            out->Quantity = st.quantity;
+            out->GoodQuantity = st.goodQuantity;
+            out->GoodInCondQuantity = st.goodInCondQuantity;
+            out->PercentTimeInCond = TExtended80::fromDouble(st.percentTimeInCond);
+            out->Reliability = TExtended80::fromDouble(st.reliability);
+            out->PercentTimeInGood = TExtended80::fromDouble(st.percentTimeInGood);
+            return 0;
+        } catch (const std::exception &ex) {
+            platform::log::warning(std::string("TPR_access: ") + name + ": " + ex.what());
+            dropConnection(db);
+            return rcQuery;
+        }
+    });
+}
+
+int32_t derangeExport(const char *name, const char *alias, int32_t id, double begin, double end, float upper,
+                      float upperDeadBand, float lower, float lowerDeadBand, bool local, TPRDerangeCallback callback,
+                      void *user) {
+    return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
+        if (!callback || upper < lower || upperDeadBand < 0 || lowerDeadBand < 0)
+            return rcBadArgs;
+        if (db.db->Version < 4)
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db);
+        if (!c)
+            return rcNoConfig;
+        const bool convert = local && db.db->Version >= 6;
+        const Window w = window(db, begin, end, local);
+        int32_t delivered = 0;
+        try {
+            if (!knownParam(db, *c, id))
+                return rcNoParam;
+            std::vector<Entry> s = samplesWithPrior(*c, id, w.begin, w.begin, w.end);
+            for (const Derange &d : derangeStats(s, w.begin, w.end, upper, upperDeadBand, lower, lowerDeadBand)) {
+                const std::string t = platform::toCp1251(derangeText(d.code));
+                TDerangeRecord r{};
+                r.Code = d.code;
+                r.Text = t.c_str();
+                r.Sample = record(id, d.sample, convert);
+                r.Min = d.min;
+                r.Max = d.max;
+                r.Average = d.average;
+                if (!callback(user, &r))
+                    return rcStopped;
+                ++delivered;
+            }
+        } catch (const std::exception &ex) {
+            platform::log::warning(std::string("TPR_access: ") + name + ": " + ex.what());
+            dropConnection(db);
+            return rcNoParamInfo;
+        }
+        return delivered;
+    });
+}
+
 
 // The parameter's description: the settings file first, then the database's ParamsInfo.
 struct ParamInfoTexts {
@@ -496,31 +667,38 @@ int32_t GETDBPARAMSLIMITEDDATAUTC(const char *alias, int32_t count, const int32_
     return dataExport("GETDBPARAMSLIMITEDDATAUTC", alias, count, ids, begin, end, points, true, false, callback, user);
 }
 
-int32_t GETDBPARAMSINTEGRAL(const char *alias, int32_t, const int32_t *, double, double, TPRIntegralCallback, void *) {
-    return notBuilt("GETDBPARAMSINTEGRAL", alias);
+int32_t GETDBPARAMSINTEGRAL(const char *alias, int32_t count, const int32_t *ids, double begin, double end,
+                            TPRIntegralCallback callback, void *user) {
+    return integralExport("GETDBPARAMSINTEGRAL", alias, count, ids, begin, end, true, callback, user);
 }
 
-int32_t GETDBPARAMSINTEGRALUTC(const char *alias, int32_t, const int32_t *, double, double, TPRIntegralCallback,
-                               void *) {
-    return notBuilt("GETDBPARAMSINTEGRALUTC", alias);
+int32_t GETDBPARAMSINTEGRALUTC(const char *alias, int32_t count, const int32_t *ids, double begin, double end,
+                               TPRIntegralCallback callback, void *user) {
+    return integralExport("GETDBPARAMSINTEGRALUTC", alias, count, ids, begin, end, false, callback, user);
 }
 
-int32_t GETDBPARAMTIMESTAT(const char *alias, int32_t, double, double, float, float, TTimeStatRecord *) {
-    return notBuilt("GETDBPARAMTIMESTAT", alias);
+int32_t GETDBPARAMTIMESTAT(const char *alias, int32_t id, double begin, double end, float upper, float lower,
+                           TTimeStatRecord *stat) {
+    return timeStatExport("GETDBPARAMTIMESTAT", alias, id, begin, end, upper, lower, true, stat);
 }
 
-int32_t GETDBPARAMTIMESTATUTC(const char *alias, int32_t, double, double, float, float, TTimeStatRecord *) {
-    return notBuilt("GETDBPARAMTIMESTATUTC", alias);
+int32_t GETDBPARAMTIMESTATUTC(const char *alias, int32_t id, double begin, double end, float upper, float lower,
+                              TTimeStatRecord *stat) {
+    return timeStatExport("GETDBPARAMTIMESTATUTC", alias, id, begin, end, upper, lower, false, stat);
 }
 
-int32_t GETDBPARAMDERANGESTAT(const char *alias, int32_t, double, double, float, float, float, float,
-                              TPRDerangeCallback, void *) {
-    return notBuilt("GETDBPARAMDERANGESTAT", alias);
+int32_t GETDBPARAMDERANGESTAT(const char *alias, int32_t id, double begin, double end, float upper,
+                              float upperDeadBand, float lower, float lowerDeadBand, TPRDerangeCallback callback,
+                              void *user) {
+    return derangeExport("GETDBPARAMDERANGESTAT", alias, id, begin, end, upper, upperDeadBand, lower, lowerDeadBand,
+                         true, callback, user);
 }
 
-int32_t GETDBPARAMDERANGESTATUTC(const char *alias, int32_t, double, double, float, float, float, float,
-                                 TPRDerangeCallback, void *) {
-    return notBuilt("GETDBPARAMDERANGESTATUTC", alias);
+int32_t GETDBPARAMDERANGESTATUTC(const char *alias, int32_t id, double begin, double end, float upper,
+                                 float upperDeadBand, float lower, float lowerDeadBand, TPRDerangeCallback callback,
+                                 void *user) {
+    return derangeExport("GETDBPARAMDERANGESTATUTC", alias, id, begin, end, upper, upperDeadBand, lower, lowerDeadBand,
+                         false, callback, user);
 }
 
 int32_t GETDBPARAMSONESAMPLE(const char *alias, int32_t count, const int32_t *ids, double time, int32_t mode,

@@ -340,9 +340,71 @@ TEST_F(Reader, AddAndDeleteSample) {
         EXPECT_NE(r.TimeStamp, kDay + 30 * kSec);
 }
 
-TEST_F(Reader, NotBuiltExportsAnswerOldVersion) {
-    const int32_t one[] = {1};
-    EXPECT_EQ(lib().GETDBPARAMSINTEGRALUTC(proj.guid.c_str(), 1, one, 0, 1, nullptr, nullptr), -12);
+std::vector<TIntegralRecord> g_integrals;
+uint8_t collectIntegral(void *, const TIntegralRecord *r) {
+    g_integrals.push_back(*r);
+    return 1;
+}
+std::vector<std::pair<int32_t, std::string>> g_deranges;
+std::vector<TDerangeRecord> g_derangeRecords;
+uint8_t collectDerange(void *, const TDerangeRecord *r) {
+    g_deranges.emplace_back(r->Code, platform::fromCp1251(r->Text));
+    g_derangeRecords.push_back(*r);
+    return 1;
+}
+
+TEST_F(Reader, IntegralStatistics) {
+    auto integral = lib().m.function<decltype(&::GETDBPARAMSINTEGRALUTC)>("GETDBPARAMSINTEGRALUTC");
+    const int32_t ids[] = {2};
+    g_integrals.clear();
+    // Reversed bounds are ordered by the library.
+    ASSERT_EQ(integral(proj.guid.c_str(), 1, ids, dt(kDay + 300 * kSec), dt(kDay + 100 * kSec), collectIntegral,
+                       nullptr),
+              1);
+    ASSERT_EQ(g_integrals.size(), 1u);
+    const TIntegralRecord &r = g_integrals[0];
+    EXPECT_EQ(r.ResultCode, 0);
+    EXPECT_EQ(r.Quantity, 3);
+    EXPECT_EQ(r.GoodQuantity, 2);
+    EXPECT_NEAR(r.Sum.toDouble(), 40, 1e-9);
+    EXPECT_NEAR(r.Average.toDouble(), 20, 1e-9);
+    EXPECT_NEAR(r.Integral.toDouble(), 10 * 100 / 3600.0, 1e-9); // value x hours, the gap left out
+    EXPECT_NEAR(r.PercentChasmTime.toDouble(), 0.5, 1e-9);
+    EXPECT_NEAR(r.AverageExtra.toDouble(), 5, 1e-9);
+    EXPECT_NEAR(r.AverageChasm.toDouble(), 10, 1e-9);
+    EXPECT_NEAR(r.Authenticity.toDouble(), 2 / 3.0, 1e-9);
+    EXPECT_FLOAT_EQ(r.Min.Value.AsFloat, 10);
+    EXPECT_FLOAT_EQ(r.Max.Value.AsFloat, 30);
+    EXPECT_FLOAT_EQ(r.Last.Value.AsFloat, 30);
+    EXPECT_EQ(integral(proj.guid.c_str(), 1, ids, dt(kDay), dt(kDay), collectIntegral, nullptr), 0);
+    EXPECT_EQ(integral(proj.guid.c_str(), 1, ids, dt(kDay), dt(kDay + kSec), nullptr, nullptr), -5);
+}
+
+TEST_F(Reader, TimeAndBorderStatistics) {
+    auto timeStat = lib().m.function<decltype(&::GETDBPARAMTIMESTATUTC)>("GETDBPARAMTIMESTATUTC");
+    auto derange = lib().m.function<decltype(&::GETDBPARAMDERANGESTATUTC)>("GETDBPARAMDERANGESTATUTC");
+    TTimeStatRecord t{};
+    ASSERT_EQ(timeStat(proj.guid.c_str(), 2, dt(kDay + 100 * kSec), dt(kDay + 400 * kSec), 25, 5, &t), 0);
+    EXPECT_EQ(t.Quantity, 3);
+    EXPECT_EQ(t.GoodQuantity, 2);
+    EXPECT_EQ(t.GoodInCondQuantity, 1);
+    EXPECT_NEAR(t.PercentTimeInCond.toDouble(), 1 / 3.0, 1e-9);
+    EXPECT_NEAR(t.PercentTimeInGood.toDouble(), 2 / 3.0, 1e-9);
+    EXPECT_EQ(timeStat(proj.guid.c_str(), 2, dt(kDay), dt(kDay), 25, 5, &t), -14);  // zero-length interval
+    EXPECT_EQ(timeStat(proj.guid.c_str(), 2, dt(kDay), dt(kDay + kSec), 5, 25, &t), -14); // upper below lower
+    EXPECT_EQ(timeStat(proj.guid.c_str(), 99, dt(kDay), dt(kDay + kSec), 25, 5, &t), -10);
+
+    g_deranges.clear();
+    ASSERT_EQ(derange(proj.guid.c_str(), 1, dt(kDay - 60 * kSec), dt(kDay + 60 * kSec), 3, 1, -3, 1, collectDerange,
+                      nullptr),
+              2);
+    ASSERT_EQ(g_deranges.size(), 2u);
+    EXPECT_EQ(g_deranges[0], std::make_pair(9, std::string("ниже нормы -> норма")));
+    EXPECT_FLOAT_EQ(g_derangeRecords[0].Sample.Value.AsFloat, -2); // the dead band held it below until -2
+    EXPECT_FLOAT_EQ(g_derangeRecords[0].Average, 0.5f);
+    EXPECT_EQ(g_deranges[1].first, 5);
+    EXPECT_FLOAT_EQ(g_derangeRecords[1].Max, 6);
+    EXPECT_EQ(derange(proj.guid.c_str(), 1, 0, 1, -3, 0, 3, 0, collectDerange, nullptr), -5);
 }
 
 TEST_F(Reader, ThreadsReadAtOnce) {
