@@ -79,8 +79,10 @@ std::string createDatabase(const TJDB &db, const std::string &connection) {
     TEventGuid guid;
     std::memcpy(&guid, &db.GUID, sizeof guid);
     const int32_t typeCode = db.Type <= 2 ? 10 + db.Type : 13;
+    // The reader user is made where the server's databases are set up (the events databases);
+    // the archive's grants name it either way.
     std::string r = lib.CreateDBIB(connection, db.IBMainCfg.UserName, db.IBMainCfg.Password, guid, db.Name, typeCode,
-                                   db.Comments, true);
+                                   db.Comments, false);
     TJLoggerDB::Current = nullptr;
     return r;
 }
