@@ -20,6 +20,9 @@
 
 #define PICKER_EXPORT extern "C" __attribute__((visibility("default")))
 
+namespace parampicker {
+bool jlogicAddrList(uint8_t station, uint8_t controller, void *list);
+}
 using namespace parampicker;
 
 namespace {
@@ -494,12 +497,7 @@ PICKER_EXPORT const char *GETGROUPNAME(int32_t station, int32_t group, int32_t p
 
 PICKER_EXPORT uint8_t SPGETJLOGICADDRLIST(uint8_t station, uint8_t controller, void *list) {
     return platform::guardedCall("SPGETJLOGICADDRLIST", "ParamPicker", uint8_t(0), [&]() -> uint8_t {
-        // A controller's parameter list is built from its configuration, which the controller
-        // manager owns; no controller source gives it yet, so there is never a list.
-        (void)station;
-        (void)controller;
-        (void)list;
-        return 0;
+        return jlogicAddrList(station, controller, list) ? 1 : 0;
     });
 }
 

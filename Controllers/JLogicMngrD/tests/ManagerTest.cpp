@@ -1,0 +1,307 @@
+// The controller manager against a simulated controller: configuration, passports, service
+// parameters, the link protocol, and the whole path through the acquisition server.
+#include "Controller.h"
+#include "Simulator.h"
+
+#include "AcqSrvClnt.h"
+#include "FreePort.h"
+#include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
+#include "TempProject.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(LinkProtocol, KnownFramesAndCrc) {
+    const char *digits = "123456789";
+    EXPECT_EQ(jlogic::crc16(reinterpret_cast<const uint8_t *>(digits), 9), 0x4B37);
+    uint8_t buf[64];
+    ASSERT_EQ(jlogic::TWorkThread::buildRequest(buf, 1, false, 10, nullptr, 0), 5);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5), (std::vector<uint8_t>{0x01, 0x41, 0x0A, 0x90, 0x57}));
+    ASSERT_EQ(jlogic::TWorkThread::buildRequest(buf, 1, true, 10, nullptr, 0), 37);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(buf[i], 0);
+    EXPECT_EQ(jlogic::crc16(buf, 35), uint16_t(buf[35] | buf[36] << 8));
+}
+
+TEST(ThreadBase, MergeQualityAndTexts) {
+    using jlogic::TController;
+    EXPECT_EQ(TController::MergeQuality(15, 55), 15);
+    EXPECT_EQ(TController::MergeQuality(55, 15), 15);
+    EXPECT_EQ(TController::MergeQuality(7, 23), 23);
+    EXPECT_EQ(TController::MergeQuality(23, 7), 23);
+    EXPECT_EQ(TController::MergeQuality(19, 192), 19);
+    EXPECT_EQ(jlogic::LinkStatusText(3), "Неизвестная ошибка (3)");
+    EXPECT_EQ(jlogic::LinkStatusText(192), "Актуальное значение параметра");
+}
+
+// Log lines of the loaded module (windows-1251 in, UTF-8 kept).
+std::mutex logLock;
+std::vector<std::string> logLines;
+void logWriter(const char *text, const void *) {
+    std::lock_guard l(logLock);
+    logLines.push_back(platform::fromCp1251(text));
+}
+bool logged(const std::string &part) {
+    std::lock_guard l(logLock);
+    for (const std::string &s : logLines)
+        if (s.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string controllerXml(int number, const std::string &name, uint16_t udpPort, const std::string &extra = {},
+                          const std::string &portExtra = {}, bool withPort = true) {
+    std::string x = "<Controller><Settings><KntrlrNumber>" + std::to_string(number) + "</KntrlrNumber><Name>" + name +
+                    "</Name><StaticGUID>{11111111-2222-3333-4444-5555555555" + (number < 10 ? "0" : "") +
+                    std::to_string(number) + "}</StaticGUID><ParamQuan>4</ParamQuan>" + extra;
+    if (withPort)
+        x += "<PCPort><LinkRS232>False</LinkRS232><LinkUDP>True</LinkUDP><IPAddress>127.0.0.1</IPAddress>"
+             "<UDPTimeOutMs>300</UDPTimeOutMs><ModbusAddrPoll>0</ModbusAddrPoll>" +
+             portExtra + (udpPort ? "<IPPortNumber>" + std::to_string(udpPort) + "</IPPortNumber>" : "") +
+             "</PCPort>";
+    x += "</Settings><Params>"
+         "<Param><PasspID>1</PasspID><Address>0</Address><Name>Давление</Name><Scale>2</Scale><Offset>5</Offset></Param>"
+         "<Param><PasspID>2</PasspID><Address>1</Address><Kind>BOOL</Kind></Param>"
+         "<Param><PasspID>3</PasspID><Address>2</Address><Kind>INT</Kind></Param>"
+         "<Param><PasspID>4</PasspID><Address>3</Address><Kind>STRING</Kind></Param>"
+         "</Params></Controller>";
+    return x;
+}
+
+std::string cfgXml(const std::string &controllers) {
+    return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Config><Alarm/>" + controllers + "</Config>\n";
+}
+
+struct Manager {
+    platform::Module m;
+    int32_t (*INITIALIZE)(void *, TInitRecord *) = nullptr;
+    int32_t (*DEINITIALIZE)(void *) = nullptr;
+    int32_t (*SETCURRENTSTATION)(int32_t) = nullptr;
+    int32_t (*STARTCONTROLLER)(int32_t) = nullptr;
+    int32_t (*READPASSPORT)(TPasspState *) = nullptr;
+    int32_t (*WRITEPASSPORT)(TPasspState *) = nullptr;
+    char *(*READPASSPORTSTRING)(TPasspState *) = nullptr;
+    void (*FREESTRING)(char *) = nullptr;
+    const char *(*GETPASSPORTERROR)(TPasspState *) = nullptr;
+    Manager() {
+        EXPECT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so")) << m.error();
+        auto missing = platform::bindAll(m, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
+                                             {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
+                                             {"SETCURRENTSTATION", true, platform::slotOf(SETCURRENTSTATION)},
+                                             {"STARTCONTROLLER", true, platform::slotOf(STARTCONTROLLER)},
+                                             {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
+                                             {"WRITEPASSPORT", true, platform::slotOf(WRITEPASSPORT)},
+                                             {"READPASSPORTSTRING", true, platform::slotOf(READPASSPORTSTRING)},
+                                             {"FREESTRING", true, platform::slotOf(FREESTRING)},
+                                             {"GETPASSPORTERROR", true, platform::slotOf(GETPASSPORTERROR)}});
+        EXPECT_TRUE(missing.empty());
+    }
+};
+
+TPasspState passport(uint8_t type, uint8_t controller, uint16_t number) {
+    TPasspState s{};
+    s.Head = {0, type, controller, number};
+    return s;
+}
+
+TEST(Manager, ConfigurationPassportsAndServiceParameters) {
+    ControllerSimulator sim(5, 4), sim8(8, 4);
+    sim.setFloat(0, 10.0f);
+    sim.setInt(1, 1, 1);
+    sim.setInt(2, 1234);
+    sim.setText(3, "abc");
+    testing_support::TempProject project;
+    project.writeStations("QuanStations=1", "[Station_1]\r\nID=2\r\nName=Вторая\r\n");
+    project.writeText("VrLogic/Cfg/cfg.xml",
+                      cfgXml(controllerXml(5, "Котёл", sim.port(), "<PeriodMsec>1000</PeriodMsec><PeriodTCP>5000</PeriodTCP>") +
+                             controllerXml(5, "Дубль", sim.port()) + controllerXml(7, "БезПорта", 0) +
+                             controllerXml(8, "Восьмой", sim8.port())));
+    project.writeText("VrLogic/Station_2/Cfg/cfg.xml", cfgXml(controllerXml(3, "Станция2", sim.port())));
+
+    Manager mgr;
+    ASSERT_TRUE(mgr.INITIALIZE);
+    TEventsFunctions events{}; // null entries: no events group
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.SrvAddToLog = &logWriter;
+    rec.StationID = kNoStationChosen;
+    EXPECT_EQ(mgr.INITIALIZE(nullptr, nullptr), -1);
+    ASSERT_EQ(mgr.INITIALIZE(nullptr, &rec), 0);
+    EXPECT_EQ(mgr.INITIALIZE(nullptr, &rec), 0);
+    EXPECT_TRUE(logged("Дублирование адресов контроллеров (5)"));
+    EXPECT_TRUE(logged("IPPortNumber"));
+    EXPECT_TRUE(logged("Загружено конфигураций контроллеров: 3"));
+    EXPECT_TRUE(logged("Инициализация станции: Вторая, ID=2"));
+
+    TPasspState p = passport(222, 5, 1);
+    EXPECT_EQ(mgr.READPASSPORT(&p), 0);
+    EXPECT_EQ(p.State, 105);
+    EXPECT_EQ(mgr.STARTCONTROLLER(0), -1);
+    EXPECT_EQ(mgr.SETCURRENTSTATION(9), -100);
+    ASSERT_EQ(mgr.SETCURRENTSTATION(0), 0);
+    EXPECT_EQ(mgr.STARTCONTROLLER(256), -2);
+    ASSERT_EQ(mgr.STARTCONTROLLER(5), 0);
+
+    // FLOAT with the item's scale is delivered raw (the picker's scale is used for writes and history).
+    p = passport(222, 5, 1);
+    ASSERT_EQ(mgr.READPASSPORT(&p), 0);
+    EXPECT_EQ(p.State, 0) << mgr.GETPASSPORTERROR(&p);
+    EXPECT_EQ(p.ValueType, vtAnalog);
+    EXPECT_FLOAT_EQ(p.Value.AsFloat, 10.0f);
+    p = passport(222, 5, 2);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.ValueType, vtDiscrete);
+    EXPECT_EQ(p.Value.Bytes[0], 1);
+    p = passport(222, 5, 3);
+    mgr.READPASSPORT(&p);
+    EXPECT_FLOAT_EQ(p.Value.AsFloat, 1234.0f);
+    p = passport(222, 5, 4);
+    mgr.READPASSPORT(&p);
+    EXPECT_FLOAT_EQ(p.Value.AsFloat, 3.0f);
+    char *t = mgr.READPASSPORTSTRING(&p);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "abc");
+    mgr.FREESTRING(t);
+    p = passport(222, 5, 99);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 101);
+    EXPECT_EQ(platform::fromCp1251(mgr.GETPASSPORTERROR(&p)), "Запрошенный параметр отсутствует в конфигурации");
+
+    // Writes: (25 - 5) / 2 = 10 reaches the controller; scale 0 is refused.
+    p = passport(222, 5, 1);
+    setAnalogValue(p, 25.0f);
+    ASSERT_EQ(mgr.WRITEPASSPORT(&p), 0);
+    ASSERT_EQ(mgr.STARTCONTROLLER(5), 0);
+    EXPECT_FLOAT_EQ(sim.floatAt(0), 10.0f);
+    p = passport(222, 5, 1);
+    p.ValueType = 3;
+    EXPECT_EQ(mgr.WRITEPASSPORT(&p), -5);
+    EXPECT_EQ(p.State, 104);
+
+    // Service parameters: the period (PeriodMsec beats PeriodTCP), stop with quality 55, simulation.
+    TPasspState s = passport(223, 5, 7);
+    mgr.READPASSPORT(&s);
+    EXPECT_FLOAT_EQ(s.Value.AsFloat, 1.0f);
+    setAnalogValue(s, 45.0f);
+    ASSERT_EQ(mgr.WRITEPASSPORT(&s), 0);
+    s = passport(223, 5, 7);
+    mgr.READPASSPORT(&s);
+    EXPECT_FLOAT_EQ(s.Value.AsFloat, 45.0f);
+    s = passport(223, 5, 3);
+    setAnalogValue(s, 1.0f);
+    EXPECT_EQ(mgr.WRITEPASSPORT(&s), -7);
+    s = passport(223, 5, 4);
+    mgr.READPASSPORT(&s);
+    EXPECT_EQ(s.Value.Bytes[0], 1) << "link OK after a good cycle";
+    s = passport(223, 5, 5);
+    setDiscreteValue(s, true);
+    ASSERT_EQ(mgr.WRITEPASSPORT(&s), 0);
+    p = passport(222, 5, 1);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 43);
+    EXPECT_EQ(p.Quality, 55);
+    EXPECT_EQ(platform::fromCp1251(mgr.GETPASSPORTERROR(&p)), "Недостоверное значение параметра (Опрос остановлен)");
+    setDiscreteValue(s, false);
+    mgr.WRITEPASSPORT(&s);
+    s = passport(223, 5, 6);
+    setDiscreteValue(s, true);
+    mgr.WRITEPASSPORT(&s);
+    p = passport(222, 5, 2);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 0);
+    EXPECT_LE(p.Value.Bytes[0], 1);
+    s = passport(223, 5, 15);
+    setDiscreteValue(s, true);
+    EXPECT_EQ(mgr.WRITEPASSPORT(&s), -7) << "the second port's stop is not supported";
+
+    // A controller answering with a broken CRC: its values get the failure's quality.
+    sim8.corrupt = true;
+    EXPECT_EQ(mgr.STARTCONTROLLER(8), 0);
+    p = passport(222, 8, 1);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 43);
+    EXPECT_EQ(p.Quality, 6) << mgr.GETPASSPORTERROR(&p);
+
+    // Another station: the threads of the first are stopped.
+    ASSERT_EQ(mgr.SETCURRENTSTATION(2), 0);
+    p = passport(222, 5, 1);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 101);
+    EXPECT_EQ(mgr.DEINITIALIZE(nullptr), 0);
+    EXPECT_EQ(mgr.DEINITIALIZE(nullptr), 0);
+}
+
+TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
+    ControllerSimulator sim(5, 4);
+    sim.setFloat(0, 12.5f);
+    testing_support::TempProject project;
+    const uint16_t port = testing_support::freeUdpPortPair();
+    project.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) + "\r\nTimeOut=300");
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(5, "Котёл", sim.port(), "<PeriodMsec>200</PeriodMsec>")));
+    testing_support::TempFolder runtime;
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path()) + "/config");
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
+                 {QString::fromStdString(project.projectFile()), "nosplash"});
+    QString output;
+    QElapsedTimer t;
+    t.start();
+    while (!output.contains(QString::fromUtf8("Сервер запущен")) && t.elapsed() < 15000) {
+        server.waitForReadyRead(100);
+        output += QString::fromUtf8(server.readAll());
+    }
+    ASSERT_TRUE(output.contains(QString::fromUtf8("Сервер запущен"))) << output.toStdString();
+
+    std::string file = project.projectFile();
+    TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
+    ASSERT_EQ(::INITIALIZE(0, &init), 0);
+    TPasspState rec{};
+    rec.Head = {0, 222, 5, 1};
+    int g = CREATEGROUP2(0, 50, nullptr, nullptr, nullptr);
+    ASSERT_GE(g, 0);
+    ADDPASSPORT(0, g, &rec);
+    RESUMEGROUP(0, g);
+    auto read = [&] {
+        TPasspState s;
+        COPYPASSPORTSTATE(0, &rec, &s);
+        return s;
+    };
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        std::this_thread::sleep_for(50ms);
+        TPasspState s = read();
+        seen = s.State == 0 && s.ValueType == vtAnalog && s.Value.AsFloat == 12.5f;
+    }
+    EXPECT_TRUE(seen) << "state " << int(read().State) << "\n" << output.toStdString();
+
+    TPasspState w = read();
+    setAnalogValue(w, 25.0f); // (25 - 5) / 2
+    EXPECT_EQ(WRITEPASSPORT2(0, &w, 2, nullptr), nullptr);
+    bool written = false;
+    for (int i = 0; i < 100 && !written; ++i) {
+        std::this_thread::sleep_for(50ms);
+        written = sim.floatAt(0) == 10.0f;
+    }
+    EXPECT_TRUE(written);
+    ::DEINITIALIZE(0);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
+
+} // namespace

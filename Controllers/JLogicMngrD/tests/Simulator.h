@@ -1,0 +1,39 @@
+#pragma once
+// A controller of the link protocol on UDP 127.0.0.1, for tests and benchmarks.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ControllerSimulator {
+  public:
+    // address: the poll address it answers; count: its parameter count.
+    ControllerSimulator(uint8_t address, int count);
+    ~ControllerSimulator();
+    uint16_t port() const { return port_; }
+    // Sets parameter i: quality, type (0 FLOAT, 1 BOOL, 2 INT, 6 STRING), value.
+    void setFloat(int i, float v, uint8_t quality = 192);
+    void setInt(int i, int32_t v, uint8_t type = 2);
+    void setText(int i, const std::string &t);
+    float floatAt(int i);
+    int32_t intAt(int i);
+    // Answers with a broken frame (bad CRC) while set.
+    std::atomic<bool> corrupt{false};
+    std::atomic<int> requests{0};
+    std::atomic<long> bytes{0};
+
+  private:
+    void run();
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    uint8_t address_;
+    std::mutex lock_;
+    std::vector<uint8_t> values_; // 6 bytes each
+    std::vector<std::string> texts_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+uint16_t simCrc(const uint8_t *d, size_t n);
