@@ -151,6 +151,11 @@ class TWorkThread : public TController {
     int modemCommand(const std::string &cmd, int timeoutMs, std::string &answer);
     int frameOffset() const { return linkKind_ == 0 ? 32 : 0; }
     void wakeUp() { stop_.wake(); }
+    // Waits of client threads: they must not take the polling thread's wake-ups.
+    bool clientWait(int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return stopped();
+    }
 
     std::atomic<bool> writePending_{false}, polling_{false}, linkChange_{false}, recordsPending_{false};
     std::atomic<bool> abort_{false};

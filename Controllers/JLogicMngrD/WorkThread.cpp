@@ -164,7 +164,7 @@ int TWorkThread::BeginHistory() {
             RequestPoll(true);
         if (s == 5 || s == 6)
             return 0;
-        WaitMs(10);
+        clientWait(10);
     }
 }
 
@@ -174,7 +174,7 @@ int TWorkThread::EndHistory() {
     }
     wakeUp();
     while (IsServiceSet(2) && !stopped() && state_ != 0 && state_ != 1)
-        WaitMs(10);
+        clientWait(10);
     return 0;
 }
 
@@ -196,12 +196,12 @@ int TWorkThread::ReadHistory(const uint8_t *guid, uint8_t selector, uint16_t, co
             break;
         if (s == 0 || s == 7 || sessions_ <= 0 || stopped())
             return -1;
-        WaitMs(10);
+        clientWait(10);
     }
     recordsPending_ = true;
     wakeUp();
     while (recordsPending_ && sessions_ > 0 && !stopped() && state_ != 0)
-        WaitMs(10);
+        clientWait(10);
     recordsPending_ = false;
     return rec_.result;
 }
@@ -232,7 +232,7 @@ void TWorkThread::Execute() {
     while (!stopped()) {
         state_ = 1;
         while (!stopped() && !linkChange_ && !writePending_ && !polling_) {
-            int wait = 1000;
+            int wait = 10000;
             if (periodic) {
                 const int32_t period = std::max<int32_t>(GetServiceValue(7), 100);
                 const int64_t left = lastStart + period - monotonicMs();

@@ -17,12 +17,13 @@ uint16_t simCrc(const uint8_t *d, size_t n) {
     return c;
 }
 
-ControllerSimulator::ControllerSimulator(uint8_t address, int count)
+ControllerSimulator::ControllerSimulator(uint8_t address, int count, uint16_t port)
     : address_(address), values_(size_t(count) * 6, 0), texts_(size_t(count)) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
     ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
     socklen_t l = sizeof a;
     ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &l);

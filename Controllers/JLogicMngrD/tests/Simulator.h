@@ -10,7 +10,7 @@
 class ControllerSimulator {
   public:
     // address: the poll address it answers; count: its parameter count.
-    ControllerSimulator(uint8_t address, int count);
+    ControllerSimulator(uint8_t address, int count, uint16_t port = 0);
     ~ControllerSimulator();
     uint16_t port() const { return port_; }
     // Sets parameter i: quality, type (0 FLOAT, 1 BOOL, 2 INT, 6 STRING), value.

@@ -1,0 +1,192 @@
+// Serial links on a socat pty pair: a direct line, a scripted modem, answers in two parts, and
+// the cross-process port lock.
+#include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
+#include "TempProject.h"
+
+#include <QProcess>
+#include <QThread>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CommonUnits/ProcessingModule.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::mutex serialLogLock;
+std::vector<std::string> serialLog;
+void serialLogWriter(const char *text, const void *) {
+    std::lock_guard l(serialLogLock);
+    serialLog.push_back(platform::fromCp1251(text));
+}
+bool serialLogged(const std::string &part) {
+    std::lock_guard l(serialLogLock);
+    for (const std::string &s : serialLog)
+        if (s.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A pty pair: the manager's end a(), the simulator's end b().
+struct PtyPair {
+    testing_support::TempFolder dir;
+    QProcess socat;
+    PtyPair() {
+        socat.start("socat", {"pty,raw,echo=0,link=" + QString::fromStdString(a()),
+                              "pty,raw,echo=0,link=" + QString::fromStdString(b())});
+        for (int i = 0; i < 100 && !(QFile::exists(QString::fromStdString(a())) &&
+                                     QFile::exists(QString::fromStdString(b())));
+             ++i)
+            QThread::msleep(20);
+    }
+    ~PtyPair() {
+        socat.terminate();
+        socat.waitForFinished(3000);
+    }
+    std::string a() const { return dir.path() + "a"; }
+    std::string b() const { return dir.path() + "b"; }
+};
+
+struct SerialController {
+    QProcess p;
+    SerialController(const std::string &device, const QStringList &extra = {}) {
+        QStringList args{QString::fromStdString(testing_support::sourceDir() +
+                                                "/Controllers/JLogicMngrD/tests/serial_controller.py"),
+                         QString::fromStdString(device), "4"};
+        p.start("python3", args + extra);
+        p.waitForStarted(3000);
+        QThread::msleep(300);
+    }
+    ~SerialController() {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+};
+
+std::string serialCfg(const std::string &port) {
+    return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Config><Controller><Settings>"
+           "<KntrlrNumber>4</KntrlrNumber><Name>Насосная</Name>"
+           "<StaticGUID>{21111111-2222-3333-4444-555555555504}</StaticGUID><ParamQuan>4</ParamQuan>"
+           "<PCPort><LinkRS232>True</LinkRS232><LinkUDP>False</LinkUDP><Speed>9600</Speed>"
+           "<ToutBetwBytesMSec>100</ToutBetwBytesMSec><ToutGetParamMSec>1000</ToutGetParamMSec>"
+           "<ModbusAddrPoll>0</ModbusAddrPoll><IPPortNumber>0</IPPortNumber>" +
+           port +
+           "</PCPort></Settings><Params>"
+           "<Param><PasspID>1</PasspID><Address>0</Address></Param>"
+           "<Param><PasspID>2</PasspID><Address>3</Address></Param>"
+           "</Params></Controller></Config>\n";
+}
+
+struct SerialManager {
+    platform::Module m;
+    int32_t (*INITIALIZE)(void *, TInitRecord *) = nullptr;
+    int32_t (*DEINITIALIZE)(void *) = nullptr;
+    int32_t (*SETCURRENTSTATION)(int32_t) = nullptr;
+    int32_t (*STARTCONTROLLER)(int32_t) = nullptr;
+    int32_t (*READPASSPORT)(TPasspState *) = nullptr;
+    int32_t (*SETCOMPORTD)(int32_t) = nullptr;
+    testing_support::TempProject project;
+    TEventsFunctions events{};
+    std::string file;
+    TInitRecord rec{};
+
+    SerialManager(const std::string &device, const std::string &portSettings) {
+        EXPECT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so")) << m.error();
+        platform::bindAll(m, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
+                              {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
+                              {"SETCURRENTSTATION", true, platform::slotOf(SETCURRENTSTATION)},
+                              {"STARTCONTROLLER", true, platform::slotOf(STARTCONTROLLER)},
+                              {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
+                              {"SETCOMPORTD", true, platform::slotOf(SETCOMPORTD)}});
+        project.writeText("VrLogic/ComPorts.ini", "[Ports]\r\nCOM3=" + device + "\r\n");
+        project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings));
+        file = project.projectFile();
+        rec.Size = sizeof rec;
+        rec.ProjectFile = file.c_str();
+        rec.Events = &events;
+        rec.SrvAddToLog = &serialLogWriter;
+        rec.StationID = kNoStationChosen;
+        EXPECT_EQ(SETCOMPORTD(3), 3);
+        EXPECT_EQ(INITIALIZE(nullptr, &rec), 0);
+        EXPECT_EQ(SETCURRENTSTATION(0), 0);
+    }
+    ~SerialManager() { DEINITIALIZE(nullptr); }
+    TPasspState read(uint16_t n) {
+        TPasspState s{};
+        s.Head = {0, 222, 4, n};
+        READPASSPORT(&s);
+        return s;
+    }
+};
+
+TEST(SerialLink, DirectLineAndAnswerInTwoParts) {
+    for (bool split : {false, true}) {
+        PtyPair pty;
+        SerialController sim(pty.b(), split ? QStringList{"--split"} : QStringList{});
+        SerialManager mgr(pty.a(), "");
+        ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+        TPasspState s = mgr.read(2);
+        EXPECT_EQ(s.State, 0) << "split " << split;
+        EXPECT_FLOAT_EQ(s.Value.AsFloat, 4.5f);
+    }
+}
+
+TEST(SerialLink, ModemAnswers) {
+    struct Case {
+        const char *answer;
+        uint8_t quality;     // of the parameters after the cycle
+        const char *logLine; // the dial outcome in the log
+    } cases[] = {{"CONNECT", 192, "Соединение установлено"},
+                 {"BUSY", 31, "От модема поступило BUSY"},
+                 {"NO CARRIER", 31, "От модема поступило NO_CARRIER"},
+                 {"NO ANSWER", 31, "От модема поступило NO ANSWER"}};
+    for (const Case &c : cases) {
+        {
+            std::lock_guard l(serialLogLock);
+            serialLog.clear();
+        }
+        PtyPair pty;
+        SerialController sim(pty.b(), {"--modem", c.answer});
+        SerialManager mgr(pty.a(), "<UseModem>True</UseModem><PhoneString>8-912-345</PhoneString>"
+                                   "<HangUpSec>3</HangUpSec><RedialCnt>1</RedialCnt>");
+        ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+        TPasspState s = mgr.read(1);
+        EXPECT_EQ(s.Quality, c.quality) << c.answer;
+        if (c.quality == 192)
+            EXPECT_FLOAT_EQ(s.Value.AsFloat, 1.5f);
+        EXPECT_TRUE(serialLogged(c.logLine)) << c.answer;
+        EXPECT_TRUE(serialLogged("Команда - Позвонить на 8912345")) << c.answer;
+    }
+}
+
+TEST(SerialLink, PortLockedByAnotherProcessIsWaitedFor) {
+    PtyPair pty;
+    SerialController sim(pty.b());
+    testing_support::TempFolder runtime;
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    const std::string lock = runtime.path() + "ploxmutex3.lock";
+    QProcess holder;
+    holder.start("python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'w')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
+                                   "print('held',flush=True)\nsys.stdin.readline()",
+                             QString::fromStdString(lock)});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    SerialManager mgr(pty.a(), "");
+    std::atomic<int> rc{1};
+    std::thread poll([&] { rc = mgr.STARTCONTROLLER(4); });
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(rc.load(), 1) << "the cycle must wait for the other process's lock";
+    holder.write("\n");
+    holder.waitForFinished(3000);
+    poll.join();
+    EXPECT_EQ(rc.load(), 0);
+    EXPECT_EQ(mgr.read(1).State, 0);
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
