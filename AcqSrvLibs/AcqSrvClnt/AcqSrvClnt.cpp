@@ -178,7 +178,7 @@ public:
 
     int recordCount() {
         std::lock_guard l(lock);
-        return static_cast<int>(records_.size());
+        return static_cast<int>(index.size());
     }
 
 private:
