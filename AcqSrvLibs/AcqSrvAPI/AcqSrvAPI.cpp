@@ -40,6 +40,8 @@ public:
     }
 
     bool start(std::string &error) {
+        if (readThread_.joinable())
+            return true; // already serving: opening the ports again would close the working ones
         if (!openSocket(readFd_, perms_.requestPort(), error) ||
             !openSocket(writeFd_, static_cast<uint16_t>(perms_.requestPort() + 1), error)) {
             closeSockets();

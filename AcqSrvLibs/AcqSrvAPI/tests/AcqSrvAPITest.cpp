@@ -181,3 +181,10 @@ TEST_F(RequestModule, ClientsOtherThanLoopbackFollowTheStationList) {
         logged = logged || line.find("127.0.0.9") != std::string::npos;
     EXPECT_TRUE(logged);
 }
+
+TEST_F(RequestModule, RepeatedStartKeepsServing) {
+    start("127.0.0.1", "FreeRead=no\r\nFreeWrite=no");
+    ASSERT_EQ(module_.function<TSTARTPROCESS>("STARTPROCESS")(nullptr), 0);
+    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "5", "2.5"}), "cmd=b000 id=4242 status=0 count=1 5:0:2.5");
+    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"read", "5"}), "cmd=a000 id=4242 status=0 count=1 5:0:2.5");
+}
