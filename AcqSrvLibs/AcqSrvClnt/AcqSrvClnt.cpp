@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -603,7 +604,7 @@ public:
         }
     }
 
-    WriteOutcome write(TPasspState *record, int timeoutMs, TWaitProc waitProc, bool tryOnly) {
+    WriteOutcome write(TPasspState *record, int64_t timeoutMs, TWaitProc waitProc, bool tryOnly) {
         if (!record)
             return WriteOutcome::NilRecord;
         const acqclnt::ClientStation *st = stations.find(record->Head.StationID);
@@ -648,7 +649,7 @@ public:
             if (left <= 0)
                 return WriteOutcome::NoAnswer;
             pollfd pfd{writeFd_, POLLIN, 0};
-            int r = ::poll(&pfd, 1, static_cast<int>(waitProc ? std::min<int64_t>(left, 50) : left));
+            int r = ::poll(&pfd, 1, static_cast<int>(std::min<int64_t>(left, waitProc ? 50 : 1000)));
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
@@ -948,7 +949,7 @@ const char *WRITEPASSPORT2(intptr_t, TPasspState *record, int32_t timeoutSeconds
             return returnText("Библиотека не инициализирована");
         if (timeoutSeconds < 1)
             return returnText("Время ожидания ответа задано меньше 1 секунды");
-        WriteOutcome o = l->write(record, timeoutSeconds * 1000, waitProc, true);
+        WriteOutcome o = l->write(record, int64_t(timeoutSeconds) * 1000, waitProc, true);
         switch (o) {
         case WriteOutcome::Written:
             if (record->State < 5)
@@ -973,8 +974,10 @@ const char *WRITEPASSPORT2(intptr_t, TPasspState *record, int32_t timeoutSeconds
 }
 
 int32_t READHISTORYPASSPORT(intptr_t, TPasspState *, double, double) {
-    platform::log::warning("AcqSrvClnt: READHISTORYPASSPORT is not served by this library");
-    return -1;
+    return guarded("READHISTORYPASSPORT", [] {
+        platform::log::warning("AcqSrvClnt: READHISTORYPASSPORT is not served by this library");
+        return int32_t(-1);
+    });
 }
 
 const char *GETPASSPORTERROR(intptr_t, const TPasspState *record) {
