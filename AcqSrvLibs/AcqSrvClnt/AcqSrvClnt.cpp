@@ -79,6 +79,11 @@ bool sameAddress(const sockaddr_in &a, const sockaddr_in &b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+// Cache key of a state text: station, quality and state.
+uint32_t textKey(const TPasspState &s) {
+    return (uint32_t(s.Head.StationID) << 16) | (uint32_t(s.Quality) << 8) | s.State;
+}
+
 std::string &threadText() {
     thread_local std::string text;
     return text;
@@ -135,11 +140,13 @@ public:
         std::lock_guard l(lock);
         if (index.count(record))
             return 0;
-        for (size_t i = 0; i < records_.size(); ++i) {
-            if (!records_[i]) {
-                records_[i] = record;
-                index[record] = i;
-                return 0;
+        if (index.size() < records_.size()) { // a slot freed by remove() is used again
+            for (size_t i = 0; i < records_.size(); ++i) {
+                if (!records_[i]) {
+                    records_[i] = record;
+                    index[record] = i;
+                    return 0;
+                }
             }
         }
         index[record] = records_.size();
@@ -465,22 +472,16 @@ public:
     }
 
     std::string text(const TPasspState &s) {
-        uint32_t key = (uint32_t(s.Head.StationID) << 16) | (uint32_t(s.Quality) << 8) | s.State;
         std::lock_guard l(mutex_);
-        auto it = cache_.find(key);
+        Entry &e = cache_[textKey(s)];
         int64_t now = nowMs();
-        if (it != cache_.end() && (it->second.known || now < it->second.retryAt))
-            return it->second.text;
-        if (it == cache_.end() || now >= it->second.retryAt) {
-            Entry &e = cache_[key];
-            e.text = "AcqSrvClnt: Код состояния параметра " + std::to_string(s.State) +
-                     " (описание запрошено у сервера)";
-            e.retryAt = now + 60000;
-            queue_.push_back(s);
-            cv_.notify_all();
+        if (e.known || now < e.retryAt)
             return e.text;
-        }
-        return it->second.text;
+        e.text = "AcqSrvClnt: Код состояния параметра " + std::to_string(s.State) + " (описание запрошено у сервера)";
+        e.retryAt = now + 60000;
+        queue_.push_back(s);
+        cv_.notify_all();
+        return e.text;
     }
 
 private:
@@ -504,11 +505,10 @@ private:
                 s = queue_.front();
                 queue_.pop_front();
             }
-            uint32_t key = (uint32_t(s.Head.StationID) << 16) | (uint32_t(s.Quality) << 8) | s.State;
             std::string answer;
             bool ok = fd >= 0 && ask(fd, s, buf, answer);
             std::lock_guard l(mutex_);
-            Entry &e = cache_[key];
+            Entry &e = cache_[textKey(s)];
             if (ok) {
                 e.text = answer;
                 e.known = true;
@@ -672,9 +672,7 @@ public:
             if (!sameAddress(from, to))
                 continue; // not from the server we asked
             auto d = parse(buf.data(), size_t(got));
-            if (!d || d->header.requestId != id)
-                return d ? WriteOutcome::WrongAnswer : WriteOutcome::WrongAnswer;
-            if (d->header.command != (cmdWrite | kAnswerBit))
+            if (!d || d->header.requestId != id || d->header.command != (cmdWrite | kAnswerBit))
                 return WriteOutcome::WrongAnswer;
             if (d->header.status == stWriteRefused)
                 return WriteOutcome::Refused;
