@@ -525,3 +525,36 @@ TEST_F(Reader, CallsFromInsideACallback) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Reader, BindingsOfTheCallersAcceptTheLibrary) {
+    lib().DEINITIALIZE();
+    for (TPRACCESSVariant v : {TPRACCESSVariant::Journals, TPRACCESSVariant::MeterPolling,
+                               TPRACCESSVariant::ReportBuilder}) {
+        TPRACCESS b(v, proj.project.projectFile(), mmSilent, nullptr, binDir() + "/");
+        EXPECT_TRUE(b.Connected) << b.LastError;
+        EXPECT_TRUE(b.Initialised) << b.LastError;
+        ASSERT_TRUE(b.GETDBPARAMSONESAMPLEUTC);
+        TDBInfoRec info;
+        EXPECT_EQ(b.GETDBINFO(proj.guid.c_str(), &info), 0);
+    }
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+}
+
+TEST_F(Reader, LocalTimeExportsConvertBothWays) {
+    auto toUtc = lib().m.function<decltype(&::LOCALTIMETOUTC)>("LOCALTIMETOUTC");
+    auto toLocal = lib().m.function<decltype(&::UTCTOLOCALTIME)>("UTCTOLOCALTIME");
+    const double t = dt(kDay + 3600 * kSec);
+    EXPECT_NEAR(toUtc(toLocal(t)), t, 1e-9);
+    // The local-time data export takes local bounds and gives local record times.
+    const int32_t one[] = {1};
+    Collected got;
+    EXPECT_EQ(lib().GETDBPARAMSDATA(proj.guid.c_str(), 1, one, toLocal(dt(kDay)), toLocal(dt(kDay + 60 * kSec)),
+                                    collect, &got),
+              7);
+    ASSERT_FALSE(got.records.empty());
+    EXPECT_NEAR(got.records.front().RecordTime, toLocal(dt(kDay)), 1e-8);
+}
+
+} // namespace

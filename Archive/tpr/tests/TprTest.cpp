@@ -322,6 +322,42 @@ TEST(Logger, ControllingPassportGatesWriting) {
     EXPECT_FLOAT_EQ(e[0].sample.Value.AsFloat, 2);
 }
 
+TEST(Logger, EdgesOfAPassportWriteTheCurrentValues) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 10}},
+                            "<Cfg><WrOnPeriod>False</WrOnPeriod><WrOnEdge>True</WrOnEdge><WrOnEdgeCfg><Passp><StId>0"
+                            "</StId><Type>1</Type><GrId>0</GrId><PsId>60</PsId></Passp><OnLeadingEdge>True"
+                            "</OnLeadingEdge><OnFallingEdge>False</OnFallingEdge><OnToError>True</OnToError>"
+                            "</WrOnEdgeCfg></Cfg>",
+                            "<NoBreakpoints>True</NoBreakpoints>");
+    {
+        LoggerRun run(proj.project.projectFile());
+        auto edge = [](bool on, uint8_t status = 0) {
+            TPasspState c{};
+            c.Head = TPasspHead{0, 1, 0, 60};
+            c.Quality = 192;
+            c.State = status;
+            setDiscreteValue(c, on);
+            tpr().changed(&c);
+        };
+        auto value = [](float v) {
+            TPasspState s = state(10, v);
+            tpr().changed(&s);
+        };
+        edge(false);
+        value(1);
+        edge(true);  // leading edge: 1 written
+        value(2);
+        edge(false); // falling edge: not asked for
+        value(3);
+        edge(false, 43); // into an error: 3 written
+        ASSERT_EQ(tpr().waitIdle(5000), 0);
+    }
+    std::vector<Entry> e = stored(proj.dbFile(), 1);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_FLOAT_EQ(e[0].sample.Value.AsFloat, 1);
+    EXPECT_FLOAT_EQ(e[1].sample.Value.AsFloat, 3);
+}
+
 TEST(BufferFileFormat, RoundTripAndDamage) {
     testing_support::TempFolder dir;
     tpr::BufferFile f(dir.file("x.jdb"));
