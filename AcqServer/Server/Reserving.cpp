@@ -112,8 +112,10 @@ void Reserving::start() {
         log_("Резервирование: основной сервер группы (" + keys_.ownAddress + ")");
         return;
     }
+    // The decision's probe belongs to this thread; the watch makes its own.
     probe_ = std::make_unique<Probe>();
     const bool serving = probeMaster(2000);
+    probe_.reset();
     setActive(!serving, serving ? "Резервирование: резервный сервер, основной сервер " + keys_.masterAddress +
                                       " работает: чтение через него"
                                 : "Резервирование: основной сервер " + keys_.masterAddress +
@@ -133,7 +135,6 @@ void Reserving::stop() {
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
-    probe_.reset();
     if (proxy_)
         proxy_->setReadThroughMaster(false);
     active_ = true;
@@ -159,12 +160,16 @@ void Reserving::setActive(bool on, const std::string &why) {
 }
 
 void Reserving::watch() {
+    probe_ = std::make_unique<Probe>();
     int64_t lastGood = active_ ? 0 : nowMs();
     for (;;) {
         {
             std::unique_lock l(mutex_);
-            if (wake_.wait_for(l, std::chrono::milliseconds(kProbeMs), [&] { return stopping_; }))
+            if (wake_.wait_for(l, std::chrono::milliseconds(kProbeMs), [&] { return stopping_; })) {
+                l.unlock();
+                probe_.reset();
                 return;
+            }
         }
         const bool serving = probeMaster(kProbeMs * 2);
         const int64_t now = nowMs();

@@ -52,6 +52,10 @@ class ServerProcess {
     bool waitFinished(int timeoutMs) { return process_.waitForFinished(timeoutMs); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     std::string output() {
+        QElapsedTimer t;
+        t.start();
+        while (process_.state() != QProcess::NotRunning && process_.waitForReadyRead(50) && t.elapsed() < 500)
+            output_ += QString::fromUtf8(process_.readAll());
         output_ += QString::fromUtf8(process_.readAll());
         return output_.toStdString();
     }
