@@ -118,7 +118,8 @@ std::vector<std::string> readerGrants(const std::string &readerUser) {
 }
 
 std::string createReaderUserSql(const std::string &readerUser, const std::string &password) {
-    return "CREATE USER " + readerUser + " PASSWORD " + sqlLiteral(password) +
+    // The user may exist already (another database of the installation made it).
+    return "CREATE OR ALTER USER " + readerUser + " PASSWORD " + sqlLiteral(password) +
            " FIRSTNAME 'registrator' MIDDLENAME 'tehnologicheskih' LASTNAME 'parametrov'";
 }
 
