@@ -170,4 +170,30 @@ void histRecord(THistRecord &h, const TCtrlValue &v, const RtDateTime &stamp) {
     h.winter = uint8_t(stamp.winter);
 }
 
+TCtrlValue noValue() {
+    return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}};
+}
+
+TCtrlValue floatValue(float f) {
+    TCtrlValue v{0, uint8_t(FLOAT << 5), {}};
+    ParSetFloat(&v, f);
+    return v;
+}
+
+void cachePut(MeterModule &m, const RtDateTime &slice, const TCtrlValue *channels) {
+    if (!m.cache || m.cacheCount >= m.cacheCapacity)
+        return;
+    ProfileCacheRec &c = m.cache[m.cacheCount++];
+    c.when = slice;
+    for (int k = 0; k < 4; ++k)
+        c.channel[k] = channels[k];
+}
+
+int daysBetween(const RtDateTime &a, const RtDateTime &b) {
+    RtDateTime x = a, y = b;
+    x.hour = x.minute = x.second = 0;
+    y.hour = y.minute = y.second = 0;
+    return int((int64_t(dtSeconds(y)) - int64_t(dtSeconds(x))) / 86400);
+}
+
 } // namespace rt

@@ -89,4 +89,24 @@ void msgDateTime(const RtDateTime &r);
 // A history record of a value and its stamp (second 0).
 void histRecord(THistRecord &h, const TCtrlValue &v, const RtDateTime &stamp);
 
+// The output of a history request: records are added until the buffer is full.
+struct HistOut {
+    THistRecord *buf;
+    uint16_t cap;
+    uint16_t *count;
+    bool full() const { return *count >= cap; }
+    void add(const TCtrlValue &v, const RtDateTime &stamp) {
+        if (!full())
+            histRecord(buf[(*count)++], v, stamp);
+    }
+};
+
+// A FLOAT value without a value, and a good FLOAT value.
+TCtrlValue noValue();
+TCtrlValue floatValue(float f);
+// Adds a profile slice to the module's cache while there is room.
+void cachePut(MeterModule &m, const RtDateTime &slice, const TCtrlValue *channels);
+// Whole days from the date of a to the date of b.
+int daysBetween(const RtDateTime &a, const RtDateTime &b);
+
 } // namespace rt

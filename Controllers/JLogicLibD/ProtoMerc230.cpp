@@ -17,9 +17,6 @@ uint32_t moduleSize() {
     return sizeof(MeterModule);
 }
 
-uint16_t be16(const uint8_t *p) {
-    return uint16_t((p[0] << 8) | p[1]);
-}
 // A 32-bit value with its 16-bit halves exchanged: b2 + b3 x 256 + b0 x 65536 + b1 x 16777216.
 uint32_t swapped32(const uint8_t *p) {
     return uint32_t(p[2]) | (uint32_t(p[3]) << 8) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 24);
@@ -315,8 +312,8 @@ void readKinds(SerialTask &t, MeterModule &m, const RtDateTime &now, bool &store
                 setFloat(t, m, startAt + k, f[k]);
         } else if (kind == 10) {
             if (simple(t, m, {0x08, 0x02}, kAny) == 0) {
-                setFloat(t, m, startAt, be16(a + 1));
-                setFloat(t, m, startAt + 1, be16(a + 3));
+                setFloat(t, m, startAt, getBe16(a + 1));
+                setFloat(t, m, startAt + 1, getBe16(a + 3));
             }
         } else {
             readEnergy(t, m, kind, now, stored);
@@ -409,35 +406,6 @@ int exchange(SerialTask *t) {
 
 // History.
 
-struct HistOut {
-    THistRecord *buf;
-    uint16_t cap;
-    uint16_t *count;
-    bool full() const { return *count >= cap; }
-    void add(const TCtrlValue &v, const RtDateTime &stamp) {
-        if (!full())
-            histRecord(buf[(*count)++], v, stamp);
-    }
-};
-
-TCtrlValue noValue() {
-    return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}};
-}
-TCtrlValue floatValue(float f) {
-    TCtrlValue v{0, uint8_t(FLOAT << 5), {}};
-    ParSetFloat(&v, f);
-    return v;
-}
-
-void cachePut(MeterModule &m, const RtDateTime &when, const TCtrlValue *channels) {
-    if (!m.cache || m.cacheCount >= m.cacheCapacity)
-        return;
-    ProfileCacheRec &c = m.cache[m.cacheCount++];
-    c.when = when;
-    for (int k = 0; k < 4; ++k)
-        c.channel[k] = channels[k];
-}
-
 bool fromCache(MeterModule &m, int channel, const RtDateTime &from, HistOut &out) {
     if (m.cacheCount == 0)
         return false;
@@ -458,7 +426,7 @@ int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtD
     const uint8_t *a = t.rxBuffer;
     if (simple(t, m, {0x08, 0x13}, 12) != 0)
         return -1;
-    const uint16_t lastAddress = be16(a + 1);
+    const uint16_t lastAddress = getBe16(a + 1);
     const uint8_t status = a[3];
     RtDateTime last{};
     last.hour = bcdToNum(a[4]);
@@ -539,13 +507,6 @@ int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtD
         ++number;
     }
     return 0;
-}
-
-int daysBetween(const RtDateTime &a, const RtDateTime &b) {
-    RtDateTime x = a, y = b;
-    x.hour = x.minute = x.second = 0;
-    y.hour = y.minute = y.second = 0;
-    return int((int64_t(dtSeconds(y)) - int64_t(dtSeconds(x))) / 86400);
 }
 
 int readEnergyHistory(SerialTask &t, MeterModule &m, const MeterDesc &d, RtDateTime from, const RtDateTime &to,

@@ -69,12 +69,6 @@ void putBe16(uint8_t *p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
 }
-uint16_t be16(const uint8_t *p) {
-    return uint16_t((p[0] << 8) | p[1]);
-}
-uint32_t be32(const uint8_t *p) {
-    return (uint32_t(be16(p)) << 16) | be16(p + 2);
-}
 
 uint16_t masked16(uint32_t raw, const MbPoint &pt) {
     return uint16_t(pt.mask == 0xFFFF ? raw : (raw & pt.mask) >> pt.shift);
@@ -501,7 +495,7 @@ int MbExchange(SerialTask &t, MbModule &m, int pduLen, int *answerPdu, int *answ
             }
             if (ar > 0)
                 break; // time-out: the attempt failed
-            const uint16_t len = be16(rx + 4);
+            const uint16_t len = getBe16(rx + 4);
             if (getLe16(rx) != m.tid || rx[6] != m.slave)
                 continue;
             if (rx[7] & 0x80)
@@ -556,10 +550,10 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
         bool isDate = false;
         switch (pt.type) {
         case 10:
-            setF(int16_t(be16(d)) * sc);
+            setF(int16_t(getBe16(d)) * sc);
             break;
         case 11:
-            setF(masked16(be16(d), pt) * sc);
+            setF(masked16(getBe16(d), pt) * sc);
             break;
         case 14:
             setF(masked16(getLe16(d), pt) * sc);
@@ -568,28 +562,28 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             setF(masked16(uint32_t(d[0]) * 100 + d[1], pt) * sc);
             break;
         case 16: {
-            uint32_t v = masked16(be16(d), pt);
+            uint32_t v = masked16(getBe16(d), pt);
             if (pt.mask == 0x00FF || pt.mask == 0xFF00)
                 v = bcdToNum(uint8_t(v));
             setF(v * sc);
             break;
         }
         case 17: {
-            const uint16_t r = be16(d);
+            const uint16_t r = getBe16(d);
             setF((r & 0x8000 ? -1.0 : 1.0) * (r & 0x7FFF) * sc);
             break;
         }
         case 18:
-            setF((int32_t(int16_t(be16(d))) - 32768) * sc);
+            setF((int32_t(int16_t(getBe16(d))) - 32768) * sc);
             break;
         case 20:
-            setF(double(int32_t(be32(d))) * sc);
+            setF(double(int32_t(getBe32(d))) * sc);
             break;
         case 21:
-            setF(double(masked32(be32(d), pt)) * sc);
+            setF(double(masked32(getBe32(d), pt)) * sc);
             break;
         case 23: {
-            const uint32_t u = be32(d);
+            const uint32_t u = getBe32(d);
             float f;
             std::memcpy(&f, &u, 4);
             setF(double(f) * sc);
@@ -599,12 +593,12 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
             setF(d[0] * 1000.0 + d[1] * 100.0 + d[2] + d[3] / 256.0);
             break;
         case 25: {
-            const uint32_t r = be32(d);
+            const uint32_t r = getBe32(d);
             setF((r & 0x80000000u ? -1.0 : 1.0) * double(r & 0x7FFFFFFFu) * sc);
             break;
         }
         case 30: {
-            const time_t secs = time_t(be32(d));
+            const time_t secs = time_t(getBe32(d));
             std::tm tm{};
             localtime_r(&secs, &tm);
             date = RtDateTime{uint16_t(tm.tm_year + 1900),
@@ -629,7 +623,7 @@ int MbDecode(SerialTask &t, MbModule &m, int first, int count, uint16_t reqAddr,
                               uint16_t(d[3] & 0x1F),
                               uint16_t(d[4] & 0x1F),
                               uint16_t(d[5] & 0x3F),
-                              uint16_t(be16(d + 6) / 1000),
+                              uint16_t(getBe16(d + 6) / 1000),
                               0,
                               1};
             deviceWinterFlag(date);

@@ -17,12 +17,6 @@ uint32_t moduleSize() {
     return sizeof(MeterModule);
 }
 
-uint32_t be32(const uint8_t *p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-uint16_t be16(const uint8_t *p) {
-    return uint16_t((p[0] << 8) | p[1]);
-}
 
 RtDateTime yearBack(RtDateTime r) {
     r.year = uint16_t(r.year - 1);
@@ -247,7 +241,7 @@ void readEnergy(SerialTask &t, MeterModule &m, uint8_t kind, const RtDateTime &n
                 continue;
             const uint32_t off = odd ? (sub1 ? 9 : 1) : (sub1 ? 13 : 5);
             e->typeFlags &= uint8_t(~kFlagLocked);
-            ParSetFloat(e, float(double(be32(a + off)) / (2.0 * m.constant)));
+            ParSetFloat(e, float(double(getBe32(a + off)) / (2.0 * m.constant)));
             stored = true;
         }
     }
@@ -267,8 +261,8 @@ void readKinds(SerialTask &t, MeterModule &m, const RtDateTime &now, bool &store
                 setFloat(t, m, start + k, f[k]);
         } else if (kind == 10) {
             if (simple(t, m, 0x08, 0x02, 13) == 0) {
-                setFloat(t, m, start, be16(a + 1));
-                setFloat(t, m, start + 1, be16(a + 3));
+                setFloat(t, m, start, getBe16(a + 1));
+                setFloat(t, m, start + 1, getBe16(a + 3));
             }
         } else if (kind >= 11) {
             readEnergy(t, m, kind, now, stored);
@@ -347,35 +341,6 @@ int exchange(SerialTask *t) {
 }
 
 // History.
-
-struct HistOut {
-    THistRecord *buf;
-    uint16_t cap;
-    uint16_t *count;
-    bool full() const { return *count >= cap; }
-    void add(const TCtrlValue &v, const RtDateTime &stamp) {
-        if (!full())
-            histRecord(buf[(*count)++], v, stamp);
-    }
-};
-
-TCtrlValue noValue() {
-    return TCtrlValue{kQualityNoValue, uint8_t(FLOAT << 5), {}};
-}
-TCtrlValue floatValue(float f) {
-    TCtrlValue v{0, uint8_t(FLOAT << 5), {}};
-    ParSetFloat(&v, f);
-    return v;
-}
-
-void cachePut(MeterModule &m, const RtDateTime &slice, const TCtrlValue *channels) {
-    if (!m.cache || m.cacheCount >= m.cacheCapacity)
-        return;
-    ProfileCacheRec &c = m.cache[m.cacheCount++];
-    c.when = slice;
-    for (int k = 0; k < 4; ++k)
-        c.channel[k] = channels[k];
-}
 
 // Answers a profile request from the cache when it starts at from; true when answered.
 bool fromCache(MeterModule &m, int channel, const RtDateTime &from, HistOut &out) {
@@ -474,7 +439,7 @@ int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtD
             }
             if (status == 0) {
                 found = true;
-                address = be16(a + 4);
+                address = getBe16(a + 4);
             } else if (status == 2) {
                 for (int k = 0; k < slicesPerHour && !done(); ++k) {
                     add(zero, zeros);
@@ -515,7 +480,7 @@ int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtD
                 return -1;
             uint16_t raw[4];
             for (int c = 0; c < 4; ++c)
-                raw[c] = be16(a + 1 + 2 * c);
+                raw[c] = getBe16(a + 1 + 2 * c);
             if ((raw[channel] & 0x8000) && dtCompare(from, last) == 0)
                 return 0; // the slice being recorded now
             TCtrlValue channels[4];
@@ -528,13 +493,6 @@ int readProfile(SerialTask &t, MeterModule &m, int channel, RtDateTime from, RtD
         address = uint16_t(address + 8);
     }
     return 0;
-}
-
-int daysBetween(const RtDateTime &a, const RtDateTime &b) {
-    RtDateTime x = a, y = b;
-    x.hour = x.minute = x.second = 0;
-    y.hour = y.minute = y.second = 0;
-    return int((int64_t(dtSeconds(y)) - int64_t(dtSeconds(x))) / 86400);
 }
 
 int monthsBetween(const RtDateTime &a, const RtDateTime &b) {
@@ -558,7 +516,7 @@ int readEnergyHistory(SerialTask &t, MeterModule &m, const MeterDesc &d, RtDateT
             const uint8_t data[2] = {uint8_t(daily ? 0x50 : 0x30 + from.month), d.sub2};
             if (request(t, m, 0x05, kNoPar, data, 2, 19) != 0)
                 return -1;
-            v = floatValue(float(double(be32(t.rxBuffer + off)) / (2.0 * m.constant)));
+            v = floatValue(float(double(getBe32(t.rxBuffer + off)) / (2.0 * m.constant)));
         }
         out.add(v, from);
         dtAddInterval(from, step);

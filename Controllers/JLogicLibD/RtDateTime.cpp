@@ -229,6 +229,12 @@ uint16_t getLe16(const uint8_t *p) {
 uint32_t getLe32(const uint8_t *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
+uint16_t getBe16(const uint8_t *p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
+uint32_t getBe32(const uint8_t *p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 uint32_t wordPairTo32(const uint16_t *w) {
     return (uint32_t(w[0]) << 16) | w[1];
 }

@@ -31,6 +31,8 @@ void putLe16(uint8_t *p, uint16_t v);
 void putLe32(uint8_t *p, uint32_t v);
 uint16_t getLe16(const uint8_t *p);
 uint32_t getLe32(const uint8_t *p);
+uint16_t getBe16(const uint8_t *p);
+uint32_t getBe32(const uint8_t *p);
 uint32_t wordPairTo32(const uint16_t *words);
 
 } // namespace rt
