@@ -10,6 +10,38 @@
 
 namespace zuzudaz {
 
+QLineEdit *passwordEdit(QWidget *parent, const char *objectName) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(objectName);
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QLabel *addErrorLine(QWidget *parent, QBoxLayout *layout) {
+    auto *error = new QLabel(parent);
+    error->setObjectName("ErrorLabel");
+    error->setStyleSheet("color: #b00000");
+    error->hide();
+    layout->addWidget(error);
+    return error;
+}
+
+QDialogButtonBox *addOkCancel(QDialog *dialog, QBoxLayout *layout) {
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->setObjectName("Buttons");
+    buttons->button(QDialogButtonBox::Cancel)->setText("Отмена");
+    // accept and reject are virtual: the dialog's own accept() runs.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return buttons;
+}
+
+void showError(QLabel *errorLine, const QString &text) {
+    errorLine->setText(text);
+    errorLine->show();
+}
+
 LoginDialog::LoginDialog(QWidget *parent, const QStringList &names, const QString &message, Verifier verify)
     : QDialog(parent), verify_(std::move(verify)) {
     setObjectName("LoginDialog");
@@ -27,24 +59,12 @@ LoginDialog::LoginDialog(QWidget *parent, const QStringList &names, const QStrin
     name_->setEditable(true);
     name_->addItems(names);
     name_->setMinimumWidth(220);
-    password_ = new QLineEdit(this);
-    password_->setObjectName("PasswordEdit");
-    password_->setEchoMode(QLineEdit::Password);
+    password_ = passwordEdit(this, "PasswordEdit");
     form->addRow("Пользователь:", name_);
     form->addRow("Пароль:", password_);
     layout->addLayout(form);
-    error_ = new QLabel(this);
-    error_->setObjectName("ErrorLabel");
-    error_->setStyleSheet("color: #b00000");
-    error_->hide();
-    layout->addWidget(error_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("Buttons");
-    buttons->button(QDialogButtonBox::Ok)->setText("Вход");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Отмена");
-    connect(buttons, &QDialogButtonBox::accepted, this, &LoginDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &LoginDialog::reject);
-    layout->addWidget(buttons);
+    error_ = addErrorLine(this, layout);
+    addOkCancel(this, layout)->button(QDialogButtonBox::Ok)->setText("Вход");
     if (names.isEmpty())
         name_->setFocus();
     else
@@ -71,8 +91,7 @@ void LoginDialog::accept() {
         return;
     }
     password_->clear();
-    error_->setText(error);
-    error_->show();
+    showError(error_, error);
 }
 
 PasswordDialog::PasswordDialog(QWidget *parent, const QString &userName, bool askOld) : QDialog(parent) {
@@ -81,32 +100,17 @@ PasswordDialog::PasswordDialog(QWidget *parent, const QString &userName, bool as
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Пользователь: " + userName, this));
     auto *form = new QFormLayout;
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
     if (askOld) {
-        old_ = edit("OldPasswordEdit");
+        old_ = passwordEdit(this, "OldPasswordEdit");
         form->addRow("Старый пароль:", old_);
     }
-    new1_ = edit("NewPasswordEdit");
-    new2_ = edit("ConfirmPasswordEdit");
+    new1_ = passwordEdit(this, "NewPasswordEdit");
+    new2_ = passwordEdit(this, "ConfirmPasswordEdit");
     form->addRow("Новый пароль:", new1_);
     form->addRow("Подтверждение:", new2_);
     layout->addLayout(form);
-    error_ = new QLabel(this);
-    error_->setObjectName("ErrorLabel");
-    error_->setStyleSheet("color: #b00000");
-    error_->hide();
-    layout->addWidget(error_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("Buttons");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Отмена");
-    connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
-    layout->addWidget(buttons);
+    error_ = addErrorLine(this, layout);
+    addOkCancel(this, layout);
 }
 
 QString PasswordDialog::oldPassword() const {
@@ -118,8 +122,7 @@ QString PasswordDialog::newPassword() const {
 
 void PasswordDialog::accept() {
     if (new1_->text() != new2_->text()) {
-        error_->setText("Пароли не совпадают");
-        error_->show();
+        showError(error_, "Пароли не совпадают");
         return;
     }
     QDialog::accept();

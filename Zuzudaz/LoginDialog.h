@@ -5,11 +5,20 @@
 #include <QStringList>
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 
 namespace zuzudaz {
+
+// Pieces the dialogs of this library share: a password line, the hidden red error line and the
+// OK/Cancel buttons ("Отмена") wired to accept and reject, each added at the end of the layout.
+QLineEdit *passwordEdit(QWidget *parent, const char *objectName);
+QLabel *addErrorLine(QWidget *parent, QBoxLayout *layout);
+QDialogButtonBox *addOkCancel(QDialog *dialog, QBoxLayout *layout);
+void showError(QLabel *errorLine, const QString &text);
 
 class LoginDialog : public QDialog {
     Q_OBJECT

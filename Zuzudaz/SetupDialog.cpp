@@ -491,27 +491,14 @@ UserEditDialog::UserEditDialog(QWidget *parent, const QStringList &groups, bool 
     form->addRow(admin_);
     form->addRow(mayChange_);
     if (adding) {
-        password1_ = new QLineEdit(this);
-        password1_->setObjectName("PasswordEdit");
-        password1_->setEchoMode(QLineEdit::Password);
-        password2_ = new QLineEdit(this);
-        password2_->setObjectName("ConfirmPasswordEdit");
-        password2_->setEchoMode(QLineEdit::Password);
+        password1_ = passwordEdit(this, "PasswordEdit");
+        password2_ = passwordEdit(this, "ConfirmPasswordEdit");
         form->addRow("Пароль:", password1_);
         form->addRow("Подтверждение:", password2_);
     }
     layout->addLayout(form);
-    error_ = new QLabel(this);
-    error_->setObjectName("ErrorLabel");
-    error_->setStyleSheet("color: #b00000");
-    error_->hide();
-    layout->addWidget(error_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("Buttons");
-    buttons->button(QDialogButtonBox::Cancel)->setText("Отмена");
-    connect(buttons, &QDialogButtonBox::accepted, this, &UserEditDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &UserEditDialog::reject);
-    layout->addWidget(buttons);
+    error_ = addErrorLine(this, layout);
+    addOkCancel(this, layout);
 }
 
 void UserEditDialog::setValues(const QString &name, const QString &fullName, const QString &group, int flags) {
@@ -556,8 +543,7 @@ void UserEditDialog::accept() {
     else if (adding_ && password1_->text() != password2_->text())
         error = "Пароли не совпадают";
     if (!error.isEmpty()) {
-        error_->setText(error);
-        error_->show();
+        showError(error_, error);
         return;
     }
     QDialog::accept();
