@@ -22,20 +22,6 @@ int hexDigit(char c) {
 }
 } // namespace
 
-std::string BytesToHex(const void *bytes, int32_t count) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    if (count <= 0 || !bytes)
-        return out;
-    const auto *p = static_cast<const uint8_t *>(bytes);
-    out.reserve(static_cast<size_t>(count) * 2);
-    for (int32_t i = 0; i < count; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 15]);
-    }
-    return out;
-}
-
 int32_t HexToBytes(std::string_view text, void *buffer) {
     auto *out = static_cast<uint8_t *>(buffer);
     int32_t n = 0;

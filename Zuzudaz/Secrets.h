@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "ScramblePassword.h" // BytesToHex
+
 namespace zuzudaz {
 
-// Two upper-case hexadecimal digits per byte, high digit first; count <= 0 gives an empty text.
-std::string BytesToHex(const void *bytes, int32_t count);
 // Two digits per byte (either case) into buffer, which holds at least text length / 2 bytes;
 // returns the number of bytes written (stops at the first pair that is not hexadecimal).
 int32_t HexToBytes(std::string_view text, void *buffer);
