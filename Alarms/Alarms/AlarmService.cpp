@@ -215,7 +215,9 @@ bool TAlrmThread::Pass() {
         KeepAliveSent = tickCount();
         IdleSince = 0;
     } else {
-        sleepMs(10);
+        // Nothing happened: wait up to 10 ms, or until the client sends something.
+        pollfd p{Socket, POLLIN, 0};
+        ::poll(&p, 1, 10);
     }
     if (got) {
         const size_t length = PacketLength(Buffer);
