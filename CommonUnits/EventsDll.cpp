@@ -1,6 +1,8 @@
 #include "EventsDll.h"
 
+#include "Platform/Cp1251.h"
 #include "Platform/Log.h"
+#include "Platform/ModuleLoader.h"
 
 TEvents::TEvents(const std::string &projectFile, TEventsVariant variant)
     : TModuleShell("Events.dll", projectFile), Variant(variant) {}
@@ -106,3 +108,170 @@ int32_t TEvents::AddEvent(int index, const std::string &text, const std::string 
         return F.ADDEVENT(id, body.c_str(), userName.c_str(), 0.0);
     });
 }
+
+namespace EventsDLL {
+
+namespace {
+
+struct Binding {
+    platform::Module module;
+    bool bound = false;
+    std::string fileName;
+    TEvents::TInitialize INITIALIZE = nullptr;
+    TEvents::TInitialize2 INITIALIZE2 = nullptr;
+    TEvents::TDeinitialize DEINITIALIZE = nullptr;
+    TEventsFunctions F;
+};
+
+Binding &binding() {
+    static Binding b;
+    return b;
+}
+
+std::string cp(const std::string &utf8) { return platform::toCp1251(utf8); }
+
+template <class R, class F> R guarded(const char *name, R onError, F &&f) {
+    Binding &b = binding();
+    if (!b.bound)
+        return onError;
+    return platform::guardedCall(name, "Events", onError, f);
+}
+
+} // namespace
+
+bool LoadEventsDLL() { return LoadEventsDLLFrom("Events.dll"); }
+
+bool LoadEventsDLLFrom(const std::string &file) {
+    return platform::guardedCall("LoadEventsDLL", "Events", false, [&] {
+        Binding &b = binding();
+        if (b.bound)
+            return true;
+        if (!b.module.isLoaded() && !b.module.load(file))
+            return false;
+        TEventsFunctions &F = b.F;
+        const std::vector<std::string> missing = platform::bindAll(
+            b.module, {
+                          {"INITIALIZE", true, platform::slotOf(b.INITIALIZE)},
+                          {"INITIALIZE2", true, platform::slotOf(b.INITIALIZE2)},
+                          {"DEINITIALIZE", true, platform::slotOf(b.DEINITIALIZE)},
+                          {"GETCRITICALSECTION", true, platform::slotOf(F.GETCRITICALSECTION)},
+                          {"CREATEEVENTSGROUP", true, platform::slotOf(F.CREATEEVENTSGROUP)},
+                          {"OPENEVENTSGROUP", true, platform::slotOf(F.OPENEVENTSGROUP)},
+                          {"TESTEVENTSGROUP", true, platform::slotOf(F.TESTEVENTSGROUP)},
+                          {"CLEAREVENTSGROUP", true, platform::slotOf(F.CLEAREVENTSGROUP)},
+                          {"ADDEVENTTOGROUP", true, platform::slotOf(F.ADDEVENTTOGROUP)},
+                          {"SELECTEVENTSGROUP", false, platform::slotOf(F.SELECTEVENTSGROUP)},
+                          {"ADDEVENT", true, platform::slotOf(F.ADDEVENT)},
+                          {"ADDALARM", true, platform::slotOf(F.ADDALARM)},
+                          {"ACKALARM", true, platform::slotOf(F.ACKALARM)},
+                          {"SETGROUPDESCRIPTION", true, platform::slotOf(F.SETGROUPDESCRIPTION)},
+                          {"ADDEVENT2", true, platform::slotOf(F.ADDEVENT2)},
+                      });
+        if (!missing.empty())
+            return false;
+        b.fileName = b.module.path().substr(0, 256);
+        b.bound = true;
+        return true;
+    });
+}
+
+bool IsBound() { return binding().bound; }
+
+std::string LibraryFileName() { return binding().fileName; }
+
+bool InitEvents(const std::string &projectFile, void *criticalSection, int32_t messageMode) {
+    return guarded("InitEvents", false, [&] {
+        Binding &b = binding();
+        return b.INITIALIZE2(0, projectFile.c_str(), b.fileName.c_str(), messageMode, criticalSection) == 0;
+    });
+}
+
+bool DeinitEvents() {
+    return guarded("DeinitEvents", false, [&] { return binding().DEINITIALIZE(0) == 0; });
+}
+
+bool FreeEventsDLL() {
+    return platform::guardedCall("FreeEventsDLL", "Events", false, [&] {
+        Binding &b = binding();
+        if (b.bound)
+            DeinitEvents();
+        b.module.unload();
+        if (b.module.isLoaded())
+            return false;
+        b = Binding();
+        return true;
+    });
+}
+
+int32_t OpenEventsGroup(const std::string &name, const std::string &password, const std::string &description) {
+    return guarded("OpenEventsGroup", int32_t(-1), [&]() -> int32_t {
+        const TEventsFunctions &F = binding().F;
+        const std::string n = cp(name), p = cp(password), d = cp(description);
+        if (F.TESTEVENTSGROUP(n.c_str()) != 0)
+            return F.CREATEEVENTSGROUP(n.c_str(), p.c_str(), d.c_str());
+        return F.OPENEVENTSGROUP(n.c_str(), p.c_str());
+    });
+}
+
+bool TestEventsGroup(const std::string &name) {
+    return guarded("TestEventsGroup", false, [&] { return binding().F.TESTEVENTSGROUP(cp(name).c_str()) == 0; });
+}
+
+bool AddEventToGroup(int32_t group, const std::string &text) {
+    return guarded("AddEventToGroup", false, [&] { return binding().F.ADDEVENTTOGROUP(group, cp(text).c_str()) == 0; });
+}
+
+bool ClearEventsGroup(int32_t group) {
+    return guarded("ClearEventsGroup", false, [&] { return binding().F.CLEAREVENTSGROUP(group) == 0; });
+}
+
+bool ChooseEventsGroup(std::string &name) {
+    return guarded("ChooseEventsGroup", false, [&] {
+        const TEventsFunctions &F = binding().F;
+        if (!F.SELECTEVENTSGROUP)
+            return false;
+        std::string current = cp(name);
+        std::vector<char> buffer(current.begin(), current.end());
+        buffer.push_back(0);
+        char *text = buffer.data();
+        if (F.SELECTEVENTSGROUP(&text) != 0)
+            return false;
+        name = text ? platform::fromCp1251(text) : std::string();
+        return true;
+    });
+}
+
+bool AddEvent(int32_t group, const std::string &text, const std::string &user, double time) {
+    return guarded("AddEvent", false,
+                   [&] { return binding().F.ADDEVENT(group, cp(text).c_str(), cp(user).c_str(), time) == 0; });
+}
+
+TEventGuid AddAlarm(int32_t group, const std::string &text, const std::string &user, const std::string &text1,
+                    float value, const std::string &text2, int32_t priority, double time) {
+    return guarded("AddAlarm", TEventGuid{}, [&] {
+        TEventGuid g{};
+        binding().F.ADDALARM(&g, group, cp(text).c_str(), cp(user).c_str(), cp(text1).c_str(), value,
+                             cp(text2).c_str(), static_cast<uint8_t>(priority), time);
+        return g;
+    });
+}
+
+bool AckAlarm(const TEventGuid &alarm, const std::string &user, double time) {
+    return guarded("AckAlarm", false, [&] { return binding().F.ACKALARM(alarm, cp(user).c_str(), time) == 0; });
+}
+
+bool SetGroupDescription(int32_t group, const std::string &description) {
+    return guarded("SetGroupDescription", false,
+                   [&] { return binding().F.SETGROUPDESCRIPTION(group, cp(description).c_str()) == 0; });
+}
+
+bool AddEvent2(int32_t group, const std::string &text, const std::string &user, double time, TEventType type,
+               const TPasspState *state, TEventGuid *guid, TAlrmPriority priority, const std::string &cipher) {
+    return guarded("AddEvent2", false, [&] {
+        const std::string c = cp(cipher);
+        return binding().F.ADDEVENT2(group, cp(text).c_str(), cp(user).c_str(), time, type, state, guid, priority,
+                                     cipher.empty() ? nullptr : c.c_str()) == 0;
+    });
+}
+
+} // namespace EventsDLL

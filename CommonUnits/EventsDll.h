@@ -99,3 +99,34 @@ enum TEventType : uint8_t {
 };
 // Priority of a journal record: the values of TAlrmPrior.
 using TAlrmPriority = TAlrmPrior;
+
+// The events library bound by name for programs that write events themselves: one binding per
+// process. Texts are UTF-8 here and windows-1251 at the library; times are date-time values.
+// Every routine keeps exceptions in: false, -1 or the zero GUID.
+namespace EventsDLL {
+// Loads "Events.dll" (the program folder first) and binds its names; SELECTEVENTSGROUP is
+// optional. A missing required name: false, the library stays loaded until FreeEventsDLL.
+bool LoadEventsDLL();
+bool LoadEventsDLLFrom(const std::string &file);
+bool IsBound();
+// The loaded library's file.
+std::string LibraryFileName();
+bool InitEvents(const std::string &projectFile, void *criticalSection, int32_t messageMode);
+bool DeinitEvents();
+// DeinitEvents when bound, then unloads; true when no library is loaded afterwards.
+bool FreeEventsDLL();
+// The group's id (created with the description when it does not exist yet), or -1.
+int32_t OpenEventsGroup(const std::string &name, const std::string &password, const std::string &description);
+bool TestEventsGroup(const std::string &name);
+bool AddEventToGroup(int32_t group, const std::string &text);
+bool ClearEventsGroup(int32_t group);
+// The chosen group's name in name; false when cancelled or the library has no selection dialog.
+bool ChooseEventsGroup(std::string &name);
+bool AddEvent(int32_t group, const std::string &text, const std::string &user, double time);
+TEventGuid AddAlarm(int32_t group, const std::string &text, const std::string &user, const std::string &text1,
+                    float value, const std::string &text2, int32_t priority, double time);
+bool AckAlarm(const TEventGuid &alarm, const std::string &user, double time);
+bool SetGroupDescription(int32_t group, const std::string &description);
+bool AddEvent2(int32_t group, const std::string &text, const std::string &user, double time, TEventType type,
+               const TPasspState *state, TEventGuid *guid, TAlrmPriority priority, const std::string &cipher);
+} // namespace EventsDLL
