@@ -60,6 +60,7 @@ TWorkThread::TWorkThread(TControllerCfg &cfg) : TController(cfg) {
     }
     MarkParameters(1, 0, cfg.ParamQuan);
     Publish();
+    state_ = 1; // waiting for a request from the start
     startThread();
 }
 

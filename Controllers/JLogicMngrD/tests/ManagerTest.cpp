@@ -73,6 +73,7 @@ std::string controllerXml(int number, const std::string &name, uint16_t udpPort,
          "<Param><PasspID>2</PasspID><Address>1</Address><Kind>BOOL</Kind></Param>"
          "<Param><PasspID>3</PasspID><Address>2</Address><Kind>INT</Kind></Param>"
          "<Param><PasspID>4</PasspID><Address>3</Address><Kind>STRING</Kind></Param>"
+         "<Param><PasspID>5</PasspID><Address>2</Address><Scale>0</Scale></Param>"
          "</Params></Controller>";
     return x;
 }
@@ -234,6 +235,39 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     EXPECT_EQ(p.State, 43);
     EXPECT_EQ(p.Quality, 6) << mgr.GETPASSPORTERROR(&p);
 
+    // A read answer shorter than its count: no value changes; an answer from another sender is
+    // discarded (the exchange times out).
+    sim8.corrupt = false;
+    ASSERT_EQ(mgr.STARTCONTROLLER(8), 0);
+    p = passport(222, 8, 1);
+    mgr.READPASSPORT(&p);
+    ASSERT_EQ(p.State, 0);
+    const float before = p.Value.AsFloat;
+    sim8.setFloat(0, 77.0f);
+    sim8.truncate = true;
+    ASSERT_EQ(mgr.STARTCONTROLLER(8), 0);
+    mgr.READPASSPORT(&p);
+    EXPECT_NE(p.State, 0);
+    EXPECT_EQ(p.Value.AsFloat, before);
+    EXPECT_TRUE(logged("Некорректный ответ от контроллера"));
+    sim8.truncate = false;
+    sim8.spoof = true;
+    ASSERT_EQ(mgr.STARTCONTROLLER(8), 0);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.Quality, 7) << mgr.GETPASSPORTERROR(&p);
+    EXPECT_EQ(p.Value.AsFloat, before);
+    sim8.spoof = false;
+    ASSERT_EQ(mgr.STARTCONTROLLER(8), 0);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 0);
+    EXPECT_FLOAT_EQ(p.Value.AsFloat, 77.0f) << "later requests still go to the configured peer";
+
+    // Scale 0 cannot be reversed: status 108.
+    p = passport(222, 8, 5);
+    setAnalogValue(p, 1.0f);
+    EXPECT_EQ(mgr.WRITEPASSPORT(&p), -9);
+    EXPECT_EQ(p.State, 108);
+
     // Another station: the threads of the first are stopped.
     ASSERT_EQ(mgr.SETCURRENTSTATION(2), 0);
     p = passport(222, 5, 1);
@@ -302,6 +336,95 @@ TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
     ::DEINITIALIZE(0);
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(10000));
+}
+
+TEST(History, StreamAcrossTheOctoberChangeInPortions) {
+    // The controller's clock runs on Central European time: 27 October 2024, 03:00 CEST -> 02:00 CET.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    ControllerSimulator sim(5, 4), sim6(6, 4);
+    const int64_t first = 1729980000; // 2024-10-26 22:00 UTC = 00:00 CEST
+    const int64_t change = 1729990800; // 2024-10-27 01:00 UTC
+    for (int i = 0; i <= 10; ++i) {
+        const int64_t t = first + i * 1800;
+        sim.addHistory(7, t, t >= change, float(i));
+    }
+    testing_support::TempProject project;
+    const std::string hist =
+        "<Param><PasspID>9</PasspID><Address>1</Address><HistoryGUID>{A1111111-2222-3333-4444-555555555555}"
+        "</HistoryGUID><HistorySelector>7</HistorySelector><Scale>2</Scale><Offset>5</Offset></Param>";
+    std::string x = controllerXml(5, "Котёл", sim.port()) + controllerXml(6, "Шестой", sim6.port());
+    x.insert(x.find("</Params>"), hist);
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(x));
+
+    platform::Module m;
+    ASSERT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so"));
+    auto init = m.function<int32_t (*)(void *, TInitRecord *)>("INITIALIZE");
+    auto deinit = m.function<int32_t (*)(void *)>("DEINITIALIZE");
+    auto station = m.function<int32_t (*)(int32_t)>("SETCURRENTSTATION");
+    using Free = void (*)(void *);
+    auto readOne = m.function<int32_t (*)(TPasspState *, int64_t, int64_t, jlogic::THistSample **, Free *)>(
+        "READHISTORYPASSPORT2");
+    using Multi = int32_t (*)(int32_t, TPasspState **, int64_t, int64_t, jlogic::THistItem **, Free *, int32_t *);
+    auto getHistory = m.function<Multi>("GETHISTORY");
+    auto begin = m.function<int32_t (*)(int32_t)>("GETHISTORYBEGIN");
+    auto end = m.function<int32_t (*)(int32_t)>("GETHISTORYEND");
+    ASSERT_TRUE(init && readOne && getHistory && begin && end);
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(init(nullptr, &rec), 0);
+    ASSERT_EQ(station(0), 0);
+
+    const int64_t from = platform::fileTimeFromUnixMs(first * 1000), to = platform::fileTimeFromUnixMs((first + 18000) * 1000);
+    TPasspState p = passport(222, 5, 9);
+    jlogic::THistSample *samples = nullptr;
+    Free release = nullptr;
+    ASSERT_EQ(readOne(&p, from, to, &samples, &release), 11);
+    ASSERT_NE(release, nullptr);
+    for (int i = 0; i <= 10; ++i) {
+        EXPECT_EQ(samples[i].Time, platform::fileTimeFromUnixMs((first + i * 1800) * 1000)) << i;
+        float v;
+        std::memcpy(&v, samples[i].Value, 4);
+        EXPECT_FLOAT_EQ(v, float(i) * 2 + 5) << "scaled sample " << i;
+        EXPECT_EQ(samples[i].State, 0);
+    }
+    release(samples);
+    EXPECT_GE(sim.historyRequests.load(), 3) << "portions of at most 4 records";
+    p = passport(222, 5, 1);
+    EXPECT_EQ(readOne(&p, from, to, &samples, &release), -4);
+    EXPECT_EQ(samples, nullptr);
+    EXPECT_EQ(readOne(&p, to, from, &samples, &release), -1);
+
+    // The dispatcher's session: unscaled samples, one controller only.
+    ASSERT_EQ(begin(5), 0);
+    TPasspState a = passport(222, 5, 9);
+    TPasspState *list[] = {&a};
+    jlogic::THistItem *items = nullptr;
+    int32_t n = -1;
+    ASSERT_EQ(getHistory(1, list, from, to, &items, &release, &n), 11);
+    EXPECT_EQ(n, 11);
+    float last;
+    std::memcpy(&last, items[10].Sample.Value, 4);
+    EXPECT_FLOAT_EQ(last, 10.0f);
+    EXPECT_EQ(items[10].Index, 0);
+    release(items);
+    TPasspState b = passport(222, 6, 1);
+    TPasspState *two[] = {&a, &b};
+    EXPECT_EQ(getHistory(2, two, from, to, &items, &release, &n), -8);
+    EXPECT_EQ(items, nullptr);
+    EXPECT_EQ(end(5), 0);
+    deinit(nullptr);
+    if (oldTz.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 } // namespace

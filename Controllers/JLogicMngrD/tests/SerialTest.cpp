@@ -59,7 +59,7 @@ struct SerialController {
         QStringList args{QString::fromStdString(testing_support::sourceDir() +
                                                 "/Controllers/JLogicMngrD/tests/serial_controller.py"),
                          QString::fromStdString(device), "4"};
-        p.start("python3", args + extra);
+        p.start("/usr/bin/python3", args + extra);
         p.waitForStarted(3000);
         QThread::msleep(300);
     }
@@ -172,7 +172,7 @@ TEST(SerialLink, PortLockedByAnotherProcessIsWaitedFor) {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
     const std::string lock = runtime.path() + "ploxmutex3.lock";
     QProcess holder;
-    holder.start("python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'w')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
+    holder.start("/usr/bin/python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'w')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
                                    "print('held',flush=True)\nsys.stdin.readline()",
                              QString::fromStdString(lock)});
     ASSERT_TRUE(holder.waitForReadyRead(5000));

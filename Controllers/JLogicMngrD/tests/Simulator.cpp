@@ -1,7 +1,9 @@
 #include "Simulator.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,6 +30,7 @@ ControllerSimulator::ControllerSimulator(uint8_t address, int count, uint16_t po
     socklen_t l = sizeof a;
     ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &l);
     port_ = ntohs(a.sin_port);
+    other_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     for (int i = 0; i < count; ++i)
         setFloat(i, float(i));
     thread_ = std::thread([this] { run(); });
@@ -37,6 +40,7 @@ ControllerSimulator::~ControllerSimulator() {
     stop_ = true;
     thread_.join();
     ::close(fd_);
+    ::close(other_);
 }
 
 void ControllerSimulator::setFloat(int i, float v, uint8_t quality) {
@@ -78,6 +82,26 @@ int32_t ControllerSimulator::intAt(int i) {
     return v;
 }
 
+void ControllerSimulator::addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value) {
+    std::lock_guard l(lock_);
+    Hist h{selector, utcSeconds, {}};
+    std::time_t t = std::time_t(utcSeconds + stdOffset + (standard ? 0 : 3600));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    uint16_t year = uint16_t(tm.tm_year + 1900);
+    std::memcpy(h.rec, &year, 2);
+    h.rec[2] = uint8_t(tm.tm_mon + 1);
+    h.rec[3] = uint8_t(tm.tm_mday);
+    h.rec[4] = uint8_t(tm.tm_hour);
+    h.rec[5] = uint8_t(tm.tm_min);
+    h.rec[6] = uint8_t(tm.tm_sec);
+    h.rec[7] = standard ? 1 : 0;
+    h.rec[8] = 192;
+    h.rec[9] = 0;
+    std::memcpy(h.rec + 10, &value, 4);
+    history_.push_back(h);
+}
+
 void ControllerSimulator::run() {
     uint8_t in[2048], out[2048];
     while (!stop_) {
@@ -114,7 +138,7 @@ void ControllerSimulator::run() {
                 continue;
             std::memcpy(a, f, 5);
             std::memcpy(a + 5, &values_[size_t(first) * 6], size_t(k) * 6);
-            len = 5 + 6 * k;
+            len = 5 + 6 * k - (truncate && k > 0 ? 6 : 0);
             break;
         }
         case 24: {
@@ -135,6 +159,34 @@ void ControllerSimulator::run() {
             len = 5;
             break;
         }
+        case 110: {
+            ++historyRequests;
+            // identifier 3..18, selector 19, start record 20..35 (eight u16), count 36
+            uint16_t d[8];
+            std::memcpy(d, f + 20, 16);
+            std::tm tm{};
+            tm.tm_year = d[0] - 1900;
+            tm.tm_mon = d[1] - 1;
+            tm.tm_mday = d[2];
+            tm.tm_hour = d[3];
+            tm.tm_min = d[4];
+            tm.tm_sec = d[5];
+            const int64_t startUtc = int64_t(timegm(&tm)) - stdOffset - (d[7] ? 0 : 3600);
+            const int max = std::min<int>(f[36], maxRecords);
+            std::memcpy(a, f, 20);
+            int k = 0;
+            for (const Hist &h : history_)
+                if (h.selector == f[19] && h.utc >= startUtc && k < max)
+                    std::memcpy(a + 21 + 14 * k++, h.rec, 14);
+            if (k == 0) { // the short answer: no records
+                a[2] = 9;
+                len = 3;
+                break;
+            }
+            a[20] = uint8_t(k);
+            len = 21 + 14 * k;
+            break;
+        }
         default:
             continue;
         }
@@ -144,6 +196,6 @@ void ControllerSimulator::run() {
         out[32 + len] = uint8_t(c);
         out[33 + len] = uint8_t(c >> 8);
         bytes += 34 + len;
-        ::sendto(fd_, out, size_t(34 + len), 0, reinterpret_cast<sockaddr *>(&from), fl);
+        ::sendto(spoof ? other_ : fd_, out, size_t(34 + len), 0, reinterpret_cast<sockaddr *>(&from), fl);
     }
 }

@@ -19,19 +19,35 @@ class ControllerSimulator {
     void setText(int i, const std::string &t);
     float floatAt(int i);
     int32_t intAt(int i);
+    // A history record of the selector at a UTC moment (seconds since 1970), stored in the
+    // controller's local time: standard time UTC+stdOffset, summer time one hour more.
+    void addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value);
+    int stdOffset = 3600;
+    int maxRecords = 4; // records per answer at most
+    std::atomic<int> historyRequests{0};
     // Answers with a broken frame (bad CRC) while set.
     std::atomic<bool> corrupt{false};
+    // Read answers carry one value less than their count says (the CRC is right).
+    std::atomic<bool> truncate{false};
+    // Answers come from another socket (another sender than the one asked).
+    std::atomic<bool> spoof{false};
     std::atomic<int> requests{0};
     std::atomic<long> bytes{0};
 
   private:
     void run();
-    int fd_ = -1;
+    int fd_ = -1, other_ = -1;
     uint16_t port_ = 0;
     uint8_t address_;
     std::mutex lock_;
     std::vector<uint8_t> values_; // 6 bytes each
     std::vector<std::string> texts_;
+    struct Hist {
+        uint8_t selector;
+        int64_t utc;
+        uint8_t rec[14];
+    };
+    std::vector<Hist> history_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
