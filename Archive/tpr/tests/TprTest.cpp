@@ -11,6 +11,7 @@
 #include "Platform/SafeFile.h"
 
 #include <QFile>
+#include <QTime>
 #include <QProcess>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -356,6 +357,39 @@ TEST(Logger, EdgesOfAPassportWriteTheCurrentValues) {
     ASSERT_EQ(e.size(), 2u);
     EXPECT_FLOAT_EQ(e[0].sample.Value.AsFloat, 1);
     EXPECT_FLOAT_EQ(e[1].sample.Value.AsFloat, 3);
+}
+
+TEST(Logger, ScheduleAndLongestPeriod) {
+    // Parameter 1: periodic, only changes, but at least once a second; parameter 2 in a group of
+    // its own settings: a daily schedule item two seconds from now.
+    const QTime at = QTime::currentTime().addSecs(2);
+    if (at < QTime(0, 0, 5))
+        GTEST_SKIP() << "too close to midnight";
+    ArchiveTestProject proj({{1, 0, 1, 0, 10}},
+                            "<Cfg><WrOnPeriod>True</WrOnPeriod><WrOnPeriodCfg><PeriodMsec>100</PeriodMsec>"
+                            "<WrOnlyChanges>True</WrOnlyChanges><UseMaxPeriod>True</UseMaxPeriod><MaxPeriodSecs>1"
+                            "</MaxPeriodSecs></WrOnPeriodCfg></Cfg><Groups><Grp><Name>G</Name><OwnCfg>True</OwnCfg>"
+                            "<Cfg><WrOnPeriod>False</WrOnPeriod><WrOnSchedule>True</WrOnSchedule><WrOnScheduleCfg>"
+                            "<Type>0</Type><Items><Item><Day>1</Day><Time>" +
+                                at.toString("H:mm:ss").toStdString() +
+                                "</Time></Item></Items></WrOnScheduleCfg></Cfg><Params><Par><ParID>2</ParID><StId>0"
+                                "</StId><Type>1</Type><PsId>11</PsId><ValType>1</ValType></Par></Params></Grp>"
+                                "</Groups>",
+                            "<NoBreakpoints>True</NoBreakpoints>");
+    {
+        LoggerRun run(proj.project.projectFile());
+        TPasspState a = state(10, 5), b = state(11, 7);
+        tpr().changed(&a);
+        tpr().changed(&b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+        ASSERT_EQ(tpr().waitIdle(5000), 0);
+    }
+    std::vector<Entry> one = stored(proj.dbFile(), 1);
+    EXPECT_GE(one.size(), 3u); // the first value, then once a second although it did not change
+    EXPECT_LE(one.size(), 5u);
+    std::vector<Entry> two = stored(proj.dbFile(), 2);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_FLOAT_EQ(two[0].sample.Value.AsFloat, 7);
 }
 
 TEST(BufferFileFormat, RoundTripAndDamage) {
