@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace acqserver {
 namespace {
@@ -25,56 +28,151 @@ char *copyText(const char *text) {
     return out;
 }
 
+// Routed calls in flight, without a lock or a read-modify-write per call (a call is taken per
+// passport). Each thread that routes owns a slot whose phase is odd while it is inside a call.
+// A change stores the new pointer, then waits for every slot that was odd to move on: a call
+// either saw the new pointer or is waited for. The store-load order this needs on the calling
+// side is a full fence, or, where the kernel offers it, a membarrier issued by the changing side
+// (the calling side then needs only a compiler barrier).
+struct alignas(64) CallSlot {
+    std::atomic<uint64_t> phase{0};
+    std::atomic<bool> owned{false};
+    CallSlot *next = nullptr; // fixed once the slot is in the list
+};
+
+// Slots are never released, only handed to the next thread, so a change may walk the list
+// without a lock.
+std::atomic<CallSlot *> g_slots{nullptr};
+
+CallSlot *takeSlot() {
+    for (CallSlot *s = g_slots.load(std::memory_order_acquire); s; s = s->next) {
+        bool free = false;
+        if (!s->owned.load(std::memory_order_relaxed) &&
+            s->owned.compare_exchange_strong(free, true, std::memory_order_acquire))
+            return s;
+    }
+    auto *s = new CallSlot;
+    s->owned.store(true, std::memory_order_relaxed);
+    CallSlot *head = g_slots.load(std::memory_order_relaxed);
+    do {
+        s->next = head;
+    } while (!g_slots.compare_exchange_weak(head, s, std::memory_order_release, std::memory_order_relaxed));
+    return s;
+}
+
+struct ThreadSlot {
+    CallSlot *slot = takeSlot();
+    int depth = 0; // nested routed calls (a module may read passports while serving one)
+    ~ThreadSlot() { slot->owned.store(false, std::memory_order_release); }
+};
+
+bool registerMembarrier() {
+    long cmds = ::syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return cmds > 0 && (cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+           ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+bool useMembarrier() {
+    static const bool yes = registerMembarrier();
+    return yes;
+}
+
+class ReadGuard {
+  public:
+    ReadGuard() : t_(threadSlot()) {
+        if (t_.depth++ > 0)
+            return;
+        const uint64_t p = t_.slot->phase.load(std::memory_order_relaxed);
+        t_.slot->phase.store(p + 1, std::memory_order_relaxed);
+        if (useMembarrier())
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        else
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    ~ReadGuard() {
+        if (--t_.depth > 0)
+            return;
+        const uint64_t p = t_.slot->phase.load(std::memory_order_relaxed);
+        t_.slot->phase.store(p + 1, std::memory_order_release);
+    }
+    ReadGuard(const ReadGuard &) = delete;
+    ReadGuard &operator=(const ReadGuard &) = delete;
+
+  private:
+    static ThreadSlot &threadSlot() {
+        thread_local ThreadSlot t;
+        return t;
+    }
+    ThreadSlot &t_;
+};
+
 } // namespace
 
+void Router::waitForCalls() {
+    if (useMembarrier())
+        ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (CallSlot *s = g_slots.load(std::memory_order_acquire); s; s = s->next) {
+        const uint64_t p = s->phase.load(std::memory_order_acquire);
+        if (!(p & 1))
+            continue;
+        while (s->phase.load(std::memory_order_acquire) == p)
+            std::this_thread::yield();
+    }
+}
+
 void Router::setLocalStation(int station) {
-    std::unique_lock lock(mutex_);
-    localStation_ = station;
+    localStation_.store(station, std::memory_order_relaxed);
 }
 
 void Router::setControllerModule(PLUGIN *module) {
-    std::unique_lock lock(mutex_);
-    controller_ = module;
+    std::lock_guard lock(changeMutex_);
+    controller_.store(module, std::memory_order_seq_cst);
+    waitForCalls();
 }
 
 void Router::setPassportModule(PLUGIN *module) {
-    std::unique_lock lock(mutex_);
-    passports_ = module;
+    std::lock_guard lock(changeMutex_);
+    passports_.store(module, std::memory_order_seq_cst);
+    waitForCalls();
 }
 
 void Router::setProxy(ProxyHook *proxy) {
-    std::unique_lock lock(mutex_);
-    proxy_ = proxy;
+    std::lock_guard lock(changeMutex_);
+    proxy_.store(proxy, std::memory_order_seq_cst);
+    waitForCalls();
 }
 
 RouteTarget Router::route(const TPasspHead &head) const {
-    std::shared_lock lock(mutex_);
-    return routeLocked(head);
+    ReadGuard guard;
+    return resolve(head).target;
 }
 
-RouteTarget Router::routeLocked(const TPasspHead &head) const {
-    const bool local = head.StationID == 0 || (localStation_ > 0 && head.StationID == localStation_);
-    if (proxy_ && proxy_->reserveActive())
-        return RouteTarget::Proxy;
+Router::Route Router::resolve(const TPasspHead &head) const {
+    const int station = localStation_.load(std::memory_order_relaxed);
+    const bool local = head.StationID == 0 || (station > 0 && head.StationID == station);
+    ProxyHook *proxy = proxy_.load(std::memory_order_acquire);
+    if (proxy && proxy->reserveActive())
+        return {RouteTarget::Proxy, nullptr, proxy};
     if (!local)
-        return proxy_ ? RouteTarget::Proxy : RouteTarget::WrongStation;
-    if (isControllerPassport(head.PasspType))
-        return controller_ ? RouteTarget::Controller : RouteTarget::NoTarget;
-    return passports_ ? RouteTarget::Passports : RouteTarget::NoTarget;
-}
-
-PLUGIN *Router::moduleFor(RouteTarget target) const {
-    return target == RouteTarget::Controller ? controller_ : target == RouteTarget::Passports ? passports_ : nullptr;
+        return {proxy ? RouteTarget::Proxy : RouteTarget::WrongStation, nullptr, proxy};
+    if (isControllerPassport(head.PasspType)) {
+        PLUGIN *m = controller_.load(std::memory_order_acquire);
+        return {m ? RouteTarget::Controller : RouteTarget::NoTarget, m, nullptr};
+    }
+    PLUGIN *m = passports_.load(std::memory_order_acquire);
+    return {m ? RouteTarget::Passports : RouteTarget::NoTarget, m, nullptr};
 }
 
 int32_t Router::read(TPasspState *state) {
     if (!state)
         return -1;
-    std::shared_lock lock(mutex_);
-    RouteTarget t = routeLocked(state->Head);
-    switch (t) {
+    ReadGuard guard;
+    const Route r = resolve(state->Head);
+    switch (r.target) {
     case RouteTarget::Proxy:
-        return platform::guardedCall("ReadPassport", "proxy", int32_t(-666), [&] { return proxy_->read(*state); });
+        return platform::guardedCall("ReadPassport", "proxy", int32_t(-666), [&] { return r.proxy->read(*state); });
     case RouteTarget::WrongStation:
         setOutcome(state, kStatusWrongStation);
         return kSrvWrongStation;
@@ -84,7 +182,7 @@ int32_t Router::read(TPasspState *state) {
     default:
         break;
     }
-    PLUGIN *m = moduleFor(t);
+    PLUGIN *m = r.module;
     if (!m->READPASSPORT) {
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
@@ -96,11 +194,11 @@ int32_t Router::read(TPasspState *state) {
 int32_t Router::write(TPasspState *state) {
     if (!state)
         return -1;
-    std::shared_lock lock(mutex_);
-    RouteTarget t = routeLocked(state->Head);
-    switch (t) {
+    ReadGuard guard;
+    const Route r = resolve(state->Head);
+    switch (r.target) {
     case RouteTarget::Proxy:
-        return platform::guardedCall("WritePassport", "proxy", int32_t(-666), [&] { return proxy_->write(*state); });
+        return platform::guardedCall("WritePassport", "proxy", int32_t(-666), [&] { return r.proxy->write(*state); });
     case RouteTarget::WrongStation:
         setOutcome(state, kStatusWrongStation);
         return kSrvWrongStation;
@@ -110,7 +208,7 @@ int32_t Router::write(TPasspState *state) {
     default:
         break;
     }
-    PLUGIN *m = moduleFor(t);
+    PLUGIN *m = r.module;
     if (!m->WRITEPASSPORT) {
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
@@ -122,11 +220,12 @@ int32_t Router::write(TPasspState *state) {
 char *Router::readString(TPasspState *state) {
     if (!state)
         return nullptr;
-    std::shared_lock lock(mutex_);
-    RouteTarget t = routeLocked(state->Head);
+    ReadGuard guard;
+    const Route r = resolve(state->Head);
+    const RouteTarget t = r.target;
     if (t == RouteTarget::Proxy) {
         return platform::guardedCall("ReadPassportString", "proxy", static_cast<char *>(nullptr), [&]() -> char * {
-            char *remote = proxy_->readString(*state);
+            char *remote = r.proxy->readString(*state);
             char *copy = copyText(remote);
             delete[] remote;
             return copy;
@@ -136,7 +235,7 @@ char *Router::readString(TPasspState *state) {
         setOutcome(state, t == RouteTarget::WrongStation ? kStatusWrongStation : kStatusNoTarget);
         return nullptr;
     }
-    PLUGIN *m = moduleFor(t);
+    PLUGIN *m = r.module;
     if (!m->READPASSPORTSTRING) {
         setOutcome(state, kStatusNoTarget);
         return nullptr;
@@ -177,13 +276,13 @@ const char *Router::errorText(const TPasspState *state) {
         return nullRecord.c_str();
     if (const char *own = serverStatusText(state->State))
         return own;
-    std::shared_lock lock(mutex_);
-    RouteTarget t = routeLocked(state->Head);
+    ReadGuard guard;
+    const Route r = resolve(state->Head);
     const char *found = nullptr;
-    if (t == RouteTarget::Proxy) {
+    if (r.target == RouteTarget::Proxy) {
         found = platform::guardedCall("GetPassportError", "proxy", static_cast<const char *>(nullptr),
-                                      [&] { return proxy_->errorText(*state); });
-    } else if (PLUGIN *m = moduleFor(t); m && m->GETPASSPORTERROR) {
+                                      [&] { return r.proxy->errorText(*state); });
+    } else if (PLUGIN *m = r.module; m && m->GETPASSPORTERROR) {
         TPasspState copy = *state;
         found = platform::guardedCall("GETPASSPORTERROR", m->name().c_str(), static_cast<const char *>(nullptr),
                                       [&] { return m->GETPASSPORTERROR(&copy); });

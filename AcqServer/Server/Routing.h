@@ -4,7 +4,8 @@
 // passports to slot 0, every other local passport to slot 1.
 #include "CommonUnits/ProcessingModule.h"
 
-#include <shared_mutex>
+#include <atomic>
+#include <mutex>
 #include <string>
 
 namespace acqserver {
@@ -36,9 +37,9 @@ enum class RouteTarget { Proxy, Controller, Passports, NoTarget, WrongStation };
 class Router {
   public:
     void setLocalStation(int station);
-    int localStation() const { return localStation_; }
-    // Slot 0 and slot 1 modules (null when none). Set on the main thread; waits for calls that
-    // are inside the previous module.
+    int localStation() const { return localStation_.load(std::memory_order_relaxed); }
+    // Slot 0 and slot 1 modules and the proxy (null when none). Set on the main thread; each waits
+    // for the routed calls in flight, so that the previous one may be released once it returns.
     void setControllerModule(PLUGIN *module);
     void setPassportModule(PLUGIN *module);
     void setProxy(ProxyHook *proxy);
@@ -56,14 +57,21 @@ class Router {
     static const char *serverStatusText(uint8_t status);
 
   private:
-    RouteTarget routeLocked(const TPasspHead &head) const;
-    PLUGIN *moduleFor(RouteTarget target) const;
+    struct Route {
+        RouteTarget target;
+        PLUGIN *module;    // Controller, Passports
+        ProxyHook *proxy;  // Proxy
+    };
+    // Called inside a ReadGuard (Routing.cpp): the pointers stay valid until it ends.
+    Route resolve(const TPasspHead &head) const;
+    // Waits until no routed call that might still use a replaced pointer is in flight.
+    static void waitForCalls();
 
-    mutable std::shared_mutex mutex_;
-    int localStation_ = 0;
-    PLUGIN *controller_ = nullptr;
-    PLUGIN *passports_ = nullptr;
-    ProxyHook *proxy_ = nullptr;
+    std::mutex changeMutex_; // one change at a time
+    std::atomic<int> localStation_{0};
+    std::atomic<PLUGIN *> controller_{nullptr};
+    std::atomic<PLUGIN *> passports_{nullptr};
+    std::atomic<ProxyHook *> proxy_{nullptr};
 };
 
 } // namespace acqserver

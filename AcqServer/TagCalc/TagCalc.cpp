@@ -23,7 +23,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,20 +34,34 @@ constexpr uint8_t stStopped = 105;
 constexpr uint8_t stWriteFailed = 106;
 constexpr uint8_t stUnknown = 109;
 
-struct Entry {
-    TagPassport info;
-    // Current value, guarded by Module::valuesMutex.
+// The current value of a passport, as one read sees it.
+struct Value {
     int64_t time = 0;
     uint8_t state = 0;
     double value = 0;
-    std::string text;
+    int32_t textSize = 0; // text passports: bytes of the text
+};
+
+struct Entry {
+    TagPassport info;
+    // Current value: changed only with Module::valuesMutex held, published through seq (odd while
+    // a change is being written), so that a numeric read takes no lock.
+    std::atomic<uint32_t> seq{0};
+    std::atomic<int64_t> time{0};
+    std::atomic<uint8_t> state{0};
+    std::atomic<double> value{0};
+    std::atomic<int32_t> textSize{0};
+    std::string text; // guarded by Module::valuesMutex
     std::chrono::steady_clock::time_point nextUpdate{};
 };
 
 struct Module {
     TInitRecord record{};
+    // Fixed between INITIALIZE and DEINITIALIZE, which the server calls with no passport call in
+    // flight; only the values inside the entries change meanwhile.
     std::vector<Entry> entries;
-    std::unordered_map<uint32_t, size_t> index;
+    // Entry of a passport by type and number: byType[type][number] - 1 (0: none).
+    std::vector<uint32_t> byType[256];
     std::mutex valuesMutex;
     std::atomic<bool> initialised{false};
     std::atomic<bool> started{false};
@@ -73,37 +86,80 @@ void closeWindow() {
     g_window.clear();
 }
 
-uint32_t keyOf(const TPasspHead &h) {
-    return (uint32_t(h.PasspType) << 16) | h.PasspID;
-}
-
 void logLine(const std::string &utf8);
 
-Entry *find(const TPasspHead &h) {
-    Module &m = mod();
-    auto it = m.index.find(keyOf(h));
-    return it == m.index.end() ? nullptr : &m.entries[it->second];
+Entry *find(Module &m, const TPasspHead &h) {
+    const std::vector<uint32_t> &numbers = m.byType[h.PasspType];
+    if (h.PasspID >= numbers.size() || numbers[h.PasspID] == 0)
+        return nullptr;
+    return &m.entries[numbers[h.PasspID] - 1];
 }
 
-// Fills the outcome of a read from the entry (values lock held).
-void fillState(const Entry &e, TPasspState &s) {
-    s.Time = e.time;
+// A consistent copy of the entry's value; safe beside a concurrent change.
+Value load(const Entry &e) {
+    Value v;
+    for (int tries = 0;; ++tries) {
+        const uint32_t before = e.seq.load(std::memory_order_acquire);
+        if (!(before & 1)) {
+            v.time = e.time.load(std::memory_order_relaxed);
+            v.state = e.state.load(std::memory_order_relaxed);
+            v.value = e.value.load(std::memory_order_relaxed);
+            v.textSize = e.textSize.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (e.seq.load(std::memory_order_relaxed) == before)
+                return v;
+        }
+        if (tries > 64)
+            std::this_thread::yield();
+    }
+}
+
+// Publishes a new value (values lock held: one writer at a time).
+void store(Entry &e, const Value &v) {
+    const uint32_t s = e.seq.load(std::memory_order_relaxed);
+    e.seq.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    e.time.store(v.time, std::memory_order_relaxed);
+    e.state.store(v.state, std::memory_order_relaxed);
+    e.value.store(v.value, std::memory_order_relaxed);
+    e.textSize.store(v.textSize, std::memory_order_relaxed);
+    e.seq.store(s + 2, std::memory_order_release);
+}
+
+// Fills the outcome of a read from the entry's value.
+void fillState(const Entry &e, const Value &v, TPasspState &s) {
+    s.Time = v.time;
     s.Quality = kQualityGood;
-    s.State = e.state;
+    s.State = v.state;
     s.ValueType = e.info.kind;
     s.Value.AsInt = 0;
     if (e.info.kind == vtAnalog)
-        s.Value.AsFloat = static_cast<float>(e.value);
+        s.Value.AsFloat = static_cast<float>(v.value);
     else if (e.info.kind == vtDiscrete)
-        s.Value.Bytes[0] = e.value != 0 ? 1 : 0;
+        s.Value.Bytes[0] = v.value != 0 ? 1 : 0;
     else
-        s.Value.AsInt = static_cast<int32_t>(e.text.size());
+        s.Value.AsInt = v.textSize;
 }
 
-void setValue(Entry &e, double v, int64_t time) {
-    e.value = e.info.kind == vtDiscrete ? (v != 0 ? 1 : 0) : v;
-    e.time = time;
-    e.state = e.info.kind == vtAnalog ? TagCatalogue::statusOf(e.info, e.value) : uint8_t(psNormal);
+void fillState(const Entry &e, TPasspState &s) {
+    fillState(e, load(e), s);
+}
+
+void setValue(Entry &e, double value, int64_t time) {
+    Value v;
+    v.value = e.info.kind == vtDiscrete ? (value != 0 ? 1 : 0) : value;
+    v.time = time;
+    v.state = e.info.kind == vtAnalog ? TagCatalogue::statusOf(e.info, v.value) : uint8_t(psNormal);
+    store(e, v);
+}
+
+void setText(Entry &e, std::string text, int64_t time) {
+    e.text = std::move(text);
+    Value v;
+    v.time = time;
+    v.state = psNormal;
+    v.textSize = static_cast<int32_t>(e.text.size());
+    store(e, v);
 }
 
 void reportChange(const TPasspState &s) {
@@ -157,7 +213,8 @@ void runGenerator() {
                     continue;
                 e.nextUpdate = now + std::chrono::milliseconds(e.info.updateMs);
                 double v = signalValue(e.info, seconds);
-                if (v == e.value && e.time != 0)
+                const Value now = load(e);
+                if (v == now.value && now.time != 0)
                     continue;
                 setValue(e, v, ft);
                 changed.push_back(stateOf(e, 0));
@@ -205,11 +262,12 @@ std::vector<tagcalc::PassportRow> snapshot() {
     std::lock_guard lock(m.valuesMutex);
     rows.reserve(m.entries.size());
     for (const Entry &e : m.entries) {
+        const Value v = load(e);
         std::string value = e.info.kind == vtText       ? e.text
-                            : e.info.kind == vtDiscrete ? std::string(e.value != 0 ? "1" : "0")
-                                                        : numberText(e.value);
+                            : e.info.kind == vtDiscrete ? std::string(v.value != 0 ? "1" : "0")
+                                                        : numberText(v.value);
         rows.push_back({e.info.type, e.info.group, e.info.number, e.info.kind, e.info.cipher, e.info.name, e.info.unit,
-                        value, e.state, static_cast<long long>(e.time)});
+                        value, v.state, static_cast<long long>(v.time)});
     }
     return rows;
 }
@@ -230,7 +288,8 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
         const std::string file = TagCatalogue::fileName(TStationServerFiles::stationFolder(project, station));
         TagCatalogue catalogue;
         m.entries.clear();
-        m.index.clear();
+        for (auto &numbers : m.byType)
+            numbers.clear();
         if (!catalogue.load(file)) {
             logLine("^clr_0x0080FF|Каталог паспортов не прочитан: " + catalogue.error);
         } else {
@@ -238,19 +297,21 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
                 logLine("^clr_0x0080FF|Каталог " + file + ": " + w);
         }
         const int64_t now = platform::fileTimeNowUtc();
-        m.entries.reserve(catalogue.passports.size());
-        for (TagPassport &p : catalogue.passports) {
-            Entry e;
-            e.info = std::move(p);
-            if (e.info.kind == vtText) {
-                e.text = e.info.initialText;
-                e.time = now;
-            } else {
+        std::vector<Entry> entries(catalogue.passports.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry &e = entries[i];
+            e.info = std::move(catalogue.passports[i]);
+            if (e.info.kind == vtText)
+                setText(e, e.info.initialText, now);
+            else
                 setValue(e, e.info.initial, now);
-            }
-            m.index.emplace((uint32_t(e.info.type) << 16) | e.info.number, m.entries.size());
-            m.entries.push_back(std::move(e));
+            std::vector<uint32_t> &numbers = m.byType[e.info.type];
+            if (numbers.size() <= e.info.number)
+                numbers.resize(size_t(e.info.number) + 1, 0);
+            if (numbers[e.info.number] == 0) // the first of repeated passports counts
+                numbers[e.info.number] = static_cast<uint32_t>(i + 1);
         }
+        m.entries.swap(entries);
         logLine("Паспортов в каталоге: " + std::to_string(m.entries.size()));
         m.initialised = true;
         return 0;
@@ -294,7 +355,8 @@ int32_t DEINITIALIZE(void *) {
         m.initialised = false;
         std::lock_guard lock(m.valuesMutex);
         m.entries.clear();
-        m.index.clear();
+        for (auto &numbers : m.byType)
+            numbers.clear();
         return 0;
     });
 }
@@ -325,8 +387,7 @@ int32_t READPASSPORT(TPasspState *s) {
             s->State = stStopped;
             return 0;
         }
-        std::lock_guard lock(m.valuesMutex);
-        Entry *e = find(s->Head);
+        Entry *e = find(m, s->Head);
         if (!e) {
             s->State = stNotInConfig;
             return 0;
@@ -347,15 +408,16 @@ char *READPASSPORTSTRING(TPasspState *s) {
             return nullptr;
         }
         std::lock_guard lock(m.valuesMutex);
-        Entry *e = find(s->Head);
+        Entry *e = find(m, s->Head);
         if (!e) {
             s->State = stNotInConfig;
             return nullptr;
         }
-        fillState(*e, *s);
+        const Value v = load(*e);
+        fillState(*e, v, *s);
         std::string text = e->info.kind == vtText       ? platform::toCp1251(e->text)
-                           : e->info.kind == vtDiscrete ? std::string(e->value != 0 ? "-1" : "0")
-                                                        : numberText(e->value);
+                           : e->info.kind == vtDiscrete ? std::string(v.value != 0 ? "-1" : "0")
+                                                        : numberText(v.value);
         return text.empty() ? nullptr : newText(text);
     });
 }
@@ -376,7 +438,7 @@ int32_t WRITEPASSPORT(TPasspState *s) {
         TPasspState changed{};
         {
             std::lock_guard lock(m.valuesMutex);
-            Entry *e = find(s->Head);
+            Entry *e = find(m, s->Head);
             if (!e) {
                 s->State = stNotInConfig;
                 return -4;
@@ -415,7 +477,7 @@ int32_t WRITEPASSPORTSTRING(TPasspState *s, const char *text) {
         TPasspState changed{};
         {
             std::lock_guard lock(m.valuesMutex);
-            Entry *e = find(s->Head);
+            Entry *e = find(m, s->Head);
             if (!e) {
                 s->State = stNotInConfig;
                 return -4;
@@ -428,9 +490,7 @@ int32_t WRITEPASSPORTSTRING(TPasspState *s, const char *text) {
                 s->State = stWriteFailed;
                 return -7;
             }
-            e->text = platform::fromCp1251(text);
-            e->time = platform::fileTimeNowUtc();
-            e->state = psNormal;
+            setText(*e, platform::fromCp1251(text), platform::fileTimeNowUtc());
             fillState(*e, *s);
             changed = stateOf(*e, s->Head.StationID);
         }
