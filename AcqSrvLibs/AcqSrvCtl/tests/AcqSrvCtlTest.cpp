@@ -308,4 +308,12 @@ TEST_F(ControlTest, BadRequestsCloseTheirConnectionOnly) {
     const std::string text = platform::fromCp1251(log);
     for (const char *reason : {"слишком длинный запрос", "неверный запрос", "запрос не получен вовремя"})
         EXPECT_NE(text.find(reason), std::string::npos) << reason << "\n" << text;
+
+    // Shutdown closes the control connections (waiting at most ten seconds) and ends.
+    QElapsedTimer t;
+    t.start();
+    server_->stop();
+    EXPECT_FALSE(server_->running());
+    EXPECT_LT(t.elapsed(), 12000);
+    EXPECT_FALSE(good.call(acqctl::request("GETSTATUS"), 2000));
 }

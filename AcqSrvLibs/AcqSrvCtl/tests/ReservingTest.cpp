@@ -36,12 +36,14 @@ std::string home(const testing_support::TempFolder &f) {
     return f.path();
 }
 
-// One read of passport 7 of station 0 at a server address: "state:value", or empty without answer.
-std::string readAt(const std::string &server, uint16_t port) {
+// One read (or write) of passport 7 of station 0 at a server address: "state:value", or empty
+// without answer.
+std::string readAt(const std::string &server, uint16_t port, const QStringList &op = {"read", "7"}) {
     QProcess p;
-    p.start("python3",
-            {QString::fromStdString(testing_support::sourceDir() + "/AcqSrvLibs/AcqSrvAPI/tests/request_client.py"),
-             QString::fromStdString(server), QString::number(port), "127.0.0.1", "read", "7"});
+    p.start("python3", QStringList{QString::fromStdString(testing_support::sourceDir() +
+                                                          "/AcqSrvLibs/AcqSrvAPI/tests/request_client.py"),
+                                   QString::fromStdString(server), QString::number(port), "127.0.0.1"} +
+                           op);
     if (!p.waitForFinished(5000))
         p.kill();
     const std::string out = p.readAllStandardOutput().trimmed().toStdString();
@@ -148,8 +150,9 @@ TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
             reserve.folder() + "AcqServer/" + QFileInfo(QString::fromStdString(f)).fileName().toStdString();
         ASSERT_TRUE(QFile::copy(QString::fromStdString(f), QString::fromStdString(to)));
     }
-    ASSERT_EQ(zuzudazSetup(reserve.projectFile(), {"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"},
-                           "boss-pw\n", home(reserveHome)),
+    ASSERT_EQ(zuzudazSetup(reserve.projectFile(),
+                           {"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"}, "boss-pw\n",
+                           home(reserveHome)),
               0);
     ServerProcess reserveServer(reserve.projectFile(), home(reserveHome), args);
     ASSERT_TRUE(reserveServer.waitStarted()) << reserveServer.output();
@@ -217,4 +220,8 @@ TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
     EXPECT_EQ(ctl.GETCONTROL(0), 0);
     EXPECT_GE(waitRead("127.0.0.2", udp, "0:11", 3000, &last), 0) << last;
     ctl.DISCONNECT(0);
+
+    // A write at the reserve reaches the master's passport.
+    EXPECT_EQ(readAt("127.0.0.2", udp, {"write", "7", "33"}), "0:33");
+    EXPECT_GE(waitRead("127.0.0.1", udp, "0:33", 3000, &last), 0) << last;
 }
