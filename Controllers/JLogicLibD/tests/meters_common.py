@@ -103,6 +103,11 @@ def envelope(payload, kind):
     return bytes([c & 0xFF, (c >> 8) & 0xFF, c >> 16]) + head + bytes(payload) + bytes([checksum(payload)])
 
 
+def crc16_complete(buf):
+    """A meter request ends with its CRC-16: no need to wait for the quiet line."""
+    return len(buf) >= 4 and crc16(buf) == 0
+
+
 def envelope_complete(buf):
     return len(buf) >= 9 and len(buf) >= 9 + (buf[5] | (buf[6] << 8))
 

@@ -7,7 +7,8 @@
 # Every request is printed as "REQ <hex>".
 import sys
 
-from meters_common import (Line, bcd, crc16, envelope, envelope_complete, log, scenario, with_crc16)
+from meters_common import (Line, bcd, crc16, crc16_complete, envelope, envelope_complete, log, scenario,
+                           with_crc16)
 
 
 def value_bytes(v):
@@ -25,7 +26,7 @@ def main():
     status = dict(sc.get("status", {}))
     log("READY")
     while True:
-        req = line.frame(envelope_complete if tunnel else None)
+        req = line.frame(envelope_complete if tunnel else crc16_complete)
         if req is None:
             return
         log("REQ", req.hex())

@@ -7,7 +7,7 @@
 # Every request is printed as "REQ <hex>" (this meter's password included: it is a test peer).
 import sys
 
-from meters_common import Line, bcd, crc16, log, scenario, with_crc16
+from meters_common import Line, bcd, crc16, crc16_complete, log, scenario, with_crc16
 
 
 def main():
@@ -21,7 +21,7 @@ def main():
     found = None
     log("READY")
     while True:
-        req = line.frame()
+        req = line.frame(crc16_complete)
         if req is None:
             return
         log("REQ", req.hex())
