@@ -98,6 +98,15 @@ const Node *position(std::shared_ptr<const Catalogue> &cat) {
     return r.browse;
 }
 
+// The names of a node's children, windows-1251.
+std::vector<std::string> childNames(const Node &node) {
+    std::vector<std::string> names;
+    names.reserve(node.children.size());
+    for (const auto &c : node.children)
+        names.push_back(platform::toCp1251(c->name));
+    return names;
+}
+
 bool haveWidgets() {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
@@ -357,10 +366,8 @@ PICKER_EXPORT int32_t ENUMGROUPS2(int32_t *count, TPickerTreeItem **items) {
         if (!node)
             return rcNotInitialised;
         ThreadResults &r = results();
-        r.groups2Names.clear();
+        r.groups2Names = childNames(*node);
         r.groups2.clear();
-        for (const auto &c : node->children)
-            r.groups2Names.push_back(platform::toCp1251(c->name));
         for (size_t i = 0; i < node->children.size(); ++i) {
             const Node &c = *node->children[i];
             r.groups2.push_back(TPickerTreeItem{r.groups2Names[i].c_str(), c.kind, c.number, c.image});
@@ -382,10 +389,8 @@ PICKER_EXPORT int32_t ENUMGROUPS(int32_t *count, const char ***names) {
         if (!node)
             return rcNotInitialised;
         ThreadResults &r = results();
-        r.groupNames.clear();
+        r.groupNames = childNames(*node);
         r.groupPointers.clear();
-        for (const auto &c : node->children)
-            r.groupNames.push_back(platform::toCp1251(c->name));
         for (const std::string &n : r.groupNames)
             r.groupPointers.push_back(n.c_str());
         *count = static_cast<int32_t>(r.groupPointers.size());
