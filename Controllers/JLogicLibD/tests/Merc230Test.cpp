@@ -28,19 +28,6 @@ std::vector<uint8_t> image(const Cfg &c, int port, int32_t linkMode = 0) {
     return ib.build();
 }
 
-std::string clockJson(const RtDateTime &t) {
-    return "[" + std::to_string(t.second) + "," + std::to_string(t.minute) + "," + std::to_string(t.hour) + ",1," +
-           std::to_string(t.day) + "," + std::to_string(t.month) + "," + std::to_string(t.year) + "," +
-           std::to_string(t.winter) + "]";
-}
-
-int countFn(const std::vector<std::string> &reqs, const std::string &prefix) {
-    int n = 0;
-    for (auto &r : reqs)
-        n += r.rfind(prefix, 0) == 0;
-    return n;
-}
-
 class Merc230Poll : public ::testing::TestWithParam<bool> {};
 
 } // namespace

@@ -70,6 +70,21 @@ inline RtDateTime localNow(int offsetSeconds = 0) {
     return r;
 }
 
+// A scripted meter's clock: [s, mi, h, weekday 1, d, mo, y, winter].
+inline std::string clockJson(const RtDateTime &t) {
+    return "[" + std::to_string(t.second) + "," + std::to_string(t.minute) + "," + std::to_string(t.hour) + ",1," +
+           std::to_string(t.day) + "," + std::to_string(t.month) + "," + std::to_string(t.year) + "," +
+           std::to_string(t.winter) + "]";
+}
+
+// How many requests start with the hexadecimal prefix.
+inline int countFn(const std::vector<std::string> &reqs, const std::string &prefix) {
+    int n = 0;
+    for (auto &r : reqs)
+        n += r.rfind(prefix, 0) == 0;
+    return n;
+}
+
 inline uint32_t packed(RtDateTime r) {
     uint32_t p = 0;
     rt::dtPack(r, &p);

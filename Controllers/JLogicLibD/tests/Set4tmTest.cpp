@@ -42,19 +42,6 @@ std::vector<uint8_t> meterImage(const MeterCfg &c, int port, uint16_t protocol =
     return ib.build();
 }
 
-std::string clockJson(const RtDateTime &t) {
-    return "[" + std::to_string(t.second) + "," + std::to_string(t.minute) + "," + std::to_string(t.hour) + ",1," +
-           std::to_string(t.day) + "," + std::to_string(t.month) + "," + std::to_string(t.year) + "," +
-           std::to_string(t.winter) + "]";
-}
-
-int countFn(const std::vector<std::string> &reqs, const std::string &prefix) {
-    int n = 0;
-    for (auto &r : reqs)
-        n += r.rfind(prefix, 0) == 0;
-    return n;
-}
-
 // The computer's clock moved to a chosen local (standard) time.
 void computerTimeIs(RtDateTime target) {
     RtDateTime now{};
