@@ -1,6 +1,5 @@
 #include "RtDateTime.h"
 
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
