@@ -4,7 +4,7 @@
 #include "SafeFile.h"
 
 #include <QString>
-#include <cstdlib>
+#include <charconv>
 
 namespace platform {
 namespace {
@@ -258,9 +258,11 @@ double IniFile::readFloat(std::string_view section, std::string_view key, double
     for (char &c : s)
         if (c == ',')
             c = '.';
-    char *end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    return (end && *end == '\0') ? d : def;
+    // from_chars, unlike strtod, does not follow the numeric locale.
+    const char *begin = s.data() + (s[0] == '+' ? 1 : 0), *end = s.data() + s.size();
+    double d = 0;
+    auto [stop, ec] = std::from_chars(begin, end, d);
+    return ec == std::errc() && stop == end ? d : def;
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
