@@ -41,7 +41,7 @@ bool textToInt(const std::string &text, int32_t &value) {
         base = 16;
         i += 2;
     }
-    if (i >= t.size())
+    if (i >= t.size() || t[i] == '-' || t[i] == '+') // one sign, before the prefix
         return false;
     int64_t v = 0;
     const char *first = t.data() + i, *last = t.data() + t.size();

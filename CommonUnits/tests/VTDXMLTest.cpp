@@ -20,7 +20,7 @@ const char *const kBody = R"(<Config Version="2" Имя="Проект">
   <Comma>3,25</Comma>
   <Time>13:45:30</Time>
   <I1>42</I1><I2>$FF</I2><I3>0x10</I3><I4>-7</I4><I5> 5 </I5><I6>12abc</I6><I7></I7><I8>99999999999</I8>
-  <I9>3.5</I9><I10>$FFFFFFFF</I10><I11>abc</I11>
+  <I9>3.5</I9><I10>$FFFFFFFF</I10><I11>abc</I11><I12>--5</I12><I13>$-5</I13>
   <B1>False</B1><B2>FALSE</B2><B3>false</B3><B4>0</B4><B5></B5><B6>-1</B6><B7>1</B7><B8>yes</B8>
   <Items>
     <Item id="1">первый</Item>
@@ -128,7 +128,8 @@ TEST(VTDXML, TypedChildReaders) {
         const char *child;
         int32_t expected; // with default -99
     } ints[] = {{"I1", 42},  {"I2", 255}, {"I3", 16},  {"I4", -7},   {"I5", 5},        {"I6", -99},   {"I7", -99},
-                {"I8", -99}, {"I9", -99}, {"I10", -1}, {"I11", -99}, {"Missing", -99}, {"Items", -99}};
+                {"I8", -99}, {"I9", -99}, {"I10", -1}, {"I11", -99},
+                {"I12", -99}, {"I13", -99}, {"Missing", -99}, {"Items", -99}};
     for (const IntCase &c : ints)
         EXPECT_EQ(x.ChildAsInt(c.child, -99), c.expected) << c.child;
     struct BoolCase {
