@@ -3,6 +3,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/VTDXML.h"
 #include "Platform/Cp1251.h"
+#include "Platform/MessageBox.h"
 #include "Platform/SafeFile.h"
 
 #include <QDir>
@@ -254,6 +255,14 @@ void TGroup::ReadXml(TVTDXML &nav) {
             do {
                 TAlarm *a = AddAlarm(TPasspKey{});
                 a->ReadXml(nav);
+                if (Station && !Station->ModuleBuild && Station->PasspTree) {
+                    if (TJLPassp *p = Station->PasspTree->FindPassp(a->Key)) {
+                        if (p->Alarm)
+                            p->Alarm->PasspEntry = nullptr;
+                        p->Alarm = a;
+                        a->PasspEntry = p;
+                    }
+                }
                 if (Station && Station->ModuleBuild) {
                     a->RefreshFromPicker(Station->Picker);
                     TParamPicker *picker = Station->Picker;
@@ -347,6 +356,161 @@ void TStation::Save() {
     std::string error;
     if (!platform::replaceFile(FileName(), ToXml(), {}, &error))
         throw std::runtime_error("Не удалось записать файл " + FileName() + ": " + error);
+}
+
+// ---- passport tree ----
+
+TAlarm::~TAlarm() {
+    if (PasspEntry)
+        PasspEntry->Alarm = nullptr;
+}
+
+TJLPassp::~TJLPassp() {
+    if (Alarm)
+        Alarm->PasspEntry = nullptr;
+}
+
+namespace {
+bool fits(const TJLPassp &p, int mode) {
+    return mode == pvAll || (mode == pvWithAlarm && p.Alarm) || (mode == pvWithoutAlarm && !p.Alarm);
+}
+} // namespace
+
+void TPasspGroup::Fill(TParamPicker &picker) {
+    int32_t count = 0;
+    TPasspState **states = nullptr;
+    int32_t *images = nullptr;
+    if (picker.ENUMPASSPORTS(&count, &states, &images) == 0 && count > 0 && states) {
+        // Copied first: the picker's arrays live until its next call.
+        std::vector<std::pair<TPasspState, int32_t>> found;
+        for (int32_t i = 0; i < count; ++i)
+            if (states[i])
+                found.push_back({*states[i], images ? images[i] : -1});
+        for (const auto &[state, image] : found) {
+            Passports.push_back(std::make_unique<TJLPassp>(this));
+            TJLPassp &p = *Passports.back();
+            p.Key = TPasspKey::FromHead(state.Head);
+            p.ImageIndex = image;
+            TPasspState s{};
+            s.Head = state.Head;
+            TPassportInfo info{};
+            if (picker.SPGETPASSPORTINFORMATION(&s, &info) != 0) {
+                p.Cipher = info.Cipher ? platform::fromCp1251(info.Cipher) : std::string();
+                p.ValueKind = s.ValueType;
+            }
+        }
+    }
+    int32_t groups = 0;
+    TPickerTreeItem *items = nullptr;
+    if (picker.ENUMGROUPS2(&groups, &items) != 0 || groups <= 0 || !items)
+        return;
+    const size_t first = Groups.size();
+    for (int32_t i = 0; i < groups; ++i) {
+        Groups.push_back(std::make_unique<TPasspGroup>(this));
+        Groups.back()->Name = items[i].Name ? platform::fromCp1251(items[i].Name) : std::string();
+        Groups.back()->ImageIndex = items[i].Type;
+    }
+    for (size_t i = first; i < Groups.size(); ++i) {
+        TPasspGroup &g = *Groups[i];
+        if (picker.CHANGEBROWSEPOSITION(1, platform::toCp1251(g.Name).c_str()) == 0) {
+            g.Fill(picker);
+            picker.CHANGEBROWSEPOSITION(0, nullptr);
+        }
+    }
+}
+
+TJLPassp *TPasspGroup::FindPassp(const TPasspKey &key) const {
+    for (const auto &p : Passports)
+        if (p->Key.Same(key))
+            return p.get();
+    for (const auto &g : Groups)
+        if (TJLPassp *p = g->FindPassp(key))
+            return p;
+    return nullptr;
+}
+
+int TPasspGroup::FirstStationId() const {
+    if (!Passports.empty())
+        return Passports.front()->Key.StId;
+    for (const auto &g : Groups) {
+        const int id = g->FirstStationId();
+        if (id >= 0)
+            return id;
+    }
+    return -1;
+}
+
+bool TPasspGroup::HasMatching(int mode) const {
+    for (const auto &p : Passports)
+        if (fits(*p, mode))
+            return true;
+    for (const auto &g : Groups)
+        if (g->HasMatching(mode))
+            return true;
+    return false;
+}
+
+bool TPasspGroup::IsGroupShown(int mode) const {
+    if (mode == pvAll || ImageIndex == 7 || ImageIndex == 106 || ImageIndex == 109)
+        return true;
+    return HasMatching(mode);
+}
+
+bool TPasspGroup::HasShownChildren(int mode) const {
+    for (const auto &g : Groups)
+        if (g->IsGroupShown(mode))
+            return true;
+    return HasMatching(mode);
+}
+
+void TPasspGroup::CollectPassports(std::vector<TJLPassp *> &list, int mode) const {
+    for (const auto &p : Passports)
+        if (fits(*p, mode))
+            list.push_back(p.get());
+    for (const auto &g : Groups)
+        g->CollectPassports(list, mode);
+}
+
+std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error) {
+    try {
+        if (!picker.Loaded())
+            throw std::runtime_error(picker.LastError);
+        auto root = std::make_unique<TPasspGroup>(nullptr);
+        picker.CHANGEBROWSEPOSITION(2, nullptr);
+        root->Fill(picker);
+        return root;
+    } catch (const std::exception &e) {
+        const std::string text = std::string("Ошибка при построении дерева паспортов:\n") + e.what();
+        if (error)
+            *error = text;
+        platform::showMessageBox(QString::fromUtf8("Ошибка"), QString::fromStdString(text));
+        return nullptr;
+    }
+}
+
+TAlarm *BindPassport(TAlarmList &list, TJLPassp &passport, TGroup &group) {
+    if (TAlarm *a = passport.Alarm) {
+        TAlarmList &from = a->Group->Alarms;
+        if (&from != &list) {
+            for (auto it = from.begin(); it != from.end(); ++it)
+                if (it->get() == a) {
+                    list.push_back(std::move(*it));
+                    from.erase(it);
+                    break;
+                }
+        }
+        a->Group = &group;
+        return a;
+    }
+    list.push_back(std::make_unique<TAlarm>(&group));
+    TAlarm *a = list.back().get();
+    a->Key = passport.Key;
+    a->ValTyp = passport.ValueKind;
+    a->Cphr = passport.Cipher;
+    a->RefreshFromPicker(group.Station ? group.Station->Picker : nullptr);
+    a->PasspEntry = &passport;
+    passport.Alarm = a;
+    return a;
 }
 
 } // namespace alarms

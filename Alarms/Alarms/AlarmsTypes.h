@@ -80,12 +80,16 @@ struct TGroupCfg {
 
 class TGroup;
 class TStation;
-class TJLPassp; // the configurator's passport tree entry
+class TJLPassp;    // the configurator's passport tree entry
+class TPasspGroup; // and its groups
 
 // One configured alarm (the element Alarm) with the passport's data and its evaluation state.
 class TAlarm {
   public:
     explicit TAlarm(TGroup *group) : Group(group) {}
+    ~TAlarm(); // unbinds its passport-tree entry
+    TAlarm(const TAlarm &) = delete;
+    TAlarm &operator=(const TAlarm &) = delete;
 
     TPasspKey Key;
     uint8_t ValTyp = 0; // 1 analog, 2 discrete, 3 text; 0 until known
@@ -170,6 +174,8 @@ class TStation : public TGroup {
     // passports are recognised through the picker.
     bool ModuleBuild = false;
     TParamPicker *Picker = nullptr;
+    // Configurator: alarms read are linked to their passports of this tree.
+    const TPasspGroup *PasspTree = nullptr;
 
     std::string FileName() const { return Folder + "Alarms.xml"; }
     // Reads Folder + "Alarms.xml" when it exists; raises on a file that cannot be parsed.
@@ -183,5 +189,61 @@ class TStation : public TGroup {
     // "Alarms/" for station 0, else "Alarms/Station_<id>/".
     static std::string StationFolder(const std::string &projectFolder, int32_t stationId);
 };
+
+// ---- Passport tree of the configurator: every passport the parameter picker knows ----
+
+class TPasspGroup;
+
+// One passport of the tree; bound two ways to its alarm.
+class TJLPassp {
+  public:
+    explicit TJLPassp(TPasspGroup *group) : Group(group) {}
+    ~TJLPassp();
+    TJLPassp(const TJLPassp &) = delete;
+    TJLPassp &operator=(const TJLPassp &) = delete;
+
+    TPasspKey Key;
+    std::string Cipher = "Шифр неизвестен";
+    uint8_t ValueKind = 0;
+    TPasspGroup *Group;
+    TAlarm *Alarm = nullptr;
+    int32_t ImageIndex = -1;
+};
+
+using TListPassports = std::vector<std::unique_ptr<TJLPassp>>;
+using TListPasspGroups = std::vector<std::unique_ptr<TPasspGroup>>;
+
+// View modes of the passport tree.
+enum : int { pvAll = 0, pvWithAlarm = 1, pvWithoutAlarm = 2 };
+
+class TPasspGroup {
+  public:
+    explicit TPasspGroup(TPasspGroup *parent) : Parent(parent) {}
+    TPasspGroup(const TPasspGroup &) = delete;
+    TPasspGroup &operator=(const TPasspGroup &) = delete;
+
+    std::string Name;
+    TListPassports Passports;
+    TListPasspGroups Groups;
+    TPasspGroup *Parent;
+    int32_t ImageIndex = -1;
+
+    // Fills the group from the picker's current browse position, subgroups recursively.
+    void Fill(TParamPicker &picker);
+    TJLPassp *FindPassp(const TPasspKey &key) const;
+    int ChildCount() const { return static_cast<int>(Groups.size() + Passports.size()); }
+    // Station of the first passport depth first; -1 without passports.
+    int FirstStationId() const;
+    bool HasMatching(int mode) const;
+    bool IsGroupShown(int mode) const;
+    bool HasShownChildren(int mode) const;
+    void CollectPassports(std::vector<TJLPassp *> &list, int mode) const;
+};
+
+// The tree of every passport of the picker; null (and error set) when building it failed, after
+// the error box "Ошибка при построении дерева паспортов:\n" + the reason.
+std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error = nullptr);
+// Binds a passport into group (list is group.Alarms): its alarm moves there, or a new alarm is made.
+TAlarm *BindPassport(TAlarmList &list, TJLPassp &passport, TGroup &group);
 
 } // namespace alarms

@@ -34,6 +34,10 @@ TInfoForm::TInfoForm(std::function<TInfoCounts()> counts, QWidget *parent) : QDi
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 6, 5, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(1, 1);
     grid->addWidget(StateLabel, 0, 0, 1, 2);
     grid->addWidget(AlarmCountLabel, 1, 0, 1, 2);
     grid->addWidget(ActiveAlarmCountLabel_, 2, 0);

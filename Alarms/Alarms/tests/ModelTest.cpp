@@ -258,3 +258,73 @@ TEST(AlarmsModel, DefaultGroupNames) {
 }
 
 } // namespace
+
+#include "CommonUnits/ParamPickerdll.h"
+#include "TestHost.h"
+
+namespace {
+
+// The configurator's passport tree over the picker's catalogue of a project.
+TEST(AlarmsPassportTree, BuildsFromThePickerAndBindsAlarms) {
+    alarmtest::Host host;
+    host.makeProject("<Alarms Name=\"Станция\"><OwnCfg>True</OwnCfg><Alarms>"
+                     "<Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId><PsId>1</PsId><Nam>Старое имя</Nam></Alarm>"
+                     "</Alarms><Groups><Grp Name=\"Г\"><OwnCfg>False</OwnCfg></Grp></Groups></Alarms>");
+    TParamPicker picker;
+    ASSERT_TRUE(picker.Loaded()) << picker.LastError;
+    ASSERT_TRUE(picker.SPINITIALIZE(0, 0, host.projectFile.c_str()));
+    std::string error;
+    std::unique_ptr<TPasspGroup> tree = BuildPasspTree(picker, &error);
+    ASSERT_TRUE(tree) << error;
+    EXPECT_EQ(tree->FirstStationId(), 0);
+    TJLPassp *temperature = tree->FindPassp({0, 1, 7, 1}); // the group byte does not count here
+    ASSERT_TRUE(temperature);
+    EXPECT_EQ(temperature->Cipher, "T_W");
+    EXPECT_EQ(temperature->ValueKind, vtAnalog);
+    ASSERT_TRUE(tree->FindPassp({0, 1, 1, 3}));
+    EXPECT_EQ(tree->FindPassp({0, 1, 1, 3})->ValueKind, vtText);
+    EXPECT_FALSE(tree->FindPassp({0, 1, 1, 77}));
+    std::vector<TJLPassp *> all;
+    tree->CollectPassports(all, pvAll);
+    EXPECT_EQ(all.size(), 5u);
+    EXPECT_FALSE(tree->HasMatching(pvWithAlarm));
+
+    {
+        TStation st;
+        st.Folder = host.project.folder() + "Alarms/";
+        st.Picker = &picker;
+        st.PasspTree = tree.get();
+        TVTDXML nav;
+        st.Load(nav);
+        ASSERT_EQ(st.Alarms.size(), 1u);
+        EXPECT_EQ(st.Alarms[0]->PasspEntry, temperature);
+        EXPECT_EQ(temperature->Alarm, st.Alarms[0].get());
+        EXPECT_TRUE(tree->HasMatching(pvWithAlarm));
+        std::vector<TJLPassp *> without;
+        tree->CollectPassports(without, pvWithoutAlarm);
+        EXPECT_EQ(without.size(), 4u);
+
+        // A bound passport moves its alarm; another one gets a new alarm from the picker.
+        TGroup &g = *st.Groups[0];
+        TAlarm *moved = BindPassport(g.Alarms, *temperature, g);
+        EXPECT_EQ(moved, temperature->Alarm);
+        EXPECT_TRUE(st.Alarms.empty());
+        ASSERT_EQ(g.Alarms.size(), 1u);
+        EXPECT_EQ(moved->Group, &g);
+        TJLPassp *pump = tree->FindPassp({0, 1, 1, 2});
+        ASSERT_TRUE(pump);
+        TAlarm *made = BindPassport(st.Alarms, *pump, st);
+        EXPECT_EQ(made->Cphr, "PUMP");
+        EXPECT_EQ(made->Nam, "Насос");
+        EXPECT_EQ(made->ValTyp, vtDiscrete);
+        EXPECT_EQ(pump->Alarm, made);
+        EXPECT_EQ(BindPassport(st.Alarms, *pump, st), made); // at most one alarm per passport
+        EXPECT_EQ(st.Alarms.size(), 1u);
+    }
+    // The station's alarms are gone: the passports are unbound.
+    EXPECT_EQ(temperature->Alarm, nullptr);
+    EXPECT_FALSE(tree->HasMatching(pvWithAlarm));
+    tree.reset();
+}
+
+} // namespace

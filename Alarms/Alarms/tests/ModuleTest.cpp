@@ -366,3 +366,88 @@ TEST(AlarmsTemplates, FormatsAndPlaceholders) {
 }
 
 } // namespace
+
+#include "Screenshot.h"
+#include "TInfoForm.h"
+
+#include <QLabel>
+
+namespace {
+
+TEST(AlarmsInfoForm, ShowsTheServiceStateAndCounts) {
+    alarms::TInfoCounts counts;
+    counts.configuredAlarms = 12;
+    counts.configuredMessages = 3;
+    alarms::TInfoForm stopped([&] { return counts; });
+    EXPECT_EQ(stopped.windowTitle(), QString::fromUtf8(" Алармы"));
+    EXPECT_EQ(stopped.StateLabel->text(), QString::fromUtf8("Модуль остановлен"));
+    EXPECT_EQ(stopped.AlarmCountLabel->text(), QString::fromUtf8("Настроенных алармов - 12"));
+    EXPECT_EQ(stopped.TextCountLabel->text(), QString::fromUtf8("Настроенных сообщений - 3"));
+    EXPECT_EQ(stopped.ClientCountLabel->text(), "0");
+    EXPECT_EQ(stopped.size(), QSize(239, 165));
+
+    counts.running = true;
+    counts.activeAlarms = 4;
+    counts.alarmTotal = 9;
+    counts.activeMessages = 1;
+    counts.messageTotal = 6;
+    counts.clients = 2;
+    counts.clientTotal = 5;
+    stopped.TimerTimer();
+    EXPECT_EQ(stopped.StateLabel->text(), QString::fromUtf8("Модуль работает"));
+    EXPECT_EQ(stopped.ActiveAlarmCountLabel->text(), "4 (9)");
+    EXPECT_EQ(stopped.ActiveTextCountLabel->text(), "1 (6)");
+    EXPECT_EQ(stopped.ClientCountLabel->text(), "2 (5)");
+    EXPECT_FALSE(testing_support::grabToPng(&stopped, "AlarmsInfoForm").empty());
+    counts.lastError = "Error bind socket 25924";
+    stopped.TimerTimer();
+    EXPECT_EQ(stopped.StateLabel->text(),
+              QString::fromUtf8("ИСКЛЮЧЕНИЕ в TAlarmsThread::Execute (Error bind socket 25924)"));
+}
+
+// A port taken already: the listener ends with its error, the module goes on evaluating.
+TEST(AlarmsModule, PortInUseLeavesTheErrorAndEvaluationGoesOn) {
+    Host h;
+    h.makeProject(alarmsXml(kOnlyUpper, {1}));
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(h.port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr *>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    ASSERT_TRUE(h.load());
+    h.setAnalog(1, 50);
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    EXPECT_EQ(h.feedAnalog(1, 105), 0);
+    EXPECT_EQ(types(h.takeEvents()), std::vector<int>{3});
+    for (int i = 0; i < 100 && !contains(h.logLines(), "Error bind socket " + std::to_string(h.port)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(contains(h.logLines(), "ИСКЛЮЧЕНИЕ в TAlarmsThread::Execute (Error bind socket " + std::to_string(h.port)));
+    ::close(blocker);
+}
+
+// A peer that is neither loopback nor in the station list is refused at once.
+TEST(AlarmsService, PeersOutsideTheListAreRefused) {
+    alarms::TAlarmsThread::Options o;
+    o.bindAddress = "127.0.0.1";
+    o.port = testing_support::freeTcpPort();
+    std::vector<std::string> log;
+    std::mutex m;
+    o.log = [&](const std::string &t) {
+        std::lock_guard lock(m);
+        log.push_back(t);
+    };
+    o.peerAllowed = [](uint32_t) { return false; };
+    alarms::TAlarmsThread service(o);
+    ASSERT_TRUE(service.WaitListening(2000));
+    Client c;
+    EXPECT_FALSE(c.connect(o.port));
+    std::lock_guard lock(m);
+    EXPECT_TRUE(contains(log, "Отклонено подключение с адреса 127.0.0.1"));
+    EXPECT_EQ(service.ClientTotal, 0);
+}
+
+} // namespace
