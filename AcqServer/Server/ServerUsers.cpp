@@ -28,6 +28,8 @@ bool ServerUsers::start(const std::string &projectFile) {
         error_ = "в библиотеке прав нет функции CHECKUSERACTION";
         return false;
     }
+    // Its Qt objects may outlive a restart's unbinding: the library stays loaded.
+    rights->Library.keepLoaded();
     rights_ = std::move(rights);
     error_.clear();
     return true;

@@ -24,7 +24,9 @@ XML
 fi
 
 # DBConnectsCount: the rights library inside the server tries the users database that many times.
-demo_background AcqServer "$BIN/AcqServer" "$DEMO_PROJECT_FILE" nosplash DBConnectsCount=3
+# DEMO_CONTROL_PORT: the server's control port (25922 unless set).
+: "${DEMO_CONTROL_PORT:=25922}"
+demo_background AcqServer "$BIN/AcqServer" "$DEMO_PROJECT_FILE" nosplash DBConnectsCount=3 port="$DEMO_CONTROL_PORT"
 for _ in $(seq 1 50); do
   grep -q "Сервер запущен" "$DEMO_PROJECT/logs/AcqServer.log" 2>/dev/null && break
   sleep 0.2
