@@ -186,7 +186,7 @@ public:
 
     int recordCount() {
         std::lock_guard l(lock);
-        return static_cast<int>(index.size());
+        return static_cast<int>(records_.size()); // record slots, freed ones included
     }
 
 private:

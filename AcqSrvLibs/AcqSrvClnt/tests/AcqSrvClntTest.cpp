@@ -204,7 +204,7 @@ TEST_F(Client, GroupHandlesAndRecords) {
     EXPECT_EQ(DELETEPASSPORT(0, b, &r), 0);
     EXPECT_EQ(DELETEPASSPORT(0, b, &r), -1);
     GETINFOOPROS(0, b, nullptr, &count, nullptr);
-    EXPECT_EQ(count, 0); // the freed slot is not counted
+    EXPECT_EQ(count, 1); // the number of record slots: a freed slot still counts
     EXPECT_EQ(CLEARGROUP(0, b), 0);
     EXPECT_EQ(CLEARGROUP(0, 42), -1);
 }
