@@ -163,10 +163,15 @@ TEST_F(TagCalcTest, ReportsWritesAndSignalsThroughTheBroadcaster) {
         changed = later.Value.AsFloat != first.Value.AsFloat;
     }
     EXPECT_TRUE(changed);
-    ASSERT_TRUE(core.broadcaster().waitIdle(5000));
+    // The new value may be readable a moment before its report is queued.
     bool signalled = false;
-    for (const std::string &l : calls.lines())
-        signalled = signalled || l == "Alarms ONPARAMCHANGED 0/1/5";
+    for (int i = 0; i < 100 && !signalled; ++i) {
+        ASSERT_TRUE(core.broadcaster().waitIdle(5000));
+        for (const std::string &l : calls.lines())
+            signalled = signalled || l == "Alarms ONPARAMCHANGED 0/1/5";
+        if (!signalled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(signalled);
     core.stopModules();
     TPasspState stopped = head(1);
