@@ -199,6 +199,8 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
             db.setPassword(a[0], *password);
             out("пароль изменён: " + a[0]);
         } else if (op.name == "--delete-user") {
+            if (!db.findUser(a[0]))
+                return fail("нет пользователя " + a[0]);
             db.deleteUser(a[0]);
             out("удалён пользователь " + a[0]);
         } else if (op.name == "--add-group") {

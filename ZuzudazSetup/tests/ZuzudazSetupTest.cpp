@@ -102,6 +102,13 @@ TEST_F(Setup, ChangesNeedAnAdministrator) {
     EXPECT_EQ(count("ALLOWS WHERE APPNAME = 'JVISION' AND ACTIONID = 20 AND USERNAME = 'OPER'"), 1);
     EXPECT_NE(r.out.find("  21 DC: [Operators]"), std::string::npos) << r.out;
     EXPECT_EQ(run({"--as", "boss", "--grant", "JVision", "Missing", "oper"}, "b0ss\n").code, 1);
+
+    // Deleting a user that is not there fails; deleting one that is removes him.
+    r = run({"--as", "boss", "--delete-user", "nobody"}, "b0ss\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(r.out.find("удалён"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"--as", "boss", "--delete-user", "oper"}, "b0ss\n").code, 0);
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'OPER'"), 0);
 }
 
 } // namespace
