@@ -148,6 +148,10 @@ void MeterDecodeM233(SerialTask &t, HubModule *meter, int firstPoint, const uint
 // V3 of the M233 (three bytes, bits 7 and 6 of the first are sign flags).
 uint32_t m233V3(const uint8_t *b);
 
+// The meters' clock, and its packed form.
+RtDateTime mplcNow();
+uint32_t mplcPackedNow();
+
 // Folder of the node files (the station's configuration folder).
 std::string nodeFileFolder();
 

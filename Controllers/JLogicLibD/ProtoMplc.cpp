@@ -39,18 +39,6 @@ uint8_t kindOfName(const char *name) {
     return KindNone;
 }
 
-RtDateTime now() {
-    RtDateTime r{};
-    meterNow(r);
-    return r;
-}
-
-uint32_t packedNow() {
-    uint32_t p = 0;
-    dtPack(now(), &p);
-    return p;
-}
-
 // Payload of the answer in the receive buffer and its length.
 const uint8_t *answer(const SerialTask &t) {
     return t.rxBuffer + 8;
@@ -337,7 +325,7 @@ int HubCheck(SerialTask &t, HubModule *hub) {
             return -8;
         const RtDateTime h = hubTime(t);
         const uint8_t weekday = answer(t)[4];
-        const RtDateTime c = now();
+        const RtDateTime c = mplcNow();
         if (std::abs(dtDifference(c, h)) > 60000) {
             msgLine("set new time");
             uint8_t *p = payload(t);
@@ -450,7 +438,7 @@ int HubPoints(SerialTask &t, HubModule *hub) {
         const MplcPoint &p = hub->points[i];
         if (p.op == 0)
             continue;
-        hub->lastPoll = packedNow();
+        hub->lastPoll = mplcPackedNow();
         TCtrlValue *e = mplcParam(t, hub, p.param);
         bool ok = true, keep = false;
         switch (p.op) {
@@ -468,7 +456,7 @@ int HubPoints(SerialTask &t, HubModule *hub) {
                 dtPack(clock, &packed);
                 setDateTime(e, packed);
             } else if (p.arg == 2) {
-                ParSetInt(e, dtDifference(now(), clock));
+                ParSetInt(e, dtDifference(mplcNow(), clock));
             } else {
                 ok = false;
             }
@@ -721,7 +709,7 @@ void plcNetPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
     };
     switch (p.op) {
     case 0: {
-        uint32_t packed = packedNow();
+        uint32_t packed = mplcPackedNow();
         elemSetRaw(*e, packed);
         e->quality = kQualityGood;
         break;
@@ -774,7 +762,7 @@ void spyPoint(SerialTask &t, HubModule *m, const MplcPoint &p) {
     int32_t v = 0;
     switch (p.op) {
     case 18:
-        ParSetInt(e, dtDifference(now(), st.stepStart));
+        ParSetInt(e, dtDifference(mplcNow(), st.stepStart));
         break;
     case 19:
         ParSetInt(e, st.stepState);

@@ -55,16 +55,6 @@ const RegisterEntry *m233Table() {
     return table;
 }
 
-RtDateTime now() {
-    RtDateTime r{};
-    meterNow(r);
-    return r;
-}
-uint32_t packedNow() {
-    uint32_t p = 0;
-    dtPack(now(), &p);
-    return p;
-}
 
 bool isMeter(const HubModule *m) {
     return m->kind == KindM203 || m->kind == KindM233;
@@ -225,7 +215,7 @@ int MeterSlotStatus(SerialTask &t, HubModule *m, uint8_t slot) {
 uint32_t meterRequestBytes(HubModule *m, const MplcPoint &pt, uint8_t *p) {
     const RegisterEntry *r = registerOf(m, pt.op);
     uint16_t code = r ? r->code : 0;
-    const RtDateTime c = now();
+    const RtDateTime c = mplcNow();
     p[6] = 0x40;
     if (m->kind == KindM203) {
         p[7] = uint8_t(code);
@@ -279,7 +269,7 @@ int MeterQueue(SerialTask &t, HubModule *m, uint8_t slot, int32_t point) {
     if (MeterExchange(t, m, 0x1B, slot, length) < 0)
         return -1;
     x->slot[slot].point = point;
-    x->slot[slot].deadline = dtSeconds(now()) + 1800;
+    x->slot[slot].deadline = dtSeconds(mplcNow()) + 1800;
     ++hubExtra(hub)->stats[1];
     return 0;
 }
@@ -361,7 +351,7 @@ bool clockPoint(MeterExtra *x, TCtrlValue *e, uint8_t arg, const uint8_t *d, uin
     if (arg == 1)
         setDateTime(e, packed, false);
     else if (arg == 2)
-        ParSetInt(e, dtDifference(now(), clock));
+        ParSetInt(e, dtDifference(mplcNow(), clock));
     return true;
 }
 
@@ -439,7 +429,7 @@ int MeterCollect(SerialTask &t, HubModule *m) {
         if (rc == 1)
             continue;
         m->flags |= kModAnswering;
-        x->lastActivity = packedNow();
+        x->lastActivity = mplcPackedNow();
         if (m->kind == KindM203)
             MeterDecodeM203(t, m, point, answer(t), answerLength(t));
         else
@@ -462,7 +452,7 @@ int MeterRequest(SerialTask &t, HubModule *m) {
                 break;
             }
         if (slot < 0) {
-            x->lastActivity = packedNow();
+            x->lastActivity = mplcPackedNow();
             return 0;
         }
         const int point = nextGroup(t, m);
@@ -492,7 +482,7 @@ int MeterStale(SerialTask &t, HubModule *m) {
     if (x->lastActivity) {
         RtDateTime last{};
         dtUnpack(x->lastActivity, last);
-        if (dtDifference(now(), last) < int32_t(mplcState(t).goodData))
+        if (dtDifference(mplcNow(), last) < int32_t(mplcState(t).goodData))
             return 0;
     }
     m->flags &= uint8_t(~kModAnswering);
@@ -808,6 +798,18 @@ int HubHistory(uint16_t, SerialTask *t, uint16_t param, RtDateTime *from, RtDate
     st.stepState = 0;
     HubPlcNetPoints(*t);
     return rc;
+}
+
+RtDateTime mplcNow() {
+    RtDateTime r{};
+    meterNow(r);
+    return r;
+}
+
+uint32_t mplcPackedNow() {
+    uint32_t p = 0;
+    dtPack(mplcNow(), &p);
+    return p;
 }
 
 } // namespace rt
