@@ -56,11 +56,6 @@ void setDateTime(TCtrlValue *e, const RtDateTime &when) {
     e->quality = kQualityGood;
 }
 
-void setQuality(TCtrlValue *e, uint8_t q) {
-    if (e && !isLocked(*e))
-        e->quality = q;
-}
-
 bool disabled(SerialTask &t, const PlcModule &m) {
     if (m.count == 0)
         return true;

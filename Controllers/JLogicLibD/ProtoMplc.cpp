@@ -50,11 +50,6 @@ uint8_t *payload(SerialTask &t) {
     return t.txBuffer + 8;
 }
 
-void setQuality(TCtrlValue *e, uint8_t q) {
-    if (e && !isLocked(*e))
-        e->quality = q;
-}
-
 void setDateTime(TCtrlValue *e, uint32_t packed) {
     if (!e || isLocked(*e))
         return;

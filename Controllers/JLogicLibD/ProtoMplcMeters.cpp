@@ -284,11 +284,6 @@ void setDateTime(TCtrlValue *e, uint32_t packed, bool setTypeToo) {
     e->quality = kQualityGood;
 }
 
-void setQuality(TCtrlValue *e, uint8_t q) {
-    if (e && !isLocked(*e))
-        e->quality = q;
-}
-
 double bcd2(const uint8_t *b) {
     return bcdToNum(b[0]) * 100.0 + bcdToNum(b[1]);
 }

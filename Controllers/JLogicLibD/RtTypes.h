@@ -67,5 +67,10 @@ inline void setType(TCtrlValue &e, uint8_t t) {
 inline bool isLocked(const TCtrlValue &e) {
     return e.typeFlags & kFlagLocked;
 }
+// Sets the quality of a value that is there and not locked.
+inline void setQuality(TCtrlValue *e, uint8_t q) {
+    if (e && !isLocked(*e))
+        e->quality = q;
+}
 
 } // namespace rt
