@@ -44,9 +44,8 @@ class StopEvent {
 // Serial ports shared by every thread of the process ("COM<n>", n in 0..31).
 namespace ports {
 constexpr int kCount = 32;
-// Device of COM<n>: VrLogic/ComPorts.ini of the project, [Ports] COM<n>=<path>; default /dev/ttyS<n-1>.
+// Device of COM<n> (platform::serialPortDevice: VERAN_COM<n>, else /dev/ttyS<n-1>).
 std::string devicePath(int port);
-void setProjectFolder(const std::string &folder);
 // 0 when the port's cross-process lock was taken; -1 on time-out, stop or a bad port.
 int LockPort(int port, int timeoutMs, StopEvent *stop);
 void UnlockPort(int port);

@@ -266,7 +266,6 @@ int32_t Initialize(const TInitRecord *record) {
         return -2;
     }
     m.projectFolder = QFileInfo(QString::fromStdString(m.projectFile)).absolutePath().toStdString() + "/";
-    ports::setProjectFolder(m.projectFolder);
     m.picker = std::make_unique<TParamPicker>(m.pickerFolder);
     if (!m.picker->Loaded()) {
         WriteLog(m.picker->LastError);

@@ -2,7 +2,7 @@
 // (lock files), and reads that end at a gap between bytes.
 #include "Controller.h"
 
-#include "Platform/IniFile.h"
+#include "Platform/SerialPortName.h"
 
 #include <QDir>
 #include <cerrno>
@@ -22,7 +22,6 @@ struct Port {
 };
 std::mutex tableLock;
 std::array<Port, kCount> table;
-std::string projectFolder;
 
 bool valid(int port) {
     return port >= 0 && port < kCount;
@@ -49,26 +48,8 @@ speed_t speedOf(int baud) {
 }
 } // namespace
 
-void setProjectFolder(const std::string &folder) {
-    std::lock_guard l(tableLock);
-    projectFolder = folder;
-}
-
 std::string devicePath(int port) {
-    std::string folder;
-    {
-        std::lock_guard l(tableLock);
-        folder = projectFolder;
-    }
-    if (!folder.empty()) {
-        platform::IniFile ini(folder + "VrLogic/ComPorts.ini");
-        if (ini.load()) {
-            std::string p = ini.readString("Ports", "COM" + std::to_string(port));
-            if (!p.empty())
-                return p;
-        }
-    }
-    return "/dev/ttyS" + std::to_string(port > 0 ? port - 1 : 0);
+    return platform::serialPortDevice(port);
 }
 
 int LockPort(int port, int timeoutMs, StopEvent *stop) {

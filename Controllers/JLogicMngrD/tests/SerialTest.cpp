@@ -104,7 +104,7 @@ struct SerialManager {
                               {"STARTCONTROLLER", true, platform::slotOf(STARTCONTROLLER)},
                               {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
                               {"SETCOMPORTD", true, platform::slotOf(SETCOMPORTD)}});
-        project.writeText("VrLogic/ComPorts.ini", "[Ports]\r\nCOM3=" + device + "\r\n");
+        qputenv("VERAN_COM3", QByteArray::fromStdString(device));
         project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings));
         file = project.projectFile();
         rec.Size = sizeof rec;

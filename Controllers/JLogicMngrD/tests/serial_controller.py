@@ -53,6 +53,7 @@ def main():
                 line = line.strip().upper()
                 buf = buf.lstrip(b'\n')
                 if line.startswith(b'ATD'):
+                    print(line.decode(), flush=True)
                     if modem == 'SILENT':
                         continue
                     port.write(b'\r\n' + modem.encode() + b'\r\n')
