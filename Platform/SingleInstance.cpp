@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+constexpr qsizetype kMaxMessage = 65536;
+}
 
 QString SingleInstance::runtimeFolder() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -62,13 +65,16 @@ void SingleInstance::onNewConnection() {
         auto buffer = std::make_shared<QByteArray>();
         connect(sock, &QLocalSocket::readyRead, sock, [sock, buffer] {
             *buffer += sock->readAll();
-            if (buffer->size() > 65536)
+            if (buffer->size() > kMaxMessage)
                 sock->abort();
         });
         connect(sock, &QLocalSocket::disconnected, this, [this, sock, buffer] {
             *buffer += sock->readAll();
             sock->deleteLater();
-            emit messageReceived(*buffer);
+            if (buffer->size() > kMaxMessage)
+                log::warning("Message to the running copy refused: longer than 64 KiB");
+            else
+                emit messageReceived(*buffer);
         });
     }
 }

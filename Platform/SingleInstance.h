@@ -20,7 +20,8 @@ public:
     // True when this process is the running copy (it then listens for messages).
     bool acquire();
     bool isPrimary() const { return primary_; }
-    // Sends a message to the running copy; false when none answers in time.
+    // Sends a message (at most 64 KiB, longer ones are dropped) to the running copy; false when none
+    // answers in time.
     bool sendToRunning(const QByteArray &message, int timeoutMs = 3000) const;
 
     QString socketName() const { return socketName_; }
