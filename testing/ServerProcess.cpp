@@ -26,19 +26,20 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::waitStarted(int timeoutMs) {
-    const QString started = QString::fromUtf8("Сервер запущен");
+    // Bytes are kept as read: a read may end inside a UTF-8 sequence.
+    const QByteArray started("Сервер запущен");
     QElapsedTimer t;
     t.start();
     while (!output_.contains(started) && t.elapsed() < timeoutMs && process_.state() != QProcess::NotRunning) {
         process_.waitForReadyRead(100);
-        output_ += QString::fromUtf8(process_.readAll());
+        output_ += process_.readAll();
     }
-    output_ += QString::fromUtf8(process_.readAll());
+    output_ += process_.readAll();
     return output_.contains(started);
 }
 
 std::string ServerProcess::output() {
-    output_ += QString::fromUtf8(process_.readAll());
+    output_ += process_.readAll();
     return output_.toStdString();
 }
 

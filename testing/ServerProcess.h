@@ -25,7 +25,7 @@ public:
 private:
     TempFolder runtime_;
     QProcess process_;
-    QString output_;
+    QByteArray output_; // UTF-8
 };
 
 } // namespace testing_support
