@@ -6,7 +6,6 @@
 #include "Platform/SafeFile.h"
 
 #include <charconv>
-#include <cmath>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>

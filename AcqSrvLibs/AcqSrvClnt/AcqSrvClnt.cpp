@@ -16,7 +16,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>

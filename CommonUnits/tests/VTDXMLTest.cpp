@@ -1,7 +1,6 @@
 #include "VTDXML.h"
 
 #include <QFile>
-#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // FAKE_NO_ONPARAMCHANGED, FAKE_NO_WINDOWINFOPROCESS and FAKE_REFUSE_INIT.
 #include "CommonUnits/ProcessingModule.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>

@@ -8,7 +8,6 @@
 
 #include <QProcess>
 #include <arpa/inet.h>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
