@@ -133,6 +133,7 @@ void AcqServerApp::startServer() {
     control_->start(project, station);
     core_.loadModules();
     core_.startModules();
+    control_->startUsers(project);
     running_ = true;
     core_.startStopEvent("Сервер запущен: модулей " + std::to_string(core_.modules().size()));
     notifyService("READY=1");

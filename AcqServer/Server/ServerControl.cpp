@@ -46,9 +46,6 @@ void ServerControl::start(const std::string &projectFile, int station) {
     portNumber_ = app_.commandLine().port && *app_.commandLine().port > 0 && *app_.commandLine().port < 65536
                       ? static_cast<uint16_t>(*app_.commandLine().port)
                       : acqctl::kDefaultPort;
-    if (!users_.start(projectFile))
-        logLine("^clr_0x0080FF|Пользователи сервера недоступны: " + users_.error());
-
     std::string error;
     bool made = false;
     const bool identity = ensureControlIdentity(projectFile, &identity_, &error, &made);
@@ -82,6 +79,11 @@ void ServerControl::start(const std::string &projectFile, int station) {
     else
         logLine("^clr_0x0000FF|Порт управления " + address.toString().toStdString() + ":" +
                 std::to_string(portNumber_) + " не открыт: " + error);
+}
+
+void ServerControl::startUsers(const std::string &projectFile) {
+    if (!users_.start(projectFile))
+        logLine("^clr_0x0080FF|Пользователи сервера недоступны: " + users_.error());
 }
 
 void ServerControl::stop() {

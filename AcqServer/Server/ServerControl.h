@@ -28,6 +28,9 @@ class ServerControl : public QObject {
     // At every start, before the modules load: the control identity, the users, the reserving
     // decision and the port.
     void start(const std::string &projectFile, int station);
+    // After the modules started: the rights library (its retries of the users database must not
+    // hold the modules back).
+    void startUsers(const std::string &projectFile);
     // At shutdown: the control connections are closed (waiting up to ten seconds), the reserve's
     // watch and the users end.
     void stop();
