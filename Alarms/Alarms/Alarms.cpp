@@ -51,6 +51,8 @@ struct Module {
     std::mutex starterLock;
     std::condition_variable starterWake;
     bool cancelStart = false;
+    // Set when the initial pass has ended: changes before are refused without waiting for it.
+    std::atomic<bool> ready{false};
 };
 
 Module &mod() {
@@ -153,6 +155,7 @@ int32_t stopProcess() {
         return -1;
     stopStarter(m);
     std::unique_ptr<TAlarmsThread> service;
+    m.ready = false;
     {
         std::lock_guard lock(m.moduleLock);
         service = std::move(m.service);
@@ -293,6 +296,7 @@ int32_t startProcess() {
                 return 0;
             initialPass(*m.root, m.ctx, m.record);
             m.service->Ready = true;
+            m.ready = true;
             return 0;
         });
     });
@@ -303,6 +307,8 @@ int32_t onParamChanged(TPasspState *state) {
     Module &m = mod();
     if (!state)
         return -1;
+    if (!m.ready)
+        return -2;
     std::lock_guard lock(m.moduleLock);
     if (!m.service || !m.service->Ready || !m.root)
         return -2;

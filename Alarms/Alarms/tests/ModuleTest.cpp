@@ -320,6 +320,27 @@ TEST(AlarmsModule, AcknowledgementsAndTheLimit) {
     EXPECT_TRUE(contains(h.logLines(), "с адреса 127.0.0.1"));
 }
 
+TEST(AlarmsModule, ChangesBeforeTheEndOfTheInitialPassAreRefused) {
+    Host h;
+    h.makeProject(alarmsXml(kOnlyUpper, {1}));
+    ASSERT_TRUE(h.load());
+    h.setAnalog(1, 50);
+    ASSERT_EQ(h.initialize(), 0);
+    h.readDelayMs = 500;
+    ASSERT_EQ(h.start(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TPasspState change = h.state(1); // the host keeps 50 for the pass
+    setAnalogValue(change, 105);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.changed(change), -2); // at once, without waiting for the pass
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
+    h.readDelayMs = 0;
+    ASSERT_TRUE(h.waitReady());
+    EXPECT_TRUE(h.takeEvents().empty()); // the pass read 50; the refused change evaluated nothing
+    EXPECT_EQ(h.changed(change), 0);
+    EXPECT_EQ(types(h.takeEvents()), std::vector<int>{3});
+}
+
 TEST(AlarmsModule, StopAndStartKeepTheEvaluationState) {
     Host h;
     h.makeProject(alarmsXml(kOnlyUpper, {1}));
@@ -448,6 +469,43 @@ TEST(AlarmsService, PeersOutsideTheListAreRefused) {
     std::lock_guard lock(m);
     EXPECT_TRUE(contains(log, "Отклонено подключение с адреса 127.0.0.1"));
     EXPECT_EQ(service.ClientTotal, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Malformed input on a connection: a wrong mark is dropped, a length no packet can have ends it.
+TEST(AlarmsModule, MalformedPacketsOnAConnection) {
+    Host h;
+    h.makeProject(alarmsXml(kOnlyUpper, {1}));
+    ASSERT_TRUE(h.load());
+    ASSERT_EQ(h.initialize(), 0);
+    ASSERT_EQ(h.start(), 0);
+    ASSERT_TRUE(h.waitReady());
+    Client c;
+    ASSERT_TRUE(c.connect(h.port));
+    c.sendRaw(std::string("\x11\x22\x33", 3));
+    // A keep-alive read together with the garbage is dropped with it: ask until answered.
+    std::string p;
+    bool answered = false;
+    for (int i = 0; i < 10 && !answered; ++i) {
+        c.sendType(alrmprot::ptKeepAlive);
+        answered = c.next(p, 300);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(p, std::string("\xBB\x06\x04\x00", 4)); // still served
+    while (c.next(p, 300)) {
+    }
+    // An unknown type inside a good frame is skipped.
+    c.sendRaw(std::string("\xBB\x0C\x04\x00", 4));
+    c.sendType(alrmprot::ptSendAll);
+    ASSERT_TRUE(c.next(p, 2000));
+    EXPECT_EQ(p, std::string("\xBB\x08\x04\x00", 4));
+    // Declared 335 bytes: the connection ends at once.
+    c.sendRaw(std::string("\xBB\x03\x4F\x01", 4));
+    EXPECT_FALSE(c.next(p, 2000));
+    EXPECT_TRUE(c.closed);
 }
 
 } // namespace

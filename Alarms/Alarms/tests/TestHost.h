@@ -10,6 +10,7 @@
 #include "TempProject.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -93,6 +94,8 @@ class Host {
         };
         record.SrvReadPassport = [](TPasspState *s) -> int32_t {
             auto &h = *current();
+            if (h.readDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(h.readDelayMs.load()));
             std::lock_guard lock(h.m);
             auto it = h.passports.find(keyOf(s->Head));
             if (it == h.passports.end())
@@ -231,6 +234,7 @@ class Host {
     testing_support::TempProject project;
     std::string projectFile;
     uint16_t port = 0;
+    std::atomic<int> readDelayMs{0}; // each passport read waits this long
     TEventsTable table;
     TInitRecord record{};
     std::mutex m;
