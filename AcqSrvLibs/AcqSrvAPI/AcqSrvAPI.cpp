@@ -160,13 +160,14 @@ private:
             return answerHeader(d, stReadRefused, 0, out);
         }
         size_t len = answerHeader(d, stOk, d.count, out);
-        for (size_t k = 0; k < d.count; ++k) {
-            Item it = d.item(k);
-            readOne(it.state);
-            std::memcpy(out.data() + len, &it, kItemSize);
-            len += kItemSize;
-        }
-        return len;
+        // Each item is answered in place: the request's item (head, index) copied into the answer,
+        // then its state read straight into it (the state record is packed), so that no copy of a
+        // freshly written state follows the read.
+        char *items = out.data() + len;
+        std::memcpy(items, d.items, d.count * kItemSize);
+        for (size_t k = 0; k < d.count; ++k)
+            readOne(*reinterpret_cast<TPasspState *>(items + k * kItemSize));
+        return len + d.count * kItemSize;
     }
 
     void readOne(TPasspState &s) {

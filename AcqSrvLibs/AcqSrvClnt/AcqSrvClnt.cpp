@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -337,12 +338,15 @@ private:
         auto *h = reinterpret_cast<Header *>(sendBuffer_.data());
         initHeader(*h, cmdRead, ch.requestId, ch.station, static_cast<uint16_t>(ch.count));
         h->clientPort = port_;
+        // Items written in place (head, zero state, index).
         char *p = sendBuffer_.data() + kHeaderSize;
+        std::memset(p, 0, ch.count * kItemSize);
         for (size_t k = 0; k < ch.count; ++k) {
-            Item it{};
-            it.state.Head = snapHead_[order_[ch.first + k]];
-            it.index = static_cast<uint16_t>(k);
-            std::memcpy(p + k * kItemSize, &it, kItemSize);
+            char *item = p + k * kItemSize;
+            std::memcpy(item + offsetof(Item, state) + offsetof(TPasspState, Head), &snapHead_[order_[ch.first + k]],
+                        sizeof(TPasspHead));
+            const uint16_t index = static_cast<uint16_t>(k);
+            std::memcpy(item + offsetof(Item, index), &index, sizeof(index));
         }
         const sockaddr_in &to = ch.st->addresses[ch.addrIndex];
         size_t len = kHeaderSize + ch.count * kItemSize;
@@ -404,14 +408,20 @@ private:
         std::lock_guard l(lock);
         if (suspended.load())
             return; // playback writes these records itself
+        // Fields taken straight from the datagram (no copy of the whole item first).
+        const char *items = reinterpret_cast<const char *>(d.items);
         for (size_t k = 0; k < d.count; ++k) {
-            Item it = d.item(k);
-            if (it.index >= ch.count)
+            const char *item = items + k * kItemSize;
+            uint16_t index;
+            std::memcpy(&index, item + offsetof(Item, index), sizeof(index));
+            if (index >= ch.count)
                 continue;
-            size_t s = order_[ch.first + it.index];
-            if (!samePassport(it.state.Head, snapHead_[s]) || !alive(s))
+            size_t s = order_[ch.first + index];
+            TPasspHead head;
+            std::memcpy(&head, item + offsetof(Item, state) + offsetof(TPasspState, Head), sizeof(head));
+            if (!samePassport(head, snapHead_[s]) || !alive(s))
                 continue;
-            std::memcpy(snapPtr_[s], &it.state, sizeof(TPasspState));
+            std::memcpy(snapPtr_[s], item + offsetof(Item, state), sizeof(TPasspState));
         }
     }
 

@@ -38,15 +38,7 @@ namespace {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// (a) Plain sockets: one datagram per 1000 passports each way, answered at once. Best of several
-// short runs, since loopback exchanges vary with where the scheduler puts the two threads.
-double rawRateOnce(size_t passports, double duration);
-double rawRate(size_t passports, double duration) {
-    double best = 0;
-    for (int i = 0; i < 5; ++i)
-        best = std::max(best, rawRateOnce(passports, duration / 5));
-    return best;
-}
+// (a) Plain sockets: one datagram per 1000 passports each way, answered at once.
 double rawRateOnce(size_t passports, double duration) {
     int srv = ::socket(AF_INET, SOCK_DGRAM, 0), cli = ::socket(AF_INET, SOCK_DGRAM, 0);
     int big = 1 << 22;
@@ -140,7 +132,6 @@ int main(int argc, char **argv) {
                 "us/passport", "allocs/cycle");
     double costAt1000 = 0, costAt10000 = 0, ratioAt1000 = 0;
     for (size_t n : sizes) {
-        double raw = rawRate(n, duration);
         std::vector<TPasspState> records(n);
         for (size_t i = 0; i < n; ++i)
             records[i].Head = {0, 1, 1, uint16_t(i + 1)};
@@ -148,13 +139,16 @@ int main(int argc, char **argv) {
         poll.group = CREATEGROUP2(0, 0, &poll, nullptr, &afterCycle);
         for (auto &r : records)
             ADDPASSPORT(0, poll.group, &r);
-        RESUMEGROUP(0, poll.group);
-        while (poll.cycles < 3) // warm-up
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // Best of five short runs, as for the plain exchange.
-        double rate = 0;
+        // Five short runs of each, the plain exchange and the client taking turns, and the best of
+        // each: loopback exchanges vary with where the scheduler puts the threads and with the
+        // machine's other load, and taking turns exposes both to the same conditions.
+        double raw = 0, rate = 0;
         uint64_t cycles = 0, allocations = 0;
         for (int run = 0; run < 5; ++run) {
+            raw = std::max(raw, rawRateOnce(n, duration / 5));
+            RESUMEGROUP(0, poll.group);
+            for (uint64_t warm = poll.cycles + 3; poll.cycles < warm;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             uint64_t c0 = poll.cycles, a0 = gAllocations;
             auto start = Clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(duration / 5));
@@ -162,8 +156,9 @@ int main(int argc, char **argv) {
             rate = std::max(rate, double(c1 - c0) * double(n) / seconds(start, Clock::now()));
             cycles += c1 - c0;
             allocations += a1 - a0;
+            SUSPENDGROUP(0, poll.group);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the last cycle ends
         }
-        SUSPENDGROUP(0, poll.group);
         DELETEGROUP(0, poll.group);
         for (size_t i = 0; i < n; ++i)
             if (records[i].State != 0 || analogValue(records[i]) != float(i + 1)) {
