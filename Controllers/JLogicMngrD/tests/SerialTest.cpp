@@ -165,6 +165,22 @@ TEST(SerialLink, ModemAnswers) {
     }
 }
 
+TEST(SerialLink, DialStringOutsideTheDialAlphabetIsRefused) {
+    {
+        std::lock_guard l(serialLogLock);
+        serialLog.clear();
+    }
+    PtyPair pty;
+    SerialController sim(pty.b(), {"--modem", "CONNECT"});
+    SerialManager mgr(pty.a(), "<UseModem>True</UseModem><PhoneString>12;H0</PhoneString>"
+                               "<HangUpSec>3</HangUpSec><RedialCnt>1</RedialCnt>");
+    ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+    EXPECT_EQ(mgr.read(1).Quality, 31);
+    EXPECT_TRUE(serialLogged("Не указан номер телефона для дозвона"));
+    sim.p.waitForReadyRead(300);
+    EXPECT_FALSE(sim.p.readAll().contains("ATD")) << "nothing is dialled";
+}
+
 TEST(SerialLink, PortLockedByAnotherProcessIsWaitedFor) {
     PtyPair pty;
     SerialController sim(pty.b());
