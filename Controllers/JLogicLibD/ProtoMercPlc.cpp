@@ -109,10 +109,6 @@ int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     return 0;
 }
 
-int startTunnel(SerialTask &t) {
-    return tunnelStart(t.port);
-}
-
 int initSerialTask(SerialTask *t) {
     t->framePause = framePauseByRate(t->baud);
     t->answerTimeout = 1000;
@@ -124,7 +120,6 @@ int initSerialTask(SerialTask *t) {
     if (!t->rxBuffer)
         return -1;
     t->rxCapacity = 1000;
-    setTunnelStart(startTunnel);
     return 0;
 }
 

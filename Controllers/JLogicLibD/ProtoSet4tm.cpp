@@ -77,10 +77,6 @@ int setCfgModules(SerialTask *t, const uint8_t *cfg, const uint8_t *end) {
     return meterSetCfgModules(t, cfg, end, 8);
 }
 
-int startTunnel(SerialTask &t) {
-    return tunnelStart(t.port);
-}
-
 int initSerialTask(SerialTask *t) {
     t->framePause = framePauseByRate(t->baud);
     t->answerTimeout = 3000;
@@ -102,7 +98,6 @@ int initSerialTask(SerialTask *t) {
     t->txCapacity = 32;
     t->rxBuffer = block + 32;
     t->rxCapacity = 96;
-    setTunnelStart(startTunnel);
     return 0;
 }
 

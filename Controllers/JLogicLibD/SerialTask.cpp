@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MeterLink.h"
 #include "RtDateTime.h"
 #include "Runtime.h"
 #include "SerialPorts.h"
@@ -17,8 +18,6 @@ std::vector<const ProtocolModule *> &protocolTable() {
     static std::vector<const ProtocolModule *> table = builtInProtocols();
     return table;
 }
-
-TunnelStartFn g_tunnelStart = nullptr;
 
 uint32_t cyclePeriod(const SerialTask &t) {
     return t.config ? getLe32(t.config + 7) : 0;
@@ -167,17 +166,13 @@ int exchangeStart(SerialTask &t) {
         s->requestCapacity = t.txCapacity;
         s->answerCapacity = t.rxCapacity;
     }
-    if (runtime().linkMode == 228 && g_tunnelStart)
-        return g_tunnelStart(t);
+    if (tunnelMode())
+        return tunnelStart(t.port);
     return 0;
 }
 
 int exchangeEnd(SerialTask &) {
     return 0;
-}
-
-void setTunnelStart(TunnelStartFn fn) {
-    g_tunnelStart = fn;
 }
 
 namespace {

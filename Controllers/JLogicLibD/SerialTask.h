@@ -90,12 +90,10 @@ uint32_t serialTaskStep(SerialTask &task);
 uint32_t baudCodeToRate(uint32_t code);
 uint32_t framePauseByRate(uint32_t rate);
 
-// Exchange start and end around a protocol's polling.
+// Exchange start and end around a protocol's polling; in tunnel mode the start sends the
+// tunnel's start command.
 int exchangeStart(SerialTask &task);
 int exchangeEnd(SerialTask &task);
-// Hook for the tunnel mode's start command (link mode 228), set by the module that has it.
-using TunnelStartFn = int (*)(SerialTask &task);
-void setTunnelStart(TunnelStartFn fn);
 
 bool isOutput(const SerialTask &task, int k);
 uint16_t globalIndexOf(const SerialTask &task, int k);

@@ -196,3 +196,19 @@ TEST(Merc230, UnknownConstantFailsTheModule) {
     EXPECT_EQ(countFn(reqs, "0705"), 0);
     EXPECT_EQ(countFn(reqs, "070400"), 0);
 }
+
+// In tunnel mode the exchange start of a serial task sends the tunnel's start command, whichever
+// protocols the process loaded before (this image has none that starts the tunnel itself).
+TEST(TunnelMode, ExchangeStartSendsTheStartCommand) {
+    Bench bench;
+    ASSERT_TRUE(bench.ptyOk());
+    bench.peer("meters_merc230.py", "{\"tunnel\":true,\"address\":7,\"clock\":" + clockJson(localNow()) + "}");
+    ASSERT_TRUE(bench.peerOk());
+    Cfg c;
+    c.params = 3;
+    ASSERT_TRUE(bench.start(image(c, bench.port(), 228))) << Messages::all();
+    EXPECT_EQ(rt::exchangeStart(rt::serialTasks().task[0]), 0);
+    const auto reqs = bench.finishPeer();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].substr(16, 8), "011a3204") << reqs[0]; // the command after the envelope's head
+}
