@@ -26,41 +26,29 @@ TZuzudaz::~TZuzudaz() {
 
 bool TZuzudaz::BindFunctions() {
     using V = TZuzudazVariant;
-    std::vector<TModuleExport> table;
+    // What every variant binds, then what its own programs call besides.
+    std::vector<TModuleExport> table = {
+        Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
+        Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
+        Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
+        Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER)};
     switch (Variant) {
     case V::EventViewer:
     case V::Journals:
     case V::JournalCode:
-        table = {
-            Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
-            Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
-            Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
-            Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER),
-            Export("REGISTERACTION", true, REGISTERACTION),   Export("DELETEACTION", true, DELETEACTION),
-            Export("ISACTREGISTERED", true, ISACTREGISTERED), Export("LOGIN", false, LOGIN),
-            Export("CHANGEUSER", false, CHANGEUSER),          Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP)};
-        if (Variant != V::EventViewer) {
-            table.push_back(Export("GETGROUPLIST", true, GETGROUPLIST));
-            table.push_back(Export("GETUSERLIST", true, GETUSERLIST));
-            table.push_back(Export("FREEMEM", true, FREEMEM));
-        }
+        table.insert(table.end(), {Export("REGISTERACTION", true, REGISTERACTION),
+                                   Export("DELETEACTION", true, DELETEACTION),
+                                   Export("ISACTREGISTERED", true, ISACTREGISTERED), Export("LOGIN", false, LOGIN),
+                                   Export("CHANGEUSER", false, CHANGEUSER),
+                                   Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP)});
+        if (Variant != V::EventViewer)
+            table.insert(table.end(), {Export("GETGROUPLIST", true, GETGROUPLIST),
+                                       Export("GETUSERLIST", true, GETUSERLIST), Export("FREEMEM", true, FREEMEM)});
         break;
     case V::ServerConfig:
-        table = {Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
-                 Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
-                 Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
-                 Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER)};
         break;
     case V::ReportBuilder:
-        table = {Export("INITIALIZE", true, INITIALIZE),
-                 Export("DEINITIALIZE", true, DEINITIALIZE),
-                 Export("CHECKACTION", true, CHECKACTION),
-                 Export("REGISTERACTION", true, REGISTERACTION),
-                 Export("SETUP", true, SETUP),
-                 Export("GETUSERNAME", true, GETUSERNAME),
-                 Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
-                 Export("GETUSERPASSWORD", true, GETUSERPASSWORD),
-                 Export("DROPUSER", true, DROPUSER)};
+        table.push_back(Export("REGISTERACTION", true, REGISTERACTION));
         break;
     }
     return BindTable(table);
