@@ -115,8 +115,12 @@ TPasspState passport(uint8_t type, uint8_t controller, uint16_t number) {
 }
 
 TEST(Manager, ConfigurationPassportsAndServiceParameters) {
-    ControllerSimulator sim(5, 4), sim8(8, 4);
+    ControllerSimulator sim(5, 4), sim8(8, 4), sim255(255, 4);
     sim.setFloat(0, 10.0f);
+    // Without ModbusAddrPoll controller 9 is addressed as 255.
+    std::string c9 = controllerXml(9, "Девятый", sim255.port());
+    const std::string poll0 = "<ModbusAddrPoll>0</ModbusAddrPoll>";
+    c9.erase(c9.find(poll0), poll0.size());
     sim.setInt(1, 1, 1);
     sim.setInt(2, 1234);
     sim.setText(3, "abc");
@@ -125,7 +129,7 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     project.writeText("VrLogic/Cfg/cfg.xml",
                       cfgXml(controllerXml(5, "Котёл", sim.port(), "<PeriodMsec>1000</PeriodMsec><PeriodTCP>5000</PeriodTCP>") +
                              controllerXml(5, "Дубль", sim.port()) + controllerXml(7, "БезПорта", 0) +
-                             controllerXml(8, "Восьмой", sim8.port())));
+                             controllerXml(8, "Восьмой", sim8.port()) + c9));
     project.writeText("VrLogic/Station_2/Cfg/cfg.xml", cfgXml(controllerXml(3, "Станция2", sim.port())));
 
     Manager mgr;
@@ -143,7 +147,7 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     EXPECT_EQ(mgr.INITIALIZE(nullptr, &rec), 0);
     EXPECT_TRUE(logged("Дублирование адресов контроллеров (5)"));
     EXPECT_TRUE(logged("IPPortNumber"));
-    EXPECT_TRUE(logged("Загружено конфигураций контроллеров: 3"));
+    EXPECT_TRUE(logged("Загружено конфигураций контроллеров: 4"));
     EXPECT_TRUE(logged("Инициализация станции: Вторая, ID=2"));
 
     TPasspState p = passport(222, 5, 1);
@@ -175,6 +179,14 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "abc");
     mgr.FREESTRING(t);
+    p = passport(222, 5, 1);
+    p.Head.StationID = 2; // another station than the current one
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 101);
+    ASSERT_EQ(mgr.STARTCONTROLLER(9), 0);
+    p = passport(222, 9, 1);
+    mgr.READPASSPORT(&p);
+    EXPECT_EQ(p.State, 0) << mgr.GETPASSPORTERROR(&p);
     p = passport(222, 5, 99);
     mgr.READPASSPORT(&p);
     EXPECT_EQ(p.State, 101);
