@@ -17,6 +17,8 @@ std::vector<std::string> archiveSchemaScript() {
     };
     for (std::string &s : archivedb::archiveDataSchema())
         script.push_back(std::move(s));
+    for (std::string &s : archivedb::archiveStatisticsSchema())
+        script.push_back(std::move(s));
     return script;
 }
 
