@@ -93,12 +93,16 @@ struct Lib {
     decltype(&::DEINITIALIZE) deinit = nullptr;
     decltype(&::GETDBPARAMSONESAMPLEEXUTC) oneSampleEx = nullptr;
     decltype(&::GETDBPARAMTIMESTATUTC) timeStat = nullptr;
+    decltype(&::GETDBPARAMSINTEGRALUTC) integral = nullptr;
+    decltype(&::GETDBPARAMDERANGESTATUTC) derange = nullptr;
     Lib() {
         EXPECT_TRUE(m.load(binDir() + "/TPR_access.so")) << m.error();
         init = m.function<decltype(init)>("INITIALIZE");
         deinit = m.function<decltype(deinit)>("DEINITIALIZE");
         oneSampleEx = m.function<decltype(oneSampleEx)>("GETDBPARAMSONESAMPLEEXUTC");
         timeStat = m.function<decltype(timeStat)>("GETDBPARAMTIMESTATUTC");
+        integral = m.function<decltype(integral)>("GETDBPARAMSINTEGRALUTC");
+        derange = m.function<decltype(derange)>("GETDBPARAMDERANGESTATUTC");
     }
 };
 Lib &lib() {
@@ -110,6 +114,23 @@ std::vector<TSampleRecord> g_samples;
 uint8_t collectSample(void *, const TSampleRecord *r) {
     g_samples.push_back(*r);
     return 1;
+}
+
+std::vector<TIntegralRecord> g_integrals;
+uint8_t collectIntegral(void *, const TIntegralRecord *r) {
+    g_integrals.push_back(*r);
+    return 1;
+}
+std::vector<TDerangeRecord> g_deranges;
+uint8_t collectDerange(void *, const TDerangeRecord *r) {
+    g_deranges.push_back(*r);
+    return 1;
+}
+
+// "date, milliseconds, date, milliseconds" of a window.
+std::string windowArgs(int64_t begin, int64_t end) {
+    return sqlDate(begin) + ", " + std::to_string(msOfDay(begin)) + ", " + sqlDate(end) + ", " +
+           std::to_string(msOfDay(end));
 }
 
 class Procedures : public ::testing::Test {
@@ -252,6 +273,118 @@ TEST_F(Procedures, TimeStatsMatchTheReader) {
         const std::vector<Row> rows = listRows(isql("SELECT RESULT_CODE FROM GET_PARAM_TIME_STATS(" + args + ");"));
         ASSERT_EQ(rows.size(), 1u) << args;
         EXPECT_EQ(rows[0].at("RESULT_CODE"), "-1") << args;
+    }
+}
+
+TEST_F(Procedures, IntegralsMatchTheReader) {
+    struct Case {
+        int64_t begin, end;
+    };
+    const Case cases[] = {
+        {kDay - 200 * kSec, kDay + 200 * kSec}, // across midnight
+        {kDay - 95 * kSec, kDay + 33 * kSec},   // widened window reaches the samples around it
+        {kDay + 105 * kSec, kDay + 290 * kSec}, // parameter 2 inside its gap and unreliable sample
+        {kDay + 2 * kSec, kDay + 3 * kSec},     // no sample inside: only the extrapolated values
+        {kDay + 340 * kSec, kDay + 900 * kSec}, // after the last samples
+    };
+    const int32_t ids[] = {1, 2, 3};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("window from " + std::to_string((c.begin - kDay) / kSec) + " s");
+        g_integrals.clear();
+        ASSERT_EQ(lib().integral(proj.guid.c_str(), 3, ids, dt(c.begin), dt(c.end), collectIntegral, nullptr), 3);
+        const std::vector<Row> rows =
+            listRows(isql("SELECT * FROM GET_INTEGRAL_MANY_PARAMS(" + windowArgs(c.begin, c.end) + ", '1,2,3');"));
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const TIntegralRecord &t = g_integrals[i];
+            const Row &r = rows[i];
+            SCOPED_TRACE("parameter " + std::to_string(t.ParamID));
+            EXPECT_EQ(r.at("PARAMID"), std::to_string(t.ParamID));
+            EXPECT_EQ(r.at("RESULT_CODE"), "0");
+            EXPECT_EQ(r.at("QUANTITY"), std::to_string(t.Quantity));
+            EXPECT_EQ(r.at("GOOD_QUANTITY"), std::to_string(t.GoodQuantity));
+            const std::pair<const char *, const TExtended80 *> values[] = {
+                {"SUM_VALUE", &t.Sum},
+                {"AVERAGE_VALUE", &t.Average},
+                {"AVERAGE_EXTRA", &t.AverageExtra},
+                {"AVERAGE_CHASM", &t.AverageChasm},
+                {"INTEGRAL_VALUE", &t.Integral},
+                {"INTEGRAL_EXTRA", &t.IntegralExtra},
+                {"INTEGRAL_CHASM", &t.IntegralChasm},
+                {"PERCENT_CHASM_TIME", &t.PercentChasmTime},
+                {"AUTHENTICITY", &t.Authenticity},
+            };
+            for (const auto &[column, value] : values)
+                EXPECT_NEAR(std::stod(r.at(column)), value->toDouble(), 1e-12 * (1 + std::fabs(value->toDouble())))
+                    << column;
+            const std::pair<const char *, const TParamDataRecord *> samples[] = {
+                {"MIN", &t.Min}, {"MAX", &t.Max}, {"FIRST", &t.First}, {"LAST", &t.Last}};
+            for (const auto &[column, rec] : samples) {
+                if (t.Quantity == 0 || (t.GoodQuantity == 0 && column[1] != 'I' && column[1] != 'A')) {
+                    continue;
+                }
+                if (r.at(std::string(column) + "_FT") == "<null>") {
+                    EXPECT_EQ(rec->RecordTime, 0) << column;
+                    continue;
+                }
+                EXPECT_EQ(platform::fileTimeFromDateTime(rec->RecordTime), std::stoll(r.at(std::string(column) + "_FT")))
+                    << column;
+                EXPECT_EQ(hex(&rec->TimeStamp, 15), r.at(std::string(column) + "_SAMPLE")) << column;
+            }
+        }
+    }
+    // Nothing for a missing bound or an empty window.
+    EXPECT_TRUE(listRows(isql("SELECT * FROM GET_INTEGRAL_MANY_PARAMS(" + windowArgs(kDay, kDay) + ", '1');")).empty());
+    EXPECT_TRUE(listRows(isql("SELECT * FROM GET_INTEGRAL_MANY_PARAMS(NULL, 0, DATE '2026-03-10', 0, '1');")).empty());
+}
+
+TEST_F(Procedures, BorderChangesMatchTheReader) {
+    struct Case {
+        int id;
+        int64_t begin, end;
+        float upper, upperBand, lower, lowerBand;
+    };
+    const Case cases[] = {
+        {1, kDay - 200 * kSec, kDay + 200 * kSec, 3, 1, -3, 1},   // both borders, unreliable samples
+        {1, kDay - 60 * kSec, kDay + 60 * kSec, 3, 0, -3, 0},     // no dead bands
+        {1, kDay - 120 * kSec, kDay + 120 * kSec, 10, 4, -10, 2}, // wide dead bands
+        {2, kDay, kDay + 400 * kSec, 25, 2, 5, 2},                // a gap begins and ends
+        {2, kDay + 260 * kSec, kDay + 400 * kSec, 8, 0, 5, 0},    // starts inside the gap
+    };
+    int compared = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE("parameter " + std::to_string(c.id) + " from " + std::to_string((c.begin - kDay) / kSec) + " s");
+        g_deranges.clear();
+        const int32_t n = lib().derange(proj.guid.c_str(), c.id, dt(c.begin), dt(c.end), c.upper, c.upperBand, c.lower,
+                                        c.lowerBand, collectDerange, nullptr);
+        ASSERT_GE(n, 0);
+        const std::vector<Row> rows = listRows(isql(
+            "SELECT * FROM GET_PARAM_DERANGE_STATS(" + windowArgs(c.begin, c.end) + ", " + std::to_string(c.id) +
+            ", " + std::to_string(c.upper) + ", " + std::to_string(c.upperBand) + ", " + std::to_string(c.lower) +
+            ", " + std::to_string(c.lowerBand) + ");"));
+        ASSERT_EQ(rows.size(), static_cast<size_t>(n));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TDerangeRecord &d = g_deranges[i];
+            const Row &r = rows[i];
+            ++compared;
+            EXPECT_EQ(r.at("CODE"), std::to_string(d.Code));
+            const int64_t ft = platform::fileTimeFromDateTime(d.Sample.RecordTime);
+            EXPECT_EQ(r.at("DERANGE_CLIENT_TIME_MSEC"), std::to_string(msOfDay(ft)));
+            EXPECT_EQ(r.at("DERANGE_CLIENT_DATE").substr(0, 10), sqlDate(ft).substr(6, 10));
+            EXPECT_EQ(r.at("DERANGE_PARAM"), hex(&d.Sample.TimeStamp, 15));
+            EXPECT_EQ(static_cast<float>(std::stod(r.at("DERANGE_MIN"))), d.Min);
+            EXPECT_EQ(static_cast<float>(std::stod(r.at("DERANGE_MAX"))), d.Max);
+            EXPECT_EQ(static_cast<float>(std::stod(r.at("DERANGE_AVERAGE"))), d.Average);
+        }
+    }
+    EXPECT_GE(compared, 6);
+    // Wrong input answers the one row -1000: dead bands that overlap, a negative band, no window.
+    for (const std::string args : {"DATE '2026-03-10', 0, DATE '2026-03-10', 1000, 1, 3, 8, -3, 8",
+                                   "DATE '2026-03-10', 0, DATE '2026-03-10', 1000, 1, 3, -1, -3, 1",
+                                   "DATE '2026-03-10', 1000, DATE '2026-03-10', 1000, 1, 3, 1, -3, 1"}) {
+        const std::vector<Row> rows = listRows(isql("SELECT CODE FROM GET_PARAM_DERANGE_STATS(" + args + ");"));
+        ASSERT_EQ(rows.size(), 1u) << args;
+        EXPECT_EQ(rows[0].at("CODE"), "-1000") << args;
     }
 }
 
