@@ -128,7 +128,9 @@ Binding &binding() {
     return b;
 }
 
-std::string cp(const std::string &utf8) { return platform::toCp1251(utf8); }
+std::string cp(const std::string &utf8) {
+    return platform::toCp1251(utf8);
+}
 
 template <class R, class F> R guarded(const char *name, R onError, F &&f) {
     Binding &b = binding();
@@ -139,7 +141,9 @@ template <class R, class F> R guarded(const char *name, R onError, F &&f) {
 
 } // namespace
 
-bool LoadEventsDLL() { return LoadEventsDLLFrom("Events.dll"); }
+bool LoadEventsDLL() {
+    return LoadEventsDLLFrom("Events.dll");
+}
 
 bool LoadEventsDLLFrom(const std::string &file) {
     return platform::guardedCall("LoadEventsDLL", "Events", false, [&] {
@@ -149,24 +153,24 @@ bool LoadEventsDLLFrom(const std::string &file) {
         if (!b.module.isLoaded() && !b.module.load(file))
             return false;
         TEventsFunctions &F = b.F;
-        const std::vector<std::string> missing = platform::bindAll(
-            b.module, {
-                          {"INITIALIZE", true, platform::slotOf(b.INITIALIZE)},
-                          {"INITIALIZE2", true, platform::slotOf(b.INITIALIZE2)},
-                          {"DEINITIALIZE", true, platform::slotOf(b.DEINITIALIZE)},
-                          {"GETCRITICALSECTION", true, platform::slotOf(F.GETCRITICALSECTION)},
-                          {"CREATEEVENTSGROUP", true, platform::slotOf(F.CREATEEVENTSGROUP)},
-                          {"OPENEVENTSGROUP", true, platform::slotOf(F.OPENEVENTSGROUP)},
-                          {"TESTEVENTSGROUP", true, platform::slotOf(F.TESTEVENTSGROUP)},
-                          {"CLEAREVENTSGROUP", true, platform::slotOf(F.CLEAREVENTSGROUP)},
-                          {"ADDEVENTTOGROUP", true, platform::slotOf(F.ADDEVENTTOGROUP)},
-                          {"SELECTEVENTSGROUP", false, platform::slotOf(F.SELECTEVENTSGROUP)},
-                          {"ADDEVENT", true, platform::slotOf(F.ADDEVENT)},
-                          {"ADDALARM", true, platform::slotOf(F.ADDALARM)},
-                          {"ACKALARM", true, platform::slotOf(F.ACKALARM)},
-                          {"SETGROUPDESCRIPTION", true, platform::slotOf(F.SETGROUPDESCRIPTION)},
-                          {"ADDEVENT2", true, platform::slotOf(F.ADDEVENT2)},
-                      });
+        const std::vector<std::string> missing =
+            platform::bindAll(b.module, {
+                                            {"INITIALIZE", true, platform::slotOf(b.INITIALIZE)},
+                                            {"INITIALIZE2", true, platform::slotOf(b.INITIALIZE2)},
+                                            {"DEINITIALIZE", true, platform::slotOf(b.DEINITIALIZE)},
+                                            {"GETCRITICALSECTION", true, platform::slotOf(F.GETCRITICALSECTION)},
+                                            {"CREATEEVENTSGROUP", true, platform::slotOf(F.CREATEEVENTSGROUP)},
+                                            {"OPENEVENTSGROUP", true, platform::slotOf(F.OPENEVENTSGROUP)},
+                                            {"TESTEVENTSGROUP", true, platform::slotOf(F.TESTEVENTSGROUP)},
+                                            {"CLEAREVENTSGROUP", true, platform::slotOf(F.CLEAREVENTSGROUP)},
+                                            {"ADDEVENTTOGROUP", true, platform::slotOf(F.ADDEVENTTOGROUP)},
+                                            {"SELECTEVENTSGROUP", false, platform::slotOf(F.SELECTEVENTSGROUP)},
+                                            {"ADDEVENT", true, platform::slotOf(F.ADDEVENT)},
+                                            {"ADDALARM", true, platform::slotOf(F.ADDALARM)},
+                                            {"ACKALARM", true, platform::slotOf(F.ACKALARM)},
+                                            {"SETGROUPDESCRIPTION", true, platform::slotOf(F.SETGROUPDESCRIPTION)},
+                                            {"ADDEVENT2", true, platform::slotOf(F.ADDEVENT2)},
+                                        });
         if (!missing.empty())
             return false;
         b.fileName = b.module.path().substr(0, 256);
@@ -175,9 +179,13 @@ bool LoadEventsDLLFrom(const std::string &file) {
     });
 }
 
-bool IsBound() { return binding().bound; }
+bool IsBound() {
+    return binding().bound;
+}
 
-std::string LibraryFileName() { return binding().fileName; }
+std::string LibraryFileName() {
+    return binding().fileName;
+}
 
 bool InitEvents(const std::string &projectFile, void *criticalSection, int32_t messageMode) {
     return guarded("InitEvents", false, [&] {
@@ -250,8 +258,8 @@ TEventGuid AddAlarm(int32_t group, const std::string &text, const std::string &u
                     float value, const std::string &text2, int32_t priority, double time) {
     return guarded("AddAlarm", TEventGuid{}, [&] {
         TEventGuid g{};
-        binding().F.ADDALARM(&g, group, cp(text).c_str(), cp(user).c_str(), cp(text1).c_str(), value,
-                             cp(text2).c_str(), static_cast<uint8_t>(priority), time);
+        binding().F.ADDALARM(&g, group, cp(text).c_str(), cp(user).c_str(), cp(text1).c_str(), value, cp(text2).c_str(),
+                             static_cast<uint8_t>(priority), time);
         return g;
     });
 }

@@ -13,8 +13,8 @@
 namespace alarms {
 
 std::string CodeText(int code) {
-    static const char *const texts[] = {"Событие",   "ВПУ",        "НПУ",       "ВАУ",          "НАУ",
-                                        "Норма",     "Выключение", "Включение", "Переключение", "Текст"};
+    static const char *const texts[] = {"Событие", "ВПУ",        "НПУ",       "ВАУ",          "НАУ",
+                                        "Норма",   "Выключение", "Включение", "Переключение", "Текст"};
     return code >= 0 && code <= 9 ? texts[code] : "?";
 }
 

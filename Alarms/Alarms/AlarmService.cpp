@@ -21,16 +21,20 @@ const char *const kAutoAckUser = "auto";
 const char *const kOverflowAckUser = "заквитирован автоматически (превышен MAX_ALARM_COUNT)";
 
 uint32_t tickCount() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     const uint32_t t = static_cast<uint32_t>(ms);
     return t == 0 ? 1 : t;
 }
 
 namespace {
-uint32_t since(uint32_t tick) { return tickCount() - tick; }
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+uint32_t since(uint32_t tick) {
+    return tickCount() - tick;
+}
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 std::string addressText(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr a{};
@@ -58,7 +62,9 @@ TAlrmThread::~TAlrmThread() {
         ::close(Socket);
 }
 
-void TAlrmThread::Start() { thread_ = std::thread([this] { Run(); }); }
+void TAlrmThread::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 bool TAlrmThread::Enqueue(int32_t entryId) {
     std::lock_guard lock(queueLock_);

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Alrmprot.h"
 #include "AlarmsTypes.h"
+#include "Alrmprot.h"
 #include "CommonUnits/EventsDll.h"
 
 namespace alarms {

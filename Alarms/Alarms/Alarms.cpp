@@ -118,7 +118,9 @@ ServiceSettings readSettings(const std::string &projectFile) {
     return s;
 }
 
-bool isLoopback(uint32_t address) { return (ntohl(address) >> 24) == 127; }
+bool isLoopback(uint32_t address) {
+    return (ntohl(address) >> 24) == 127;
+}
 
 void ackInJournal(const TEventGuid &guid, const std::string &user) {
     const Module &m = mod();

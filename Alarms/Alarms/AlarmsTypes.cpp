@@ -16,7 +16,9 @@ namespace alarms {
 
 namespace {
 
-const char *flagText(bool v) { return v ? "True" : "False"; }
+const char *flagText(bool v) {
+    return v ? "True" : "False";
+}
 
 void addText(pugi::xml_node &node, const char *name, const std::string &text) {
     node.append_child(name).text().set(text.c_str());
@@ -24,9 +26,13 @@ void addText(pugi::xml_node &node, const char *name, const std::string &text) {
 void addInt(pugi::xml_node &node, const char *name, int value) {
     node.append_child(name).text().set(std::to_string(value).c_str());
 }
-void addFlag(pugi::xml_node &node, const char *name, bool value) { addText(node, name, flagText(value)); }
+void addFlag(pugi::xml_node &node, const char *name, bool value) {
+    addText(node, name, flagText(value));
+}
 
-uint8_t byteOf(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t byteOf(int32_t v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
 
 // Reads the passport key elements of the element under the cursor.
 void readKey(TVTDXML &nav, TPasspKey &key) {

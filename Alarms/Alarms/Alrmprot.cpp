@@ -16,7 +16,9 @@ void put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t get16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t get32(const uint8_t *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -67,7 +69,9 @@ uint8_t CheckPacket(const uint8_t *buffer, size_t count) {
     return buffer[1];
 }
 
-uint16_t PacketLength(const uint8_t *buffer) { return get16(buffer + 2); }
+uint16_t PacketLength(const uint8_t *buffer) {
+    return get16(buffer + 2);
+}
 
 bool BuildPacket(uint8_t *buffer, size_t size, uint8_t type, const TAck *ack, uint16_t number, const TAlrm *alarm) {
     if (!buffer || size < kHeaderSize || type == 0 || type > ptAckReceipt)
@@ -140,7 +144,9 @@ int SendPacket(const uint8_t *buffer, int socket) {
     return static_cast<int>(length);
 }
 
-void CopyAlrm(TAlrm &target, const TAlrm &source) { target = source; }
+void CopyAlrm(TAlrm &target, const TAlrm &source) {
+    target = source;
+}
 
 bool ParseAlarm(const uint8_t *packet, size_t count, uint16_t &number, TAlrm &alarm) {
     if (CheckPacket(packet, count) != ptAlarm || count < kAlarmFixed)

@@ -93,7 +93,9 @@ bool ParseAck(const uint8_t *packet, size_t count, uint16_t &number, TAck &ack);
 bool ParseReceipt(const uint8_t *packet, size_t count, uint16_t &number);
 
 // The next number after n: n + 1, and 1 after 65535 (0 is never sent).
-inline uint16_t NextNumber(uint16_t n) { return n == 65535 ? 1 : static_cast<uint16_t>(n + 1); }
+inline uint16_t NextNumber(uint16_t n) {
+    return n == 65535 ? 1 : static_cast<uint16_t>(n + 1);
+}
 // True while a further numbered packet may go out.
 inline bool WindowOpen(uint16_t lastSent, uint16_t lastConfirmed) {
     if (lastSent == 65535 && lastConfirmed != 65535)

@@ -9,10 +9,12 @@
 
 namespace alarms {
 
-TInfoForm::TInfoForm(std::function<TInfoCounts()> counts, QWidget *parent) : QDialog(parent), counts_(std::move(counts)) {
+TInfoForm::TInfoForm(std::function<TInfoCounts()> counts, QWidget *parent)
+    : QDialog(parent), counts_(std::move(counts)) {
     setObjectName("InfoForm");
     setWindowTitle(QString::fromUtf8(" Алармы"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     auto label = [this](const char *name, const QString &text = {}) {
         auto *l = new QLabel(text, this);
         l->setObjectName(name);

@@ -38,8 +38,9 @@ const char *kJEvents = R"(<JEvents>
 
 int alarmsInDatabase(const std::string &db) {
     const std::string out = testing_support::runIsql(
-        db, "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM LIST_EVENTS e JOIN GROUPS_LIST g ON g.GROUP_ID = e.GROUP_ID "
-            "WHERE UPPER(g.GROUP_NAME) = 'ALARMS' AND e.EVENT_TYPE BETWEEN 1 AND 4;\n");
+        db,
+        "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM LIST_EVENTS e JOIN GROUPS_LIST g ON g.GROUP_ID = e.GROUP_ID "
+        "WHERE UPPER(g.GROUP_NAME) = 'ALARMS' AND e.EVENT_TYPE BETWEEN 1 AND 4;\n");
     std::smatch m;
     return std::regex_search(out, m, std::regex("N=([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
@@ -65,7 +66,8 @@ TEST(AlarmsEndToEnd, ServerRecordsAndServesTheAlarmsOfACrossingSignal) {
                       "<Alarms><OwnCfg>True</OwnCfg><Alarms><Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId>"
                       "<PsId>1</PsId></Alarm></Alarms></Alarms>",
                       true);
-    project.writeText("Alarms/AlarmService.ini", "[Service]\r\nBindAddress=127.0.0.1\r\nPort=" + std::to_string(tcp) + "\r\n");
+    project.writeText("Alarms/AlarmService.ini",
+                      "[Service]\r\nBindAddress=127.0.0.1\r\nPort=" + std::to_string(tcp) + "\r\n");
     project.writeText("JEvents/JEvents.xml", kJEvents, true);
 
     QProcess server;
@@ -74,9 +76,8 @@ TEST(AlarmsEndToEnd, ServerRecordsAndServesTheAlarmsOfACrossingSignal) {
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path() + "config"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(QString::fromStdString(runtime.path() + "run"));
-    QFile::setPermissions(QString::fromStdString(runtime.path() + "run"), QFileDevice::ReadOwner |
-                                                                             QFileDevice::WriteOwner |
-                                                                             QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromStdString(runtime.path() + "run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),

@@ -127,9 +127,9 @@ TEST(AlarmsXml, ReadsEveryElementOfTheFixture) {
     EXPECT_EQ(unnamed.Cfg.Type, 0); // the first Cfg counts, the second is ignored
     EXPECT_EQ(unnamed.Cfg.Prior, 1);
     EXPECT_EQ(unnamed.Cfg.DsTxt, "Дискрет %n: %v"); // missing keys keep the inherited values
-    EXPECT_EQ(unnamed.Alarms.size(), 1u);            // the configurator loads disabled groups' alarms
+    EXPECT_EQ(unnamed.Alarms.size(), 1u);           // the configurator loads disabled groups' alarms
     EXPECT_EQ(st.AlarmCount(), 5);
-    EXPECT_EQ(st.CountAlarms(), 3);   // the nested groups took Type 0 from the unnamed group
+    EXPECT_EQ(st.CountAlarms(), 3); // the nested groups took Type 0 from the unnamed group
     EXPECT_EQ(st.CountMessages(), 2);
 
     // An inheriting group follows later edits of the group above.
@@ -194,8 +194,8 @@ TEST(AlarmsXml, FlagTexts) {
     const struct {
         const char *text;
         bool value;
-    } cases[] = {{"0", false},   {"false", false}, {"FALSE", false}, {"False", false},
-                 {"1", true},    {"True", true},   {"-1", true},     {"yes", true}};
+    } cases[] = {{"0", false}, {"false", false}, {"FALSE", false}, {"False", false},
+                 {"1", true},  {"True", true},   {"-1", true},     {"yes", true}};
     for (const auto &c : cases) {
         TVTDXML nav;
         nav.ParseXML(std::string("<Cfg><Auto>") + c.text + "</Auto><Evnt>" + c.text + "</Evnt></Cfg>");

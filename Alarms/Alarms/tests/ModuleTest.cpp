@@ -134,9 +134,10 @@ TEST_P(AnalogSequence, RaisesTheZoneChangesAndTheReturnWithNEnbl) {
     Client c;
     ASSERT_TRUE(c.connect(h.port));
     // What the client sees: each new alarm first ends the one before (state 2).
-    const std::vector<std::pair<float, Packets>> steps = {
-        {85.f, {{1, 1}}}, {105.f, {{1, 2}, {3, 1}}}, {90.f, {{3, 2}, {1, 1}}},
-        {50.f, nEnbl ? Packets{{1, 2}, {5, 1}} : Packets{{1, 2}}}};
+    const std::vector<std::pair<float, Packets>> steps = {{85.f, {{1, 1}}},
+                                                          {105.f, {{1, 2}, {3, 1}}},
+                                                          {90.f, {{3, 2}, {1, 1}}},
+                                                          {50.f, nEnbl ? Packets{{1, 2}, {5, 1}} : Packets{{1, 2}}}};
     for (const auto &[value, packets] : steps) {
         EXPECT_EQ(h.feedAnalog(1, value), 0);
         EXPECT_EQ(receive(c, packets.size()), packets) << value;
@@ -169,8 +170,8 @@ struct DiscreteCase {
     const char *name;
     int dsAlrm;
     bool autoAck;
-    std::vector<bool> values;      // first in the initial pass
-    std::vector<int> events;       // event types recorded
+    std::vector<bool> values;     // first in the initial pass
+    std::vector<int> events;      // event types recorded
     std::vector<Packets> packets; // as the client sees them: at connect, then after each change
     int acksAuto;
 };
@@ -207,16 +208,16 @@ TEST_P(Discrete, RaisesByItsRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, Discrete,
-    testing::Values(
-        // Off alarm: 0 at start raises 6 in the initial pass (the client connects later and gets
-        // it as active), going to 1 ends it.
-        DiscreteCase{"OffAlarm", 0, false, {false, true}, {6}, {{{6, 1}}, {{6, 2}}}, 0},
-        DiscreteCase{"OffAlarmAuto", 0, true, {false, true}, {6}, {{{6, 1}}, {{6, 0}}}, 1},
-        DiscreteCase{"OnAlarm", 1, false, {false, true, false}, {7}, {{}, {{7, 1}}, {{7, 2}}}, 0},
-        DiscreteCase{"Switch", 2, false, {true, false, true}, {8, 8}, {{}, {{8, 1}}, {{8, 2}, {8, 1}}}, 0}),
-    [](const testing::TestParamInfo<DiscreteCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, Discrete,
+                         testing::Values(
+                             // Off alarm: 0 at start raises 6 in the initial pass (the client connects later and gets
+                             // it as active), going to 1 ends it.
+                             DiscreteCase{"OffAlarm", 0, false, {false, true}, {6}, {{{6, 1}}, {{6, 2}}}, 0},
+                             DiscreteCase{"OffAlarmAuto", 0, true, {false, true}, {6}, {{{6, 1}}, {{6, 0}}}, 1},
+                             DiscreteCase{"OnAlarm", 1, false, {false, true, false}, {7}, {{}, {{7, 1}}, {{7, 2}}}, 0},
+                             DiscreteCase{
+                                 "Switch", 2, false, {true, false, true}, {8, 8}, {{}, {{8, 1}}, {{8, 2}, {8, 1}}}, 0}),
+                         [](const testing::TestParamInfo<DiscreteCase> &i) { return std::string(i.param.name); });
 
 TEST(AlarmsModule, TextPassportsBlockingAndTemplates) {
     Host h;
@@ -379,8 +380,8 @@ TEST(AlarmsTemplates, FormatsAndPlaceholders) {
     const alarms::TGroupCfg cfg;
     const struct {
         const char *tpl, *out;
-    } cases[] = {{"%t (%n)", "ВАУ (Давление)"}, {"100%", "100%"}, {"a %x b %n", "a %x b %n"},
-                 {"%%n", "%%n"},               {"", ""},          {"%n%", "Давление%"}};
+    } cases[] = {{"%t (%n)", "ВАУ (Давление)"}, {"100%", "100%"}, {"a %x b %n", "a %x b %n"}, {"%%n", "%%n"}, {"", ""},
+                 {"%n%", "Давление%"}};
     for (const auto &c : cases)
         EXPECT_EQ(alarms::ExpandTemplate(c.tpl, al, cfg, "", 3, s, "S"), c.out) << c.tpl;
     EXPECT_EQ(alarms::CodeText(10), "?");
@@ -446,7 +447,8 @@ TEST(AlarmsModule, PortInUseLeavesTheErrorAndEvaluationGoesOn) {
     EXPECT_EQ(types(h.takeEvents()), std::vector<int>{3});
     for (int i = 0; i < 100 && !contains(h.logLines(), "Error bind socket " + std::to_string(h.port)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(contains(h.logLines(), "ИСКЛЮЧЕНИЕ в TAlarmsThread::Execute (Error bind socket " + std::to_string(h.port)));
+    EXPECT_TRUE(
+        contains(h.logLines(), "ИСКЛЮЧЕНИЕ в TAlarmsThread::Execute (Error bind socket " + std::to_string(h.port)));
     ::close(blocker);
 }
 

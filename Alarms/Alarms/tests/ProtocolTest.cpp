@@ -6,8 +6,8 @@
 #include "TempProject.h"
 
 #include <QProcess>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <sstream>
@@ -18,7 +18,8 @@ namespace {
 
 std::map<std::string, std::string> goldenPackets() {
     QProcess p;
-    p.start("python3", {QString::fromStdString(testing_support::sourceDir() + "/Alarms/Alarms/tests/golden_packets.py")});
+    p.start("python3",
+            {QString::fromStdString(testing_support::sourceDir() + "/Alarms/Alarms/tests/golden_packets.py")});
     EXPECT_TRUE(p.waitForFinished(20000));
     std::map<std::string, std::string> out;
     std::istringstream in(p.readAllStandardOutput().toStdString());
@@ -67,7 +68,9 @@ std::string build(uint8_t type, uint16_t number = 0, const TAlrm *alarm = nullpt
     return std::string(reinterpret_cast<char *>(buffer), PacketLength(buffer));
 }
 
-const uint8_t *bytes(const std::string &s) { return reinterpret_cast<const uint8_t *>(s.data()); }
+const uint8_t *bytes(const std::string &s) {
+    return reinterpret_cast<const uint8_t *>(s.data());
+}
 
 TEST(AlarmProtocol, BuildsTheGoldenPackets) {
     ASSERT_EQ(golden().size(), 11u) << "golden_packets.py did not run";
@@ -161,9 +164,9 @@ TEST(AlarmProtocol, HeaderCheck) {
         {std::string("\xBA\x01\x04\x00", 4), -2},
         {std::string("\x00", 1), -2},
         {std::string("\xBB\x01\x03\x00", 4), -2},
-        {std::string("\xBB\x03\x30\x00", 4), 0},   // 48 declared, 4 present
-        {std::string("\xBB\x03\x4E\x01", 4), 0},   // 334: still incomplete
-        {std::string("\xBB\x03\x4F\x01", 4), -2},  // 335: malformed, never completes
+        {std::string("\xBB\x03\x30\x00", 4), 0},  // 48 declared, 4 present
+        {std::string("\xBB\x03\x4E\x01", 4), 0},  // 334: still incomplete
+        {std::string("\xBB\x03\x4F\x01", 4), -2}, // 335: malformed, never completes
         {std::string("\xBB\x03\xFF\xFF", 4), -2},
     };
     for (const auto &c : cases)
@@ -234,7 +237,7 @@ TEST(AlarmProtocol, NumberingAndWindow) {
     EXPECT_FALSE(WindowOpen(15, 0));
     EXPECT_FALSE(WindowOpen(65535, 65534)); // 65535 goes out only alone
     EXPECT_TRUE(WindowOpen(65535, 65535));
-    EXPECT_TRUE(WindowOpen(14, 65535));     // 1..14 after the wrap
+    EXPECT_TRUE(WindowOpen(14, 65535)); // 1..14 after the wrap
     EXPECT_FALSE(WindowOpen(15, 65535));
     EXPECT_TRUE(WindowOpen(65534, 65520));
     EXPECT_FALSE(WindowOpen(65534, 65519));

@@ -39,7 +39,9 @@ struct RecordedAck {
     std::string user; // UTF-8
 };
 
-inline uint32_t keyOf(const TPasspHead &h) { return (uint32_t(h.PasspType) << 16) | h.PasspID; }
+inline uint32_t keyOf(const TPasspHead &h) {
+    return (uint32_t(h.PasspType) << 16) | h.PasspID;
+}
 
 class Host {
   public:
@@ -125,7 +127,8 @@ class Host {
     // A project with the station list, the passport catalogue and the service settings.
     void makeProject(const std::string &alarmsXml, bool withAlarmsFile = true) {
         port = testing_support::freeTcpPort();
-        project.writeStations("LocalStationID=0\r\nMyName=Тестовая станция\r\nMyIP_address=127.0.0.1\r\nQuanStations=0");
+        project.writeStations(
+            "LocalStationID=0\r\nMyName=Тестовая станция\r\nMyIP_address=127.0.0.1\r\nQuanStations=0");
         project.writeText("AcqServer/TagCalc.xml", R"(<?xml version="1.0" encoding="windows-1251"?>
 <TagCalc>
   <PasspType Id="1" Name="Расчётные">
@@ -139,7 +142,8 @@ class Host {
   </PasspType>
 </TagCalc>
 )");
-        project.writeText("Alarms/AlarmService.ini", "[Service]\r\nBindAddress=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+        project.writeText("Alarms/AlarmService.ini",
+                          "[Service]\r\nBindAddress=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
         if (withAlarmsFile)
             project.writeText("Alarms/Alarms.xml", alarmsXml, true);
         projectFile = project.projectFile();
@@ -294,8 +298,8 @@ class Client {
                 buf.erase(0, size_t(h));
                 return true;
             }
-            const int left =
-                int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            const int left = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
             if (left <= 0)
                 return false;
             pollfd p{fd, POLLIN, 0};
