@@ -42,15 +42,21 @@ struct Value {
     int32_t textSize = 0; // text passports: bytes of the text
 };
 
+// Current value of a passport: changed only with Module::valuesMutex held, published through seq
+// (odd while a change is being written), so that a numeric read takes no lock. Kept apart from the
+// passport's description, packed, so that reads touch one small record.
+struct Live {
+    std::atomic<uint32_t> seq{0};
+    uint8_t kind = vtAnalog; // fixed
+    std::atomic<uint8_t> state{0};
+    std::atomic<int32_t> textSize{0};
+    std::atomic<int64_t> time{0};
+    std::atomic<double> value{0};
+};
+
 struct Entry {
     TagPassport info;
-    // Current value: changed only with Module::valuesMutex held, published through seq (odd while
-    // a change is being written), so that a numeric read takes no lock.
-    std::atomic<uint32_t> seq{0};
-    std::atomic<int64_t> time{0};
-    std::atomic<uint8_t> state{0};
-    std::atomic<double> value{0};
-    std::atomic<int32_t> textSize{0};
+    Live *live = nullptr;
     std::string text; // guarded by Module::valuesMutex
     std::chrono::steady_clock::time_point nextUpdate{};
 };
@@ -60,6 +66,7 @@ struct Module {
     // Fixed between INITIALIZE and DEINITIALIZE, which the server calls with no passport call in
     // flight; only the values inside the entries change meanwhile.
     std::vector<Entry> entries;
+    std::vector<Live> live; // entries[i].live == &live[i]
     // Entry of a passport by type and number: byType[type][number] - 1 (0: none).
     std::vector<uint32_t> byType[256];
     std::mutex valuesMutex;
@@ -88,15 +95,21 @@ void closeWindow() {
 
 void logLine(const std::string &utf8);
 
-Entry *find(Module &m, const TPasspHead &h) {
+// Position of a passport in Module::entries and Module::live, or -1.
+long indexOf(const Module &m, const TPasspHead &h) {
     const std::vector<uint32_t> &numbers = m.byType[h.PasspType];
     if (h.PasspID >= numbers.size() || numbers[h.PasspID] == 0)
-        return nullptr;
-    return &m.entries[numbers[h.PasspID] - 1];
+        return -1;
+    return long(numbers[h.PasspID]) - 1;
 }
 
-// A consistent copy of the entry's value; safe beside a concurrent change.
-Value load(const Entry &e) {
+Entry *find(Module &m, const TPasspHead &h) {
+    const long i = indexOf(m, h);
+    return i < 0 ? nullptr : &m.entries[size_t(i)];
+}
+
+// A consistent copy of the value; safe beside a concurrent change.
+Value load(const Live &e) {
     Value v;
     for (int tries = 0;; ++tries) {
         const uint32_t before = e.seq.load(std::memory_order_acquire);
@@ -115,7 +128,7 @@ Value load(const Entry &e) {
 }
 
 // Publishes a new value (values lock held: one writer at a time).
-void store(Entry &e, const Value &v) {
+void store(Live &e, const Value &v) {
     const uint32_t s = e.seq.load(std::memory_order_relaxed);
     e.seq.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -126,23 +139,35 @@ void store(Entry &e, const Value &v) {
     e.seq.store(s + 2, std::memory_order_release);
 }
 
-// Fills the outcome of a read from the entry's value.
-void fillState(const Entry &e, const Value &v, TPasspState &s) {
+Value load(const Entry &e) {
+    return load(*e.live);
+}
+
+void store(Entry &e, const Value &v) {
+    store(*e.live, v);
+}
+
+// Fills the outcome of a read from a value of the given kind.
+void fillState(uint8_t kind, const Value &v, TPasspState &s) {
     s.Time = v.time;
     s.Quality = kQualityGood;
     s.State = v.state;
-    s.ValueType = e.info.kind;
+    s.ValueType = kind;
     s.Value.AsInt = 0;
-    if (e.info.kind == vtAnalog)
+    if (kind == vtAnalog)
         s.Value.AsFloat = static_cast<float>(v.value);
-    else if (e.info.kind == vtDiscrete)
+    else if (kind == vtDiscrete)
         s.Value.Bytes[0] = v.value != 0 ? 1 : 0;
     else
         s.Value.AsInt = v.textSize;
 }
 
+void fillState(const Entry &e, const Value &v, TPasspState &s) {
+    fillState(e.info.kind, v, s);
+}
+
 void fillState(const Entry &e, TPasspState &s) {
-    fillState(e, load(e), s);
+    fillState(e.info.kind, load(e), s);
 }
 
 void setValue(Entry &e, double value, int64_t time) {
@@ -288,6 +313,7 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
         const std::string file = TagCatalogue::fileName(TStationServerFiles::stationFolder(project, station));
         TagCatalogue catalogue;
         m.entries.clear();
+        m.live.clear();
         for (auto &numbers : m.byType)
             numbers.clear();
         if (!catalogue.load(file)) {
@@ -298,9 +324,12 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
         }
         const int64_t now = platform::fileTimeNowUtc();
         std::vector<Entry> entries(catalogue.passports.size());
+        std::vector<Live> live(entries.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             Entry &e = entries[i];
             e.info = std::move(catalogue.passports[i]);
+            e.live = &live[i];
+            live[i].kind = e.info.kind;
             if (e.info.kind == vtText)
                 setText(e, e.info.initialText, now);
             else
@@ -311,7 +340,8 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
             if (numbers[e.info.number] == 0) // the first of repeated passports counts
                 numbers[e.info.number] = static_cast<uint32_t>(i + 1);
         }
-        m.entries.swap(entries);
+        m.entries.swap(entries); // the buffers move: entries keep pointing into live
+        m.live.swap(live);
         logLine("Паспортов в каталоге: " + std::to_string(m.entries.size()));
         m.initialised = true;
         return 0;
@@ -355,6 +385,7 @@ int32_t DEINITIALIZE(void *) {
         m.initialised = false;
         std::lock_guard lock(m.valuesMutex);
         m.entries.clear();
+        m.live.clear();
         for (auto &numbers : m.byType)
             numbers.clear();
         return 0;
@@ -387,12 +418,13 @@ int32_t READPASSPORT(TPasspState *s) {
             s->State = stStopped;
             return 0;
         }
-        Entry *e = find(m, s->Head);
-        if (!e) {
+        const long i = indexOf(m, s->Head);
+        if (i < 0) {
             s->State = stNotInConfig;
             return 0;
         }
-        fillState(*e, *s);
+        const Live &live = m.live[size_t(i)];
+        fillState(live.kind, load(live), *s);
         return 0;
     });
 }
