@@ -1,4 +1,5 @@
 #include "RequestPermissions.h"
+#include "RequestProtocol.h"
 
 #include "Platform/IniFile.h"
 #include "Stationid.h"
@@ -20,8 +21,6 @@ bool resolve(const std::string &text, in_addr &out) {
 
 bool isAllow(const std::string &v) { return platform::IniFile::equalNoCase(v, "allow"); }
 
-uint16_t port(int64_t v) { return (v > 0 && v < 65535) ? static_cast<uint16_t>(v) : 25923; }
-
 } // namespace
 
 bool Permissions::load(const std::string &projectFile, int localStation, std::string &error) {
@@ -33,7 +32,7 @@ bool Permissions::load(const std::string &projectFile, int localStation, std::st
     stations_.clear();
     freeRead_ = isAllow(ini.readString("Main", "FreeRead", "allow"));
     freeWrite_ = isAllow(ini.readString("Main", "FreeWrite", "no"));
-    port_ = port(ini.readInteger("Main", "MyUDP_port", 25923));
+    port_ = acqproto::requestPortOr(ini.readInteger("Main", "MyUDP_port", acqproto::kDefaultRequestPort));
     timeoutMs_ = static_cast<int>(ini.readInteger("Main", "TimeOut", 500));
     std::string myAddress = ini.readString("Main", "MyIP_address", "127.0.0.1");
 
@@ -51,7 +50,7 @@ bool Permissions::load(const std::string &projectFile, int localStation, std::st
             // This server is that listed station: its own section holds its settings.
             freeRead_ = ini.readBool(s, "FreeRead", true);
             freeWrite_ = ini.readBool(s, "FreeWrite", false);
-            port_ = port(ini.readInteger(s, "UDP_port", 25923));
+            port_ = acqproto::requestPortOr(ini.readInteger(s, "UDP_port", acqproto::kDefaultRequestPort));
             timeoutMs_ = static_cast<int>(ini.readInteger(s, "TimeOut", 500));
             myAddress = ini.readString(s, "UDP_addr", myAddress);
         }

@@ -1,6 +1,7 @@
 #include "ClientStations.h"
 
 #include "Platform/IniFile.h"
+#include "RequestProtocol.h"
 #include "Stationid.h"
 #include "ZolvarStations.h"
 
@@ -23,11 +24,6 @@ bool resolveAddress(const std::string &text, uint16_t port, sockaddr_in &out) {
 }
 
 namespace {
-uint16_t portOf(const platform::IniFile &ini, const std::string &section, const char *key) {
-    int64_t p = ini.readInteger(section, key, 25923);
-    return (p > 0 && p < 65535) ? static_cast<uint16_t>(p) : 25923;
-}
-
 void addAddress(ClientStation &st, const std::string &text, uint16_t port) {
     sockaddr_in a;
     if (resolveAddress(text, port, a))
@@ -47,7 +43,7 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
         ClientStation local;
         local.id = 0;
         local.name = ini.readString("Main", "MyName");
-        uint16_t port = portOf(ini, "Main", "MyUDP_port");
+        uint16_t port = acqproto::requestPortOr(ini.readInteger("Main", "MyUDP_port", acqproto::kDefaultRequestPort));
         addAddress(local, ini.readString("Main", "MyIP_address", "127.0.0.1"), port);
         addAddress(local, ini.readString("Main", "MyIP_address2"), port);
         local.timeoutMs = static_cast<int>(ini.readInteger("Main", "TimeOut", 500));
@@ -59,7 +55,7 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
         ClientStation st;
         st.id = static_cast<uint8_t>(c.ID);
         st.name = c.Name;
-        uint16_t port = (c.UDPPort > 0 && c.UDPPort < 65535) ? static_cast<uint16_t>(c.UDPPort) : 25923;
+        uint16_t port = acqproto::requestPortOr(c.UDPPort);
         addAddress(st, c.Address1, port);
         addAddress(st, c.Address2, port);
         st.timeoutMs = c.TimeOut;

@@ -41,6 +41,11 @@ constexpr uint16_t kFirstClientPort = 17476;
 constexpr uint16_t kLastClientPort = 32767;
 constexpr int kReadResends = 3;
 
+// A configured request port, or the default one when out of range (the next port serves writes).
+constexpr uint16_t requestPortOr(int64_t port) {
+    return port > 0 && port < 65535 ? static_cast<uint16_t>(port) : kDefaultRequestPort;
+}
+
 #pragma pack(push, 1)
 struct Header {
     uint32_t magic;
