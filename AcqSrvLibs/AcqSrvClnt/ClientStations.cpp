@@ -64,7 +64,7 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
     // With no local entry, station 0 is the listed station this computer is.
     if (!stations_.count(0)) {
         int64_t localId = ini.readInteger("Main", "LocalStationID", 0);
-        auto it = localId > 0 ? stations_.find(static_cast<uint8_t>(localId)) : stations_.end();
+        auto it = localId > 0 && localId < 256 ? stations_.find(static_cast<uint8_t>(localId)) : stations_.end();
         if (it != stations_.end()) {
             ClientStation local = it->second;
             local.id = 0;

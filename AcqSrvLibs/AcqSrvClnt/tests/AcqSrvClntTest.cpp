@@ -1,4 +1,5 @@
 #include "AcqSrvClnt.h"
+#include "ClientStations.h"
 
 #include "FreePort.h"
 #include "Platform/Cp1251.h"
@@ -308,4 +309,18 @@ TEST(ClientNotInitialised, EveryExportRefuses) {
     EXPECT_EQ(READHISTORYPASSPORT(0, &r, 0, 0), -1);
     TAcqSrvClntInit bad{0, "/no/such/project/P.vpr", ""};
     EXPECT_LT(INITIALIZE(0, &bad), 0);
+}
+
+// Without local settings, station 0 is the listed station named by LocalStationID, if it is one.
+TEST(ClientStations, LocalStationIsAListedStation) {
+    for (int localId : {44, 300, 0}) {
+        SCOPED_TRACE(localId);
+        TempProject p;
+        p.writeStations("IgnoreLocalSettings=1\r\nLocalStationID=" + std::to_string(localId) + "\r\nQuanStations=1\r\n",
+                        "[Station_1]\r\nOS=1\r\nID=44\r\nUDP_addr=127.0.0.1\r\n");
+        acqclnt::StationTable t;
+        ASSERT_TRUE(t.load(p.projectFile(), nullptr));
+        ASSERT_NE(t.find(44), nullptr);
+        EXPECT_EQ(t.find(0) != nullptr, localId == 44);
+    }
 }
