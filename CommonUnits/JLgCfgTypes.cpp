@@ -1,5 +1,6 @@
 #include "JLgCfgTypes.h"
 
+#include "ParamPickerdll.h"
 #include "ScramblePassword.h"
 #include "Stationid.h"
 #include "ZolvarProjectFile.h"
@@ -580,6 +581,14 @@ void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db
         p->DB = db;
         p->Group = group;
         p->LoadFromXML(c);
+        p->FillPassportInfo();
+        // Outside the import the parameter links its catalogue passport (a later database's
+        // parameter of the same passport takes the link over); derived databases link none.
+        if (PasspTree && !(db && db->Station && db->Station->ImportMode)) {
+            p->Passport = PasspTree->FindPassport(*p);
+            if (p->Passport && db && db->Type != dbkDerived)
+                p->Passport->Param = p.get();
+        }
         list.push_back(std::move(p));
     }
 }
@@ -1023,4 +1032,260 @@ void LoadProjectArchiveConfig(const std::string &projectFile, TListStations &sta
         s->Load();
         stations.push_back(std::move(s));
     }
+}
+
+// ---- passport catalogue ----
+
+TPasspGroup *PasspTree = nullptr;
+int PasspTreeFilter = 0;
+
+TDBParam::~TDBParam() {
+    if (Passport && Passport->Param == this)
+        Passport->Param = nullptr;
+}
+
+TJLgPassport::~TJLgPassport() {
+    if (Param && Param->Passport == this)
+        Param->Passport = nullptr;
+}
+
+void TDBParam::FillPassportInfo() {
+    if (!ParamPicker || !ParamPicker->Loaded() || !ParamPicker->SPGETPASSPORTINFORMATION)
+        return;
+    TPasspState state{};
+    state.Head = {Key.StId, Key.Type, Key.GrId, Key.PsId};
+    TPassportInfo info{};
+    if (!ParamPicker->SPGETPASSPORTINFORMATION(&state, &info))
+        return;
+    auto text = [](const char *t) { return t ? platform::fromCp1251(t) : std::string(); };
+    ValType = state.ValueType;
+    TypeName = text(info.PasspTypeName);
+    Cipher = text(info.Cipher);
+    Name = text(info.ParamName);
+    ZoneName = ParamPicker->GetGroupName(Key.StId, Key.GrId, Key.Type);
+}
+
+namespace {
+bool matches(const TJLgPassport &p, int filter) {
+    return filter == 0 || (filter == 1 && p.Param) || (filter == 2 && !p.Param);
+}
+TListDBParams &listOf(TDBParam &p) { return p.Group ? p.Group->Params : p.DB->Params; }
+} // namespace
+
+int32_t TPasspGroup::Count() const { return static_cast<int32_t>(Groups.size() + Passports.size()); }
+
+TJLgPassport *TPasspGroup::FindPassport(const TDBParam &param) const {
+    const bool controller = param.Key.Type == 222 || param.Key.Type == 223;
+    for (const auto &p : Passports)
+        if (p->StId == param.Key.StId && p->Type == param.Key.Type && p->PsId == param.Key.PsId &&
+            (!controller || p->GrId == param.Key.GrId))
+            return p.get();
+    for (const auto &g : Groups)
+        if (TJLgPassport *p = g->FindPassport(param))
+            return p;
+    return nullptr;
+}
+
+void TPasspGroup::CollectPassports(std::vector<TJLgPassport *> &list) const {
+    for (const auto &p : Passports)
+        if (matches(*p, PasspTreeFilter))
+            list.push_back(p.get());
+    for (const auto &g : Groups)
+        g->CollectPassports(list);
+}
+
+bool TPasspGroup::HasMatching(int filter) const {
+    for (const auto &p : Passports)
+        if (matches(*p, filter))
+            return true;
+    for (const auto &g : Groups)
+        if (g->HasMatching(filter))
+            return true;
+    return false;
+}
+
+bool TPasspGroup::IsShown() const {
+    if (PasspTreeFilter == 0 || ImageIndex == 7 || ImageIndex == 106 || ImageIndex == 109)
+        return true;
+    return HasMatching(PasspTreeFilter);
+}
+
+bool TPasspGroup::HasShownContent() const {
+    for (const auto &g : Groups)
+        if (g->IsShown())
+            return true;
+    return HasMatching(PasspTreeFilter);
+}
+
+TDBParam *FindByPassport(const TListDBParams &list, const TJLgPassport *passport) {
+    for (const auto &p : list)
+        if (passport && p->Passport == passport)
+            return p.get();
+    return nullptr;
+}
+
+void AddPassport(TListDBParams &list, TJLgPassport *passport, TJDB *db, TDBGroup *group) {
+    if (!passport || !db)
+        return;
+    const bool derived = db->Type == dbkDerived;
+    if (!derived && passport->Param) {
+        TDBParam *p = passport->Param;
+        if (p->DB != db) {
+            if (p->DB)
+                p->DB->Modified = true;
+            p->ParID = db->NextParamId();
+        }
+        TListDBParams &from = listOf(*p);
+        if (&from != &list) {
+            auto it = std::find_if(from.begin(), from.end(), [&](const auto &x) { return x.get() == p; });
+            if (it != from.end()) {
+                std::unique_ptr<TDBParam> owned = std::move(*it);
+                from.erase(it);
+                list.push_back(std::move(owned));
+            }
+        }
+        p->DB = db;
+        p->Group = group;
+    } else {
+        if (derived && FindByPassport(list, passport))
+            return;
+        auto p = std::make_unique<TDBParam>();
+        p->DB = db;
+        p->Group = group;
+        p->ParID = db->NextParamId();
+        p->Key = {passport->StId, passport->Type, passport->GrId, passport->PsId};
+        p->ValType = passport->ValueType;
+        p->Cipher = passport->Cipher;
+        p->FillPassportInfo();
+        p->Passport = passport;
+        if (!derived)
+            passport->Param = p.get();
+        list.push_back(std::move(p));
+    }
+    db->Modified = true;
+}
+
+namespace {
+int32_t linkImported(TListDBParams &list) {
+    int32_t dropped = 0;
+    for (auto it = list.begin(); it != list.end();) {
+        TJLgPassport *passport = PasspTree ? PasspTree->FindPassport(**it) : nullptr;
+        if (passport && passport->Param) {
+            it = list.erase(it);
+            ++dropped;
+            continue;
+        }
+        (*it)->Passport = passport;
+        if (passport)
+            passport->Param = it->get();
+        ++it;
+    }
+    return dropped;
+}
+int32_t linkImportedGroups(TListDBGroups &groups) {
+    int32_t dropped = 0;
+    for (auto &g : groups) {
+        dropped += linkImported(g->Params);
+        dropped += linkImportedGroups(g->Groups);
+    }
+    return dropped;
+}
+} // namespace
+
+int32_t TJDB::LinkImportedParams() {
+    const int32_t dropped = linkImported(Params) + linkImportedGroups(Groups);
+    if (dropped > 0)
+        ShowConfigMessage("При импорте БД '" + Name + "'\n(станция '" + (Station ? Station->Name : std::string()) +
+                              "')\n" + std::to_string(dropped) +
+                              " параметров не импортировано, т.к.\nдля соответствующих паспортов уже созданы "
+                              "параметры в других БД!",
+                          "Внимание!", 48);
+    return dropped;
+}
+
+namespace {
+// Fills a group from the picker's browse position; false with the text on an error.
+bool fillGroup(TParamPicker &picker, TPasspGroup &group, std::string &error) {
+    int32_t count = 0;
+    TPasspState **states = nullptr;
+    int32_t *images = nullptr;
+    if (picker.ENUMPASSPORTS(&count, &states, &images) == 0 && states) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (!states[i])
+                continue;
+            auto p = std::make_unique<TJLgPassport>();
+            const TPasspHead &h = states[i]->Head;
+            p->StId = h.StationID;
+            p->Type = h.PasspType;
+            p->GrId = h.GroupID;
+            p->PsId = h.PasspID;
+            p->ImageIndex = images ? images[i] : -1;
+            p->Parent = &group;
+            if (picker.SPGETPASSPORTINFORMATION) {
+                TPasspState st{};
+                st.Head = h;
+                TPassportInfo info{};
+                if (picker.SPGETPASSPORTINFORMATION(&st, &info)) {
+                    if (info.Cipher)
+                        p->Cipher = platform::fromCp1251(info.Cipher);
+                    p->ValueType = st.ValueType;
+                }
+            }
+            group.Passports.push_back(std::move(p));
+        }
+    }
+    int32_t groups = 0;
+    TPickerTreeItem *items = nullptr;
+    if (picker.ENUMGROUPS2(&groups, &items) != 0 || !items || groups <= 0)
+        return true;
+    const size_t first = group.Groups.size();
+    for (int32_t i = 0; i < groups; ++i) {
+        auto g = std::make_unique<TPasspGroup>();
+        g->Name = items[i].Name ? platform::fromCp1251(items[i].Name) : std::string();
+        g->Kind = items[i].Type;
+        g->ImageIndex = items[i].ImageIndex;
+        g->Parent = &group;
+        group.Groups.push_back(std::move(g));
+    }
+    for (size_t i = first; i < group.Groups.size(); ++i) {
+        TPasspGroup &child = *group.Groups[i];
+        const std::string name = platform::toCp1251(child.Name);
+        if (picker.CHANGEBROWSEPOSITION(1, name.c_str()) != 0)
+            continue;
+        const bool ok = fillGroup(picker, child, error);
+        if (picker.CHANGEBROWSEPOSITION(0, nullptr) != 0 && ok) {
+            error = "не удалось вернуться из группы '" + child.Name + "'";
+            return false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+int32_t BuildPassportTree(TParamPicker &picker) {
+    std::string error;
+    if (!picker.CHANGEBROWSEPOSITION || !picker.ENUMPASSPORTS || !picker.ENUMGROUPS2)
+        error = "библиотека выбора параметров не загружена";
+    else {
+        picker.CHANGEBROWSEPOSITION(2, nullptr);
+        FreePassportTree();
+        PasspTree = new TPasspGroup();
+        try {
+            if (fillGroup(picker, *PasspTree, error))
+                return 0;
+        } catch (const std::exception &ex) {
+            error = ex.what();
+        }
+    }
+    ShowConfigMessage("Ошибка при построении дерева паспортов:\n" + error, "Ошибка!", 16);
+    return -1;
+}
+
+int32_t BuildPassportTree() { return BuildPassportTree(ParamPickerInstance()); }
+
+void FreePassportTree() {
+    delete PasspTree;
+    PasspTree = nullptr;
 }

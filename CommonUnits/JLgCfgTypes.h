@@ -18,6 +18,9 @@ class xml_node;
 class TJStation;
 class TJDB;
 class TDBGroup;
+class TJLgPassport;
+class TPasspGroup;
+class TParamPicker;
 
 // Kinds of archive database (element Type).
 enum : uint8_t { dbkOrdinary = 0, dbkBackLoading = 1, dbkMetering = 2, dbkDerived = 3, dbkManual = 4 };
@@ -152,7 +155,15 @@ class TDBParam {
     std::string ZoneName; // not stored
     TJDB *DB = nullptr;
     TDBGroup *Group = nullptr;
+    TJLgPassport *Passport = nullptr; // catalogue passport, none when not found
 
+    TDBParam() = default;
+    TDBParam(const TDBParam &) = default;
+    TDBParam &operator=(const TDBParam &) = default;
+    ~TDBParam(); // clears the passport's link when it points here
+    // Value type, texts and zone name from the parameter picker, when it is loaded and knows
+    // the passport.
+    void FillPassportInfo();
     void SaveToXML(pugi::xml_node node) const;
     void LoadFromXML(const pugi::xml_node &node);
 };
@@ -162,6 +173,10 @@ using TListDBGroups = std::vector<std::unique_ptr<TDBGroup>>;
 
 void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent);
 void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group);
+// Puts a catalogue passport into a list of the database (group: the list's group, or none).
+void AddPassport(TListDBParams &list, TJLgPassport *passport, TJDB *db, TDBGroup *group);
+// The parameter of the list linked to the passport, or none.
+TDBParam *FindByPassport(const TListDBParams &list, const TJLgPassport *passport);
 void SaveGroupsToXML(const TListDBGroups &list, pugi::xml_node parent);
 void LoadGroupsFromXML(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent);
 
@@ -218,6 +233,9 @@ class TJDB {
     bool HasUnnamed() const;
     int32_t CountParams() const;
     int32_t NextParamId();
+    // Links the imported parameters to their catalogue passports; drops (and reports) those
+    // whose passports are archived elsewhere already. Answers the number dropped.
+    int32_t LinkImportedParams();
     // Every parameter of the database and its groups, depth first, with its effective settings.
     void ForEachParam(const std::function<void(const TDBParam &, const TDBGroupCfg &)> &f) const;
 
@@ -270,3 +288,53 @@ void LoadProjectArchiveConfig(const std::string &projectFile, TListStations &sta
 
 // The project-wide station list used for the station addresses of connection groups.
 void SetArchiveStations(const TListStations *stations);
+
+// ---- passport catalogue ----
+
+class TJLgPassport {
+  public:
+    uint8_t StId = 0, Type = 1, GrId = 0;
+    uint16_t PsId = 0;
+    std::string Cipher = "Шифр не известен";
+    uint8_t ValueType = 0;
+    TPasspGroup *Parent = nullptr;
+    TDBParam *Param = nullptr; // the linked parameter
+    int32_t ImageIndex = -1;
+
+    TJLgPassport() = default;
+    TJLgPassport(const TJLgPassport &) = delete;
+    TJLgPassport &operator=(const TJLgPassport &) = delete;
+    ~TJLgPassport(); // clears the link of its parameter
+};
+
+using TListPassports = std::vector<std::unique_ptr<TJLgPassport>>;
+using TListPasspGroups = std::vector<std::unique_ptr<TPasspGroup>>;
+
+class TPasspGroup {
+  public:
+    std::string Name;
+    TListPassports Passports;
+    TListPasspGroups Groups;
+    TPasspGroup *Parent = nullptr;
+    int32_t ImageIndex = -1;
+    uint8_t Kind = 4;
+
+    int32_t Count() const;
+    // The passport with the parameter's station, type and number (and group for the controller
+    // types 222 and 223): own passports first, then the sub-groups depth first.
+    TJLgPassport *FindPassport(const TDBParam &param) const;
+    // Appends the passports of the group and its sub-groups that pass the catalogue filter.
+    void CollectPassports(std::vector<TJLgPassport *> &list) const;
+    bool HasMatching(int filter) const;
+    bool IsShown() const;
+    bool HasShownContent() const;
+};
+
+// The catalogue (null until built), its filter (0 all, 1 archived, 2 not archived).
+extern TPasspGroup *PasspTree;
+extern int PasspTreeFilter;
+// Builds the catalogue through the parameter picker (the program-wide one when none is given):
+// 0, or -1 after an error (shown; what was built stays).
+int32_t BuildPassportTree();
+int32_t BuildPassportTree(TParamPicker &picker);
+void FreePassportTree();
