@@ -1,20 +1,16 @@
 #pragma once
 // Where the Windows serial port "COM<n>" lives on this platform.
-#include <cstdlib>
 #include <string>
 
 namespace platform {
 
+// The project whose file maps the ports: section [SerialPorts], keys COM<n> = device path.
+// Programs and modules that work on a project set it once; empty forgets the mapping.
+void setSerialPortProject(const std::string &projectFile);
+
 // The device of port number n: the environment variable VERAN_COM<n> when it is set (a
-// pseudo-terminal in tests, a USB adapter on a station), else /dev/ttyS<n-1>; empty for n < 1
-// without a variable.
-inline std::string serialPortDevice(int n) {
-    const std::string var = "VERAN_COM" + std::to_string(n);
-    if (const char *v = std::getenv(var.c_str()); v && *v)
-        return v;
-    if (n < 1)
-        return {};
-    return "/dev/ttyS" + std::to_string(n - 1);
-}
+// pseudo-terminal in tests), else the project's [SerialPorts] COM<n>, else /dev/ttyS<n-1>; empty
+// for n < 1 without a mapping.
+std::string serialPortDevice(int n);
 
 } // namespace platform

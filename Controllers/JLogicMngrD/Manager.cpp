@@ -4,6 +4,7 @@
 #include "CommonUnits/HxDateTime.h"
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/VTDXML.h"
+#include "Platform/SerialPortName.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Guid.h"
 #include "Platform/IniFile.h"
@@ -266,6 +267,7 @@ int32_t Initialize(const TInitRecord *record) {
         return -2;
     }
     m.projectFolder = QFileInfo(QString::fromStdString(m.projectFile)).absolutePath().toStdString() + "/";
+    platform::setSerialPortProject(m.projectFile); // COM<n> devices of this project
     m.picker = std::make_unique<TParamPicker>(m.pickerFolder);
     if (!m.picker->Loaded()) {
         WriteLog(m.picker->LastError);
