@@ -4,7 +4,6 @@
 #include "Platform/FirebirdEnv.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <ibase.h>
