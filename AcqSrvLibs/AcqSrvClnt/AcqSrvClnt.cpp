@@ -681,7 +681,9 @@ public:
             if (!sameAddress(from, to))
                 continue; // not from the server we asked
             auto d = parse(buf.data(), size_t(got));
-            if (!d || d->header.requestId != id || d->header.command != (cmdWrite | kAnswerBit))
+            if (d && d->header.requestId != id)
+                continue; // the late answer of an earlier write
+            if (!d || d->header.command != (cmdWrite | kAnswerBit))
                 return WriteOutcome::WrongAnswer;
             if (d->header.status == stWriteRefused)
                 return WriteOutcome::Refused;

@@ -236,7 +236,7 @@ TEST_P(ClientWrites, CodesAndTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, ClientWrites,
-    ::testing::Values(WriteCase{"normal", 0, nullptr},
+    ::testing::Values(WriteCase{"normal", 0, nullptr}, WriteCase{"write_late_old_id", 0, nullptr},
                       WriteCase{"write_refuse", 8, "Сервер блокировал запись. Запрещенный IP-адрес клиента."},
                       WriteCase{"write_error", 8, "Сервер возвратил ошибку. Запись значения невозможна."},
                       WriteCase{"write_garbage", 7, "Неправильный формат пришедшего ответа"},

@@ -93,6 +93,8 @@ def main():
                     sock.sendto(b'\x01\x02\x03', peer)
                     continue
                 it = bytearray(items[0])
+                if scenario == 'write_late_old_id':  # an earlier write's answer comes first
+                    sock.sendto(header(WRITE | ANSWER, rid ^ 0x5555, station, 4, 0), peer)
                 if scenario == 'write_bad_state':
                     it[18] = 106
                 sock.sendto(header(WRITE | ANSWER, rid, station, 0, 1) + bytes(it), peer)
