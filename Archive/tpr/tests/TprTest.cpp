@@ -361,9 +361,9 @@ TEST(Logger, EdgesOfAPassportWriteTheCurrentValues) {
 
 TEST(Logger, ScheduleAndLongestPeriod) {
     // Parameter 1: periodic, only changes, but at least once a second; parameter 2 in a group of
-    // its own settings: a daily schedule item two seconds from now.
-    const QTime at = QTime::currentTime().addSecs(2);
-    if (at < QTime(0, 0, 5))
+    // its own settings: a daily schedule item four seconds from now (room for a slow set-up).
+    const QTime at = QTime::currentTime().addSecs(4);
+    if (at < QTime(0, 0, 5) || at > QTime(23, 59, 50))
         GTEST_SKIP() << "too close to midnight";
     ArchiveTestProject proj({{1, 0, 1, 0, 10}},
                             "<Cfg><WrOnPeriod>True</WrOnPeriod><WrOnPeriodCfg><PeriodMsec>100</PeriodMsec>"
@@ -376,17 +376,23 @@ TEST(Logger, ScheduleAndLongestPeriod) {
                                 "</StId><Type>1</Type><PsId>11</PsId><ValType>1</ValType></Par></Params></Grp>"
                                 "</Groups>",
                             "<NoBreakpoints>True</NoBreakpoints>");
+    double ran = 0;
     {
         LoggerRun run(proj.project.projectFile());
         TPasspState a = state(10, 5), b = state(11, 7);
+        const auto started = std::chrono::steady_clock::now();
         tpr().changed(&a);
         tpr().changed(&b);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+        // Until the schedule item has passed, whatever the set-up cost.
+        while (QTime::currentTime() < at.addMSecs(1300))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(tpr().waitIdle(5000), 0);
+        ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     std::vector<Entry> one = stored(proj.dbFile(), 1);
-    EXPECT_GE(one.size(), 3u); // the first value, then once a second although it did not change
-    EXPECT_LE(one.size(), 5u);
+    // The first value, then once a second although it did not change.
+    EXPECT_GE(one.size(), 3u);
+    EXPECT_LE(double(one.size()), ran + 2.0);
     std::vector<Entry> two = stored(proj.dbFile(), 2);
     ASSERT_EQ(two.size(), 1u);
     EXPECT_FLOAT_EQ(two[0].sample.Value.AsFloat, 7);
