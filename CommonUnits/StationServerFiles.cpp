@@ -309,7 +309,8 @@ WatchdogSettings TStationServerFiles::loadWatchdog() const {
 
 void TStationServerFiles::saveWatchdog(const WatchdogSettings &settings) const {
     platform::IniFile ini(watchdogPath());
-    ini.load();
+    if (!ini.load() && QFileInfo::exists(QString::fromStdString(watchdogPath())))
+        throw ServerFilesError("Ошибка чтения файла " + watchdogPath()); // keep its other keys
     ini.writeString("Cfg", "Use", settings.use ? "1" : "0");
     ini.writeInteger("Cfg", "Timeout", settings.timeout);
     ini.writeString("Cfg", "Config", settings.config);

@@ -100,7 +100,10 @@ bool SetProjectName(const std::string &fileName, const std::string &name) {
         if (fileName.empty())
             return false;
         platform::IniFile ini(fileName);
-        ini.load();
+        if (!ini.load() && QFileInfo::exists(QString::fromStdString(fileName))) {
+            platform::log::warning("SetProjectName: cannot read " + fileName); // never overwrite it blind
+            return false;
+        }
         ini.writeString("Info", "ProjectName", name);
         std::string error;
         if (!ini.save(&error)) {

@@ -265,7 +265,13 @@ double IniFile::readFloat(std::string_view section, std::string_view key, double
     return ec == std::errc() && stop == end ? d : def;
 }
 
-void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view rawValue) {
+    // A line break inside a value would become keys or sections of its own when read again.
+    std::string cleaned(rawValue);
+    for (char &c : cleaned)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    const std::string_view value = cleaned;
     long k = findKey(section, key);
     if (k >= 0) {
         Line &l = lines_[static_cast<size_t>(k)];

@@ -38,22 +38,26 @@ __attribute__((noinline)) static void SrvAddToLog(const char *text, const void *
     });
 }
 
+// The callbacks modules call: no exception may go back into a module.
 static int32_t SrvReadPassport(TPasspState *state) {
-    ServerCore *s = g_current.load();
-    if (!s) {
-        return -1;
-    }
-    return s->router().read(state);
+    return platform::guardedCall("SrvReadPassport", "AcqServer", int32_t(-666), [&]() -> int32_t {
+        ServerCore *s = g_current.load();
+        return s ? s->router().read(state) : -1;
+    });
 }
 
 static int32_t SrvWritePassport(TPasspState *state) {
-    ServerCore *s = g_current.load();
-    return s ? s->router().write(state) : -1;
+    return platform::guardedCall("SrvWritePassport", "AcqServer", int32_t(-666), [&]() -> int32_t {
+        ServerCore *s = g_current.load();
+        return s ? s->router().write(state) : -1;
+    });
 }
 
 static char *SrvReadPassportString(TPasspState *state) {
-    ServerCore *s = g_current.load();
-    return s ? s->router().readString(state) : nullptr;
+    return platform::guardedCall("SrvReadPassportString", "AcqServer", static_cast<char *>(nullptr), [&]() -> char * {
+        ServerCore *s = g_current.load();
+        return s ? s->router().readString(state) : nullptr;
+    });
 }
 
 static void SrvFreeString(char *text) {
@@ -61,14 +65,20 @@ static void SrvFreeString(char *text) {
 }
 
 static void SrvParamChanged(const TPasspState *state) {
-    ServerCore *s = g_current.load();
-    if (s && state)
-        s->broadcaster().post(*state);
+    platform::guardedCall("SrvParamChanged", "AcqServer", 0, [&] {
+        ServerCore *s = g_current.load();
+        if (s && state)
+            s->broadcaster().post(*state);
+        return 0;
+    });
 }
 
 static const char *SrvGetPassportError(const TPasspState *state) {
-    ServerCore *s = g_current.load();
-    return s ? s->router().errorText(state) : nullptr;
+    return platform::guardedCall("SrvGetPassportError", "AcqServer", static_cast<const char *>(nullptr),
+                                 [&]() -> const char * {
+        ServerCore *s = g_current.load();
+        return s ? s->router().errorText(state) : nullptr;
+    });
 }
 }
 

@@ -145,3 +145,13 @@ TEST(IniFile, RealsIgnoreTheNumericLocale) {
     EXPECT_DOUBLE_EQ(bad, 7);
     EXPECT_DOUBLE_EQ(empty, 7);
 }
+
+TEST(IniFile, LineBreaksInAValueCannotMakeKeys) {
+    IniFile ini;
+    ini.writeString("S", "Name", "a\r\n[Other]\nKey=1");
+    EXPECT_EQ(ini.readString("S", "Name"), "a  [Other] Key=1");
+    IniFile again;
+    again.loadFromBytes(ini.toBytes());
+    EXPECT_FALSE(again.hasSection("Other"));
+    EXPECT_EQ(again.keys("S"), (std::vector<std::string>{"Name"}));
+}
