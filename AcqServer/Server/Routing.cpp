@@ -165,14 +165,16 @@ Router::Route Router::resolve(const TPasspHead &head) const {
     return {m ? RouteTarget::Passports : RouteTarget::NoTarget, m, nullptr};
 }
 
-int32_t Router::read(TPasspState *state) {
+// Reads and writes take the same route; only the entry point at its end differs.
+int32_t Router::dispatch(TPasspState *state, bool writing) {
     if (!state)
         return -1;
     ReadGuard guard;
     const Route r = resolve(state->Head);
     switch (r.target) {
     case RouteTarget::Proxy:
-        return platform::guardedCall("ReadPassport", "proxy", int32_t(-666), [&] { return r.proxy->read(*state); });
+        return platform::guardedCall(writing ? "WritePassport" : "ReadPassport", "proxy", int32_t(-666),
+                                     [&] { return writing ? r.proxy->write(*state) : r.proxy->read(*state); });
     case RouteTarget::WrongStation:
         setOutcome(state, kStatusWrongStation);
         return kSrvWrongStation;
@@ -183,39 +185,17 @@ int32_t Router::read(TPasspState *state) {
         break;
     }
     PLUGIN *m = r.module;
-    if (!m->READPASSPORT) {
+    const TREADPASSPORT entry = writing ? m->WRITEPASSPORT : m->READPASSPORT;
+    if (!entry) {
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
     }
-    return platform::guardedCall("READPASSPORT", m->name().c_str(), int32_t(-666),
-                                 [&] { return m->READPASSPORT(state); });
+    return platform::guardedCall(writing ? "WRITEPASSPORT" : "READPASSPORT", m->name().c_str(), int32_t(-666),
+                                 [&] { return entry(state); });
 }
 
-int32_t Router::write(TPasspState *state) {
-    if (!state)
-        return -1;
-    ReadGuard guard;
-    const Route r = resolve(state->Head);
-    switch (r.target) {
-    case RouteTarget::Proxy:
-        return platform::guardedCall("WritePassport", "proxy", int32_t(-666), [&] { return r.proxy->write(*state); });
-    case RouteTarget::WrongStation:
-        setOutcome(state, kStatusWrongStation);
-        return kSrvWrongStation;
-    case RouteTarget::NoTarget:
-        setOutcome(state, kStatusNoTarget);
-        return kSrvNoTarget;
-    default:
-        break;
-    }
-    PLUGIN *m = r.module;
-    if (!m->WRITEPASSPORT) {
-        setOutcome(state, kStatusNoTarget);
-        return kSrvNoTarget;
-    }
-    return platform::guardedCall("WRITEPASSPORT", m->name().c_str(), int32_t(-666),
-                                 [&] { return m->WRITEPASSPORT(state); });
-}
+int32_t Router::read(TPasspState *state) { return dispatch(state, false); }
+int32_t Router::write(TPasspState *state) { return dispatch(state, true); }
 
 char *Router::readString(TPasspState *state) {
     if (!state)

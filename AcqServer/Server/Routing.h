@@ -57,6 +57,7 @@ class Router {
     static const char *serverStatusText(uint8_t status);
 
   private:
+    int32_t dispatch(TPasspState *state, bool writing);
     struct Route {
         RouteTarget target;
         PLUGIN *module;    // Controller, Passports
