@@ -302,6 +302,24 @@ int32_t writeChecks(TPasspState *p, CfgPtr &c, int &item) {
     }
     return 0;
 }
+
+// Sends the value to the controller (service passport or parameter) and records the outcome in
+// the record; serviceFailed / paramFailed are the caller's results for a refused write.
+int32_t sendWrite(TPasspState *p, const CfgPtr &c, int item, TextValue &v, int32_t serviceFailed,
+                  int32_t paramFailed) {
+    int64_t t = p->Time;
+    if (p->Head.PasspType == 223) {
+        if (CtrlWriteServiceParam(c, p->Head.PasspID, v, t) < 0)
+            return serviceFailed;
+    } else {
+        const TPAAItem &it = c->Params[size_t(item)];
+        if (CtrlWriteParam(c, it.Address, it.PasspID, v, t) < 0)
+            return paramFailed;
+    }
+    p->Quality = v.v.Quality;
+    setStatus(p, v.v.Quality == kGood ? 0 : 43);
+    return 0;
+}
 } // namespace
 
 int32_t WritePassport(TPasspState *p) {
@@ -351,18 +369,7 @@ int32_t WritePassport(TPasspState *p) {
         }
         v.v.Quality = p->State <= 10 ? kGood : 0;
         setStatus(p, 106);
-        int64_t t = p->Time;
-        if (p->Head.PasspType == 223) {
-            if (CtrlWriteServiceParam(c, p->Head.PasspID, v, t) < 0)
-                return -7;
-        } else {
-            const TPAAItem &it = c->Params[size_t(item)];
-            if (CtrlWriteParam(c, it.Address, it.PasspID, v, t) < 0)
-                return -8;
-        }
-        p->Quality = v.v.Quality;
-        setStatus(p, v.v.Quality == kGood ? 0 : 43);
-        return 0;
+        return sendWrite(p, c, item, v, -7, -8);
     } catch (...) {
         setStatus(p, 109);
         return -666;
@@ -381,18 +388,7 @@ int32_t WritePassportString(TPasspState *p, const char *text) {
         v.v.Quality = kGood;
         v.v.setType(jlogiccfg::kString);
         v.text = platform::fromCp1251(text);
-        int64_t t = p->Time;
-        if (p->Head.PasspType == 223) {
-            if (CtrlWriteServiceParam(c, p->Head.PasspID, v, t) < 0)
-                return -6;
-        } else {
-            const TPAAItem &it = c->Params[size_t(item)];
-            if (CtrlWriteParam(c, it.Address, it.PasspID, v, t) < 0)
-                return -7;
-        }
-        p->Quality = v.v.Quality;
-        setStatus(p, v.v.Quality == kGood ? 0 : 43);
-        return 0;
+        return sendWrite(p, c, item, v, -6, -7);
     } catch (...) {
         setStatus(p, 109);
         return -666;
