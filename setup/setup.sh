@@ -35,7 +35,7 @@ configure_build() {
 }
 
 build_all() {
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
+  cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "$@"
 }
 
 install_packages
