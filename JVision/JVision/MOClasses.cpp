@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QMap>
 #include <algorithm>
 #include <cstring>
@@ -106,6 +105,14 @@ int TMOClassList::IndexOf(const TMOClass *cls) const {
     return -1;
 }
 
+void TMOClassList::Remove(const TMOClass *cls) {
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+        if (it->get() == cls) {
+            items_.erase(it);
+            return;
+        }
+}
+
 TMOClassList &LoadedMOClasses() {
     static TMOClassList list;
     return list;
@@ -143,12 +150,47 @@ QByteArray IconToIcoBytes(const QIcon &icon) {
         if (s.width() <= 48 && s.height() <= 48)
             size = s;
     const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "ico");
-    if (!writer.write(image))
+    if (image.isNull())
         return {};
+    // One 32-bit image with its alpha and an empty mask, every byte written (the same icon gives
+    // the same bytes, so two registration runs write the same catalogue).
+    const int w = image.width(), h = image.height();
+    const int maskRow = ((w + 31) / 32) * 4;
+    const quint32 pixelBytes = static_cast<quint32>(w * h * 4);
+    const quint32 maskBytes = static_cast<quint32>(maskRow * h);
+    QByteArray bytes;
+    auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put16(0);
+    put16(1);
+    put16(1);
+    bytes.append(char(w >= 256 ? 0 : w)).append(char(h >= 256 ? 0 : h)).append(char(0)).append(char(0));
+    put16(1);
+    put16(32);
+    put32(40 + pixelBytes + maskBytes);
+    put32(22);
+    put32(40);
+    put32(static_cast<quint32>(w));
+    put32(static_cast<quint32>(2 * h));
+    put16(1);
+    put16(32);
+    put32(0);
+    put32(pixelBytes + maskBytes);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0);
+    for (int y = h - 1; y >= 0; --y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = line[x];
+            bytes.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    }
+    bytes.append(QByteArray(static_cast<qsizetype>(maskBytes), '\0'));
     return bytes;
 }
 
@@ -380,10 +422,13 @@ bool LoadMOBPL(const QString &fileName) {
     QString why;
     if (!jv::packageFileTrusted(folder, fileName, &why)) {
         logLine(QStringLiteral("Пакет ") + fileName + QStringLiteral(" не загружен: ") + why);
-        throw EPackageError(why.toStdString());
+        return false;
     }
-    if (!p->Module.load(QFile::encodeName(folder + fileName).toStdString(), platform::Module::NoDelete))
-        throw EPackageError(p->Module.error());
+    if (!p->Module.load(QFile::encodeName(folder + fileName).toStdString(), platform::Module::NoDelete)) {
+        logLine(QStringLiteral("Пакет ") + fileName + QStringLiteral(" не загружен: ") +
+                QString::fromStdString(p->Module.error()));
+        return false;
+    }
     p->Module.keepLoaded();
     auto registerAll = p->Module.function<TRegisterAllMnemoClassesProc>("REGISTERALLMNEMOCLASSES");
     bool registered = false;

@@ -39,7 +39,7 @@ class TMOClass {
     int NameCounter = 0;             // default names while a mimic is read
 
     // LoadMOBPL(FileName), then the class reference by ClassName from the class registry.
-    // False when the package is not usable; EPackageError when it cannot be loaded.
+    // False when the package is not usable; EPackageError when its registration fails.
     bool LoadPackage();
     void ReleasePackage();
 };
@@ -54,6 +54,7 @@ class TMOClassList {
     TMOClass *FindByClassName(const QString &className) const;
     TMOClass *FindByID(const TGUID &id) const;
     int IndexOf(const TMOClass *cls) const;
+    void Remove(const TMOClass *cls);
 
   private:
     std::vector<std::unique_ptr<TMOClass>> items_;
@@ -106,8 +107,9 @@ struct TMOBPL {
 };
 const std::vector<std::unique_ptr<TMOBPL>> &MOBPLList();
 
-// Counts the package up, loading and registering it first; false for a package whose
-// registration failed earlier in the run; EPackageError when it cannot be loaded or registered.
+// Counts the package up, loading and registering it first. False when the file cannot be loaded
+// (or is not trusted) and for a package whose registration failed earlier in the run;
+// EPackageError with an empty text when its registration fails now.
 bool LoadMOBPL(const QString &fileName);
 void ReleaseMOBPL(const QString &fileName);
 // Project close: DEINITMOBPL of every loaded package (last first), then the list is emptied; the

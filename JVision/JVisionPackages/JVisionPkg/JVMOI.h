@@ -188,7 +188,8 @@ using TRegisterMOClassProc = bool (*)(TGUID classId, const QMetaObject *moClass,
                                       const QString &comments, const QIcon *icon, const QString &palettePage);
 
 // The exports of packages (extern "C", the only symbols of default visibility of a package; every
-// body catches everything and answers its failure value).
+// body catches everything and answers its failure value). JVISION_EXPORT marks them.
+#define JVISION_EXPORT extern "C" __attribute__((visibility("default")))
 // Object packages: REGISTERALLMNEMOCLASSES (required; host is nullptr during a registration run),
 // INITMOBPL and DEINITMOBPL (optional).
 using TRegisterAllMnemoClassesProc = bool (*)(TRegisterMOClassProc registerProc, TJVControl *host);
