@@ -148,7 +148,9 @@ std::optional<QString> valueText(const QMetaProperty &p, const QVariant &v) {
     case PropKind::Int64: return QString::number(v.toLongLong());
     case PropKind::UInt: return QString::number(v.toULongLong());
     case PropKind::Real:
-        return realText(p.metaType().id() == QMetaType::Float ? static_cast<double>(v.toFloat()) : v.toDouble());
+        if (p.metaType().id() == QMetaType::Float)
+            return realText(v.toFloat());
+        return realText(v.toDouble());
     case PropKind::String: return v.toString();
     case PropKind::Passp:
         if (TPasspHeadObject *h = passpObject(v))

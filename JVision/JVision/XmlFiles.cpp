@@ -165,6 +165,17 @@ QString realText(double v) {
     return QString::fromLatin1(buf, r.ptr - buf);
 }
 
+QString realText(float v) {
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    char buf[64];
+    const float a = std::fabs(v);
+    const bool plain = a == 0 || (a >= 1e-5f && a < 1e15f);
+    const auto r = plain ? std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::scientific);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
 std::optional<double> parseReal(const QString &text) {
     std::string s = text.trimmed().toStdString();
     if (s.empty())

@@ -45,6 +45,8 @@ QString boolText(bool v);
 // "True"/"False" in any letter case; nothing else.
 std::optional<bool> parseBool(const QString &text);
 QString realText(double v);
+// A float in the shortest text that reads back to the same float.
+QString realText(float v);
 // "." or "," as the separator, exponents, blanks around; nothing for any other text.
 std::optional<double> parseReal(const QString &text);
 // Decimal, optional sign, blanks around.
