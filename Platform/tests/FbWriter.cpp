@@ -1,7 +1,11 @@
 // Test helper: inserts rows into an embedded database from its own process.
-//   FbWriter <database> <tag> <rows>
+//   FbWriter <database> <tag> <rows> [after-sigterm]
+// With "after-sigterm" it attaches, says "attached", and inserts the rows when SIGTERM arrives.
 #include "Platform/FirebirdEnv.h"
+#include "Platform/TerminationSignals.h"
 
+#include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,10 @@ int main(int argc, char **argv) {
         tag = raw;
     }
     int rows = std::atoi(argv[3]);
+    const bool afterSignal = argc > 4 && std::strcmp(argv[4], "after-sigterm") == 0;
+    QCoreApplication app(argc, argv);
+    platform::TerminationSignals stop({SIGTERM});
+    QObject::connect(&stop, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     char dpb[64];
@@ -46,6 +54,11 @@ int main(int argc, char **argv) {
     d += 7;
     if (isc_attach_database(status, 0, db_name, &db, static_cast<short>(d - dpb), dpb))
         fail(status, "attach");
+    if (afterSignal) {
+        std::printf("attached\n");
+        std::fflush(stdout);
+        app.exec();
+    }
     for (int i = 0; i < rows; ++i) {
         isc_tr_handle tr = 0;
         if (isc_start_transaction(status, &tr, 1, &db, 0, nullptr))
