@@ -3,7 +3,7 @@
 #include "EventsClient.h"
 
 #include "EventsIpc.h"
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Jevstypes.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
@@ -113,7 +113,7 @@ struct Library {
 };
 
 std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto r = db.query(sql);
     db.commit();
