@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     int lines = argc > 2 ? std::atoi(argv[2]) : 100000;
     QTemporaryDir dir;
-    qputenv("VERAN_JEVENTS_SOCKET_DIR", (dir.path() + "/sockets").toLocal8Bit());
+    qputenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit());
 
     std::printf("Events recording path, %d events per client, main and reserve database (embedded engine)\n", n);
     auto [plainRow, plainBatch] = plainInsert((dir.path() + "/Plain.fdb").toStdString(), n);
