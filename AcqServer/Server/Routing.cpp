@@ -241,10 +241,13 @@ void Router::freeString(char *text) {
 const char *Router::serverStatusText(uint8_t status) {
     static const std::string noTarget = platform::toCp1251("Контроллер с запрашиваемым адресом не найден");
     static const std::string wrongStation = platform::toCp1251("Параметр запрашивается не у своей станции");
+    static const std::string unknownError = platform::toCp1251("Неизвестная ошибка");
     if (status == kStatusNoTarget)
         return noTarget.c_str();
     if (status == kStatusWrongStation)
         return wrongStation.c_str();
+    if (status == kStatusUnknownError)
+        return unknownError.c_str();
     return nullptr;
 }
 

@@ -32,6 +32,7 @@ struct ClientProxy::Api {
     decltype(&NEEDSTART) needStart = nullptr;
     decltype(&WRITEPASSPORT) write = nullptr;
     decltype(&GETPASSPORTERROR) error = nullptr;
+    decltype(&GETPASSPORTERRORNOW) errorNow = nullptr;
     decltype(&COPYPASSPORTSTATE) copy = nullptr;
 };
 
@@ -57,6 +58,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
                                             {"NEEDSTART", true, platform::slotOf(a.needStart)},
                                             {"WRITEPASSPORT", true, platform::slotOf(a.write)},
                                             {"GETPASSPORTERROR", true, platform::slotOf(a.error)},
+                                            {"GETPASSPORTERRORNOW", true, platform::slotOf(a.errorNow)},
                                             {"COPYPASSPORTSTATE", true, platform::slotOf(a.copy)}});
     if (!missing.empty()) {
         error_ = "Не все функции найдены в библиотеке AcqSrvClnt.dll";
@@ -197,12 +199,31 @@ int32_t ClientProxy::write(TPasspState &state) {
         state.State = kStatusWrongStation;
         return kSrvWrongStation;
     }
+    const TPasspHead head = state.Head;
     TPasspState copy = state;
-    int32_t r = api_->write(0, &copy);
-    if (r != 0)
-        return -r; // the client library's code, negative: the write did not reach the passport
-    state = copy;
-    return 0;
+    copy.Quality = 0;
+    copy.State = 0; // the other server's answer sets them
+    const int32_t r = api_->write(0, &copy);
+    if (r == 0) {
+        state = copy;
+        state.Head = head;
+        return 0;
+    }
+    // Negative: the write did not reach the passport. The state tells why.
+    if (r == 8 && copy.State >= 5) {
+        // The other station's module refused it: its state, whose text is asked of that
+        // station now, so that this server's error texts give it at once.
+        state = copy;
+        state.Head = head;
+        api_->errorNow(0, &state);
+    } else if (r == 10) {
+        state.Quality = kQualityNoAnswer;
+        state.State = psNoServer;
+    } else {
+        state.Quality = 0;
+        state.State = kStatusUnknownError;
+    }
+    return -r;
 }
 
 bool ClientProxy::reachable(uint8_t station) const {

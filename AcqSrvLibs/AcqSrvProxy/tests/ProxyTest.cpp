@@ -26,6 +26,7 @@ std::string ask(uint16_t port, int station, const QStringList &args, const char 
 const char *kCatalogue = R"(<?xml version="1.0" encoding="windows-1251"?>
 <TagCalc><PasspType Id="1" Name="T"><Group Id="0" Name="G">
 <Passport Id="7" Cipher="P7" Name="Удалённый" Kind="1" Value="77"/>
+<Passport Id="8" Cipher="P8" Name="Только чтение" Kind="1" Writable="0" Value="8"/>
 </Group></PasspType></TagCalc>
 )";
 
@@ -70,6 +71,10 @@ TEST(Proxy, ReadsAndWritesOfAnotherStationGoThroughItsServer) {
         answer = ask(portA, 5, {"read", "7"});
     }
     EXPECT_EQ(answer, "cmd=a000 id=4242 status=0 count=1 7:0:12.5");
+    // The other station refuses a control: its module's state comes back, and this server gives
+    // its text at once (asked of station 5 while the write waited).
+    EXPECT_EQ(ask(portA, 5, {"write", "8", "1"}), "cmd=b000 id=4242 status=5 count=1 8:106:1");
+    EXPECT_EQ(ask(portA, 5, {"text", "106"}), "cmd=a100 id=4242 status=0 count=1 1:106:0 text=Ошибка при записи параметра");
     // A station nobody lists: the server says so (status 107 on the passport).
     EXPECT_EQ(ask(portA, 9, {"read", "7"}), "cmd=a000 id=4242 status=0 count=1 7:107:0");
 }
