@@ -57,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"FreeRead=allow\r\nFreeWrite=no", "127.0.0.9", true, false}, // unlisted
                       PermissionCase{"FreeRead=no\r\nFreeWrite=no", "127.0.0.9", false, false},
                       PermissionCase{"FreeRead=no\r\nFreeWrite=allow", "127.0.0.9", false, true},
-                      PermissionCase{"", "127.0.0.9", true, false})); // defaults: read allow, write no
+                      PermissionCase{"", "127.0.0.9", true, false}, // defaults: read allow, write no
+                      // The proxy server through which this server is reached reads and writes.
+                      PermissionCase{"FreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8", "127.0.0.8", true, true},
+                      PermissionCase{"FreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8", "127.0.0.9", false, false},
+                      PermissionCase{"IgnoreLocalSettings=1\r\nFreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8",
+                                     "127.0.0.8", false, false})); // local keys ignored: no proxy
 
 TEST(RequestPermissionsLocal, ListedLocalStationUsesItsOwnSection) {
     TempProject p;
