@@ -585,7 +585,11 @@ void readDocument(QByteArray bytes, Workbook &wb) {
         if (pugi::xml_node s = root.child("Script")) {
             QString lang = strAttr(s, "Language");
             templ->setScriptLanguage(lang.isEmpty() ? QStringLiteral("VBScript") : lang);
-            templ->setScriptText(QString::fromUtf8(s.child_value()));
+            std::string text; // a "]]>" in the script splits it over several sections
+            for (pugi::xml_node c = s.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_cdata || c.type() == pugi::node_pcdata)
+                    text += c.value();
+            templ->setScriptText(QString::fromStdString(text));
         }
     } else if (root.child("Script")) {
         refuse("a script in a workbook");
