@@ -16,15 +16,6 @@
 
 namespace platform::report {
 
-// Gives the document code the worksheets' shared data.
-struct DocumentAccess {
-    static const SheetData &data(const Worksheet &ws) { return *ws.m_data; }
-    static SheetData &data(Worksheet &ws) {
-        ws.detach();
-        return *ws.m_data;
-    }
-};
-
 namespace {
 
 constexpr const char *kVersion = "1";
@@ -186,7 +177,7 @@ void writeLine(Out &o, const char *element, int index, const LineRecord &r, bool
 }
 
 void writeWorksheet(Out &o, const Worksheet &ws, const StyleTable &styles, bool isTemplate) {
-    const SheetData &d = DocumentAccess::data(ws);
+    const SheetData &d = SheetAccess::data(ws);
     o.raw("<Worksheet").attr("Name", d.name).attr("Title", d.title);
     o.attr("DefaultColumnWidth", d.defaultColumnWidth).attr("DefaultRowHeight", d.defaultRowHeight);
     if (isTemplate)
@@ -490,7 +481,7 @@ void readRanges(const pugi::xml_node &list, const std::vector<std::uint32_t> &st
 }
 
 void readWorksheet(const pugi::xml_node &n, Worksheet &ws, bool isTemplate, std::unordered_set<QString> &bandNames) {
-    SheetData &d = DocumentAccess::data(ws);
+    SheetData &d = SheetAccess::edit(ws);
     d.name = strAttr(n, "Name");
     if (!isIdentifier(d.name))
         refuse("bad worksheet name");

@@ -77,4 +77,14 @@ struct SheetData {
     int appendRange(const Range &range);
 };
 
+// The layer's own code (documents, engine, writers) reaches a worksheet's data through this.
+struct SheetAccess {
+    static const SheetData &data(const Worksheet &ws) { return *ws.m_data; }
+    static SheetData &edit(Worksheet &ws) {
+        ws.detach();
+        return *ws.m_data;
+    }
+    static void changed(Worksheet &ws) { ws.changed(); }
+};
+
 } // namespace platform::report

@@ -173,7 +173,7 @@ class Worksheet {
   private:
     friend class Workbook;
     friend class Template;
-    friend struct DocumentAccess;
+    friend struct SheetAccess;
     Worksheet(Workbook *owner, std::shared_ptr<SheetData> data);
     SheetData &edit(); // detaches shared data and notes a change
     void changed();
@@ -240,7 +240,7 @@ class Workbook {
 
   private:
     friend class Worksheet;
-    friend struct DocumentAccess;
+    friend struct SheetAccess;
     Kind m_kind = Kind::Workbook;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     int m_active = -1;
