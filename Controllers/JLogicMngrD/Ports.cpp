@@ -70,7 +70,7 @@ int LockPort(int port, int timeoutMs, StopEvent *stop) {
             return -1;
         }
         if (stop)
-            stop->wait(10);
+            stop->waitStop(10);
         else
             ::usleep(10000);
     }

@@ -241,7 +241,7 @@ void TWorkThread::Execute() {
                     break;
                 wait = int(std::min<int64_t>(left, 1000));
             }
-            WaitMs(wait);
+            WaitRequest(wait);
         }
         lastStart = monotonicMs();
         if (stopped())
@@ -255,7 +255,7 @@ void TWorkThread::Execute() {
             CloseAndReport(rc);
         }
         while (sessions_ > 0 && !stopped())
-            WaitMs(10);
+            WaitRequest(10);
         if (stopped())
             break;
         if (rc == 0) {
@@ -383,7 +383,7 @@ int TWorkThread::PollCycle(int &readCount) {
         state_ = 6;
         const int64_t until = monotonicMs() + 5000;
         while (!recordsPending_ && sessions_ > 0 && !stopped() && monotonicMs() < until)
-            WaitMs(10);
+            WaitRequest(10);
         if (!recordsPending_)
             break;
         if (RequestRecords() != 0)

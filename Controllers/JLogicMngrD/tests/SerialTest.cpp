@@ -90,6 +90,7 @@ struct SerialManager {
     int32_t (*SETCURRENTSTATION)(int32_t) = nullptr;
     int32_t (*STARTCONTROLLER)(int32_t) = nullptr;
     int32_t (*READPASSPORT)(TPasspState *) = nullptr;
+    int32_t (*WRITEPASSPORT)(TPasspState *) = nullptr;
     int32_t (*SETCOMPORTD)(int32_t) = nullptr;
     testing_support::TempProject project;
     TEventsFunctions events{};
@@ -103,6 +104,7 @@ struct SerialManager {
                               {"SETCURRENTSTATION", true, platform::slotOf(SETCURRENTSTATION)},
                               {"STARTCONTROLLER", true, platform::slotOf(STARTCONTROLLER)},
                               {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
+                              {"WRITEPASSPORT", true, platform::slotOf(WRITEPASSPORT)},
                               {"SETCOMPORTD", true, platform::slotOf(SETCOMPORTD)}});
         qputenv("VERAN_COM3", QByteArray::fromStdString(device));
         project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings));
@@ -163,6 +165,68 @@ TEST(SerialLink, ModemAnswers) {
         EXPECT_TRUE(serialLogged(c.logLine)) << c.answer;
         EXPECT_TRUE(serialLogged("Команда - Позвонить на 8912345")) << c.answer;
     }
+}
+
+// The modem commands the scripted modem printed, with the seconds they arrived at.
+std::vector<std::pair<std::string, double>> modemTrace(QProcess &p, QByteArray &pending) {
+    std::vector<std::pair<std::string, double>> out;
+    pending += p.readAllStandardOutput();
+    int nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
+        pending.remove(0, nl + 1);
+        const int space = line.lastIndexOf(' ');
+        if (space > 0)
+            out.emplace_back(line.left(space).toStdString(), line.mid(space + 1).toDouble());
+    }
+    return out;
+}
+
+TEST(SerialLink, WritesDuringTheHangUpKeepItsGuardTimes) {
+    PtyPair pty;
+    SerialController sim(pty.b(), {"--modem", "CONNECT"});
+    SerialManager mgr(pty.a(), "<UseModem>True</UseModem><PhoneString>8-912-345</PhoneString>"
+                               "<HangUpSec>3</HangUpSec><RedialCnt>1</RedialCnt>");
+    std::atomic<int> rc{1};
+    std::thread poll([&] { rc = mgr.STARTCONTROLLER(4); });
+    // Once the hang-up has begun ("+++"), a client keeps writing until the modem sees ATH.
+    QByteArray pending;
+    double plus = -1, ath = -1;
+    std::atomic<bool> writing{false}, done{false};
+    std::thread writer([&] {
+        while (!done) {
+            if (writing) {
+                TPasspState s{};
+                s.Head = {0, 223, 4, 7};
+                setAnalogValue(s, 30.0f);
+                mgr.WRITEPASSPORT(&s);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    for (int i = 0; i < 300 && ath < 0; ++i) {
+        sim.p.waitForReadyRead(50);
+        for (const auto &[command, at] : modemTrace(sim.p, pending)) {
+            if (command == "+++" && plus < 0) {
+                plus = at;
+                TPasspState p{};
+                p.Head = {0, 222, 4, 1};
+                setAnalogValue(p, 8.0f);
+                EXPECT_EQ(mgr.WRITEPASSPORT(&p), 0);
+                writing = true;
+            } else if (command == "ATH" && plus >= 0) {
+                ath = at;
+            }
+        }
+    }
+    done = true;
+    writer.join();
+    poll.join();
+    EXPECT_EQ(rc.load(), 0);
+    ASSERT_GE(plus, 0) << "no hang-up seen";
+    ASSERT_GE(ath, 0) << "no ATH seen";
+    // The guard time after "+++" is one second whatever the clients do meanwhile.
+    EXPECT_GE(ath - plus, 0.95);
 }
 
 TEST(SerialLink, DialStringOutsideTheDialAlphabetIsRefused) {
