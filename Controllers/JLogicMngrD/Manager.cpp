@@ -21,6 +21,14 @@ Module &module() {
     return m;
 }
 
+Module::~Module() {
+    // The threads read the records and this state while they run: they end before either goes.
+    try {
+        shutdownThreads();
+    } catch (...) {
+    }
+}
+
 namespace {
 void initializeMarker() {}
 } // namespace

@@ -289,6 +289,32 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     EXPECT_EQ(mgr.DEINITIALIZE(nullptr), 0);
 }
 
+// A dispatcher that never calls DEINITIALIZE: the process leaves (or unloads the library) while a
+// polling thread runs. The manager and the program are built with AddressSanitizer.
+TEST(Exit, WithoutDeinitializeIsClean) {
+    ControllerSimulator sim(5, 4);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(5, "Котёл", sim.port())));
+    for (const QString mode : {"", "unload"}) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        probe.setProcessEnvironment(env);
+        QStringList args{QString::fromStdString(testing_support::binDir() + "/asan/VrLogicMngrD.so"),
+                         QString::fromStdString(project.projectFile()), "5"};
+        if (!mode.isEmpty())
+            args << mode;
+        probe.start(QString::fromStdString(testing_support::binDir() + "/JLogicMngrExitProbe"), args);
+        ASSERT_TRUE(probe.waitForFinished(60000)) << mode.toStdString();
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        const QString err = QString::fromUtf8(probe.readAllStandardError());
+        EXPECT_TRUE(out.contains("leaving without DEINITIALIZE")) << mode.toStdString() << err.toStdString();
+        EXPECT_FALSE(err.contains("AddressSanitizer")) << mode.toStdString() << "\n" << err.toStdString();
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << mode.toStdString();
+        EXPECT_EQ(probe.exitCode(), 0) << mode.toStdString();
+    }
+}
+
 TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
     ControllerSimulator sim(5, 4);
     sim.setFloat(0, 12.5f);
