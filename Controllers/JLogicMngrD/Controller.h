@@ -167,6 +167,8 @@ class TWorkThread : public TController {
 
     std::atomic<bool> writePending_{false}, polling_{false}, linkChange_{false}, recordsPending_{false};
     std::atomic<bool> abort_{false};
+    // A session opened while a cycle closes (state 7) asks for the next cycle.
+    std::atomic<bool> repoll_{false};
     std::atomic<int> state_{0};
     bool linkOpen_ = false;
     std::vector<TCtrlValue> pub_, work_;

@@ -163,6 +163,11 @@ int TWorkThread::BeginHistory() {
         }
         if (s == 1 && !polling_)
             RequestPoll(true);
+        // A closing cycle serves no new session: like an idle thread, it is asked for another.
+        if (s == 7 && !repoll_) {
+            repoll_ = true;
+            wakeUp();
+        }
         if (s == 5 || s == 6)
             return 0;
         clientWait(10);
@@ -232,7 +237,7 @@ void TWorkThread::Execute() {
     int64_t lastStart = monotonicMs() - 24 * 3600 * 1000LL;
     while (!stopped()) {
         state_ = 1;
-        while (!stopped() && !linkChange_ && !writePending_ && !polling_) {
+        while (!stopped() && !linkChange_ && !writePending_ && !polling_ && !repoll_) {
             int wait = 10000;
             if (periodic) {
                 const int32_t period = std::max<int32_t>(GetServiceValue(7), 100);
@@ -246,6 +251,7 @@ void TWorkThread::Execute() {
         lastStart = monotonicMs();
         if (stopped())
             break;
+        repoll_ = false; // this cycle serves the sessions that asked for one
         RequestPoll(true);
         int rc = ConnectLink();
         int readCount = 0;
@@ -254,7 +260,7 @@ void TWorkThread::Execute() {
             rc = PollCycle(readCount);
             CloseAndReport(rc);
         }
-        while (sessions_ > 0 && !stopped())
+        while (sessions_ > 0 && !stopped() && !repoll_)
             WaitRequest(10);
         if (stopped())
             break;
@@ -276,7 +282,8 @@ void TWorkThread::Execute() {
             Publish();
         }
         SetServiceValue(3, int32_t(monotonicMs() - startMs));
-        if (polling_)
+        // A cycle asked for meanwhile keeps the poll request set and starts at once.
+        if (polling_ && !repoll_)
             RequestPoll(false);
     }
     state_ = 0;

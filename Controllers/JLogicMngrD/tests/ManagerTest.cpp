@@ -376,6 +376,44 @@ TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
     EXPECT_TRUE(server.waitForFinished(10000));
 }
 
+// A polling thread of this process on UDP to a simulated controller.
+void udpController(jlogic::TControllerCfg &c, uint8_t number, uint16_t port) {
+    c.Number = number;
+    c.Name = "Котёл";
+    c.ParamQuan = 4;
+    c.LinkUDP = true;
+    c.LinkRS232 = false;
+    c.IPAddress = "127.0.0.1";
+    c.IPPortNumber = port;
+    c.UDPTimeOutMs = 300;
+}
+
+TEST(HistorySession, OpenedWhileACycleClosesGetsTheNextCycle) {
+    ControllerSimulator sim(5, 4);
+    jlogic::TControllerCfg cfg;
+    udpController(cfg, 5, sim.port());
+    jlogic::TWorkThread thread(cfg);
+    ASSERT_EQ(thread.BeginHistory(), 0);
+    // Without a records request the cycle closes after 5 s (state 7) and waits for the session.
+    for (int i = 0; i < 200 && thread.state() != 7; ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(thread.state(), 7);
+    const int cycles = sim.countRequests.load();
+    std::atomic<int> rc{1};
+    std::thread second([&] { rc = thread.BeginHistory(); });
+    for (int i = 0; i < 200 && rc == 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    if (rc == 1)
+        thread.terminate(); // the second session hangs: end it so the test ends
+    second.join();
+    EXPECT_EQ(rc.load(), 0);
+    EXPECT_EQ(sim.countRequests.load(), cycles + 1) << "a new cycle served the second session";
+    // Each caller closes its own session (a close waits for the cycle, which waits for both).
+    std::thread first([&] { EXPECT_EQ(thread.EndHistory(), 0); });
+    EXPECT_EQ(thread.EndHistory(), 0);
+    first.join();
+}
+
 TEST(History, StreamAcrossTheOctoberChangeInPortions) {
     // The controller's clock runs on Central European time: 27 October 2024, 03:00 CEST -> 02:00 CET.
     const QByteArray oldTz = qgetenv("TZ");
