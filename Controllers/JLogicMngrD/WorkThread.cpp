@@ -641,6 +641,11 @@ int TWorkThread::ParseAnswer(int received, int first, int &count) {
     const int len = received - frameOffset();
     int rc = 0;
     const int64_t now = nowFileTime();
+    // The short answer to a records request (code 8 to 11, checked by Exchange): no records.
+    if (len == 5 && send_[size_t(frameOffset() + 2)] == 110 && a[2] >= 8 && a[2] <= 11) {
+        count = 0;
+        return 0;
+    }
     switch (a[2]) {
     case 10:
         if (len != 7) {
@@ -700,10 +705,6 @@ int TWorkThread::ParseAnswer(int received, int first, int &count) {
             rc = 50;
         break;
     case 110: {
-        if (len == 5) { // short answer: no records
-            count = 0;
-            break;
-        }
         if (len < 23) {
             rc = 25;
             break;

@@ -503,4 +503,83 @@ TEST(History, StreamAcrossTheOctoberChangeInPortions) {
     tzset();
 }
 
+TEST(History, SeveralControllersEachReadInOneSession) {
+    // The controllers' clocks run on Central European time.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    ControllerSimulator sim5(5, 4), sim6(6, 4);
+    const int64_t first = 1718000000; // June: summer time throughout
+    for (int i = 0; i < 3; ++i) {
+        sim5.addHistory(7, first + i * 1800, false, float(i));
+        sim5.addHistory(8, first + i * 1800, false, float(10 + i));
+        sim6.addHistory(7, first + i * 1800, false, float(20 + i));
+    }
+    const std::string hist =
+        "<Param><PasspID>9</PasspID><Address>1</Address><HistoryGUID>{A1111111-2222-3333-4444-555555555555}"
+        "</HistoryGUID><HistorySelector>7</HistorySelector></Param>"
+        "<Param><PasspID>10</PasspID><Address>2</Address><HistoryGUID>{A1111111-2222-3333-4444-555555555556}"
+        "</HistoryGUID><HistorySelector>8</HistorySelector></Param>";
+    std::string c5 = controllerXml(5, "Котёл", sim5.port()), c6 = controllerXml(6, "Шестой", sim6.port());
+    c5.insert(c5.find("</Params>"), hist);
+    c6.insert(c6.find("</Params>"), hist);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(c5 + c6));
+
+    platform::Module m;
+    ASSERT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so"));
+    auto init = m.function<int32_t (*)(void *, TInitRecord *)>("INITIALIZE");
+    auto deinit = m.function<int32_t (*)(void *)>("DEINITIALIZE");
+    auto station = m.function<int32_t (*)(int32_t)>("SETCURRENTSTATION");
+    using Free = void (*)(void *);
+    using Multi = int32_t (*)(int32_t, TPasspState **, int64_t, int64_t, jlogic::THistItem **, Free *, int32_t *);
+    auto multi = m.function<Multi>("MULTIREADHISTORYPASSPORTS2");
+    ASSERT_TRUE(init && deinit && station && multi);
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(init(nullptr, &rec), 0);
+    ASSERT_EQ(station(0), 0);
+    const int64_t from = platform::fileTimeFromUnixMs(first * 1000), to = platform::fileTimeFromUnixMs((first + 7200) * 1000);
+    auto read = [&](std::vector<TPasspState> ps) {
+        std::vector<TPasspState *> list;
+        for (TPasspState &p : ps)
+            list.push_back(&p);
+        jlogic::THistItem *items = nullptr;
+        Free release = nullptr;
+        int32_t n = -1;
+        const int32_t rc = multi(int32_t(list.size()), list.data(), from, to, &items, &release, &n);
+        std::vector<std::pair<int, float>> got; // (passport index, value)
+        for (int i = 0; i < n; ++i) {
+            float v;
+            std::memcpy(&v, items[i].Sample.Value, 4);
+            got.emplace_back(items[i].Index, v);
+        }
+        if (release)
+            release(items);
+        EXPECT_EQ(rc, n);
+        return got;
+    };
+    using Items = std::vector<std::pair<int, float>>;
+    // Controllers 5, 6, 5: controller 5's two passports in its one session, then controller 6.
+    EXPECT_EQ(read({passport(222, 5, 9), passport(222, 6, 9), passport(222, 5, 10)}),
+              (Items{{0, 0}, {0, 1}, {0, 2}, {2, 10}, {2, 11}, {2, 12}, {1, 20}, {1, 21}, {1, 22}}));
+    EXPECT_EQ(sim5.countRequests.load(), 1) << "one session, one cycle of controller 5";
+    EXPECT_EQ(sim6.countRequests.load(), 1);
+    // A foreign passport ends the walk; the items gathered before it stay.
+    TPasspState foreign = passport(222, 7, 9);
+    foreign.Head.StationID = 2;
+    EXPECT_EQ(read({passport(222, 5, 9), foreign, passport(222, 6, 9)}), (Items{{0, 0}, {0, 1}, {0, 2}}));
+    deinit(nullptr);
+    if (oldTz.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
 } // namespace
