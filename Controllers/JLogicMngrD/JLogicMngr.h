@@ -164,6 +164,8 @@ int32_t Initialize(const TInitRecord *record);
 int32_t Deinitialize();
 int32_t SetCurrentStation(int32_t station);
 int32_t StartController(int32_t number);
+// Tests: moves STARTCONTROLLER's clock on by ms.
+void advanceStartControllerClock(int64_t ms);
 int32_t SetComPortD(int32_t port);
 int32_t LoadStationConfig(int station);
 

@@ -414,6 +414,43 @@ TEST(HistorySession, OpenedWhileACycleClosesGetsTheNextCycle) {
     first.join();
 }
 
+// A cycle held open by a history session: STARTCONTROLLER gives up only after two and a half hours
+// (its clock is moved on here).
+TEST(StartController, KeepsWaitingTwoAndAHalfHours) {
+    ControllerSimulator sim(5, 4);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(5, "Котёл", sim.port())));
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(jlogic::Initialize(&rec), 0);
+    ASSERT_EQ(jlogic::SetCurrentStation(0), 0);
+    const jlogic::CfgPtr c = jlogic::module().working[5];
+    ASSERT_EQ(jlogic::CtrlHistorySession(c, true), 0);
+    std::atomic<int> rc{1};
+    std::thread start([&] { rc = jlogic::StartController(5); });
+    std::this_thread::sleep_for(500ms);
+    jlogic::advanceStartControllerClock(int64_t(8900) * 1000); // 2 h 28 min
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(rc.load(), 1) << "still waiting before the deadline";
+    jlogic::advanceStartControllerClock(int64_t(200) * 1000);
+    for (int i = 0; i < 40 && rc == 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(rc.load(), -100);
+    if (rc == 1) {
+        start.detach(); // a STARTCONTROLLER that does not end: the test ends anyway
+        return;
+    }
+    start.join();
+    std::thread end([&] { jlogic::CtrlHistorySession(c, false); });
+    end.join();
+    jlogic::Deinitialize();
+}
+
 TEST(History, StreamAcrossTheOctoberChangeInPortions) {
     // The controller's clock runs on Central European time: 27 October 2024, 03:00 CEST -> 02:00 CET.
     const QByteArray oldTz = qgetenv("TZ");
