@@ -2,11 +2,13 @@
 // the cross-process port lock.
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
+#include "TempAccount.h"
 #include "TempProject.h"
 
 #include <QProcess>
 #include <QThread>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/file.h>
@@ -245,28 +247,45 @@ TEST(SerialLink, DialStringOutsideTheDialAlphabetIsRefused) {
     EXPECT_FALSE(sim.p.readAll().contains("ATD")) << "nothing is dialled";
 }
 
-TEST(SerialLink, PortLockedByAnotherProcessIsWaitedFor) {
+// The port lock lies in the machine-wide runtime folder: a process of another account holding
+// it makes this one wait.
+TEST(SerialLink, PortLockedByAnotherAccountIsWaitedFor) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a temporary account";
+    const group *veran = ::getgrnam("veran");
+    if (!veran)
+        GTEST_SKIP() << "group veran is missing: the set-up makes it";
+    testing_support::TempAccount other;
+    ASSERT_TRUE(other.made()) << "useradd failed";
     PtyPair pty;
     SerialController sim(pty.b());
     testing_support::TempFolder runtime;
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
-    const std::string lock = runtime.path() + "ploxmutex3.lock";
+    testing_support::giveToGroup(runtime.path(), veran->gr_gid);
+    qputenv("VERAN_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
     QProcess holder;
-    holder.start("/usr/bin/python3", {"-c", "import fcntl,sys,time\nf=open(sys.argv[1],'w')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
-                                   "print('held',flush=True)\nsys.stdin.readline()",
-                             QString::fromStdString(lock)});
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(runtime.path()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    holder.setProcessEnvironment(env);
+    other.adopt(holder);
+    holder.start(QString::fromStdString(testing_support::binDir() + "/testmods/LockProbe"), {"ploxmutex3.lock"});
+    QByteArray said;
+    for (int i = 0; i < 100 && !said.contains("locked"); ++i) {
+        holder.waitForReadyRead(100);
+        said += holder.readAll();
+    }
+    ASSERT_TRUE(said.contains("locked")) << said.toStdString() << holder.readAllStandardError().toStdString();
     SerialManager mgr(pty.a(), "");
     std::atomic<int> rc{1};
     std::thread poll([&] { rc = mgr.STARTCONTROLLER(4); });
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(rc.load(), 1) << "the cycle must wait for the other process's lock";
-    holder.write("\n");
+    EXPECT_EQ(rc.load(), 1) << "the cycle must wait for the other account's lock";
+    holder.closeWriteChannel();
     holder.waitForFinished(3000);
     poll.join();
     EXPECT_EQ(rc.load(), 0);
     EXPECT_EQ(mgr.read(1).State, 0);
-    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("VERAN_RUNTIME_DIR");
 }
 
 } // namespace
