@@ -454,6 +454,37 @@ void Worksheet::modifyStyle(const Rect &rect, const std::function<void(Style &)>
     changed();
 }
 
+StyleSummary Worksheet::summarizeStyles(const std::vector<Rect> &rects) const {
+    StyleSummary sum;
+    bool first = true;
+    std::unordered_set<int> seen;
+    for (const Rect &rect : rects) {
+        if (!rect.isValid())
+            continue;
+        const long long area = static_cast<long long>(rect.width()) * rect.height();
+        if (area > 1'000'000) {
+            // A whole-sheet selection: its ranges, and the default style for the rest.
+            for (int i = 0; i < rangeCount(); ++i)
+                if (rect.intersects(range(i).rect) && seen.insert(i).second) {
+                    sum.add(style(i), first);
+                    first = false;
+                }
+            sum.add(m_owner->styles().at(0), first);
+            first = false;
+            continue;
+        }
+        for (int row = rect.top; row <= rect.bottom; ++row)
+            for (int col = rect.left; col <= rect.right; ++col) {
+                int i = rangeIndexAt(col, row);
+                if (i >= 0 && !seen.insert(i).second)
+                    continue;
+                sum.add(i >= 0 ? style(i) : m_owner->styles().at(0), first);
+                first = false;
+            }
+    }
+    return sum;
+}
+
 QString Worksheet::text(int rangeIndex) const {
     if (rangeIndex < 0 || rangeIndex >= rangeCount())
         return {};
