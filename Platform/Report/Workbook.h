@@ -177,7 +177,9 @@ class Worksheet {
     friend class Template;
     friend struct SheetAccess;
     Worksheet(Workbook *owner, std::shared_ptr<SheetData> data);
-    SheetData &edit(); // detaches shared data and notes a change
+    SheetData &edit(); // detaches shared data
+    void insertLines(bool rows, int at, int count);
+    void deleteLines(bool rows, int at, int count);
     void changed();
     void detach();
 
