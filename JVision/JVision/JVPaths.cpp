@@ -1,6 +1,6 @@
 #include "JVPaths.h"
 
-#include "Events/EventModel/InstallSettings.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/IniFile.h"
 #include "Platform/ModuleLoader.h"
 

@@ -1,21 +1,12 @@
 #include "JVMOI.h"
 
-<<<<<<< HEAD
+#include "CommonUnits/HxDateTime.h"
 #include "Platform/Cp1251.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cmath>
 #include <cstring>
-=======
-#include "CommonUnits/HxDateTime.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
->>>>>>> main
 #include <optional>
 
 // ---------------------------------------------------------------------------------------------
