@@ -1,5 +1,5 @@
 #pragma once
-// Where the Windows serial port "COM<n>" lives on this platform.
+// Where the Windows serial port "COM<n>" lives on this platform, and the line speeds it offers.
 #include <string>
 
 namespace platform {
@@ -12,5 +12,9 @@ void setSerialPortProject(const std::string &projectFile);
 // pseudo-terminal in tests), else the project's [SerialPorts] COM<n>, else /dev/ttyS<n-1>; empty
 // for n < 1 without a mapping.
 std::string serialPortDevice(int n);
+
+// The termios speed constant (B300, B230400, ...) of a rate in bits per second; false for a rate
+// the line does not offer.
+bool lineSpeed(long rate, unsigned &speed);
 
 } // namespace platform

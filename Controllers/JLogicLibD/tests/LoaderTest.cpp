@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <cstring>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "ImageBuilder.h"
@@ -419,6 +420,31 @@ TEST_F(Runtime, PortOperations) {
     ::close(peer);
     EXPECT_NE(JLRCloseSerialPort(2), 0);
     EXPECT_EQ(JLRCloseSerialPort(2), 0);
+    unsetenv("VERAN_COM2");
+}
+
+TEST_F(Runtime, EveryBaudRateTheLineOffers) {
+    ImageBuilder ib(4);
+    ib.tasks.push_back(probeTask(1, {{1, 0}}));
+    ASSERT_TRUE(init(ib.build()));
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    setenv("VERAN_COM2", pty.a().c_str(), 1);
+    const struct {
+        uint32_t rate;
+        speed_t speed;
+    } rates[] = {{300, B300}, {600, B600}, {230400, B230400}, {921600, B921600}};
+    for (const auto &r : rates) {
+        ASSERT_EQ(JLROpenSerialPort(2, r.rate, 8, 0, 0, 20), 0) << r.rate;
+        termios t{};
+        ASSERT_EQ(tcgetattr(rt::portSlot(2)->fd, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        EXPECT_NE(JLRCloseSerialPort(2), 0);
+    }
+    // A rate the line does not offer: the settings cannot be set, the port stays closed.
+    EXPECT_EQ(JLROpenSerialPort(2, 12345, 8, 0, 0, 20), 5);
+    EXPECT_EQ(rt::portSlot(2)->fd, -1);
+    EXPECT_TRUE(Messages::contains("Unsupported Baud !  Baud=12345, Port=COM2")) << Messages::all();
     unsetenv("VERAN_COM2");
 }
 
