@@ -197,6 +197,9 @@ void FreeHistory(void *p);
 int32_t ReadHistoryPassport2(TPasspState *p, int64_t from, int64_t to, THistSample **out, TFreeHistory *freeFn);
 int32_t MultiReadHistory(int32_t count, TPasspState **ps, int64_t from, int64_t to, THistItem **out,
                          TFreeHistory *freeFn, int32_t *itemCount, bool getHistory);
+// Dead band, scale and offset of an analog sample, inversion of a discrete one (status 108 when
+// the result is no number).
+void ScaleHistorySample(THistSample &s, const TPAAItem &item);
 int32_t GetHistoryBegin(int32_t number);
 int32_t GetHistoryEnd(int32_t number);
 

@@ -289,6 +289,89 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     EXPECT_EQ(mgr.DEINITIALIZE(nullptr), 0);
 }
 
+// The server's slot-0 module reads what an operator writes: dead band, scale and offset, inversion.
+// The dispatcher's module reads the same controller raw.
+TEST(ServerModule, ReadsThroughTheScaleItWritesThrough) {
+    ControllerSimulator sim(5, 4);
+    sim.setFloat(0, 10.0f);
+    sim.setInt(1, 1, 1);
+    sim.setInt(2, 7);
+    sim.setFloat(3, 0.5f);
+    std::string c = controllerXml(5, "Котёл", sim.port(), "<PeriodMsec>100</PeriodMsec>");
+    const size_t params = c.find("<Params>"), end = c.find("</Params>") + 9;
+    c.replace(params, end - params,
+              "<Params><Param><PasspID>1</PasspID><Address>0</Address><Scale>2</Scale><Offset>5</Offset></Param>"
+              "<Param><PasspID>2</PasspID><Address>1</Address><Kind>BOOL</Kind><Invert>True</Invert></Param>"
+              "<Param><PasspID>3</PasspID><Address>2</Address><Kind>INT</Kind><Scale>0.5</Scale></Param>"
+              "<Param><PasspID>4</PasspID><Address>3</Address><DeadLow>0</DeadLow><DeadHigh>1</DeadHigh>"
+              "<DeadValue>0</DeadValue><Offset>100</Offset></Param></Params>");
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(c));
+    platform::Module m;
+    ASSERT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngr.so")) << m.error();
+    auto init = m.function<int32_t (*)(void *, TInitRecord *)>("INITIALIZE");
+    auto deinit = m.function<int32_t (*)(void *)>("DEINITIALIZE");
+    auto startProcess = m.function<int32_t (*)(void *)>("STARTPROCESS");
+    auto stopProcess = m.function<int32_t (*)(void *)>("STOPPROCESS");
+    auto readPassport = m.function<int32_t (*)(TPasspState *)>("READPASSPORT");
+    auto readString = m.function<char *(*)(TPasspState *)>("READPASSPORTSTRING");
+    auto freeString = m.function<void (*)(char *)>("FREESTRING");
+    auto writePassport = m.function<int32_t (*)(TPasspState *)>("WRITEPASSPORT");
+    ASSERT_TRUE(init && deinit && startProcess && stopProcess && readPassport && readString && writePassport);
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.StationID = 0;
+    ASSERT_EQ(init(nullptr, &rec), 0);
+    ASSERT_EQ(startProcess(nullptr), 0);
+    auto read = [&](uint16_t n) {
+        TPasspState s = passport(222, 5, n);
+        readPassport(&s);
+        return s;
+    };
+    for (int i = 0; i < 100 && read(1).State != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    struct Case {
+        uint16_t passport;
+        uint8_t kind;
+        float value;
+    } cases[] = {{1, vtAnalog, 25.0f}, {2, vtDiscrete, 0}, {3, vtAnalog, 3.5f}, {4, vtAnalog, 100.0f}};
+    for (const Case &k : cases) {
+        const TPasspState s = read(k.passport);
+        EXPECT_EQ(s.State, 0) << k.passport;
+        EXPECT_EQ(s.ValueType, k.kind) << k.passport;
+        if (k.kind == vtAnalog)
+            EXPECT_FLOAT_EQ(s.Value.AsFloat, k.value) << k.passport;
+        else
+            EXPECT_EQ(s.Value.Bytes[0], uint8_t(k.value)) << k.passport;
+    }
+    TPasspState t = passport(222, 5, 1);
+    char *text = readString(&t);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "25");
+    freeString(text);
+    // Written as 40, held as (40 - 5) / 2, read back as 40; a discrete 1 is held inverted as 0.
+    TPasspState w = passport(222, 5, 1);
+    setAnalogValue(w, 40.0f);
+    ASSERT_EQ(writePassport(&w), 0);
+    for (int i = 0; i < 100 && read(1).Value.AsFloat != 40.0f; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_FLOAT_EQ(sim.floatAt(0), 17.5f);
+    EXPECT_FLOAT_EQ(read(1).Value.AsFloat, 40.0f);
+    w = passport(222, 5, 2);
+    setDiscreteValue(w, true);
+    ASSERT_EQ(writePassport(&w), 0);
+    for (int i = 0; i < 100 && sim.intAt(1) != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 100 && read(2).Value.Bytes[0] != 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sim.intAt(1), 0);
+    EXPECT_EQ(read(2).Value.Bytes[0], 1);
+    stopProcess(nullptr);
+    deinit(nullptr);
+}
+
 // A dispatcher that never calls DEINITIALIZE: the process leaves (or unloads the library) while a
 // polling thread runs. The manager and the program are built with AddressSanitizer.
 TEST(Exit, WithoutDeinitializeIsClean) {
@@ -354,23 +437,26 @@ TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
         COPYPASSPORTSTATE(0, &rec, &s);
         return s;
     };
+    // The server's module reads through the item's scale and offset: 12.5 * 2 + 5.
     bool seen = false;
     for (int i = 0; i < 100 && !seen; ++i) {
         std::this_thread::sleep_for(50ms);
         TPasspState s = read();
-        seen = s.State == 0 && s.ValueType == vtAnalog && s.Value.AsFloat == 12.5f;
+        seen = s.State == 0 && s.ValueType == vtAnalog && s.Value.AsFloat == 30.0f;
     }
-    EXPECT_TRUE(seen) << "state " << int(read().State) << "\n" << output.toStdString();
+    EXPECT_TRUE(seen) << "state " << int(read().State) << " value " << read().Value.AsFloat << "\n"
+                      << output.toStdString();
 
+    // A value written through the server reads back as written; the controller holds (25 - 5) / 2.
     TPasspState w = read();
-    setAnalogValue(w, 25.0f); // (25 - 5) / 2
+    setAnalogValue(w, 25.0f);
     EXPECT_EQ(WRITEPASSPORT2(0, &w, 2, nullptr), nullptr);
     bool written = false;
     for (int i = 0; i < 100 && !written; ++i) {
         std::this_thread::sleep_for(50ms);
-        written = sim.floatAt(0) == 10.0f;
+        written = sim.floatAt(0) == 10.0f && read().Value.AsFloat == 25.0f;
     }
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(written) << sim.floatAt(0) << " " << read().Value.AsFloat;
     ::DEINITIALIZE(0);
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(10000));
