@@ -398,6 +398,31 @@ TEST(Exit, WithoutDeinitializeIsClean) {
     }
 }
 
+TEST(Manager, ValuesThatDoNotConvertAreLoggedWithTheControllerAndTheKey) {
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml",
+                      cfgXml(controllerXml(5, "Котёл", 0, "<PeriodTCP>скоро</PeriodTCP>",
+                                           "<Speed>быстро</Speed><IPPortNumber>порт</IPPortNumber>")));
+    Manager mgr;
+    ASSERT_TRUE(mgr.INITIALIZE);
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.SrvAddToLog = &logWriter;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(mgr.INITIALIZE(nullptr, &rec), 0);
+    for (const char *line : {"Котёл: значение \"скоро\" ключа PeriodTCP не число, взято 30000",
+                             "Котёл: значение \"быстро\" ключа Speed не число, взято 0",
+                             "Котёл: значение \"порт\" ключа IPPortNumber не число; контроллер опрашивается с "
+                             "настройками, прочитанными до этого ключа"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_TRUE(logged("Загружено конфигураций контроллеров: 1")) << "the controller stays, half-configured";
+    mgr.DEINITIALIZE(nullptr);
+}
+
 TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
     ControllerSimulator sim(5, 4);
     sim.setFloat(0, 12.5f);
