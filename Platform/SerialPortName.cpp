@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 std::mutex gMutex;
 std::map<int, std::string> gPorts;
+bool gSet = false;
 } // namespace
 
 void setSerialPortProject(const std::string &projectFile) {
@@ -20,13 +21,19 @@ void setSerialPortProject(const std::string &projectFile) {
         if (ini.load()) {
             for (const std::string &key : ini.keys("SerialPorts")) {
                 if (key.size() > 3 && IniFile::equalNoCase(key.substr(0, 3), "COM"))
-                    if (auto n = IniFile::parseInteger(key.substr(3)); n && *n > 0 && *n < 256)
+                    if (auto n = IniFile::parseInteger(key.substr(3)); n && *n >= 0 && *n < 256)
                         ports[static_cast<int>(*n)] = ini.readString("SerialPorts", key);
             }
         }
     }
     std::lock_guard l(gMutex);
     gPorts = std::move(ports);
+    gSet = !projectFile.empty();
+}
+
+bool serialPortProjectSet() {
+    std::lock_guard l(gMutex);
+    return gSet;
 }
 
 std::string serialPortDevice(int n) {

@@ -7,6 +7,8 @@ namespace platform {
 // The project whose file maps the ports: section [SerialPorts], keys COM<n> = device path.
 // Programs and modules that work on a project set it once; empty forgets the mapping.
 void setSerialPortProject(const std::string &projectFile);
+// True once a project's mapping was set in this process.
+bool serialPortProjectSet();
 
 // The device of port number n: the environment variable VERAN_COM<n> when it is set (a
 // pseudo-terminal in tests), else the project's [SerialPorts] COM<n>, else /dev/ttyS<n-1>; empty

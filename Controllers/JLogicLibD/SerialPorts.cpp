@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/RuntimeFolder.h"
 #include "Runtime.h"
 #include "Platform/SerialPortName.h"
@@ -122,6 +123,10 @@ int portOpen(int port, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32
         ::close(s->fd);
         s->fd = -1;
     }
+    // COM<n> maps to a device through the process's project also where no manager has set one.
+    if (!platform::serialPortProjectSet())
+        if (const std::string project = ProcessProjectFile(); !project.empty())
+            platform::setSerialPortProject(project);
     const std::string dev = platform::serialPortDevice(port);
     if (dev.empty())
         return 2;

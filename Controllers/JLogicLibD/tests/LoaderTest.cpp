@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
 #include <termios.h>
@@ -14,6 +18,7 @@
 #include "Runtime.h"
 #include "SerialPorts.h"
 #include "SerialTask.h"
+#include "TempProject.h"
 #include "TestPeers.h"
 
 using namespace jltest;
@@ -446,6 +451,38 @@ TEST_F(Runtime, EveryBaudRateTheLineOffers) {
     EXPECT_EQ(rt::portSlot(2)->fd, -1);
     EXPECT_TRUE(Messages::contains("Unsupported Baud !  Baud=12345, Port=COM2")) << Messages::all();
     unsetenv("VERAN_COM2");
+}
+
+// In a process of the project without the controller manager, the project's [SerialPorts] map the
+// ports (COM0 among them).
+TEST(JLogicLibDModule, PortsMapThroughTheProcessProject) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    QTemporaryDir dir;
+    const QString project = dir.filePath("Project.vpr");
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("VERAN project file\r\n[Info]\r\nProjectName=P\r\n[SerialPorts]\r\nCOM0=") +
+            QByteArray::fromStdString(pty.a()) + "\r\n");
+    f.close();
+    const int peer = ::open(pty.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("VERAN_COM0");
+    probe.setProcessEnvironment(env);
+    probe.start(QString::fromStdString(testing_support::binDir() + "/JLogicLibDPortProbe"), {project, "0", "hello"});
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "open 0 sent 0")
+        << probe.readAllStandardError().toStdString();
+    char got[16] = {};
+    for (int i = 0; i < 100 && std::strlen(got) < 5; ++i) {
+        const ssize_t n = ::read(peer, got + std::strlen(got), 5 - std::strlen(got));
+        if (n <= 0)
+            usleep(10000);
+    }
+    ::close(peer);
+    EXPECT_STREQ(got, "hello");
 }
 
 TEST(JLogicLibDModule, LoadsByNameWithEveryExport) {

@@ -101,7 +101,8 @@ struct SerialManager {
     std::string file;
     TInitRecord rec{};
 
-    SerialManager(const std::string &device, const std::string &portSettings, int speed = 9600) {
+    // comPort 0: no SETCOMPORTD, the project file's [SerialPorts] COM0 names the device.
+    SerialManager(const std::string &device, const std::string &portSettings, int speed = 9600, int comPort = 3) {
         EXPECT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so")) << m.error();
         platform::bindAll(m, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
                               {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
@@ -110,15 +111,23 @@ struct SerialManager {
                               {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
                               {"WRITEPASSPORT", true, platform::slotOf(WRITEPASSPORT)},
                               {"SETCOMPORTD", true, platform::slotOf(SETCOMPORTD)}});
-        qputenv("VERAN_COM3", QByteArray::fromStdString(device));
         project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings, speed));
         file = project.projectFile();
+        if (comPort == 0) {
+            QFile f(QString::fromStdString(file));
+            f.open(QIODevice::Append);
+            f.write("\r\n[SerialPorts]\r\nCOM0=" + QByteArray::fromStdString(device) + "\r\n");
+        } else {
+            qputenv("VERAN_COM3", QByteArray::fromStdString(device));
+        }
         rec.Size = sizeof rec;
         rec.ProjectFile = file.c_str();
         rec.Events = &events;
         rec.SrvAddToLog = &serialLogWriter;
         rec.StationID = kNoStationChosen;
-        EXPECT_EQ(SETCOMPORTD(3), 3);
+        if (comPort != 0) {
+            EXPECT_EQ(SETCOMPORTD(comPort), comPort);
+        }
         EXPECT_EQ(INITIALIZE(nullptr, &rec), 0);
         EXPECT_EQ(SETCURRENTSTATION(0), 0);
     }
@@ -141,6 +150,16 @@ TEST(SerialLink, DirectLineAndAnswerInTwoParts) {
         EXPECT_EQ(s.State, 0) << "split " << split;
         EXPECT_FLOAT_EQ(s.Value.AsFloat, 4.5f);
     }
+}
+
+TEST(SerialLink, ComZeroOfTheProjectWithoutSetComPort) {
+    PtyPair pty;
+    SerialController sim(pty.b());
+    SerialManager mgr(pty.a(), "", 9600, 0);
+    ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+    const TPasspState s = mgr.read(2);
+    EXPECT_EQ(s.State, 0);
+    EXPECT_FLOAT_EQ(s.Value.AsFloat, 4.5f);
 }
 
 TEST(SerialLink, EveryBaudRateTheLineOffers) {
