@@ -166,7 +166,7 @@ void TGSMthread::Execute() {
             continue;
         }
         std::unique_lock session(gsmLock);
-        const std::string folder = module().configFolder;
+        const std::string &folder = cfg_.Folder; // the controller's own station
         bool ready = false;
         if (array_) {
             try {

@@ -112,6 +112,7 @@ struct TControllerCfg {
     int32_t IgnoreErrSec = 0;
     bool UseIECtask = false;
     uint8_t CntMode = 0;
+    std::string Folder; // configuration folder of the controller's station
 
     std::shared_ptr<TController> thread() {
         std::lock_guard l(ThreadMutex);

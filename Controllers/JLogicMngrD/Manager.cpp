@@ -5,6 +5,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/VTDXML.h"
 #include "Platform/SerialPortName.h"
+#include "Platform/StationFolder.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Guid.h"
 #include "Platform/IniFile.h"
@@ -182,6 +183,7 @@ int32_t LoadStationConfig(int station) {
                 auto c = std::make_shared<TControllerCfg>();
                 c->Number = number;
                 c->Name = name;
+                c->Folder = folder;
                 c->Groupname = x.ChildAsTxt("Groupname", "");
                 const std::string guidText = x.ChildAsTxt("StaticGUID", "");
                 auto guid = platform::Guid::tryParse(guidText);
@@ -236,6 +238,7 @@ int32_t LoadStationConfig(int station) {
                         std::memcpy(second->StaticGUID, c->StaticGUID, 16);
                         second->Name = c->Name;
                         second->Groupname = c->Groupname;
+                        second->Folder = c->Folder;
                         second->Number = c->Number;
                         second->Params = c->Params;
                         second->ByPassport = c->ByPassport;
@@ -359,6 +362,7 @@ void stopAll() {
         StopControllerThread(m.working[size_t(i)]);
     m.started = false;
     m.currentStation = -1;
+    platform::setStationFolder({});
 }
 } // namespace
 
@@ -386,6 +390,8 @@ int32_t SetCurrentStation(int32_t s) {
         return -100;
     m.working = found->Controllers;
     m.stationFilter = s;
+    // The controller runtime of this process keeps its files in the station's folder.
+    platform::setStationFolder(jlogiccfg::stationConfigFolder(m.projectFolder, s));
     for (int i = 1; i < 256; ++i)
         StartControllerThread(m.working[size_t(i)]);
     m.started = true;

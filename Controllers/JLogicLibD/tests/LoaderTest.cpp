@@ -491,7 +491,7 @@ TEST(JLogicLibDModule, LoadsByNameWithEveryExport) {
     for (const char *name :
          {"InitController", "StopController", "GetGlobArray", "SetGlobArray", "ReadParam", "SerialTaskProc",
           "FullOpros", "GetSerialTaskInfo", "GetHistoryST", "JLROpenSerialPort", "JLRCloseSerialPort",
-          "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort", "JLSetSP", "JLResetSP"})
+          "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort", "JLSetSP", "JLResetSP", "JLSetCfgFolder"})
         EXPECT_NE(m.symbol(name), nullptr) << name;
     auto init = m.function<TInitController>("InitController");
     ImageBuilder ib(4);

@@ -7,6 +7,7 @@
 #include "FreePort.h"
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/StationFolder.h"
 #include "TempProject.h"
 
 #include <QElapsedTimer>
@@ -523,6 +524,32 @@ TEST(HistorySession, OpenedWhileACycleClosesGetsTheNextCycle) {
     std::thread first([&] { EXPECT_EQ(thread.EndHistory(), 0); });
     EXPECT_EQ(thread.EndHistory(), 0);
     first.join();
+}
+
+// The selected station's configuration folder is handed down: to the runtime of this process and,
+// with each controller, to the GSM link (instead of the folder of the last station read).
+TEST(Manager, StationFolderHandedDown) {
+    ControllerSimulator sim(3, 4);
+    testing_support::TempProject project;
+    project.writeStations("QuanStations=1", "[Station_1]\r\nID=2\r\nName=Вторая\r\n");
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(3, "Местный", sim.port())));
+    project.writeText("VrLogic/Station_2/Cfg/cfg.xml", cfgXml(controllerXml(3, "Станция2", sim.port())));
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(jlogic::Initialize(&rec), 0);
+    for (int station : {0, 2}) {
+        const std::string folder = project.folder() + (station ? "VrLogic/Station_2" : "VrLogic");
+        ASSERT_EQ(jlogic::SetCurrentStation(station), 0);
+        EXPECT_EQ(platform::stationFolder(), folder);
+        EXPECT_EQ(jlogic::module().working[3]->Folder, folder);
+    }
+    jlogic::Deinitialize();
+    EXPECT_EQ(platform::stationFolder(), "");
 }
 
 // A cycle held open by a history session: STARTCONTROLLER gives up only after two and a half hours
