@@ -56,6 +56,7 @@ class ServerProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(extra);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+        env.insert("VERAN_RUNTIME_DIR", QString::fromStdString(runtimeDir));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtimeDir) + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
@@ -128,11 +129,11 @@ TEST(ServerProgram, RestartRequestOfAnotherUserIsRefused) {
     ServerProcess server(runtime.path(), {projectFile});
     ASSERT_TRUE(server.waitFor(QString::fromUtf8("Сервер запущен"))) << server.output.toStdString();
 
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    const QByteArray oldRuntime = qgetenv("VERAN_RUNTIME_DIR");
+    qputenv("VERAN_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
     const std::string socketPath =
         platform::SingleInstance(AcqServerApp::instanceName(project.projectFile())).socketName().toStdString();
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("VERAN_RUNTIME_DIR", oldRuntime);
     const std::string message = "restart\n" + project.projectFile();
 
     pid_t child = ::fork();

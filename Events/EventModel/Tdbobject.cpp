@@ -74,7 +74,7 @@ std::string safeRelativePath(const std::string &name) {
     return p;
 }
 
-TDBObject::TDBObject() : db_(std::make_unique<fb::Connection>()) {
+TDBObject::TDBObject() : db_(std::make_unique<fb::Attachment>()) {
     UserName = install::adminUser();
     Password = install::adminPassword();
 }
@@ -178,7 +178,7 @@ bool TDBObject::Connect(bool showError) {
         try {
             db_->attach(name, UserName, Password);
             Connected = true;
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             firstError = e.what();
         }
     }
@@ -187,7 +187,7 @@ bool TDBObject::Connect(bool showError) {
             db_->attach(databaseName(ServerAddr2), UserName, Password);
             Connected = true;
             OnFirstAddr = false;
-        } catch (const fb::FbError &) {
+        } catch (const fb::Error &) {
         }
     }
     if (!Connected) {
@@ -250,7 +250,7 @@ void TDBObject::ProbeVersion() {
         if (count("STATIONID") > 0)
             Version = 2;
         db_->commit();
-    } catch (const fb::FbError &) {
+    } catch (const fb::Error &) {
         db_->rollback();
     }
 }
@@ -276,10 +276,10 @@ void TDBObject::UpgradeSchema() {
     std::string reader = install::readerUser();
     try {
         // Its own attachment: a refused user management leaves the attachment unusable.
-        fb::Connection security;
+        fb::Attachment security;
         security.attach(db_->database(), UserName, Password);
         security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
-    } catch (const fb::FbError &) {
+    } catch (const fb::Error &) {
         // An existing user, or no user management on this server: nothing to report.
     }
     auto step = [&](const std::vector<std::string> &statements) {
@@ -289,7 +289,7 @@ void TDBObject::UpgradeSchema() {
                 db_->exec(sql);
             db_->commit();
             return true;
-        } catch (const fb::FbError &) {
+        } catch (const fb::Error &) {
             db_->rollback();
             return false;
         }

@@ -1,9 +1,14 @@
 // Test helper: inserts rows into an embedded database from its own process.
-//   FbWriter <database> <tag> <rows>
+//   FbWriter <database> <tag> <rows> [after-sigterm]
+// With "after-sigterm" it attaches, says "attached", and inserts the rows when SIGTERM arrives.
 #include "Platform/Firebird/Firebird.h"
+#include "Platform/TerminationSignals.h"
 
+#include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -17,9 +22,18 @@ int main(int argc, char **argv) {
         tag = raw;
     }
     int rows = std::atoi(argv[3]);
+    const bool afterSignal = argc > 4 && std::strcmp(argv[4], "after-sigterm") == 0;
+    QCoreApplication app(argc, argv);
+    platform::TerminationSignals stop({SIGTERM});
+    QObject::connect(&stop, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
     try {
         fb::Attachment db;
         db.attach(argv[1], "SYSDBA", {}, "WIN1251");
+        if (afterSignal) {
+            std::printf("attached\n");
+            std::fflush(stdout);
+            app.exec();
+        }
         for (int i = 0; i < rows; ++i)
             db.exec("INSERT INTO T (TAG, N) VALUES (?, ?)", {tag, static_cast<int64_t>(i)});
         db.detach();

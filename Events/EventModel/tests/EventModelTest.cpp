@@ -320,7 +320,7 @@ TEST(Jevstypes, DatabaseGroupsReadAndMergedIntoTheConfiguration) {
     ASSERT_TRUE(evs::createEventsDatabase(file, "SYSDBA", "", false, error));
     ASSERT_EQ(error, "");
     {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach(file, "SYSDBA", "");
         db.exec(
             "INSERT INTO CATEGORIES_LIST (CATEGORY_IDENT, CATEGORY_DESCRIPTION, CATEGORY_SEQUENCE) VALUES (5, ?, 1)",

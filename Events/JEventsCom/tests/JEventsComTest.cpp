@@ -38,7 +38,7 @@ std::string makeDb(const std::string &file) {
 }
 
 std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto r = db.query(sql);
     db.commit();
@@ -422,7 +422,7 @@ TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
         "INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
         "CURRENT_TIMESTAMP, 'd')";
     {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach(main, "SYSDBA", "");
         db.exec(insert);
         for (int age : {101, 99}) {
