@@ -121,7 +121,7 @@ bool Session::connectDb(QString *error) {
         *error = QString::fromStdString(err);
         return false;
     }
-    FbConnectParams params = connectParams(projectFile_, config);
+    fb::ConnectParams params = connectParams(projectFile_, config);
     int attempts = dbConnectsCount();
     for (int i = 0; i < attempts; ++i) {
         if (i > 0)
@@ -129,7 +129,7 @@ bool Session::connectDb(QString *error) {
         try {
             db_.open(params);
             return true;
-        } catch (const FbError &e) {
+        } catch (const fb::Error &e) {
             *error = QString::fromStdString(errorText(e));
             platform::log::warning("Zuzudaz: users database not reached (attempt " + std::to_string(i + 1) + " of " +
                                    std::to_string(attempts) + "): " + error->toStdString());

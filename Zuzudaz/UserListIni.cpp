@@ -104,8 +104,8 @@ bool writeUserList(const std::string &projectFile, const UserListConfig &config,
     return saveIni(ini, error);
 }
 
-FbConnectParams connectParams(const std::string &projectFile, const UserListConfig &config) {
-    FbConnectParams p;
+fb::ConnectParams connectParams(const std::string &projectFile, const UserListConfig &config) {
+    fb::ConnectParams p;
     std::string file = config.dbFileName;
     for (char &ch : file)
         if (ch == '\\')

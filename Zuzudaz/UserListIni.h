@@ -1,7 +1,7 @@
 #pragma once
 // Configurator/UserList.ini of a project: where the users database is and which names the login
 // dialog offers.
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ bool writeUserList(const std::string &projectFile, const UserListConfig &config,
 
 // The connection the configuration names: database path resolved against the project folder,
 // server prefix, login (defaults from the settings store when the file gives none).
-FbConnectParams connectParams(const std::string &projectFile, const UserListConfig &config);
+fb::ConnectParams connectParams(const std::string &projectFile, const UserListConfig &config);
 
 // [CacheList]: the names offered by the login dialog.
 std::vector<std::string> readCacheList(const std::string &projectFile);

@@ -145,7 +145,7 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
         cfg.dbFileName = op.args[0];
         cfg.userName = platform::fromCp1251(defaultDbUser());
         cfg.password = platform::fromCp1251(defaultDbPassword());
-        FbConnectParams params = connectParams(projectFile, cfg);
+        fb::ConnectParams params = connectParams(projectFile, cfg);
         if (QFileInfo::exists(QString::fromStdString(params.database)))
             return fail("база данных уже есть: " + params.database);
         QDir().mkpath(QFileInfo(QString::fromStdString(params.database)).absolutePath());

@@ -13,7 +13,6 @@
 namespace acqserver {
 namespace {
 constexpr int kProxyPeriodMs = 500;
-constexpr int kFirstAnswerWaitMs = 1000;
 constexpr int64_t kIdleMs = 60000; // a remote passport nobody asked for this long stops being polled
 
 int64_t nowMs() {
@@ -81,7 +80,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
     stations_.clear();
     for (const TClientStation &st : ReadClientStations(ProjectFolderOf(projectFile)))
         stations_.insert(st.ID);
-    group_ = a.createGroup(0, kProxyPeriodMs, this, nullptr, &ClientProxy::afterCycle);
+    group_ = a.createGroup(0, kProxyPeriodMs, nullptr, nullptr, nullptr);
     if (group_ < 0 || a.resume(0, group_) != 0) {
         error_ = "Не удалось создать группу опроса для других станций";
         a.deinit(0);
@@ -105,15 +104,6 @@ void ClientProxy::stop() {
     group_ = -1;
 }
 
-void ClientProxy::afterCycle(void *self) {
-    auto *p = static_cast<ClientProxy *>(self);
-    {
-        std::lock_guard l(p->mutex_);
-        ++p->cycles_;
-    }
-    p->cycled_.notify_all();
-}
-
 uint64_t ClientProxy::keyOf(const TPasspHead &h) {
     uint8_t group = isControllerPassport(h.PasspType) ? h.GroupID : 0;
     return (uint64_t(h.StationID) << 32) | (uint64_t(h.PasspType) << 24) | (uint64_t(group) << 16) | h.PasspID;
@@ -133,9 +123,8 @@ int32_t ClientProxy::read(TPasspState &state) {
     const uint64_t key = keyOf(state.Head);
     TPasspState *record = nullptr;
     bool added = false;
-    uint64_t cyclesAtAdd = 0;
     {
-        std::unique_lock l(mutex_);
+        std::lock_guard l(mutex_);
         auto it = index_.find(key);
         if (it == index_.end()) {
             size_t slot;
@@ -150,21 +139,19 @@ int32_t ClientProxy::read(TPasspState &state) {
             std::memset(&e.record, 0, sizeof(e.record));
             e.record.Head = state.Head;
             e.record.State = psNotPolledYet;
-            index_[key] = slot;
-            record = &e.record;
+            it = index_.emplace(key, slot).first;
             added = true;
-            cyclesAtAdd = cycles_;
-        } else {
-            record = &entries_[it->second].record;
         }
-        entries_[index_[key]].lastUse = nowMs();
+        Entry &e = entries_[it->second];
+        e.lastUse = nowMs();
+        record = &e.record;
     }
     if (added) {
+        // A new passport answers at once with what the proxy has ("not yet read"); the group's
+        // next cycle, started now, fills it. No read waits here: the request module serves every
+        // client of the station from one thread.
         api_->add(0, group_, record);
         api_->needStart(0, group_);
-        // The first answer for a new passport: wait for one complete cycle, briefly.
-        std::unique_lock l(mutex_);
-        cycled_.wait_for(l, std::chrono::milliseconds(kFirstAnswerWaitMs), [&] { return cycles_ >= cyclesAtAdd + 2; });
     }
     TPasspHead head = state.Head;
     api_->copy(0, record, &state);

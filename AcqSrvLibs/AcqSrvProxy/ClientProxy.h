@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -47,7 +46,6 @@ public:
 
 private:
     struct Api;
-    static void afterCycle(void *self);
     static uint64_t keyOf(const TPasspHead &h);
     void forgetIdle();
     bool reachable(uint8_t station) const;
@@ -68,8 +66,6 @@ private:
     std::unique_ptr<QTemporaryDir> reserveList_;
 
     mutable std::mutex mutex_;
-    std::condition_variable cycled_;
-    uint64_t cycles_ = 0;
     struct Entry {
         TPasspState record;
         int64_t lastUse = 0;

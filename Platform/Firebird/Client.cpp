@@ -859,20 +859,23 @@ void Attachment::setForcedWrites(bool on) {
 
 // ---- Transaction ----
 
-Transaction::Transaction(Attachment &attachment, Access access)
+Transaction::Transaction(Attachment &attachment, Access access, std::chrono::seconds lockTimeout)
     : att_(attachment), d_(std::make_unique<Impl>(attachment.impl())) {
-    static const char tpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                    isc_tpb_wait};
-    static const char tpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                   isc_tpb_wait};
-    const char *tpb = access == Access::ReadOnly ? tpbRead : tpbWrite;
-    unsigned short len = access == Access::ReadOnly ? sizeof tpbRead : sizeof tpbWrite;
+    std::string tpb = {isc_tpb_version3, access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write,
+                       isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    if (lockTimeout.count() > 0) {
+        int32_t seconds = static_cast<int32_t>(lockTimeout.count());
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(4);
+        for (int i = 0; i < 4; ++i)
+            tpb.push_back(static_cast<char>((seconds >> (8 * i)) & 0xFF));
+    }
     Attachment::Impl &a = d_->att;
     for (int attempt = 0;; ++attempt) {
         a.ensure();
         ISC_STATUS_ARRAY st{};
         isc_tr_handle tr = 0;
-        if (!isc_start_transaction(st, &tr, 1, &a.db, len, tpb)) {
+        if (!isc_start_transaction(st, &tr, 1, &a.db, static_cast<unsigned short>(tpb.size()), tpb.data())) {
             d_->tr = tr;
             d_->generation = a.generation;
             a.live.push_back(d_.get());

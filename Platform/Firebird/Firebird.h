@@ -173,8 +173,10 @@ class Attachment {
 class Transaction {
   public:
     // Starts a transaction; reattaches first when the connection was lost, and once more when
-    // the start finds the connection gone.
-    explicit Transaction(Attachment &attachment, Access access = Access::ReadWrite);
+    // the start finds the connection gone. A lock held by another transaction is waited for
+    // lockTimeout at most (0: as long as it is held).
+    explicit Transaction(Attachment &attachment, Access access = Access::ReadWrite,
+                         std::chrono::seconds lockTimeout = std::chrono::seconds(0));
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -156,7 +156,7 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     UserListConfig back;
     ASSERT_TRUE(readUserList(project.projectFile(), &back, &err)) << err;
     EXPECT_EQ(back.password, "тайна");
-    FbConnectParams p = connectParams(project.projectFile(), back);
+    fb::ConnectParams p = connectParams(project.projectFile(), back);
     EXPECT_EQ(p.database, project.folder() + "DB/Users.fdb"); // relative to the project folder
     EXPECT_EQ(p.password, platform::toCp1251("тайна"));
 
@@ -206,7 +206,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_TRUE(project.db().checkPassword("PUBLIC", ""));
     EXPECT_TRUE(project.db().checkPassword("admin", UsersProject::kAdminPassword));
     EXPECT_FALSE(project.db().addUser("IVANOV", "", "", 0, "x")); // taken, any letter case
-    EXPECT_THROW(project.db().addUser(std::string(40, 'a'), "", "", 0, "x"), FbError);
+    EXPECT_THROW(project.db().addUser(std::string(40, 'a'), "", "", 0, "x"), fb::Error);
     EXPECT_TRUE(project.db().addUser("Сергеев", "Сергей", "", 0, "x"));
     EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'СЕРГЕЕВ' AND NAME = 'Сергеев'"), 1);
     // A name with a quote is just a name.
@@ -214,7 +214,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_TRUE(project.db().findUser("o'brien'; drop table userlist; --").has_value());
     project.db().deleteUser("Petrov");
     EXPECT_EQ(countRows(project, "ALLOWS WHERE USERNAME = 'PETROV'"), 0); // his grants go with him
-    EXPECT_THROW(project.db().deleteUser("Public"), FbError);
+    EXPECT_THROW(project.db().deleteUser("Public"), fb::Error);
 }
 
 TEST_F(Schema, RegisterApplicationFromItsTable) {

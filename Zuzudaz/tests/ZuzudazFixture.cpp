@@ -53,8 +53,9 @@ UsersProject::UsersProject() {
     projectFile_ = project_.projectFile();
     dbPath_ = project_.path("DB/Users.fdb");
     project_.makeFolder("DB");
-    zuzudaz::FbConnectParams params;
+    fb::ConnectParams params;
     params.database = dbPath_;
+    params.user = "SYSDBA";
     db_.create(params, "");
     zuzudaz::UserListConfig cfg;
     cfg.dbFileName = "DB\\Users.fdb";

@@ -9,10 +9,11 @@
 
 namespace {
 
-std::string ask(uint16_t port, int station, const QStringList &args) {
+std::string ask(uint16_t port, int station, const QStringList &args, const char *timeoutSeconds = "2") {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("REQUEST_STATION", QString::number(station));
+    env.insert("REQUEST_TIMEOUT", timeoutSeconds);
     p.setProcessEnvironment(env);
     QStringList all = {QString::fromStdString(testing_support::sourceDir() +
                                               "/AcqSrvLibs/AcqSrvAPI/tests/request_client.py"),
@@ -53,7 +54,15 @@ TEST(Proxy, ReadsAndWritesOfAnotherStationGoThroughItsServer) {
     testing_support::ServerProcess serverA(a.projectFile());
     ASSERT_TRUE(serverA.waitStarted()) << serverA.output();
 
-    EXPECT_EQ(ask(portA, 5, {"read", "7"}), "cmd=a000 id=4242 status=0 count=1 7:0:77") << serverA.output();
+    // The first read answers at once with "not yet read"; the proxy group's cycle fills it.
+    std::string first = ask(portA, 5, {"read", "7"});
+    EXPECT_TRUE(first == "cmd=a000 id=4242 status=0 count=1 7:254:0" ||
+                first == "cmd=a000 id=4242 status=0 count=1 7:0:77")
+        << first << serverA.output();
+    std::string polled;
+    for (int i = 0; i < 40 && polled != "cmd=a000 id=4242 status=0 count=1 7:0:77"; ++i)
+        polled = ask(portA, 5, {"read", "7"});
+    EXPECT_EQ(polled, "cmd=a000 id=4242 status=0 count=1 7:0:77");
     EXPECT_EQ(ask(portA, 5, {"write", "7", "12.5"}), "cmd=b000 id=4242 status=0 count=1 7:0:12.5");
     // The proxy group polls on; the next read shows the written value.
     std::string answer;
@@ -63,4 +72,31 @@ TEST(Proxy, ReadsAndWritesOfAnotherStationGoThroughItsServer) {
     EXPECT_EQ(answer, "cmd=a000 id=4242 status=0 count=1 7:0:12.5");
     // A station nobody lists: the server says so (status 107 on the passport).
     EXPECT_EQ(ask(portA, 9, {"read", "7"}), "cmd=a000 id=4242 status=0 count=1 7:107:0");
+}
+
+// Passports of a station that does not answer never hold up the local ones: a request that asks
+// for 100 of them besides local passports is answered within one time-out of the client.
+TEST(Proxy, UnseenRemotePassportsDoNotDelayLocalOnes) {
+    const uint16_t port = testing_support::freeUdpPortPair();
+    const uint16_t silent = testing_support::freeUdpPortPair(); // nobody listens there
+    testing_support::TempProject a;
+    a.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) +
+                        "\r\nLocalStationID=0\r\nQuanStations=1\r\n",
+                    "[Station_1]\r\nOS=1\r\nID=6\r\nName=Молчит\r\nUDP_addr=127.0.0.1\r\nUDP_port=" +
+                        std::to_string(silent) + "\r\nTimeOut=500\r\n");
+    a.writeText("AcqServer/TagCalc.xml", kCatalogue);
+    testing_support::ServerProcess server(a.projectFile());
+    ASSERT_TRUE(server.waitStarted()) << server.output();
+
+    QStringList items = {"read", "0:7"};
+    std::string expected = "cmd=a000 id=4242 status=0 count=102 7:0:77";
+    for (int n = 1; n <= 100; ++n) {
+        items << QString("6:%1").arg(n);
+        expected += " 6:" + std::to_string(n) + ":254:0";
+    }
+    items << "0:7";
+    expected += " 7:0:77";
+    EXPECT_EQ(ask(port, 0, items, "0.5"), expected) << server.output();
+    // Asked again while the group waits for the silent station: still at once.
+    EXPECT_EQ(ask(port, 0, items, "0.5"), expected);
 }

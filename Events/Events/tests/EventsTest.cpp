@@ -360,8 +360,15 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
         }
     }
     ASSERT_GT(pid, 0);
+    // The library started the server as its child: it is reaped here, no zombie stays.
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    EXPECT_EQ(fields.value(1).toLongLong(), QCoreApplication::applicationPid()) << "the server's parent";
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 100 && QFile::exists(QString("/proc/%1").arg(pid)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(pid))) << "the killed server is reaped";
     auto t0 = std::chrono::steady_clock::now();
     int first = lib.ev.AddEventToGroup(id, "after the server went away");
     int second = lib.ev.AddEventToGroup(id, "to a new server");
