@@ -6,6 +6,7 @@
 #include "UserListIni.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MainThread.h"
 #include "Platform/MessageBox.h"
@@ -122,6 +123,10 @@ bool Session::connectDb(QString *error) {
         return false;
     }
     fb::ConnectParams params = connectParams(projectFile_, config);
+    if (params.password.empty() && !install::available()) {
+        *error = QString::fromStdString(install::missingText());
+        return false;
+    }
     int attempts = dbConnectsCount();
     for (int i = 0; i < attempts; ++i) {
         if (i > 0)

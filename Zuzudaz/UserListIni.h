@@ -37,7 +37,7 @@ void addToCacheList(const std::string &projectFile, const std::string &name);
 void writeCacheList(const std::string &projectFile, const std::vector<std::string> &names);
 
 // Database login used when UserList.ini gives none: settings "DefaultDBUser" / "DefaultDBPassword"
-// of "Software\VERAN\Zuzudaz" (defaults "SYSDBA" / "masterkey").
+// of "Software\VERAN\Zuzudaz" (defaults: UsersDbUser / UsersDbPassword of the installation file).
 std::string defaultDbUser();
 std::string defaultDbPassword();
 

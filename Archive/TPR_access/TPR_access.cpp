@@ -84,9 +84,9 @@ template <class F> int32_t withDb(const char *export_, const char *alias, F &&f)
 }
 
 // Opens this thread's connection; on failure the given code.
-archivedb::ArchiveConnection *open(const ReaderDb &db) {
+archivedb::ArchiveConnection *open(const ReaderDb &db, Login login = Login::Reader) {
     try {
-        return &connection(db);
+        return &connection(db, login);
     } catch (const std::exception &e) {
         platform::log::warning(std::string("TPR_access: нет соединения с БД ") + db.connection + ": " + e.what());
         dropConnection(db);
@@ -753,7 +753,7 @@ int32_t GETDBDAYSSTAT() {
 
 int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSample16 sample) {
     return withDb("ADDSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         Entry e;
@@ -772,7 +772,7 @@ int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSamp
 
 int32_t DELETESAMPLEUTC(const char *alias, int32_t id, double timeUtc) {
     return withDb("DELETESAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -798,7 +798,7 @@ int32_t R_GETPARAMID(const char *alias, const TR_PasspAddr *a) {
     return withDb("R_GETPARAMID", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoParamInfo;
         try {
@@ -828,7 +828,7 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
     return withDb("R_ADDPARAM", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -893,7 +893,7 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
 
 int32_t R_CREATEGROUP(const char *alias, int32_t group, const char *name, uint8_t ignore) {
     return withDb("R_CREATEGROUP", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -918,7 +918,7 @@ int32_t R_SETPARAMINFO(const char *alias, const TR_PasspAddr *a, const TDBParamI
     return withDb("R_SETPARAMINFO", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a) || !info)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         auto t = [](const char *p, size_t max) { return std::string(p ? p : "").substr(0, max); };
@@ -963,7 +963,7 @@ int32_t R_ADDSAMPLESUTC(const char *alias, double timeUtc, int32_t count, const 
     return withDb("R_ADDSAMPLESUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (count <= 0 || !ids || !samples)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         const auto *bytes = static_cast<const uint8_t *>(samples);
