@@ -7,94 +7,97 @@
 #include <QMessageBox>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-std::mutex answersLock;
-std::deque<MessageResult> scriptedAnswers;
+struct Answers {
+    std::mutex mutex;
+    std::deque<MessageAnswer> queued;
+    int asked = 0;
+};
 
-MessageResult firstButton(MessageButtons buttons) {
-    switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageResult::Ok;
-    case MessageButtons::YesNo:
-    case MessageButtons::YesNoCancel: return MessageResult::Yes;
-    case MessageButtons::AbortRetryIgnore: return MessageResult::Abort;
-    }
-    return MessageResult::Ok;
+Answers &answers() {
+    static Answers a;
+    return a;
 }
 
-void logLine(MessageIcon icon, const QString &caption, const QString &text) {
-    std::string line = caption.toStdString() + ": " + text.toStdString();
-    if (icon == MessageIcon::Error)
-        log::error(line);
-    else if (icon == MessageIcon::Warning)
-        log::warning(line);
-    else
-        log::info(line);
+const std::vector<MessageAnswer> &buttonsOf(MessageButtons set) {
+    using A = MessageAnswer;
+    static const std::vector<MessageAnswer> ok{A::Ok}, okCancel{A::Ok, A::Cancel}, yesNo{A::Yes, A::No},
+        yesNoCancel{A::Yes, A::No, A::Cancel}, abortRetryIgnore{A::Abort, A::Retry, A::Ignore},
+        retryCancel{A::Retry, A::Cancel};
+    switch (set) {
+    case MessageButtons::Ok: return ok;
+    case MessageButtons::OkCancel: return okCancel;
+    case MessageButtons::YesNo: return yesNo;
+    case MessageButtons::YesNoCancel: return yesNoCancel;
+    case MessageButtons::AbortRetryIgnore: return abortRetryIgnore;
+    case MessageButtons::RetryCancel: return retryCancel;
+    }
+    return ok;
 }
 
-QMessageBox::StandardButton standardButton(MessageResult r) {
-    switch (r) {
-    case MessageResult::Ok: return QMessageBox::Ok;
-    case MessageResult::Cancel: return QMessageBox::Cancel;
-    case MessageResult::Abort: return QMessageBox::Abort;
-    case MessageResult::Retry: return QMessageBox::Retry;
-    case MessageResult::Ignore: return QMessageBox::Ignore;
-    case MessageResult::Yes: return QMessageBox::Yes;
-    case MessageResult::No: return QMessageBox::No;
-    case MessageResult::None: break;
-    }
-    return QMessageBox::NoButton;
+bool inSet(MessageButtons set, MessageAnswer a) {
+    for (MessageAnswer b : buttonsOf(set))
+        if (b == a)
+            return true;
+    return false;
 }
 
-MessageResult resultOf(int button) {
-    switch (button) {
-    case QMessageBox::Ok: return MessageResult::Ok;
-    case QMessageBox::Cancel: return MessageResult::Cancel;
-    case QMessageBox::Abort: return MessageResult::Abort;
-    case QMessageBox::Retry: return MessageResult::Retry;
-    case QMessageBox::Ignore: return MessageResult::Ignore;
-    case QMessageBox::Yes: return MessageResult::Yes;
-    case QMessageBox::No: return MessageResult::No;
-    default: return MessageResult::Cancel; // closed by Escape or the window's close button
+QMessageBox::StandardButton standardOf(MessageAnswer a) {
+    switch (a) {
+    case MessageAnswer::Ok: return QMessageBox::Ok;
+    case MessageAnswer::Cancel: return QMessageBox::Cancel;
+    case MessageAnswer::Yes: return QMessageBox::Yes;
+    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Abort: return QMessageBox::Abort;
+    case MessageAnswer::Retry: return QMessageBox::Retry;
+    case MessageAnswer::Ignore: return QMessageBox::Ignore;
     }
+    return QMessageBox::Ok;
+}
+
+// Esc and the close button.
+MessageAnswer escapeOf(MessageButtons set) {
+    for (MessageAnswer a : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Abort})
+        if (inSet(set, a))
+            return a;
+    return buttonsOf(set).front();
 }
 
 } // namespace
 
 bool guiAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
-void queueMessageBoxAnswer(MessageResult answer) {
-    std::lock_guard<std::mutex> guard(answersLock);
-    scriptedAnswers.push_back(answer);
-}
-
-void clearMessageBoxAnswers() {
-    std::lock_guard<std::mutex> guard(answersLock);
-    scriptedAnswers.clear();
-}
-
-MessageResult messageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
-                         MessageResult defaultButton, QWidget *parent) {
-    if (defaultButton == MessageResult::None)
-        defaultButton = firstButton(buttons);
+MessageAnswer askMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
+                            QWidget *parent, MessageAnswer defaultButton) {
+    if (!inSet(buttons, defaultButton))
+        defaultButton = buttonsOf(buttons).front();
+    std::optional<MessageAnswer> scripted;
     {
-        std::lock_guard<std::mutex> guard(answersLock);
-        if (!scriptedAnswers.empty()) {
-            MessageResult answer = scriptedAnswers.front();
-            scriptedAnswers.pop_front();
-            logLine(icon, caption, text);
-            return answer;
+        Answers &a = answers();
+        std::lock_guard lock(a.mutex);
+        ++a.asked;
+        if (!a.queued.empty()) {
+            scripted = a.queued.front();
+            a.queued.pop_front();
         }
     }
-    if (!guiAvailable() || qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES")) {
-        logLine(icon, caption, text);
-        return defaultButton;
+    const std::string line = caption.toStdString() + ": " + text.toStdString();
+    if (scripted || !guiAvailable() || qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES")) {
+        if (icon == MessageIcon::Error)
+            log::error(line);
+        else if (icon == MessageIcon::Warning)
+            log::warning(line);
+        else
+            log::info(line);
+        return scripted ? *scripted : defaultButton;
     }
-    MessageResult result = defaultButton;
+    MessageAnswer result = defaultButton;
     runOnMainThread([&] {
         QMessageBox box(parent);
         box.setWindowTitle(caption);
@@ -105,27 +108,44 @@ MessageResult messageBox(const QString &caption, const QString &text, MessageIco
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
         }
-        switch (buttons) {
-        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case MessageButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case MessageButtons::AbortRetryIgnore:
-            box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-            break;
-        }
-        box.setDefaultButton(standardButton(defaultButton));
-        result = resultOf(box.exec());
+        QMessageBox::StandardButtons set;
+        for (MessageAnswer a : buttonsOf(buttons))
+            set |= standardOf(a);
+        box.setStandardButtons(set);
+        box.setDefaultButton(standardOf(defaultButton));
+        box.setEscapeButton(standardOf(escapeOf(buttons)));
+        const int r = box.exec();
+        result = escapeOf(buttons);
+        for (MessageAnswer a : buttonsOf(buttons))
+            if (r == standardOf(a))
+                result = a;
     });
     return result;
 }
 
 int showMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
                    QWidget *parent) {
-    MessageResult r = messageBox(caption, text, icon, buttons, MessageResult::None, parent);
-    return (r == MessageResult::Ok || r == MessageResult::Yes) ? 1 : 0;
+    const MessageAnswer a = askMessageBox(caption, text, icon, buttons, parent);
+    return a == MessageAnswer::Ok || a == MessageAnswer::Yes || a == MessageAnswer::Retry ? 1 : 0;
+}
+
+void queueMessageAnswer(MessageAnswer answer) {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    a.queued.push_back(answer);
+}
+
+void clearMessageAnswers() {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    a.queued.clear();
+    a.asked = 0;
+}
+
+int messageBoxesAsked() {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    return a.asked;
 }
 
 } // namespace platform
