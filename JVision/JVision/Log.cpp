@@ -101,12 +101,12 @@ bool WriteLog(const QString &text) {
 }
 
 void ShowError(const QString &text) {
-    platform::messageBox(QStringLiteral("Визуализация: Ошибка!"), text, platform::MessageIcon::Error,
+    platform::askMessageBox(QStringLiteral("Визуализация: Ошибка!"), text, platform::MessageIcon::Error,
                          platform::MessageButtons::Ok);
 }
 
 void ShowWarning(const QString &text) {
-    platform::messageBox(QStringLiteral("Визуализация: Предупреждение"), text, platform::MessageIcon::Warning,
+    platform::askMessageBox(QStringLiteral("Визуализация: Предупреждение"), text, platform::MessageIcon::Warning,
                          platform::MessageButtons::Ok);
 }
 
