@@ -88,6 +88,27 @@ std::uint32_t StyleTable::intern(const Style &style) {
     return index;
 }
 
+void StyleSummary::add(const Style &s, bool first) {
+    auto agree = [first](auto &slot, const auto &value) {
+        if (first)
+            slot = value;
+        else if (slot && !(*slot == value))
+            slot.reset();
+    };
+    agree(fontName, s.font.name);
+    agree(fontSize, s.font.size);
+    agree(bold, s.font.bold);
+    agree(italic, s.font.italic);
+    agree(underline, s.font.underline);
+    agree(strikeOut, s.font.strikeOut);
+    agree(fontColor, s.font.color);
+    agree(backColor, s.fill.backColor);
+    agree(hAlign, s.hAlign);
+    agree(vAlign, s.vAlign);
+    agree(wordWrap, s.wordWrap);
+    agree(format, s.format);
+}
+
 FormatRegistry::FormatRegistry() {
     auto set = [this](FormatCategory c, std::initializer_list<const char *> masks) {
         for (const char *m : masks)

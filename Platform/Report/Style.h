@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +90,18 @@ class StyleTable {
   private:
     std::vector<Style> m_styles;
     std::unordered_multimap<std::size_t, std::uint32_t> m_lookup;
+};
+
+// The attributes a selection of several ranges shares: each is defined only when all agree.
+struct StyleSummary {
+    std::optional<QString> fontName;
+    std::optional<double> fontSize;
+    std::optional<bool> bold, italic, underline, strikeOut;
+    std::optional<TColor> fontColor, backColor;
+    std::optional<int> hAlign, vAlign;
+    std::optional<bool> wordWrap;
+    std::optional<ValueFormat> format;
+    void add(const Style &s, bool first);
 };
 
 // Built-in value formats per category and the user's formats (the callers persist those).

@@ -454,6 +454,37 @@ void Worksheet::modifyStyle(const Rect &rect, const std::function<void(Style &)>
     changed();
 }
 
+StyleSummary Worksheet::summarizeStyles(const std::vector<Rect> &rects) const {
+    StyleSummary sum;
+    bool first = true;
+    std::unordered_set<int> seen;
+    for (const Rect &rect : rects) {
+        if (!rect.isValid())
+            continue;
+        const long long area = static_cast<long long>(rect.width()) * rect.height();
+        if (area > 1'000'000) {
+            // A whole-sheet selection: its ranges, and the default style for the rest.
+            for (int i = 0; i < rangeCount(); ++i)
+                if (rect.intersects(range(i).rect) && seen.insert(i).second) {
+                    sum.add(style(i), first);
+                    first = false;
+                }
+            sum.add(m_owner->styles().at(0), first);
+            first = false;
+            continue;
+        }
+        for (int row = rect.top; row <= rect.bottom; ++row)
+            for (int col = rect.left; col <= rect.right; ++col) {
+                int i = rangeIndexAt(col, row);
+                if (i >= 0 && !seen.insert(i).second)
+                    continue;
+                sum.add(i >= 0 ? style(i) : m_owner->styles().at(0), first);
+                first = false;
+            }
+    }
+    return sum;
+}
+
 QString Worksheet::text(int rangeIndex) const {
     if (rangeIndex < 0 || rangeIndex >= rangeCount())
         return {};
@@ -470,98 +501,67 @@ QString Worksheet::displayText(int rangeIndex) const {
     return report::displayText(r.value, m_owner->styles().at(r.style).format, m_owner->formatSettings());
 }
 
-void Worksheet::insertRows(int at, int count) {
+// Rows and columns move alike: the extent of ranges and bands along the axis, the line records
+// and the pictures' anchors.
+void Worksheet::insertLines(bool rows, int at, int count) {
     if (at < 0 || count <= 0)
         return;
+    const int limit = rows ? kMaxRows : kMaxColumns;
+    const BandOrientation axis = rows ? BandOrientation::Horizontal : BandOrientation::Vertical;
     SheetData &d = edit();
     std::vector<Range> kept;
     kept.reserve(d.ranges.size());
     for (Range &r : d.ranges) {
-        growExtent(r.rect.top, r.rect.bottom, at, count, kMaxRows);
-        if (r.rect.top < kMaxRows)
+        int &a = rows ? r.rect.top : r.rect.left, &b = rows ? r.rect.bottom : r.rect.right;
+        growExtent(a, b, at, count, limit);
+        if (a < limit)
             kept.push_back(std::move(r));
     }
     d.ranges = std::move(kept);
-    if (static_cast<std::size_t>(at) < d.rows.size())
-        d.rows.insert(d.rows.begin() + at, static_cast<std::size_t>(count), LineRecord{});
-    if (d.rows.size() > static_cast<std::size_t>(kMaxRows))
-        d.rows.resize(static_cast<std::size_t>(kMaxRows));
+    std::vector<LineRecord> &records = rows ? d.rows : d.columns;
+    if (static_cast<std::size_t>(at) < records.size())
+        records.insert(records.begin() + at, static_cast<std::size_t>(count), LineRecord{});
+    if (records.size() > static_cast<std::size_t>(limit))
+        records.resize(static_cast<std::size_t>(limit));
     for (Band &b : d.bands)
-        if (b.orientation == BandOrientation::Horizontal)
-            growExtent(b.start, b.end, at, count, kMaxRows);
-    std::erase_if(d.bands, [](const Band &b) { return b.start >= kMaxRows; });
+        if (b.orientation == axis)
+            growExtent(b.start, b.end, at, count, limit);
+    std::erase_if(d.bands, [&](const Band &b) { return b.orientation == axis && b.start >= limit; });
     for (Picture &p : d.pictures)
-        if (p.row >= at)
-            p.row += count;
-    std::erase_if(d.pictures, [](const Picture &p) { return p.row >= kMaxRows; });
+        if ((rows ? p.row : p.column) >= at)
+            (rows ? p.row : p.column) += count;
+    std::erase_if(d.pictures, [&](const Picture &p) { return (rows ? p.row : p.column) >= limit; });
     d.invalidate();
     changed();
 }
 
-void Worksheet::deleteRows(int at, int count) {
+void Worksheet::deleteLines(bool rows, int at, int count) {
     if (at < 0 || count <= 0)
         return;
+    const BandOrientation axis = rows ? BandOrientation::Horizontal : BandOrientation::Vertical;
     SheetData &d = edit();
-    std::erase_if(d.ranges, [&](Range &r) { return !shrinkExtent(r.rect.top, r.rect.bottom, at, count); });
-    if (static_cast<std::size_t>(at) < d.rows.size())
-        d.rows.erase(d.rows.begin() + at, d.rows.begin() + std::min<std::ptrdiff_t>(at + count, static_cast<std::ptrdiff_t>(d.rows.size())));
-    std::erase_if(d.bands, [&](Band &b) {
-        return b.orientation == BandOrientation::Horizontal && !shrinkExtent(b.start, b.end, at, count);
+    std::erase_if(d.ranges, [&](Range &r) {
+        return rows ? !shrinkExtent(r.rect.top, r.rect.bottom, at, count)
+                    : !shrinkExtent(r.rect.left, r.rect.right, at, count);
     });
+    std::vector<LineRecord> &records = rows ? d.rows : d.columns;
+    if (static_cast<std::size_t>(at) < records.size())
+        records.erase(records.begin() + at,
+                      records.begin() + std::min<std::ptrdiff_t>(at + count, static_cast<std::ptrdiff_t>(records.size())));
+    std::erase_if(d.bands, [&](Band &b) { return b.orientation == axis && !shrinkExtent(b.start, b.end, at, count); });
     std::erase_if(d.pictures, [&](Picture &p) {
-        p.row = mapDeleted(p.row, at, count);
-        return p.row < 0;
+        int &anchor = rows ? p.row : p.column;
+        anchor = mapDeleted(anchor, at, count);
+        return anchor < 0;
     });
     d.invalidate();
     changed();
 }
 
-void Worksheet::insertColumns(int at, int count) {
-    if (at < 0 || count <= 0)
-        return;
-    SheetData &d = edit();
-    std::vector<Range> kept;
-    kept.reserve(d.ranges.size());
-    for (Range &r : d.ranges) {
-        growExtent(r.rect.left, r.rect.right, at, count, kMaxColumns);
-        if (r.rect.left < kMaxColumns)
-            kept.push_back(std::move(r));
-    }
-    d.ranges = std::move(kept);
-    if (static_cast<std::size_t>(at) < d.columns.size())
-        d.columns.insert(d.columns.begin() + at, static_cast<std::size_t>(count), LineRecord{});
-    if (d.columns.size() > static_cast<std::size_t>(kMaxColumns))
-        d.columns.resize(static_cast<std::size_t>(kMaxColumns));
-    for (Band &b : d.bands)
-        if (b.orientation == BandOrientation::Vertical)
-            growExtent(b.start, b.end, at, count, kMaxColumns);
-    std::erase_if(d.bands, [](const Band &b) { return b.start >= kMaxColumns; });
-    for (Picture &p : d.pictures)
-        if (p.column >= at)
-            p.column += count;
-    std::erase_if(d.pictures, [](const Picture &p) { return p.column >= kMaxColumns; });
-    d.invalidate();
-    changed();
-}
-
-void Worksheet::deleteColumns(int at, int count) {
-    if (at < 0 || count <= 0)
-        return;
-    SheetData &d = edit();
-    std::erase_if(d.ranges, [&](Range &r) { return !shrinkExtent(r.rect.left, r.rect.right, at, count); });
-    if (static_cast<std::size_t>(at) < d.columns.size())
-        d.columns.erase(d.columns.begin() + at,
-                        d.columns.begin() + std::min<std::ptrdiff_t>(at + count, static_cast<std::ptrdiff_t>(d.columns.size())));
-    std::erase_if(d.bands, [&](Band &b) {
-        return b.orientation == BandOrientation::Vertical && !shrinkExtent(b.start, b.end, at, count);
-    });
-    std::erase_if(d.pictures, [&](Picture &p) {
-        p.column = mapDeleted(p.column, at, count);
-        return p.column < 0;
-    });
-    d.invalidate();
-    changed();
-}
+void Worksheet::insertRows(int at, int count) { insertLines(true, at, count); }
+void Worksheet::deleteRows(int at, int count) { deleteLines(true, at, count); }
+void Worksheet::insertColumns(int at, int count) { insertLines(false, at, count); }
+void Worksheet::deleteColumns(int at, int count) { deleteLines(false, at, count); }
 
 bool Worksheet::merge(const Rect &rect) {
     if (!rect.isValid())

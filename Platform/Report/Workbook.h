@@ -136,6 +136,8 @@ class Worksheet {
     void setStyleIndex(int rangeIndex, std::uint32_t styleIndex);
     // Changes the style of every cell of the rectangle, creating ranges for empty cells.
     void modifyStyle(const Rect &rect, const std::function<void(Style &)> &change);
+    // What the styles of the cells of the rectangles share (empty cells count with the default style).
+    StyleSummary summarizeStyles(const std::vector<Rect> &rects) const;
     // The range's text (what was entered, or its formula) and its displayed text.
     QString text(int rangeIndex) const;
     QString displayText(int rangeIndex) const;
@@ -175,7 +177,9 @@ class Worksheet {
     friend class Template;
     friend struct SheetAccess;
     Worksheet(Workbook *owner, std::shared_ptr<SheetData> data);
-    SheetData &edit(); // detaches shared data and notes a change
+    SheetData &edit(); // detaches shared data
+    void insertLines(bool rows, int at, int count);
+    void deleteLines(bool rows, int at, int count);
     void changed();
     void detach();
 

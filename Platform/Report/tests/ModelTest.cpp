@@ -184,6 +184,23 @@ TEST(ReportModel, StyleOnARectangleCreatesRangesAndInterns) {
     EXPECT_TRUE(ws.rangeAt(2, 1) && ws.style(ws.rangeIndexAt(2, 1)).font.bold);
 }
 
+TEST(ReportModel, SelectionStylesCountWhenAllAgree) {
+    Workbook wb;
+    Worksheet &ws = wb.addWorksheet();
+    ws.modifyStyle(R(0, 0, 1, 0), [](Style &s) {
+        s.font.bold = true;
+        s.hAlign = HAlignCenter;
+    });
+    ws.modifyStyle(R(1, 0, 1, 0), [](Style &s) { s.font.italic = true; });
+    StyleSummary both = ws.summarizeStyles({R(0, 0, 1, 0)});
+    EXPECT_EQ(both.bold, true);
+    EXPECT_EQ(both.hAlign, HAlignCenter);
+    EXPECT_FALSE(both.italic) << "the cells disagree";
+    StyleSummary withEmpty = ws.summarizeStyles({R(0, 0, 0, 0), R(5, 5, 5, 5)});
+    EXPECT_FALSE(withEmpty.bold) << "an empty cell has the default style";
+    EXPECT_EQ(withEmpty.italic, false);
+}
+
 TEST(ReportModel, CopiesShareUntilOneSideChanges) {
     Workbook a;
     a.addWorksheet().setCellValue(0, 0, CellValue::string("one"));
