@@ -294,6 +294,7 @@ void TAlarmSetupMainForm::RefreshAlarmList() {
     VTA->clearSelection();
     AlarmList->SetGroup(CurrentGroup);
     AlarmList->Sort();
+    UpdateActionStates();
 }
 
 void TAlarmSetupMainForm::ShowCounts() {
