@@ -246,7 +246,7 @@ void TAlarmSetupMainForm::BuildActions() {
 void TAlarmSetupMainForm::BuildLayout() {
     setWindowTitle(u(kTitle));
     setMinimumSize(640, 586);
-    resize(900, 640);
+    resize(1000, 680);
 
     QMenu *file = menuBar()->addMenu(u("Ф&айл"));
     file->addAction(SaveAction);

@@ -119,7 +119,10 @@ TGroupCfgEditor::TGroupCfgEditor(QWidget *parent) : QWidget(parent) {
     VST->setObjectName("VST");
     VST->setHeaderHidden(true);
     VST->setFixedWidth(101);
-    VST->setRootIsDecorated(true);
+    VST->setRootIsDecorated(false);
+    VST->setIndentation(12);
+    VST->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VST->setTextElideMode(Qt::ElideNone);
     VST->setItemsExpandable(false);
     AlarmPageControl = new QStackedWidget;
     AlarmPageControl->setObjectName("AlarmPageControl");
@@ -203,8 +206,8 @@ TGroupCfgEditor::TGroupCfgEditor(QWidget *parent) : QWidget(parent) {
         l->addWidget(EventLogCheckBox, 1, 0);
         l->addWidget(SendCheckBox, 2, 0);
         l->addWidget(AutoAckCheckBox, 3, 0);
-        l->addWidget(SMSCheckBox, 1, 1);
-        l->addWidget(EMailCheckBox, 2, 1);
+        l->addWidget(SMSCheckBox, 4, 0);
+        l->addWidget(EMailCheckBox, 5, 0);
         connect(AlarmRadioButton, &QRadioButton::clicked, this, [this] { AlarmOrTextRadioButtonClick(true); });
         connect(TextRadioButton, &QRadioButton::clicked, this, [this] { AlarmOrTextRadioButtonClick(true); });
         connect(EventLogCheckBox, &QCheckBox::clicked, this, [this] { SendOrEventLogCheckBoxClick(); });
@@ -221,8 +224,9 @@ TGroupCfgEditor::TGroupCfgEditor(QWidget *parent) : QWidget(parent) {
     main->addLayout(sendRow);
 
     // Blocking.
-    LockGroupBox = new QGroupBox(u(" Блокировка "));
+    LockGroupBox = new QGroupBox;
     LockGroupBox->setObjectName("LockGroupBox");
+    LockGroupBox->setFlat(true);
     {
         auto *l = new QHBoxLayout(LockGroupBox);
         l->setContentsMargins(6, 2, 6, 4);
