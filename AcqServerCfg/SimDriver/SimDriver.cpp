@@ -992,6 +992,7 @@ MDD_DRIVER_EXPORT int32_t READHISTORYTAG2(TMddWindow, int32_t device, int32_t ta
     });
 }
 
+#if !defined(SIM_NO_MULTI)
 MDD_DRIVER_EXPORT int32_t MULTIWRITETAGS(TMddWindow, int32_t count, TMDDTag *items) {
     return guarded("MULTIWRITETAGS", int32_t(MDD_E_FAIL), [&]() -> int32_t {
         int32_t code = 0;
@@ -1004,16 +1005,22 @@ MDD_DRIVER_EXPORT int32_t MULTIWRITETAGS(TMddWindow, int32_t count, TMDDTag *ite
         });
     });
 }
+#endif
 
+#if !defined(SIM_NO_MULTI)
 MDD_DRIVER_EXPORT int32_t MULTIREADTAGS(TMddWindow, int32_t count, TMDDTag *items) {
     return guarded("MULTIREADTAGS", int32_t(MDD_E_FAIL), [&] { return readItems("MULTIREADTAGS", count, items); });
 }
+#endif
 
+#if !defined(SIM_NO_MULTI)
 MDD_DRIVER_EXPORT int32_t MULTIREADHISTORYTAGS(TMddWindow, int32_t count, TMDDTag *items) {
     return guarded("MULTIREADHISTORYTAGS", int32_t(MDD_E_FAIL),
                    [&] { return readItems("MULTIREADHISTORYTAGS", count, items); });
 }
+#endif
 
+#if !defined(SIM_NO_MULTI)
 MDD_DRIVER_EXPORT int32_t MULTIREADHISTORYTAGS2(TMddWindow, int32_t count, TMDDTag *items, int64_t from, int64_t to,
                                                 TMddHistoryPoint **points, int32_t *pointCount,
                                                 TMddFreePoints *release) {
@@ -1056,6 +1063,7 @@ MDD_DRIVER_EXPORT int32_t MULTIREADHISTORYTAGS2(TMddWindow, int32_t count, TMDDT
         return overall;
     });
 }
+#endif
 
 MDD_DRIVER_EXPORT int32_t SETNAMETAG(TMddWindow, int32_t device, int32_t tag, TagName *name) {
     return guarded("SETNAMETAG", int32_t(0), [&]() -> int32_t {
