@@ -26,6 +26,7 @@
 #include <utility>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -195,6 +196,10 @@ const char *signalName(uint8_t s) {
     }
 }
 
+const char *signalCaption(uint8_t s) {
+    return s == Ramp ? "пила" : s == Sine ? "синусоида" : s == Toggle ? "меандр" : "уставка";
+}
+
 std::string sourceOf(const Tag &t) {
     char buf[128];
     std::snprintf(buf, sizeof(buf), "SIM:%s(%g;%g;%g)", signalName(t.block.signal), double(t.block.min),
@@ -204,11 +209,7 @@ std::string sourceOf(const Tag &t) {
 
 std::string descriptionOf(const TagBlock &b) {
     const char *kind = b.kind == MDD_TAG_DISCRETE ? "Дискретный" : "Аналоговый";
-    const char *what = b.signal == Ramp     ? "пила"
-                       : b.signal == Sine   ? "синусоида"
-                       : b.signal == Toggle ? "меандр"
-                                            : "уставка";
-    return cp((std::string(kind) + " тег: " + what).c_str());
+    return cp((std::string(kind) + " тег: " + signalCaption(b.signal)).c_str());
 }
 
 // The default tags of a device: ramp, sine and set point analog; toggle and set point discrete.
@@ -266,7 +267,8 @@ void reportTags(int32_t device) {
     }
 }
 
-// The small dialogs: a form in a dialog with OK and Cancel, owned by the host's window.
+// The small dialogs: a form in a dialog with OK and Cancel, owned by the host's window. The body
+// stays the caller's.
 bool runForm(TMddWindow window, const QString &caption, QWidget *body, const QString &objectName) {
     QDialog dialog(owner(window));
     dialog.setObjectName(objectName);
@@ -277,7 +279,9 @@ bool runForm(TMddWindow window, const QString &caption, QWidget *body, const QSt
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    body->setParent(nullptr); // the caller reads it after the dialog is gone
+    return accepted;
 }
 
 // The tag form: signal, range, period and start value.
@@ -287,6 +291,9 @@ struct TagForm {
     QDoubleSpinBox *min = new QDoubleSpinBox, *max = new QDoubleSpinBox, *period = new QDoubleSpinBox,
                    *initial = new QDoubleSpinBox;
 
+    ~TagForm() { delete body; }
+    TagForm(const TagForm &) = delete;
+    TagForm &operator=(const TagForm &) = delete;
     TagForm(uint8_t kind, const TagBlock &b) {
         auto *form = new QFormLayout(body);
         signal->setObjectName("signal");
@@ -455,9 +462,9 @@ MDD_DRIVER_EXPORT int32_t CONFIGLIB(TMddWindow window) {
             std::lock_guard lock(s.mutex);
             text = s.sw.text;
         }
-        auto *edit = new QPlainTextEdit(fromCp(text));
+        std::unique_ptr<QPlainTextEdit> edit(new QPlainTextEdit(fromCp(text)));
         edit->setObjectName("switches");
-        if (!runForm(window, QString::fromUtf8("Настройки имитатора"), edit, "SimLibraryDialog"))
+        if (!runForm(window, QString::fromUtf8("Настройки имитатора"), edit.get(), "SimLibraryDialog"))
             return 1;
         std::lock_guard lock(s.mutex);
         const std::string changed = platform::qToCp1251(edit->toPlainText());
@@ -522,10 +529,10 @@ MDD_DRIVER_EXPORT int32_t NEWDEVICE(TMddWindow window) {
             std::lock_guard lock(s.mutex);
             name->setText(QString::fromUtf8("Имитатор ") + QString::number(s.nextDevice));
         }
-        auto *body = new QWidget;
-        auto *form = new QFormLayout(body);
+        std::unique_ptr<QWidget> body(new QWidget);
+        auto *form = new QFormLayout(body.get());
         form->addRow(QString::fromUtf8("Имя устройства"), name);
-        if (!runForm(window, QString::fromUtf8("Новое устройство"), body, "SimDeviceDialog"))
+        if (!runForm(window, QString::fromUtf8("Новое устройство"), body.get(), "SimDeviceDialog"))
             return -1;
         std::lock_guard lock(s.mutex);
         return newDevice(platform::qToCp1251(name->text()));
@@ -561,10 +568,10 @@ MDD_DRIVER_EXPORT int32_t CONFIGDEVICE(TMddWindow window, int32_t device) {
                 return -1;
             name->setText(fromCp(it->second.name));
         }
-        auto *body = new QWidget;
-        auto *form = new QFormLayout(body);
+        std::unique_ptr<QWidget> body(new QWidget);
+        auto *form = new QFormLayout(body.get());
         form->addRow(QString::fromUtf8("Имя устройства"), name);
-        if (!runForm(window, QString::fromUtf8("Устройство имитатора"), body, "SimDeviceDialog"))
+        if (!runForm(window, QString::fromUtf8("Устройство имитатора"), body.get(), "SimDeviceDialog"))
             return 1;
         std::lock_guard lock(s.mutex);
         auto it = s.devices.find(device);
@@ -913,7 +920,7 @@ MDD_DRIVER_EXPORT int32_t WINDOWINFOPROCESS(TMddWindow window) {
                 auto dev = s.devices.find(t.device);
                 table->setItem(row, 0, new QTableWidgetItem(dev == s.devices.end() ? QString() : fromCp(dev->second.name)));
                 table->setItem(row, 1, new QTableWidgetItem(QString::number(h)));
-                table->setItem(row, 2, new QTableWidgetItem(QString::fromLatin1(signalName(t.block.signal))));
+                table->setItem(row, 2, new QTableWidgetItem(QString::fromUtf8(signalCaption(t.block.signal))));
                 table->setItem(row, 3, new QTableWidgetItem(QString::number(signalValue(t.block, now, t.setPoint))));
             }
         }
