@@ -13,6 +13,7 @@
 #include "CommonUnits/DriverCatalogue.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
+#include "Platform/ModuleLoader.h"
 #include "Platform/SafeFile.h"
 
 #include <QApplication>
@@ -413,8 +414,28 @@ TEST_P(DriverTagsThroughTheServer, AGroupReadsAndWritesTheSimulatorsTags) {
     testing_support::ServerProcess server(project.projectFile());
     ASSERT_TRUE(server.waitStarted()) << server.output();
 
+    // The client library bound by name, as its programs bind it.
+    platform::Module lib;
+    ASSERT_TRUE(lib.load("AcqSrvClnt.dll")) << lib.error();
+    decltype(&::INITIALIZE) INITIALIZE = nullptr;
+    decltype(&::DEINITIALIZE) DEINITIALIZE = nullptr;
+    decltype(&::CREATEGROUP2) CREATEGROUP2 = nullptr;
+    decltype(&::ADDPASSPORT) ADDPASSPORT = nullptr;
+    decltype(&::RESUMEGROUP) RESUMEGROUP = nullptr;
+    decltype(&::COPYPASSPORTSTATE) COPYPASSPORTSTATE = nullptr;
+    decltype(&::WRITEPASSPORT2) WRITEPASSPORT2 = nullptr;
+    decltype(&::NEEDSTART) NEEDSTART = nullptr;
+    ASSERT_TRUE(platform::bindAll(lib, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
+                                        {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
+                                        {"CREATEGROUP2", true, platform::slotOf(CREATEGROUP2)},
+                                        {"ADDPASSPORT", true, platform::slotOf(ADDPASSPORT)},
+                                        {"RESUMEGROUP", true, platform::slotOf(RESUMEGROUP)},
+                                        {"COPYPASSPORTSTATE", true, platform::slotOf(COPYPASSPORTSTATE)},
+                                        {"WRITEPASSPORT2", true, platform::slotOf(WRITEPASSPORT2)},
+                                        {"NEEDSTART", true, platform::slotOf(NEEDSTART)}})
+                    .empty());
     std::string file = project.projectFile();
-    TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
+    TAcqSrvClntInit init{0, file.c_str(), lib.path().c_str()};
     ASSERT_EQ(INITIALIZE(0, &init), 0);
     const uint8_t st = static_cast<uint8_t>(station);
     TPasspState ramp{}, setpoint{}, own{};
