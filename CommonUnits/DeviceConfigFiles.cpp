@@ -23,28 +23,33 @@ std::string getText(const char *field, size_t size) {
     return platform::fromCp1251(std::string(field, strnlen(field, size)));
 }
 
-std::string attribute(const pugi::xml_node &n, const char *name, const std::string &file) {
+const char *attributeText(const pugi::xml_node &n, const char *name, const std::string &file) {
     const pugi::xml_attribute a = n.attribute(name);
     if (!a)
         throw std::runtime_error("Файл " + file + ": у элемента " + n.name() + " нет атрибута " + name);
     return a.value();
 }
 
+std::string attribute(const pugi::xml_node &n, const char *name, const std::string &file) {
+    return attributeText(n, name, file);
+}
+
 int32_t intAttribute(const pugi::xml_node &n, const char *name, const std::string &file) {
-    const std::string text = attribute(n, name, file);
+    const std::string_view text = attributeText(n, name, file);
     int32_t v = 0;
     const char *b = text.data(), *e = text.data() + text.size();
     if (b != e && *b == '+')
         ++b;
     auto [p, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || p != e || b == e)
-        throw std::runtime_error("Файл " + file + ": неверное значение атрибута " + name + " \"" + text + "\"");
+        throw std::runtime_error("Файл " + file + ": неверное значение атрибута " + name + " \"" + std::string(text) +
+                                 "\"");
     return v;
 }
 
 std::string hexAttribute(const pugi::xml_node &n, const char *name, const std::string &file) {
     std::string bytes;
-    if (!decodeHex(attribute(n, name, file), bytes))
+    if (!decodeHex(attributeText(n, name, file), bytes))
         throw std::runtime_error("Файл " + file + ": атрибут " + name + " не шестнадцатеричный");
     return bytes;
 }
@@ -56,12 +61,13 @@ bool readExact(QIODevice &f, void *to, qint64 size) {
 }
 
 // Reads a count, then as many records as the count says and the file holds.
-template <class R, class Add> bool readRecords(QIODevice &f, Add &&add) {
+template <class R, class Reserve, class Add> bool readRecords(QIODevice &f, Reserve reserve, Add add) {
     int32_t count = 0;
     if (!readBinaryInt(f, count) || count < 0)
         return false;
     const qint64 fit = f.bytesAvailable() / static_cast<qint64>(sizeof(R));
     const int32_t n = static_cast<int32_t>(std::min<qint64>(count, fit));
+    reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         R record;
         if (!readExact(f, &record, sizeof(record)))
@@ -143,7 +149,7 @@ TagTree fromRecord(const TagTreeRecord &record) {
     return t;
 }
 
-bool decodeHex(const std::string &hex, std::string &bytes) {
+bool decodeHex(std::string_view hex, std::string &bytes) {
     auto digit = [](char c) -> int {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -153,13 +159,16 @@ bool decodeHex(const std::string &hex, std::string &bytes) {
             return c - 'a' + 10;
         return -1;
     };
-    bytes.clear();
-    for (char c : hex)
-        if (digit(c) < 0)
+    bytes.assign(hex.size() / 2, '\0');
+    for (size_t i = 0; i < hex.size(); ++i) {
+        const int d = digit(hex[i]);
+        if (d < 0) {
+            bytes.clear();
             return false;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>((digit(hex[i]) << 4) | digit(hex[i + 1])));
+        }
+        if (i / 2 < bytes.size())
+            bytes[i / 2] = static_cast<char>(i % 2 ? (bytes[i / 2] | d) : (d << 4));
+    }
     return true;
 }
 
@@ -174,6 +183,20 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
             error = "Файл " + file + ": нет корневого элемента";
             return false;
         }
+        size_t devices = 0, groups = 0, tags = 0;
+        for (pugi::xml_node dev = root.child("dev"); dev; dev = dev.next_sibling("dev")) {
+            ++devices;
+            for (pugi::xml_node grp = dev.child("grp"); grp; grp = grp.next_sibling("grp")) {
+                ++groups;
+                for (pugi::xml_node tag = grp.child("tag"); tag; tag = tag.next_sibling("tag"))
+                    ++tags;
+            }
+        }
+        out.Devices.reserve(devices);
+        out.Groups.reserve(groups);
+        out.Tags.reserve(tags);
+        out.GroupSpans.reserve(devices);
+        out.TagSpans.reserve(devices);
         for (pugi::xml_node dev = root.child("dev"); dev; dev = dev.next_sibling("dev")) {
             DeviceTree d;
             d.id = intAttribute(dev, "id", file);
@@ -234,15 +257,22 @@ bool readBinaryTree(QIODevice &f, int32_t configId, TDeviceConfig &out) {
         return false;
     if (!f.seek(f.pos() + length + 275))
         return false;
-    if (!readRecords<DeviceTreeRecord>(f, [&](const DeviceTreeRecord &r) {
+    if (!readRecords<DeviceTreeRecord>(f, [&](size_t n) { out.Devices.reserve(out.Devices.size() + n); },
+                                       [&](const DeviceTreeRecord &r) {
             DeviceTree d = fromRecord(r);
             d.cfgId = configId;
             out.Devices.push_back(std::move(d));
         }))
         return false;
-    if (!readRecords<GroupTreeRecord>(f, [&](const GroupTreeRecord &r) { out.Groups.push_back(fromRecord(r)); }))
+    if (!readRecords<GroupTreeRecord>(f, [&](size_t n) { out.Groups.reserve(out.Groups.size() + n); },
+                                      [&](const GroupTreeRecord &r) { out.Groups.push_back(fromRecord(r)); }))
         return false;
-    return readRecords<TagTreeRecord>(f, [&](const TagTreeRecord &r) {
+    return readRecords<TagTreeRecord>(f,
+                                      [&](size_t n) {
+                                          out.Tags.reserve(out.Tags.size() + n);
+                                          out.TagPointers.reserve(out.TagPointers.size() + n);
+                                      },
+                                      [&](const TagTreeRecord &r) {
         out.TagPointers.push_back(out.Tags.size());
         out.Tags.push_back(fromRecord(r));
     });

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One device. An id of -1 marks a free record; a record the driver refused keeps its id and what
@@ -102,7 +103,7 @@ TagTree fromRecord(const TagTreeRecord &r);
 
 // The "cfg" text: two hexadecimal digits per byte, an odd last digit ignored; false when a
 // character is no hexadecimal digit.
-bool decodeHex(const std::string &hex, std::string &bytes);
+bool decodeHex(std::string_view hex, std::string &bytes);
 
 // Reads DevLibCfg<id>.xml: the "dev" elements with their groups and tags and each one's block
 // ("module" is not read). False with the error when the file cannot be read or an element lacks

@@ -3,6 +3,7 @@
 #include "DeviceConfigFiles.h"
 #include "StationServerFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <set>
 
@@ -15,9 +16,13 @@ TDeviceConfig readConfiguration(const std::string &base, int32_t id) {
     if (devcfg::readXml(base + ".xml", id, c, error))
         return c;
     c = TDeviceConfig();
-    QFile f(QString::fromStdString(base));
-    if (f.open(QIODevice::ReadOnly))
-        devcfg::readBinaryTree(f, id, c);
+    QFile file(QString::fromStdString(base));
+    if (!file.open(QIODevice::ReadOnly))
+        return c;
+    QByteArray bytes = file.readAll();
+    QBuffer f(&bytes);
+    f.open(QIODevice::ReadOnly);
+    devcfg::readBinaryTree(f, id, c);
     return c;
 }
 

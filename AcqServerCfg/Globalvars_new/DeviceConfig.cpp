@@ -2,6 +2,7 @@
 // and from the binary file DevLibCfg<id>.
 #include "MddModule.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cstdio>
 
@@ -22,6 +23,13 @@ void MODULE::LoadDeviceConfig() {
         throw EDriverError(error);
     std::vector<int32_t> added; // devices the driver took, removed again when the load fails
     const TMddWindow window = OwnerWindow();
+    Devices.reserve(Devices.size() + file.Devices.size());
+    Groups.reserve(Groups.size() + file.Groups.size());
+    if (Tags.empty())
+        Tags.swap(file.Tags); // the records stay where they were read; file.Tags[i] is Tags[i]
+    else
+        Tags.reserve(Tags.size() + file.Tags.size());
+    const bool inPlace = file.Tags.empty();
     try {
         for (size_t i = 0; i < file.Devices.size(); ++i) {
             DeviceTree d = std::move(file.Devices[i]);
@@ -39,13 +47,14 @@ void MODULE::LoadDeviceConfig() {
             for (size_t g = groups.first; g < groups.first + groups.count; ++g)
                 Groups.push_back(std::move(file.Groups[g]));
             std::string buffer;
-            const size_t firstTag = Tags.size();
+            const size_t firstTag = inPlace ? tags.first : Tags.size();
             for (size_t t = tags.first; t < tags.first + tags.count; ++t) {
-                TagTree tag = std::move(file.Tags[t]);
+                if (!inPlace)
+                    Tags.push_back(std::move(file.Tags[t]));
+                TagTree &tag = Tags[firstTag + (t - tags.first)];
                 buffer += tag.config;
                 tag.refused = d.refused;
                 tag.deviceHandle = d.refused ? -1 : d.handle;
-                Tags.push_back(std::move(tag));
             }
             const bool refused = d.refused;
             const int32_t deviceHandle = d.handle;
@@ -86,6 +95,10 @@ bool MODULE::ReadLegacyTree(QIODevice &f) {
     TDeviceConfig tree;
     const bool complete = devcfg::readBinaryTree(f, ConfigId, tree);
     const size_t firstTag = Tags.size();
+    Devices.reserve(Devices.size() + tree.Devices.size());
+    Groups.reserve(Groups.size() + tree.Groups.size());
+    Tags.reserve(Tags.size() + tree.Tags.size());
+    TagPointers.reserve(TagPointers.size() + tree.TagPointers.size());
     for (DeviceTree &d : tree.Devices)
         Devices.push_back(std::move(d));
     for (GroupTree &g : tree.Groups)
@@ -115,9 +128,14 @@ int32_t MODULE::LoadLegacyConfig() {
     const std::string path = BinaryFilePath();
     if (host_->CheckWritable)
         host_->CheckWritable(path);
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
         return -1;
+    // Read whole: the many small reads then ask no file size of the system.
+    QByteArray bytes = file.readAll();
+    file.close();
+    QBuffer f(&bytes);
+    f.open(QIODevice::ReadOnly);
     ReadLegacyTree(f);
     const TMddWindow window = OwnerWindow();
     auto removeDevice = [&](int32_t handle) {

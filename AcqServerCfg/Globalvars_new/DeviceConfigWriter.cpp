@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pugixml.hpp>
-#include <sstream>
+#include <unordered_map>
 #include <unistd.h>
 
 using devcfg::toRecord;
@@ -77,18 +77,24 @@ struct SavedDevice {
 };
 
 std::vector<SavedDevice> savedOrder(MODULE &m, int32_t configId) {
+    std::unordered_map<int32_t, std::vector<TagTree *>> tagsOfGroup;
+    for (TagTree &t : m.Tags)
+        if (t.id >= 0)
+            tagsOfGroup[t.groupId].push_back(&t);
+    std::unordered_map<int32_t, std::vector<GroupTree *>> groupsOfDevice;
+    for (GroupTree &g : m.Groups)
+        if (g.id >= 0)
+            groupsOfDevice[g.deviceId].push_back(&g);
     std::vector<SavedDevice> out;
     for (DeviceTree &d : m.Devices) {
         if (d.id < 0 || d.cfgId != configId)
             continue;
         SavedDevice sd{&d, {}};
-        for (GroupTree &g : m.Groups) {
-            if (g.id < 0 || g.deviceId != d.id)
-                continue;
-            SavedGroup sg{&g, {}};
-            for (TagTree &t : m.Tags)
-                if (t.id >= 0 && t.groupId == g.id)
-                    sg.tags.push_back(&t);
+        for (GroupTree *g : groupsOfDevice[d.id]) {
+            SavedGroup sg{g, {}};
+            auto tags = tagsOfGroup.find(g->id);
+            if (tags != tagsOfGroup.end())
+                sg.tags = tags->second;
             sd.groups.push_back(std::move(sg));
         }
         out.push_back(std::move(sd));
@@ -127,6 +133,55 @@ std::string tagSource(MODULE &m, TMddWindow w, const DeviceTree &d, const TagTre
         return t.source;
     return FromDriverText(m.F.GETNAMETAG(w, d.handle, t.handle));
 }
+
+// pugixml's output straight into a file, buffered, synced at the end.
+class FileWriter : public pugi::xml_writer {
+  public:
+    explicit FileWriter(const std::string &path) : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        if (fd_ < 0)
+            error_ = errno;
+        buffer_.reserve(kChunk);
+    }
+    ~FileWriter() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void write(const void *data, size_t size) override {
+        buffer_.append(static_cast<const char *>(data), size);
+        if (buffer_.size() >= kChunk)
+            flush();
+    }
+    bool finish(std::string &error) {
+        flush();
+        if (!error_ && ::fsync(fd_) != 0)
+            error_ = errno;
+        if (fd_ >= 0 && ::close(fd_) != 0 && !error_)
+            error_ = errno;
+        fd_ = -1;
+        if (error_)
+            error = SystemErrorText(error_);
+        return !error_;
+    }
+
+  private:
+    void flush() {
+        size_t done = 0;
+        while (!error_ && done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error_ = errno;
+            else
+                done += size_t(n);
+        }
+        buffer_.clear();
+    }
+    static constexpr size_t kChunk = 1 << 20;
+    int fd_;
+    int error_ = 0;
+    std::string buffer_;
+};
 
 bool writeWhole(const std::string &path, const std::string &data, std::string &error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -205,6 +260,11 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
         putRecord(bin, TStationServerFiles::toRecord(config));
 
         std::vector<SavedDevice> order = savedOrder(m, config.id);
+        size_t tagCount = 0;
+        for (const SavedDevice &d : order)
+            for (const SavedGroup &g : d.groups)
+                tagCount += g.tags.size();
+        bin.reserve(bin.size() + order.size() * 400 + m.Groups.size() * 320 + tagCount * 400);
         putInt(bin, static_cast<int32_t>(order.size()));
         for (const SavedDevice &d : order)
             putRecord(bin, toRecord(*d.device));
@@ -251,16 +311,14 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
         }
         patchInt(bin, tagCountAt, tags);
 
-        std::ostringstream xml;
-        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        doc.save(xml, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
         {
-            QFile f(QString::fromStdString(xmlTmp));
-            const std::string text = xml.str();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-                !f.flush() || ::fsync(f.handle()) != 0)
-                RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + f.errorString().toStdString());
+            FileWriter out(xmlTmp);
+            static const char declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+            out.write(declaration, sizeof(declaration) - 1);
+            doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+            std::string error;
+            if (!out.finish(error))
+                RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + error);
         }
 
         // Part 6: the blocks again, device by device.

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -43,6 +45,7 @@ struct Tag {
     int32_t device = -1;
     TagBlock block;
     double setPoint = 0;
+    mutable std::string source; // GETNAMETAG, made when first asked after the block changed
 };
 
 struct State {
@@ -51,7 +54,7 @@ struct State {
     TMddInitRecord host{};
     Switches sw;
     std::map<int32_t, Device> devices;
-    std::map<int32_t, Tag> tags;
+    std::unordered_map<int32_t, Tag> tags;
     int32_t nextDevice = 1, nextTag = 1;
     int addDeviceCalls = 0, tagsHanded = 0;
     std::map<std::string, int> calls;
@@ -147,13 +150,26 @@ int32_t newDevice(const std::string &name) {
     return h;
 }
 
+std::string sourceOf(const Tag &t);
+
+void setBlock(Tag &t, const TagBlock &b) {
+    t.block = b;
+    t.setPoint = b.initial;
+    t.source.clear();
+}
+
+const std::string &sourceText(const Tag &t) {
+    if (t.source.empty())
+        t.source = sourceOf(t);
+    return t.source;
+}
+
 int32_t newTag(int32_t device, const TagBlock &b) {
     State &s = state();
     const int32_t h = s.nextTag++;
     Tag &t = s.tags[h];
     t.device = device;
-    t.block = b;
-    t.setPoint = b.initial;
+    setBlock(t, b);
     return h;
 }
 
@@ -201,10 +217,15 @@ const char *signalCaption(uint8_t s) {
 }
 
 std::string sourceOf(const Tag &t) {
-    char buf[128];
-    std::snprintf(buf, sizeof(buf), "SIM:%s(%g;%g;%g)", signalName(t.block.signal), double(t.block.min),
-                  double(t.block.max), double(t.block.period));
-    return buf;
+    std::string out = std::string("SIM:") + signalName(t.block.signal) + "(";
+    char buf[32];
+    const float parts[] = {t.block.min, t.block.max, t.block.period};
+    for (int i = 0; i < 3; ++i) {
+        const auto r = std::to_chars(buf, buf + sizeof(buf), parts[i]);
+        out.append(buf, r.ptr);
+        out += i < 2 ? ";" : ")";
+    }
+    return out;
 }
 
 std::string descriptionOf(const TagBlock &b) {
@@ -686,7 +707,7 @@ MDD_DRIVER_EXPORT const char *GETNAMETAG(TMddWindow, int32_t device, int32_t tag
         enter("GETNAMETAG");
         std::lock_guard lock(state().mutex);
         const Tag *t = findTag(device, tag);
-        return t ? keep("GETNAMETAG", sourceOf(*t)) : nullptr;
+        return t ? keep("GETNAMETAG", sourceText(*t)) : nullptr;
     });
 }
 #endif
@@ -725,8 +746,7 @@ MDD_DRIVER_EXPORT int32_t CONFIGTAG(TMddWindow window, int32_t device, int32_t t
         const TagBlock changed = form.result(b.kind);
         if (encodeTag(changed) == encodeTag(t->block))
             return 1;
-        t->block = changed;
-        t->setPoint = changed.initial;
+        setBlock(*t, changed);
         return 0;
     });
 }
@@ -963,8 +983,7 @@ MDD_DRIVER_EXPORT int32_t SETCONFIGTAG(TMddWindow, int32_t device, int32_t tag, 
         TagBlock b;
         if (!t || !decodeTag(config, b) || b.kind != t->block.kind)
             return -1;
-        t->block = b;
-        t->setPoint = b.initial;
+        setBlock(*t, b);
         return 0;
     });
 }
@@ -1080,7 +1099,7 @@ MDD_DRIVER_EXPORT int32_t SETNAMETAG(TMddWindow, int32_t device, int32_t tag, Ta
         const Tag *t = findTag(device, tag);
         if (!s.sw.rename || !t || !name)
             return 0;
-        const std::string source = sourceOf(*t);
+        const std::string &source = sourceText(*t);
         if (name->Name && source == name->Name)
             return 0;
         name->Name = keep("SETNAMETAG", source);

@@ -57,8 +57,9 @@ TEST_F(Binding, LibrariesWithoutARequiredNameAreRefusedAndUnloaded) {
         EXPECT_EQ(m.IsLoaded(), c.loads);
         EXPECT_EQ(m.F.INITIALIZE != nullptr, c.loads);
         EXPECT_EQ(cwd(), before);
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(m.LibraryFile, c.file.substr(c.file.find_last_of('/') + 1));
+        }
     }
     // The optional names of a library that has only the required ones are null.
     MODULE m(&host.host);
