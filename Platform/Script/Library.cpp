@@ -60,6 +60,14 @@ bool ClassInfo::inheritsFrom(const QString &className) const {
     return false;
 }
 
+QString ClassInfo::defaultPropertyName() const {
+    for (const ClassInfo *c = this; c; c = c->ancestor)
+        for (const ClassInfo *s = c; s; s = s->namesake)
+            if (!s->defaultProperty.isEmpty())
+                return s->defaultProperty;
+    return {};
+}
+
 bool ClassInfo::hasConstructor() const {
     for (const ClassInfo *c = this; c; c = c->ancestor)
         for (const ClassInfo *s = c; s; s = s->namesake)

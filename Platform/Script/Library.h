@@ -111,6 +111,8 @@ class ClassInfo {
     bool inheritsFrom(const ClassInfo *other) const;
     bool inheritsFrom(const QString &className) const;
     bool hasConstructor() const;
+    // The default indexed property, inherited.
+    QString defaultPropertyName() const;
     Value construct(CallContext &ctx, std::vector<Value> &args) const;
 
     void addProperty(PropertyInfo p);

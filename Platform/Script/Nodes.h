@@ -654,6 +654,8 @@ struct ForS : StmtBase {
                 if (__builtin_add_overflow(i, st, &i))
                     break;
             }
+            if (reread)
+                counter->assign(ex, Value(i)); // Basic: the counter ends one step past the limit
         } else {
             double i = f.toDouble(), last = t.toDouble(), st = s.toDouble();
             if (st == 0 || !std::isfinite(st))
@@ -669,6 +671,8 @@ struct ForS : StmtBase {
                     i = counter->eval(ex).toDouble();
                 i += st;
             }
+            if (reread)
+                counter->assign(ex, Value(i));
         }
         return Flow::Normal;
     }

@@ -287,7 +287,13 @@ class BasicParser : public ParserBase {
         }
         if (!isIdent())
             expected(QStringLiteral("оператор"));
+        size_t start = p_;
         NodeP lhs = postfix();
+        if (lhs->kind == K::Call && (lhs->flags & ast::fParens) && !atStatementEnd() && !isOp("=")) {
+            // Name (a) & b: the parentheses belong to the first argument of a call without them
+            p_ = start;
+            lhs = callee();
+        }
         if (acceptOp("=")) {
             auto s = nodeAt(K::Assign, t);
             s->add(std::move(lhs));
@@ -650,6 +656,25 @@ class BasicParser : public ParserBase {
                 return e;
             }
         }
+    }
+
+    // A name and its members, without calls: the target of a call written without parentheses.
+    NodeP callee() {
+        Token t = cur();
+        auto e = nodeAt(K::Name, t);
+        e->text = ident();
+        while (isOp(".")) {
+            Token at = cur();
+            next();
+            auto m = nodeAt(K::Member, at);
+            if (cur().kind != Tok::Ident)
+                expected(QStringLiteral("идентификатор"));
+            m->text = cur().text;
+            next();
+            m->add(std::move(e));
+            e = std::move(m);
+        }
+        return e;
     }
 
     NodeP primary() {

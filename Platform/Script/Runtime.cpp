@@ -719,7 +719,7 @@ Value Execution::index(const Value &base, std::vector<Value> &idx, int line, int
         case ValueType::Object: {
             ObjectRef &r = objectOf(cur, line, col);
             const ClassInfo *c = r.cls;
-            QString def = c ? c->defaultProperty : QString();
+            QString def = c ? c->defaultPropertyName() : QString();
             if (def.isEmpty())
                 fail(QStringLiteral("Объект класса %1 не индексируется").arg(c ? c->name : QString()), line, col);
             std::vector<Value> rest(idx.begin() + static_cast<long>(k), idx.end());
@@ -741,7 +741,7 @@ void Execution::setIndex(const Value &base, std::vector<Value> &idx, const Value
         if (cur.type() == ValueType::Object) {
             std::vector<Value> rest(idx.begin() + static_cast<long>(k), idx.end());
             ObjectRef &r = objectOf(cur, line, col);
-            QString def = r.cls ? r.cls->defaultProperty : QString();
+            QString def = r.cls ? r.cls->defaultPropertyName() : QString();
             if (def.isEmpty())
                 fail(QStringLiteral("Объект не индексируется"), line, col);
             setIndexedMember(cur, nameKey(def), def, rest, v, line, col);
@@ -768,7 +768,7 @@ void Execution::setIndex(const Value &base, std::vector<Value> &idx, const Value
     }
     case ValueType::Object: {
         ObjectRef &r = objectOf(cur, line, col);
-        QString def = r.cls ? r.cls->defaultProperty : QString();
+        QString def = r.cls ? r.cls->defaultPropertyName() : QString();
         if (def.isEmpty())
             fail(QStringLiteral("Объект класса %1 не индексируется").arg(r.cls ? r.cls->name : QString()), line, col);
         std::vector<Value> one{i};
