@@ -1,12 +1,14 @@
 #include "SingleInstance.h"
 
 #include "Log.h"
+#include "RuntimeFolder.h"
 
 #include <QCryptographicHash>
-#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,19 +16,24 @@ namespace {
 constexpr qsizetype kMaxMessage = 65536;
 }
 
-QString SingleInstance::runtimeFolder() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QString("/veran-%1").arg(::getuid());
-    QDir().mkpath(dir);
-    return dir;
-}
-
 SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent) {
     QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
-    socketName_ = runtimeFolder() + "/veran-" + QString::fromLatin1(hash) + ".sock";
-    lock_ = std::make_unique<QLockFile>(runtimeFolder() + "/veran-" + QString::fromLatin1(hash) + ".lock");
+    const QString base = runtimeFolder() + "/veran-" + QString::fromLatin1(hash);
+    socketName_ = base + ".sock";
+    lockName_ = base + ".lock";
+    lock_ = std::make_unique<QLockFile>(lockName_);
     lock_->setStaleLockTime(0);
+}
+
+QString SingleInstance::otherAccount() const {
+    if (primary_)
+        return {};
+    struct stat st {};
+    if (::stat(QFile::encodeName(lockName_).constData(), &st) != 0 || st.st_uid == ::getuid())
+        return {};
+    const struct passwd *pw = ::getpwuid(st.st_uid);
+    const QString uid = QString::number(st.st_uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) + " (uid " + uid + ")" : "uid " + uid;
 }
 
 SingleInstance::~SingleInstance() {
@@ -41,6 +48,8 @@ bool SingleInstance::acquire() {
         return true;
     if (!lock_->tryLock(100))
         return false;
+    // Other accounts read the lock to tell a running copy from a stale lock.
+    shareWithGroup(lockName_);
     primary_ = true;
     QLocalServer::removeServer(socketName_);
     server_ = std::make_unique<QLocalServer>();

@@ -1,7 +1,8 @@
 #pragma once
-// Single running copy of a program for one name (a program prefix plus a path): a lock file
-// tells whether a copy runs, and a local socket carries a message to it. The socket is
-// reachable by the same user only; messages from other users are refused.
+// Single running copy of a program for one name (a program prefix plus a path): a lock file in
+// the machine-wide runtime folder tells whether a copy of any account runs, and a local socket
+// carries a message to it. The socket is reachable by the same account only; messages from
+// other accounts are refused.
 #include <QByteArray>
 #include <QLockFile>
 #include <QLocalServer>
@@ -24,8 +25,12 @@ public:
     // answers in time.
     bool sendToRunning(const QByteArray &message, int timeoutMs = 3000) const;
 
+    // The account of the running copy when it is another one than this process's (a message
+    // cannot reach it then); empty otherwise.
+    QString otherAccount() const;
+
     QString socketName() const { return socketName_; }
-    static QString runtimeFolder();
+    QString lockName() const { return lockName_; }
 
 signals:
     void messageReceived(const QByteArray &message);
@@ -33,6 +38,7 @@ signals:
 private:
     void onNewConnection();
     QString socketName_;
+    QString lockName_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
     bool primary_ = false;

@@ -6,6 +6,7 @@
 #include "UserListIni.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MainThread.h"
 #include "Platform/MessageBox.h"
@@ -121,7 +122,11 @@ bool Session::connectDb(QString *error) {
         *error = QString::fromStdString(err);
         return false;
     }
-    FbConnectParams params = connectParams(projectFile_, config);
+    fb::ConnectParams params = connectParams(projectFile_, config);
+    if (params.password.empty() && !install::available()) {
+        *error = QString::fromStdString(install::missingText());
+        return false;
+    }
     int attempts = dbConnectsCount();
     for (int i = 0; i < attempts; ++i) {
         if (i > 0)
@@ -129,7 +134,7 @@ bool Session::connectDb(QString *error) {
         try {
             db_.open(params);
             return true;
-        } catch (const FbError &e) {
+        } catch (const fb::Error &e) {
             *error = QString::fromStdString(errorText(e));
             platform::log::warning("Zuzudaz: users database not reached (attempt " + std::to_string(i + 1) + " of " +
                                    std::to_string(attempts) + "): " + error->toStdString());

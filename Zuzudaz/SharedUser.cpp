@@ -1,7 +1,7 @@
 #include "SharedUser.h"
 
 #include "Platform/Log.h"
-#include "Platform/SingleInstance.h"
+#include "Platform/RuntimeFolder.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -30,10 +30,7 @@ bool safeFolder(const QString &dir) {
 } // namespace
 
 QString SharedUser::folder() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = platform::SingleInstance::runtimeFolder();
-    return base + "/zuzudaz";
+    return platform::accountRuntimeFolder() + "/zuzudaz";
 }
 
 SharedUser::SharedUser(const std::string &code, QObject *parent) : QObject(parent) {

@@ -13,8 +13,8 @@ namespace zuzudaz {
 class SharedUser : public QObject {
     Q_OBJECT
   public:
-    // code: the project's registry code. The folder is $XDG_RUNTIME_DIR/zuzudaz (or the platform's
-    // runtime folder).
+    // code: the project's registry code. The folder is "zuzudaz" in the account's own runtime
+    // folder: the shared user stays within one account.
     explicit SharedUser(const std::string &code, QObject *parent = nullptr);
     ~SharedUser() override;
 

@@ -6,6 +6,7 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/Settings.h"
 
@@ -104,8 +105,8 @@ bool writeUserList(const std::string &projectFile, const UserListConfig &config,
     return saveIni(ini, error);
 }
 
-FbConnectParams connectParams(const std::string &projectFile, const UserListConfig &config) {
-    FbConnectParams p;
+fb::ConnectParams connectParams(const std::string &projectFile, const UserListConfig &config) {
+    fb::ConnectParams p;
     std::string file = config.dbFileName;
     for (char &ch : file)
         if (ch == '\\')
@@ -149,12 +150,12 @@ void addToCacheList(const std::string &projectFile, const std::string &name) {
 }
 
 std::string defaultDbUser() {
-    return platform::qToCp1251(platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBUser", "SYSDBA"));
+    return platform::qToCp1251(platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBUser", QString::fromStdString(install::usersDbUser())));
 }
 
 std::string defaultDbPassword() {
     return platform::qToCp1251(
-        platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBPassword", "masterkey"));
+        platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBPassword", QString::fromStdString(install::usersDbPassword())));
 }
 
 namespace {

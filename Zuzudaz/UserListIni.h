@@ -1,7 +1,7 @@
 #pragma once
 // Configurator/UserList.ini of a project: where the users database is and which names the login
 // dialog offers.
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ bool writeUserList(const std::string &projectFile, const UserListConfig &config,
 
 // The connection the configuration names: database path resolved against the project folder,
 // server prefix, login (defaults from the settings store when the file gives none).
-FbConnectParams connectParams(const std::string &projectFile, const UserListConfig &config);
+fb::ConnectParams connectParams(const std::string &projectFile, const UserListConfig &config);
 
 // [CacheList]: the names offered by the login dialog.
 std::vector<std::string> readCacheList(const std::string &projectFile);
@@ -37,7 +37,7 @@ void addToCacheList(const std::string &projectFile, const std::string &name);
 void writeCacheList(const std::string &projectFile, const std::vector<std::string> &names);
 
 // Database login used when UserList.ini gives none: settings "DefaultDBUser" / "DefaultDBPassword"
-// of "Software\VERAN\Zuzudaz" (defaults "SYSDBA" / "masterkey").
+// of "Software\VERAN\Zuzudaz" (defaults: UsersDbUser / UsersDbPassword of the installation file).
 std::string defaultDbUser();
 std::string defaultDbPassword();
 

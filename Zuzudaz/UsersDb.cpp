@@ -11,16 +11,17 @@
 namespace zuzudaz {
 namespace {
 
-FbValue txt(const std::string &utf8) {
-    return FbValue::text(platform::toCp1251(utf8));
+fb::Value txt(const std::string &utf8) {
+    return platform::toCp1251(utf8);
 }
-std::string utf(const FbValue &v) {
-    return platform::fromCp1251(v.s);
+std::string utf(const fb::Value &v) {
+    return platform::fromCp1251(fb::asText(v));
 }
 
 // Runs f in a transaction of its own, committed when f returns, rolled back when it throws.
-template <class F> auto inTransaction(FbConnection &c, F &&f) {
-    FbTransaction tr(c);
+// A lock held by another writer is waited for 10 s at most.
+template <class F> auto inTransaction(fb::Attachment &c, F &&f) {
+    fb::Transaction tr(c, fb::Access::ReadWrite, std::chrono::seconds(10));
     if constexpr (std::is_void_v<decltype(f(tr))>) {
         f(tr);
         tr.commit();
@@ -31,16 +32,16 @@ template <class F> auto inTransaction(FbConnection &c, F &&f) {
     }
 }
 
-UserRecord userFromRow(const FbRow &r) {
+UserRecord userFromRow(const fb::Row &r) {
     UserRecord u;
     u.userName = utf(r[0]);
     u.name = utf(r[1]);
-    u.groupIsNull = r[2].isNull();
+    u.groupIsNull = fb::isNull(r[2]);
     u.group = utf(r[2]);
     u.fullName = utf(r[3]);
-    u.flags = static_cast<int>(r[4].toInt());
-    u.passwordHash = r[5].s;
-    u.lastEnter = r[6].s;
+    u.flags = static_cast<int>(fb::asInt(r[4]));
+    u.passwordHash = fb::asText(r[5]);
+    u.lastEnter = fb::asText(r[6]);
     return u;
 }
 
@@ -53,9 +54,22 @@ std::string upperName(const std::string &utf8) {
     return QString::fromStdString(utf8).trimmed().toUpper().toStdString();
 }
 
-void UsersDb::create(const FbConnectParams &params, const std::string &publicPassword) {
+namespace {
+// Texts of the users database cross as windows-1251.
+fb::ConnectParams withCharset(fb::ConnectParams p) {
+    p.charset = "WIN1251";
+    return p;
+}
+} // namespace
+
+std::string errorText(const std::exception &e) {
+    std::string s = e.what();
+    return platform::isValidUtf8(s) ? s : platform::fromCp1251(s);
+}
+
+void UsersDb::create(const fb::ConnectParams &params, const std::string &publicPassword) {
     std::lock_guard lock(mutex_);
-    connection_.create(params);
+    connection_.create(withCharset(params), 8192, "WIN1251");
     try {
         connection_.runScript(usersDbScript());
         setPassword(kPublicUser, publicPassword);
@@ -67,9 +81,9 @@ void UsersDb::create(const FbConnectParams &params, const std::string &publicPas
     }
 }
 
-void UsersDb::open(const FbConnectParams &params) {
+void UsersDb::open(const fb::ConnectParams &params) {
     std::lock_guard lock(mutex_);
-    connection_.attach(params);
+    connection_.attach(withCharset(params));
 }
 
 void UsersDb::close() {
@@ -81,37 +95,37 @@ void UsersDb::registerApplication(const ActionTable &table) {
     if (!table.loaded || table.appName.empty())
         return;
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        FbValue app = txt(table.appName);
-        FbValue icon = table.icon.empty() ? FbValue::null() : FbValue::blob(table.icon);
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        fb::Value app = txt(table.appName);
+        fb::Value icon = table.icon.empty() ? fb::Value(fb::Null{}) : fb::Value(table.icon);
         if (tr.query("SELECT 1 FROM APPLIST WHERE APPNAME = ?", {app}).empty())
             tr.execute("INSERT INTO APPLIST (APPNAME, FLAGS, GLOBACTMASK, DESCRIPTION, ICO) VALUES (?, ?, ?, ?, ?)",
-                       {app, FbValue::integer(0), txt(table.globActMask), txt(table.description), icon});
+                       {app, int64_t(0), txt(table.globActMask), txt(table.description), icon});
         else
             tr.execute("UPDATE APPLIST SET GLOBACTMASK = ?, DESCRIPTION = ?, ICO = ? WHERE APPNAME = ?",
                        {txt(table.globActMask), txt(table.description), icon, app});
         for (const ActionEntry &a : table.actions) {
-            FbValue aicon = a.icon.empty() ? FbValue::blob({}) : FbValue::blob(a.icon);
+            fb::Value aicon = a.icon.empty() ? fb::Value(std::string()) : fb::Value(a.icon);
             // An action already there keeps its id: grants refer to it.
             if (tr.execute("UPDATE ACTIONS SET DESCRIPTION = ?, ICO = ? WHERE APPNAME = ? AND ACTIONNAME = ?",
                            {txt(a.description), aicon, app, txt(a.name)}) > 0)
                 continue;
             int id = a.id;
-            if (!tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONID = ?", {app, FbValue::integer(id)})
+            if (!tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONID = ?", {app, int64_t(id)})
                      .empty()) {
                 auto r = tr.query("SELECT MAX(ACTIONID) FROM ACTIONS WHERE APPNAME = ?", {app});
-                id = static_cast<int>(r.at(0).at(0).toInt(kFirstActionId - 1)) + 1;
+                id = static_cast<int>(fb::asInt(r.at(0).at(0), kFirstActionId - 1)) + 1;
             }
             tr.execute("INSERT INTO ACTIONS (APPNAME, ACTIONNAME, ACTIONID, FLAGS, DESCRIPTION, ICO) "
                        "VALUES (?, ?, ?, ?, ?, ?)",
-                       {app, txt(a.name), FbValue::integer(id), FbValue::integer(1), txt(a.description), aicon});
+                       {app, txt(a.name), int64_t(id), int64_t(1), txt(a.description), aicon});
         }
     });
 }
 
 bool UsersDb::isActionRegistered(const std::string &app, const std::string &action) {
     std::lock_guard lock(mutex_);
-    return inTransaction(connection_, [&](FbTransaction &tr) {
+    return inTransaction(connection_, [&](fb::Transaction &tr) {
         return !tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONNAME = ?",
                          {txt(upperName(app)), txt(action)})
                     .empty();
@@ -120,23 +134,23 @@ bool UsersDb::isActionRegistered(const std::string &app, const std::string &acti
 
 int UsersDb::registerAction(const std::string &app, const std::string &action, const std::string &description) {
     std::lock_guard lock(mutex_);
-    FbValue a = txt(upperName(app));
+    fb::Value a = txt(upperName(app));
     for (int attempt = 0;; ++attempt) {
         try {
-            return inTransaction(connection_, [&](FbTransaction &tr) {
+            return inTransaction(connection_, [&](fb::Transaction &tr) {
                 if (!tr.query("SELECT 1 FROM ACTIONS WHERE APPNAME = ? AND ACTIONNAME = ?", {a, txt(action)}).empty())
                     return -2;
                 if (tr.query("SELECT 1 FROM APPLIST WHERE APPNAME = ?", {a}).empty())
                     tr.execute("INSERT INTO APPLIST (APPNAME, FLAGS, GLOBACTMASK, DESCRIPTION) VALUES (?, 0, '', '')",
                                {a});
                 auto r = tr.query("SELECT MAX(ACTIONID) FROM ACTIONS WHERE APPNAME = ?", {a});
-                int64_t id = std::max<int64_t>(kFirstActionId, r.at(0).at(0).toInt(kFirstActionId - 1) + 1);
+                int64_t id = std::max<int64_t>(kFirstActionId, fb::asInt(r.at(0).at(0), kFirstActionId - 1) + 1);
                 tr.execute(
                     "INSERT INTO ACTIONS (APPNAME, ACTIONNAME, ACTIONID, FLAGS, DESCRIPTION) VALUES (?, ?, ?, 1, ?)",
-                    {a, txt(action), FbValue::integer(id), txt(description)});
+                    {a, txt(action), int64_t(id), txt(description)});
                 return 0;
             });
-        } catch (const FbError &) {
+        } catch (const fb::Error &) {
             // Another process took the same id at the same moment: try again with the next one.
             if (attempt >= 3)
                 throw;
@@ -147,8 +161,8 @@ int UsersDb::registerAction(const std::string &app, const std::string &action, c
 std::vector<ApplicationRecord> UsersDb::applications() {
     std::lock_guard lock(mutex_);
     std::vector<ApplicationRecord> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query("SELECT APPNAME, DESCRIPTION FROM APPLIST ORDER BY APPNAME"))
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r : tr.query("SELECT APPNAME, DESCRIPTION FROM APPLIST ORDER BY APPNAME"))
             out.push_back({utf(r[0]), utf(r[1])});
     });
     return out;
@@ -157,18 +171,18 @@ std::vector<ApplicationRecord> UsersDb::applications() {
 std::vector<ActionRecord> UsersDb::actions(const std::string &app) {
     std::lock_guard lock(mutex_);
     std::vector<ActionRecord> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query("SELECT APPNAME, ACTIONNAME, ACTIONID, DESCRIPTION FROM ACTIONS "
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r : tr.query("SELECT APPNAME, ACTIONNAME, ACTIONID, DESCRIPTION FROM ACTIONS "
                                        "WHERE APPNAME = ? ORDER BY ACTIONID",
                                        {txt(upperName(app))}))
-            out.push_back({utf(r[0]), utf(r[1]), static_cast<int>(r[2].toInt()), utf(r[3])});
+            out.push_back({utf(r[0]), utf(r[1]), static_cast<int>(fb::asInt(r[2])), utf(r[3])});
     });
     return out;
 }
 
 std::optional<UserRecord> UsersDb::findUser(const std::string &name) {
     std::lock_guard lock(mutex_);
-    return inTransaction(connection_, [&](FbTransaction &tr) -> std::optional<UserRecord> {
+    return inTransaction(connection_, [&](fb::Transaction &tr) -> std::optional<UserRecord> {
         auto rows = tr.query(std::string(kUserColumns) + " WHERE USERNAME = ?", {txt(upperName(name))});
         if (rows.empty())
             return std::nullopt;
@@ -179,8 +193,8 @@ std::optional<UserRecord> UsersDb::findUser(const std::string &name) {
 std::vector<UserRecord> UsersDb::users() {
     std::lock_guard lock(mutex_);
     std::vector<UserRecord> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query(std::string(kUserColumns) + " ORDER BY USERNAME"))
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r : tr.query(std::string(kUserColumns) + " ORDER BY USERNAME"))
             out.push_back(userFromRow(r));
     });
     return out;
@@ -198,7 +212,7 @@ bool UsersDb::checkPassword(const std::string &name, const std::string &password
 
 void UsersDb::noteLogin(const std::string &userName) {
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("UPDATE USERLIST SET LASTENTERTIME = 'NOW' WHERE USERNAME = ?", {txt(upperName(userName))});
     });
 }
@@ -207,48 +221,48 @@ bool UsersDb::addUser(const std::string &name, const std::string &fullName, cons
                       const std::string &password) {
     QString typed = QString::fromStdString(name).trimmed();
     if (typed.isEmpty() || typed.size() > 39)
-        throw FbError("Имя пользователя должно содержать от 1 до 39 символов");
+        throw fb::Error(fb::ErrorKind::Statement, "Имя пользователя должно содержать от 1 до 39 символов");
     std::string hash = hashPassword(password);
     if (hash.empty())
-        throw FbError("password hashing failed");
+        throw fb::Error(fb::ErrorKind::Statement, "password hashing failed");
     std::lock_guard lock(mutex_);
-    return inTransaction(connection_, [&](FbTransaction &tr) {
-        FbValue key = txt(upperName(name));
+    return inTransaction(connection_, [&](fb::Transaction &tr) {
+        fb::Value key = txt(upperName(name));
         if (!tr.query("SELECT 1 FROM USERLIST WHERE USERNAME = ?", {key}).empty())
             return false;
         tr.execute(
             "INSERT INTO USERLIST (USERNAME, USERPASSW, NAME, GRPNAME, FULLNAME, FLAGS, ALLOWTIME, PWDKEEPPERIOD, "
             "REGISTERTIME, LASTENTERTIME, LASTPWDCHANGETIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'NOW', 'NOW', 'NOW')",
-            {key, FbValue::text(hash), txt(QString::fromStdString(name).trimmed().toStdString()), txt(group),
-             txt(fullName), FbValue::integer(flags), txt(""), FbValue::integer(0)});
+            {key, fb::Value(hash), txt(QString::fromStdString(name).trimmed().toStdString()), txt(group),
+             txt(fullName), int64_t(flags), txt(""), int64_t(0)});
         return true;
     });
 }
 
 void UsersDb::updateUser(const std::string &name, const std::string &fullName, const std::string &group, int flags) {
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("UPDATE USERLIST SET FULLNAME = ?, GRPNAME = ?, FLAGS = ? WHERE USERNAME = ?",
-                   {txt(fullName), txt(group), FbValue::integer(flags), txt(upperName(name))});
+                   {txt(fullName), txt(group), int64_t(flags), txt(upperName(name))});
     });
 }
 
 void UsersDb::setPassword(const std::string &name, const std::string &password) {
     std::string hash = hashPassword(password);
     if (hash.empty())
-        throw FbError("password hashing failed");
+        throw fb::Error(fb::ErrorKind::Statement, "password hashing failed");
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("UPDATE USERLIST SET USERPASSW = ?, LASTPWDCHANGETIME = 'NOW' WHERE USERNAME = ?",
-                   {FbValue::text(hash), txt(upperName(name))});
+                   {fb::Value(hash), txt(upperName(name))});
     });
 }
 
 void UsersDb::deleteUser(const std::string &name) {
     if (upperName(name) == kPublicUser)
-        throw FbError("the public user cannot be deleted");
+        throw fb::Error(fb::ErrorKind::Statement, "the public user cannot be deleted");
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("DELETE FROM USERLIST WHERE USERNAME = ?", {txt(upperName(name))});
     });
 }
@@ -256,8 +270,8 @@ void UsersDb::deleteUser(const std::string &name) {
 std::vector<std::string> UsersDb::groups() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r : tr.query("SELECT GRPNAME FROM GROUPLIST ORDER BY GRPNAME"))
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r : tr.query("SELECT GRPNAME FROM GROUPLIST ORDER BY GRPNAME"))
             out.push_back(utf(r[0]));
     });
     return out;
@@ -268,7 +282,7 @@ bool UsersDb::addGroup(const std::string &group) {
     if (g.empty())
         return false;
     std::lock_guard lock(mutex_);
-    return inTransaction(connection_, [&](FbTransaction &tr) {
+    return inTransaction(connection_, [&](fb::Transaction &tr) {
         if (!tr.query("SELECT 1 FROM GROUPLIST WHERE GRPNAME = ?", {txt(g)}).empty())
             return false;
         tr.execute("INSERT INTO GROUPLIST (GRPNAME) VALUES (?)", {txt(g)});
@@ -278,7 +292,7 @@ bool UsersDb::addGroup(const std::string &group) {
 
 void UsersDb::deleteGroup(const std::string &group) {
     std::lock_guard lock(mutex_);
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("UPDATE USERLIST SET GRPNAME = '' WHERE GRPNAME = ?", {txt(group)});
         tr.execute("DELETE FROM GROUPLIST WHERE GRPNAME = ?", {txt(group)});
     });
@@ -286,8 +300,8 @@ void UsersDb::deleteGroup(const std::string &group) {
 
 bool UsersDb::isGranted(const std::string &app, const std::string &action, const std::string &userName) {
     std::lock_guard lock(mutex_);
-    FbValue a = txt(upperName(app)), n = txt(action), u = txt(upperName(userName));
-    return inTransaction(connection_, [&](FbTransaction &tr) {
+    fb::Value a = txt(upperName(app)), n = txt(action), u = txt(upperName(userName));
+    return inTransaction(connection_, [&](fb::Transaction &tr) {
         auto rows =
             tr.query("SELECT 1 FROM ACTIONS A WHERE A.APPNAME = ? AND A.ACTIONNAME = ? AND ("
                      " EXISTS (SELECT 1 FROM USERLIST U WHERE U.USERNAME = ? AND U.USERNAME <> 'PUBLIC'"
@@ -303,8 +317,8 @@ bool UsersDb::isGranted(const std::string &app, const std::string &action, const
 
 void UsersDb::setUserGrant(const std::string &app, int actionId, const std::string &userName, bool allowed) {
     std::lock_guard lock(mutex_);
-    FbParams p{txt(upperName(app)), FbValue::integer(actionId), txt(upperName(userName))};
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    fb::Params p{txt(upperName(app)), int64_t(actionId), txt(upperName(userName))};
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("DELETE FROM ALLOWS WHERE APPNAME = ? AND ACTIONID = ? AND USERNAME = ?", p);
         if (allowed)
             tr.execute("INSERT INTO ALLOWS (APPNAME, ACTIONID, USERNAME) VALUES (?, ?, ?)", p);
@@ -313,8 +327,8 @@ void UsersDb::setUserGrant(const std::string &app, int actionId, const std::stri
 
 void UsersDb::setGroupGrant(const std::string &app, int actionId, const std::string &group, bool allowed) {
     std::lock_guard lock(mutex_);
-    FbParams p{txt(upperName(app)), FbValue::integer(actionId), txt(group)};
-    inTransaction(connection_, [&](FbTransaction &tr) {
+    fb::Params p{txt(upperName(app)), int64_t(actionId), txt(group)};
+    inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("DELETE FROM ALLOWSGRP WHERE APPNAME = ? AND ACTIONID = ? AND GRPNAME = ?", p);
         if (allowed)
             tr.execute("INSERT INTO ALLOWSGRP (APPNAME, ACTIONID, GRPNAME) VALUES (?, ?, ?)", p);
@@ -324,10 +338,10 @@ void UsersDb::setGroupGrant(const std::string &app, int actionId, const std::str
 std::vector<std::string> UsersDb::grantedUsers(const std::string &app, int actionId) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r :
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r :
              tr.query("SELECT USERNAME FROM ALLOWS WHERE APPNAME = ? AND ACTIONID = ? ORDER BY USERNAME",
-                      {txt(upperName(app)), FbValue::integer(actionId)}))
+                      {txt(upperName(app)), int64_t(actionId)}))
             out.push_back(utf(r[0]));
     });
     return out;
@@ -336,10 +350,10 @@ std::vector<std::string> UsersDb::grantedUsers(const std::string &app, int actio
 std::vector<std::string> UsersDb::grantedGroups(const std::string &app, int actionId) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    inTransaction(connection_, [&](FbTransaction &tr) {
-        for (const FbRow &r :
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        for (const fb::Row &r :
              tr.query("SELECT GRPNAME FROM ALLOWSGRP WHERE APPNAME = ? AND ACTIONID = ? ORDER BY GRPNAME",
-                      {txt(upperName(app)), FbValue::integer(actionId)}))
+                      {txt(upperName(app)), int64_t(actionId)}))
             out.push_back(utf(r[0]));
     });
     return out;
@@ -348,18 +362,18 @@ std::vector<std::string> UsersDb::grantedGroups(const std::string &app, int acti
 bool UsersDb::groupListCp1251(std::vector<std::string> *names, long *count) {
     std::lock_guard lock(mutex_);
     *count = 0;
-    FbTransaction tr(connection_);
+    fb::Transaction tr(connection_);
     try {
         auto c = tr.query("SELECT COUNT(*) FROM GROUPLIST");
-        *count = static_cast<long>(c.at(0).at(0).toInt());
-        for (const FbRow &r : tr.query("SELECT GRPNAME FROM GROUPLIST ORDER BY GRPNAME")) {
+        *count = static_cast<long>(fb::asInt(c.at(0).at(0)));
+        for (const fb::Row &r : tr.query("SELECT GRPNAME FROM GROUPLIST ORDER BY GRPNAME")) {
             if (static_cast<long>(names->size()) >= *count)
                 break;
-            names->push_back(r[0].s);
+            names->push_back(fb::asText(r[0]));
         }
         tr.commit();
         return true;
-    } catch (const FbError &e) {
+    } catch (const fb::Error &e) {
         tr.rollback();
         platform::log::error(std::string("GETGROUPLIST: ") + e.what());
         return false;
@@ -369,19 +383,19 @@ bool UsersDb::groupListCp1251(std::vector<std::string> *names, long *count) {
 bool UsersDb::userListCp1251(const std::string &groupCp1251, std::vector<std::string> *names, long *count) {
     std::lock_guard lock(mutex_);
     *count = 0;
-    FbTransaction tr(connection_);
+    fb::Transaction tr(connection_);
     try {
-        FbValue g = FbValue::text(groupCp1251);
+        fb::Value g = fb::Value(groupCp1251);
         auto c = tr.query("SELECT COUNT(*) FROM USERLIST WHERE GRPNAME = ?", {g});
-        *count = static_cast<long>(c.at(0).at(0).toInt());
-        for (const FbRow &r : tr.query("SELECT NAME FROM USERLIST WHERE GRPNAME = ? ORDER BY USERNAME", {g})) {
+        *count = static_cast<long>(fb::asInt(c.at(0).at(0)));
+        for (const fb::Row &r : tr.query("SELECT NAME FROM USERLIST WHERE GRPNAME = ? ORDER BY USERNAME", {g})) {
             if (static_cast<long>(names->size()) >= *count)
                 break;
-            names->push_back(r[0].s);
+            names->push_back(fb::asText(r[0]));
         }
         tr.commit();
         return true;
-    } catch (const FbError &e) {
+    } catch (const fb::Error &e) {
         tr.rollback();
         platform::log::error(std::string("GETUSERLIST: ") + e.what());
         return false;

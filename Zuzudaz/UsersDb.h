@@ -3,7 +3,7 @@
 // Texts are UTF-8 here and windows-1251 in the database; user and application names are stored
 // upper-cased (USERLIST.NAME keeps the name as typed). Every statement binds its values.
 #include "ActionTable.h"
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include <mutex>
 #include <optional>
@@ -45,6 +45,8 @@ struct ActionRecord {
 };
 
 std::string upperName(const std::string &utf8);
+// Text of an error for a person: database messages may carry windows-1251 bytes.
+std::string errorText(const std::exception &e);
 
 class UsersDb {
   public:
@@ -53,12 +55,12 @@ class UsersDb {
     UsersDb &operator=(const UsersDb &) = delete;
 
     // Creates the database file with the schema, the PUBLIC user (with the given password) and
-    // leaves it open. Throws FbError; a half-made file is removed.
-    void create(const FbConnectParams &params, const std::string &publicPassword);
-    void open(const FbConnectParams &params);
+    // leaves it open. Throws fb::Error; a half-made file is removed.
+    void create(const fb::ConnectParams &params, const std::string &publicPassword);
+    void open(const fb::ConnectParams &params);
     void close();
     bool isOpen() const { return connection_.attached(); }
-    FbConnection &connection() { return connection_; }
+    fb::Attachment &connection() { return connection_; }
     std::recursive_mutex &mutex() { return mutex_; }
 
     // Applications and actions.
@@ -100,7 +102,7 @@ class UsersDb {
     bool userListCp1251(const std::string &groupCp1251, std::vector<std::string> *names, long *count);
 
   private:
-    FbConnection connection_;
+    fb::Attachment connection_;
     std::recursive_mutex mutex_;
 };
 

@@ -34,9 +34,37 @@ configure_build() {
   cmake -S "$REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
 }
 
+# The machine-wide runtime folder /run/veran (group "veran", mode 2770), as the tmpfiles.d entry
+# installed with the service makes it: made here on a development machine, owned by the account
+# that runs the set-up so that it can use the folder before its next login puts it in the group.
+make_runtime_folder() {
+  local SUDO="" who
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo -n true 2>/dev/null || return 0
+    SUDO="sudo -n"
+  fi
+  who="${SUDO_USER:-$(id -un)}"
+  getent group veran >/dev/null || $SUDO groupadd --system veran
+  [ -d /run/veran ] || $SUDO install -d -m 2770 -o "$who" -g veran /run/veran
+  if [ "$who" != root ] && ! id -nG "$who" | tr ' ' '\n' | grep -qx veran; then
+    $SUDO usermod -a -G veran "$who" && echo "setup: $who joins group veran at the next login"
+  fi
+}
+
+# The folder the programs take for their locks and sockets (VERAN_RUNTIME_DIR, /run/veran, or the
+# account's own runtime folder); tools such as isql-fb share the engine's lock folder in it.
+veran_runtime_folder() {
+  if [ -n "${VERAN_RUNTIME_DIR:-}" ]; then echo "$VERAN_RUNTIME_DIR"
+  elif [ -d /run/veran ]; then echo /run/veran
+  elif [ -n "${XDG_RUNTIME_DIR:-}" ]; then echo "$XDG_RUNTIME_DIR"
+  else echo "/tmp/veran-$(id -u)"; fi
+}
+
 build_all() {
   cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" "$@"
 }
 
 install_packages
+make_runtime_folder
 configure_build
+bash "$REPO/setup/make-installation-ini.sh" "$BUILD_DIR/bin"

@@ -1,11 +1,11 @@
 #include "EmbeddedDb.h"
 
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/FirebirdEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <ibase.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -15,20 +15,12 @@ EmbeddedDb::EmbeddedDb(std::string path, std::string_view charset) : path_(std::
     platform::ensureFirebirdEnvironment();
     QDir().mkpath(QFileInfo(QString::fromStdString(path_)).absolutePath());
     ::unlink(path_.c_str());
-    std::string sql = "CREATE DATABASE '" + path_ + "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET " +
-                      std::string(charset);
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) {
-        char buf[512];
-        const ISC_STATUS *p = status;
-        std::string msg;
-        while (fb_interpret(buf, sizeof(buf), &p))
-            msg += std::string(buf) + "; ";
-        throw std::runtime_error("CREATE DATABASE failed: " + msg);
+    try {
+        fb::Attachment db;
+        db.create({path_, "SYSDBA", {}, "NONE", {}}, 8192, std::string(charset));
+    } catch (const fb::Error &e) {
+        throw std::runtime_error(std::string("CREATE DATABASE failed: ") + e.what());
     }
-    isc_detach_database(status, &db);
 }
 
 EmbeddedDb::~EmbeddedDb() { ::unlink(path_.c_str()); }
@@ -47,6 +39,28 @@ std::string runIsql(const std::string &database, std::string_view script) {
     p.closeWriteChannel();
     p.waitForFinished(60000);
     return p.readAll().toStdString();
+}
+
+namespace {
+std::string gfix(const QStringList &args) {
+    platform::ensureFirebirdEnvironment();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("gfix", args);
+    if (!p.waitForFinished(60000))
+        return "gfix did not finish";
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return {};
+    return p.readAll().toStdString() + " (exit " + std::to_string(p.exitCode()) + ")";
+}
+} // namespace
+
+std::string shutDownDatabase(const std::string &database) {
+    return gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", QString::fromStdString(database)});
+}
+
+std::string bringDatabaseOnline(const std::string &database) {
+    return gfix({"-online", "normal", "-user", "SYSDBA", QString::fromStdString(database)});
 }
 
 } // namespace testing_support

@@ -8,6 +8,7 @@ namespace testing_support {
 ServerProcess::ServerProcess(const std::string &projectFile, const QStringList &extraArgs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.path()));
+    env.insert("VERAN_RUNTIME_DIR", QString::fromStdString(runtime_.path()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime_.path()) + "config");
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);

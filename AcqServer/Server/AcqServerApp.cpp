@@ -8,10 +8,10 @@
 #include "CommonUnits/Stationid.h"
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -22,15 +22,6 @@
 #include <unistd.h>
 
 namespace acqserver {
-namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int sig) {
-    char c = static_cast<char>(sig);
-    if (g_signalPipe[1] >= 0)
-        (void)!::write(g_signalPipe[1], &c, 1);
-}
-} // namespace
 
 AcqServerApp::AcqServerApp(CommandLine commandLine, QObject *parent)
     : QObject(parent), commandLine_(std::move(commandLine)), control_(std::make_unique<ServerControl>(*this)) {}
@@ -79,6 +70,12 @@ int AcqServerApp::start() {
     if (!commandLine_.secondCopy) {
         single_ = std::make_unique<platform::SingleInstance>(instanceName(commandLine_.projectFile));
         if (!single_->acquire()) {
+            // Hand-over stays within one account: another account's server is left alone.
+            if (const QString other = single_->otherAccount(); !other.isEmpty()) {
+                core_.log("^clr_0x0000FF|Сервер этого проекта уже запущен под учётной записью " + other.toStdString() +
+                          ": второй сервер не запускается");
+                return 1;
+            }
             QByteArray message = "restart\n" + QByteArray::fromStdString(commandLine_.projectFile);
             if (single_->sendToRunning(message)) {
                 core_.log("Сервер уже запущен: запуск передан работающей копии");
@@ -228,29 +225,20 @@ void AcqServerApp::notifyService(const char *state) {
 }
 
 void AcqServerApp::handleTerminationSignals() {
-    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    if (signals_)
         return;
-    signalNotifier_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
-        char c = 0;
-        (void)!::read(g_signalPipe[0], &c, 1);
-        if (c == SIGHUP) {
+    signals_ = new platform::TerminationSignals({SIGTERM, SIGINT, SIGHUP}, this);
+    connect(signals_, &platform::TerminationSignals::received, this, [this](int sig) {
+        if (sig == SIGHUP) {
             notifyService("RELOADING=1");
             restart();
             return;
         }
-        core_.log("Получен сигнал " + std::to_string(static_cast<int>(c)) + ": останов");
+        core_.log("Получен сигнал " + std::to_string(sig) + ": останов");
         notifyService("STOPPING=1");
         shutdown();
         QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 } // namespace acqserver

@@ -8,12 +8,12 @@
 #include <QObject>
 #include <memory>
 
-class QSocketNotifier;
 class TEvents;
 class QTimer;
 
 namespace platform {
 class SingleInstance;
+class TerminationSignals;
 }
 
 namespace acqserver {
@@ -70,7 +70,7 @@ class AcqServerApp : public QObject {
     std::unique_ptr<platform::SingleInstance> single_;
     std::unique_ptr<TEvents> events_;
     QTimer *delayTimer_ = nullptr;
-    QSocketNotifier *signalNotifier_ = nullptr;
+    platform::TerminationSignals *signals_ = nullptr;
     bool running_ = false;
 };
 

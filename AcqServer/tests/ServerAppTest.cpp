@@ -56,6 +56,7 @@ class ServerProcess {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(extra);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+        env.insert("VERAN_RUNTIME_DIR", QString::fromStdString(runtimeDir));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtimeDir) + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
@@ -128,11 +129,11 @@ TEST(ServerProgram, RestartRequestOfAnotherUserIsRefused) {
     ServerProcess server(runtime.path(), {projectFile});
     ASSERT_TRUE(server.waitFor(QString::fromUtf8("Сервер запущен"))) << server.output.toStdString();
 
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
+    const QByteArray oldRuntime = qgetenv("VERAN_RUNTIME_DIR");
+    qputenv("VERAN_RUNTIME_DIR", QByteArray::fromStdString(runtime.path()));
     const std::string socketPath =
         platform::SingleInstance(AcqServerApp::instanceName(project.projectFile())).socketName().toStdString();
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("VERAN_RUNTIME_DIR", oldRuntime);
     const std::string message = "restart\n" + project.projectFile();
 
     pid_t child = ::fork();
@@ -244,9 +245,13 @@ TEST(ServerProgram, UnitFilePassesTheServiceManagersCheck) {
     QString text = QString::fromUtf8(unit.readAll());
     EXPECT_TRUE(text.contains("User=veran"));
     EXPECT_TRUE(text.contains("DBConnectsCount=30 /service"));
-    // Checked with the program of this build in place of the installed one.
-    text.replace("/opt/veran/bin/AcqServer", QString::fromStdString(testing_support::binDir() + "/AcqServer"));
+    // Checked with the program of this build in place of the installed one, reached through a
+    // folder with a blank in its name: every path of the unit must stay one argument.
     testing_support::TempFolder dir;
+    const QString program = QString::fromStdString(dir.file("program folder/AcqServer"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).absolutePath()));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(testing_support::binDir() + "/AcqServer"), program));
+    text.replace("/opt/veran/bin/AcqServer", program);
     QFile copy(QString::fromStdString(dir.file("VeranAcqServer.service")));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(text.toUtf8());

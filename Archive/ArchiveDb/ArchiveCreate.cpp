@@ -1,8 +1,8 @@
 #include "ArchiveCreate.h"
 
 #include "Archive/JLoggerDB/ArchiveSchema.h"
-#include "InstallSettings.h"
-#include "FbDb.h"
+#include "Platform/InstallSettings.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,20 +13,20 @@ void createArchiveFile(const std::string &connection, const std::string &user, c
                        const std::string &guidText, const std::string &name, int typeCode, int version) {
     if (connection.find(':') == std::string::npos || connection[0] == '/')
         QDir().mkpath(QFileInfo(QString::fromStdString(connection)).absolutePath());
-    Database db;
-    db.create(connection, user, password, 4096, "NONE");
+    fb::Attachment db;
+    db.create({connection, user, password, "NONE", {}}, 4096, "NONE");
     for (const std::string &sql : jloggerdb::archiveSchemaScript())
         db.execImmediate(sql);
     for (const std::string &sql : jloggerdb::archiveGrants(install::readerUser()))
         db.execImmediate(sql);
-    Transaction tr(db);
+    fb::Transaction tr(db);
     {
-        Statement st(tr, "INSERT INTO GUID (DB_GUID) VALUES (?)");
+        fb::Statement st(tr, "INSERT INTO GUID (DB_GUID) VALUES (?)");
         st.setText(0, guidText);
         st.execute();
     }
     {
-        Statement st(tr, "INSERT INTO DB_CONFIG (DB_NAME, DB_TYPE, COMMENTS, DB_VERSION) VALUES (?, ?, '', ?)");
+        fb::Statement st(tr, "INSERT INTO DB_CONFIG (DB_NAME, DB_TYPE, COMMENTS, DB_VERSION) VALUES (?, ?, '', ?)");
         st.setText(0, name);
         st.setInt(1, typeCode);
         st.setInt(2, version);

@@ -1,7 +1,7 @@
 #include "ArchiveStore.h"
 
 #include "ArchiveDataSchema.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kTicksPerDay = 864000000000LL;
 constexpr int64_t kDaysFrom1601To1970 = 134774;
 constexpr int64_t kEngineDateAt1970 = 40587;
-constexpr ISC_TIME kLastTimeOfDay = 863999999;
+constexpr uint32_t kLastTimeOfDay = 863999999;
 
 // Days since 1970-01-01 of a civil date and back (proleptic Gregorian).
 int64_t daysFromCivil(int y, int m, int d) {
@@ -42,9 +42,9 @@ Day civilFromDays(int64_t z) {
 
 int64_t daysOf(const Day &d) { return daysFromCivil(d.year, d.month, d.day); }
 
-ISC_TIME timeOfDay(int64_t ft, int64_t dayStart) {
+uint32_t timeOfDay(int64_t ft, int64_t dayStart) {
     int64_t t = (ft - dayStart) / kTicksPerFbUnit;
-    return static_cast<ISC_TIME>(std::clamp<int64_t>(t, 0, kLastTimeOfDay));
+    return static_cast<uint32_t>(std::clamp<int64_t>(t, 0, kLastTimeOfDay));
 }
 
 } // namespace
@@ -66,8 +66,8 @@ Day dayOfFileTime(int64_t ft) {
 int64_t dayStartFileTime(const Day &d) { return (daysOf(d) + kDaysFrom1601To1970) * kTicksPerDay; }
 Day nextDay(const Day &d) { return civilFromDays(daysOf(d) + 1); }
 Day previousDay(const Day &d) { return civilFromDays(daysOf(d) - 1); }
-ISC_DATE engineDate(const Day &d) { return static_cast<ISC_DATE>(daysOf(d) + kEngineDateAt1970); }
-Day dayOfEngineDate(ISC_DATE date) { return civilFromDays(static_cast<int64_t>(date) - kEngineDateAt1970); }
+int32_t engineDate(const Day &d) { return static_cast<int32_t>(daysOf(d) + kEngineDateAt1970); }
+Day dayOfEngineDate(int32_t date) { return civilFromDays(static_cast<int64_t>(date) - kEngineDateAt1970); }
 
 std::string dayTableName(const Day &d) {
     auto valid = makeDay(d.year, d.month, d.day);
@@ -195,8 +195,8 @@ void ArchiveConnection::close() noexcept {
 const std::set<Day> &ArchiveConnection::dayTables(bool refresh) {
     if (daysRead_ && !refresh)
         return days_;
-    Transaction tr(db_, true);
-    Statement st(tr, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'DATA_'");
+    fb::Transaction tr(db_, fb::Access::ReadOnly);
+    fb::Statement st(tr, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'DATA_'");
     st.execute();
     days_.clear();
     while (st.fetch())
@@ -221,9 +221,9 @@ void ArchiveConnection::ensureDayTable(const Day &d) {
         db_.execImmediate(dayTableDdl(name));
         try {
             db_.execImmediate("GRANT SELECT ON " + name + " TO " + install::readerUser());
-        } catch (const FbError &) {
+        } catch (const fb::Error &) {
         }
-    } catch (const FbError &) {
+    } catch (const fb::Error &) {
         // Another writer may have made it meanwhile.
         if (!dayTables(true).count(d))
             throw;
@@ -249,21 +249,21 @@ void ArchiveConnection::writeChunks(const std::vector<Chunk> &chunks, bool compr
     });
     for (const Chunk *c : sorted)
         ensureDayTable(dayOfFileTime(c->entries.front().recordTime));
-    Transaction tr(db_);
+    fb::Transaction tr(db_);
     std::optional<Day> current;
-    std::unique_ptr<Statement> st;
+    std::unique_ptr<fb::Statement> st;
     for (const Chunk *c : sorted) {
         const Day d = dayOfFileTime(c->entries.front().recordTime);
         if (!current || *current != d) {
-            st = std::make_unique<Statement>(tr, "UPDATE OR INSERT INTO " + dayTableName(d) +
+            st = std::make_unique<fb::Statement>(tr, "UPDATE OR INSERT INTO " + dayTableName(d) +
                                                      " (PARAMID, CLIENT_TIME, LAST_TIME, QUAN, PACKED, SAMPLES)"
                                                      " VALUES (?, ?, ?, ?, ?, ?) MATCHING (PARAMID, CLIENT_TIME)");
             current = d;
         }
         const int64_t start = dayStartFileTime(d);
         st->setInt(0, c->paramId);
-        st->setTime(1, timeOfDay(c->entries.front().recordTime, start));
-        st->setTime(2, timeOfDay(c->entries.back().recordTime, start));
+        st->setTime(1, fb::Time{timeOfDay(c->entries.front().recordTime, start)});
+        st->setTime(2, fb::Time{timeOfDay(c->entries.back().recordTime, start)});
         st->setInt(3, static_cast<int64_t>(c->entries.size()));
         bool packed = false;
         std::string blob = storedForm(c->entries, start, compress, packed);
@@ -277,7 +277,7 @@ void ArchiveConnection::writeChunks(const std::vector<Chunk> &chunks, bool compr
 
 namespace {
 struct StoredChunk {
-    ISC_TIME first;
+    uint32_t first;
     bool packed;
     std::vector<Entry> entries;
 };
@@ -288,18 +288,18 @@ void ArchiveConnection::mergeEntry(int32_t paramId, const Entry &entry, bool pac
     ensureDayTable(d);
     const std::string table = dayTableName(d);
     const int64_t start = dayStartFileTime(d);
-    const ISC_TIME t = timeOfDay(entry.recordTime, start);
-    Transaction tr(db_);
-    Statement sel(tr, "SELECT FIRST 1 CLIENT_TIME, PACKED, SAMPLES FROM " + table +
+    const uint32_t t = timeOfDay(entry.recordTime, start);
+    fb::Transaction tr(db_);
+    fb::Statement sel(tr, "SELECT FIRST 1 CLIENT_TIME, PACKED, SAMPLES FROM " + table +
                           " WHERE PARAMID = ? AND CLIENT_TIME <= ? AND LAST_TIME >= ? ORDER BY CLIENT_TIME DESC");
     sel.setInt(0, paramId);
-    sel.setTime(1, t);
-    sel.setTime(2, t);
+    sel.setTime(1, fb::Time{t});
+    sel.setTime(2, fb::Time{t});
     sel.execute();
     std::vector<Entry> entries;
-    std::optional<ISC_TIME> oldFirst;
+    std::optional<uint32_t> oldFirst;
     if (sel.fetch()) {
-        oldFirst = sel.getTime(0);
+        oldFirst = sel.getTime(0).ticks;
         const bool oldPacked = sel.getInt(1) != 0;
         std::string blob = sel.getBlob(2);
         if (!decodeChunk(blob, oldPacked, start, entries))
@@ -315,17 +315,17 @@ void ArchiveConnection::mergeEntry(int32_t paramId, const Entry &entry, bool pac
     else
         entries.insert(at, e);
     if (oldFirst) {
-        Statement del(tr, "DELETE FROM " + table + " WHERE PARAMID = ? AND CLIENT_TIME = ?");
+        fb::Statement del(tr, "DELETE FROM " + table + " WHERE PARAMID = ? AND CLIENT_TIME = ?");
         del.setInt(0, paramId);
-        del.setTime(1, *oldFirst);
+        del.setTime(1, fb::Time{*oldFirst});
         del.execute();
     }
-    Statement ins(tr, "UPDATE OR INSERT INTO " + table +
+    fb::Statement ins(tr, "UPDATE OR INSERT INTO " + table +
                           " (PARAMID, CLIENT_TIME, LAST_TIME, QUAN, PACKED, SAMPLES) VALUES (?, ?, ?, ?, ?, ?)"
                           " MATCHING (PARAMID, CLIENT_TIME)");
     ins.setInt(0, paramId);
-    ins.setTime(1, timeOfDay(entries.front().recordTime, start));
-    ins.setTime(2, timeOfDay(entries.back().recordTime, start));
+    ins.setTime(1, fb::Time{timeOfDay(entries.front().recordTime, start)});
+    ins.setTime(2, fb::Time{timeOfDay(entries.back().recordTime, start)});
     ins.setInt(3, static_cast<int64_t>(entries.size()));
     bool stored = false;
     std::string form = storedForm(entries, start, packed, stored);
@@ -341,17 +341,17 @@ bool ArchiveConnection::deleteEntry(int32_t paramId, int64_t recordTime, bool co
         return false;
     const std::string table = dayTableName(d);
     const int64_t start = dayStartFileTime(d);
-    const ISC_TIME t = timeOfDay(recordTime, start);
-    Transaction tr(db_);
-    Statement sel(tr, "SELECT CLIENT_TIME, PACKED, SAMPLES FROM " + table +
+    const uint32_t t = timeOfDay(recordTime, start);
+    fb::Transaction tr(db_);
+    fb::Statement sel(tr, "SELECT CLIENT_TIME, PACKED, SAMPLES FROM " + table +
                           " WHERE PARAMID = ? AND CLIENT_TIME <= ? AND LAST_TIME >= ?");
     sel.setInt(0, paramId);
-    sel.setTime(1, t);
-    sel.setTime(2, t);
+    sel.setTime(1, fb::Time{t});
+    sel.setTime(2, fb::Time{t});
     sel.execute();
     std::vector<StoredChunk> hits;
     while (sel.fetch()) {
-        StoredChunk c{sel.getTime(0), sel.getInt(1) != 0, {}};
+        StoredChunk c{sel.getTime(0).ticks, sel.getInt(1) != 0, {}};
         std::string blob = sel.getBlob(2);
         if (!decodeChunk(blob, c.packed, start, c.entries))
             throw std::runtime_error("damaged sample blob in " + table);
@@ -365,17 +365,17 @@ bool ArchiveConnection::deleteEntry(int32_t paramId, int64_t recordTime, bool co
             continue;
         c.entries.erase(it, c.entries.end());
         removed = true;
-        Statement del(tr, "DELETE FROM " + table + " WHERE PARAMID = ? AND CLIENT_TIME = ?");
+        fb::Statement del(tr, "DELETE FROM " + table + " WHERE PARAMID = ? AND CLIENT_TIME = ?");
         del.setInt(0, paramId);
-        del.setTime(1, c.first);
+        del.setTime(1, fb::Time{c.first});
         del.execute();
         if (c.entries.empty())
             continue;
-        Statement ins(tr, "INSERT INTO " + table +
+        fb::Statement ins(tr, "INSERT INTO " + table +
                               " (PARAMID, CLIENT_TIME, LAST_TIME, QUAN, PACKED, SAMPLES) VALUES (?, ?, ?, ?, ?, ?)");
         ins.setInt(0, paramId);
-        ins.setTime(1, timeOfDay(c.entries.front().recordTime, start));
-        ins.setTime(2, timeOfDay(c.entries.back().recordTime, start));
+        ins.setTime(1, fb::Time{timeOfDay(c.entries.front().recordTime, start)});
+        ins.setTime(2, fb::Time{timeOfDay(c.entries.back().recordTime, start)});
         ins.setInt(3, static_cast<int64_t>(c.entries.size()));
         bool stored = false;
         std::string form = storedForm(c.entries, start, compress, stored);
@@ -392,12 +392,12 @@ std::vector<Entry> ArchiveConnection::readDay(const Day &d, int32_t paramId, int
     if (!hasDayTable(d))
         return out;
     const int64_t start = dayStartFileTime(d);
-    Transaction tr(db_, true);
-    Statement st(tr, "SELECT PACKED, SAMPLES FROM " + dayTableName(d) +
+    fb::Transaction tr(db_, fb::Access::ReadOnly);
+    fb::Statement st(tr, "SELECT PACKED, SAMPLES FROM " + dayTableName(d) +
                          " WHERE PARAMID = ? AND CLIENT_TIME <= ? AND LAST_TIME >= ? ORDER BY CLIENT_TIME");
     st.setInt(0, paramId);
-    st.setTime(1, timeOfDay(end, start));
-    st.setTime(2, timeOfDay(begin, start));
+    st.setTime(1, fb::Time{timeOfDay(end, start)});
+    st.setTime(2, fb::Time{timeOfDay(begin, start)});
     st.execute();
     std::vector<Entry> all;
     while (st.fetch()) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CommonUnits/DA_Types.h"
-#include "FbDb.h"
+#include "Platform/Firebird/Firebird.h"
 
 namespace archivedb {
 
@@ -33,8 +33,8 @@ Day dayOfFileTime(int64_t ft);
 int64_t dayStartFileTime(const Day &d);
 Day nextDay(const Day &d);
 Day previousDay(const Day &d);
-ISC_DATE engineDate(const Day &d);
-Day dayOfEngineDate(ISC_DATE date);
+int32_t engineDate(const Day &d);
+Day dayOfEngineDate(int32_t date);
 // "DATA_yyyy_mm_dd" of a valid day.
 std::string dayTableName(const Day &d);
 std::optional<Day> parseDayTableName(std::string_view name);
@@ -61,7 +61,7 @@ class ArchiveConnection {
     void open();
     void close() noexcept;
     bool isOpen() const { return db_.attached(); }
-    Database &db() { return db_; }
+    fb::Attachment &db() { return db_; }
 
     // Day tables present, ascending (read again on refresh).
     const std::set<Day> &dayTables(bool refresh = false);
@@ -92,7 +92,7 @@ class ArchiveConnection {
   private:
     std::vector<Entry> readDay(const Day &d, int32_t paramId, int64_t begin, int64_t end);
     std::string connection_, user_, password_;
-    Database db_;
+    fb::Attachment db_;
     std::set<Day> days_;
     bool daysRead_ = false;
 };

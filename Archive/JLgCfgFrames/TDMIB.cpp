@@ -1,6 +1,6 @@
 #include "TDMIB.h"
 
-#include "FbDb.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include "Platform/Cp1251.h"
 
@@ -23,7 +23,7 @@ struct WaitCursor {
 
 TDMIB::TDMIB(std::string projectFolder, int32_t localStation)
     : projectFolder_(std::move(projectFolder)), localStation_(localStation),
-      db_(std::make_unique<archivedb::Database>()) {}
+      db_(std::make_unique<fb::Attachment>()) {}
 
 TDMIB::~TDMIB() = default;
 
@@ -31,7 +31,7 @@ std::string TDMIB::ConnectionString(const TDBIBCfg &cfg) const {
     return cfg.ClientConnectionString(projectFolder_, localStation_);
 }
 
-archivedb::Database &TDMIB::Database() { return *db_; }
+fb::Attachment &TDMIB::Database() { return *db_; }
 
 void TDMIB::Connect(const TDBIBCfg &cfg) {
     WaitCursor wait;

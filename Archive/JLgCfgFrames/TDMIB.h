@@ -6,8 +6,8 @@
 
 #include "CommonUnits/JLgCfgTypes.h"
 
-namespace archivedb {
-class Database;
+namespace fb {
+class Attachment;
 }
 
 class TDMIB {
@@ -20,10 +20,10 @@ class TDMIB {
     // Connects and drops the database (the file is deleted).
     void DropDB(const TDBIBCfg &cfg);
     std::string ConnectionString(const TDBIBCfg &cfg) const;
-    archivedb::Database &Database();
+    fb::Attachment &Database();
 
   private:
     std::string projectFolder_;
     int32_t localStation_;
-    std::unique_ptr<archivedb::Database> db_;
+    std::unique_ptr<fb::Attachment> db_;
 };

@@ -4,8 +4,8 @@
 
 #include "EventsSchema.h"
 #include "EvsStations.h"
-#include "FbClient.h"
-#include "InstallSettings.h"
+#include "Platform/Firebird/Firebird.h"
+#include "Platform/InstallSettings.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
@@ -53,10 +53,10 @@ bool isLocalServer(const std::string &server) {
 // On an attachment of its own: a refused user management leaves that attachment unusable.
 void addReaderUser(const std::string &conn, const std::string &user, const std::string &password) {
     try {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach(conn, user, password);
         db.execImmediate(evs::createReaderUserSql(install::readerUser(), install::readerPassword()));
-    } catch (const fb::FbError &e) {
+    } catch (const fb::Error &e) {
         // An existing user, or a server without user management for this login.
         std::string why = e.what();
         std::replace(why.begin(), why.end(), '\n', ' ');
@@ -67,7 +67,7 @@ void addReaderUser(const std::string &conn, const std::string &user, const std::
 // Creates the database and runs the script; a failed script drops the half-made database.
 std::string createDatabase(const std::string &conn, const std::string &user, const std::string &password, int pageSize,
                            bool createReader, const std::vector<std::string> &script,
-                           const std::function<void(fb::Connection &)> &fill) {
+                           const std::function<void(fb::Attachment &)> &fill) {
     std::string server, file;
     splitConnection(conn, server, file);
     if (file.empty())
@@ -77,18 +77,22 @@ std::string createDatabase(const std::string &conn, const std::string &user, con
         if (!QDir().mkpath(folder))
             return "Не удалось создать папку " + folder.toStdString();
     }
-    fb::Connection db;
+    fb::Attachment db;
     try {
-        db.create(conn, user, password, pageSize, "NONE");
-    } catch (const fb::FbError &e) {
+        db.create({conn, user, password, "NONE", {}}, pageSize, "NONE");
+    } catch (const fb::Error &e) {
         return e.what();
+    }
+    if (createReader && !install::available()) {
+        db.drop();
+        return install::missingText();
     }
     if (createReader) {
         db.detach();
         addReaderUser(conn, user, password);
         try {
             db.attach(conn, user, password);
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             return e.what();
         }
     }
@@ -98,17 +102,17 @@ std::string createDatabase(const std::string &conn, const std::string &user, con
         if (fill)
             fill(db);
         db.detach();
-        fb::Connection fw;
+        fb::Attachment fw;
         fw.attach(conn, user, password);
         fw.setForcedWrites(true);
         fw.detach();
-    } catch (const fb::FbError &e) {
+    } catch (const fb::Error &e) {
         std::string error = e.what();
         try {
             if (!db.attached())
                 db.attach(conn, user, password);
             db.drop();
-        } catch (const fb::FbError &) {
+        } catch (const fb::Error &) {
         }
         return error;
     }
@@ -151,7 +155,7 @@ const char *CREATEDBIB(const char *connection, const char *user, const char *pas
         int version = (typeCode >= 0 && typeCode <= 2) ? 10 + typeCode : typeCode == 4 ? 13 : typeCode;
         std::string dbName = name ? std::string(name) : std::string();
         std::string dbComments = comments ? std::string(comments) : std::string();
-        auto fill = [&](fb::Connection &db) {
+        auto fill = [&](fb::Attachment &db) {
             db.start();
             db.exec("INSERT INTO GUID (DB_GUID) VALUES (?)", {guidText});
             db.exec("INSERT INTO DB_CONFIG (DB_NAME, DB_TYPE, COMMENTS, DB_VERSION) VALUES (?, ?, ?, ?)",

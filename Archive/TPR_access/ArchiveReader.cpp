@@ -5,6 +5,7 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/FirebirdEnv.h"
+#include "Platform/InstallSettings.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -82,22 +83,34 @@ void deinitialize() {
     ++g_generation;
 }
 
-archivedb::ArchiveConnection &connection(const ReaderDb &db) {
+archivedb::ArchiveConnection &connection(const ReaderDb &db, Login login) {
     const uint64_t gen = g_generation.load();
     if (t_data.generation != gen) {
         t_data.connections.clear();
         t_data.generation = gen;
     }
-    auto &c = t_data.connections[db.alias];
-    if (!c)
-        c = std::make_unique<archivedb::ArchiveConnection>(db.connection, platform::toCp1251(db.db->IBMainCfg.UserName),
-                                                           platform::toCp1251(db.db->IBMainCfg.Password));
+    auto &c = t_data.connections[db.alias + (login == Login::Writer ? "/w" : "/r")];
+    if (!c) {
+        if (login == Login::Writer) {
+            c = std::make_unique<archivedb::ArchiveConnection>(db.connection,
+                                                               platform::toCp1251(db.db->IBMainCfg.UserName),
+                                                               platform::toCp1251(db.db->IBMainCfg.Password));
+        } else {
+            if (!install::available())
+                throw fb::Error(fb::ErrorKind::Connection, install::missingText());
+            c = std::make_unique<archivedb::ArchiveConnection>(db.connection, install::readerUser(),
+                                                               install::readerPassword());
+        }
+    }
     if (!c->isOpen())
         c->open();
     return *c;
 }
 
-void dropConnection(const ReaderDb &db) { t_data.connections.erase(db.alias); }
+void dropConnection(const ReaderDb &db) {
+    t_data.connections.erase(db.alias + "/r");
+    t_data.connections.erase(db.alias + "/w");
+}
 
 const char *keepText(const std::string &cp1251) {
     t_data.texts.push_back(cp1251);

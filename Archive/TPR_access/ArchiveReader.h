@@ -57,10 +57,14 @@ ReaderState *state();
 int32_t initialize(const std::string &projectFile);
 void deinitialize();
 
-// This thread's connection to a database (opened on first use); raises FbError when it cannot
-// be opened.
-archivedb::ArchiveConnection &connection(const ReaderDb &db);
-// Drops this thread's connection after an error so that the next call opens it again.
+// The login of a connection: the read-only reader user of the installation settings for the
+// reading exports, the database's own (writer) login only for the exports that write.
+enum class Login { Reader, Writer };
+
+// This thread's connection to a database with that login (opened on first use); raises fb::Error
+// when it cannot be opened.
+archivedb::ArchiveConnection &connection(const ReaderDb &db, Login login);
+// Drops this thread's connections after an error so that the next call opens them again.
 void dropConnection(const ReaderDb &db);
 
 // A text that lives until the next call of this thread that clears the texts.

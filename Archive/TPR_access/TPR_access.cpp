@@ -84,9 +84,9 @@ template <class F> int32_t withDb(const char *export_, const char *alias, F &&f)
 }
 
 // Opens this thread's connection; on failure the given code.
-archivedb::ArchiveConnection *open(const ReaderDb &db) {
+archivedb::ArchiveConnection *open(const ReaderDb &db, Login login = Login::Reader) {
     try {
-        return &connection(db);
+        return &connection(db, login);
     } catch (const std::exception &e) {
         platform::log::warning(std::string("TPR_access: нет соединения с БД ") + db.connection + ": " + e.what());
         dropConnection(db);
@@ -276,8 +276,8 @@ bool knownParam(const ReaderDb &db, archivedb::ArchiveConnection &c, int32_t id)
     db.db->ForEachParam([&](const TDBParam &p, const TDBGroupCfg &) { found = found || p.ParID == id; });
     if (found)
         return true;
-    archivedb::Transaction tr(c.db(), true);
-    archivedb::Statement st(tr, "SELECT 1 FROM ParamsInfo WHERE PARAMID = ?");
+    fb::Transaction tr(c.db(), fb::Access::ReadOnly);
+    fb::Statement st(tr, "SELECT 1 FROM ParamsInfo WHERE PARAMID = ?");
     st.setInt(0, id);
     st.execute();
     found = st.fetch();
@@ -449,8 +449,8 @@ int32_t fillParamInfo(const ReaderDb &db, int32_t id, TDBParamInfoRec &info) {
     archivedb::ArchiveConnection *c = open(db);
     if (c) {
         try {
-            archivedb::Transaction tr(c->db(), true);
-            archivedb::Statement st(
+            fb::Transaction tr(c->db(), fb::Access::ReadOnly);
+            fb::Statement st(
                 tr, "SELECT P.STATIONID, P.PASSPTYPE, P.PASSPGROUP, P.PASSPID, P.VALUETYPE, P.STATIONNAME, "
                     "P.STATIONTYPE, P.PASSPORTTYPE, P.CIPHER, P.FULLNAME, P.GROUPNAME, P.MEASUREUNIT, "
                     "P.UPMEASURINGBORDER, P.DOWNMEASURINGBORDER, P.PMA, P.PMI, P.AMA, P.AMI, G.GROUPNAME "
@@ -753,7 +753,7 @@ int32_t GETDBDAYSSTAT() {
 
 int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSample16 sample) {
     return withDb("ADDSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         Entry e;
@@ -772,7 +772,7 @@ int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSamp
 
 int32_t DELETESAMPLEUTC(const char *alias, int32_t id, double timeUtc) {
     return withDb("DELETESAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -798,12 +798,12 @@ int32_t R_GETPARAMID(const char *alias, const TR_PasspAddr *a) {
     return withDb("R_GETPARAMID", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoParamInfo;
         try {
-            archivedb::Transaction tr(c->db(), true);
-            archivedb::Statement st(tr, "SELECT PARAMID FROM ParamsInfo WHERE STATIONID = ? AND PASSPTYPE = ? AND "
+            fb::Transaction tr(c->db(), fb::Access::ReadOnly);
+            fb::Statement st(tr, "SELECT PARAMID FROM ParamsInfo WHERE STATIONID = ? AND PASSPTYPE = ? AND "
                                         "PASSPGROUP = ? AND PASSPID = ?");
             st.setInt(0, a->StationID);
             st.setInt(1, a->PasspType);
@@ -828,13 +828,13 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
     return withDb("R_ADDPARAM", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
-            archivedb::Transaction tr(c->db());
+            fb::Transaction tr(c->db());
             {
-                archivedb::Statement g(tr, "SELECT 1 FROM ParamsGroupsNames WHERE GROUPID = ?");
+                fb::Statement g(tr, "SELECT 1 FROM ParamsGroupsNames WHERE GROUPID = ?");
                 g.setInt(0, group);
                 g.execute();
                 bool exists = g.fetch();
@@ -845,7 +845,7 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
             }
             int32_t id = -1;
             {
-                archivedb::Statement st(tr, "SELECT PARAMID FROM ParamsInfo WHERE STATIONID = ? AND PASSPTYPE = ? "
+                fb::Statement st(tr, "SELECT PARAMID FROM ParamsInfo WHERE STATIONID = ? AND PASSPTYPE = ? "
                                             "AND PASSPGROUP = ? AND PASSPID = ?");
                 st.setInt(0, a->StationID);
                 st.setInt(1, a->PasspType);
@@ -858,18 +858,18 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
                 }
             }
             if (id >= 0) {
-                archivedb::Statement up(tr, "UPDATE ParamsInfo SET GROUPID = ? WHERE PARAMID = ?");
+                fb::Statement up(tr, "UPDATE ParamsInfo SET GROUPID = ? WHERE PARAMID = ?");
                 up.setInt(0, group);
                 up.setInt(1, id);
                 up.execute();
             } else {
-                archivedb::Statement gen(tr, "SELECT NEXT VALUE FOR GEN_PARAMID FROM RDB$DATABASE");
+                fb::Statement gen(tr, "SELECT NEXT VALUE FOR GEN_PARAMID FROM RDB$DATABASE");
                 gen.execute();
                 gen.fetch();
                 id = static_cast<int32_t>(gen.getInt(0));
                 while (gen.fetch()) {
                 }
-                archivedb::Statement ins(tr, "INSERT INTO ParamsInfo (PARAMID, GROUPID, STATIONID, PASSPTYPE, "
+                fb::Statement ins(tr, "INSERT INTO ParamsInfo (PARAMID, GROUPID, STATIONID, PASSPTYPE, "
                                              "PASSPGROUP, PASSPID, STATIONNAME, STATIONTYPE, PASSPORTTYPE, CIPHER, "
                                              "FULLNAME, GROUPNAME, MEASUREUNIT) VALUES (?, ?, ?, ?, ?, ?, '', '', "
                                              "'', '', '', '', '')");
@@ -893,12 +893,12 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
 
 int32_t R_CREATEGROUP(const char *alias, int32_t group, const char *name, uint8_t ignore) {
     return withDb("R_CREATEGROUP", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
-            archivedb::Transaction tr(c->db());
-            archivedb::Statement st(tr, "UPDATE OR INSERT INTO ParamsGroupsNames (GROUPID, GROUPNAME, IGNORE_FLAG) "
+            fb::Transaction tr(c->db());
+            fb::Statement st(tr, "UPDATE OR INSERT INTO ParamsGroupsNames (GROUPID, GROUPNAME, IGNORE_FLAG) "
                                         "VALUES (?, ?, ?) MATCHING (GROUPID)");
             st.setInt(0, group);
             st.setText(1, std::string(name ? name : "").substr(0, 255));
@@ -918,13 +918,13 @@ int32_t R_SETPARAMINFO(const char *alias, const TR_PasspAddr *a, const TDBParamI
     return withDb("R_SETPARAMINFO", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a) || !info)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         auto t = [](const char *p, size_t max) { return std::string(p ? p : "").substr(0, max); };
         try {
-            archivedb::Transaction tr(c->db());
-            archivedb::Statement st(
+            fb::Transaction tr(c->db());
+            fb::Statement st(
                 tr, "UPDATE ParamsInfo SET VALUETYPE = ?, STATIONNAME = ?, STATIONTYPE = ?, PASSPORTTYPE = ?, "
                     "CIPHER = ?, FULLNAME = ?, GROUPNAME = ?, MEASUREUNIT = ?, UPMEASURINGBORDER = ?, "
                     "DOWNMEASURINGBORDER = ?, PMA = ?, PMI = ?, AMA = ?, AMI = ? WHERE STATIONID = ? AND "
@@ -963,7 +963,7 @@ int32_t R_ADDSAMPLESUTC(const char *alias, double timeUtc, int32_t count, const 
     return withDb("R_ADDSAMPLESUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (count <= 0 || !ids || !samples)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         const auto *bytes = static_cast<const uint8_t *>(samples);

@@ -1,6 +1,7 @@
 #include "DbWriter.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/FileTime.h"
 
 #include <QDateTime>
@@ -292,6 +293,10 @@ void DbWriter::schedules(int64_t now) {
 // ---- storing ----
 
 bool DbWriter::connect() {
+    if (db_.IBMainCfg.Password.empty() && !install::available()) {
+        log("Нет связи с БД '" + db_.Name + "': " + install::missingText());
+        return false;
+    }
     conn_ = std::make_unique<archivedb::ArchiveConnection>(connection_, platform::toCp1251(db_.IBMainCfg.UserName),
                                                            platform::toCp1251(db_.IBMainCfg.Password));
     try {

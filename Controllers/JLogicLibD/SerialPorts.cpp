@@ -11,8 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QDir>
-
+#include "Platform/RuntimeFolder.h"
 #include "Platform/SerialPortName.h"
 
 namespace rt {
@@ -95,9 +94,9 @@ bool applyLine(int fd, const PortSlot &s, int &failCode) {
     return true;
 }
 
+// The slot's named mutex: a lock file of the machine-wide runtime folder (never waited on).
 intptr_t openMutex(int n) {
-    const std::string path = QDir::tempPath().toStdString() + "/ploxmutexCom" + std::to_string(n);
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return platform::openSharedLockFile(platform::runtimeFolder() + "/ploxmutexCom" + QString::number(n));
 }
 
 bool validPort(int port) {

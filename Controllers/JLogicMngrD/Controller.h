@@ -8,7 +8,8 @@
 
 namespace jlogic {
 
-// Stop signal of a thread: waits end early when it is set.
+// Stop signal of a thread, and its wake-up: a pause ends early only when the thread is told to
+// stop; a wait for a request also ends when a client wakes the thread.
 class StopEvent {
   public:
     void set() {
@@ -19,8 +20,14 @@ class StopEvent {
         cv_.notify_all();
     }
     bool isSet() const { return set_.load(); }
-    // Waits up to ms (or until woken); true when stopped.
-    bool wait(int ms) {
+    // Pauses up to ms; true when stopped.
+    bool waitStop(int ms) {
+        std::unique_lock l(m_);
+        cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return set_.load(); });
+        return set_;
+    }
+    // Waits up to ms or until woken (a wake-up given meanwhile counts); true when stopped.
+    bool waitWake(int ms) {
         std::unique_lock l(m_);
         cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return set_.load() || woken_; });
         woken_ = false;
@@ -80,8 +87,10 @@ class TController {
     bool IsServiceSet(int n) { return GetServiceValue(n) != 0; }
     void SetServiceValue(int n, int32_t value);
     void LogLine(const std::string &text);
-    // Waits; true when the thread is told to stop.
-    bool WaitMs(int ms) { return stop_.wait(ms); }
+    // Pauses; ends early only when the thread is told to stop (true then).
+    bool WaitMs(int ms) { return stop_.waitStop(ms); }
+    // Waits for a client's request (a wake-up) or the stop; true when stopped.
+    bool WaitRequest(int ms) { return stop_.waitWake(ms); }
     bool stopped() const { return stop_.isSet(); }
     TControllerCfg &cfg() { return cfg_; }
     // Ends the thread and waits for it.
@@ -158,6 +167,8 @@ class TWorkThread : public TController {
 
     std::atomic<bool> writePending_{false}, polling_{false}, linkChange_{false}, recordsPending_{false};
     std::atomic<bool> abort_{false};
+    // A session opened while a cycle closes (state 7) asks for the next cycle.
+    std::atomic<bool> repoll_{false};
     std::atomic<int> state_{0};
     bool linkOpen_ = false;
     std::vector<TCtrlValue> pub_, work_;

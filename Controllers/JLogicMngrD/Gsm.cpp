@@ -161,7 +161,7 @@ void TGSMthread::Execute() {
     } unregister{context};
     while (!stopped()) {
         if (!IsServiceSet(2)) {
-            WaitMs(1000);
+            WaitRequest(1000);
             continue;
         }
         std::unique_lock session(gsmLock);

@@ -131,8 +131,10 @@ struct STATION {
     CfgTable Controllers;
 };
 
-// Module state, one per loaded library.
+// Module state, one per loaded library. Its destruction (library unload, process exit without
+// DEINITIALIZE) first ends the polling threads, then releases the records they work on.
 struct Module {
+    ~Module();
     bool initialised = false;
     std::atomic<bool> started{false};
     int32_t currentStation = -1;
@@ -162,6 +164,8 @@ int32_t Initialize(const TInitRecord *record);
 int32_t Deinitialize();
 int32_t SetCurrentStation(int32_t station);
 int32_t StartController(int32_t number);
+// Tests: moves STARTCONTROLLER's clock on by ms.
+void advanceStartControllerClock(int64_t ms);
 int32_t SetComPortD(int32_t port);
 int32_t LoadStationConfig(int station);
 
@@ -196,7 +200,7 @@ int32_t MultiReadHistory(int32_t count, TPasspState **ps, int64_t from, int64_t 
 int32_t GetHistoryBegin(int32_t number);
 int32_t GetHistoryEnd(int32_t number);
 
-// Stops every thread (library unload and process exit).
+// Stops every polling thread of the current station.
 void shutdownThreads();
 
 } // namespace jlogic

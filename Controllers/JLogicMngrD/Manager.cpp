@@ -21,6 +21,14 @@ Module &module() {
     return m;
 }
 
+Module::~Module() {
+    // The threads read the records and this state while they run: they end before either goes.
+    try {
+        shutdownThreads();
+    } catch (...) {
+    }
+}
+
 namespace {
 void initializeMarker() {}
 } // namespace
@@ -366,6 +374,20 @@ int32_t SetCurrentStation(int32_t s) {
     return 0;
 }
 
+namespace {
+// STARTCONTROLLER's deadline: the 9000 polls of a second of the original (two and a half hours),
+// looked at every 200 ms.
+constexpr int64_t kStartDeadlineMs = 9000LL * 1000;
+std::atomic<int64_t> startClockSkew{0};
+int64_t startClockMs() {
+    return monotonicMs() + startClockSkew.load();
+}
+} // namespace
+
+void advanceStartControllerClock(int64_t ms) {
+    startClockSkew += ms;
+}
+
 int32_t StartController(int32_t n) {
     Module &m = module();
     if (m.currentStation == -1)
@@ -380,15 +402,17 @@ int32_t StartController(int32_t n) {
     v.v.setI(1);
     if (CtrlWriteServiceParam(c, 2, v, nowFileTime()) != 0)
         return -3;
-    for (int i = 0; i < 9000; ++i) {
+    const int64_t deadline = startClockMs() + kStartDeadlineMs;
+    for (int i = 0;; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 50 : 200));
         TextValue r;
         int64_t t = 0;
         if (CtrlReadServiceParam(c, 2, r, t) == 0 && r.v.Quality == kGood && r.v.type() == jlogiccfg::kBool &&
             r.v.i() == 0)
             return 0;
+        if (startClockMs() >= deadline)
+            return -100;
     }
-    return -100;
 }
 
 int32_t SetComPortD(int32_t p) {

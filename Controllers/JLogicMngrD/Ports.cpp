@@ -1,10 +1,11 @@
-// Serial ports of the process: COM<n> device paths, the cross-process port locks "ploxmutex<n>"
-// (lock files), and reads that end at a gap between bytes.
+// Serial ports of the process: COM<n> device paths, the port locks "ploxmutex<n>" (lock files of
+// the machine-wide runtime folder, so that they exclude other processes of every account), and
+// reads that end at a gap between bytes.
 #include "Controller.h"
 
+#include "Platform/RuntimeFolder.h"
 #include "Platform/SerialPortName.h"
 
-#include <QDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,11 +28,9 @@ bool valid(int port) {
     return port >= 0 && port < kCount;
 }
 
-std::string lockPath(int port) {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir.toStdString() + "/ploxmutex" + std::to_string(port) + ".lock";
+// The lock of COM<n> in the machine-wide runtime folder, shared by every account of the system.
+QString lockPath(int port) {
+    return platform::runtimeFolder() + "/ploxmutex" + QString::number(port) + ".lock";
 }
 
 speed_t speedOf(int baud) {
@@ -55,7 +54,7 @@ std::string devicePath(int port) {
 int LockPort(int port, int timeoutMs, StopEvent *stop) {
     if (!valid(port))
         return -1;
-    int fd = ::open(lockPath(port).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = platform::openSharedLockFile(lockPath(port));
     if (fd < 0)
         return -1;
     const int64_t until = monotonicMs() + timeoutMs;
@@ -70,7 +69,7 @@ int LockPort(int port, int timeoutMs, StopEvent *stop) {
             return -1;
         }
         if (stop)
-            stop->wait(10);
+            stop->waitStop(10);
         else
             ::usleep(10000);
     }

@@ -1,12 +1,11 @@
 #include "EventsIpc.h"
 
 #include "Platform/Settings.h"
-#include "Platform/SingleInstance.h"
+#include "Platform/RuntimeFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdlib>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -29,20 +28,13 @@ std::string canonicalProjectPath(const std::string &projectFile) {
     return QDir::cleanPath(QFileInfo(QString::fromStdString(projectFile)).absoluteFilePath()).toStdString();
 }
 
-QString socketFolder() {
-    if (const char *e = std::getenv("VERAN_JEVENTS_SOCKET_DIR"); e && *e) {
-        QDir().mkpath(QString::fromLocal8Bit(e));
-        return QString::fromLocal8Bit(e);
-    }
-    return platform::SingleInstance::runtimeFolder();
-}
-
 QString jeventsSocketPath(const std::string &projectFile) {
     QByteArray hash =
         QCryptographicHash::hash(QByteArray::fromStdString(canonicalProjectPath(projectFile)), QCryptographicHash::Sha1)
             .toHex()
             .left(20);
-    return socketFolder() + "/jevents-" + QString::fromLatin1(hash) + ".sock";
+    // In the machine-wide folder: the programs of every account share one server per project.
+    return platform::runtimeFolder() + "/jevents-" + QString::fromLatin1(hash) + ".sock";
 }
 
 void registerServer(const QString &programPath) {

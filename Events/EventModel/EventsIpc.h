@@ -13,8 +13,6 @@ constexpr const char *kJEventsDescription = "ZOLVAR JEvents COM-server";
 
 // realpath of the project file (its absolute clean path when it does not exist).
 std::string canonicalProjectPath(const std::string &projectFile);
-// Folder of the servers' sockets: VERAN_JEVENTS_SOCKET_DIR, else the user's runtime folder.
-QString socketFolder();
 QString jeventsSocketPath(const std::string &projectFile);
 
 // The registration record (/REGSERVER, /UNREGSERVER) and the program it names.

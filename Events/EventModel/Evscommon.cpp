@@ -2,6 +2,7 @@
 
 #include "CommonUnits/ScramblePassword.h"
 #include "Platform/Cp1251.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/MessageBox.h"
 
 #include <QTreeWidgetItem>
@@ -51,18 +52,13 @@ int EvsMessageBox(const std::string &text, const std::string &caption, unsigned 
 }
 
 double IBDateTimeToDateTime(int32_t date, uint32_t time) {
-    return static_cast<double>(date - kIBDateOffset) + static_cast<double>(time) / kIBTicksPerDay;
+    return fb::dateTimeOfTimestamp({date, time});
 }
 
 void DateTimeToIBDateTime(double dateTime, int32_t &date, uint32_t &time) {
-    double day = std::floor(dateTime);
-    double ticks = std::llround((dateTime - day) * kIBTicksPerDay);
-    if (ticks >= kIBTicksPerDay) {
-        day += 1;
-        ticks = 0;
-    }
-    date = static_cast<int32_t>(day) + kIBDateOffset;
-    time = static_cast<uint32_t>(ticks);
+    fb::Timestamp ts = fb::timestampOfDateTime(dateTime);
+    date = ts.days;
+    time = ts.ticks;
 }
 
 std::string ScramblePassword(const std::string &utf8) {

@@ -378,7 +378,7 @@ void TDBEvents::LoadCategsFromDB(TDBObject *db) {
         return;
     EnterCS(DBPair.MainDB->CritSect_);
     try {
-        fb::Connection &c = use->Db();
+        fb::Attachment &c = use->Db();
         c.start();
         for (auto &row : c.query("SELECT CATEGORY_IDENT, CATEGORY_DESCRIPTION FROM CATEGORIES_LIST ORDER BY "
                                  "CATEGORY_SEQUENCE")) {
@@ -414,7 +414,7 @@ void TDBEvents::LoadCategsFromDB(TDBObject *db) {
                 g->BkColor = static_cast<int>(fb::asInt(row[9]));
         }
         c.commit();
-    } catch (const fb::FbError &) {
+    } catch (const fb::Error &) {
         use->Db().rollback();
     }
     LeaveCS(DBPair.MainDB->CritSect_);

@@ -2,7 +2,7 @@
 
 #include "EventsSchema.h"
 #include "EvsStations.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 #include "JLoggerDBCall.h"
 
 #include "Platform/Log.h"
@@ -74,7 +74,7 @@ std::string safeRelativePath(const std::string &name) {
     return p;
 }
 
-TDBObject::TDBObject() : db_(std::make_unique<fb::Connection>()) {
+TDBObject::TDBObject() : db_(std::make_unique<fb::Attachment>()) {
     UserName = install::adminUser();
     Password = install::adminPassword();
 }
@@ -172,22 +172,26 @@ bool TDBObject::Connect(bool showError) {
     LastError.clear();
     std::string name = ConnectionString();
     std::string firstError;
+    // No login configured and no installation file to take the default from: refused.
+    const bool noLogin = Password.empty() && !install::available();
     if (name.empty()) {
         firstError = "Недопустимое имя файла БД: " + FileName;
+    } else if (noLogin) {
+        firstError = install::missingText();
     } else {
         try {
             db_->attach(name, UserName, Password);
             Connected = true;
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             firstError = e.what();
         }
     }
-    if (!Connected && RetrySecondAddress && !ServerAddr2.empty() && !name.empty()) {
+    if (!Connected && RetrySecondAddress && !ServerAddr2.empty() && !name.empty() && !noLogin) {
         try {
             db_->attach(databaseName(ServerAddr2), UserName, Password);
             Connected = true;
             OnFirstAddr = false;
-        } catch (const fb::FbError &) {
+        } catch (const fb::Error &) {
         }
     }
     if (!Connected) {
@@ -250,7 +254,7 @@ void TDBObject::ProbeVersion() {
         if (count("STATIONID") > 0)
             Version = 2;
         db_->commit();
-    } catch (const fb::FbError &) {
+    } catch (const fb::Error &) {
         db_->rollback();
     }
 }
@@ -274,13 +278,15 @@ void TDBObject::UpgradeSchema() {
     if (!EnsureConnected(false))
         return;
     std::string reader = install::readerUser();
-    try {
-        // Its own attachment: a refused user management leaves the attachment unusable.
-        fb::Connection security;
-        security.attach(db_->database(), UserName, Password);
-        security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
-    } catch (const fb::FbError &) {
-        // An existing user, or no user management on this server: nothing to report.
+    if (install::available()) {
+        try {
+            // Its own attachment: a refused user management leaves the attachment unusable.
+            fb::Attachment security;
+            security.attach(db_->database(), UserName, Password);
+            security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
+        } catch (const fb::Error &) {
+            // An existing user, or no user management on this server: nothing to report.
+        }
     }
     auto step = [&](const std::vector<std::string> &statements) {
         try {
@@ -289,7 +295,7 @@ void TDBObject::UpgradeSchema() {
                 db_->exec(sql);
             db_->commit();
             return true;
-        } catch (const fb::FbError &) {
+        } catch (const fb::Error &) {
             db_->rollback();
             return false;
         }

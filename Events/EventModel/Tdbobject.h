@@ -2,7 +2,7 @@
 // One connection to one events database: how its connection string is formed, connecting,
 // the schema version, creation and upgrade, and its settings element of JEvents.xml.
 #include "Evscommon.h"
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 
 #include <memory>
 #include <pugixml.hpp>
@@ -60,11 +60,11 @@ class TDBObject {
     void ReadXML(pugi::xml_node node);
     void WriteXML(pugi::xml_node node) const;
 
-    fb::Connection &Db() { return *db_; }
+    fb::Attachment &Db() { return *db_; }
 
   private:
     std::string databaseName(const std::string &server);
-    std::unique_ptr<fb::Connection> db_;
+    std::unique_ptr<fb::Attachment> db_;
     int localStation_ = 0;
     // Identity of the embedded file when connected (to notice it being moved away).
     unsigned long long inode_ = 0, device_ = 0;

@@ -1,6 +1,7 @@
 #include "Tevsthread.h"
 
 #include "EventsIpc.h"
+#include "Platform/ChildProcess.h"
 #include "Platform/Log.h"
 
 #include "rep_IJEventsSrv_replica.h"
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QRemoteObjectNode>
 #include <QRemoteObjectPendingCallWatcher>
 #include <QTimer>
@@ -209,7 +209,8 @@ bool TEvsThread::Attach() {
         bool connected = ConnectSocket(path);
         if (!connected) {
             QString program = evs::serverProgram(libraryFolder());
-            if (!QProcess::startDetached(program, {"/Automation", "--socket", path})) {
+            // A child of this process, reaped here when it ends while this process runs.
+            if (platform::startServerProcess(program, {"/Automation", "--socket", path}) < 0) {
                 platform::log::error("Не удалось запустить сервер событий " + program.toStdString());
                 break;
             }

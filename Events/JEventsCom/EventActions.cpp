@@ -145,7 +145,7 @@ double nowUtc() {
 // ---- create group ----
 
 void TEvsObj_CreateGroup::Run() {
-    fb::Connection &db = Target->Db();
+    fb::Attachment &db = Target->Db();
     if (GroupId < 0) {
         auto rows = db.query("SELECT GEN_ID(GEN_GROUPS_LIST_ID, 1) FROM RDB$DATABASE");
         GroupId = static_cast<int32_t>(fb::asInt(rows.at(0).at(0)));
@@ -247,7 +247,7 @@ bool TEvsObj_SetGrpDescr::ReadLegacySql(const std::string &sql) {
 // ---- last event ----
 
 void TEvsObj_GetLastEvent::Run() {
-    fb::Connection &db = Target->Db();
+    fb::Attachment &db = Target->Db();
     auto rows = db.query("SELECT COUNT(*) FROM GROUPS_LIST WHERE GROUP_ID = ?", {static_cast<int64_t>(GroupId)});
     if (rows.empty() || fb::asInt(rows[0][0]) == 0)
         throw std::runtime_error("Группа с заданным идентификатором не найдена");

@@ -48,7 +48,7 @@ class TEventObject {
     int32_t ErrCode = 0;
     bool Reservable;
 
-    // Runs on Target in its open transaction; throws fb::FbError or std::runtime_error.
+    // Runs on Target in its open transaction; throws fb::Error or std::runtime_error.
     virtual void Run() = 0;
     // Appends the fields after "GrpId=" (each preceded by TAB and blank).
     virtual void WriteLine(std::string &line) const { (void)line; }

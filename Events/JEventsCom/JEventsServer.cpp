@@ -2,6 +2,7 @@
 
 #include "JEventsSrvImpl.h"
 #include "Platform/Log.h"
+#include "Platform/RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -57,8 +58,10 @@ bool JEventsServer::listen(QString *error) {
             *error = "Сервер событий этого проекта уже работает: " + socketPath_;
         return false;
     }
+    // Other accounts read the lock to tell a running server from a stale lock.
+    platform::shareWithGroup(socketPath_ + ".lock");
     QLocalServer::removeServer(socketPath_);
-    // Reachable by the server's user and group only.
+    // Reachable by the server's account and the runtime folder's group only.
     server_.setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
     if (!server_.listen(socketPath_)) {
         if (error)

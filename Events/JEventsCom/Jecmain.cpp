@@ -6,17 +6,15 @@
 #include "Tdbclrthread.h"
 
 #include "Platform/Log.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <csignal>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,12 +34,6 @@ class TfrmJECMain : public QDialog {
         setFixedSize(sizeHint().expandedTo(QSize(300, 100)));
     }
 };
-
-int g_signalPipe[2] = {-1, -1};
-void onSignal(int) {
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 } // namespace
 
@@ -97,13 +89,10 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-    }
+    // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues while
+    // their database connections still work.
+    platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
+    QObject::connect(&stopSignals, &platform::TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 
     jec::ProjectList::instance().ClientIdentity = jec::determineClientIdentity();
     jec::JEventsServer server(socketPath);

@@ -226,7 +226,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 main.db->Db().start();
             if (resOn)
                 reserve.db->Db().start();
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             platform::log::error(std::string("Резервный файл: ") + e.what());
             rollbackBoth();
             break;
@@ -254,7 +254,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 try {
                     action->Run();
                     want = false;
-                } catch (const fb::FbError &e) {
+                } catch (const fb::Error &e) {
                     if (e.connectionLost()) {
                         platform::log::error(std::string("Резервный файл: БД недоступна: ") + e.what());
                         t->db->Disconnect();
@@ -301,7 +301,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 main.db->Db().commit();
             if (usable(reserve))
                 reserve.db->Db().commit();
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             platform::log::error(std::string("Резервный файл: фиксация не удалась: ") + e.what());
             rollbackBoth();
             ::truncate(keptPath.c_str(), progress.keptBytes);

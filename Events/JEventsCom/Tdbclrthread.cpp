@@ -24,7 +24,7 @@ void clean(evs::TDBObject &db, double cutOff, const char *label) {
         db.Db().start();
         db.Db().exec("DELETE FROM LIST_EVENTS WHERE EVENT_TIMESTAMP < ?", {fb::Timestamp{d, t}});
         db.Db().commit();
-    } catch (const fb::FbError &e) {
+    } catch (const fb::Error &e) {
         db.Db().rollback();
         platform::log::warning(std::string("Очистка старых событий (") + label + "): " + e.what());
     }

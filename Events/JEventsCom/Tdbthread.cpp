@@ -237,7 +237,7 @@ void TDBThread::RunAction(TEventObject *a) {
             db->Db().start();
             a->Run();
             ran.push_back(db);
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             if (e.connectionLost()) {
                 lose(db, e.what());
                 continue;
@@ -287,7 +287,7 @@ void TDBThread::RunAction(TEventObject *a) {
     for (evs::TDBObject *db : ran) {
         try {
             db->Db().commit();
-        } catch (const fb::FbError &e) {
+        } catch (const fb::Error &e) {
             db->Db().rollback();
             if (e.connectionLost())
                 lose(db, e.what());

@@ -1,4 +1,5 @@
 // Passwords, settings forms, action tables, UserList.ini and the users database schema.
+#include "Platform/InstallSettings.h"
 #include "ZuzudazFixture.h"
 
 #include "ActionTable.h"
@@ -43,7 +44,7 @@ TEST(Secrets, PasswordHashIsSaltedSlowAndVerified) {
 
 TEST(Secrets, SettingsFormRoundTrip) {
     for (std::string text :
-         {std::string(), std::string("masterkey"), platform::toCp1251("Пароль №1"), std::string("\x00\xff\x7f", 3)}) {
+         {std::string(), std::string("key-word"), platform::toCp1251("Пароль №1"), std::string("\x00\xff\x7f", 3)}) {
         std::string form = toSettingsForm(text);
         EXPECT_EQ(form.size(), text.size() * 2);
         if (!text.empty()) {
@@ -156,7 +157,7 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     UserListConfig back;
     ASSERT_TRUE(readUserList(project.projectFile(), &back, &err)) << err;
     EXPECT_EQ(back.password, "тайна");
-    FbConnectParams p = connectParams(project.projectFile(), back);
+    fb::ConnectParams p = connectParams(project.projectFile(), back);
     EXPECT_EQ(p.database, project.folder() + "DB/Users.fdb"); // relative to the project folder
     EXPECT_EQ(p.password, platform::toCp1251("тайна"));
 
@@ -167,8 +168,10 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     back.userName.clear();
     back.password.clear();
     p = connectParams(project.projectFile(), back);
-    EXPECT_EQ(p.user, "SYSDBA"); // the default login, a setting
-    EXPECT_EQ(p.password, "masterkey");
+    // The default login comes from the installation file.
+    EXPECT_EQ(p.user, install::usersDbUser());
+    EXPECT_EQ(p.password, install::usersDbPassword());
+    EXPECT_FALSE(p.password.empty());
 
     writeCacheList(project.projectFile(), {"Public", "Администратор"});
     addToCacheList(project.projectFile(), "Petrov");
@@ -206,7 +209,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_TRUE(project.db().checkPassword("PUBLIC", ""));
     EXPECT_TRUE(project.db().checkPassword("admin", UsersProject::kAdminPassword));
     EXPECT_FALSE(project.db().addUser("IVANOV", "", "", 0, "x")); // taken, any letter case
-    EXPECT_THROW(project.db().addUser(std::string(40, 'a'), "", "", 0, "x"), FbError);
+    EXPECT_THROW(project.db().addUser(std::string(40, 'a'), "", "", 0, "x"), fb::Error);
     EXPECT_TRUE(project.db().addUser("Сергеев", "Сергей", "", 0, "x"));
     EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'СЕРГЕЕВ' AND NAME = 'Сергеев'"), 1);
     // A name with a quote is just a name.
@@ -214,7 +217,7 @@ TEST_F(Schema, PasswordsAndUsers) {
     EXPECT_TRUE(project.db().findUser("o'brien'; drop table userlist; --").has_value());
     project.db().deleteUser("Petrov");
     EXPECT_EQ(countRows(project, "ALLOWS WHERE USERNAME = 'PETROV'"), 0); // his grants go with him
-    EXPECT_THROW(project.db().deleteUser("Public"), FbError);
+    EXPECT_THROW(project.db().deleteUser("Public"), fb::Error);
 }
 
 TEST_F(Schema, RegisterApplicationFromItsTable) {

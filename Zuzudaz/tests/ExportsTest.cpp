@@ -7,6 +7,7 @@
 #include "SharedUser.h"
 
 #include <QLabel>
+#include <QThread>
 #include <cstring>
 
 using namespace zuzudaz_test;
@@ -312,6 +313,45 @@ TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
     int32_t n = binding.GETGROUPLIST(&list);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(binding.FREEMEM(&list, n), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The users database on a Firebird server that is killed and started again under the library.
+TEST(ExportsOnServer, RightsCheckAfterServerRestartWithoutRestartingTheProgram) {
+    if (!testing_support::FirebirdServer::installed())
+        GTEST_SKIP() << "firebird3.0-server is not installed";
+    ASSERT_TRUE(lib().module.isLoaded()) << lib().module.error();
+    PrivateEnvironment env;
+    testing_support::FirebirdServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    UsersProject project(&server);
+    project.db().close();
+    project.shareUser("Petrov");
+    InitRecord rec(project.projectFile(), "TestApp", 29);
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), 29);
+    EXPECT_EQ(lib().CHECKACTION(0, "AC", 0, 0), -1);
+
+    // A database that is really gone answers -3.
+    server.kill();
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -3);
+    ASSERT_TRUE(server.start(&error)) << error;
+    // Back: the library attaches again on its own (within its back-off).
+    QElapsedTimer t;
+    t.start();
+    int32_t rc = -3;
+    while (rc == -3 && t.elapsed() < 20000) {
+        rc = lib().CHECKACTION(0, "DC", 0, 0);
+        if (rc == -3)
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(rc, 29);
+    EXPECT_EQ(lib().CHECKACTION(0, "AC", 0, 0), -1);
+    EXPECT_EQ(lib().DEINITIALIZE(0), 0);
 }
 
 } // namespace

@@ -31,15 +31,15 @@ const char *kPlainTable = "CREATE TABLE PLAIN_ROWS (PARAMID INTEGER NOT NULL, CL
 
 double plainInsertRate(const std::string &file, int cycles) {
     createArchiveFile(file, "SYSDBA", "", "{00000000-0000-0000-0000-000000000001}", "plain", 10, 10);
-    Database db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     db.execImmediate(kPlainTable);
     TArchiveSample s{};
     s.TagQuality = 192;
     s.ValueType = vtAnalog;
     const auto t0 = Clock::now();
-    Transaction tr(db);
-    Statement st(tr, "INSERT INTO PLAIN_ROWS (PARAMID, CLIENT_TIME, SAMPLE) VALUES (?, ?, ?)");
+    fb::Transaction tr(db);
+    fb::Statement st(tr, "INSERT INTO PLAIN_ROWS (PARAMID, CLIENT_TIME, SAMPLE) VALUES (?, ?, ?)");
     const int64_t base = platform::fileTimeNowUtc();
     for (int c = 0; c < cycles; ++c)
         for (int p = 1; p <= kPassports; ++p) {
@@ -48,7 +48,7 @@ double plainInsertRate(const std::string &file, int cycles) {
             s.Value.AsFloat = float(c + p);
             st.setInt(0, p);
             const Day d = dayOfFileTime(t);
-            st.setTimestamp(1, FbTime{engineDate(d), ISC_TIME((t - dayStartFileTime(d)) / kTicksPerFbUnit)});
+            st.setTimestamp(1, fb::Timestamp{engineDate(d), uint32_t((t - dayStartFileTime(d)) / kTicksPerFbUnit)});
             st.setText(2, std::string_view(reinterpret_cast<const char *>(&s), 15));
             st.execute();
         }
@@ -125,7 +125,7 @@ void readBench() {
     {
         ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
         c.open();
-        Database &db = c.db();
+        fb::Attachment &db = c.db();
         db.execImmediate(kPlainTable);
         db.execImmediate("CREATE INDEX PLAIN_ROWS_KEY ON PLAIN_ROWS (PARAMID, CLIENT_TIME)");
         Day d = first;
@@ -146,12 +146,12 @@ void readBench() {
                 chunks.push_back(std::move(ch));
             }
             c.writeChunks(chunks, true);
-            Transaction tr(db);
-            Statement st(tr, "INSERT INTO PLAIN_ROWS (PARAMID, CLIENT_TIME, SAMPLE) VALUES (?, ?, ?)");
+            fb::Transaction tr(db);
+            fb::Statement st(tr, "INSERT INTO PLAIN_ROWS (PARAMID, CLIENT_TIME, SAMPLE) VALUES (?, ?, ?)");
             for (const Chunk &ch : chunks)
                 for (const Entry &e : ch.entries) {
                     st.setInt(0, 1);
-                    st.setTimestamp(1, FbTime{engineDate(d), ISC_TIME((e.recordTime - start) / kTicksPerFbUnit)});
+                    st.setTimestamp(1, fb::Timestamp{engineDate(d), uint32_t((e.recordTime - start) / kTicksPerFbUnit)});
                     st.setText(2, std::string_view(reinterpret_cast<const char *>(&e.sample), 15));
                     st.execute();
                 }
@@ -182,18 +182,18 @@ void readBench() {
         return std::make_pair(s, rc.n);
     };
     auto plainDays = [&](int n) {
-        Database db;
+        fb::Attachment db;
         db.attach(proj.dbFile(), "SYSDBA", "");
         auto run = [&] {
-            Transaction tr(db, true);
-            Statement st(tr, "SELECT PARAMID, CLIENT_TIME, SAMPLE FROM PLAIN_ROWS WHERE PARAMID = ? AND "
+            fb::Transaction tr(db, fb::Access::ReadOnly);
+            fb::Statement st(tr, "SELECT PARAMID, CLIENT_TIME, SAMPLE FROM PLAIN_ROWS WHERE PARAMID = ? AND "
                              "CLIENT_TIME >= ? AND CLIENT_TIME < ? ORDER BY CLIENT_TIME");
             st.setInt(0, 1);
-            st.setTimestamp(1, FbTime{engineDate(first), 0});
+            st.setTimestamp(1, fb::Timestamp{engineDate(first), 0});
             Day last = first;
             for (int k = 0; k < n; ++k)
                 last = nextDay(last);
-            st.setTimestamp(2, FbTime{engineDate(last), 0});
+            st.setTimestamp(2, fb::Timestamp{engineDate(last), 0});
             st.execute();
             int64_t rows = 0;
             double sum = 0;

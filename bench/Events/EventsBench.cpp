@@ -118,7 +118,7 @@ Figures processes(const std::string &project, int clients, int n) {
 std::pair<double, double> plainInsert(const std::string &file, int n) {
     std::string error;
     evs::createEventsDatabase(file, "SYSDBA", "", false, error);
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
             "CURRENT_TIMESTAMP, 'd')");
@@ -138,12 +138,11 @@ std::pair<double, double> plainInsert(const std::string &file, int n) {
                                       int64_t(0)};
     };
     auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i) // outside a transaction each statement commits
         db.exec(sql, row(i));
-        db.commit();
-    }
     double perRow = n / seconds(t0, Clock::now());
     t0 = Clock::now();
+    db.start();
     for (int i = 0; i < n; ++i)
         db.exec(sql, row(i));
     db.commit();
@@ -184,7 +183,7 @@ int main(int argc, char **argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     int lines = argc > 2 ? std::atoi(argv[2]) : 100000;
     QTemporaryDir dir;
-    qputenv("VERAN_JEVENTS_SOCKET_DIR", (dir.path() + "/sockets").toLocal8Bit());
+    qputenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit());
 
     std::printf("Events recording path, %d events per client, main and reserve database (embedded engine)\n", n);
     auto [plainRow, plainBatch] = plainInsert((dir.path() + "/Plain.fdb").toStdString(), n);
@@ -198,7 +197,7 @@ int main(int argc, char **argv) {
                 oneProc.eventsPerSecond, oneProc.medianUs, oneProc.p99Us);
     Figures four = processes(writeProject(dir.path() + "/p3", true), 4, n);
     for (const char *f : {"/p3/Base/Events.fdb", "/p3/Base/Events_R.fdb"}) {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach((dir.path() + f).toStdString(), "SYSDBA", "");
         long long rows = fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS")[0][0]);
         if (rows != 4LL * n)

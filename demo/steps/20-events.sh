@@ -46,6 +46,6 @@ XML
   chmod 640 "$DEMO_PROJECT/JEvents/JEvents.xml"
   echo "made the events configuration $DEMO_PROJECT/JEvents/JEvents.xml"
 fi
-# The events server is found beside the programs; its sockets stay in the demo's runtime folder.
+# The events server is found beside the programs; its socket lies in the machine-wide runtime folder.
 "$BIN/JEventsCom" /REGSERVER
 echo "events server registered: $BIN/JEventsCom"

@@ -1,7 +1,7 @@
 // The creation library as its callers bind it: real databases through the embedded engine.
 #include "../JLoggerDB.h"
 
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
 #include "Platform/FirebirdEnv.h"
@@ -27,7 +27,7 @@ struct Library {
     }
 };
 
-std::vector<std::string> names(fb::Connection &db, const std::string &sql) {
+std::vector<std::string> names(fb::Attachment &db, const std::string &sql) {
     std::vector<std::string> r;
     for (auto &row : db.query(sql)) {
         std::string s = fb::asText(row[0]);
@@ -46,7 +46,7 @@ TEST(JLoggerDB, CreatesEventsDatabaseWithSchemaTriggersAndServerTime) {
     ASSERT_STREQ(answer, "") << platform::fromCp1251(answer);
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
 
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto tables = names(db, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
     EXPECT_EQ(tables, (std::vector<std::string>{"CATEGORIES_LIST", "GROUPS_LIST", "LIST_EVENTS"}));
@@ -100,7 +100,7 @@ TEST(JLoggerDB, CreatesArchiveDatabaseWithGuidAndConfigRow) {
     std::string name = platform::toCp1251("Архив котельной");
     const char *answer = lib.createArchive(file.c_str(), "SYSDBA", "", g, name.c_str(), 1, "c", false);
     ASSERT_STREQ(answer, "") << platform::fromCp1251(answer);
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto rows = db.query("SELECT c.DB_NAME, c.DB_TYPE, c.COMMENTS, c.DB_VERSION, g.DB_GUID FROM DB_CONFIG c, GUID g");
     db.commit();

@@ -1,4 +1,5 @@
 // The archive configuration files read from fixtures and written back.
+#include "Platform/InstallSettings.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "TempProject.h"
 
@@ -52,8 +53,10 @@ TEST(ArchiveConfig, MissingElementsKeepDefaults) {
     EXPECT_EQ(db.Cfg.MaxPeriodSecs, 600);
     EXPECT_FALSE(db.Cfg.WrOnChanges);
     EXPECT_TRUE(db.IBMainCfg.ServerIsStation);
-    EXPECT_EQ(db.IBMainCfg.UserName, "sysdba");
-    EXPECT_EQ(db.IBMainCfg.Password, "plumbtree");
+    // The defaults are the installation file's administrator login.
+    EXPECT_EQ(db.IBMainCfg.UserName, install::adminUser());
+    EXPECT_EQ(db.IBMainCfg.Password, install::adminPassword());
+    EXPECT_FALSE(db.IBMainCfg.Password.empty());
     EXPECT_EQ(db.IBMainCfg.FileName, f.project.folder() + "Base/jdb.fdb");
     EXPECT_EQ(db.IBReservCfg.FileName, f.project.folder() + "Base/jdb_r.fdb");
 }

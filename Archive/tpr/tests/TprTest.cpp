@@ -140,8 +140,8 @@ TEST(Logger, WritesChangesAsCompressedChunks) {
     ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
     c.open();
     const Day day = *c.dayTables(true).rbegin();
-    Transaction tr(c.db(), true);
-    Statement st(tr, "SELECT FIRST 1 PACKED, SAMPLES, QUAN FROM " + dayTableName(day) +
+    fb::Transaction tr(c.db(), fb::Access::ReadOnly);
+    fb::Statement st(tr, "SELECT FIRST 1 PACKED, SAMPLES, QUAN FROM " + dayTableName(day) +
                          " WHERE PARAMID = 1 ORDER BY CLIENT_TIME");
     st.execute();
     ASSERT_TRUE(st.fetch());

@@ -32,3 +32,7 @@ bindings_test_stub(stub_jloggerdb_noevents JLoggerDB jloggerdb_noevents JLoggerD
 bindings_test_stub(stub_sddrc_full AcqSrvCtl sddrc_full SDDrcStub.cpp)
 bindings_test_stub(stub_sddrc_nostop AcqSrvCtl sddrc_nostop SDDrcStub.cpp STUB_OMIT_STOP)
 bindings_test_stub(stub_sddrc_nolog AcqSrvCtl sddrc_nolog SDDrcStub.cpp STUB_OMIT_GETLOG)
+
+bindings_test_stub(stub_wdt_full WDT wdt_full WDTStub.cpp)
+bindings_test_stub(stub_wdt_nostatus WDT wdt_nostatus WDTStub.cpp STUB_OMIT_GETSTATUS)
+bindings_test_stub(stub_wdt_nostop WDT wdt_nostop WDTStub.cpp STUB_OMIT_STOP)

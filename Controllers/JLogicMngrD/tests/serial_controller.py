@@ -5,8 +5,9 @@
                          [--split]
 
 Parameters 0..3 hold 1.5, 2.5, 3.5, 4.5 (FLOAT, quality 192). With --split every answer is sent
-in two parts with a pause longer than the manager's gap between bytes. Ends when the line closes
-or after 60 s.
+in two parts with a pause longer than the manager's gap between bytes. Every modem command is
+printed with the time it arrived ("+++ 12.345", "ATD8912345 12.400", seconds of the monotonic
+clock). Ends when the line closes or after 60 s.
 """
 import struct
 import sys
@@ -25,6 +26,10 @@ def crc16(data):
 
 
 REQUEST_LENGTH = {10: 5, 20: 9, 22: 11, 24: 7, 30: 13, 66: 5, 110: 39}
+
+
+def trace(command):
+    print('%s %.3f' % (command, time.monotonic()), flush=True)
 
 
 def main():
@@ -47,13 +52,15 @@ def main():
             while b'\r' in buf or buf.startswith(b'+++'):
                 if buf.startswith(b'+++'):
                     buf = buf[3:]
+                    trace('+++')
                     port.write(b'OK\r\n')
                     continue
                 line, _, buf = buf.partition(b'\r')
                 line = line.strip().upper()
                 buf = buf.lstrip(b'\n')
+                if line:
+                    trace(line.decode())
                 if line.startswith(b'ATD'):
-                    print(line.decode(), flush=True)
                     if modem == 'SILENT':
                         continue
                     port.write(b'\r\n' + modem.encode() + b'\r\n')
@@ -67,6 +74,7 @@ def main():
         if modem and buf.startswith(b'+++'):
             online = False
             buf = buf[3:]
+            trace('+++')
             port.write(b'\r\nOK\r\n')
             continue
         while len(buf) >= 5:

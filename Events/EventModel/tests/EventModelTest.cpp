@@ -34,7 +34,7 @@ TEST(Evscommon, TextsDatesAndScrambling) {
     evs::DateTimeToIBDateTime(45000.25, d, t);
     EXPECT_EQ(d, 45000 + 15018);
     EXPECT_EQ(t, 216000000u);
-    for (std::string pw : {"", "masterkey", "Пароль №1", "a'b\"c"}) {
+    for (std::string pw : {"", "key-word", "Пароль №1", "a'b\"c"}) {
         std::string s = evs::ScramblePassword(pw);
         EXPECT_EQ(evs::ScramblePassword(s), pw);
         if (!pw.empty())
@@ -320,7 +320,7 @@ TEST(Jevstypes, DatabaseGroupsReadAndMergedIntoTheConfiguration) {
     ASSERT_TRUE(evs::createEventsDatabase(file, "SYSDBA", "", false, error));
     ASSERT_EQ(error, "");
     {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach(file, "SYSDBA", "");
         db.exec(
             "INSERT INTO CATEGORIES_LIST (CATEGORY_IDENT, CATEGORY_DESCRIPTION, CATEGORY_SEQUENCE) VALUES (5, ?, 1)",

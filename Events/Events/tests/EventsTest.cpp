@@ -3,7 +3,7 @@
 #include "EventsClient.h"
 
 #include "EventsIpc.h"
-#include "FbClient.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Jevstypes.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
@@ -39,7 +39,7 @@ namespace {
 // Every server these tests start listens in a folder of this run; settings stay apart from the user's.
 const bool kEnvironment = [] {
     static QTemporaryDir dir;
-    ::setenv("VERAN_JEVENTS_SOCKET_DIR", (dir.path() + "/sockets").toLocal8Bit().constData(), 1);
+    ::setenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit().constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit().constData(), 1);
     ::setenv("VERAN_JEVENTS_RECONNECT_MS", "300", 1);
     ::setenv("VERAN_JEVENTS_CLEANER_WAIT_MS", "600000", 1);
@@ -113,7 +113,7 @@ struct Library {
 };
 
 std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto r = db.query(sql);
     db.commit();
@@ -348,7 +348,7 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
     int id = lib.ev.CreateGroup("G", nullptr, nullptr);
     ASSERT_GT(id, 0);
     // The server's pid is the first line of its socket's lock file.
-    QString lockPath = QString::fromLocal8Bit(std::getenv("VERAN_JEVENTS_SOCKET_DIR"));
+    QString lockPath = QString::fromLocal8Bit(std::getenv("VERAN_RUNTIME_DIR"));
     QDir dir(lockPath);
     qint64 pid = 0;
     for (const QString &f : dir.entryList({"*.lock"})) {
@@ -360,8 +360,15 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
         }
     }
     ASSERT_GT(pid, 0);
+    // The library started the server as its child: it is reaped here, no zombie stays.
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    EXPECT_EQ(fields.value(1).toLongLong(), QCoreApplication::applicationPid()) << "the server's parent";
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 100 && QFile::exists(QString("/proc/%1").arg(pid)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(pid))) << "the killed server is reaped";
     auto t0 = std::chrono::steady_clock::now();
     int first = lib.ev.AddEventToGroup(id, "after the server went away");
     int second = lib.ev.AddEventToGroup(id, "to a new server");
@@ -424,7 +431,7 @@ TEST(EventsLibrary, ClientGoneWithoutDeinitIsDetached) {
     ASSERT_TRUE(client.waitForFinished(60000));
     EXPECT_EQ(client.exitCode(), 0);
     // The server counts the dropped connection as DeInit: it writes the events and ends.
-    QLockFile lock(QString::fromLocal8Bit(std::getenv("VERAN_JEVENTS_SOCKET_DIR")) + "/" +
+    QLockFile lock(QString::fromLocal8Bit(std::getenv("VERAN_RUNTIME_DIR")) + "/" +
                    QFileInfo(evs::jeventsSocketPath(p.file())).fileName() + ".lock");
     lock.setStaleLockTime(0);
     ASSERT_TRUE(lock.tryLock(30000));

@@ -4,6 +4,7 @@
 #include "Tdbprojobject.h"
 #include "Tdbthread.h"
 
+#include "EmbeddedDb.h"
 #include "JLoggerDBCall.h"
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
@@ -38,7 +39,7 @@ std::string makeDb(const std::string &file) {
 }
 
 std::vector<std::vector<fb::Value>> rows(const std::string &file, const std::string &sql) {
-    fb::Connection db;
+    fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto r = db.query(sql);
     db.commit();
@@ -294,6 +295,31 @@ TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
     writer->TerminateAndWait();
 }
 
+TEST_F(WriterFixture, MainShutDownAndBackOnlineTakesTheEventsInTheSameProcess) {
+    start();
+    int id = createGroup("G");
+    writer->Push(event(id, "before").release());
+    sync();
+    // Shut down under the open connection: the writes fail there and go to the reserve file.
+    ASSERT_EQ(testing_support::shutDownDatabase(main), "");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(event(id, "while down").release());
+        sync();
+        return exists(buffer);
+    }));
+    EXPECT_EQ(platform::readFile(buffer)->rfind("DB=M\t Act=6", 0), 0u);
+    // Back online: the writer attaches again by itself and the main database gets them.
+    ASSERT_EQ(testing_support::bringDatabaseOnline(main), "");
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    writer->Push(event(id, "after").release());
+    sync();
+    long long down = count(main, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'while down'");
+    EXPECT_GE(down, 1);
+    EXPECT_EQ(down, count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'while down'"));
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'after'"), 1);
+    writer->TerminateAndWait();
+}
+
 TEST_F(WriterFixture, MainDownGivesGroupIdsFromTheReserveAndReplaysThemIntoMain) {
     moveFile(main, main + ".away");
     start();
@@ -422,7 +448,7 @@ TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {
         "INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
         "CURRENT_TIMESTAMP, 'd')";
     {
-        fb::Connection db;
+        fb::Attachment db;
         db.attach(main, "SYSDBA", "");
         db.exec(insert);
         for (int age : {101, 99}) {

@@ -889,7 +889,8 @@ template <class I> I *Supports(QObject *object) {
 void BringFormToDisplay(QWidget *form);
 // UTC FILETIME -> local date-time; 0 when it cannot be converted.
 TDateTime FileTimeToDateTime(platform::FILETIME fileTime);
-// Local date-time -> UTC FILETIME; a zero FILETIME when it cannot be converted.
+// Local date-time -> UTC FILETIME; a zero FILETIME when it cannot be converted. Both follow
+// HxDateTime (a skipped spring hour is read as daylight-saving time).
 platform::FILETIME DateTimeToFileTime(TDateTime local);
 
 } // namespace JVMOI

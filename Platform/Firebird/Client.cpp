@@ -1,0 +1,1069 @@
+// Attachments, transactions and statements over the client API's status vectors.
+#include "Firebird.h"
+
+#include "Platform/FirebirdEnv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ibase.h>
+#include <map>
+
+namespace fb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool isConnectionCode(ISC_STATUS code) {
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_shutdown:
+    case isc_att_shutdown:
+    case isc_shutinprog:
+    case isc_bad_db_handle:
+    case isc_unavailable:
+    case isc_io_error:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool failed(const ISC_STATUS *st) {
+    return st[0] == 1 && st[1] != 0;
+}
+
+bool anyConnectionCode(const ISC_STATUS *st) {
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && st[i] != isc_arg_end;) {
+        ISC_STATUS kind = st[i];
+        if (kind == isc_arg_gds && isConnectionCode(st[i + 1]))
+            return true;
+        i += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+std::string statusText(const ISC_STATUS *st) {
+    std::string text;
+    char buf[1024];
+    const ISC_STATUS *p = st;
+    while (fb_interpret(buf, sizeof buf, &p)) {
+        if (!text.empty())
+            text += "; ";
+        text += buf;
+    }
+    return text.empty() ? "ошибка Firebird" : text;
+}
+
+Error makeError(const ISC_STATUS *st, const char *context, bool connection = false) {
+    std::string text = statusText(st);
+    if (context && *context)
+        text = std::string(context) + ": " + text;
+    ErrorKind kind = connection || anyConnectionCode(st) ? ErrorKind::Connection : ErrorKind::Statement;
+    return Error(kind, text, st[0] == 1 ? static_cast<long>(st[1]) : 0, static_cast<int>(isc_sqlcode(st)));
+}
+
+Error usage(const std::string &text) {
+    return Error(ErrorKind::Statement, text);
+}
+
+void addDpb(std::string &dpb, char tag, const std::string &value) {
+    if (value.size() > 255)
+        throw usage("Слишком длинный параметр подключения");
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(value.size()));
+    dpb += value;
+}
+
+void addDpbInt(std::string &dpb, char tag, int32_t value) {
+    dpb.push_back(tag);
+    dpb.push_back(4);
+    for (int i = 0; i < 4; ++i)
+        dpb.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string loginDpb(const ConnectParams &p) {
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    if (!p.user.empty())
+        addDpb(dpb, isc_dpb_user_name, p.user);
+    if (!p.password.empty())
+        addDpb(dpb, isc_dpb_password, p.password);
+    if (!p.role.empty())
+        addDpb(dpb, isc_dpb_sql_role_name, p.role);
+    addDpb(dpb, isc_dpb_lc_ctype, p.charset.empty() ? std::string("NONE") : p.charset);
+    return dpb;
+}
+
+struct Sqlda {
+    explicit Sqlda(int n = 1) { alloc(n); }
+    void alloc(int n) {
+        n = std::max(n, 1);
+        raw.assign(XSQLDA_LENGTH(n), 0);
+        da()->version = SQLDA_VERSION1;
+        da()->sqln = static_cast<ISC_SHORT>(n);
+    }
+    XSQLDA *da() { return reinterpret_cast<XSQLDA *>(raw.data()); }
+    const XSQLDA *da() const { return reinterpret_cast<const XSQLDA *>(raw.data()); }
+    std::vector<char> raw;
+};
+
+struct Described {
+    ISC_SHORT type, len, scale, subtype;
+};
+
+} // namespace
+
+// A statement prepared on an attachment: its descriptions and its bound and fetched buffers.
+struct Prepared {
+    isc_stmt_handle handle = 0;
+    Sqlda in, out;
+    std::vector<Described> inDesc;
+    std::vector<std::vector<char>> inBuf, outBuf;
+    std::vector<short> inInd, outInd;
+    int type = 0;
+    bool cursorOpen = false;
+    long affected = -1;
+
+    bool isSelect() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
+    bool isDdl() const { return type == isc_info_sql_stmt_ddl; }
+    void free() noexcept {
+        ISC_STATUS_ARRAY st{};
+        if (handle)
+            isc_dsql_free_statement(st, &handle, DSQL_drop);
+        handle = 0;
+    }
+};
+
+struct Attachment::Impl {
+    Attachment &self;
+    isc_db_handle db = 0;
+    ConnectParams params;
+    bool open = false;
+    std::string lostReason;
+    ReattachPolicy policy;
+    Clock::time_point nextAttempt{};
+    std::chrono::milliseconds delay{0};
+    int reattaches = 0;
+    unsigned generation = 0;
+    std::map<std::string, std::unique_ptr<Prepared>, std::less<>> cache;
+    std::vector<Transaction::Impl *> live;
+    std::unique_ptr<Transaction> current;
+
+    explicit Impl(Attachment &a) : self(a) {}
+
+    void attachHandle() {
+        platform::ensureFirebirdEnvironment();
+        std::string dpb = loginDpb(params);
+        ISC_STATUS_ARRAY st{};
+        isc_db_handle h = 0;
+        if (isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()))
+            throw makeError(st, "", true);
+        db = h;
+        ++generation;
+    }
+
+    // A usable engine attachment, or an Error of kind Connection.
+    void ensure() {
+        if (!open)
+            throw Error(ErrorKind::Connection, "Нет подключения к БД", isc_bad_db_handle);
+        if (db)
+            return;
+        const std::string what = "Нет подключения к БД " + params.database;
+        if (!policy.enabled)
+            throw Error(ErrorKind::Connection, what + ": " + lostReason, isc_bad_db_handle);
+        Clock::time_point now = Clock::now();
+        if (now < nextAttempt)
+            throw Error(ErrorKind::Connection, what + ": " + lostReason, isc_bad_db_handle);
+        try {
+            attachHandle();
+        } catch (const Error &e) {
+            lostReason = e.what();
+            delay = delay.count() == 0 ? policy.firstDelay : std::min(delay * 2, policy.maxDelay);
+            nextAttempt = now + delay;
+            throw Error(ErrorKind::Connection, what + ": " + lostReason, e.gdsCode(), e.sqlCode());
+        }
+        delay = std::chrono::milliseconds(0);
+        lostReason.clear();
+        ++reattaches;
+    }
+
+    void clearCache() noexcept {
+        for (auto &entry : cache)
+            entry.second->free();
+        cache.clear();
+    }
+
+    // Ends every transaction and the engine attachment; what was bound to them is gone.
+    void dropHandles() noexcept;
+
+    // The connection is gone: the next use attaches again.
+    void markLost(const std::string &why) noexcept {
+        if (!db)
+            return;
+        dropHandles();
+        lostReason = why;
+        nextAttempt = Clock::now();
+    }
+
+    // Runs f (which starts its own transaction) again once when it failed with a lost connection
+    // before anything was committed.
+    template <class F> auto withRetry(F &&f) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                return f();
+            } catch (const Error &e) {
+                if (!e.connectionLost() || attempt > 0 || !policy.enabled || !open)
+                    throw;
+            }
+        }
+    }
+};
+
+struct Transaction::Impl {
+    Attachment::Impl &att;
+    isc_tr_handle tr = 0;
+    unsigned generation = 0;
+    explicit Impl(Attachment::Impl &a) : att(a) {}
+
+    void check() const {
+        if (!tr || generation != att.generation || !att.db)
+            throw Error(ErrorKind::Connection, "Транзакция потеряна вместе с подключением к БД", isc_bad_db_handle);
+    }
+    void forget() noexcept {
+        tr = 0;
+        att.live.erase(std::remove(att.live.begin(), att.live.end(), this), att.live.end());
+    }
+    // An error of a call in this transaction; a lost connection is noted on the attachment.
+    [[noreturn]] void raise(const ISC_STATUS *st, const char *context) {
+        Error e = makeError(st, context);
+        if (e.connectionLost())
+            att.markLost(e.what());
+        throw e;
+    }
+};
+
+void Attachment::Impl::dropHandles() noexcept {
+    ISC_STATUS_ARRAY st{};
+    clearCache();
+    for (Transaction::Impl *t : std::vector<Transaction::Impl *>(live)) {
+        if (t->tr)
+            isc_rollback_transaction(st, &t->tr);
+        t->forget();
+    }
+    // The current transaction object stays (inactive) until its owner ends it.
+    if (db) {
+        isc_detach_database(st, &db);
+        db = 0;
+    }
+}
+
+namespace {
+
+std::string readBlob(isc_db_handle *db, isc_tr_handle *tr, ISC_QUAD id, Transaction::Impl &t) {
+    ISC_STATUS_ARRAY st{};
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(st, db, tr, &blob, &id, 0, nullptr))
+        t.raise(st, "чтение blob");
+    std::string data;
+    char seg[32768];
+    for (;;) {
+        unsigned short got = 0;
+        ISC_STATUS r = isc_get_segment(st, &blob, &got, sizeof seg, seg);
+        if (r == 0 || r == isc_segment) {
+            data.append(seg, got);
+            continue;
+        }
+        if (r == isc_segstr_eof)
+            break;
+        Error e = makeError(st, "чтение blob");
+        ISC_STATUS_ARRAY st2{};
+        isc_close_blob(st2, &blob);
+        if (e.connectionLost())
+            t.att.markLost(e.what());
+        throw e;
+    }
+    isc_close_blob(st, &blob);
+    return data;
+}
+
+ISC_QUAD writeBlob(isc_db_handle *db, isc_tr_handle *tr, std::string_view bytes, Transaction::Impl &t) {
+    ISC_STATUS_ARRAY st{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    if (isc_create_blob2(st, db, tr, &blob, &id, 0, nullptr))
+        t.raise(st, "запись blob");
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        unsigned short n = static_cast<unsigned short>(std::min<size_t>(32768, bytes.size() - pos));
+        if (isc_put_segment(st, &blob, n, bytes.data() + pos)) {
+            Error e = makeError(st, "запись blob");
+            ISC_STATUS_ARRAY st2{};
+            isc_cancel_blob(st2, &blob);
+            if (e.connectionLost())
+                t.att.markLost(e.what());
+            throw e;
+        }
+        pos += n;
+    }
+    if (isc_close_blob(st, &blob))
+        t.raise(st, "запись blob");
+    return id;
+}
+
+std::unique_ptr<Prepared> prepare(Transaction::Impl &t, std::string_view sqlText) {
+    t.check();
+    std::string sql(sqlText);
+    auto p = std::make_unique<Prepared>();
+    ISC_STATUS_ARRAY st{};
+    if (isc_dsql_allocate_statement(st, &t.att.db, &p->handle))
+        t.raise(st, "подготовка запроса");
+    p->out.alloc(20);
+    if (isc_dsql_prepare(st, &t.tr, &p->handle, 0, sql.c_str(), SQL_DIALECT_V6, p->out.da())) {
+        Error e = makeError(st, "");
+        p->free();
+        if (e.connectionLost())
+            t.att.markLost(e.what());
+        throw e;
+    }
+    auto fail = [&](const char *context) {
+        Error e = makeError(st, context);
+        p->free();
+        if (e.connectionLost())
+            t.att.markLost(e.what());
+        throw e;
+    };
+    if (p->out.da()->sqld > p->out.da()->sqln) {
+        p->out.alloc(p->out.da()->sqld);
+        if (isc_dsql_describe(st, &p->handle, SQL_DIALECT_V6, p->out.da()))
+            fail("описание столбцов");
+    }
+    p->in.alloc(10);
+    if (isc_dsql_describe_bind(st, &p->handle, SQL_DIALECT_V6, p->in.da()))
+        fail("описание параметров");
+    if (p->in.da()->sqld > p->in.da()->sqln) {
+        p->in.alloc(p->in.da()->sqld);
+        if (isc_dsql_describe_bind(st, &p->handle, SQL_DIALECT_V6, p->in.da()))
+            fail("описание параметров");
+    }
+    for (int i = 0; i < p->in.da()->sqld; ++i) {
+        const XSQLVAR &v = p->in.da()->sqlvar[i];
+        p->inDesc.push_back({v.sqltype, v.sqllen, v.sqlscale, v.sqlsubtype});
+    }
+    static const char item[] = {isc_info_sql_stmt_type};
+    char res[16] = {};
+    if (isc_dsql_sql_info(st, &p->handle, sizeof item, item, sizeof res, res))
+        fail("вид запроса");
+    if (res[0] == isc_info_sql_stmt_type) {
+        short len = static_cast<short>(isc_vax_integer(res + 1, 2));
+        p->type = static_cast<int>(isc_vax_integer(res + 3, len));
+    }
+    // Output buffers: the described types, nullable from our side.
+    XSQLDA *out = p->out.da();
+    p->outBuf.resize(out->sqld);
+    p->outInd.assign(out->sqld, 0);
+    for (int i = 0; i < out->sqld; ++i) {
+        XSQLVAR &v = out->sqlvar[i];
+        size_t len = static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+        p->outBuf[i].assign(std::max<size_t>(len, 8), 0);
+        v.sqldata = p->outBuf[i].data();
+        v.sqlind = &p->outInd[i];
+        v.sqltype = static_cast<ISC_SHORT>(v.sqltype | 1);
+    }
+    p->inBuf.resize(p->inDesc.size());
+    p->inInd.assign(p->inDesc.size(), 0);
+    return p;
+}
+
+// Puts the values into the input descriptors: each value is sent as its own type and the engine
+// converts it; a text for a blob parameter becomes a blob.
+void bindAll(Prepared &p, Transaction::Impl &t, const Params &params) {
+    XSQLDA *in = p.in.da();
+    if (static_cast<size_t>(in->sqld) != params.size())
+        throw usage("Число параметров запроса не совпадает: " + std::to_string(in->sqld) + " / " +
+                    std::to_string(params.size()));
+    for (int i = 0; i < in->sqld; ++i) {
+        XSQLVAR &var = in->sqlvar[i];
+        const Described &d = p.inDesc[i];
+        std::vector<char> &buf = p.inBuf[i];
+        const Value &v = params[i];
+        var.sqltype = d.type;
+        var.sqllen = d.len;
+        var.sqlscale = d.scale;
+        var.sqlsubtype = d.subtype;
+        var.sqlind = &p.inInd[i];
+        const int described = d.type & ~1;
+        auto put = [&](short type, const void *data, size_t n) {
+            buf.assign(static_cast<const char *>(data), static_cast<const char *>(data) + n);
+            var.sqltype = static_cast<ISC_SHORT>(type | 1);
+            var.sqllen = static_cast<ISC_SHORT>(n);
+            var.sqlscale = 0;
+            var.sqlsubtype = 0;
+            var.sqldata = buf.data();
+        };
+        if (isNull(v)) {
+            p.inInd[i] = -1;
+            buf.assign(static_cast<size_t>(std::max<int>(d.len, 0)) + 8, 0);
+            var.sqltype = static_cast<ISC_SHORT>(d.type | 1);
+            var.sqldata = buf.data();
+            continue;
+        }
+        p.inInd[i] = 0;
+        if (described == SQL_BLOB) {
+            ISC_QUAD id = writeBlob(&t.att.db, &t.tr, asText(v), t);
+            buf.assign(reinterpret_cast<const char *>(&id), reinterpret_cast<const char *>(&id) + sizeof id);
+            var.sqltype = SQL_BLOB | 1;
+            var.sqllen = sizeof(ISC_QUAD);
+            var.sqldata = buf.data();
+        } else if (auto x = std::get_if<int64_t>(&v)) {
+            if (described == SQL_BOOLEAN) {
+                char b = *x ? 1 : 0;
+                put(SQL_BOOLEAN, &b, 1);
+            } else {
+                ISC_INT64 n = *x;
+                put(SQL_INT64, &n, sizeof n);
+            }
+        } else if (auto x = std::get_if<double>(&v)) {
+            double n = *x;
+            put(SQL_DOUBLE, &n, sizeof n);
+        } else if (auto x = std::get_if<std::string>(&v)) {
+            if (x->size() > 32765)
+                throw usage("Слишком длинный текст параметра " + std::to_string(i + 1));
+            buf.resize(2 + x->size());
+            uint16_t n = static_cast<uint16_t>(x->size());
+            std::memcpy(buf.data(), &n, 2);
+            std::memcpy(buf.data() + 2, x->data(), x->size());
+            var.sqltype = SQL_VARYING | 1;
+            var.sqllen = static_cast<ISC_SHORT>(x->size());
+            var.sqlscale = 0;
+            var.sqlsubtype = 0;
+            var.sqldata = buf.data();
+        } else if (auto x = std::get_if<Date>(&v)) {
+            ISC_DATE n = x->days;
+            put(SQL_TYPE_DATE, &n, sizeof n);
+        } else if (auto x = std::get_if<Time>(&v)) {
+            ISC_TIME n = x->ticks;
+            put(SQL_TYPE_TIME, &n, sizeof n);
+        } else if (auto x = std::get_if<Timestamp>(&v)) {
+            ISC_TIMESTAMP n{x->days, x->ticks};
+            put(SQL_TIMESTAMP, &n, sizeof n);
+        }
+    }
+}
+
+double scaled(int64_t raw, int scale) {
+    double x = static_cast<double>(raw);
+    for (int s = 0; s < -scale; ++s)
+        x /= 10;
+    for (int s = 0; s < scale; ++s)
+        x *= 10;
+    return x;
+}
+
+Row readRow(Prepared &p, Transaction::Impl &t) {
+    const XSQLDA *out = p.out.da();
+    Row row;
+    row.reserve(out->sqld);
+    for (int i = 0; i < out->sqld; ++i) {
+        const XSQLVAR &var = out->sqlvar[i];
+        if (p.outInd[i] < 0) {
+            row.emplace_back(Null{});
+            continue;
+        }
+        const char *d = var.sqldata;
+        auto integer = [&](int64_t raw) {
+            if (var.sqlscale != 0)
+                row.emplace_back(scaled(raw, var.sqlscale));
+            else
+                row.emplace_back(raw);
+        };
+        switch (var.sqltype & ~1) {
+        case SQL_SHORT: {
+            int16_t x;
+            std::memcpy(&x, d, 2);
+            integer(x);
+            break;
+        }
+        case SQL_LONG: {
+            int32_t x;
+            std::memcpy(&x, d, 4);
+            integer(x);
+            break;
+        }
+        case SQL_INT64: {
+            int64_t x;
+            std::memcpy(&x, d, 8);
+            integer(x);
+            break;
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, d, 4);
+            row.emplace_back(static_cast<double>(x));
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, d, 8);
+            row.emplace_back(x);
+            break;
+        }
+        case SQL_TEXT:
+            row.emplace_back(std::string(d, static_cast<size_t>(var.sqllen)));
+            break;
+        case SQL_VARYING: {
+            uint16_t n;
+            std::memcpy(&n, d, 2);
+            row.emplace_back(std::string(d + 2, n));
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, d, 4);
+            row.emplace_back(Date{x});
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, d, 4);
+            row.emplace_back(Time{x});
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, d, 8);
+            row.emplace_back(Timestamp{x.timestamp_date, x.timestamp_time});
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, d, sizeof id);
+            row.emplace_back(readBlob(&t.att.db, &t.tr, id, t));
+            break;
+        }
+        case SQL_BOOLEAN:
+            row.emplace_back(static_cast<int64_t>(d[0] != 0));
+            break;
+        default:
+            row.emplace_back(Null{});
+        }
+    }
+    return row;
+}
+
+void closeCursor(Prepared &p) noexcept {
+    if (!p.cursorOpen)
+        return;
+    ISC_STATUS_ARRAY st{};
+    isc_dsql_free_statement(st, &p.handle, DSQL_close);
+    p.cursorOpen = false;
+}
+
+long affectedRows(Prepared &p) {
+    static const char items[] = {isc_info_sql_records};
+    char res[64] = {};
+    ISC_STATUS_ARRAY st{};
+    if (isc_dsql_sql_info(st, &p.handle, sizeof items, items, sizeof res, res) || res[0] != isc_info_sql_records)
+        return -1;
+    long total = 0;
+    const char *q = res + 3;
+    while (q < res + sizeof res - 3 && *q != isc_info_end) {
+        char item = *q++;
+        short len = static_cast<short>(isc_vax_integer(q, 2));
+        q += 2;
+        long n = isc_vax_integer(q, len);
+        q += len;
+        if (item == isc_info_req_update_count || item == isc_info_req_delete_count ||
+            item == isc_info_req_insert_count)
+            total += n;
+    }
+    return total;
+}
+
+// Executes with the parameters; answers the singleton row of a procedure or RETURNING into
+// *single when there is one.
+void run(Prepared &p, Transaction::Impl &t, const Params &params, Row *single) {
+    t.check();
+    closeCursor(p);
+    bindAll(p, t, params);
+    ISC_STATUS_ARRAY st{};
+    XSQLDA *in = p.inDesc.empty() ? nullptr : p.in.da();
+    p.affected = -1;
+    if (p.isSelect()) {
+        if (isc_dsql_execute(st, &t.tr, &p.handle, SQL_DIALECT_V6, in))
+            t.raise(st, "");
+        p.cursorOpen = true;
+        return;
+    }
+    if (p.out.da()->sqld > 0) {
+        if (isc_dsql_execute2(st, &t.tr, &p.handle, SQL_DIALECT_V6, in, p.out.da()))
+            t.raise(st, "");
+        if (single)
+            *single = readRow(p, t);
+    } else if (isc_dsql_execute(st, &t.tr, &p.handle, SQL_DIALECT_V6, in)) {
+        t.raise(st, "");
+    }
+    p.affected = affectedRows(p);
+}
+
+bool fetchRow(Prepared &p, Transaction::Impl &t, Row &row) {
+    if (!p.cursorOpen)
+        return false;
+    t.check();
+    ISC_STATUS_ARRAY st{};
+    ISC_STATUS r = isc_dsql_fetch(st, &p.handle, SQL_DIALECT_V6, p.out.da());
+    if (r == 100) {
+        closeCursor(p);
+        return false;
+    }
+    if (r) {
+        p.cursorOpen = false;
+        t.raise(st, "");
+    }
+    row = readRow(p, t);
+    return true;
+}
+
+// The cached statement of an SQL text (DDL is never kept, and drops what is kept).
+Prepared &cached(Transaction::Impl &t, std::string_view sql, std::unique_ptr<Prepared> &uncached) {
+    Attachment::Impl &a = t.att;
+    if (auto it = a.cache.find(sql); it != a.cache.end())
+        return *it->second;
+    std::unique_ptr<Prepared> p = prepare(t, sql);
+    if (p->isDdl()) {
+        a.clearCache();
+        uncached = std::move(p);
+        return *uncached;
+    }
+    if (a.cache.size() >= 64)
+        a.clearCache();
+    Prepared &ref = *p;
+    a.cache.emplace(std::string(sql), std::move(p));
+    return ref;
+}
+
+struct FreeOnExit {
+    std::unique_ptr<Prepared> &p;
+    ~FreeOnExit() {
+        if (p)
+            p->free();
+    }
+};
+
+} // namespace
+
+// ---- Attachment ----
+
+Attachment::Attachment() : d_(std::make_unique<Impl>(*this)) {}
+Attachment::~Attachment() {
+    detach();
+}
+
+void Attachment::attach(const ConnectParams &params) {
+    detach();
+    d_->params = params;
+    d_->attachHandle();
+    d_->open = true;
+    d_->lostReason.clear();
+    d_->delay = std::chrono::milliseconds(0);
+}
+
+void Attachment::attach(const std::string &database, const std::string &user, const std::string &password,
+                        const std::string &charset) {
+    attach(ConnectParams{database, user, password, charset, {}});
+}
+
+void Attachment::create(const ConnectParams &params, int pageSize, const std::string &defaultCharset) {
+    detach();
+    platform::ensureFirebirdEnvironment();
+    std::string dpb = loginDpb(params);
+    addDpbInt(dpb, isc_dpb_page_size, pageSize);
+    addDpbInt(dpb, isc_dpb_sql_dialect, 3);
+    addDpb(dpb, isc_dpb_set_db_charset, defaultCharset.empty() ? std::string("NONE") : defaultCharset);
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle h = 0;
+    if (isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0))
+        throw makeError(st, "", true);
+    d_->params = params;
+    d_->db = h;
+    ++d_->generation;
+    d_->open = true;
+}
+
+void Attachment::detach() noexcept {
+    d_->dropHandles();
+    d_->current.reset();
+    d_->open = false;
+    d_->lostReason.clear();
+}
+
+void Attachment::drop() {
+    d_->ensure();
+    d_->clearCache();
+    ISC_STATUS_ARRAY st{};
+    for (Transaction::Impl *t : std::vector<Transaction::Impl *>(d_->live)) {
+        if (t->tr)
+            isc_rollback_transaction(st, &t->tr);
+        t->forget();
+    }
+    d_->current.reset();
+    if (isc_drop_database(st, &d_->db)) {
+        Error e = makeError(st, "удаление БД");
+        if (e.connectionLost())
+            d_->markLost(e.what());
+        throw e;
+    }
+    d_->db = 0;
+    d_->open = false;
+}
+
+bool Attachment::attached() const {
+    return d_->open;
+}
+bool Attachment::connected() const {
+    return d_->db != 0;
+}
+const ConnectParams &Attachment::params() const {
+    return d_->params;
+}
+const std::string &Attachment::database() const {
+    return d_->params.database;
+}
+void Attachment::setReattachPolicy(const ReattachPolicy &policy) {
+    d_->policy = policy;
+}
+int Attachment::reattachCount() const {
+    return d_->reattaches;
+}
+
+bool Attachment::ping() noexcept {
+    if (!d_->db)
+        return false;
+    ISC_STATUS_ARRAY st{};
+    char items[] = {isc_info_ods_version, isc_info_end};
+    char result[64];
+    if (isc_database_info(st, &d_->db, sizeof items, items, sizeof result, result)) {
+        if (anyConnectionCode(st))
+            d_->markLost(statusText(st));
+        return false;
+    }
+    return true;
+}
+
+void Attachment::start(Access access) {
+    if (inTransaction())
+        return;
+    d_->current.reset();
+    d_->current = std::make_unique<Transaction>(*this, access);
+}
+
+void Attachment::commit() {
+    if (!d_->current)
+        return;
+    std::unique_ptr<Transaction> tr = std::move(d_->current);
+    tr->commit();
+}
+
+void Attachment::commitRetaining() {
+    if (d_->current)
+        d_->current->commitRetaining();
+}
+
+void Attachment::rollback() noexcept {
+    if (d_->current) {
+        d_->current->rollback();
+        d_->current.reset();
+    }
+}
+
+bool Attachment::inTransaction() const {
+    return d_->current && d_->current->active();
+}
+
+std::vector<Row> Attachment::query(std::string_view sql, const Params &params) {
+    if (d_->current) {
+        if (!d_->current->active())
+            throw Error(ErrorKind::Connection, "Транзакция потеряна вместе с подключением к БД", isc_bad_db_handle);
+        return d_->current->query(sql, params);
+    }
+    std::unique_ptr<Transaction> tr;
+    std::vector<Row> rows = d_->withRetry([&] {
+        tr = std::make_unique<Transaction>(*this);
+        return tr->query(sql, params);
+    });
+    tr->commit();
+    return rows;
+}
+
+long Attachment::exec(std::string_view sql, const Params &params) {
+    if (d_->current) {
+        if (!d_->current->active())
+            throw Error(ErrorKind::Connection, "Транзакция потеряна вместе с подключением к БД", isc_bad_db_handle);
+        return d_->current->execute(sql, params);
+    }
+    std::unique_ptr<Transaction> tr;
+    long n = d_->withRetry([&] {
+        tr = std::make_unique<Transaction>(*this);
+        return tr->execute(sql, params);
+    });
+    tr->commit();
+    return n;
+}
+
+void Attachment::execImmediate(std::string_view sqlText) {
+    std::string sql(sqlText);
+    std::unique_ptr<Transaction> tr;
+    d_->withRetry([&] {
+        // Prepared statements must not hold the objects a definition changes.
+        d_->clearCache();
+        tr = std::make_unique<Transaction>(*this);
+        Transaction::Impl &t = tr->impl();
+        ISC_STATUS_ARRAY st{};
+        if (isc_dsql_execute_immediate(st, &d_->db, &t.tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr))
+            t.raise(st, "");
+        return 0;
+    });
+    tr->commit();
+}
+
+void Attachment::runScript(std::string_view script) {
+    for (const std::string &statement : splitScript(script)) {
+        std::string u = statement;
+        std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (u == "COMMIT" || u == "COMMIT WORK")
+            continue;
+        try {
+            execImmediate(statement);
+        } catch (const Error &e) {
+            throw Error(e.kind(), std::string(e.what()) + "\n" + statement.substr(0, 200), e.gdsCode(), e.sqlCode());
+        }
+    }
+}
+
+void Attachment::setForcedWrites(bool on) {
+    std::string dpb = loginDpb(d_->params);
+    dpb.push_back(static_cast<char>(isc_dpb_force_write));
+    dpb.push_back(1);
+    dpb.push_back(on ? 1 : 0);
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle h = 0;
+    if (isc_attach_database(st, 0, d_->params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()))
+        throw makeError(st, "режим принудительной записи", true);
+    isc_detach_database(st, &h);
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Attachment &attachment, Access access, std::chrono::seconds lockTimeout)
+    : att_(attachment), d_(std::make_unique<Impl>(attachment.impl())) {
+    std::string tpb = {isc_tpb_version3, access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write,
+                       isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    if (lockTimeout.count() > 0) {
+        int32_t seconds = static_cast<int32_t>(lockTimeout.count());
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(4);
+        for (int i = 0; i < 4; ++i)
+            tpb.push_back(static_cast<char>((seconds >> (8 * i)) & 0xFF));
+    }
+    Attachment::Impl &a = d_->att;
+    for (int attempt = 0;; ++attempt) {
+        a.ensure();
+        ISC_STATUS_ARRAY st{};
+        isc_tr_handle tr = 0;
+        if (!isc_start_transaction(st, &tr, 1, &a.db, static_cast<unsigned short>(tpb.size()), tpb.data())) {
+            d_->tr = tr;
+            d_->generation = a.generation;
+            a.live.push_back(d_.get());
+            return;
+        }
+        Error e = makeError(st, "начало транзакции");
+        if (!e.connectionLost())
+            throw e;
+        a.markLost(e.what());
+        if (attempt > 0 || !a.policy.enabled)
+            throw e;
+    }
+}
+
+Transaction::~Transaction() {
+    rollback();
+}
+
+void Transaction::commit() {
+    d_->check();
+    ISC_STATUS_ARRAY st{};
+    if (isc_commit_transaction(st, &d_->tr))
+        d_->raise(st, "фиксация транзакции");
+    d_->forget();
+}
+
+void Transaction::commitRetaining() {
+    d_->check();
+    ISC_STATUS_ARRAY st{};
+    if (isc_commit_retaining(st, &d_->tr))
+        d_->raise(st, "фиксация транзакции");
+}
+
+void Transaction::rollback() noexcept {
+    if (!d_->tr)
+        return;
+    if (d_->generation == d_->att.generation && d_->att.db) {
+        ISC_STATUS_ARRAY st{};
+        if (isc_rollback_transaction(st, &d_->tr) && anyConnectionCode(st))
+            d_->att.markLost(statusText(st));
+    }
+    d_->forget();
+}
+
+bool Transaction::active() const {
+    return d_->tr != 0 && d_->generation == d_->att.generation && d_->att.db != 0;
+}
+
+std::vector<Row> Transaction::query(std::string_view sql, const Params &params) {
+    std::unique_ptr<Prepared> uncached;
+    FreeOnExit guard{uncached};
+    d_->check();
+    Prepared &p = cached(*d_, sql, uncached);
+    std::vector<Row> rows;
+    Row single;
+    run(p, *d_, params, &single);
+    if (!p.isSelect()) {
+        if (p.out.da()->sqld > 0)
+            rows.push_back(std::move(single));
+        return rows;
+    }
+    struct Close {
+        Prepared &p;
+        ~Close() { closeCursor(p); }
+    } close{p};
+    Row row;
+    while (fetchRow(p, *d_, row))
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+long Transaction::execute(std::string_view sql, const Params &params) {
+    std::unique_ptr<Prepared> uncached;
+    FreeOnExit guard{uncached};
+    d_->check();
+    Prepared &p = cached(*d_, sql, uncached);
+    Row single;
+    run(p, *d_, params, &single);
+    if (p.isSelect()) {
+        closeCursor(p);
+        return -1;
+    }
+    return p.affected;
+}
+
+// ---- Statement ----
+
+struct Statement::Impl {
+    Transaction::Impl &tr;
+    Attachment::Impl &att;
+    std::unique_ptr<Prepared> p;
+    unsigned generation;
+    Params params;
+    Row row;
+    explicit Impl(Transaction::Impl &t) : tr(t), att(t.att), generation(t.att.generation) {}
+    const Value &col(int c) const {
+        if (c < 0 || c >= static_cast<int>(row.size()))
+            throw usage("Нет столбца " + std::to_string(c) + " в строке результата");
+        return row[c];
+    }
+};
+
+Statement::Statement(Transaction &tr, std::string_view sql) : d_(std::make_unique<Impl>(tr.impl())) {
+    d_->p = prepare(tr.impl(), sql);
+    d_->params.assign(d_->p->inDesc.size(), Null{});
+}
+
+Statement::~Statement() {
+    if (d_->p && d_->generation == d_->att.generation && d_->att.db)
+        d_->p->free();
+}
+
+int Statement::paramCount() const {
+    return static_cast<int>(d_->params.size());
+}
+int Statement::columnCount() const {
+    return d_->p->out.da()->sqld;
+}
+
+void Statement::bind(int i, const Value &v) {
+    if (i < 0 || i >= paramCount())
+        throw usage("Нет параметра " + std::to_string(i) + " в запросе");
+    d_->params[i] = v;
+}
+
+void Statement::execute() {
+    if (d_->generation != d_->tr.att.generation)
+        throw Error(ErrorKind::Connection, "Запрос потерян вместе с подключением к БД", isc_bad_db_handle);
+    d_->row.clear();
+    run(*d_->p, d_->tr, d_->params, &d_->row);
+}
+
+bool Statement::fetch() {
+    if (!d_->p->isSelect() || d_->generation != d_->tr.att.generation)
+        return false;
+    return fetchRow(*d_->p, d_->tr, d_->row);
+}
+
+long Statement::affectedRows() const {
+    return d_->p->affected;
+}
+
+const Row &Statement::row() const {
+    return d_->row;
+}
+const Value &Statement::value(int col) const {
+    return d_->col(col);
+}
+
+int64_t Statement::getInt(int col) const {
+    const Value &v = d_->col(col);
+    if (auto p = std::get_if<std::string>(&v))
+        try {
+            return std::stoll(*p);
+        } catch (...) {
+            throw usage("Столбец " + std::to_string(col) + " не число");
+        }
+    return asInt(v);
+}
+double Statement::getDouble(int col) const {
+    return asDouble(d_->col(col));
+}
+std::string Statement::getText(int col) const {
+    return asText(d_->col(col));
+}
+Date Statement::getDate(int col) const {
+    const Value &v = d_->col(col);
+    if (auto p = std::get_if<Timestamp>(&v))
+        return {p->days};
+    if (auto p = std::get_if<Date>(&v))
+        return *p;
+    return {};
+}
+Time Statement::getTime(int col) const {
+    const Value &v = d_->col(col);
+    if (auto p = std::get_if<Timestamp>(&v))
+        return {p->ticks};
+    if (auto p = std::get_if<Time>(&v))
+        return *p;
+    return {};
+}
+Timestamp Statement::getTimestamp(int col) const {
+    const Value &v = d_->col(col);
+    if (auto p = std::get_if<Timestamp>(&v))
+        return *p;
+    if (auto p = std::get_if<Date>(&v))
+        return {p->days, 0};
+    return {};
+}
+
+} // namespace fb
