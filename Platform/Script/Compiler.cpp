@@ -509,7 +509,7 @@ class Compiler {
         const Node &callee = *n.kids[0];
         if (callee.kind == K::Member) {
             ExprP obj = expr(*callee.kids[0]);
-            return callMember(n, std::move(obj), callee.text, args(n));
+            return callMember(callee, std::move(obj), callee.text, args(n));
         }
         if (callee.kind != K::Name)
             failAt(n, QStringLiteral("Ожидается имя процедуры"));

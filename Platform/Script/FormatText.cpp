@@ -208,7 +208,7 @@ QString formatText(const QString &f, const std::vector<Value> &args, CallContext
         };
         int n = 0;
         qsizetype save = i;
-        if (i < f.size() && (f[i].isDigit() || f[i] == u'*') && readNumber(n) && i < f.size() && f[i] == u':') {
+        if (i < f.size() && f[i].isDigit() && readNumber(n) && i < f.size() && f[i] == u':') {
             argIndex = static_cast<size_t>(std::max(0, n));
             ++i;
         } else {

@@ -81,7 +81,9 @@ class BasicParser : public ParserBase {
     bool isIdent() const { return cur().kind == Tok::Ident && !reserved().contains(cur().lower); }
 
     // "End X" ahead
-    bool isEnd(const char *what) const { return isKw("end") && isKwAt(1, what); }
+    bool isEnd(const char *what) const {
+        return isKw("end") && peek(1).kind == Tok::Ident && peek(1).lower == QString::fromLatin1(what).toLower();
+    }
     void expectEnd(const char *what) {
         if (!isEnd(what))
             expected(QStringLiteral("'End %1'").arg(QLatin1String(what)));
@@ -144,7 +146,7 @@ class BasicParser : public ParserBase {
         r->add(std::move(params));
         r->add(isFunction && acceptKw("as") ? typeName() : empty());
         r->add(node(K::Block)); // locals: declared by Dim in the body
-        const char *what = isFunction ? "function" : "sub";
+        const char *what = isFunction ? "Function" : "Sub";
         r->add(block([&] { return isEnd(what); }));
         expectEnd(what);
         return r;
@@ -218,9 +220,9 @@ class BasicParser : public ParserBase {
         if (acceptKw("while")) {
             auto s = nodeAt(K::While, t);
             s->add(expr());
-            s->add(block([&] { return isKw("wend") || isEnd("while"); }));
+            s->add(block([&] { return isKw("wend") || isEnd("While"); }));
             if (!acceptKw("wend"))
-                expectEnd("while");
+                expectEnd("While");
             return checked(std::move(s));
         }
         if (acceptKw("exit")) {
@@ -345,7 +347,7 @@ class BasicParser : public ParserBase {
                 s->add(lineStatements(false));
             return checked(std::move(s));
         }
-        s->add(block([&] { return isKw("elseif") || isKw("else") || isEnd("if"); }));
+        s->add(block([&] { return isKw("elseif") || isKw("else") || isEnd("If"); }));
         if (isKw("elseif")) {
             Token et = cur();
             next();
@@ -355,8 +357,8 @@ class BasicParser : public ParserBase {
             return checked(std::move(s));
         }
         if (acceptKw("else"))
-            s->add(block([&] { return isEnd("if"); }));
-        expectEnd("if");
+            s->add(block([&] { return isEnd("If"); }));
+        expectEnd("If");
         return checked(std::move(s));
     }
 
@@ -368,7 +370,7 @@ class BasicParser : public ParserBase {
             next();
             if (acceptKw("else")) {
                 auto e = node(K::Else);
-                e->add(block([&] { return isEnd("select"); }));
+                e->add(block([&] { return isEnd("Select"); }));
                 s->add(std::move(e));
                 break;
             }
@@ -402,10 +404,10 @@ class BasicParser : public ParserBase {
                 }
             } while (acceptOp(","));
             br->add(std::move(labels));
-            br->add(block([&] { return isKw("case") || isEnd("select"); }));
+            br->add(block([&] { return isKw("case") || isEnd("Select"); }));
             s->add(std::move(br));
         }
-        expectEnd("select");
+        expectEnd("Select");
         return checked(std::move(s));
     }
 
@@ -467,27 +469,27 @@ class BasicParser : public ParserBase {
 
     NodeP tryStatement(const Token &t) {
         auto s = nodeAt(K::Try, t);
-        s->add(block([&] { return isKw("catch") || isKw("finally") || isEnd("try"); }));
+        s->add(block([&] { return isKw("catch") || isKw("finally") || isEnd("Try"); }));
         if (isKw("catch")) {
             auto e = node(K::Except);
             next();
             if (isIdent())
                 e->text = ident();
-            e->add(block([&] { return isKw("finally") || isEnd("try"); }));
+            e->add(block([&] { return isKw("finally") || isEnd("Try"); }));
             s->add(std::move(e));
         } else {
             s->add(empty());
         }
         if (acceptKw("finally")) {
             auto f = node(K::Finally);
-            f->add(block([&] { return isEnd("try"); }));
+            f->add(block([&] { return isEnd("Try"); }));
             s->add(std::move(f));
         } else {
             s->add(empty());
         }
         if (s->kids[1]->kind == K::Empty && s->kids[2]->kind == K::Empty)
             expected(QStringLiteral("'Catch' или 'Finally'"));
-        expectEnd("try");
+        expectEnd("Try");
         return checked(std::move(s));
     }
 
@@ -625,7 +627,7 @@ class BasicParser : public ParserBase {
         for (;;) {
             Token at = cur();
             if (acceptOp(".")) {
-                auto m = nodeAt(K::Member, at);
+                auto m = node(K::Member);
                 if (cur().kind != Tok::Ident)
                     expected(QStringLiteral("идентификатор"));
                 m->text = cur().text; // members may bear reserved names (Step, Next...)
@@ -666,7 +668,7 @@ class BasicParser : public ParserBase {
         while (isOp(".")) {
             Token at = cur();
             next();
-            auto m = nodeAt(K::Member, at);
+            auto m = node(K::Member);
             if (cur().kind != Tok::Ident)
                 expected(QStringLiteral("идентификатор"));
             m->text = cur().text;

@@ -612,7 +612,7 @@ class CParser : public ParserBase {
         for (;;) {
             Token at = cur();
             if (acceptOp(".")) {
-                auto m = nodeAt(K::Member, at);
+                auto m = node(K::Member);
                 if (cur().kind != Tok::Ident)
                     expected(QStringLiteral("идентификатор"));
                 m->text = cur().text;

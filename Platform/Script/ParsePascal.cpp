@@ -607,7 +607,7 @@ class PascalParser : public ParserBase {
         for (;;) {
             Token at = cur();
             if (acceptOp(".")) {
-                auto m = nodeAt(K::Member, at);
+                auto m = node(K::Member);
                 m->text = ident();
                 m->add(std::move(e));
                 e = checked(std::move(m));

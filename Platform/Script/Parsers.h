@@ -83,8 +83,9 @@ class ParserBase {
     }
     struct Depth {
         ParserBase &p;
+        // the recursion of the parser itself: a few calls per level of nesting
         explicit Depth(ParserBase &pp) : p(pp) {
-            if (++p.depth_ > p.maxNesting_)
+            if (++p.depth_ > 4 * p.maxNesting_)
                 p.fail(QStringLiteral("Слишком глубокая вложенность"));
         }
         ~Depth() { --p.depth_; }

@@ -659,6 +659,12 @@ void addStandardLibrary(LibraryBuilder &b, bool hmiProfile) {
     b.addLanguageFunction(basic, "function UBound(A: Variant; Dimension: Integer = 1): Integer", bound(true));
     b.addLanguageFunction(basic, "function LBound(A: Variant; Dimension: Integer = 1): Integer", bound(false));
 
+    if (!hmiProfile) {
+        // template scripts reach only the worksheets and the pure built-ins
+        for (const char *n : {"CreateObject", "GetObject", "Execute", "ExecuteGlobal", "Eval", "MsgBox", "InputBox",
+                              "ShowMessage", "MessageDlg", "InputQuery", "Shell", "Run", "Sleep", "Application"})
+            b.addRefusedName(QString::fromLatin1(n));
+    }
     addCoreClasses(b, hmiProfile);
 }
 
