@@ -674,6 +674,12 @@ class Compiler {
             a->target = target(*n.kids[0]);
             a->value = expr(*n.kids[1]);
             a->op = n.op;
+            if (auto *l = dynamic_cast<const LocalE *>(a->target.get()); l && !sideEffects(*n.kids[1])) {
+                a->slot = l->slot;
+            } else if (auto *g = dynamic_cast<const GlobalE *>(a->target.get()); g && !sideEffects(*n.kids[1])) {
+                a->slot = g->slot;
+                a->global = true;
+            }
             return a;
         }
         case K::IncDec: {
@@ -898,6 +904,76 @@ class Compiler {
         return expr(v);
     }
 
+    // Whether evaluating the expression may change a script variable (calls of script routines,
+    // assignments inside it, host calls with var outputs).
+    bool sideEffects(const Node &n) const {
+        switch (n.kind) {
+        case K::AssignExpr:
+        case K::IncDec: return true;
+        case K::Call: {
+            const Node &callee = *n.kids[0];
+            if (callee.kind != K::Name)
+                return true;
+            Binding b = lookup(nameKey(callee.text));
+            if (b.kind != BK::Function || !withs_.empty())
+                return true;
+            for (const ParamInfo &p : b.fn->sig.params)
+                if (p.mode == ParamMode::Var)
+                    return true;
+            break;
+        }
+        case K::Name: {
+            Binding b = lookup(nameKey(n.text));
+            if (b.kind == BK::Routine || b.kind == BK::OwnName || !withs_.empty())
+                return true;
+            break;
+        }
+        case K::Member:
+        case K::Index: break;
+        default: break;
+        }
+        for (const auto &k : n.kids)
+            if (sideEffects(*k))
+                return true;
+        return false;
+    }
+
+    // s := s + a + b ... on a plain variable: the in-place form.
+    StmtP appendStatement(const Node &n) {
+        const Node &t = *n.kids[0];
+        const Node *v = n.kids[1].get();
+        if (t.kind != K::Name || v->kind != K::Binary)
+            return nullptr;
+        Op op = v->op;
+        if (op != Op::Add && op != Op::AddConcat && op != Op::Concat)
+            return nullptr;
+        std::vector<const Node *> parts;
+        while (v->kind == K::Binary && v->op == op) {
+            parts.push_back(v->kids[1].get());
+            v = v->kids[0].get();
+        }
+        if (v->kind != K::Name || nameKey(v->text) != nameKey(t.text))
+            return nullptr;
+        for (const Node *p : parts)
+            if (sideEffects(*p))
+                return nullptr;
+        ExprP tgt = target(t);
+        auto s = at<AppendS>(n);
+        if (auto *l = dynamic_cast<const LocalE *>(tgt.get())) {
+            s->slot = l->slot;
+        } else if (auto *g = dynamic_cast<const GlobalE *>(tgt.get())) {
+            s->slot = g->slot;
+            s->global = true;
+        } else {
+            return nullptr;
+        }
+        s->target = std::move(tgt);
+        s->op = op;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            s->parts.push_back(expr(**it));
+        return s;
+    }
+
     StmtP stmt(const Node &n) {
         switch (n.kind) {
         case K::Block: return block(n);
@@ -912,6 +988,8 @@ class Compiler {
             return s;
         }
         case K::Assign: {
+            if (StmtP a = appendStatement(n))
+                return a;
             auto s = at<AssignS>(n);
             s->target = target(*n.kids[0]);
             s->value = valueOfAssign(*n.kids[1]);

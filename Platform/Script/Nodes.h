@@ -309,7 +309,45 @@ struct BinaryE : Expr {
         }
         default: {
             Value a = l->eval(ex);
-            return binaryOp(op, a, r->eval(ex), ex);
+            Value b = r->eval(ex);
+            if (a.type() == ValueType::Integer && b.type() == ValueType::Integer) {
+                // the common case of loops and counters without the general rules
+                int64_t x = a.rawInt(), y = b.rawInt(), z = 0;
+                switch (op) {
+                case Op::Add:
+                case Op::AddConcat:
+                    if (!__builtin_add_overflow(x, y, &z))
+                        return Value(z);
+                    break;
+                case Op::Sub:
+                    if (!__builtin_sub_overflow(x, y, &z))
+                        return Value(z);
+                    break;
+                case Op::Mul:
+                    if (!__builtin_mul_overflow(x, y, &z))
+                        return Value(z);
+                    break;
+                case Op::Mod:
+                case Op::ModC:
+                    if (y > 0)
+                        return Value(x % y);
+                    break;
+                case Op::IntDiv:
+                    if (y > 0)
+                        return Value(x / y);
+                    break;
+                case Op::Eq: return Value(x == y);
+                case Op::Ne:
+                case Op::StrictNe: return Value(x != y);
+                case Op::StrictEq: return Value(x == y);
+                case Op::Lt: return Value(x < y);
+                case Op::Le: return Value(x <= y);
+                case Op::Gt: return Value(x > y);
+                case Op::Ge: return Value(x >= y);
+                default: break;
+                }
+            }
+            return binaryOp(op, a, b, ex);
         }
         }
     }
@@ -403,11 +441,68 @@ struct IsE : Expr {
     }
 };
 
+// Whether a + b joins strings in place: a is a string and the operator joins with b.
+inline bool joinsInPlace(Op op, const Value &place, const Value &rhs) {
+    if (place.type() != ValueType::String)
+        return false;
+    switch (op) {
+    case Op::Concat:
+    case Op::AddConcat: return rhs.type() != ValueType::Object && rhs.type() != ValueType::Array;
+    case Op::Add: return rhs.type() == ValueType::String || rhs.type() == ValueType::Empty;
+    default: return false;
+    }
+}
+
+inline void appendInPlace(Execution &ex, Value &place, const Value &rhs) {
+    QString add = rhs.type() == ValueType::String ? rhs.rawString() : rhs.toString(ex.formatSettings());
+    ex.checkStringLength(place.rawString().size() + add.size());
+    place.appendString(add);
+}
+
+// s := s + a + b (s a plain variable, a and b without side effects on s): the string grows in
+// place instead of being copied at every step; any other case evaluates as written.
+struct AppendS : StmtBase {
+    int slot = -1;
+    bool global = false;
+    ExprP target; // the same variable, for the general case
+    Op op = Op::Add;
+    std::vector<ExprP> parts;
+    Flow exec(Execution &ex) const override {
+        Value &place = global ? ex.global(slot) : ex.local(slot);
+        size_t i = 0;
+        for (; i < parts.size(); ++i) {
+            Value r = parts[i]->eval(ex);
+            if (!joinsInPlace(op, place, r)) {
+                Value cur = binaryOp(op, place, r, ex);
+                for (++i; i < parts.size(); ++i)
+                    cur = binaryOp(op, cur, parts[i]->eval(ex), ex);
+                target->assign(ex, cur);
+                return Flow::Normal;
+            }
+            appendInPlace(ex, place, r);
+        }
+        return Flow::Normal;
+    }
+};
+
 // a = b, a += b as an expression (JScript, C++Script); the result is the new value.
 struct AssignE : Expr {
     ExprP target, value;
     Op op = Op::None;
+    int slot = -1;      // the target is a plain variable: a string grows in place
+    bool global = false;
     Value eval(Execution &ex) const override {
+        if (slot >= 0 && op != Op::None) {
+            Value r = value->eval(ex);
+            Value &place = global ? ex.global(slot) : ex.local(slot);
+            if (joinsInPlace(op, place, r)) {
+                appendInPlace(ex, place, r);
+                return place;
+            }
+            Value v = binaryOp(op, place, r, ex);
+            target->assign(ex, v);
+            return v;
+        }
         if (op == Op::None) {
             Value v = value->eval(ex);
             target->assign(ex, v);
@@ -426,7 +521,10 @@ struct IncDecE : Expr {
     bool prefix = true;
     Value eval(Execution &ex) const override {
         Value cur = target->eval(ex);
-        Value v = binaryOp(Op::Add, cur, Value(delta), ex);
+        int64_t z = 0;
+        Value v = cur.type() == ValueType::Integer && !__builtin_add_overflow(cur.rawInt(), delta, &z)
+                      ? Value(z)
+                      : binaryOp(Op::Add, cur, Value(delta), ex);
         target->assign(ex, v);
         return prefix ? v : cur;
     }

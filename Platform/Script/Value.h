@@ -134,6 +134,8 @@ class Value {
     double rawDouble() const { return u_.d; }
     uint64_t rawPointer() const { return u_.p; }
     const QString &rawString() const { return str_; }
+    // Appends to a string value in place (the caller checks type() == String).
+    void appendString(const QString &s) { str_.append(s); }
     ObjectRef *objectRef() const { return type_ == ValueType::Object ? static_cast<ObjectRef *>(heap_.get()) : nullptr; }
     std::shared_ptr<ObjectRef> sharedObjectRef() const;
     ArrayData *arrayData() const { return type_ == ValueType::Array ? static_cast<ArrayData *>(heap_.get()) : nullptr; }

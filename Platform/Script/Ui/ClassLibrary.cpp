@@ -195,8 +195,13 @@ EventSink *sinkOf(QObject *o, CallContext *ctx, const ClassInfo *cls) {
         QObject::connect(m, &QPlainTextEdit::textChanged, s, [s] { s->fire(QStringLiteral("onchange")); });
     if (auto *c = qobject_cast<QComboBox *>(o))
         QObject::connect(c, &QComboBox::currentIndexChanged, s, [s] { s->fire(QStringLiteral("onchange")); });
-    if (auto *l = qobject_cast<QListWidget *>(o))
+    if (auto *l = qobject_cast<QListWidget *>(o)) {
         QObject::connect(l, &QListWidget::itemClicked, s, [s] { s->fire(QStringLiteral("onclick")); });
+        QObject::connect(l, &QListWidget::currentRowChanged, s, [s] { s->fire(QStringLiteral("onchange")); });
+    }
+    if (qobject_cast<QCheckBox *>(o) || qobject_cast<QRadioButton *>(o))
+        QObject::connect(static_cast<QAbstractButton *>(o), &QAbstractButton::toggled, s,
+                         [s] { s->fire(QStringLiteral("onchange")); });
     return s;
 }
 
