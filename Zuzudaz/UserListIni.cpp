@@ -118,7 +118,7 @@ fb::ConnectParams connectParams(const std::string &projectFile, const UserListCo
         file = projectFolderOf(projectFile) + file;
     std::string server =
         config.serverIsStation ? stationServer(projectFile, config.serverStationId) : config.serverName;
-    p.database = server.empty() ? file : server + ":" + file;
+    p.database = fb::connectionString(server, file, false);
     p.user = config.userName.empty() ? defaultDbUser() : platform::toCp1251(config.userName);
     p.password = config.password.empty() ? defaultDbPassword() : platform::toCp1251(config.password);
     return p;
@@ -171,16 +171,16 @@ std::optional<DefaultUser> readDefaultUser(const std::string &projectFile) {
     DefaultUser u;
     u.name = key.readString("UserName_" + code).toStdString();
     std::string form = key.readString("Password_" + code).toStdString();
-    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.storedForm))
+    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.token))
         return std::nullopt;
     return u;
 }
 
-bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm) {
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &token) {
     platform::RegistryKey key(kSettingsKey);
     QString code = codeOf(projectFile);
     key.writeString("UserName_" + code, QString::fromStdString(name));
-    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(storedForm)));
+    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(token)));
     key.sync();
     return QFile::setPermissions(platform::RegistryKey::settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
 }
