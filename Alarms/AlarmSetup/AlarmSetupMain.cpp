@@ -561,7 +561,9 @@ void TAlarmSetupMainForm::StartTimerTimer() {
     UpdateGroupActions();
     Started = true;
     if (Terminating)
-        QCoreApplication::exit(1);
+        emit StartAbandoned();
+    else
+        platform::log::info("AlarmSetup: started on the project " + ProjectFile_);
 }
 
 bool TAlarmSetupMainForm::ReadStationList() {

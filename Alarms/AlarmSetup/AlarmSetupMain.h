@@ -90,7 +90,7 @@ class TAlarmSetupMainForm : public QMainWindow {
     TGroupCfgEditor *Editor;
     QLabel *StatusPanel0;
     QLabel *StatusPanel1;
-    QTimer *StartTimer;
+    QTimer *StartTimer = nullptr;
     QMenu *AlarmsPopUpMenu;
     QMenu *PasspTreePopUpMenu;
     QMenu *ServiceMenu;
@@ -162,6 +162,10 @@ class TAlarmSetupMainForm : public QMainWindow {
     void GotoAlarmActionExecute();
     bool GotoAlarmActionEnabled() const;
     void SelectPasspNode(TPasspNode *node);
+
+  signals:
+    // The start was abandoned after the window was made: the program ends.
+    void StartAbandoned();
 
   protected:
     void closeEvent(QCloseEvent *event) override;

@@ -6,14 +6,18 @@
 #include "CommonUnits/Veransplashform.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <csignal>
 #include <exception>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("AlarmSetup");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Настройка алармов и сообщений"));
+    // SIGTERM and SIGINT close the window as a person would (the closing question included).
+    platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         auto *splash = new TfrmVeranSplash(kSplashAlarmSetup);
         splash->show();
@@ -22,6 +26,9 @@ int main(int argc, char **argv) {
         args.removeFirst();
         alarmsetup::TAlarmSetupMainForm form(args, splash);
         splash->SetMainForm(&form);
+        QObject::connect(&form, &alarmsetup::TAlarmSetupMainForm::StartAbandoned, &app,
+                         [] { QCoreApplication::exit(1); });
+        QObject::connect(&stopSignals, &platform::TerminationSignals::received, &form, [&form] { form.close(); });
         if (form.Terminating) {
             delete splash;
             return 0;
