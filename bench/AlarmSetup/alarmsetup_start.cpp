@@ -137,12 +137,24 @@ int main(int argc, char **argv) {
 
     // The picker alone (its catalogue read once, as the program's start reads it too).
     TParamPicker picker;
-    if (!picker.Loaded() || !picker.SPINITIALIZE(0, 0, project.projectFile().c_str())) {
-        std::fprintf(stderr, "the picker did not start: %s\n", picker.LastError.c_str());
+    if (!picker.Loaded()) {
+        std::fprintf(stderr, "the picker did not load: %s\n", picker.LastError.c_str());
         return 1;
     }
+    // The picker alone: its start on the project, then the walk over its catalogue.
     long listed = 0;
-    const double enumMs = bestOf(runs, [&] { listed = enumerate(picker); });
+    double initMs = 0, walkMs = 0;
+    const double enumMs = bestOf(runs, [&] {
+        QElapsedTimer t;
+        t.start();
+        picker.SPINITIALIZE(0, 0, project.projectFile().c_str());
+        initMs = t.nsecsElapsed() / 1e6;
+        listed = enumerate(picker);
+        walkMs = t.nsecsElapsed() / 1e6 - initMs;
+        picker.SPDEINITIALIZE(0);
+    });
+    picker.SPINITIALIZE(0, 0, project.projectFile().c_str());
+    double treeMs = bestOf(1, [&] { alarms::BuildPasspTree(picker); });
 
     // Binding the alarms by searching the tree for every alarm (the way before the index).
     std::unique_ptr<alarms::TPasspGroup> tree = alarms::BuildPasspTree(picker);
@@ -187,7 +199,9 @@ int main(int argc, char **argv) {
     });
 
     std::printf("alarmsetup_start: %d stations, %ld passports, %zu alarms\n", kStations, listed, alarmsLoaded);
-    std::printf("  enumeration through the picker alone: %8.1f ms\n", enumMs);
+    std::printf("  enumeration through the picker alone: %8.1f ms  (its start %.1f ms, the walk %.1f ms)\n", enumMs,
+                initMs, walkMs);
+    std::printf("  the passport tree of the start-up:    %8.1f ms\n", treeMs);
     std::printf("  start-up of AlarmSetup:               %8.1f ms  (%.2f x the enumeration; target at most 2: %s)\n",
                 startMs, startMs / enumMs, startMs <= 2 * enumMs ? "met" : "not met");
     std::printf("  loading and binding 10 000 alarms: %.1f ms with the index, %.1f ms searching the tree\n", indexMs, searchMs);
