@@ -1,5 +1,6 @@
 # Helpers that give every deliverable the same shape.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/VersionBlock.cmake)
 
 # A shared object loaded by name: <Name>.so without the lib prefix, in the program folder
 # (or in a subfolder of it given by SUBDIR, e.g. MODS/Demo).
