@@ -1,6 +1,5 @@
 # Helpers that give every deliverable the same shape.
 include(GoogleTest)
-include(${CMAKE_CURRENT_LIST_DIR}/VersionBlock.cmake)
 
 # A shared object loaded by name: <Name>.so without the lib prefix, in the program folder
 # (or in a subfolder of it given by SUBDIR, e.g. MODS/Demo).
@@ -37,4 +36,62 @@ function(veran_test name)
     WORKING_DIRECTORY ${VERAN_BIN_DIR}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${VERAN_BIN_DIR}/firebird;VERAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# The version block of a program or library: the ELF section ".veran_version" that TVersionInfo
+# (CommonUnits/VersionInfo.h) reads, with the translation 0419/04E3 (Russian, windows-1251) and
+# the values FileDescription, InternalName and FileVersion.
+# uint16 little-endian of a number, as four hexadecimal digits.
+function(_veran_u16 value out)
+  math(EXPR lo "${value} % 256" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR hi "${value} / 256" OUTPUT_FORMAT HEXADECIMAL)
+  string(REPLACE "0x" "" lo "${lo}")
+  string(REPLACE "0x" "" hi "${hi}")
+  foreach(v lo hi)
+    string(LENGTH "${${v}}" n)
+    if(n EQUAL 1)
+      set(${v} "0${${v}}")
+    endif()
+  endforeach()
+  set(${out} "${lo}${hi}" PARENT_SCOPE)
+endfunction()
+
+# One entry of a version block: name length, value length, name, value.
+function(_veran_version_entry out name valuehex)
+  string(HEX "${name}" namehex)
+  string(LENGTH "${namehex}" nl)
+  string(LENGTH "${valuehex}" vl)
+  math(EXPR nl "${nl} / 2")
+  math(EXPR vl "${vl} / 2")
+  _veran_u16(${nl} a)
+  _veran_u16(${vl} b)
+  set(${out} "${${out}}${a}${b}${namehex}${valuehex}" PARENT_SCOPE)
+endfunction()
+
+function(veran_version_block target)
+  cmake_parse_arguments(ARG "" "DESCRIPTION;INTERNAL_NAME;VERSION" "" ${ARGN})
+  if(NOT ARG_INTERNAL_NAME)
+    set(ARG_INTERNAL_NAME ${target})
+  endif()
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION "3.0.0.0")
+  endif()
+  set(prefix [[\StringFileInfo\041904e3\]])
+  string(HEX "${ARG_DESCRIPTION}" v)
+  string(HEX "${ARG_INTERNAL_NAME}" n)
+  string(HEX "${ARG_VERSION}" f)
+  set(hex "")
+  _veran_version_entry(hex [[\VarFileInfo\Translation]] "1904e304")
+  _veran_version_entry(hex "${prefix}FileDescription" "${v}")
+  _veran_version_entry(hex "${prefix}InternalName" "${n}")
+  _veran_version_entry(hex "${prefix}FileVersion" "${f}")
+  string(LENGTH "${hex}" size)
+  math(EXPR size "${size} / 2 + 8")
+  _veran_u16(${size} s)
+  set(hex "56564231${s}0000${hex}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_block.c)
+  file(CONFIGURE OUTPUT ${file} CONTENT
+    "/* Version block of ${target}, made by veran_version_block. */\n__attribute__((used, section(\".veran_version\"), aligned(1)))\nstatic const unsigned char veran_version_block[] = {${bytes}};\n")
+  target_sources(${target} PRIVATE ${file})
 endfunction()

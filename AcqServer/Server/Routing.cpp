@@ -1,7 +1,7 @@
 #include "Routing.h"
 
 #include "Platform/Cp1251.h"
-#include "Plugin.h"
+#include "CommonUnits/Plugin.h"
 
 #include <cstdlib>
 #include <cstring>

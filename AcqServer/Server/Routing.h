@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-namespace acqserver {
-
 class PLUGIN;
+
+namespace acqserver {
 
 // Reaches the passports of other stations (a proxy group of the client library).
 class ProxyHook {

@@ -33,10 +33,6 @@ bindings_test_stub(stub_sddrc_full AcqSrvCtl sddrc_full SDDrcStub.cpp)
 bindings_test_stub(stub_sddrc_nostop AcqSrvCtl sddrc_nostop SDDrcStub.cpp STUB_OMIT_STOP)
 bindings_test_stub(stub_sddrc_nolog AcqSrvCtl sddrc_nolog SDDrcStub.cpp STUB_OMIT_GETLOG)
 
-# A shared library with a version block, and the test program's own block.
-add_library(stub_versioned_lib SHARED ${CMAKE_CURRENT_SOURCE_DIR}/stubs/VersionedLib.cpp)
-set_target_properties(stub_versioned_lib PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME VersionedLib
-                      LIBRARY_OUTPUT_DIRECTORY ${VERAN_BIN_DIR}/testmods/version)
-veran_version_block(stub_versioned_lib DESCRIPTION "Модуль с описанием версии" INTERNAL_NAME "VersionedLib"
-                    VERSION 3.0.1.7)
-set(COMMON_UNITS_TEST_DEPENDS ${COMMON_UNITS_TEST_DEPENDS} stub_versioned_lib)
+bindings_test_stub(stub_wdt_full WDT wdt_full WDTStub.cpp)
+bindings_test_stub(stub_wdt_nostatus WDT wdt_nostatus WDTStub.cpp STUB_OMIT_GETSTATUS)
+bindings_test_stub(stub_wdt_nostop WDT wdt_nostop WDTStub.cpp STUB_OMIT_STOP)
