@@ -171,16 +171,16 @@ std::optional<DefaultUser> readDefaultUser(const std::string &projectFile) {
     DefaultUser u;
     u.name = key.readString("UserName_" + code).toStdString();
     std::string form = key.readString("Password_" + code).toStdString();
-    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.storedForm))
+    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.token))
         return std::nullopt;
     return u;
 }
 
-bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm) {
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &token) {
     platform::RegistryKey key(kSettingsKey);
     QString code = codeOf(projectFile);
     key.writeString("UserName_" + code, QString::fromStdString(name));
-    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(storedForm)));
+    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(token)));
     key.sync();
     return QFile::setPermissions(platform::RegistryKey::settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -56,7 +56,12 @@ std::string devicePath(int port);
 // 0 when the port's cross-process lock was taken; -1 on time-out, stop or a bad port.
 int LockPort(int port, int timeoutMs, StopEvent *stop);
 void UnlockPort(int port);
+// 0, or 2 the device cannot be opened, 4/5 its settings cannot be read/set, kBadSpeed a baud
+// rate the line does not offer.
+constexpr int kBadSpeed = 8;
 int OpenPort(int port, int speed, int interByteMs);
+// The log text of a baud rate the line does not offer.
+std::string badSpeedText(int speed, int port);
 void ClosePort(int port);
 int PortWrite(int port, const uint8_t *data, int length);
 // 0 and the bytes read (up to maxBytes), or 7.

@@ -68,7 +68,9 @@ THistSample toSample(const THistRec &r, double t) {
     return s;
 }
 
-void scaleSample(THistSample &s, const TPAAItem &it) {
+} // namespace
+
+void ScaleHistorySample(THistSample &s, const TPAAItem &it) {
     if (s.ValueType == vtAnalog) {
         float v;
         std::memcpy(&v, s.Value, 4);
@@ -82,6 +84,8 @@ void scaleSample(THistSample &s, const TPAAItem &it) {
         s.Value[0] = s.Value[0] == 0 ? 1 : 0;
     }
 }
+
+namespace {
 
 bool guidEmpty(const uint8_t *g) {
     for (int i = 0; i < 16; ++i)
@@ -144,7 +148,7 @@ int32_t readOne(TPasspState *p, double from, double to, THistSample *&out, int &
                 }
                 THistSample s = toSample(buffer[size_t(k)], t);
                 if (s.State == 0)
-                    scaleSample(s, it);
+                    ScaleHistorySample(s, it);
                 out[count + taken++] = s;
                 if (t > cursor)
                     cursor = t;

@@ -112,6 +112,7 @@ struct TControllerCfg {
     int32_t IgnoreErrSec = 0;
     bool UseIECtask = false;
     uint8_t CntMode = 0;
+    std::string Folder; // configuration folder of the controller's station
 
     std::shared_ptr<TController> thread() {
         std::lock_guard l(ThreadMutex);
@@ -197,6 +198,9 @@ void FreeHistory(void *p);
 int32_t ReadHistoryPassport2(TPasspState *p, int64_t from, int64_t to, THistSample **out, TFreeHistory *freeFn);
 int32_t MultiReadHistory(int32_t count, TPasspState **ps, int64_t from, int64_t to, THistItem **out,
                          TFreeHistory *freeFn, int32_t *itemCount, bool getHistory);
+// Dead band, scale and offset of an analog sample, inversion of a discrete one (status 108 when
+// the result is no number).
+void ScaleHistorySample(THistSample &s, const TPAAItem &item);
 int32_t GetHistoryBegin(int32_t number);
 int32_t GetHistoryEnd(int32_t number);
 

@@ -33,19 +33,11 @@ QString lockPath(int port) {
     return platform::runtimeFolder() + "/ploxmutex" + QString::number(port) + ".lock";
 }
 
-speed_t speedOf(int baud) {
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
-    }
-}
 } // namespace
+
+std::string badSpeedText(int speed, int port) {
+    return "Скорость " + std::to_string(speed) + " бод не поддерживается портом COM" + std::to_string(port);
+}
 
 std::string devicePath(int port) {
     return platform::serialPortDevice(port);
@@ -93,6 +85,9 @@ void UnlockPort(int port) {
 int OpenPort(int port, int speed, int interByteMs) {
     if (!valid(port))
         return 2;
+    unsigned lineSpeed = 0;
+    if (!platform::lineSpeed(speed, lineSpeed))
+        return kBadSpeed;
     int fd = ::open(devicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 2;
@@ -106,8 +101,8 @@ int OpenPort(int port, int speed, int interByteMs) {
     t.c_cflag &= ~(PARENB | CSTOPB | CSIZE);
     t.c_cflag |= CS8;
     t.c_iflag &= ~INPCK;
-    ::cfsetispeed(&t, speedOf(speed));
-    ::cfsetospeed(&t, speedOf(speed));
+    ::cfsetispeed(&t, speed_t(lineSpeed));
+    ::cfsetospeed(&t, speed_t(lineSpeed));
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         ::close(fd);
         return 5;

@@ -774,7 +774,9 @@ int TWorkThread::OpenLink() {
             return 40;
         if (ports::LockPort(port, 3600000, &stop_) != 0)
             return 41;
-        if (ports::OpenPort(port, cfg_.Speed, cfg_.ToutBetwBytesMSec) != 0) {
+        if (const int open = ports::OpenPort(port, cfg_.Speed, cfg_.ToutBetwBytesMSec)) {
+            if (open == ports::kBadSpeed)
+                LogLine(ports::badSpeedText(cfg_.Speed, port));
             ports::UnlockPort(port);
             return 40;
         }

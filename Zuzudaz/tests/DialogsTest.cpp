@@ -178,9 +178,30 @@ TEST_F(Dialogs, UserChangesHisPasswordAndBecomesTheDefaultUser) {
     EXPECT_FALSE(project.db().checkPassword("Petrov", "first"));
     EXPECT_TRUE(project.db().checkPassword("Petrov", "n3w-пароль"));
     lib().DEINITIALIZE(0);
-    // The default user logs in by himself next time.
+    // The default user logs in by himself next time, by a token of his own.
+    auto def = zuzudaz::readDefaultUser(project.projectFile());
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->token.size(), 64u);
+    EXPECT_NE(def->token, project.db().findUser("Petrov")->passwordHash);
     project.shareUser("");
     ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
     EXPECT_STREQ(lib().GETBASEUSERNAME(0), "Petrov");
+
+    // He stops being the default user: his token is revoked, and put back it logs nobody in.
+    DialogDriver off([&](QDialog *d) {
+        d->findChild<QCheckBox *>("DefaultUserCheck")->setChecked(false);
+        d->reject();
+    });
+    EXPECT_EQ(lib().SETUP(0), 0);
+    ASSERT_TRUE(off.fired());
+    lib().DEINITIALIZE(0);
+    EXPECT_FALSE(zuzudaz::readDefaultUser(project.projectFile()));
+    EXPECT_FALSE(project.db().userOfToken(def->token));
+    ASSERT_TRUE(zuzudaz::writeDefaultUser(project.projectFile(), "Petrov", def->token));
+    project.shareUser("");
+    DialogDriver login([](QDialog *d) { d->reject(); }); // asked to log in: nobody came in by himself
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    EXPECT_TRUE(login.fired());
+    EXPECT_STREQ(lib().GETBASEUSERNAME(0), "Public");
     lib().DEINITIALIZE(0);
 }

@@ -142,22 +142,40 @@ TEST_F(Exports, UnknownSharedUserFallsBackToPublic) {
     EXPECT_EQ(userName(), "Public");
 }
 
-TEST_F(Exports, DefaultUserFromTheSettingsStore) {
-    auto u = project.db().findUser("Ivanov");
-    ASSERT_TRUE(u);
-    platform::RegistryKey key("Software\\VERAN\\Zuzudaz");
-    QString code = QString::fromStdString(project.code());
-    key.writeString("UserName_" + code, "Ivanov");
-    key.writeString("Password_" + code, QString::fromStdString(zuzudaz::toSettingsForm(u->passwordHash)));
-    key.sync();
-    ASSERT_EQ(init({}), 0);
-    EXPECT_EQ(userName(), "Ivanov");
-    lib().DEINITIALIZE(0);
-    // The shared user now names him; without it a changed password voids the entry.
-    project.shareUser("");
+TEST_F(Exports, DefaultUserLogsInByHisTokenOnly) {
+    auto entry = [&](const std::string &name, const std::string &secret) {
+        ASSERT_TRUE(zuzudaz::writeDefaultUser(project.projectFile(), name, secret));
+    };
+    auto userAtStart = [&] {
+        project.shareUser("");
+        EXPECT_EQ(init({}), 0);
+        std::string name = userName();
+        lib().DEINITIALIZE(0);
+        return name;
+    };
+    // An entry holding a stored password form logs nobody in, the administrator neither.
+    entry("Ivanov", project.db().findUser("Ivanov")->passwordHash);
+    EXPECT_EQ(userAtStart(), "Public");
+    entry("ADMIN", project.db().findUser("ADMIN")->passwordHash);
+    EXPECT_EQ(userAtStart(), "Public");
+
+    // His token does, and only under his name; the database keeps its hash, not the token.
+    std::string token = project.db().issueToken("Ivanov");
+    entry("ADMIN", token);
+    EXPECT_EQ(userAtStart(), "Public");
+    entry("Ivanov", token);
+    EXPECT_EQ(userAtStart(), "Ivanov");
+    EXPECT_EQ(countRows(project, "AUTOLOGIN WHERE USERNAME = 'IVANOV'"), 1);
+    EXPECT_EQ(countRows(project, "AUTOLOGIN WHERE TOKENHASH = '" + token + "'"), 0);
+
+    // A changed password revokes his tokens; so does revoking the one token.
     project.db().setPassword("Ivanov", "new one");
-    ASSERT_EQ(init({}), 0);
-    EXPECT_EQ(userName(), "Public");
+    EXPECT_EQ(userAtStart(), "Public");
+    token = project.db().issueToken("Ivanov");
+    entry("Ivanov", token);
+    EXPECT_EQ(userAtStart(), "Ivanov");
+    project.db().revokeToken(token);
+    EXPECT_EQ(userAtStart(), "Public");
 }
 
 TEST_F(Exports, GroupAndUserLists) {

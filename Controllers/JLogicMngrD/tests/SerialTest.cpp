@@ -71,11 +71,13 @@ struct SerialController {
     }
 };
 
-std::string serialCfg(const std::string &port) {
+std::string serialCfg(const std::string &port, int speed = 9600) {
     return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Config><Controller><Settings>"
            "<KntrlrNumber>4</KntrlrNumber><Name>Насосная</Name>"
            "<StaticGUID>{21111111-2222-3333-4444-555555555504}</StaticGUID><ParamQuan>4</ParamQuan>"
-           "<PCPort><LinkRS232>True</LinkRS232><LinkUDP>False</LinkUDP><Speed>9600</Speed>"
+           "<PCPort><LinkRS232>True</LinkRS232><LinkUDP>False</LinkUDP><Speed>" +
+           std::to_string(speed) +
+           "</Speed>"
            "<ToutBetwBytesMSec>100</ToutBetwBytesMSec><ToutGetParamMSec>1000</ToutGetParamMSec>"
            "<ModbusAddrPoll>0</ModbusAddrPoll><IPPortNumber>0</IPPortNumber>" +
            port +
@@ -99,7 +101,8 @@ struct SerialManager {
     std::string file;
     TInitRecord rec{};
 
-    SerialManager(const std::string &device, const std::string &portSettings) {
+    // comPort 0: no SETCOMPORTD, the project file's [SerialPorts] COM0 names the device.
+    SerialManager(const std::string &device, const std::string &portSettings, int speed = 9600, int comPort = 3) {
         EXPECT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so")) << m.error();
         platform::bindAll(m, {{"INITIALIZE", true, platform::slotOf(INITIALIZE)},
                               {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
@@ -108,15 +111,23 @@ struct SerialManager {
                               {"READPASSPORT", true, platform::slotOf(READPASSPORT)},
                               {"WRITEPASSPORT", true, platform::slotOf(WRITEPASSPORT)},
                               {"SETCOMPORTD", true, platform::slotOf(SETCOMPORTD)}});
-        qputenv("VERAN_COM3", QByteArray::fromStdString(device));
-        project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings));
+        project.writeText("VrLogic/Cfg/cfg.xml", serialCfg(portSettings, speed));
         file = project.projectFile();
+        if (comPort == 0) {
+            QFile f(QString::fromStdString(file));
+            f.open(QIODevice::Append);
+            f.write("\r\n[SerialPorts]\r\nCOM0=" + QByteArray::fromStdString(device) + "\r\n");
+        } else {
+            qputenv("VERAN_COM3", QByteArray::fromStdString(device));
+        }
         rec.Size = sizeof rec;
         rec.ProjectFile = file.c_str();
         rec.Events = &events;
         rec.SrvAddToLog = &serialLogWriter;
         rec.StationID = kNoStationChosen;
-        EXPECT_EQ(SETCOMPORTD(3), 3);
+        if (comPort != 0) {
+            EXPECT_EQ(SETCOMPORTD(comPort), comPort);
+        }
         EXPECT_EQ(INITIALIZE(nullptr, &rec), 0);
         EXPECT_EQ(SETCURRENTSTATION(0), 0);
     }
@@ -141,6 +152,41 @@ TEST(SerialLink, DirectLineAndAnswerInTwoParts) {
     }
 }
 
+TEST(SerialLink, ComZeroOfTheProjectWithoutSetComPort) {
+    PtyPair pty;
+    SerialController sim(pty.b());
+    SerialManager mgr(pty.a(), "", 9600, 0);
+    ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+    const TPasspState s = mgr.read(2);
+    EXPECT_EQ(s.State, 0);
+    EXPECT_FLOAT_EQ(s.Value.AsFloat, 4.5f);
+}
+
+TEST(SerialLink, EveryBaudRateTheLineOffers) {
+    for (int speed : {300, 600, 230400, 12345}) {
+        {
+            std::lock_guard l(serialLogLock);
+            serialLog.clear();
+        }
+        PtyPair pty;
+        SerialController sim(pty.b(), {"--peer", QString::fromStdString(pty.a())});
+        SerialManager mgr(pty.a(), "", speed);
+        ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
+        const TPasspState s = mgr.read(1);
+        sim.p.waitForReadyRead(300);
+        const QString said = QString::fromUtf8(sim.p.readAllStandardOutput());
+        if (speed == 12345) {
+            // Not a rate of the line: the port is not opened, and the log names the controller.
+            EXPECT_EQ(s.Quality, 40);
+            EXPECT_TRUE(serialLogged("Насосная: Скорость 12345 бод не поддерживается портом COM3"));
+            EXPECT_FALSE(said.contains("speed")) << "nothing was sent";
+        } else {
+            EXPECT_EQ(s.State, 0) << speed;
+            EXPECT_TRUE(said.contains(QString("speed %1").arg(speed))) << speed << " " << said.toStdString();
+        }
+    }
+}
+
 TEST(SerialLink, ModemAnswers) {
     struct Case {
         const char *answer;
@@ -162,8 +208,9 @@ TEST(SerialLink, ModemAnswers) {
         ASSERT_EQ(mgr.STARTCONTROLLER(4), 0);
         TPasspState s = mgr.read(1);
         EXPECT_EQ(s.Quality, c.quality) << c.answer;
-        if (c.quality == 192)
+        if (c.quality == 192) {
             EXPECT_FLOAT_EQ(s.Value.AsFloat, 1.5f);
+        }
         EXPECT_TRUE(serialLogged(c.logLine)) << c.answer;
         EXPECT_TRUE(serialLogged("Команда - Позвонить на 8912345")) << c.answer;
     }
