@@ -57,6 +57,7 @@ class TEvsCateg {
     int Ident = 0;
     std::string Name;
     bool NotWrite = false;
+    bool Expanded = false; // shown expanded in the viewer's tree
     TListEvsGroups Groups;
 };
 
