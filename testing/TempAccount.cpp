@@ -23,7 +23,8 @@ TempAccount::TempAccount() : name_("vrntest" + std::to_string(::getpid())) {
     // Also in group firebird when that group exists (the embedded engine's files).
     QStringList cmd{"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--gid", "veran"};
     if (::getgrnam("firebird"))
-        cmd << "--groups" << "firebird";
+        cmd << "--groups"
+            << "firebird";
     cmd << QString::fromStdString(name_);
     if (run(cmd) != 0)
         return;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
 #include "Platform/StationFolder.h"
+#include <QDir>
 
 #include "MeterLink.h"
 #include "Mplc.h"

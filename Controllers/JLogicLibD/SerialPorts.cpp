@@ -13,8 +13,8 @@
 
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/RuntimeFolder.h"
-#include "Runtime.h"
 #include "Platform/SerialPortName.h"
+#include "Runtime.h"
 
 namespace rt {
 namespace {

@@ -339,8 +339,8 @@ TEST(Mplc, NodeFilesInTheStationsFolder) {
     // Through the GSM link: InitController's configuration folder.
     platform::Module link;
     ASSERT_TRUE(link.load("VrLogicGsmLink.so")) << link.error();
-    using GsmInit = bool (*)(const uint8_t *, int32_t, const char *, uint8_t, JLMessageProc, uint32_t, const uint8_t *,
-                             uint16_t);
+    using GsmInit =
+        bool (*)(const uint8_t *, int32_t, const char *, uint8_t, JLMessageProc, uint32_t, const uint8_t *, uint16_t);
     const auto gsmInit = link.function<GsmInit>("InitController");
     const std::string folder = gsm.path().toStdString();
     Calls viaLink;

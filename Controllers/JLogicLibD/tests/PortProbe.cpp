@@ -23,8 +23,8 @@ int main(int argc, char **argv) {
         return 4;
     const int port = std::atoi(argv[2]);
     const int opened = open(port, 9600, 8, 0, 0, 20);
-    const int sent = opened == 0 ? send(port, reinterpret_cast<const uint8_t *>(argv[3]), uint32_t(std::strlen(argv[3])))
-                                 : -1;
+    const int sent =
+        opened == 0 ? send(port, reinterpret_cast<const uint8_t *>(argv[3]), uint32_t(std::strlen(argv[3]))) : -1;
     std::printf("open %d sent %d\n", opened, sent);
     close(port);
     return 0;

@@ -51,9 +51,9 @@ TEST(GsmThread, SessionThroughTheModemRunsTheImage) {
          ++i)
         QThread::msleep(20);
     QProcess modem;
-    modem.start("/usr/bin/python3",
-                {QString::fromStdString(testing_support::sourceDir() + "/Controllers/JLogicMngrD/tests/serial_controller.py"),
-                 QString::fromStdString(b), "4", "--modem", "CONNECT"});
+    modem.start("/usr/bin/python3", {QString::fromStdString(testing_support::sourceDir() +
+                                                            "/Controllers/JLogicMngrD/tests/serial_controller.py"),
+                                     QString::fromStdString(b), "4", "--modem", "CONNECT"});
     ASSERT_TRUE(modem.waitForStarted(3000));
     QThread::msleep(300);
     qputenv("VERAN_COM3", QByteArray::fromStdString(a));
@@ -150,11 +150,12 @@ TEST(GsmLink, HasARuntimeOfItsOwnBesideTheHosts) {
     platform::Module host, link;
     ASSERT_TRUE(host.load("VrLogicLibD.so")) << host.error();
     ASSERT_TRUE(link.load("VrLogicGsmLink.so")) << link.error();
-    auto hostInit = host.function<bool (*)(const uint8_t *, int32_t, uint32_t, uint8_t, void (*)(uint32_t, const char *),
-                                           uint32_t, const uint8_t *, uint16_t)>("InitController");
-    auto linkInit = link.function<bool (*)(const uint8_t *, int32_t, const char *, uint8_t,
-                                           void (*)(uint32_t, const char *), uint32_t, const uint8_t *, uint16_t)>(
-        "InitController");
+    auto hostInit =
+        host.function<bool (*)(const uint8_t *, int32_t, uint32_t, uint8_t, void (*)(uint32_t, const char *), uint32_t,
+                               const uint8_t *, uint16_t)>("InitController");
+    auto linkInit =
+        link.function<bool (*)(const uint8_t *, int32_t, const char *, uint8_t, void (*)(uint32_t, const char *),
+                               uint32_t, const uint8_t *, uint16_t)>("InitController");
     using GetArray = bool (*)(uint16_t, ::TCtrlValue *);
     using Stop = void (*)(uint8_t);
     auto hostGet = host.function<GetArray>("GetGlobArray");

@@ -1,7 +1,7 @@
 #include "Simulator.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
