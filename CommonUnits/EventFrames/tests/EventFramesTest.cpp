@@ -4,6 +4,7 @@
 
 #include "EventsFixture.h"
 #include "Screenshot.h"
+#include "TreeDriver.h"
 #include "TempProject.h"
 
 #include <QApplication>
@@ -15,27 +16,11 @@
 
 namespace {
 
+using testing_support::clickCheckBox;
+using testing_support::pressSpace;
+
 using evf::itemData;
 using evf::TEvtFilterTree;
-
-// A press and release on the item's check box.
-void clickCheckBox(QTreeWidget *tree, QTreeWidgetItem *item) {
-    tree->scrollToItem(item);
-    QRect r = tree->visualItemRect(item);
-    const int indicator = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tree);
-    QPoint at(r.left() + 4 + indicator / 2, r.center().y());
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &e);
-    }
-}
-
-void pressSpace(QTreeWidget *tree, QTreeWidgetItem *item) {
-    tree->setCurrentItem(item);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
-    QApplication::sendEvent(tree, &press);
-}
 
 Qt::CheckState state(QTreeWidgetItem *item) {
     return item->checkState(0);
