@@ -14,4 +14,4 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 echo "JEvents log ($DEMO_PROJECT/logs/JEvents.log):"
-grep -v "^QStandardPaths" "$DEMO_PROJECT/logs/JEvents.log" | sed 's/^\[[a-z]*\] /  /'
+grep -v "^QStandardPaths\|^This plugin" "$DEMO_PROJECT/logs/JEvents.log" | sed 's/^\[[a-z]*\] /  /'
