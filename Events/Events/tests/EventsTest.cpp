@@ -3,6 +3,7 @@
 #include "EventsClient.h"
 
 #include "EventsIpc.h"
+#include "JLoggerDBCall.h"
 #include "Platform/Firebird/Firebird.h"
 #include "Jevstypes.h"
 #include "Platform/Cp1251.h"
@@ -516,6 +517,10 @@ class KillTest {
 TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     const int n = 2000;
     KillTest t;
+    // Made beforehand: the kills are to fall while events are recorded.
+    std::string error;
+    ASSERT_TRUE(evs::createEventsDatabase(t.p.mainFile, "SYSDBA", "", false, error));
+    ASSERT_EQ(error, "");
     ::setenv("VERAN_JEVENTS_REPLAY_PAUSE_MS", "150", 1);
     // Two clients; the server is killed at a random moment while they record.
     t.start("A", n);
