@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Guid.h"
+#include "Platform/InstallSettings.h"
 
 namespace pugi {
 class xml_node;
@@ -109,8 +110,8 @@ struct TDBIBCfg {
     int32_t ServerStationId = 0;
     std::string ServerName;
     std::string FileName;
-    std::string UserName = "sysdba";
-    std::string Password = "plumbtree"; // clear in memory
+    std::string UserName = install::adminUser();
+    std::string Password = install::adminPassword(); // clear in memory
 
     // Station address, ServerName, or "LocalHost".
     std::string ServerAddress(const std::string &projectFolder) const;
@@ -131,8 +132,8 @@ struct TDBArchiveCfg {
     int32_t ServerStationId = 0;
     std::string Server;
     std::string Folder;
-    std::string User = "sysdba";
-    std::string Password = "plumbtree";
+    std::string User = install::adminUser();
+    std::string Password = install::adminPassword();
     bool ReadOnly = true;
     uint8_t Cyclicity = 2;
     int32_t DelayHours = 1;
@@ -224,6 +225,11 @@ class TJDB {
     int32_t StorageDays = 100;
     bool Compressed = true;
     bool NoBreakpoints = false;
+    // Largest size of the logger's buffer file of each copy (main, reserve) while that copy cannot
+    // be reached, in MiB (element BufferLimitMB of the settings file, kinds 0 and 1, written when
+    // it is not the default); at least 1.
+    static constexpr int32_t kDefaultBufferLimitMB = 1024;
+    int32_t BufferLimitMB = kDefaultBufferLimitMB;
     TDBGroupCfg Cfg;
     bool CreateArchives = false;
     TDBArchiveCfg ArchiveCfg;

@@ -49,6 +49,7 @@ constexpr int32_t kSrvNoTarget = -100;     // status 100: no module serves the p
 constexpr int32_t kSrvWrongStation = -107; // status 107: another station and no way to reach it
 constexpr uint8_t kStatusNoTarget = 100;
 constexpr uint8_t kStatusWrongStation = 107;
+constexpr uint8_t kStatusUnknownError = 109; // a refusal that named no state of its own
 constexpr int32_t kNoStationChosen = -666;
 
 constexpr uint32_t kInitRecordVersion = 1;

@@ -1,6 +1,7 @@
 #include "StationServerFiles.h"
 
 #include "ScramblePassword.h"
+#include "XmlText.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
@@ -29,11 +30,6 @@ bool parseInt32(const std::string &text, int32_t &value) {
         ++b;
     auto [p, ec] = std::from_chars(b, e, value);
     return ec == std::errc() && p == e && b != e;
-}
-
-// windows-1251 bytes or UTF-8 bytes -> UTF-8.
-std::string textFromFile(const std::string &bytes) {
-    return platform::isValidUtf8(bytes) ? bytes : platform::fromCp1251(bytes);
 }
 
 void copyField(char *field, size_t size, const std::string &utf8) {
@@ -110,8 +106,11 @@ bool TStationServerFiles::loadConfigList() {
     } catch (const std::exception &) {
         configList.clear();
         legacy = true;
-        if (!loadConfigListCfg())
+        if (!loadConfigListCfg()) {
+            // A short AcqServer.cfg leaves what it read: the file scan starts afresh.
+            configList.clear();
             loadConfigListDevLibCfg();
+        }
     }
     QDir().mkpath(QString::fromStdString(folder_));
     return legacy;
@@ -119,14 +118,12 @@ bool TStationServerFiles::loadConfigList() {
 
 void TStationServerFiles::loadConfigListXml() {
     const std::string path = configListXmlPath();
-    auto bytes = platform::readFile(path);
-    if (!bytes)
+    if (!exists(path))
         throw ServerFilesError("Файл " + path + " не найден");
-    std::string text = textFromFile(*bytes);
     pugi::xml_document doc;
-    pugi::xml_parse_result ok = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!ok)
-        throw ServerFilesError("Файл " + path + ": " + ok.description());
+    std::string error;
+    if (!loadXmlFile(doc, path, error))
+        throw ServerFilesError(error);
     pugi::xml_node root = doc.document_element();
     if (!root)
         throw ServerFilesError("Файл " + path + ": нет корневого элемента");
@@ -232,6 +229,7 @@ void TStationServerFiles::saveConfigList() const {
         n.append_attribute("Active") = c.active ? "True" : "False";
     }
     std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
     doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     QDir().mkpath(QString::fromStdString(folder_));
     std::string error;

@@ -3,8 +3,8 @@
 // (extension processing modules, in load order), WDTCfg.ini (watchdog), with the legacy list
 // AcqServer.cfg and the per-configuration files DevLibCfg<id>. The server reads them at start,
 // the server configurator reads and writes them. Every file is written in windows-1251 (AcqServer.xml
-// without an XML declaration); the readers take windows-1251, and UTF-8 where the bytes are valid
-// UTF-8.
+// with its declaration); the XML reader honours a declared encoding and takes UTF-8 without one
+// when the bytes are valid UTF-8, else windows-1251, as the INI readers do.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

@@ -7,9 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <pugixml.hpp>
-#include <regex>
 
 #include "Platform/Cp1251.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -92,29 +92,6 @@ bool textToTime(const std::string &text, double &value) {
     return false;
 }
 
-// Encoding named by the XML declaration, lower-case; empty when there is none.
-std::string declaredEncoding(const std::string &bytes) {
-    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (bytes.compare(start, 5, "<?xml") != 0)
-        return {};
-    size_t end = bytes.find("?>", start);
-    if (end == std::string::npos)
-        return {};
-    static const std::regex re("encoding\\s*=\\s*[\"']([^\"']*)[\"']");
-    std::smatch m;
-    std::string decl = bytes.substr(start, end - start);
-    if (!std::regex_search(decl, m, re))
-        return {};
-    std::string e = m[1].str();
-    for (char &c : e)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
-bool isCp1251Name(const std::string &e) {
-    return e == "windows-1251" || e == "cp1251" || e == "cp-1251" || e == "win-1251" || e == "x-cp1251";
-}
-
 } // namespace
 
 struct TVTDXML::Impl {
@@ -164,12 +141,12 @@ void TVTDXML::parseBytes(std::string bytes, bool inMemoryText) {
     if (utf16) {
         encoding = pugi::encoding_auto;
     } else {
-        const std::string declared = declaredEncoding(bytes);
+        const std::string declared = xmlDeclaredEncoding(bytes);
         const bool validUtf8 = platform::isValidUtf8(bytes);
         // Files and streams follow their declaration; a text handed over in memory that already is
         // UTF-8 is taken as it is. Without a declaration, bytes that are no UTF-8 are windows-1251.
         bool fromCp1251 = false;
-        if (isCp1251Name(declared))
+        if (isCp1251EncodingName(declared))
             fromCp1251 = !(inMemoryText && validUtf8);
         else if (declared.empty() || declared == "utf-8" || declared == "utf8")
             fromCp1251 = !validUtf8;

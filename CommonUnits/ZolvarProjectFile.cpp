@@ -1,5 +1,7 @@
 #include "ZolvarProjectFile.h"
 
+#include "Projectwork.h"
+
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -43,6 +46,23 @@ std::string GetDefaultProjectFile() {
         if (!v.isValid() || !v.canConvert<QString>())
             return {};
         return v.toString().toStdString();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string ProcessProjectFile() {
+    try {
+        if (!CurrentProjectFile.empty())
+            return CurrentProjectFile;
+        std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+        std::string program, first;
+        std::getline(cmdline, program, '\0');
+        std::getline(cmdline, first, '\0');
+        if (!first.empty() && CheckProjectFile(first) == 0)
+            return QFileInfo(QString::fromStdString(first)).absoluteFilePath().toStdString();
+        const std::string def = GetDefaultProjectFile();
+        return CheckProjectFile(def) == 0 ? def : std::string();
     } catch (...) {
         return {};
     }

@@ -20,6 +20,11 @@ inline constexpr const char *kOldProjectFileMarker = "ZOLVAR project file";
 std::string GetDefaultProjectFile();
 bool SetDefaultProjectFile(const std::string &fileName);
 
+// The project this process works on, without asking anybody: the project a program has chosen
+// (CurrentProjectFile), else its first command-line argument when that is a project file, else
+// the default project when it is one; empty when there is none.
+std::string ProcessProjectFile();
+
 // 0 a project file; -1 cannot be opened; -2 the first line is missing or is neither marker;
 // -4 an unexpected failure; -5 an empty file name.
 int32_t CheckProjectFile(const std::string &fileName);

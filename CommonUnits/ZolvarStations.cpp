@@ -274,3 +274,16 @@ std::vector<TClientStation> ReadClientStations(const std::string &projectFolder)
     }
     return result;
 }
+
+TLocalProxy ReadLocalProxy(const std::string &projectFolder) {
+    TLocalProxy p;
+    platform::IniFile ini(StationsIniPath(projectFolder));
+    if (!ini.load() || ini.readBool(kMain, "IgnoreLocalSettings", false))
+        return p;
+    p.Address = noneToEmpty(ini.readString(kMain, "MyIP_proxy"));
+    if (p.Address.empty())
+        return p;
+    const int id = readInt(ini, kMain, "MyAdditionID", -1);
+    p.AdditionID = id >= 1 && id <= kMaxStations ? id : -1;
+    return p;
+}

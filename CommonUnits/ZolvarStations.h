@@ -111,3 +111,12 @@ struct TClientStation {
     int TimeOut = kDefaultStationTimeOut;
 };
 std::vector<TClientStation> ReadClientStations(const std::string &projectFolder);
+
+// What a running server takes of [Main] about the proxy through which it is reached (plain keys):
+// the proxy server's address (MyIP_proxy) and the number by which that proxy addresses this
+// server (MyAdditionID, 1..255; -1 none). Empty and -1 when local settings are ignored.
+struct TLocalProxy {
+    std::string Address;
+    int AdditionID = -1;
+};
+TLocalProxy ReadLocalProxy(const std::string &projectFolder);

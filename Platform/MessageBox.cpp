@@ -5,24 +5,99 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
+namespace {
+
+struct Answers {
+    std::mutex mutex;
+    std::deque<MessageAnswer> queued;
+    int asked = 0;
+};
+
+Answers &answers() {
+    static Answers a;
+    return a;
+}
+
+const std::vector<MessageAnswer> &buttonsOf(MessageButtons set) {
+    using A = MessageAnswer;
+    static const std::vector<MessageAnswer> ok{A::Ok}, okCancel{A::Ok, A::Cancel}, yesNo{A::Yes, A::No},
+        yesNoCancel{A::Yes, A::No, A::Cancel}, abortRetryIgnore{A::Abort, A::Retry, A::Ignore},
+        retryCancel{A::Retry, A::Cancel};
+    switch (set) {
+    case MessageButtons::Ok: return ok;
+    case MessageButtons::OkCancel: return okCancel;
+    case MessageButtons::YesNo: return yesNo;
+    case MessageButtons::YesNoCancel: return yesNoCancel;
+    case MessageButtons::AbortRetryIgnore: return abortRetryIgnore;
+    case MessageButtons::RetryCancel: return retryCancel;
+    }
+    return ok;
+}
+
+bool inSet(MessageButtons set, MessageAnswer a) {
+    for (MessageAnswer b : buttonsOf(set))
+        if (b == a)
+            return true;
+    return false;
+}
+
+QMessageBox::StandardButton standardOf(MessageAnswer a) {
+    switch (a) {
+    case MessageAnswer::Ok: return QMessageBox::Ok;
+    case MessageAnswer::Cancel: return QMessageBox::Cancel;
+    case MessageAnswer::Yes: return QMessageBox::Yes;
+    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Abort: return QMessageBox::Abort;
+    case MessageAnswer::Retry: return QMessageBox::Retry;
+    case MessageAnswer::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+// Esc and the close button.
+MessageAnswer escapeOf(MessageButtons set) {
+    for (MessageAnswer a : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Abort})
+        if (inSet(set, a))
+            return a;
+    return buttonsOf(set).front();
+}
+
+} // namespace
+
 bool guiAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
-int showMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
-                   QWidget *parent) {
-    std::string line = caption.toStdString() + ": " + text.toStdString();
-    if (!guiAvailable() || qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES")) {
+MessageAnswer askMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
+                            QWidget *parent, MessageAnswer defaultButton) {
+    if (!inSet(buttons, defaultButton))
+        defaultButton = buttonsOf(buttons).front();
+    std::optional<MessageAnswer> scripted;
+    {
+        Answers &a = answers();
+        std::lock_guard lock(a.mutex);
+        ++a.asked;
+        if (!a.queued.empty()) {
+            scripted = a.queued.front();
+            a.queued.pop_front();
+        }
+    }
+    const std::string line = caption.toStdString() + ": " + text.toStdString();
+    if (scripted || !guiAvailable() || qEnvironmentVariableIsSet("VERAN_NO_MESSAGE_BOXES")) {
         if (icon == MessageIcon::Error)
             log::error(line);
         else if (icon == MessageIcon::Warning)
             log::warning(line);
         else
             log::info(line);
-        return 1;
+        return scripted ? *scripted : defaultButton;
     }
-    int result = 1;
+    MessageAnswer result = defaultButton;
     runOnMainThread([&] {
         QMessageBox box(parent);
         box.setWindowTitle(caption);
@@ -33,15 +108,44 @@ int showMessageBox(const QString &caption, const QString &text, MessageIcon icon
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
         }
-        switch (buttons) {
-        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        }
-        int r = box.exec();
-        result = (r == QMessageBox::Ok || r == QMessageBox::Yes) ? 1 : 0;
+        QMessageBox::StandardButtons set;
+        for (MessageAnswer a : buttonsOf(buttons))
+            set |= standardOf(a);
+        box.setStandardButtons(set);
+        box.setDefaultButton(standardOf(defaultButton));
+        box.setEscapeButton(standardOf(escapeOf(buttons)));
+        const int r = box.exec();
+        result = escapeOf(buttons);
+        for (MessageAnswer a : buttonsOf(buttons))
+            if (r == standardOf(a))
+                result = a;
     });
     return result;
+}
+
+int showMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,
+                   QWidget *parent) {
+    const MessageAnswer a = askMessageBox(caption, text, icon, buttons, parent);
+    return a == MessageAnswer::Ok || a == MessageAnswer::Yes || a == MessageAnswer::Retry ? 1 : 0;
+}
+
+void queueMessageAnswer(MessageAnswer answer) {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    a.queued.push_back(answer);
+}
+
+void clearMessageAnswers() {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    a.queued.clear();
+    a.asked = 0;
+}
+
+int messageBoxesAsked() {
+    Answers &a = answers();
+    std::lock_guard lock(a.mutex);
+    return a.asked;
 }
 
 } // namespace platform

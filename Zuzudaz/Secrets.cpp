@@ -52,6 +52,21 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     return crypto_pwhash_str_verify(buf, password.data(), password.size()) == 0;
 }
 
+std::string newToken() {
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string token = BytesToHex(bytes, sizeof bytes);
+    sodium_memzero(bytes, sizeof bytes);
+    return token;
+}
+
+std::string tokenHash(std::string_view token) {
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(token.data()), token.size(), nullptr,
+                       0);
+    return BytesToHex(hash, sizeof hash);
+}
+
 bool equalSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -17,6 +17,9 @@ int32_t HexToBytes(std::string_view text, void *buffer);
 std::string hashPassword(std::string_view password);
 // True when the password matches the stored form (constant time in the hash).
 bool verifyPassword(std::string_view password, std::string_view stored);
+// A random token of 32 bytes as 64 hexadecimal digits, and the hash under which it is stored.
+std::string newToken();
+std::string tokenHash(std::string_view token);
 // Constant-time equality of two texts.
 bool equalSecret(std::string_view a, std::string_view b);
 

@@ -6,6 +6,7 @@
 #include "UserListIni.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MainThread.h"
 #include "Platform/MessageBox.h"
@@ -122,6 +123,10 @@ bool Session::connectDb(QString *error) {
         return false;
     }
     fb::ConnectParams params = connectParams(projectFile_, config);
+    if (params.password.empty() && !install::available()) {
+        *error = QString::fromStdString(install::missingText());
+        return false;
+    }
     int attempts = dbConnectsCount();
     for (int i = 0; i < attempts; ++i) {
         if (i > 0)
@@ -181,10 +186,11 @@ void Session::chooseUserAtStart() {
             return;
         }
     }
-    // 2. The project's default user from the settings store.
+    // 2. The project's default user from the settings store, by his token (never by a password
+    // form: whoever reads the users table must not become anybody).
     if (auto def = readDefaultUser(projectFile_)) {
-        auto u = db_.findUser(def->name);
-        if (u && equalSecret(def->storedForm, u->passwordHash)) {
+        auto u = db_.userOfToken(def->token);
+        if (u && upperName(u->name) == upperName(def->name)) {
             db_.noteLogin(u->userName);
             setBase(u->name, true);
             return;
@@ -426,12 +432,20 @@ int32_t Session::setup(TZWindow window) {
 }
 
 void Session::setDefaultUser(const std::string &name, bool enabled) {
+    // The token of the entry there was goes with it.
+    if (auto old = readDefaultUser(projectFile_)) {
+        try {
+            db_.revokeToken(old->token);
+        } catch (const std::exception &e) {
+            platform::log::warning("Zuzudaz: the default user's token not revoked: " + errorText(e));
+        }
+    }
     if (!enabled) {
         clearDefaultUser(projectFile_);
         return;
     }
     if (auto u = db_.findUser(name))
-        writeDefaultUser(projectFile_, u->name, u->passwordHash);
+        writeDefaultUser(projectFile_, u->name, db_.issueToken(u->userName));
 }
 
 bool Session::isDefaultUser(const std::string &name) {
@@ -457,9 +471,9 @@ bool Session::changePassword(const std::string &name, const std::string &oldPass
         }
     }
     bool wasDefault = isDefaultUser(name);
-    db_.setPassword(name, newPassword);
-    if (wasDefault)
-        setDefaultUser(name, true); // the entry follows the new password
+    db_.setPassword(name, newPassword); // revokes his tokens
+    if (wasDefault && !asAdministrator)
+        setDefaultUser(name, true); // he changed it himself here: this entry gets a new token
     return true;
 }
 

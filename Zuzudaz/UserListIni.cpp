@@ -6,6 +6,7 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/Settings.h"
 
@@ -117,7 +118,7 @@ fb::ConnectParams connectParams(const std::string &projectFile, const UserListCo
         file = projectFolderOf(projectFile) + file;
     std::string server =
         config.serverIsStation ? stationServer(projectFile, config.serverStationId) : config.serverName;
-    p.database = server.empty() ? file : server + ":" + file;
+    p.database = fb::connectionString(server, file, false);
     p.user = config.userName.empty() ? defaultDbUser() : platform::toCp1251(config.userName);
     p.password = config.password.empty() ? defaultDbPassword() : platform::toCp1251(config.password);
     return p;
@@ -149,12 +150,12 @@ void addToCacheList(const std::string &projectFile, const std::string &name) {
 }
 
 std::string defaultDbUser() {
-    return platform::qToCp1251(platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBUser", "SYSDBA"));
+    return platform::qToCp1251(platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBUser", QString::fromStdString(install::usersDbUser())));
 }
 
 std::string defaultDbPassword() {
     return platform::qToCp1251(
-        platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBPassword", "masterkey"));
+        platform::RegistryKey("Software\\VERAN\\Zuzudaz").readString("DefaultDBPassword", QString::fromStdString(install::usersDbPassword())));
 }
 
 namespace {
@@ -170,16 +171,16 @@ std::optional<DefaultUser> readDefaultUser(const std::string &projectFile) {
     DefaultUser u;
     u.name = key.readString("UserName_" + code).toStdString();
     std::string form = key.readString("Password_" + code).toStdString();
-    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.storedForm))
+    if (u.name.empty() || form.empty() || !fromSettingsForm(form, &u.token))
         return std::nullopt;
     return u;
 }
 
-bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm) {
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &token) {
     platform::RegistryKey key(kSettingsKey);
     QString code = codeOf(projectFile);
     key.writeString("UserName_" + code, QString::fromStdString(name));
-    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(storedForm)));
+    key.writeString("Password_" + code, QString::fromStdString(toSettingsForm(token)));
     key.sync();
     return QFile::setPermissions(platform::RegistryKey::settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
 }

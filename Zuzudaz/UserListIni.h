@@ -37,20 +37,21 @@ void addToCacheList(const std::string &projectFile, const std::string &name);
 void writeCacheList(const std::string &projectFile, const std::vector<std::string> &names);
 
 // Database login used when UserList.ini gives none: settings "DefaultDBUser" / "DefaultDBPassword"
-// of "Software\VERAN\Zuzudaz" (defaults "SYSDBA" / "masterkey").
+// of "Software\VERAN\Zuzudaz" (defaults: UsersDbUser / UsersDbPassword of the installation file).
 std::string defaultDbUser();
 std::string defaultDbPassword();
 
 // The project's default user in the settings store: "UserName_<code>" (the name) and
-// "Password_<code>" (the settings form of his stored password form) of "Software\VERAN\Zuzudaz",
-// <code> being the project's registry code. The entry stops working when his password changes.
+// "Password_<code>" (the settings form of his automatic-login token) of "Software\VERAN\Zuzudaz",
+// <code> being the project's registry code. The entry stops working when his token is revoked
+// (his password or the default user changes).
 struct DefaultUser {
     std::string name;
-    std::string storedForm;
+    std::string token;
 };
 std::optional<DefaultUser> readDefaultUser(const std::string &projectFile);
 // Writes the entry; the settings file is then readable by its owner only.
-bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &storedForm);
+bool writeDefaultUser(const std::string &projectFile, const std::string &name, const std::string &token);
 void clearDefaultUser(const std::string &projectFile);
 // Password of the public user (setting "PublicPassword", default empty).
 std::string publicPassword();

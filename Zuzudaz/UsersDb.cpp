@@ -55,6 +55,11 @@ std::string upperName(const std::string &utf8) {
 }
 
 namespace {
+constexpr const char *kAutoLoginTable =
+    "CREATE TABLE AUTOLOGIN (TOKENHASH VARCHAR(64) NOT NULL, USERNAME VARCHAR(80) NOT NULL, CREATED TIMESTAMP, "
+    "CONSTRAINT PK_AUTOLOGIN PRIMARY KEY (TOKENHASH), CONSTRAINT FK_AUTOLOGIN_USER FOREIGN KEY (USERNAME) "
+    "REFERENCES USERLIST (USERNAME) ON DELETE CASCADE ON UPDATE CASCADE)";
+
 // Texts of the users database cross as windows-1251.
 fb::ConnectParams withCharset(fb::ConnectParams p) {
     p.charset = "WIN1251";
@@ -84,6 +89,15 @@ void UsersDb::create(const fb::ConnectParams &params, const std::string &publicP
 void UsersDb::open(const fb::ConnectParams &params) {
     std::lock_guard lock(mutex_);
     connection_.attach(withCharset(params));
+    // Databases made before automatic login by token get its table.
+    try {
+        if (fb::asInt(connection_.query("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AUTOLOGIN'")
+                          .at(0)
+                          .at(0)) == 0)
+            connection_.execImmediate(kAutoLoginTable);
+    } catch (const fb::Error &e) {
+        platform::log::warning(std::string("Zuzudaz: no table for automatic login: ") + errorText(e));
+    }
 }
 
 void UsersDb::close() {
@@ -255,6 +269,47 @@ void UsersDb::setPassword(const std::string &name, const std::string &password) 
     inTransaction(connection_, [&](fb::Transaction &tr) {
         tr.execute("UPDATE USERLIST SET USERPASSW = ?, LASTPWDCHANGETIME = 'NOW' WHERE USERNAME = ?",
                    {fb::Value(hash), txt(upperName(name))});
+        tr.execute("DELETE FROM AUTOLOGIN WHERE USERNAME = ?", {txt(upperName(name))});
+    });
+}
+
+std::string UsersDb::issueToken(const std::string &userName) {
+    std::string token = newToken();
+    std::lock_guard lock(mutex_);
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        tr.execute("INSERT INTO AUTOLOGIN (TOKENHASH, USERNAME, CREATED) VALUES (?, ?, 'NOW')",
+                   {tokenHash(token), txt(upperName(userName))});
+    });
+    return token;
+}
+
+std::optional<UserRecord> UsersDb::userOfToken(const std::string &token) {
+    if (token.empty())
+        return std::nullopt;
+    std::string name;
+    {
+        std::lock_guard lock(mutex_);
+        auto rows = inTransaction(connection_, [&](fb::Transaction &tr) {
+            return tr.query("SELECT USERNAME FROM AUTOLOGIN WHERE TOKENHASH = ?", {tokenHash(token)});
+        });
+        if (rows.empty())
+            return std::nullopt;
+        name = utf(rows[0][0]);
+    }
+    return findUser(name);
+}
+
+void UsersDb::revokeToken(const std::string &token) {
+    std::lock_guard lock(mutex_);
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        tr.execute("DELETE FROM AUTOLOGIN WHERE TOKENHASH = ?", {tokenHash(token)});
+    });
+}
+
+void UsersDb::revokeTokens(const std::string &userName) {
+    std::lock_guard lock(mutex_);
+    inTransaction(connection_, [&](fb::Transaction &tr) {
+        tr.execute("DELETE FROM AUTOLOGIN WHERE USERNAME = ?", {txt(upperName(userName))});
     });
 }
 

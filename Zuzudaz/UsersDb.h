@@ -81,8 +81,16 @@ class UsersDb {
     bool addUser(const std::string &name, const std::string &fullName, const std::string &group, int flags,
                  const std::string &password);
     void updateUser(const std::string &name, const std::string &fullName, const std::string &group, int flags);
+    // Sets the password; every automatic-login token of the user is revoked with it.
     void setPassword(const std::string &name, const std::string &password);
     void deleteUser(const std::string &name);
+
+    // Automatic login of the default user: a new random token of the user (only its hash is
+    // stored), the user a token belongs to, and revocation of one token or of all of a user.
+    std::string issueToken(const std::string &userName);
+    std::optional<UserRecord> userOfToken(const std::string &token);
+    void revokeToken(const std::string &token);
+    void revokeTokens(const std::string &userName);
 
     // Groups.
     std::vector<std::string> groups();

@@ -87,6 +87,18 @@ CREATE TABLE ALLOWSGRP (
     ON DELETE CASCADE ON UPDATE CASCADE
 );
 
+/* Automatic login of a project's default user: a random token made at login is kept by the
+   workstation's settings store; here only its hash. Changing the password or the default user
+   deletes it. */
+CREATE TABLE AUTOLOGIN (
+  TOKENHASH    VARCHAR(64) NOT NULL,
+  USERNAME     VARCHAR(80) NOT NULL,
+  CREATED      TIMESTAMP,
+  CONSTRAINT PK_AUTOLOGIN PRIMARY KEY (TOKENHASH),
+  CONSTRAINT FK_AUTOLOGIN_USER FOREIGN KEY (USERNAME) REFERENCES USERLIST (USERNAME)
+    ON DELETE CASCADE ON UPDATE CASCADE
+);
+
 /* The public user: no password until the tools set the configured one, no rights but explicit rows. */
 INSERT INTO USERLIST (USERNAME, USERPASSW, NAME, GRPNAME, FULLNAME, FLAGS, ALLOWTIME, PWDKEEPPERIOD,
                       REGISTERTIME, LASTENTERTIME, LASTPWDCHANGETIME, FLAGS_, STATIONS, DROPTIMEOUT)

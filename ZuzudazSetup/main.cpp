@@ -15,6 +15,7 @@
 
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
@@ -145,6 +146,8 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
         cfg.dbFileName = op.args[0];
         cfg.userName = platform::fromCp1251(defaultDbUser());
         cfg.password = platform::fromCp1251(defaultDbPassword());
+        if (cfg.password.empty() && !install::available())
+            return fail(install::missingText());
         fb::ConnectParams params = connectParams(projectFile, cfg);
         if (QFileInfo::exists(QString::fromStdString(params.database)))
             return fail("база данных уже есть: " + params.database);
@@ -162,7 +165,10 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
         std::string err;
         if (!readUserList(projectFile, &cfg, &err))
             return fail(err);
-        db.open(connectParams(projectFile, cfg));
+        fb::ConnectParams params = connectParams(projectFile, cfg);
+        if (params.password.empty() && !install::available())
+            return fail(install::missingText());
+        db.open(params);
     }
 
     // Changes need an administrator, unless the database has none yet.

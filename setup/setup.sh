@@ -67,3 +67,4 @@ build_all() {
 install_packages
 make_runtime_folder
 configure_build
+bash "$REPO/setup/make-installation-ini.sh" "$BUILD_DIR/bin"

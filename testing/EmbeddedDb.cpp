@@ -41,4 +41,26 @@ std::string runIsql(const std::string &database, std::string_view script) {
     return p.readAll().toStdString();
 }
 
+namespace {
+std::string gfix(const QStringList &args) {
+    platform::ensureFirebirdEnvironment();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("gfix", args);
+    if (!p.waitForFinished(60000))
+        return "gfix did not finish";
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return {};
+    return p.readAll().toStdString() + " (exit " + std::to_string(p.exitCode()) + ")";
+}
+} // namespace
+
+std::string shutDownDatabase(const std::string &database) {
+    return gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", QString::fromStdString(database)});
+}
+
+std::string bringDatabaseOnline(const std::string &database) {
+    return gfix({"-online", "normal", "-user", "SYSDBA", QString::fromStdString(database)});
+}
+
 } // namespace testing_support

@@ -25,4 +25,10 @@ private:
 // Runs isql-fb on a database with a script; returns stdout+stderr.
 std::string runIsql(const std::string &database, std::string_view script);
 
+// gfix -shut full -force 0 / gfix -online normal on a database file: every attachment of every
+// process is cut, and the file refuses new ones until it is online again. Empty on success, else
+// gfix's output.
+std::string shutDownDatabase(const std::string &database);
+std::string bringDatabaseOnline(const std::string &database);
+
 } // namespace testing_support

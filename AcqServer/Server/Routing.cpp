@@ -1,7 +1,7 @@
 #include "Routing.h"
 
 #include "Platform/Cp1251.h"
-#include "Plugin.h"
+#include "CommonUnits/Plugin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +126,10 @@ void Router::setLocalStation(int station) {
     localStation_.store(station, std::memory_order_relaxed);
 }
 
+void Router::setAdditionalStation(int station) {
+    additionalStation_.store(station > 0 && station < 256 ? station : -1, std::memory_order_relaxed);
+}
+
 void Router::setControllerModule(PLUGIN *module) {
     std::lock_guard lock(changeMutex_);
     controller_.store(module, std::memory_order_seq_cst);
@@ -151,19 +155,44 @@ RouteTarget Router::route(const TPasspHead &head) const {
 
 Router::Route Router::resolve(const TPasspHead &head) const {
     const int station = localStation_.load(std::memory_order_relaxed);
-    const bool local = head.StationID == 0 || (station > 0 && head.StationID == station);
+    const int additional = additionalStation_.load(std::memory_order_relaxed);
+    const bool byProxyNumber = additional > 0 && head.StationID == additional && additional != station;
+    const bool local = head.StationID == 0 || (station > 0 && head.StationID == station) || byProxyNumber;
     ProxyHook *proxy = proxy_.load(std::memory_order_acquire);
     if (proxy && proxy->reserveActive())
         return {RouteTarget::Proxy, nullptr, proxy};
     if (!local)
         return {proxy ? RouteTarget::Proxy : RouteTarget::WrongStation, nullptr, proxy};
+    const int renumber = byProxyNumber ? (station > 0 ? station : 0) : -1;
     if (isControllerPassport(head.PasspType)) {
         PLUGIN *m = controller_.load(std::memory_order_acquire);
-        return {m ? RouteTarget::Controller : RouteTarget::NoTarget, m, nullptr};
+        return {m ? RouteTarget::Controller : RouteTarget::NoTarget, m, nullptr, renumber};
     }
     PLUGIN *m = passports_.load(std::memory_order_acquire);
-    return {m ? RouteTarget::Passports : RouteTarget::NoTarget, m, nullptr};
+    return {m ? RouteTarget::Passports : RouteTarget::NoTarget, m, nullptr, renumber};
 }
+
+namespace {
+// The head under the number the module knows, for the time of one call.
+class Renumbered {
+  public:
+    Renumbered(TPasspState *state, int station) : state_(state), old_(state->Head.StationID), on_(station >= 0) {
+        if (on_)
+            state_->Head.StationID = static_cast<uint8_t>(station);
+    }
+    ~Renumbered() {
+        if (on_)
+            state_->Head.StationID = old_;
+    }
+    Renumbered(const Renumbered &) = delete;
+    Renumbered &operator=(const Renumbered &) = delete;
+
+  private:
+    TPasspState *state_;
+    uint8_t old_;
+    bool on_;
+};
+} // namespace
 
 // Reads and writes take the same route; only the entry point at its end differs.
 int32_t Router::dispatch(TPasspState *state, bool writing) {
@@ -190,6 +219,7 @@ int32_t Router::dispatch(TPasspState *state, bool writing) {
         setOutcome(state, kStatusNoTarget);
         return kSrvNoTarget;
     }
+    Renumbered renumbered(state, r.renumber);
     return platform::guardedCall(writing ? "WRITEPASSPORT" : "READPASSPORT", m->name().c_str(), int32_t(-666),
                                  [&] { return entry(state); });
 }
@@ -220,6 +250,7 @@ char *Router::readString(TPasspState *state) {
         setOutcome(state, kStatusNoTarget);
         return nullptr;
     }
+    Renumbered renumbered(state, r.renumber);
     return platform::guardedCall("READPASSPORTSTRING", m->name().c_str(), static_cast<char *>(nullptr),
                                  [&]() -> char * {
                                      char *text = m->READPASSPORTSTRING(state);
@@ -241,10 +272,13 @@ void Router::freeString(char *text) {
 const char *Router::serverStatusText(uint8_t status) {
     static const std::string noTarget = platform::toCp1251("Контроллер с запрашиваемым адресом не найден");
     static const std::string wrongStation = platform::toCp1251("Параметр запрашивается не у своей станции");
+    static const std::string unknownError = platform::toCp1251("Неизвестная ошибка");
     if (status == kStatusNoTarget)
         return noTarget.c_str();
     if (status == kStatusWrongStation)
         return wrongStation.c_str();
+    if (status == kStatusUnknownError)
+        return unknownError.c_str();
     return nullptr;
 }
 
@@ -264,6 +298,8 @@ const char *Router::errorText(const TPasspState *state) {
                                       [&] { return r.proxy->errorText(*state); });
     } else if (PLUGIN *m = r.module; m && m->GETPASSPORTERROR) {
         TPasspState copy = *state;
+        if (r.renumber >= 0)
+            copy.Head.StationID = static_cast<uint8_t>(r.renumber);
         found = platform::guardedCall("GETPASSPORTERROR", m->name().c_str(), static_cast<const char *>(nullptr),
                                       [&] { return m->GETPASSPORTERROR(&copy); });
     }

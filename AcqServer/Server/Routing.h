@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-namespace acqserver {
-
 class PLUGIN;
+
+namespace acqserver {
 
 // Reaches the passports of other stations (a proxy group of the client library).
 class ProxyHook {
@@ -38,6 +38,11 @@ class Router {
   public:
     void setLocalStation(int station);
     int localStation() const { return localStation_.load(std::memory_order_relaxed); }
+    // A second number of this server's own passports: the one by which the proxy that reaches
+    // this server addresses it (the station list's MyAdditionID); -1 none. The modules see such
+    // passports under the local station's number.
+    void setAdditionalStation(int station);
+    int additionalStation() const { return additionalStation_.load(std::memory_order_relaxed); }
     // Slot 0 and slot 1 modules and the proxy (null when none). Set on the main thread; each waits
     // for the routed calls in flight, so that the previous one may be released once it returns.
     void setControllerModule(PLUGIN *module);
@@ -62,6 +67,7 @@ class Router {
         RouteTarget target;
         PLUGIN *module;    // Controller, Passports
         ProxyHook *proxy;  // Proxy
+        int renumber = -1; // Controller, Passports: the station number the module sees, or -1
     };
     // Called inside a ReadGuard (Routing.cpp): the pointers stay valid until it ends.
     Route resolve(const TPasspHead &head) const;
@@ -70,6 +76,7 @@ class Router {
 
     std::mutex changeMutex_; // one change at a time
     std::atomic<int> localStation_{0};
+    std::atomic<int> additionalStation_{-1};
     std::atomic<PLUGIN *> controller_{nullptr};
     std::atomic<PLUGIN *> passports_{nullptr};
     std::atomic<ProxyHook *> proxy_{nullptr};

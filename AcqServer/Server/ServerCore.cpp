@@ -3,6 +3,8 @@
 #include "ServerLog.h"
 
 #include "CommonUnits/StationServerFiles.h"
+#include "CommonUnits/Stationid.h"
+#include "CommonUnits/ZolvarStations.h"
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
 
@@ -110,6 +112,10 @@ void ServerCore::setProject(const std::string &projectFile, int localStation) {
     projectFile_ = projectFile;
     station_ = localStation;
     router_.setLocalStation(localStation);
+    // The local server of the station list may be reached through a proxy that knows it by a
+    // number of its own.
+    router_.setAdditionalStation(localStation <= 0 ? ReadLocalProxy(ProjectFolderOf(projectFile)).AdditionID : -1);
+    proxy_.setLocalStation(localStation);
     fillRecord();
 }
 

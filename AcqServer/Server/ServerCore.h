@@ -3,7 +3,7 @@
 // server's callbacks, start and stop in slot order, the routing and the change broadcaster.
 #include "Broadcaster.h"
 #include "EventsLogWriter.h"
-#include "Plugin.h"
+#include "CommonUnits/Plugin.h"
 #include "Routing.h"
 
 #include "ClientProxy.h"

@@ -72,6 +72,9 @@ struct Module {
     std::mutex valuesMutex;
     std::atomic<bool> initialised{false};
     std::atomic<bool> started{false};
+    // Every change is reported with this number, whatever station a writer addressed, so that
+    // the modules that match stations (the alarm module) see one number per passport.
+    uint8_t localStation = 0;
 
     std::thread generator;
     std::mutex wakeMutex;
@@ -242,7 +245,7 @@ void runGenerator() {
                 if (v == now.value && now.time != 0)
                     continue;
                 setValue(e, v, ft);
-                changed.push_back(stateOf(e, 0));
+                changed.push_back(stateOf(e, m.localStation));
             }
         }
         for (const TPasspState &s : changed)
@@ -310,6 +313,7 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
             return -1;
         const std::string project = m.record.ProjectFile;
         const int station = initRecordHas(&m.record, StationID) && m.record.StationID > 0 ? m.record.StationID : 0;
+        m.localStation = static_cast<uint8_t>(station);
         const std::string file = TagCatalogue::fileName(TStationServerFiles::stationFolder(project, station));
         TagCatalogue catalogue;
         m.entries.clear();
@@ -490,7 +494,7 @@ int32_t WRITEPASSPORT(TPasspState *s) {
             }
             setValue(*e, v, platform::fileTimeNowUtc());
             fillState(*e, *s);
-            changed = stateOf(*e, s->Head.StationID);
+            changed = stateOf(*e, m.localStation);
         }
         reportChange(changed);
         return 0;
@@ -524,7 +528,7 @@ int32_t WRITEPASSPORTSTRING(TPasspState *s, const char *text) {
             }
             setText(*e, platform::fromCp1251(text), platform::fileTimeNowUtc());
             fillState(*e, *s);
-            changed = stateOf(*e, s->Head.StationID);
+            changed = stateOf(*e, m.localStation);
         }
         reportChange(changed);
         return 0;

@@ -245,9 +245,13 @@ TEST(ServerProgram, UnitFilePassesTheServiceManagersCheck) {
     QString text = QString::fromUtf8(unit.readAll());
     EXPECT_TRUE(text.contains("User=veran"));
     EXPECT_TRUE(text.contains("DBConnectsCount=30 /service"));
-    // Checked with the program of this build in place of the installed one.
-    text.replace("/opt/veran/bin/AcqServer", QString::fromStdString(testing_support::binDir() + "/AcqServer"));
+    // Checked with the program of this build in place of the installed one, reached through a
+    // folder with a blank in its name: every path of the unit must stay one argument.
     testing_support::TempFolder dir;
+    const QString program = QString::fromStdString(dir.file("program folder/AcqServer"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).absolutePath()));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(testing_support::binDir() + "/AcqServer"), program));
+    text.replace("/opt/veran/bin/AcqServer", program);
     QFile copy(QString::fromStdString(dir.file("VeranAcqServer.service")));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(text.toUtf8());

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -203,6 +204,56 @@ TEST_F(TagCalcTest, ModuleWindowListsThePassportsAndClosesWithTheModule) {
     QPointer<QWidget> alive(window);
     core.shutdown();
     EXPECT_TRUE(alive.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// On station 3 every change is reported as station 3: a write addressed to station 0, one
+// addressed to station 3 and a generated value alike, so that modules matching the station
+// exactly (the alarm module) see each of them.
+TEST(TagCalcStationTest, EveryChangeCarriesTheLocalStationNumber) {
+    ServerLog::instance().clear();
+    testing_support::TempProject project;
+    acqtest::ProgramFolder program;
+    acqtest::CallRecord calls;
+    ServerCore core;
+    project.writeText("AcqServer/Station_3/TagCalc.xml", kCatalogue);
+    program.addFile(testing_support::binDir() + "/TagCalc.so", "TagCalc.so");
+    program.add("Full", "Alarms.so");
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 3);
+    core.loadModules();
+    core.startModules();
+
+    for (uint8_t addressed : {uint8_t(0), uint8_t(3)}) {
+        calls.clear();
+        TPasspState w{};
+        w.Head = {addressed, 1, 1, 1};
+        setAnalogValue(w, 40);
+        ASSERT_EQ(core.initRecord().SrvWritePassport(&w), 0) << int(addressed);
+        ASSERT_TRUE(core.broadcaster().waitIdle(5000));
+        const std::vector<std::string> lines = calls.lines();
+        auto seen = [&](const char *line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+        EXPECT_TRUE(seen("Alarms ONPARAMCHANGED 3/1/1")) << "write addressed to station " << int(addressed);
+        EXPECT_FALSE(seen("Alarms ONPARAMCHANGED 0/1/1")) << "write addressed to station " << int(addressed);
+    }
+
+    calls.clear();
+    bool signalled = false, asZero = false;
+    for (int i = 0; i < 100 && !signalled; ++i) {
+        ASSERT_TRUE(core.broadcaster().waitIdle(5000));
+        for (const std::string &l : calls.lines()) {
+            signalled = signalled || l == "Alarms ONPARAMCHANGED 3/1/5";
+            asZero = asZero || l == "Alarms ONPARAMCHANGED 0/1/5";
+        }
+        if (!signalled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(asZero);
+    core.stopModules();
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 // embedded database at once. Needs root (it makes a temporary account and removes it).
 #include "EmbeddedDb.h"
 #include "FreePort.h"
+#include "TempAccount.h"
 #include "TempProject.h"
 
 #include "Platform/RuntimeFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
@@ -17,97 +17,16 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using testing_support::giveToGroup;
+using testing_support::TempAccount;
+
 QString bin(const std::string &name) { return QString::fromStdString(testing_support::binDir() + "/" + name); }
-
-int run(const QStringList &cmd) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(cmd.first(), cmd.mid(1));
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-// A temporary account in group veran (and firebird when that group exists); its processes are
-// ended by id and the account removed with the object.
-class TempAccount {
-  public:
-    TempAccount() : name_("vrntest" + std::to_string(::getpid())) {
-        QStringList cmd{"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--gid", "veran"};
-        if (::getgrnam("firebird"))
-            cmd << "--groups" << "firebird";
-        cmd << QString::fromStdString(name_);
-        if (run(cmd) != 0)
-            return;
-        if (const passwd *pw = ::getpwnam(name_.c_str())) {
-            uid_ = pw->pw_uid;
-            gid_ = pw->pw_gid;
-        }
-    }
-    ~TempAccount() {
-        if (uid_ == 0)
-            return;
-        endProcesses();
-        run({"/usr/sbin/userdel", QString::fromStdString(name_)});
-    }
-    bool made() const { return uid_ != 0; }
-    uid_t uid() const { return uid_; }
-    const std::string &name() const { return name_; }
-
-    // Runs the process as this account (its groups, umask 007).
-    void adopt(QProcess &p) const {
-        const uid_t uid = uid_;
-        const gid_t gid = gid_;
-        const group *fbGroup = ::getgrnam("firebird");
-        const gid_t fb = fbGroup ? fbGroup->gr_gid : gid;
-        p.setChildProcessModifier([uid, gid, fb] {
-            const gid_t groups[] = {gid, fb};
-            if (::setgroups(2, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(126);
-            ::umask(007);
-        });
-    }
-    // Processes of the account still running (started by this test, directly or not).
-    std::vector<pid_t> processes() const {
-        std::vector<pid_t> out;
-        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            struct stat st {};
-            if (number && ::stat(("/proc/" + entry.toStdString()).c_str(), &st) == 0 && st.st_uid == uid_)
-                out.push_back(pid);
-        }
-        return out;
-    }
-
-  private:
-    void endProcesses() const {
-        for (pid_t pid : processes())
-            ::kill(pid, SIGKILL);
-    }
-    std::string name_;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-};
-
-// Gives a folder tree to group veran: folders 2770, files 660.
-void giveToGroup(const std::string &folder, gid_t veran) {
-    ::chown(folder.c_str(), 0, veran);
-    ::chmod(folder.c_str(), 02770);
-    QDirIterator it(QString::fromStdString(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QByteArray p = QFile::encodeName(it.next());
-        ::chown(p.constData(), 0, veran);
-        ::chmod(p.constData(), it.fileInfo().isDir() ? 02770 : 0660);
-    }
-}
 
 const char *kEventsXml = R"(<JEvents>
   <DBs>

@@ -217,16 +217,26 @@ private:
         int32_t r = (initRecordHas(&init_, SrvWritePassport) && init_.SrvWritePassport) ? init_.SrvWritePassport(&s)
                                                                                          : kSrvNoTarget;
         s.Head = it.state.Head;
-        if (r == kSrvNoTarget)
+        uint8_t status = stOk;
+        if (r == kSrvNoTarget) {
+            s.Quality = 0;
             s.State = kStatusNoTarget;
-        else if (r == kSrvWrongStation)
+            status = stWriteRejected;
+        } else if (r == kSrvWrongStation) {
+            s.Quality = 0;
             s.State = kStatusWrongStation;
-        else if (r < 0) {
-            log("запись паспорта отклонена модулем, код " + std::to_string(r));
-            return answerHeader(d, stServerError, 0, out);
+            status = stWriteRejected;
+        } else if (r < 0) {
+            // The module's state tells the client why; a module that left none gets the
+            // generic "unknown error".
+            if (s.State < 5)
+                s.State = kStatusUnknownError;
+            log("запись паспорта отклонена модулем, код " + std::to_string(r) + ", состояние " +
+                std::to_string(s.State));
+            status = stWriteRejected;
         }
         it.state = s;
-        size_t len = answerHeader(d, stOk, 1, out);
+        size_t len = answerHeader(d, status, 1, out);
         std::memcpy(out.data() + len, &it, kItemSize);
         return len + kItemSize;
     }

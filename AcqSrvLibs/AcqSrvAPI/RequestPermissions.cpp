@@ -35,6 +35,10 @@ bool Permissions::load(const std::string &projectFile, int localStation, std::st
     port_ = acqproto::requestPortOr(ini.readInteger("Main", "MyUDP_port", acqproto::kDefaultRequestPort));
     timeoutMs_ = static_cast<int>(ini.readInteger("Main", "TimeOut", 500));
     std::string myAddress = ini.readString("Main", "MyIP_address", "127.0.0.1");
+    proxy_ = {};
+    hasProxy_ = false;
+    if (localStation <= 0 && !ini.readBool("Main", "IgnoreLocalSettings", false))
+        hasProxy_ = resolve(ini.readString("Main", "MyIP_proxy"), proxy_);
 
     for (int n : StationSectionNumbers(ini)) {
         std::string s = StationSection(n);
@@ -74,8 +78,12 @@ const Permissions::Listed *Permissions::listed(in_addr client) const {
     return nullptr;
 }
 
+bool Permissions::viaProxy(in_addr client) const {
+    return hasProxy_ && client.s_addr == proxy_.s_addr;
+}
+
 bool Permissions::mayRead(in_addr client) const {
-    if (client.s_addr == htonl(INADDR_LOOPBACK))
+    if (client.s_addr == htonl(INADDR_LOOPBACK) || viaProxy(client))
         return true;
     if (listed(client))
         return true;
@@ -83,7 +91,7 @@ bool Permissions::mayRead(in_addr client) const {
 }
 
 bool Permissions::mayWrite(in_addr client) const {
-    if (client.s_addr == htonl(INADDR_LOOPBACK))
+    if (client.s_addr == htonl(INADDR_LOOPBACK) || viaProxy(client))
         return true;
     if (const Listed *st = listed(client))
         return st->allowWrite;

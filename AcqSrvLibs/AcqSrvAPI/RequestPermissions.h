@@ -10,10 +10,12 @@ public:
     // Reads <project folder>/Configurator/Stations.ini for the local station (0 = the [Main] server).
     bool load(const std::string &projectFile, int localStation, std::string &error);
 
-    // 127.0.0.1 always; a listed station's server address; otherwise the free-read setting.
+    // 127.0.0.1 and the proxy server through which this server is reached ([Main] MyIP_proxy)
+    // always; a listed station's server address; otherwise the free-read setting.
     bool mayRead(in_addr client) const;
-    // 127.0.0.1 always; a listed station's server address when its AllowWrite is "allow";
-    // otherwise the free-write setting.
+    // 127.0.0.1 and the proxy server always (it forwards the controls its own clients may make);
+    // a listed station's server address when its AllowWrite is "allow"; otherwise the free-write
+    // setting.
     bool mayWrite(in_addr client) const;
 
     uint16_t requestPort() const { return port_; }
@@ -30,6 +32,7 @@ private:
         bool allowWrite = true;
     };
     const Listed *listed(in_addr client) const;
+    bool viaProxy(in_addr client) const;
 
     std::vector<Listed> stations_;
     bool freeRead_ = true;
@@ -37,4 +40,6 @@ private:
     uint16_t port_ = 25923;
     int timeoutMs_ = 500;
     sockaddr_in bind_{};
+    in_addr proxy_{};
+    bool hasProxy_ = false;
 };

@@ -465,7 +465,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Texts of states, asked of the stations' servers in the background and kept per station.
+// Texts of states, asked of the stations' servers and kept per station. The display's calls
+// answer from the cache at once and leave the asking to a background thread, which also
+// refreshes a known text now and then; a write's refusal asks at once, within the station's
+// time-out, when the text is not known yet.
 class ErrorTexts {
 public:
     explicit ErrorTexts(const acqclnt::StationTable &stations) : stations_(stations) {
@@ -480,25 +483,72 @@ public:
         thread_.join();
     }
 
+    // A known text at once; a refresh is queued when it is older than kRefreshMs. An unknown
+    // one is asked in the background and a placeholder is returned meanwhile.
     std::string text(const TPasspState &s) {
         std::lock_guard l(mutex_);
         Entry &e = cache_[textKey(s)];
-        int64_t now = nowMs();
-        if (e.known || now < e.retryAt)
+        const int64_t now = nowMs();
+        if (e.known) {
+            if (now >= e.refreshAt && !e.queued) {
+                e.refreshAt = now + kRefreshMs;
+                e.queued = true;
+                queue_.push_back(s);
+                cv_.notify_all();
+            }
+            return e.text;
+        }
+        if (now < e.retryAt || e.queued)
             return e.text;
         e.text = "AcqSrvClnt: Код состояния параметра " + std::to_string(s.State) + " (описание запрошено у сервера)";
-        e.retryAt = now + 60000;
+        e.retryAt = now + kRetryMs;
+        e.queued = true;
         queue_.push_back(s);
         cv_.notify_all();
         return e.text;
     }
 
+    // The text itself: from the cache when known, else asked of the station's server at once
+    // (one request, waiting up to the station's time-out).
+    std::string textNow(const TPasspState &s) {
+        {
+            std::lock_guard l(mutex_);
+            auto it = cache_.find(textKey(s));
+            if (it != cache_.end() && it->second.known)
+                return it->second.text;
+        }
+        uint16_t port = 0;
+        int fd = openReceiveSocket(port);
+        std::vector<char> buf(kMaxDatagram + 2 + kMaxTextSize + 16);
+        std::string answer;
+        const bool ok = fd >= 0 && ask(fd, s, buf, answer, 1);
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok)
+            return failedText(s);
+        std::lock_guard l(mutex_);
+        Entry &e = cache_[textKey(s)];
+        e.text = answer;
+        e.known = true;
+        e.refreshAt = nowMs() + kRefreshMs;
+        return answer;
+    }
+
 private:
+    static constexpr int64_t kRefreshMs = 3000; // a known text is asked again when used after this
+    static constexpr int64_t kRetryMs = 30000;  // an unanswered query is not repeated before this
+
     struct Entry {
         std::string text;
         bool known = false;
+        bool queued = false;
         int64_t retryAt = 0;
+        int64_t refreshAt = 0;
     };
+
+    static std::string failedText(const TPasspState &s) {
+        return "AcqSrvClnt: Не удалось получить от сервера описание состояния " + std::to_string(s.State);
+    }
 
     void run() {
         uint16_t port = 0;
@@ -515,27 +565,29 @@ private:
                 queue_.pop_front();
             }
             std::string answer;
-            bool ok = fd >= 0 && ask(fd, s, buf, answer);
+            bool ok = fd >= 0 && ask(fd, s, buf, answer, kReadResends + 1);
             std::lock_guard l(mutex_);
             Entry &e = cache_[textKey(s)];
+            e.queued = false;
             if (ok) {
                 e.text = answer;
                 e.known = true;
-            } else {
-                e.text = "AcqSrvClnt: Не удалось получить от сервера описание состояния " + std::to_string(s.State);
-                e.retryAt = nowMs() + 30000;
+                e.refreshAt = nowMs() + kRefreshMs;
+            } else if (!e.known) { // a failed refresh keeps the text it had
+                e.text = failedText(s);
+                e.retryAt = nowMs() + kRetryMs;
             }
         }
         if (fd >= 0)
             ::close(fd);
     }
 
-    bool ask(int fd, const TPasspState &s, std::vector<char> &buf, std::string &answer) {
+    bool ask(int fd, const TPasspState &s, std::vector<char> &buf, std::string &answer, int attempts) {
         const acqclnt::ClientStation *st = stations_.find(s.Head.StationID);
         if (!st || st->addresses.empty())
             return false;
-        for (int attempt = 0; attempt <= kReadResends; ++attempt) {
-            const sockaddr_in &to = st->addresses[size_t(attempt) % st->addresses.size()];
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const sockaddr_in &to = st->addresses[(st->preferred.load() + size_t(attempt)) % st->addresses.size()];
             Header h;
             uint32_t id = randomId();
             initHeader(h, cmdErrorText, id, s.Head.StationID, 1);
@@ -583,7 +635,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 enum class WriteOutcome {
     Written, NotInitialised, NilRecord, UnknownStation, Busy, SocketMode, SendError, WaitError, ReceiveError,
-    WrongAnswer, Refused, ServerError, NoAnswer
+    WrongAnswer, Refused, Rejected, ServerError, NoAnswer
 };
 
 class Library {
@@ -687,7 +739,7 @@ public:
                 return WriteOutcome::WrongAnswer;
             if (d->header.status == stWriteRefused)
                 return WriteOutcome::Refused;
-            if (d->header.status != stOk)
+            if (d->header.status != stOk && d->header.status != stWriteRejected)
                 return WriteOutcome::ServerError;
             if (d->count != 1)
                 return WriteOutcome::WrongAnswer;
@@ -695,7 +747,8 @@ public:
             if (!samePassport(ans.state.Head, record->Head))
                 return WriteOutcome::WrongAnswer;
             std::memcpy(record, &ans.state, sizeof(TPasspState));
-            return WriteOutcome::Written;
+            // Rejected: the record now holds the state that tells why.
+            return d->header.status == stOk ? WriteOutcome::Written : WriteOutcome::Rejected;
         }
     }
 
@@ -717,7 +770,8 @@ std::shared_ptr<Library> lib() {
     return gLib;
 }
 
-std::string stateText(const TPasspState &s, const std::shared_ptr<Library> &l) {
+// The fixed texts of a state, or empty when the station's server gives it.
+std::string fixedStateText(const TPasspState &s, const std::shared_ptr<Library> &l) {
     if (s.State == 0)
         return "AcqSrvClnt: Состояние параметра в норме";
     if (s.Quality == kQualityNoAnswer && s.State == psNoServer)
@@ -727,7 +781,19 @@ std::string stateText(const TPasspState &s, const std::shared_ptr<Library> &l) {
     const acqclnt::ClientStation *st = l->stations.find(s.Head.StationID);
     if (!st || st->addresses.empty())
         return "AcqSrvClnt: Станция " + std::to_string(s.Head.StationID) + " не найдена в списке станций";
-    return l->errorTexts->text(s);
+    return {};
+}
+
+// For the display: never waits for a server.
+std::string stateText(const TPasspState &s, const std::shared_ptr<Library> &l) {
+    std::string fixed = fixedStateText(s, l);
+    return fixed.empty() ? l->errorTexts->text(s) : fixed;
+}
+
+// For a write's outcome: the server's text itself, asked within the station's time-out.
+std::string stateTextNow(const TPasspState &s, const std::shared_ptr<Library> &l) {
+    std::string fixed = fixedStateText(s, l);
+    return fixed.empty() ? l->errorTexts->textNow(s) : fixed;
 }
 
 template <class F> int32_t guarded(const char *name, F &&f) {
@@ -943,6 +1009,7 @@ int32_t WRITEPASSPORT(intptr_t, TPasspState *record) {
         case WriteOutcome::ReceiveError: return 6;
         case WriteOutcome::WrongAnswer: return 7;
         case WriteOutcome::Refused:
+        case WriteOutcome::Rejected:
         case WriteOutcome::ServerError: return 8;
         case WriteOutcome::NoAnswer: return 10;
         }
@@ -963,7 +1030,8 @@ const char *WRITEPASSPORT2(intptr_t, TPasspState *record, int32_t timeoutSeconds
         case WriteOutcome::Written:
             if (record->State < 5)
                 return nullptr;
-            return returnText(stateText(*record, l));
+            return returnText(stateTextNow(*record, l));
+        case WriteOutcome::Rejected: return returnText(stateTextNow(*record, l));
         case WriteOutcome::NotInitialised: return returnText("Библиотека не инициализирована");
         case WriteOutcome::NilRecord: return returnText("Переданный указатель равен нулю");
         case WriteOutcome::UnknownStation: return returnText("Не найдено описание соответствующей станции");
@@ -1000,6 +1068,20 @@ const char *GETPASSPORTERROR(intptr_t, const TPasspState *record) {
         TPasspState copy;
         COPYPASSPORTSTATE(0, record, &copy);
         return returnText(stateText(copy, l));
+    });
+}
+
+const char *GETPASSPORTERRORNOW(intptr_t, const TPasspState *record) {
+    return platform::guardedCall("GETPASSPORTERRORNOW", kModule, static_cast<const char *>(nullptr),
+                                 [&]() -> const char * {
+        auto l = lib();
+        if (!l)
+            return returnText("AcqSrvClnt: Библиотека не инициализирована");
+        if (!record)
+            return returnText("AcqSrvClnt: Передан пустой указатель на состояние параметра");
+        TPasspState copy;
+        COPYPASSPORTSTATE(0, record, &copy);
+        return returnText(stateTextNow(copy, l));
     });
 }
 

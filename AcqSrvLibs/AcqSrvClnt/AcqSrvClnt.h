@@ -37,6 +37,10 @@ int32_t WRITEPASSPORT(intptr_t window, TPasspState *record);
 const char *WRITEPASSPORT2(intptr_t window, TPasspState *record, int32_t timeoutSeconds, TWaitProc waitProc);
 int32_t READHISTORYPASSPORT(intptr_t window, TPasspState *record, double fromTime, double toTime);
 const char *GETPASSPORTERROR(intptr_t window, const TPasspState *record);
+// The text of a record's state as GETPASSPORTERROR gives it, but asked of the station's server at
+// once (waiting up to the station's time-out) when it is not known yet; for callers that may wait,
+// such as the server's proxy after a refused write. Never called from a display thread.
+const char *GETPASSPORTERRORNOW(intptr_t window, const TPasspState *record);
 // Copies one record under the lock of the group that fills it: the only safe way to read a record
 // while its group polls.
 int32_t COPYPASSPORTSTATE(intptr_t window, const TPasspState *record, TPasspState *out);

@@ -29,6 +29,27 @@ void addAddress(ClientStation &st, const std::string &text, uint16_t port) {
     if (resolveAddress(text, port, a))
         st.addresses.push_back(a);
 }
+
+bool sameHost(const std::string &a, const std::string &b) {
+    sockaddr_in x, y;
+    return resolveAddress(a, 0, x) && resolveAddress(b, 0, y) && x.sin_addr.s_addr == y.sin_addr.s_addr;
+}
+
+// The request port of the server at a proxy address: that of the station the address belongs to
+// (a listed station's server or the local one), else the given one.
+uint16_t proxyPort(const platform::IniFile &ini, const std::string &proxy, uint16_t otherwise) {
+    for (int n : StationSectionNumbers(ini)) {
+        const std::string s = StationSection(n);
+        for (const char *key : {"UDP_addr", "UDP_addr2", "ClntIPAdr1", "ClntIPAdr2"})
+            if (sameHost(ini.readString(s, key), proxy))
+                return acqproto::requestPortOr(ini.readInteger(s, "UDP_port", acqproto::kDefaultRequestPort));
+    }
+    if (!ini.readBool("Main", "IgnoreLocalSettings", false))
+        for (const char *key : {"MyIP_address", "MyIP_address2"})
+            if (sameHost(ini.readString("Main", key), proxy))
+                return acqproto::requestPortOr(ini.readInteger("Main", "MyUDP_port", acqproto::kDefaultRequestPort));
+    return otherwise;
+}
 } // namespace
 
 bool StationTable::load(const std::string &projectFile, std::string *error) {
@@ -56,8 +77,14 @@ bool StationTable::load(const std::string &projectFile, std::string *error) {
         st.id = static_cast<uint8_t>(c.ID);
         st.name = c.Name;
         uint16_t port = acqproto::requestPortOr(c.UDPPort);
-        addAddress(st, c.Address1, port);
-        addAddress(st, c.Address2, port);
+        if (!c.Proxy.empty()) {
+            // Reached through another acquisition server only: every request goes there,
+            // addressed to this station, and that server forwards it.
+            addAddress(st, c.Proxy, proxyPort(ini, c.Proxy, port));
+        } else {
+            addAddress(st, c.Address1, port);
+            addAddress(st, c.Address2, port);
+        }
         st.timeoutMs = c.TimeOut;
         stations_.emplace(st.id, st);
     }

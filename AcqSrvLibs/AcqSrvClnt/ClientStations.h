@@ -24,6 +24,8 @@ struct ClientStation {
 class StationTable {
 public:
     // Reads <project folder>/Configurator/Stations.ini. Station 0 is the local server of [Main].
+    // A station with a UDP_proxy is reached at that address only, on the request port of the
+    // station the address belongs to (its own UDP_port when no station has that address).
     bool load(const std::string &projectFile, std::string *error);
     const ClientStation *find(uint8_t station) const;
     size_t size() const { return stations_.size(); }

@@ -13,7 +13,6 @@
 namespace acqserver {
 namespace {
 constexpr int kProxyPeriodMs = 500;
-constexpr int kFirstAnswerWaitMs = 1000;
 constexpr int64_t kIdleMs = 60000; // a remote passport nobody asked for this long stops being polled
 
 int64_t nowMs() {
@@ -33,6 +32,7 @@ struct ClientProxy::Api {
     decltype(&NEEDSTART) needStart = nullptr;
     decltype(&WRITEPASSPORT) write = nullptr;
     decltype(&GETPASSPORTERROR) error = nullptr;
+    decltype(&GETPASSPORTERRORNOW) errorNow = nullptr;
     decltype(&COPYPASSPORTSTATE) copy = nullptr;
 };
 
@@ -58,6 +58,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
                                             {"NEEDSTART", true, platform::slotOf(a.needStart)},
                                             {"WRITEPASSPORT", true, platform::slotOf(a.write)},
                                             {"GETPASSPORTERROR", true, platform::slotOf(a.error)},
+                                            {"GETPASSPORTERRORNOW", true, platform::slotOf(a.errorNow)},
                                             {"COPYPASSPORTSTATE", true, platform::slotOf(a.copy)}});
     if (!missing.empty()) {
         error_ = "Не все функции найдены в библиотеке AcqSrvClnt.dll";
@@ -66,7 +67,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
         return false;
     }
     std::string listProject = projectFile;
-    if (reserve_ && !writeReserveStations(projectFile, &listProject)) {
+    if (!writeClientStations(projectFile, &listProject)) {
         api_.reset();
         lib_.unload();
         return false;
@@ -81,7 +82,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
     stations_.clear();
     for (const TClientStation &st : ReadClientStations(ProjectFolderOf(projectFile)))
         stations_.insert(st.ID);
-    group_ = a.createGroup(0, kProxyPeriodMs, this, nullptr, &ClientProxy::afterCycle);
+    group_ = a.createGroup(0, kProxyPeriodMs, nullptr, nullptr, nullptr);
     if (group_ < 0 || a.resume(0, group_) != 0) {
         error_ = "Не удалось создать группу опроса для других станций";
         a.deinit(0);
@@ -105,15 +106,6 @@ void ClientProxy::stop() {
     group_ = -1;
 }
 
-void ClientProxy::afterCycle(void *self) {
-    auto *p = static_cast<ClientProxy *>(self);
-    {
-        std::lock_guard l(p->mutex_);
-        ++p->cycles_;
-    }
-    p->cycled_.notify_all();
-}
-
 uint64_t ClientProxy::keyOf(const TPasspHead &h) {
     uint8_t group = isControllerPassport(h.PasspType) ? h.GroupID : 0;
     return (uint64_t(h.StationID) << 32) | (uint64_t(h.PasspType) << 24) | (uint64_t(group) << 16) | h.PasspID;
@@ -133,9 +125,8 @@ int32_t ClientProxy::read(TPasspState &state) {
     const uint64_t key = keyOf(state.Head);
     TPasspState *record = nullptr;
     bool added = false;
-    uint64_t cyclesAtAdd = 0;
     {
-        std::unique_lock l(mutex_);
+        std::lock_guard l(mutex_);
         auto it = index_.find(key);
         if (it == index_.end()) {
             size_t slot;
@@ -150,21 +141,19 @@ int32_t ClientProxy::read(TPasspState &state) {
             std::memset(&e.record, 0, sizeof(e.record));
             e.record.Head = state.Head;
             e.record.State = psNotPolledYet;
-            index_[key] = slot;
-            record = &e.record;
+            it = index_.emplace(key, slot).first;
             added = true;
-            cyclesAtAdd = cycles_;
-        } else {
-            record = &entries_[it->second].record;
         }
-        entries_[index_[key]].lastUse = nowMs();
+        Entry &e = entries_[it->second];
+        e.lastUse = nowMs();
+        record = &e.record;
     }
     if (added) {
+        // A new passport answers at once with what the proxy has ("not yet read"); the group's
+        // next cycle, started now, fills it. No read waits here: the request module serves every
+        // client of the station from one thread.
         api_->add(0, group_, record);
         api_->needStart(0, group_);
-        // The first answer for a new passport: wait for one complete cycle, briefly.
-        std::unique_lock l(mutex_);
-        cycled_.wait_for(l, std::chrono::milliseconds(kFirstAnswerWaitMs), [&] { return cycles_ >= cyclesAtAdd + 2; });
     }
     TPasspHead head = state.Head;
     api_->copy(0, record, &state);
@@ -210,12 +199,31 @@ int32_t ClientProxy::write(TPasspState &state) {
         state.State = kStatusWrongStation;
         return kSrvWrongStation;
     }
+    const TPasspHead head = state.Head;
     TPasspState copy = state;
-    int32_t r = api_->write(0, &copy);
-    if (r != 0)
-        return -r; // the client library's code, negative: the write did not reach the passport
-    state = copy;
-    return 0;
+    copy.Quality = 0;
+    copy.State = 0; // the other server's answer sets them
+    const int32_t r = api_->write(0, &copy);
+    if (r == 0) {
+        state = copy;
+        state.Head = head;
+        return 0;
+    }
+    // Negative: the write did not reach the passport. The state tells why.
+    if (r == 8 && copy.State >= 5) {
+        // The other station's module refused it: its state, whose text is asked of that
+        // station now, so that this server's error texts give it at once.
+        state = copy;
+        state.Head = head;
+        api_->errorNow(0, &state);
+    } else if (r == 10) {
+        state.Quality = kQualityNoAnswer;
+        state.State = psNoServer;
+    } else {
+        state.Quality = 0;
+        state.State = kStatusUnknownError;
+    }
+    return -r;
 }
 
 bool ClientProxy::reachable(uint8_t station) const {
@@ -223,6 +231,8 @@ bool ClientProxy::reachable(uint8_t station) const {
         return true;
     return stations_.count(station) != 0;
 }
+
+void ClientProxy::setLocalStation(int localStation) { localStation_ = localStation; }
 
 void ClientProxy::setReserveMaster(const std::string &address, uint16_t port, int localStation) {
     reserve_ = !address.empty();
@@ -235,45 +245,98 @@ void ClientProxy::clearReserveMaster() {
     reserve_ = false;
     throughMaster_.store(false);
     masterAddress_.clear();
-    reserveList_.reset();
 }
 
-bool ClientProxy::writeReserveStations(const std::string &projectFile, std::string *listProject) {
+namespace {
+bool isAddress(const std::string &text) {
+    return !text.empty() && !platform::IniFile::equalNoCase(text, "none");
+}
+
+bool sameHost(const std::string &a, const std::string &b) {
+    const int32_t x = GetIPAddr(a), y = GetIPAddr(b);
+    return x != 0 && x != -1 && x == y;
+}
+} // namespace
+
+std::vector<std::string> ClientProxy::ownAddresses(const platform::IniFile &ini) const {
+    std::vector<std::string> own;
+    if (localStation_ <= 0) {
+        if (!ini.readBool("Main", "IgnoreLocalSettings", false)) {
+            own.push_back(ini.readString("Main", "MyIP_address", "127.0.0.1"));
+            own.push_back(ini.readString("Main", "MyIP_address2"));
+        }
+        return own;
+    }
+    for (int n : StationSectionNumbers(ini)) {
+        const std::string s = StationSection(n);
+        if (ini.readInteger(s, "ID", n) != localStation_)
+            continue;
+        for (const char *key : {"UDP_addr", "UDP_addr2", "ClntIPAdr1", "ClntIPAdr2"})
+            own.push_back(ini.readString(s, key));
+    }
+    return own;
+}
+
+bool ClientProxy::writeClientStations(const std::string &projectFile, std::string *listProject) {
     platform::IniFile ini(StationsIniPath(ProjectFolderOf(projectFile)));
     if (!ini.load()) {
+        if (!reserve_)
+            return true; // the client library reports the missing list itself
         error_ = "Нет списка станций " + ini.path();
         return false;
     }
-    // This station is reached at the master's address only, never at its own.
-    const std::string port = std::to_string(masterPort_);
-    ini.writeString("Main", "MyIP_address", masterAddress_);
-    ini.writeString("Main", "MyIP_address2", "");
-    ini.writeString("Main", "MyUDP_port", port);
+    bool changed = false;
+    // A station reached through this very server is reached directly from here: the proxy does
+    // not send its own requests back to itself.
+    const std::vector<std::string> own = ownAddresses(ini);
     for (int n : StationSectionNumbers(ini)) {
         const std::string s = StationSection(n);
-        if (localStation_ <= 0 || ini.readInteger(s, "ID", n) != localStation_)
+        const std::string proxy = ini.readString(s, "UDP_proxy");
+        if (!isAddress(proxy))
             continue;
-        ini.writeString(s, "UDP_addr", masterAddress_);
-        ini.writeString(s, "UDP_addr2", "");
-        ini.writeString(s, "UDP_port", port);
-        if (ini.hasKey(s, "ClntIPAdr1")) {
-            ini.writeString(s, "ClntIPAdr1", masterAddress_);
-            ini.writeString(s, "ClntIPAdr2", "");
-        }
+        for (const std::string &a : own)
+            if (isAddress(a) && sameHost(a, proxy)) {
+                ini.writeString(s, "UDP_proxy", "");
+                changed = true;
+                break;
+            }
     }
-    reserveList_ = std::make_unique<QTemporaryDir>();
-    if (!reserveList_->isValid()) {
-        error_ = "Не удалось создать временную папку для списка станций резерва";
+    if (reserve_) {
+        // This station is reached at the master's address only, never at its own.
+        const std::string port = std::to_string(masterPort_);
+        ini.writeString("Main", "MyIP_address", masterAddress_);
+        ini.writeString("Main", "MyIP_address2", "");
+        ini.writeString("Main", "MyUDP_port", port);
+        for (int n : StationSectionNumbers(ini)) {
+            const std::string s = StationSection(n);
+            if (localStation_ <= 0 || ini.readInteger(s, "ID", n) != localStation_)
+                continue;
+            ini.writeString(s, "UDP_addr", masterAddress_);
+            ini.writeString(s, "UDP_addr2", "");
+            ini.writeString(s, "UDP_port", port);
+            ini.writeString(s, "UDP_proxy", "");
+            if (ini.hasKey(s, "ClntIPAdr1")) {
+                ini.writeString(s, "ClntIPAdr1", masterAddress_);
+                ini.writeString(s, "ClntIPAdr2", "");
+            }
+        }
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    stationList_ = std::make_unique<QTemporaryDir>();
+    if (!stationList_->isValid()) {
+        error_ = "Не удалось создать временную папку для списка станций";
         return false;
     }
-    const std::string folder = reserveList_->path().toStdString() + "/";
+    const std::string folder = stationList_->path().toStdString() + "/";
     ini.setPath(StationsIniPath(folder));
     std::string err;
     if (!QDir().mkpath(QString::fromStdString(folder + "Configurator")) || !ini.save(&err)) {
-        error_ = "Не удалось записать список станций резерва: " + err;
+        error_ = "Не удалось записать список станций клиентской библиотеки: " + err;
         return false;
     }
-    *listProject = folder + "Reserve.vpr";
+    *listProject = folder + "Stations.vpr";
     return true;
 }
 

@@ -3,17 +3,18 @@
 // passport asked of this server, answering reads from the group's records.
 #include "AcqServer/Server/Routing.h"
 
+#include "Platform/IniFile.h"
 #include "Platform/ModuleLoader.h"
 
 #include <QTemporaryDir>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace acqserver {
 
@@ -33,6 +34,9 @@ public:
     const char *errorText(const TPasspState &state) override;
     bool reserveActive() const override { return reserve_ && throughMaster_.load(); }
 
+    // The station this server is (0: the local server of the station list). Set before start():
+    // a station whose UDP_proxy is this server's own address is reached directly from here.
+    void setLocalStation(int localStation);
     // This server is the reserve of the master at the address (its request port): the passports of
     // the local station can then be read through the master. Set before start().
     void setReserveMaster(const std::string &address, uint16_t port, int localStation);
@@ -47,12 +51,13 @@ public:
 
 private:
     struct Api;
-    static void afterCycle(void *self);
     static uint64_t keyOf(const TPasspHead &h);
     void forgetIdle();
     bool reachable(uint8_t station) const;
-    // A station list for the client library in which this station is the master alone.
-    bool writeReserveStations(const std::string &projectFile, std::string *listProject);
+    // The station list the client library reads: the project's, with the stations proxied by this
+    // server reached directly and, on a reserve, this station at the master's address alone.
+    bool writeClientStations(const std::string &projectFile, std::string *listProject);
+    std::vector<std::string> ownAddresses(const platform::IniFile &ini) const;
 
     std::unique_ptr<Api> api_;
     platform::Module lib_;
@@ -65,11 +70,9 @@ private:
     uint16_t masterPort_ = 0;
     int localStation_ = 0;
     std::atomic<bool> throughMaster_{false};
-    std::unique_ptr<QTemporaryDir> reserveList_;
+    std::unique_ptr<QTemporaryDir> stationList_;
 
     mutable std::mutex mutex_;
-    std::condition_variable cycled_;
-    uint64_t cycles_ = 0;
     struct Entry {
         TPasspState record;
         int64_t lastUse = 0;

@@ -28,6 +28,9 @@ enum Status : uint8_t {
     stWriteRefused = 2,
     stBadRequest = 3,
     stServerError = 4,
+    // A write the passport's module (or the routing) refused: the one item carries the state it
+    // answered, its quality and status byte telling why.
+    stWriteRejected = 5,
 };
 
 constexpr size_t kHeaderSize = 100;

@@ -4,7 +4,9 @@
 #include "CommonUnits/HxDateTime.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
+#include "Platform/Format/Format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,20 +22,20 @@ std::string CodeText(int code) {
 
 std::string FormatAnalog(float value) {
     const double v = value;
-    char buf[64];
     if (std::isnan(v))
         return "NAN";
     if (std::isinf(v))
         return v > 0 ? "INF" : "-INF";
-    if (std::fabs(v) >= 1e7) {
-        std::snprintf(buf, sizeof(buf), "%.6E", v);
-        return buf;
-    }
+    // Through the shared number format, so that the text and its decimal separator do not depend
+    // on the C library's locale.
+    if (std::fabs(v) >= 1e7)
+        return platform::format::formatFloat("0.000000E+00", v);
     // Seven significant digits, then three decimals.
-    std::snprintf(buf, sizeof(buf), "%.6e", v);
-    const double rounded = std::strtod(buf, nullptr);
-    std::snprintf(buf, sizeof(buf), "%.3f", rounded);
-    return buf;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::scientific, 6);
+    double rounded = v;
+    std::from_chars(buf, r.ptr, rounded);
+    return platform::format::formatFloat("0.000", rounded);
 }
 
 std::string ExpandTemplate(const std::string &tpl, const TAlarm &alarm, const TGroupCfg &cfg,

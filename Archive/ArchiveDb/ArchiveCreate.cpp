@@ -1,7 +1,7 @@
 #include "ArchiveCreate.h"
 
 #include "Archive/JLoggerDB/ArchiveSchema.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Firebird/Firebird.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ArchiveStore.h"
 
 #include "ArchiveDataSchema.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 
 #include <algorithm>
 #include <cstdio>

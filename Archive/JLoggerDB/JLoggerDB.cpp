@@ -5,7 +5,7 @@
 #include "EventsSchema.h"
 #include "EvsStations.h"
 #include "Platform/Firebird/Firebird.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
@@ -82,6 +82,10 @@ std::string createDatabase(const std::string &conn, const std::string &user, con
         db.create({conn, user, password, "NONE", {}}, pageSize, "NONE");
     } catch (const fb::Error &e) {
         return e.what();
+    }
+    if (createReader && !install::available()) {
+        db.drop();
+        return install::missingText();
     }
     if (createReader) {
         db.detach();

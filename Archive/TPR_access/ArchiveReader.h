@@ -37,6 +37,7 @@ struct ReaderDb {
     TJStation *station = nullptr;
     std::string alias;      // GUID text with braces
     std::string connection; // as this computer opens it
+    std::string reserve;    // the reserve copy, with reserving on (empty otherwise)
 };
 
 struct ReaderState {
@@ -57,10 +58,15 @@ ReaderState *state();
 int32_t initialize(const std::string &projectFile);
 void deinitialize();
 
-// This thread's connection to a database (opened on first use); raises FbError when it cannot
-// be opened.
-archivedb::ArchiveConnection &connection(const ReaderDb &db);
-// Drops this thread's connection after an error so that the next call opens it again.
+// The login of a connection: the read-only reader user of the installation settings for the
+// reading exports, the database's own (writer) login only for the exports that write.
+enum class Login { Reader, Writer };
+
+// This thread's connection to a database with that login (opened on first use); raises fb::Error
+// when it cannot be opened. The reading login falls back to the reserve copy when the main one
+// cannot be reached; the writing exports write the main copy only.
+archivedb::ArchiveConnection &connection(const ReaderDb &db, Login login);
+// Drops this thread's connections after an error so that the next call opens them again.
 void dropConnection(const ReaderDb &db);
 
 // A text that lives until the next call of this thread that clears the texts.

@@ -83,10 +83,25 @@ template <class F> int32_t withDb(const char *export_, const char *alias, F &&f)
     });
 }
 
+// Databases before version 10 keep their samples in one table DATA, which this reader does not
+// read: their sample exports answer "old database version" and say so in the log, once.
+bool oldLayout(const ReaderDb &db, const char *export_) {
+    if (db.db->Version >= 10)
+        return false;
+    static std::mutex m;
+    static std::set<std::string> told;
+    std::lock_guard l(m);
+    if (told.insert(db.alias).second)
+        platform::log::warning(std::string("TPR_access: ") + export_ + ": БД '" + db.db->Name + "' версии " +
+                               std::to_string(db.db->Version) +
+                               " хранит значения в таблице DATA; читаются БД версии 10 и выше (дневные таблицы)");
+    return true;
+}
+
 // Opens this thread's connection; on failure the given code.
-archivedb::ArchiveConnection *open(const ReaderDb &db) {
+archivedb::ArchiveConnection *open(const ReaderDb &db, Login login = Login::Reader) {
     try {
-        return &connection(db);
+        return &connection(db, login);
     } catch (const std::exception &e) {
         platform::log::warning(std::string("TPR_access: нет соединения с БД ") + db.connection + ": " + e.what());
         dropConnection(db);
@@ -99,7 +114,7 @@ int32_t dataExport(const char *name, const char *alias, int32_t count, const int
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids)
             return rcBadArgs;
-        if (db.db->Version < 3)
+        if (oldLayout(db, name))
             return rcOldVersion;
         const bool convert = local && db.db->Version >= 6;
         archivedb::ArchiveConnection *c = open(db);
@@ -202,7 +217,7 @@ int32_t oneSampleExport(const char *name, const char *alias, int32_t count, cons
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids || mode < 1 || mode > 3 || limitMinutes < 0)
             return rcBadArgs;
-        if (db.db->Version < 3)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -292,7 +307,7 @@ int32_t integralExport(const char *name, const char *alias, int32_t count, const
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -348,7 +363,7 @@ int32_t timeStatExport(const char *name, const char *alias, int32_t id, double b
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!out)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -383,7 +398,7 @@ int32_t derangeExport(const char *name, const char *alias, int32_t id, double be
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || upper < lower || upperDeadBand < 0 || lowerDeadBand < 0)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -722,6 +737,8 @@ int32_t GETDBPARAMSLASTSAMPLEUTC(const char *alias, int32_t count, const int32_t
     return withDb("GETDBPARAMSLASTSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (!sample || count <= 0 || !ids)
             return rcBadArgs;
+        if (oldLayout(db, "GETDBPARAMSLASTSAMPLEUTC"))
+            return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
             return rcNoConnect;
@@ -753,7 +770,9 @@ int32_t GETDBDAYSSTAT() {
 
 int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSample16 sample) {
     return withDb("ADDSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        if (oldLayout(db, "ADDSAMPLEUTC"))
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         Entry e;
@@ -772,7 +791,9 @@ int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSamp
 
 int32_t DELETESAMPLEUTC(const char *alias, int32_t id, double timeUtc) {
     return withDb("DELETESAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        if (oldLayout(db, "DELETESAMPLEUTC"))
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -798,7 +819,7 @@ int32_t R_GETPARAMID(const char *alias, const TR_PasspAddr *a) {
     return withDb("R_GETPARAMID", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoParamInfo;
         try {
@@ -828,7 +849,7 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
     return withDb("R_ADDPARAM", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a))
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -893,7 +914,7 @@ int32_t R_ADDPARAM(const char *alias, int32_t group, const TR_PasspAddr *a) {
 
 int32_t R_CREATEGROUP(const char *alias, int32_t group, const char *name, uint8_t ignore) {
     return withDb("R_CREATEGROUP", alias, [&](const ReaderDb &db) -> int32_t {
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         try {
@@ -918,7 +939,7 @@ int32_t R_SETPARAMINFO(const char *alias, const TR_PasspAddr *a, const TDBParamI
     return withDb("R_SETPARAMINFO", alias, [&](const ReaderDb &db) -> int32_t {
         if (!validAddress(a) || !info)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         auto t = [](const char *p, size_t max) { return std::string(p ? p : "").substr(0, max); };
@@ -963,7 +984,9 @@ int32_t R_ADDSAMPLESUTC(const char *alias, double timeUtc, int32_t count, const 
     return withDb("R_ADDSAMPLESUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (count <= 0 || !ids || !samples)
             return rcBadArgs;
-        archivedb::ArchiveConnection *c = open(db);
+        if (oldLayout(db, "R_ADDSAMPLESUTC"))
+            return rcOldVersion;
+        archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
         const auto *bytes = static_cast<const uint8_t *>(samples);

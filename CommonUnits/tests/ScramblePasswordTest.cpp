@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 TEST(ScramblePassword, RoundTripAndStoredForm) {
-    for (const char *text : {"", "plumbtree", "masterkey", "Пароль-2024", " spaces and \"quotes\" ", "a=b;c"}) {
+    for (const char *text : {"", "sample-one", "sample-two", "Пароль-2024", " spaces and \"quotes\" ", "a=b;c"}) {
         std::string scrambled = ScramblePassword(text);
         EXPECT_EQ(ScramblePassword(scrambled), text);
         EXPECT_EQ(platform::toCp1251(scrambled).size(), platform::toCp1251(text).size());

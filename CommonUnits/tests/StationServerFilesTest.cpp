@@ -65,6 +65,35 @@ TEST(StationServerFiles, ReadsHandWrittenFilesInWindows1251) {
     EXPECT_TRUE(none.loadModules().empty());
 }
 
+// The list names its encoding; a reader follows a declaration, else tells UTF-8 from windows-1251
+// by the bytes.
+TEST(StationServerFiles, TheListIsReadInTheEncodingItDeclares) {
+    TempProject project;
+    TStationServerFiles files(project.projectFile(), 0);
+    const std::string element = "<SDD_Base_cfg><cfg id=\"1\" name=\"Котельная\" ModuleName=\"m\" Description=\"d\" "
+                                "Active=\"True\"/></SDD_Base_cfg>";
+    struct Case {
+        std::string head;
+        bool utf8Bytes;
+        std::string name;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", false, "Котельная"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true, "Котельная"},
+        {"", true, "Котельная"},
+        {"", false, "Котельная"},
+        // Declared windows-1251 while the bytes are UTF-8: the declaration counts.
+        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", true,
+         platform::fromCp1251(std::string("Котельная"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head + (c.utf8Bytes ? " utf-8" : " cp1251"));
+        project.writeText("AcqServer/AcqServer.xml", c.head + element, c.utf8Bytes);
+        EXPECT_FALSE(files.loadConfigList());
+        ASSERT_EQ(files.configList.size(), 1u);
+        EXPECT_EQ(files.configList[0].name, c.name);
+    }
+}
+
 TEST(StationServerFiles, UnreadableListFallsBackToTheLegacyFiles) {
     TempProject project;
     TStationServerFiles files(project.projectFile(), 0);
@@ -129,6 +158,7 @@ TEST(StationServerFiles, SaveWritesTheThreeFilesInTheirLayouts) {
     auto xml = platform::readFile(files.configListXmlPath());
     ASSERT_TRUE(xml);
     EXPECT_EQ(platform::fromCp1251(*xml),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
               "<SDD_Base_cfg>\n"
               "  <cfg id=\"0\" name=\"Котельная\" ModuleName=\"Drivers\\Modbus\\Modbus.dll\" "
               "Description=\"Драйвер - Drivers\\Modbus\\Modbus.dll\" Active=\"True\" />\n"

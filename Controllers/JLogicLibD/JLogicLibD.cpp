@@ -238,3 +238,10 @@ JL_EXPORT int32_t JLSetSP(int32_t port, intptr_t handle, intptr_t mutex, const v
 JL_EXPORT int32_t JLResetSP(int32_t port) {
     return platform::guardedCall("JLResetSP", kModule, 0, [&] { return portTakeBack(port); });
 }
+
+JL_EXPORT int32_t JLSetCfgFolder(const char *folder) {
+    return platform::guardedCall("JLSetCfgFolder", kModule, -1, [&] {
+        runtime().cfgFolder = folder ? folder : "";
+        return 0;
+    });
+}

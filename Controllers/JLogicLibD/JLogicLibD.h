@@ -31,6 +31,9 @@ int32_t JLRRecvSerialPort(int32_t port, uint8_t *buffer, uint32_t *length, uint3
 int32_t JLSetSP(int32_t port, intptr_t handle, intptr_t mutex, const void *writeBlock, const void *readBlock,
                 uint32_t readIntervalMs);
 int32_t JLResetSP(int32_t port);
+// The folder of the station's configuration (UTF-8), where the runtime keeps its files; null or
+// empty forgets it. The variable VERAN_STATION_CFG overrides it.
+int32_t JLSetCfgFolder(const char *folder);
 
 typedef decltype(&InitController) TInitController;
 typedef decltype(&StopController) TStopController;
@@ -48,4 +51,5 @@ typedef decltype(&JLRSendSerialPort) TJLRSendSerialPort;
 typedef decltype(&JLRRecvSerialPort) TJLRRecvSerialPort;
 typedef decltype(&JLSetSP) TJLSetSP;
 typedef decltype(&JLResetSP) TJLResetSP;
+typedef decltype(&JLSetCfgFolder) TJLSetCfgFolder;
 }

@@ -152,7 +152,8 @@ uint32_t m233V3(const uint8_t *b);
 RtDateTime mplcNow();
 uint32_t mplcPackedNow();
 
-// Folder of the node files (the station's configuration folder).
+// Folder of the node files: VERAN_STATION_CFG, else the folder given by JLSetCfgFolder, else the
+// station folder of the process (set by the controller manager), else the working directory.
 std::string nodeFileFolder();
 
 } // namespace rt

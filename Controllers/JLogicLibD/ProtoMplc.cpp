@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/StationFolder.h"
 #include <QDir>
-#include <QStandardPaths>
 
 #include "MeterLink.h"
 #include "Mplc.h"
@@ -962,8 +962,11 @@ void HubPlcNetPoints(SerialTask &t) {
 std::string nodeFileFolder() {
     if (const char *d = std::getenv("VERAN_STATION_CFG"); d && *d)
         return d;
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/VERAN/VrLogic/Cfg")
-        .toStdString();
+    if (!runtime().cfgFolder.empty())
+        return runtime().cfgFolder;
+    if (std::string station = platform::stationFolder(); !station.empty())
+        return station;
+    return "."; // the working directory
 }
 
 const ProtocolModule kMplcProtocol{32,      "mPLC-II", moduleSize, setCfgModules, initSerialTask,

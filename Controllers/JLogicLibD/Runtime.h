@@ -2,6 +2,7 @@
 // The one runtime state of the process, its message lines and its memory pool.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "RtTypes.h"
 
@@ -32,6 +33,10 @@ struct Runtime {
     TCtrlValue *glob = nullptr;
     uint16_t quanGlob = 0;
     int32_t linkMode = 0;
+
+    // Folder where the runtime keeps its files (mPLC-II node lists), given by JLSetCfgFolder; kept
+    // across InitController and StopController.
+    std::string cfgFolder;
 };
 
 Runtime &runtime();

@@ -11,9 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QDir>
-
+#include "CommonUnits/ZolvarProjectFile.h"
+#include "Platform/RuntimeFolder.h"
 #include "Platform/SerialPortName.h"
+#include "Runtime.h"
 
 namespace rt {
 namespace {
@@ -25,46 +26,23 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-speed_t speedOf(uint32_t baud) {
-    switch (baud) {
-    case 300:
-        return B300;
-    case 600:
-        return B600;
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    default:
-        return B9600;
-    }
-}
-
 // Line settings: data bits, parity by the driver's codes (0 none, 1 odd, 2 even, 3 mark, 4 space),
 // stop bits by code (0 one, 1 one and a half, 2 two); raw binary, no parity checking.
-bool applyLine(int fd, const PortSlot &s, int &failCode) {
+bool applyLine(int fd, int port, const PortSlot &s, int &failCode) {
+    unsigned speed = 0;
+    if (!platform::lineSpeed(long(s.baud), speed)) {
+        msgLine("Unsupported Baud !  Baud=%lu, Port=COM%d", (unsigned long)s.baud, port);
+        failCode = 5;
+        return false;
+    }
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
         failCode = 4;
         return false;
     }
     cfmakeraw(&tio);
-    cfsetispeed(&tio, speedOf(s.baud));
-    cfsetospeed(&tio, speedOf(s.baud));
+    cfsetispeed(&tio, speed_t(speed));
+    cfsetospeed(&tio, speed_t(speed));
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= CLOCAL | CREAD | (s.dataBits == 7 ? CS7 : s.dataBits == 6 ? CS6 : s.dataBits == 5 ? CS5 : CS8);
     switch (s.parity) {
@@ -95,9 +73,9 @@ bool applyLine(int fd, const PortSlot &s, int &failCode) {
     return true;
 }
 
+// The slot's named mutex: a lock file of the machine-wide runtime folder (never waited on).
 intptr_t openMutex(int n) {
-    const std::string path = QDir::tempPath().toStdString() + "/ploxmutexCom" + std::to_string(n);
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return platform::openSharedLockFile(platform::runtimeFolder() + "/ploxmutexCom" + QString::number(n));
 }
 
 bool validPort(int port) {
@@ -145,6 +123,10 @@ int portOpen(int port, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32
         ::close(s->fd);
         s->fd = -1;
     }
+    // COM<n> maps to a device through the process's project also where no manager has set one.
+    if (!platform::serialPortProjectSet())
+        if (const std::string project = ProcessProjectFile(); !project.empty())
+            platform::setSerialPortProject(project);
     const std::string dev = platform::serialPortDevice(port);
     if (dev.empty())
         return 2;
@@ -156,7 +138,7 @@ int portOpen(int port, uint32_t baud, uint32_t dataBits, uint32_t parity, uint32
         return 2;
     }
     int code = 0;
-    if (!applyLine(fd, *s, code)) {
+    if (!applyLine(fd, port, *s, code)) {
         ::close(fd);
         return code;
     }

@@ -8,7 +8,8 @@
 
 namespace jlogic {
 
-// Stop signal of a thread: waits end early when it is set.
+// Stop signal of a thread, and its wake-up: a pause ends early only when the thread is told to
+// stop; a wait for a request also ends when a client wakes the thread.
 class StopEvent {
   public:
     void set() {
@@ -19,8 +20,14 @@ class StopEvent {
         cv_.notify_all();
     }
     bool isSet() const { return set_.load(); }
-    // Waits up to ms (or until woken); true when stopped.
-    bool wait(int ms) {
+    // Pauses up to ms; true when stopped.
+    bool waitStop(int ms) {
+        std::unique_lock l(m_);
+        cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return set_.load(); });
+        return set_;
+    }
+    // Waits up to ms or until woken (a wake-up given meanwhile counts); true when stopped.
+    bool waitWake(int ms) {
         std::unique_lock l(m_);
         cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return set_.load() || woken_; });
         woken_ = false;
@@ -49,7 +56,12 @@ std::string devicePath(int port);
 // 0 when the port's cross-process lock was taken; -1 on time-out, stop or a bad port.
 int LockPort(int port, int timeoutMs, StopEvent *stop);
 void UnlockPort(int port);
+// 0, or 2 the device cannot be opened, 4/5 its settings cannot be read/set, kBadSpeed a baud
+// rate the line does not offer.
+constexpr int kBadSpeed = 8;
 int OpenPort(int port, int speed, int interByteMs);
+// The log text of a baud rate the line does not offer.
+std::string badSpeedText(int speed, int port);
 void ClosePort(int port);
 int PortWrite(int port, const uint8_t *data, int length);
 // 0 and the bytes read (up to maxBytes), or 7.
@@ -80,8 +92,10 @@ class TController {
     bool IsServiceSet(int n) { return GetServiceValue(n) != 0; }
     void SetServiceValue(int n, int32_t value);
     void LogLine(const std::string &text);
-    // Waits; true when the thread is told to stop.
-    bool WaitMs(int ms) { return stop_.wait(ms); }
+    // Pauses; ends early only when the thread is told to stop (true then).
+    bool WaitMs(int ms) { return stop_.waitStop(ms); }
+    // Waits for a client's request (a wake-up) or the stop; true when stopped.
+    bool WaitRequest(int ms) { return stop_.waitWake(ms); }
     bool stopped() const { return stop_.isSet(); }
     TControllerCfg &cfg() { return cfg_; }
     // Ends the thread and waits for it.
@@ -158,6 +172,8 @@ class TWorkThread : public TController {
 
     std::atomic<bool> writePending_{false}, polling_{false}, linkChange_{false}, recordsPending_{false};
     std::atomic<bool> abort_{false};
+    // A session opened while a cycle closes (state 7) asks for the next cycle.
+    std::atomic<bool> repoll_{false};
     std::atomic<int> state_{0};
     bool linkOpen_ = false;
     std::vector<TCtrlValue> pub_, work_;

@@ -3,20 +3,6 @@
 
 using namespace jlogic;
 
-namespace {
-// Ends the polling threads when the library is unloaded or the process exits.
-struct ExitGuard {
-    ~ExitGuard() {
-        try {
-            shutdownThreads();
-        } catch (...) {
-        }
-    }
-} exitGuard;
-
-// In the server a passport of station 0 is one of the local station's controllers.
-} // namespace
-
 JLM_EXPORT int32_t READPASSPORT(TPasspState *p) {
     return JLM_GUARD("READPASSPORT", int32_t(-666), { return ReadPassport(p); });
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/SerialPortName.h"
 
 #include <cstring>
 #include <map>
@@ -161,11 +162,11 @@ void TGSMthread::Execute() {
     } unregister{context};
     while (!stopped()) {
         if (!IsServiceSet(2)) {
-            WaitMs(1000);
+            WaitRequest(1000);
             continue;
         }
         std::unique_lock session(gsmLock);
-        const std::string folder = module().configFolder;
+        const std::string &folder = cfg_.Folder; // the controller's own station
         bool ready = false;
         if (array_) {
             try {
@@ -248,6 +249,9 @@ bool TGSMthread::GsmConnect() {
     for (int i = 1; !stopped(); ++i) {
         LogLine("Попытка дозвона " + std::to_string(i) + " из " + std::to_string(cfg_.RedialCnt));
         if (lib.JLROpenSerialPort(port, uint32_t(cfg_.Speed), 8, 0, 0, uint32_t(cfg_.ToutBetwBytesMSec)) != 0) {
+            unsigned speed = 0;
+            if (!platform::lineSpeed(cfg_.Speed, speed))
+                LogLine(ports::badSpeedText(cfg_.Speed, port));
             LogLine("Ошибка при открытии COM-порта " + std::to_string(port));
             break;
         }

@@ -68,7 +68,9 @@ THistSample toSample(const THistRec &r, double t) {
     return s;
 }
 
-void scaleSample(THistSample &s, const TPAAItem &it) {
+} // namespace
+
+void ScaleHistorySample(THistSample &s, const TPAAItem &it) {
     if (s.ValueType == vtAnalog) {
         float v;
         std::memcpy(&v, s.Value, 4);
@@ -82,6 +84,8 @@ void scaleSample(THistSample &s, const TPAAItem &it) {
         s.Value[0] = s.Value[0] == 0 ? 1 : 0;
     }
 }
+
+namespace {
 
 bool guidEmpty(const uint8_t *g) {
     for (int i = 0; i < 16; ++i)
@@ -106,6 +110,8 @@ bool otherStation(const TPasspState &p) {
 // One passport's samples from..to (UTC date-times); the result as READHISTORYPASSPORT2 gives it.
 int32_t readOne(TPasspState *p, double from, double to, THistSample *&out, int &count, bool ownSession) {
     Module &m = module();
+    if (!p || p->Head.PasspType != 222)
+        return -1;
     CfgPtr c = m.working[p->Head.GroupID];
     const int item = FindParam(*p, c.get());
     if (item < 0)
@@ -142,7 +148,7 @@ int32_t readOne(TPasspState *p, double from, double to, THistSample *&out, int &
                 }
                 THistSample s = toSample(buffer[size_t(k)], t);
                 if (s.State == 0)
-                    scaleSample(s, it);
+                    ScaleHistorySample(s, it);
                 out[count + taken++] = s;
                 if (t > cursor)
                     cursor = t;
@@ -164,6 +170,65 @@ int32_t readOne(TPasspState *p, double from, double to, THistSample *&out, int &
         count = 0;
     }
     return rc < 0 ? rc : count;
+}
+
+// Passports of several controllers: each controller's passports are read together inside one
+// session of that controller, through the one-passport read (scaled). A foreign passport, a
+// session that does not open or a passport without samples ends the walk; what was gathered stays.
+int32_t readSeveralControllers(int32_t count, TPasspState **ps, double from, double to, THistItem **out,
+                               int32_t *itemCount) {
+    Module &m = module();
+    std::vector<bool> processed(size_t(count), false);
+    int current = -1;
+    THistItem *items = nullptr;
+    int n = 0;
+    auto closeCurrent = [&] {
+        if (current >= 0)
+            CtrlHistorySession(m.working[size_t(current)], false);
+        current = -1;
+    };
+    bool ended = false;
+    for (int first = 0; first < count && !ended; ++first) {
+        if (processed[size_t(first)])
+            continue;
+        TPasspState *p = ps[first];
+        processed[size_t(first)] = true;
+        if (!p || otherStation(*p) || p->Head.PasspType != 222)
+            break;
+        if (p->Head.GroupID != current) {
+            closeCurrent();
+            if (CtrlHistorySession(m.working[p->Head.GroupID], true) != 0)
+                break;
+            current = p->Head.GroupID;
+        }
+        for (int i = first; i < count; ++i) {
+            if (i != first && (processed[size_t(i)] || !ps[i] || ps[i]->Head.GroupID != current))
+                continue;
+            processed[size_t(i)] = true;
+            THistSample *s = nullptr;
+            int k = 0;
+            const int32_t rc = readOne(ps[i], from, to, s, k, false);
+            if (rc < 1) {
+                std::free(s);
+                ended = true;
+                break;
+            }
+            if (!grow(items, size_t(n + k))) {
+                std::free(s);
+                std::free(items);
+                closeCurrent();
+                return -3;
+            }
+            for (int j = 0; j < k; ++j)
+                items[n + j] = THistItem{s[j], i};
+            n += k;
+            std::free(s);
+        }
+    }
+    closeCurrent();
+    *out = items;
+    *itemCount = n;
+    return n;
 }
 
 } // namespace
@@ -203,58 +268,24 @@ int32_t MultiReadHistory(int32_t count, TPasspState **ps, int64_t from, int64_t 
         return -2;
     if (count <= 0)
         return 0;
-    for (int i = 0; i < count; ++i)
-        if (!ps[i] || otherStation(*ps[i]) || ps[i]->Head.PasspType != 222)
-            return 0;
+    if (!ps[0])
+        return 0;
     double fromUTC = HxDateTime::FileTimeToUTCDateTime(platform::toFileTime(from));
     double toUTC = HxDateTime::FileTimeToUTCDateTime(platform::toFileTime(to));
     const uint8_t controller = ps[0]->Head.GroupID;
-    bool several = false;
-    for (int i = 0; i < count; ++i)
-        several = several || ps[i]->Head.GroupID != controller;
+    // In passport order: a passport of another controller hands the whole call to the read over
+    // several controllers (GETHISTORY refuses it); a foreign passport before it gives nothing.
+    for (int i = 0; i < count; ++i) {
+        if (ps[i] && ps[i]->Head.GroupID != controller) {
+            if (getHistory)
+                return -8;
+            return readSeveralControllers(count, ps, fromUTC, toUTC, out, itemCount);
+        }
+        if (!ps[i] || otherStation(*ps[i]) || ps[i]->Head.PasspType != 222)
+            return 0;
+    }
     THistItem *items = nullptr;
     int n = 0;
-    if (several) {
-        if (getHistory)
-            return -8;
-        // Several controllers: passport by passport through the one-passport read (scaled).
-        int current = -1;
-        for (int i = 0; i < count; ++i) {
-            CfgPtr c = m.working[ps[i]->Head.GroupID];
-            if (ps[i]->Head.GroupID != current) {
-                if (current >= 0)
-                    CtrlHistorySession(m.working[size_t(current)], false);
-                current = ps[i]->Head.GroupID;
-                if (CtrlHistorySession(c, true) != 0) {
-                    current = -1;
-                    break;
-                }
-            }
-            THistSample *s = nullptr;
-            int k = 0;
-            int32_t rc = readOne(ps[i], fromUTC, toUTC, s, k, false);
-            if (rc < 1) {
-                std::free(s);
-                break;
-            }
-            if (!grow(items, size_t(n + k))) {
-                std::free(s);
-                std::free(items);
-                if (current >= 0)
-                    CtrlHistorySession(m.working[size_t(current)], false);
-                return -3;
-            }
-            for (int j = 0; j < k; ++j)
-                items[n + j] = THistItem{s[j], i};
-            n += k;
-            std::free(s);
-        }
-        if (current >= 0)
-            CtrlHistorySession(m.working[size_t(current)], false);
-        *out = items;
-        *itemCount = n;
-        return n;
-    }
     CfgPtr c = m.working[controller];
     struct HP {
         int item;

@@ -112,6 +112,7 @@ struct TControllerCfg {
     int32_t IgnoreErrSec = 0;
     bool UseIECtask = false;
     uint8_t CntMode = 0;
+    std::string Folder; // configuration folder of the controller's station
 
     std::shared_ptr<TController> thread() {
         std::lock_guard l(ThreadMutex);
@@ -131,8 +132,10 @@ struct STATION {
     CfgTable Controllers;
 };
 
-// Module state, one per loaded library.
+// Module state, one per loaded library. Its destruction (library unload, process exit without
+// DEINITIALIZE) first ends the polling threads, then releases the records they work on.
 struct Module {
+    ~Module();
     bool initialised = false;
     std::atomic<bool> started{false};
     int32_t currentStation = -1;
@@ -162,6 +165,8 @@ int32_t Initialize(const TInitRecord *record);
 int32_t Deinitialize();
 int32_t SetCurrentStation(int32_t station);
 int32_t StartController(int32_t number);
+// Tests: moves STARTCONTROLLER's clock on by ms.
+void advanceStartControllerClock(int64_t ms);
 int32_t SetComPortD(int32_t port);
 int32_t LoadStationConfig(int station);
 
@@ -193,10 +198,13 @@ void FreeHistory(void *p);
 int32_t ReadHistoryPassport2(TPasspState *p, int64_t from, int64_t to, THistSample **out, TFreeHistory *freeFn);
 int32_t MultiReadHistory(int32_t count, TPasspState **ps, int64_t from, int64_t to, THistItem **out,
                          TFreeHistory *freeFn, int32_t *itemCount, bool getHistory);
+// Dead band, scale and offset of an analog sample, inversion of a discrete one (status 108 when
+// the result is no number).
+void ScaleHistorySample(THistSample &s, const TPAAItem &item);
 int32_t GetHistoryBegin(int32_t number);
 int32_t GetHistoryEnd(int32_t number);
 
-// Stops every thread (library unload and process exit).
+// Stops every polling thread of the current station.
 void shutdownThreads();
 
 } // namespace jlogic

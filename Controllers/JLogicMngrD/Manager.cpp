@@ -5,6 +5,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/VTDXML.h"
 #include "Platform/SerialPortName.h"
+#include "Platform/StationFolder.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Guid.h"
 #include "Platform/IniFile.h"
@@ -19,6 +20,14 @@ namespace jlogic {
 Module &module() {
     static Module m;
     return m;
+}
+
+Module::~Module() {
+    // The threads read the records and this state while they run: they end before either goes.
+    try {
+        shutdownThreads();
+    } catch (...) {
+    }
 }
 
 namespace {
@@ -89,23 +98,38 @@ bool isGsm(const std::string &group) {
     return QString::fromStdString(group).compare("GSM", Qt::CaseInsensitive) == 0;
 }
 
+// An integer key of a controller's settings. A value that does not convert keeps the default, as
+// written, and is logged with the controller's name and the key.
+int32_t intKey(const TVTDXML &x, const std::string &controller, const char *key, int32_t def) {
+    const int32_t v = x.ChildAsInt(key, def);
+    const int32_t other = def == 0 ? 1 : 0;
+    if (v == def && x.ChildAsInt(key, other) == other) {
+        const std::string text = x.ChildAsTxt(key, "");
+        if (!text.empty())
+            WriteLog(controller + ": значение \"" + text + "\" ключа " + key + " не число, взято " +
+                     std::to_string(def));
+    }
+    return v;
+}
+
 void readPortSettings(TVTDXML &x, TControllerCfg &c) {
     Module &m = module();
     c.ComPort = m.comPort;
     c.DataBits = 8;
     c.Parity = 0;
     c.StopBits = 0;
-    c.LinkType = uint8_t(x.ChildAsInt("LinkType", 0));
-    const int32_t udpTimeout = x.ChildAsInt("UDPTimeOutMs", 5000);
+    auto number = [&](const char *key, int32_t def) { return intKey(x, c.Name, key, def); };
+    c.LinkType = uint8_t(number("LinkType", 0));
+    const int32_t udpTimeout = number("UDPTimeOutMs", 5000);
     if (udpTimeout > 65535)
         WriteLog(c.Name + ": UDPTimeOutMs " + std::to_string(udpTimeout) + " больше 65535, берётся " +
                  std::to_string(udpTimeout & 0xFFFF) + " мс");
     c.UDPTimeOutMs = uint16_t(udpTimeout);
     c.LinkRS232 = x.ChildAsBool("LinkRS232", true);
-    c.Speed = x.ChildAsInt("Speed", 0);
-    c.ToutBetwBytesMSec = x.ChildAsInt("ToutBetwBytesMSec", 100);
-    c.InBufferSize = c.OutBufferSize = x.ChildAsInt("ComBufferSize", 256);
-    c.ToutGetParamMSec = uint16_t(x.ChildAsInt("ToutGetParamMSec", 5000));
+    c.Speed = number("Speed", 0);
+    c.ToutBetwBytesMSec = number("ToutBetwBytesMSec", 100);
+    c.InBufferSize = c.OutBufferSize = number("ComBufferSize", 256);
+    c.ToutGetParamMSec = uint16_t(number("ToutGetParamMSec", 5000));
     c.UseModem = x.ChildAsBool("UseModem", false);
     std::string phone = x.ChildAsTxt("PhoneString", "");
     phone.erase(std::remove(phone.begin(), phone.end(), '-'), phone.end());
@@ -113,18 +137,20 @@ void readPortSettings(TVTDXML &x, TControllerCfg &c) {
     std::string init = x.ChildAsTxt("InitString", "");
     init.erase(std::remove_if(init.begin(), init.end(), [](char ch) { return ch == '\r' || ch == '\n'; }), init.end());
     c.InitString = init;
-    c.HangUpSec = x.ChildAsInt("HangUpSec", 0);
-    c.RedialCnt = x.ChildAsInt("RedialCnt", 0);
-    c.TimeOutBRedial = x.ChildAsInt("TimeOutBRedial", 0);
+    c.HangUpSec = number("HangUpSec", 0);
+    c.RedialCnt = number("RedialCnt", 0);
+    c.TimeOutBRedial = number("TimeOutBRedial", 0);
     c.IPAddress = x.ChildAsTxt("IPAddress", "");
     const std::string port = x.ChildAsTxt("IPPortNumber", "");
     bool ok = false;
     const int p = QString::fromStdString(port).trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error("'" + port + "' is not a valid integer value (IPPortNumber)");
+        throw std::runtime_error(c.Name + ": значение \"" + port +
+                                 "\" ключа IPPortNumber не число; контроллер опрашивается с настройками, "
+                                 "прочитанными до этого ключа");
     c.IPPortNumber = uint16_t(p);
     c.LinkUDP = x.ChildAsBool("LinkUDP", true);
-    const int poll = x.ChildAsInt("ModbusAddrPoll", -1);
+    const int poll = number("ModbusAddrPoll", -1);
     c.ModbusAddrPoll = uint8_t(poll);
     c.PollAddressSet = c.ModbusAddrPoll != 0 && c.ModbusAddrPoll != c.Number;
 }
@@ -149,28 +175,31 @@ int32_t LoadStationConfig(int station) {
             if (!x.ToElement(FIRST_CHILD, "Settings"))
                 continue;
             try {
-                const uint8_t number = uint8_t(x.ChildAsInt("KntrlrNumber", 0));
+                const std::string name = x.ChildAsTxt("Name", "");
+                auto key = [&](const char *k, int32_t def) { return intKey(x, name, k, def); };
+                const uint8_t number = uint8_t(key("KntrlrNumber", 0));
                 if (m.working[number])
                     throw std::runtime_error("Дублирование адресов контроллеров (" + std::to_string(number) + ")");
                 auto c = std::make_shared<TControllerCfg>();
                 c->Number = number;
-                c->Name = x.ChildAsTxt("Name", "");
+                c->Name = name;
+                c->Folder = folder;
                 c->Groupname = x.ChildAsTxt("Groupname", "");
                 const std::string guidText = x.ChildAsTxt("StaticGUID", "");
                 auto guid = platform::Guid::tryParse(guidText);
                 if (!guid)
-                    throw std::runtime_error("'" + guidText + "' is not a valid GUID value (" + c->Name + ")");
+                    throw std::runtime_error(c->Name + ": значение \"" + guidText + "\" ключа StaticGUID не GUID");
                 std::memcpy(c->StaticGUID, &*guid, 16);
-                c->ParamQuan = uint16_t(x.ChildAsInt("ParamQuan", 0));
-                c->CntMode = uint8_t(x.ChildAsInt("CntMode", 0));
-                const int32_t period = x.ChildAsInt("PeriodMsec", -999);
+                c->ParamQuan = uint16_t(key("ParamQuan", 0));
+                c->CntMode = uint8_t(key("CntMode", 0));
+                const int32_t period = key("PeriodMsec", -999);
                 if (period != -999) {
                     c->PeriodTCP = c->PeriodCOM = period;
                 } else {
-                    c->PeriodTCP = x.ChildAsInt("PeriodTCP", 30000);
-                    c->PeriodCOM = x.ChildAsInt("PeriodCOM", 30000);
+                    c->PeriodTCP = key("PeriodTCP", 30000);
+                    c->PeriodCOM = key("PeriodCOM", 30000);
                 }
-                c->IgnoreErrSec = x.ChildAsBool("IgnoreErr", false) ? x.ChildAsInt("IgnoreErrSec", 0) : 0;
+                c->IgnoreErrSec = x.ChildAsBool("IgnoreErr", false) ? key("IgnoreErrSec", 0) : 0;
                 c->UseIECtask = x.ChildAsBool("useIECtask", false);
                 // Both GSM selections ignore case (the thread kind and the image).
                 if (isGsm(c->Groupname)) {
@@ -209,6 +238,7 @@ int32_t LoadStationConfig(int station) {
                         std::memcpy(second->StaticGUID, c->StaticGUID, 16);
                         second->Name = c->Name;
                         second->Groupname = c->Groupname;
+                        second->Folder = c->Folder;
                         second->Number = c->Number;
                         second->Params = c->Params;
                         second->ByPassport = c->ByPassport;
@@ -332,6 +362,7 @@ void stopAll() {
         StopControllerThread(m.working[size_t(i)]);
     m.started = false;
     m.currentStation = -1;
+    platform::setStationFolder({});
 }
 } // namespace
 
@@ -359,11 +390,27 @@ int32_t SetCurrentStation(int32_t s) {
         return -100;
     m.working = found->Controllers;
     m.stationFilter = s;
+    // The controller runtime of this process keeps its files in the station's folder.
+    platform::setStationFolder(jlogiccfg::stationConfigFolder(m.projectFolder, s));
     for (int i = 1; i < 256; ++i)
         StartControllerThread(m.working[size_t(i)]);
     m.started = true;
     m.currentStation = s;
     return 0;
+}
+
+namespace {
+// STARTCONTROLLER's deadline: the 9000 polls of a second of the original (two and a half hours),
+// looked at every 200 ms.
+constexpr int64_t kStartDeadlineMs = 9000LL * 1000;
+std::atomic<int64_t> startClockSkew{0};
+int64_t startClockMs() {
+    return monotonicMs() + startClockSkew.load();
+}
+} // namespace
+
+void advanceStartControllerClock(int64_t ms) {
+    startClockSkew += ms;
 }
 
 int32_t StartController(int32_t n) {
@@ -380,15 +427,17 @@ int32_t StartController(int32_t n) {
     v.v.setI(1);
     if (CtrlWriteServiceParam(c, 2, v, nowFileTime()) != 0)
         return -3;
-    for (int i = 0; i < 9000; ++i) {
+    const int64_t deadline = startClockMs() + kStartDeadlineMs;
+    for (int i = 0;; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 50 : 200));
         TextValue r;
         int64_t t = 0;
         if (CtrlReadServiceParam(c, 2, r, t) == 0 && r.v.Quality == kGood && r.v.type() == jlogiccfg::kBool &&
             r.v.i() == 0)
             return 0;
+        if (startClockMs() >= deadline)
+            return -100;
     }
-    return -100;
 }
 
 int32_t SetComPortD(int32_t p) {

@@ -207,6 +207,26 @@ bool deliver(TPasspState *p, TextValue &v) {
     return true;
 }
 
+// The server's module reads a parameter as it writes one: through the item's dead band, scale
+// and offset, or its inversion (a write scales back). The dispatcher's module reads raw values.
+// True when the value was scaled.
+bool scaleForServer(TPasspState *p, int item) {
+    Module &m = module();
+    if (!m.serverModule || p->Head.PasspType != 222 || item < 0)
+        return false;
+    const TPAAItem &it = m.working[p->Head.GroupID]->Params[size_t(item)];
+    if (it.Kind != jlogiccfg::kFloat && it.Kind != jlogiccfg::kInt && it.Kind != jlogiccfg::kBool)
+        return false;
+    THistSample s{};
+    s.ValueType = p->ValueType;
+    std::memcpy(s.Value, &p->Value, 4);
+    ScaleHistorySample(s, it);
+    std::memcpy(&p->Value, s.Value, 4);
+    if (s.State == 108)
+        setStatus(p, 108);
+    return true;
+}
+
 } // namespace
 
 int32_t ReadPassport(TPasspState *p) {
@@ -220,9 +240,25 @@ int32_t ReadPassport(TPasspState *p) {
         uint8_t target;
         if (p->Head.PasspType == 223) {
             switch (p->Head.PasspID) {
-            case 1: case 3: case 7: case 8: target = jlogiccfg::kInt; break;
-            case 2: case 4: case 5: case 6: case 10: case 11: case 14: case 15: target = jlogiccfg::kBool; break;
-            default: target = v.v.type(); break;
+            case 1:
+            case 3:
+            case 7:
+            case 8:
+                target = jlogiccfg::kInt;
+                break;
+            case 2:
+            case 4:
+            case 5:
+            case 6:
+            case 10:
+            case 11:
+            case 14:
+            case 15:
+                target = jlogiccfg::kBool;
+                break;
+            default:
+                target = v.v.type();
+                break;
             }
         } else {
             target = module().working[p->Head.GroupID]->Params[size_t(item)].Kind;
@@ -235,7 +271,8 @@ int32_t ReadPassport(TPasspState *p) {
             p->Time = ft;
         }
         ConvertCtrlValue(target, v);
-        deliver(p, v);
+        if (deliver(p, v))
+            scaleForServer(p, item);
         return 0;
     } catch (...) {
         setStatus(p, 109);
@@ -255,18 +292,29 @@ char *ReadPassportString(TPasspState *p) {
         if (!deliver(p, copy))
             return nullptr;
         std::string text;
-        switch (v.v.type()) {
-        case jlogiccfg::kFloat: text = floatText(v.v.f()); break;
-        case jlogiccfg::kBool: text = v.v.Value[0] ? "-1" : "0"; break;
-        case jlogiccfg::kInt: text = std::to_string(v.v.i()); break;
-        case jlogiccfg::kDateTime: {
-            uint32_t packed;
-            std::memcpy(&packed, v.v.Value, 4);
-            text = packedText(packed);
-            break;
-        }
-        default: text = v.text; break;
-        }
+        if (scaleForServer(p, item))
+            text = p->ValueType == vtDiscrete ? (p->Value.Bytes[0] ? "-1" : "0") : floatText(p->Value.AsFloat);
+        else
+            switch (v.v.type()) {
+            case jlogiccfg::kFloat:
+                text = floatText(v.v.f());
+                break;
+            case jlogiccfg::kBool:
+                text = v.v.Value[0] ? "-1" : "0";
+                break;
+            case jlogiccfg::kInt:
+                text = std::to_string(v.v.i());
+                break;
+            case jlogiccfg::kDateTime: {
+                uint32_t packed;
+                std::memcpy(&packed, v.v.Value, 4);
+                text = packedText(packed);
+                break;
+            }
+            default:
+                text = v.text;
+                break;
+            }
         if (text.empty())
             return nullptr;
         const std::string bytes = platform::toCp1251(text);
@@ -305,8 +353,7 @@ int32_t writeChecks(TPasspState *p, CfgPtr &c, int &item) {
 
 // Sends the value to the controller (service passport or parameter) and records the outcome in
 // the record; serviceFailed / paramFailed are the caller's results for a refused write.
-int32_t sendWrite(TPasspState *p, const CfgPtr &c, int item, TextValue &v, int32_t serviceFailed,
-                  int32_t paramFailed) {
+int32_t sendWrite(TPasspState *p, const CfgPtr &c, int item, TextValue &v, int32_t serviceFailed, int32_t paramFailed) {
     int64_t t = p->Time;
     if (p->Head.PasspType == 223) {
         if (CtrlWriteServiceParam(c, p->Head.PasspID, v, t) < 0)
@@ -406,17 +453,39 @@ const char *GetPassportError(const TPasspState *p) {
             t = "OK";
         else
             switch (p->State) {
-            case 43: t = "Недостоверное значение параметра (" + LinkStatusText(p->Quality) + ")"; break;
-            case 100: t = "Контроллер с запрашиваемым адресом не найден"; break;
-            case 101: t = "Запрошенный параметр отсутствует в конфигурации"; break;
-            case 102: t = "Ошибка при чтении параметра"; break;
-            case 104: t = "Неподдерживаемый тип параметра"; break;
-            case 105: t = "Менеджер контроллеров остановлен"; break;
-            case 106: t = "Ошибка при записи параметра"; break;
-            case 107: t = "Параметр запрашивается не у своей станции"; break;
-            case 108: t = "Ошибка при обсчёте параметра на сервере"; break;
-            case 109: t = "Неизвестная ошибка"; break;
-            default: t = "Неизвестный номер ошибки"; break;
+            case 43:
+                t = "Недостоверное значение параметра (" + LinkStatusText(p->Quality) + ")";
+                break;
+            case 100:
+                t = "Контроллер с запрашиваемым адресом не найден";
+                break;
+            case 101:
+                t = "Запрошенный параметр отсутствует в конфигурации";
+                break;
+            case 102:
+                t = "Ошибка при чтении параметра";
+                break;
+            case 104:
+                t = "Неподдерживаемый тип параметра";
+                break;
+            case 105:
+                t = "Менеджер контроллеров остановлен";
+                break;
+            case 106:
+                t = "Ошибка при записи параметра";
+                break;
+            case 107:
+                t = "Параметр запрашивается не у своей станции";
+                break;
+            case 108:
+                t = "Ошибка при обсчёте параметра на сервере";
+                break;
+            case 109:
+                t = "Неизвестная ошибка";
+                break;
+            default:
+                t = "Неизвестный номер ошибки";
+                break;
             }
         text = platform::toCp1251(t);
     } catch (...) {

@@ -1,10 +1,11 @@
-// Serial ports of the process: COM<n> device paths, the cross-process port locks "ploxmutex<n>"
-// (lock files), and reads that end at a gap between bytes.
+// Serial ports of the process: COM<n> device paths, the port locks "ploxmutex<n>" (lock files of
+// the machine-wide runtime folder, so that they exclude other processes of every account), and
+// reads that end at a gap between bytes.
 #include "Controller.h"
 
+#include "Platform/RuntimeFolder.h"
 #include "Platform/SerialPortName.h"
 
-#include <QDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,26 +28,16 @@ bool valid(int port) {
     return port >= 0 && port < kCount;
 }
 
-std::string lockPath(int port) {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir.toStdString() + "/ploxmutex" + std::to_string(port) + ".lock";
+// The lock of COM<n> in the machine-wide runtime folder, shared by every account of the system.
+QString lockPath(int port) {
+    return platform::runtimeFolder() + "/ploxmutex" + QString::number(port) + ".lock";
 }
 
-speed_t speedOf(int baud) {
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
-    }
-}
 } // namespace
+
+std::string badSpeedText(int speed, int port) {
+    return "Скорость " + std::to_string(speed) + " бод не поддерживается портом COM" + std::to_string(port);
+}
 
 std::string devicePath(int port) {
     return platform::serialPortDevice(port);
@@ -55,7 +46,7 @@ std::string devicePath(int port) {
 int LockPort(int port, int timeoutMs, StopEvent *stop) {
     if (!valid(port))
         return -1;
-    int fd = ::open(lockPath(port).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = platform::openSharedLockFile(lockPath(port));
     if (fd < 0)
         return -1;
     const int64_t until = monotonicMs() + timeoutMs;
@@ -70,7 +61,7 @@ int LockPort(int port, int timeoutMs, StopEvent *stop) {
             return -1;
         }
         if (stop)
-            stop->wait(10);
+            stop->waitStop(10);
         else
             ::usleep(10000);
     }
@@ -94,6 +85,9 @@ void UnlockPort(int port) {
 int OpenPort(int port, int speed, int interByteMs) {
     if (!valid(port))
         return 2;
+    unsigned lineSpeed = 0;
+    if (!platform::lineSpeed(speed, lineSpeed))
+        return kBadSpeed;
     int fd = ::open(devicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 2;
@@ -107,8 +101,8 @@ int OpenPort(int port, int speed, int interByteMs) {
     t.c_cflag &= ~(PARENB | CSTOPB | CSIZE);
     t.c_cflag |= CS8;
     t.c_iflag &= ~INPCK;
-    ::cfsetispeed(&t, speedOf(speed));
-    ::cfsetospeed(&t, speedOf(speed));
+    ::cfsetispeed(&t, speed_t(lineSpeed));
+    ::cfsetospeed(&t, speed_t(lineSpeed));
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         ::close(fd);
         return 5;

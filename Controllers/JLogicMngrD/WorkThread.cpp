@@ -163,6 +163,11 @@ int TWorkThread::BeginHistory() {
         }
         if (s == 1 && !polling_)
             RequestPoll(true);
+        // A closing cycle serves no new session: like an idle thread, it is asked for another.
+        if (s == 7 && !repoll_) {
+            repoll_ = true;
+            wakeUp();
+        }
         if (s == 5 || s == 6)
             return 0;
         clientWait(10);
@@ -232,7 +237,7 @@ void TWorkThread::Execute() {
     int64_t lastStart = monotonicMs() - 24 * 3600 * 1000LL;
     while (!stopped()) {
         state_ = 1;
-        while (!stopped() && !linkChange_ && !writePending_ && !polling_) {
+        while (!stopped() && !linkChange_ && !writePending_ && !polling_ && !repoll_) {
             int wait = 10000;
             if (periodic) {
                 const int32_t period = std::max<int32_t>(GetServiceValue(7), 100);
@@ -241,11 +246,12 @@ void TWorkThread::Execute() {
                     break;
                 wait = int(std::min<int64_t>(left, 1000));
             }
-            WaitMs(wait);
+            WaitRequest(wait);
         }
         lastStart = monotonicMs();
         if (stopped())
             break;
+        repoll_ = false; // this cycle serves the sessions that asked for one
         RequestPoll(true);
         int rc = ConnectLink();
         int readCount = 0;
@@ -254,8 +260,8 @@ void TWorkThread::Execute() {
             rc = PollCycle(readCount);
             CloseAndReport(rc);
         }
-        while (sessions_ > 0 && !stopped())
-            WaitMs(10);
+        while (sessions_ > 0 && !stopped() && !repoll_)
+            WaitRequest(10);
         if (stopped())
             break;
         if (rc == 0) {
@@ -276,7 +282,8 @@ void TWorkThread::Execute() {
             Publish();
         }
         SetServiceValue(3, int32_t(monotonicMs() - startMs));
-        if (polling_)
+        // A cycle asked for meanwhile keeps the poll request set and starts at once.
+        if (polling_ && !repoll_)
             RequestPoll(false);
     }
     state_ = 0;
@@ -383,7 +390,7 @@ int TWorkThread::PollCycle(int &readCount) {
         state_ = 6;
         const int64_t until = monotonicMs() + 5000;
         while (!recordsPending_ && sessions_ > 0 && !stopped() && monotonicMs() < until)
-            WaitMs(10);
+            WaitRequest(10);
         if (!recordsPending_)
             break;
         if (RequestRecords() != 0)
@@ -634,6 +641,11 @@ int TWorkThread::ParseAnswer(int received, int first, int &count) {
     const int len = received - frameOffset();
     int rc = 0;
     const int64_t now = nowFileTime();
+    // The short answer to a records request (code 8 to 11, checked by Exchange): no records.
+    if (len == 5 && send_[size_t(frameOffset() + 2)] == 110 && a[2] >= 8 && a[2] <= 11) {
+        count = 0;
+        return 0;
+    }
     switch (a[2]) {
     case 10:
         if (len != 7) {
@@ -693,10 +705,6 @@ int TWorkThread::ParseAnswer(int received, int first, int &count) {
             rc = 50;
         break;
     case 110: {
-        if (len == 5) { // short answer: no records
-            count = 0;
-            break;
-        }
         if (len < 23) {
             rc = 25;
             break;
@@ -766,7 +774,9 @@ int TWorkThread::OpenLink() {
             return 40;
         if (ports::LockPort(port, 3600000, &stop_) != 0)
             return 41;
-        if (ports::OpenPort(port, cfg_.Speed, cfg_.ToutBetwBytesMSec) != 0) {
+        if (const int open = ports::OpenPort(port, cfg_.Speed, cfg_.ToutBetwBytesMSec)) {
+            if (open == ports::kBadSpeed)
+                LogLine(ports::badSpeedText(cfg_.Speed, port));
             ports::UnlockPort(port);
             return 40;
         }

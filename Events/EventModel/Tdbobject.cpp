@@ -2,7 +2,7 @@
 
 #include "EventsSchema.h"
 #include "EvsStations.h"
-#include "InstallSettings.h"
+#include "Platform/InstallSettings.h"
 #include "JLoggerDBCall.h"
 
 #include "Platform/Log.h"
@@ -153,9 +153,7 @@ std::string TDBObject::databaseName(const std::string &server) {
     if (file.empty())
         return {};
     // This computer's own server: the embedded engine opens the file.
-    if (IsLocalServer() || server.empty())
-        return file;
-    return server + ":" + file;
+    return fb::connectionString(server, file, IsLocalServer());
 }
 
 std::string TDBObject::ConnectionString() {
@@ -172,8 +170,12 @@ bool TDBObject::Connect(bool showError) {
     LastError.clear();
     std::string name = ConnectionString();
     std::string firstError;
+    // No login configured and no installation file to take the default from: refused.
+    const bool noLogin = Password.empty() && !install::available();
     if (name.empty()) {
         firstError = "Недопустимое имя файла БД: " + FileName;
+    } else if (noLogin) {
+        firstError = install::missingText();
     } else {
         try {
             db_->attach(name, UserName, Password);
@@ -182,7 +184,7 @@ bool TDBObject::Connect(bool showError) {
             firstError = e.what();
         }
     }
-    if (!Connected && RetrySecondAddress && !ServerAddr2.empty() && !name.empty()) {
+    if (!Connected && RetrySecondAddress && !ServerAddr2.empty() && !name.empty() && !noLogin) {
         try {
             db_->attach(databaseName(ServerAddr2), UserName, Password);
             Connected = true;
@@ -277,13 +279,15 @@ void TDBObject::UpgradeSchema() {
     if (!EnsureConnected(false))
         return;
     std::string reader = install::readerUser();
-    try {
-        // Its own attachment: a refused user management leaves the attachment unusable.
-        fb::Attachment security;
-        security.attach(db_->database(), UserName, Password);
-        security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
-    } catch (const fb::Error &) {
-        // An existing user, or no user management on this server: nothing to report.
+    if (install::available()) {
+        try {
+            // Its own attachment: a refused user management leaves the attachment unusable.
+            fb::Attachment security;
+            security.attach(db_->database(), UserName, Password);
+            security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
+        } catch (const fb::Error &) {
+            // An existing user, or no user management on this server: nothing to report.
+        }
     }
     auto step = [&](const std::vector<std::string> &statements) {
         try {

@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -112,7 +113,8 @@ Decimal toDecimal(double v) {
     if (v == 0)
         return d;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
+    // to_chars: the same digits whatever the C library's locale.
+    *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
     // buf: d.dddddddddddddde[+-]xxx
     std::string digits;
     digits += buf[0];
@@ -305,7 +307,7 @@ std::string render(const Section &s, const Parts &p, bool minus, const FormatSet
 
 std::string general(double value, const FormatSettings &fs) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15).ptr = '\0';
     std::string s;
     for (const char *p = buf; *p; ++p) {
         if (*p == '.')

@@ -1,6 +1,7 @@
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
 #include "Platform/SafeFile.h"
+#include "Locale.h"
 #include "TempProject.h"
 
 #include <QProcess>
@@ -119,25 +120,13 @@ TEST(IniFile, FileRoundTripInCp1251) {
 
 // Reals read the same whatever the program's numeric locale (Qt programs take it from LANG).
 TEST(IniFile, RealsIgnoreTheNumericLocale) {
-    testing_support::TempFolder dir;
-    QProcess def;
-    def.start("localedef", {"-i", "ru_RU", "-f", "UTF-8", QString::fromStdString(dir.file("ru_RU.UTF-8"))});
-    ASSERT_TRUE(def.waitForFinished(60000));
-    ASSERT_EQ(def.exitCode(), 0) << def.readAllStandardError().toStdString();
-    const char *oldPath = std::getenv("LOCPATH");
-    std::string saved = oldPath ? oldPath : "";
-    setenv("LOCPATH", dir.path().c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"), nullptr);
+    testing_support::ScopedLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.active()) << ru.error();
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     IniFile ini = fromText("[S]\nDot=1.5\nComma=2,25\nSign=+3.5\nNeg=-0.5\nBad=1.5x\nEmpty=\n");
     double dot = ini.readFloat("S", "Dot", 0), comma = ini.readFloat("S", "Comma", 0);
     double sign = ini.readFloat("S", "Sign", 0), neg = ini.readFloat("S", "Neg", 0);
     double bad = ini.readFloat("S", "Bad", 7), empty = ini.readFloat("S", "Empty", 7);
-    std::setlocale(LC_NUMERIC, "C");
-    if (oldPath)
-        setenv("LOCPATH", saved.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
     EXPECT_DOUBLE_EQ(dot, 1.5);
     EXPECT_DOUBLE_EQ(comma, 2.25);
     EXPECT_DOUBLE_EQ(sign, 3.5);

@@ -575,7 +575,7 @@ PICKER_EXPORT uint8_t GETTUKT(uint8_t station, uint8_t controller, uint16_t poin
     return platform::guardedCall("GETTUKT", "ParamPicker", uint8_t(0), [&]() -> uint8_t {
         auto cat = catalogue();
         const MeteringPoint *m = cat ? cat->point(station, controller, point) : nullptr;
-        if (!m)
+        if (!m || !m->ratiosKnown)
             return 0;
         if (currentRatio)
             *currentRatio = m->currentRatio;

@@ -69,6 +69,7 @@ struct MeteringPoint {
     std::string name;
     uint16_t currentRatio = 1; // current transformer ratio
     uint16_t voltageRatio = 1; // voltage transformer ratio
+    bool ratiosKnown = true;   // false when a ratio of the configuration is out of range
 
     // The name, or "Точка учёта N" without one.
     std::string displayName() const;

@@ -1,11 +1,15 @@
 // The controllers of a project for the catalogue's controller branch (passports of types 222/223)
 // and the parameter lists the controller manager asks for: both from the controllers'
-// configuration files (VrLogic/Cfg/cfg.xml, VrLogic/Station_<N>/Cfg/cfg.xml).
+// configuration files (VrLogic/Cfg/cfg.xml, VrLogic/Station_<N>/Cfg/cfg.xml); their metering
+// points from the metering configuration (PickerMetering.h).
 #include "PickerCatalogue.h"
+#include "PickerMetering.h"
 
 #include "Controllers/JLogicMngrD/JLogicCfg.h"
+#include "Platform/Log.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -61,6 +65,34 @@ ControllerSource projectControllers() {
             }
             out.push_back(std::move(e));
         }
+        // Their metering points, from the metering configuration; a controller that only the
+        // metering configuration names is listed with its points alone.
+        std::vector<std::string> warnings;
+        for (MeteringController &m : readMeteringPoints(projectFile, warnings)) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const ControllerEntry &e) {
+                return e.station == m.station && e.address == m.address;
+            });
+            if (it == out.end()) {
+                ControllerEntry e;
+                e.station = uint8_t(m.station);
+                e.address = uint8_t(m.address);
+                e.name = m.name;
+                out.push_back(std::move(e));
+                it = out.end() - 1;
+            }
+            for (MeteringPoint &p : m.points) {
+                const bool taken = std::any_of(it->points.begin(), it->points.end(),
+                                               [&](const MeteringPoint &q) { return q.number == p.number; });
+                if (taken)
+                    warnings.push_back("Точка учёта " + std::to_string(p.number) + " контроллера " +
+                                       std::to_string(m.address) + " станции " + std::to_string(m.station) +
+                                       " повторяется");
+                else
+                    it->points.push_back(std::move(p));
+            }
+        }
+        for (const std::string &w : warnings)
+            platform::log::warning("ParamPicker: " + w);
         return out;
     };
 }

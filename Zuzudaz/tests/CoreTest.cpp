@@ -1,4 +1,5 @@
 // Passwords, settings forms, action tables, UserList.ini and the users database schema.
+#include "Platform/InstallSettings.h"
 #include "ZuzudazFixture.h"
 
 #include "ActionTable.h"
@@ -43,7 +44,7 @@ TEST(Secrets, PasswordHashIsSaltedSlowAndVerified) {
 
 TEST(Secrets, SettingsFormRoundTrip) {
     for (std::string text :
-         {std::string(), std::string("masterkey"), platform::toCp1251("Пароль №1"), std::string("\x00\xff\x7f", 3)}) {
+         {std::string(), std::string("key-word"), platform::toCp1251("Пароль №1"), std::string("\x00\xff\x7f", 3)}) {
         std::string form = toSettingsForm(text);
         EXPECT_EQ(form.size(), text.size() * 2);
         if (!text.empty()) {
@@ -167,8 +168,10 @@ TEST(UserListIni, PasswordScrambledAndFileClosedToOthers) {
     back.userName.clear();
     back.password.clear();
     p = connectParams(project.projectFile(), back);
-    EXPECT_EQ(p.user, "SYSDBA"); // the default login, a setting
-    EXPECT_EQ(p.password, "masterkey");
+    // The default login comes from the installation file.
+    EXPECT_EQ(p.user, install::usersDbUser());
+    EXPECT_EQ(p.password, install::usersDbPassword());
+    EXPECT_FALSE(p.password.empty());
 
     writeCacheList(project.projectFile(), {"Public", "Администратор"});
     addToCacheList(project.projectFile(), "Petrov");

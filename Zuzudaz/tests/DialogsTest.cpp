@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -96,6 +97,37 @@ TEST_F(Dialogs, AdministratorAddsAUser) {
 TEST_F(Dialogs, LoginDialogLooks) {
     zuzudaz::LoginDialog dlg(nullptr, {"Public", "ADMIN"}, "Пользователю \"Ivanov\" доступ запрещен", {});
     EXPECT_FALSE(testing_support::grabToPng(&dlg, "Zuzudaz_LoginDialog").empty());
+    // What the picture shows: the caption, the message, the cached names, a masked password, the
+    // buttons, and no error line yet.
+    EXPECT_EQ(dlg.windowTitle(), "Вход в систему");
+    auto *message = dlg.findChild<QLabel *>("MessageLabel");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "Пользователю \"Ivanov\" доступ запрещен");
+    auto *names = dlg.findChild<QComboBox *>("UserNameEdit");
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(names->isEditable());
+    ASSERT_EQ(names->count(), 2);
+    EXPECT_EQ(names->itemText(0), "Public");
+    EXPECT_EQ(names->itemText(1), "ADMIN");
+    auto *password = dlg.findChild<QLineEdit *>("PasswordEdit");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(password->text().isEmpty());
+    auto *buttons = dlg.findChild<QDialogButtonBox *>("Buttons");
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Ok), nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "Вход");
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Отмена");
+    auto *error = dlg.findChild<QLabel *>("ErrorLabel");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    // An empty name is refused on the dialog itself, with its text.
+    names->setCurrentText("");
+    buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Введите имя пользователя");
 }
 
 TEST_F(Dialogs, SetupDialogOfTheLibrary) {
@@ -146,9 +178,30 @@ TEST_F(Dialogs, UserChangesHisPasswordAndBecomesTheDefaultUser) {
     EXPECT_FALSE(project.db().checkPassword("Petrov", "first"));
     EXPECT_TRUE(project.db().checkPassword("Petrov", "n3w-пароль"));
     lib().DEINITIALIZE(0);
-    // The default user logs in by himself next time.
+    // The default user logs in by himself next time, by a token of his own.
+    auto def = zuzudaz::readDefaultUser(project.projectFile());
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->token.size(), 64u);
+    EXPECT_NE(def->token, project.db().findUser("Petrov")->passwordHash);
     project.shareUser("");
     ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
     EXPECT_STREQ(lib().GETBASEUSERNAME(0), "Petrov");
+
+    // He stops being the default user: his token is revoked, and put back it logs nobody in.
+    DialogDriver off([&](QDialog *d) {
+        d->findChild<QCheckBox *>("DefaultUserCheck")->setChecked(false);
+        d->reject();
+    });
+    EXPECT_EQ(lib().SETUP(0), 0);
+    ASSERT_TRUE(off.fired());
+    lib().DEINITIALIZE(0);
+    EXPECT_FALSE(zuzudaz::readDefaultUser(project.projectFile()));
+    EXPECT_FALSE(project.db().userOfToken(def->token));
+    ASSERT_TRUE(zuzudaz::writeDefaultUser(project.projectFile(), "Petrov", def->token));
+    project.shareUser("");
+    DialogDriver login([](QDialog *d) { d->reject(); }); // asked to log in: nobody came in by himself
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    EXPECT_TRUE(login.fired());
+    EXPECT_STREQ(lib().GETBASEUSERNAME(0), "Public");
     lib().DEINITIALIZE(0);
 }

@@ -7,6 +7,7 @@
 #include "SharedUser.h"
 
 #include <QLabel>
+#include <QThread>
 #include <cstring>
 
 using namespace zuzudaz_test;
@@ -141,22 +142,40 @@ TEST_F(Exports, UnknownSharedUserFallsBackToPublic) {
     EXPECT_EQ(userName(), "Public");
 }
 
-TEST_F(Exports, DefaultUserFromTheSettingsStore) {
-    auto u = project.db().findUser("Ivanov");
-    ASSERT_TRUE(u);
-    platform::RegistryKey key("Software\\VERAN\\Zuzudaz");
-    QString code = QString::fromStdString(project.code());
-    key.writeString("UserName_" + code, "Ivanov");
-    key.writeString("Password_" + code, QString::fromStdString(zuzudaz::toSettingsForm(u->passwordHash)));
-    key.sync();
-    ASSERT_EQ(init({}), 0);
-    EXPECT_EQ(userName(), "Ivanov");
-    lib().DEINITIALIZE(0);
-    // The shared user now names him; without it a changed password voids the entry.
-    project.shareUser("");
+TEST_F(Exports, DefaultUserLogsInByHisTokenOnly) {
+    auto entry = [&](const std::string &name, const std::string &secret) {
+        ASSERT_TRUE(zuzudaz::writeDefaultUser(project.projectFile(), name, secret));
+    };
+    auto userAtStart = [&] {
+        project.shareUser("");
+        EXPECT_EQ(init({}), 0);
+        std::string name = userName();
+        lib().DEINITIALIZE(0);
+        return name;
+    };
+    // An entry holding a stored password form logs nobody in, the administrator neither.
+    entry("Ivanov", project.db().findUser("Ivanov")->passwordHash);
+    EXPECT_EQ(userAtStart(), "Public");
+    entry("ADMIN", project.db().findUser("ADMIN")->passwordHash);
+    EXPECT_EQ(userAtStart(), "Public");
+
+    // His token does, and only under his name; the database keeps its hash, not the token.
+    std::string token = project.db().issueToken("Ivanov");
+    entry("ADMIN", token);
+    EXPECT_EQ(userAtStart(), "Public");
+    entry("Ivanov", token);
+    EXPECT_EQ(userAtStart(), "Ivanov");
+    EXPECT_EQ(countRows(project, "AUTOLOGIN WHERE USERNAME = 'IVANOV'"), 1);
+    EXPECT_EQ(countRows(project, "AUTOLOGIN WHERE TOKENHASH = '" + token + "'"), 0);
+
+    // A changed password revokes his tokens; so does revoking the one token.
     project.db().setPassword("Ivanov", "new one");
-    ASSERT_EQ(init({}), 0);
-    EXPECT_EQ(userName(), "Public");
+    EXPECT_EQ(userAtStart(), "Public");
+    token = project.db().issueToken("Ivanov");
+    entry("Ivanov", token);
+    EXPECT_EQ(userAtStart(), "Ivanov");
+    project.db().revokeToken(token);
+    EXPECT_EQ(userAtStart(), "Public");
 }
 
 TEST_F(Exports, GroupAndUserLists) {
@@ -312,6 +331,45 @@ TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
     int32_t n = binding.GETGROUPLIST(&list);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(binding.FREEMEM(&list, n), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The users database on a Firebird server that is killed and started again under the library.
+TEST(ExportsOnServer, RightsCheckAfterServerRestartWithoutRestartingTheProgram) {
+    if (!testing_support::FirebirdServer::installed())
+        GTEST_SKIP() << "firebird3.0-server is not installed";
+    ASSERT_TRUE(lib().module.isLoaded()) << lib().module.error();
+    PrivateEnvironment env;
+    testing_support::FirebirdServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    UsersProject project(&server);
+    project.db().close();
+    project.shareUser("Petrov");
+    InitRecord rec(project.projectFile(), "TestApp", 29);
+    ASSERT_EQ(lib().INITIALIZE(0, &rec.rec), 0);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), 29);
+    EXPECT_EQ(lib().CHECKACTION(0, "AC", 0, 0), -1);
+
+    // A database that is really gone answers -3.
+    server.kill();
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), -3);
+    ASSERT_TRUE(server.start(&error)) << error;
+    // Back: the library attaches again on its own (within its back-off).
+    QElapsedTimer t;
+    t.start();
+    int32_t rc = -3;
+    while (rc == -3 && t.elapsed() < 20000) {
+        rc = lib().CHECKACTION(0, "DC", 0, 0);
+        if (rc == -3)
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(rc, 29);
+    EXPECT_EQ(lib().CHECKACTION(0, "AC", 0, 0), -1);
+    EXPECT_EQ(lib().DEINITIALIZE(0), 0);
 }
 
 } // namespace

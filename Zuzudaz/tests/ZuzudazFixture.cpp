@@ -1,3 +1,4 @@
+#include "Platform/InstallSettings.h"
 #include "ZuzudazFixture.h"
 
 #include "Platform/Cp1251.h"
@@ -49,18 +50,20 @@ PrivateEnvironment::~PrivateEnvironment() {
         ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-UsersProject::UsersProject() {
+UsersProject::UsersProject(const testing_support::FirebirdServer *server) {
     projectFile_ = project_.projectFile();
-    dbPath_ = project_.path("DB/Users.fdb");
+    dbPath_ = server ? server->dataFolder() + "Users.fdb" : project_.path("DB/Users.fdb");
     project_.makeFolder("DB");
     fb::ConnectParams params;
-    params.database = dbPath_;
+    params.database = server ? server->database(dbPath_) : dbPath_;
     params.user = "SYSDBA";
+    params.password = server ? server->password() : std::string();
     db_.create(params, "");
     zuzudaz::UserListConfig cfg;
-    cfg.dbFileName = "DB\\Users.fdb";
+    cfg.dbFileName = server ? dbPath_ : "DB\\Users.fdb";
+    cfg.serverName = server ? "127.0.0.1/" + std::to_string(server->port()) : std::string();
     cfg.userName = "SYSDBA";
-    cfg.password = "masterkey";
+    cfg.password = server ? server->password() : install::usersDbPassword();
     std::string err;
     if (!zuzudaz::writeUserList(projectFile_, cfg, &err))
         throw std::runtime_error(err);

@@ -3,6 +3,7 @@
 // folders, and the rights library loaded by name.
 #include "CommonUnits/ZuzudazDll.h"
 #include "EmbeddedDb.h"
+#include "FirebirdServer.h"
 #include "Platform/ModuleLoader.h"
 #include "TempProject.h"
 #include "UserListIni.h"
@@ -82,7 +83,8 @@ class PrivateEnvironment {
 // AC (22), EditMode (23); DC granted to Petrov, AC to the group Operators, RunApplication to PUBLIC.
 class UsersProject {
   public:
-    UsersProject();
+    // The users database on the embedded engine, or on the given Firebird server.
+    explicit UsersProject(const testing_support::FirebirdServer *server = nullptr);
     ~UsersProject();
     const std::string &projectFile() const { return projectFile_; }
     const std::string &dbPath() const { return dbPath_; }

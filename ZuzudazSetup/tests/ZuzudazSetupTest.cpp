@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST_F(Setup, CreatesTheDatabaseWithItsAdministrator) {
         << r.out;
     // Making someone log in by himself needs his password.
     EXPECT_EQ(run({"--default-user", "Администратор"}, "guess\n").code, 1);
+}
+
+TEST_F(Setup, WithoutTheInstallationFileSaysWhichFileAndTouchesNoDatabase) {
+    const std::string missing = dir_.file("nowhere/installation.ini");
+    env_.insert("VERAN_INSTALL_SETTINGS", QString::fromStdString(missing));
+    Result r = run({"--create-database", "DB\\Users.fdb", "--add-user", "boss", "--admin"}, "b0ss\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Нет файла установочных настроек " + missing), std::string::npos) << r.out;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(db())));
 }
 
 TEST_F(Setup, ChangesNeedAnAdministrator) {

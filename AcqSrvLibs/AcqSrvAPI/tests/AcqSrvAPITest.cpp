@@ -57,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"FreeRead=allow\r\nFreeWrite=no", "127.0.0.9", true, false}, // unlisted
                       PermissionCase{"FreeRead=no\r\nFreeWrite=no", "127.0.0.9", false, false},
                       PermissionCase{"FreeRead=no\r\nFreeWrite=allow", "127.0.0.9", false, true},
-                      PermissionCase{"", "127.0.0.9", true, false})); // defaults: read allow, write no
+                      PermissionCase{"", "127.0.0.9", true, false}, // defaults: read allow, write no
+                      // The proxy server through which this server is reached reads and writes.
+                      PermissionCase{"FreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8", "127.0.0.8", true, true},
+                      PermissionCase{"FreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8", "127.0.0.9", false, false},
+                      PermissionCase{"IgnoreLocalSettings=1\r\nFreeRead=no\r\nFreeWrite=no\r\nMyIP_proxy=127.0.0.8",
+                                     "127.0.0.8", false, false})); // local keys ignored: no proxy
 
 TEST(RequestPermissionsLocal, ListedLocalStationUsesItsOwnSection) {
     TempProject p;
@@ -90,7 +95,11 @@ int32_t testRead(TPasspState *s) {
 }
 int32_t testWrite(TPasspState *s) {
     std::lock_guard l(gMutex);
-    if (s->Head.PasspID == 99)
+    if (s->Head.PasspID == 99) { // refused, with the module's state
+        s->State = 106;
+        return -8;
+    }
+    if (s->Head.PasspID == 98) // refused without a state
         return -8;
     gValues[s->Head.PasspID] = analogValue(*s);
     s->State = 0;
@@ -159,7 +168,9 @@ TEST_F(RequestModule, ServesReadsWritesAndTextsOnLoopback) {
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"read", "5", "6"}), "cmd=a000 id=4242 status=0 count=2 5:0:10 6:0:12");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "5", "3.5"}), "cmd=b000 id=4242 status=0 count=1 5:0:3.5");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"read", "5"}), "cmd=a000 id=4242 status=0 count=1 5:0:3.5");
-    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "99", "1"}), "cmd=b000 id=4242 status=4 count=0");
+    // A refused write answers with the module's state (status 5), or "unknown error" without one.
+    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "99", "1"}), "cmd=b000 id=4242 status=5 count=1 99:106:1");
+    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "98", "1"}), "cmd=b000 id=4242 status=5 count=1 98:109:1");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"text", "106"}),
               "cmd=a100 id=4242 status=0 count=1 1:106:0 text=Ошибка 106");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"garbage"}), "cmd=a000 id=4242 status=0 count=1 7:0:14");

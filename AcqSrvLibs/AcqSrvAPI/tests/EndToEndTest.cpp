@@ -2,6 +2,7 @@
 // -> the server's routing -> the local passport module.
 #include "AcqSrvClnt.h"
 #include "FreePort.h"
+#include "Platform/Cp1251.h"
 #include "ServerProcess.h"
 #include "TempProject.h"
 
@@ -17,6 +18,7 @@ const char *kCatalogue = R"(<?xml version="1.0" encoding="windows-1251"?>
     <Group Id="1" Name="Котельная">
       <Passport Id="1" Cipher="R1" Name="Пила" Kind="1" Signal="ramp" Period="2" Min="0" Max="100" Update="50"/>
       <Passport Id="2" Cipher="W1" Name="Уставка" Kind="1" Unit="°C" Value="20"/>
+      <Passport Id="3" Cipher="L1" Name="Уровень" Kind="1" Writable="0" Value="5"/>
     </Group>
   </PasspType>
 </TagCalc>
@@ -73,6 +75,25 @@ TEST(EndToEnd, ClientPollsAChangingPassportAndWritesOne) {
         seen = analogValue(read(setpoint)) == 42.5f;
     }
     EXPECT_TRUE(seen) << "the written value did not come back";
+
+    // Refused controls tell why, in the passport module's own words.
+    const struct {
+        uint16_t number;
+        uint8_t state;
+        const char *text;
+    } refusals[] = {{3, 106, "Ошибка при записи параметра"}, {9, 101, "Запрошенный параметр отсутствует в конфигурации"}};
+    for (const auto &c : refusals) {
+        TPasspState r{};
+        r.Head = {0, 1, 1, c.number};
+        setAnalogValue(r, 1.0f);
+        EXPECT_EQ(WRITEPASSPORT(0, &r), 8) << c.number;
+        EXPECT_EQ(r.State, c.state) << c.number;
+        TPasspState r2{};
+        r2.Head = {0, 1, 1, c.number};
+        setAnalogValue(r2, 1.0f);
+        const char *t = WRITEPASSPORT2(0, &r2, 2, nullptr);
+        EXPECT_EQ(t ? platform::fromCp1251(t) : std::string("(null)"), c.text) << c.number;
+    }
 
     DEINITIALIZE(0);
 }

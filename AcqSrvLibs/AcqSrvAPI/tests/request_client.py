@@ -5,7 +5,8 @@
     request_client.py <server ip> <port> <source ip> write <number> <value>
     request_client.py <server ip> <port> <source ip> text <state>
     request_client.py <server ip> <port> <source ip> garbage
-The station byte of the heads is 0 unless REQUEST_STATION is set.
+The station byte of the heads is 0 unless REQUEST_STATION is set; a read's <number> may also be
+<station>:<number>. REQUEST_TIMEOUT (seconds, default 2) bounds the wait for the answer.
 """
 import os
 import socket
@@ -24,8 +25,8 @@ def header(cmd, rid, count):
 STATION = int(os.environ.get('REQUEST_STATION', '0'))
 
 
-def item(number, index, value=0.0, state=0):
-    head = struct.pack('<BBBH', STATION, 1, 0, number)
+def item(number, index, value=0.0, state=0, station=None):
+    head = struct.pack('<BBBH', STATION if station is None else station, 1, 0, number)
     return head + b'\0' * 4 + struct.pack('<qBBBf', 0, 0, state, 1, value) + struct.pack('<H', index)
 
 
@@ -34,10 +35,13 @@ def main():
     args = sys.argv[5:]
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((source, 0))
-    s.settimeout(2.0)
+    s.settimeout(float(os.environ.get('REQUEST_TIMEOUT', '2')))
     rid = 4242
     if op == 'read':
-        body = b''.join(item(int(n), i) for i, n in enumerate(args))
+        def read_item(text, i):
+            station, _, number = text.rpartition(':')
+            return item(int(number), i, station=int(station) if station else None)
+        body = b''.join(read_item(n, i) for i, n in enumerate(args))
         s.sendto(header(READ, rid, len(args)) + body, (server, port))
     elif op == 'write':
         s.sendto(header(WRITE, rid, 1) + item(int(args[0]), 0, float(args[1])), (server, port + 1))
@@ -58,7 +62,9 @@ def main():
         it = data[100 + i * 26: 126 + i * 26]
         number = struct.unpack('<H', it[3:5])[0]
         q, st, kind, value = struct.unpack('<BBBf', it[17:24])
-        out.append('%d:%d:%g' % (number, st, value))
+        station = it[0]
+        prefix = '%d:' % station if station != STATION else ''
+        out.append('%s%d:%d:%g' % (prefix, number, st, value))
     if cmd == (TEXT | ANSWER) and status == 0:
         n = struct.unpack('<H', data[126:128])[0]
         out.append('text=' + data[128:128 + n].decode('cp1251'))

@@ -163,6 +163,65 @@ TEST_F(Client, SuspendedGroupCopiesNothing) {
     EXPECT_EQ(r[0].State, psNotPolledYet);
 }
 
+// A cycle made slow on purpose (its before-cycle callback takes 150 ms): the group then waits the
+// period less the cycle's duration, and at least 10 ms when the cycle outlasts the period.
+struct SlowCycle {
+    std::mutex m;
+    std::vector<std::chrono::steady_clock::time_point> begins, ends;
+    static void before(void *p) {
+        auto *c = static_cast<SlowCycle *>(p);
+        {
+            std::lock_guard l(c->m);
+            c->begins.push_back(std::chrono::steady_clock::now());
+        }
+        std::this_thread::sleep_for(150ms);
+    }
+    static void after(void *p) {
+        auto *c = static_cast<SlowCycle *>(p);
+        std::lock_guard l(c->m);
+        c->ends.push_back(std::chrono::steady_clock::now());
+    }
+    // Waits between the end of cycle i and the start of cycle i + 1, in ms.
+    std::vector<long> waits(size_t count) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard l(m);
+                if (begins.size() > count)
+                    break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        std::lock_guard l(m);
+        std::vector<long> out;
+        for (size_t i = 0; i + 1 < begins.size() && i < ends.size() && out.size() < count; ++i)
+            out.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(begins[i + 1] - ends[i]).count()));
+        return out;
+    }
+};
+
+TEST_F(Client, SlowCycleWaitsThePeriodLessItsDurationAtLeast10Ms) {
+    start("normal");
+    const struct {
+        int periodMs;
+        long low, high; // the wait that the rule gives lies in between
+    } cases[] = {{400, 180, 320}, {100, 10, 60}};
+    for (const auto &cs : cases) {
+        SlowCycle slow;
+        TPasspState r = record(0, 1, 0, 10);
+        int g = CREATEGROUP2(0, cs.periodMs, &slow, &SlowCycle::before, &SlowCycle::after);
+        ASSERT_GE(g, 0);
+        ASSERT_EQ(ADDPASSPORT(0, g, &r), 0);
+        ASSERT_EQ(RESUMEGROUP(0, g), 0);
+        const std::vector<long> waits = slow.waits(3);
+        ASSERT_EQ(waits.size(), 3u) << "period " << cs.periodMs;
+        for (long w : waits) {
+            EXPECT_GE(w, cs.low) << "period " << cs.periodMs; // a full period would be 400 / 100,
+            EXPECT_LE(w, cs.high) << "period " << cs.periodMs; // no wait at all 0
+        }
+        EXPECT_EQ(DELETEGROUP(0, g), 0);
+    }
+}
+
 TEST_F(Client, CycleWaitsThePeriodLessItsDurationAndNeedStartEndsTheWait) {
     start("normal");
     std::vector<TPasspState> r = {record(0, 1, 0, 10)};
@@ -240,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"write_refuse", 8, "Сервер блокировал запись. Запрещенный IP-адрес клиента."},
                       WriteCase{"write_error", 8, "Сервер возвратил ошибку. Запись значения невозможна."},
                       WriteCase{"write_garbage", 7, "Неправильный формат пришедшего ответа"},
+                      // The module's refusal: its state's text from the server, asked at once.
+                      WriteCase{"write_rejected", 8, "Текст состояния 106"},
+                      WriteCase{"write_rejected_no_text", 8,
+                                "AcqSrvClnt: Не удалось получить от сервера описание состояния 106"},
                       WriteCase{"write_silent", 10, "Нет ответа от СДД"}),
     [](const auto &info) { return std::string(info.param.scenario); });
 
@@ -270,9 +333,9 @@ TEST_F(Client, WriteArgumentsAndBusyWriter) {
 TEST_F(Client, WriteAnsweredWithAnErrorStateGivesItsText) {
     start("write_bad_state");
     TPasspState r = record(0, 1, 0, 10);
-    const char *t = WRITEPASSPORT2(0, &r, 1, nullptr);
-    ASSERT_NE(t, nullptr);
-    EXPECT_NE(std::string(t).find("106"), std::string::npos) << t;
+    // The text itself, asked within the station's time-out: never a placeholder.
+    EXPECT_EQ(utf8(WRITEPASSPORT2(0, &r, 1, nullptr)), "Текст состояния 106");
+    EXPECT_EQ(r.State, 106);
 }
 
 TEST_F(Client, ErrorTextsFromCacheAndServer) {
@@ -297,6 +360,28 @@ TEST_F(Client, ErrorTextsFromCacheAndServer) {
         later = utf8(GETPASSPORTERROR(0, &r));
     }
     EXPECT_EQ(later, "Текст состояния 105");
+}
+
+// A known text is asked again in the background once it is a few seconds old, and the newer
+// answer replaces it; meanwhile the known one is given at once.
+TEST_F(Client, KnownErrorTextIsRefreshedInTheBackground) {
+    start("text_numbered");
+    TPasspState r = record(0, 1, 0, 10);
+    r.State = 105;
+    std::string text = utf8(GETPASSPORTERROR(0, &r));
+    for (int i = 0; i < 200 && text != "Текст состояния 105, ответ 1"; ++i) {
+        std::this_thread::sleep_for(10ms);
+        text = utf8(GETPASSPORTERROR(0, &r));
+    }
+    ASSERT_EQ(text, "Текст состояния 105, ответ 1");
+    std::this_thread::sleep_for(3100ms);
+    EXPECT_EQ(utf8(GETPASSPORTERROR(0, &r)), "Текст состояния 105, ответ 1"); // at once, from the cache
+    for (int i = 0; i < 200 && text != "Текст состояния 105, ответ 2"; ++i) {
+        std::this_thread::sleep_for(10ms);
+        text = utf8(GETPASSPORTERROR(0, &r));
+    }
+    EXPECT_EQ(text, "Текст состояния 105, ответ 2");
+    EXPECT_EQ(utf8(GETPASSPORTERRORNOW(0, &r)), "Текст состояния 105, ответ 2"); // known: no new query
 }
 
 TEST(ClientNotInitialised, EveryExportRefuses) {

@@ -36,6 +36,7 @@ def main():
     print('ready', flush=True)
     seen = set()
     counter = 0
+    texts = 0
     end = time.time() + seconds
     while time.time() < end:
         ready, _, _ = select.select([rd, wr], [], [], 0.1)
@@ -77,7 +78,13 @@ def main():
                     continue
                 sock.sendto(header(READ | ANSWER, rid, station, 0, len(items)) + body, peer)
             elif cmd == TEXT:
-                text = ('Текст состояния %d' % items[0][18]).encode('cp1251')
+                if scenario == 'write_rejected_no_text':
+                    continue
+                texts += 1
+                text = 'Текст состояния %d' % items[0][18]
+                if scenario == 'text_numbered':
+                    text += ', ответ %d' % texts
+                text = text.encode('cp1251')
                 sock.sendto(header(TEXT | ANSWER, rid, station, 0, 1) + items[0] +
                             struct.pack('<H', len(text)) + text, peer)
             elif cmd == WRITE:
@@ -91,6 +98,11 @@ def main():
                     continue
                 if scenario == 'write_garbage':
                     sock.sendto(b'\x01\x02\x03', peer)
+                    continue
+                if scenario in ('write_rejected', 'write_rejected_no_text'):  # the module's refusal
+                    it = bytearray(items[0])
+                    it[18] = 106
+                    sock.sendto(header(WRITE | ANSWER, rid, station, 5, 1) + bytes(it), peer)
                     continue
                 it = bytearray(items[0])
                 if scenario == 'write_late_old_id':  # an earlier write's answer comes first

@@ -3,6 +3,9 @@
 #include "AlarmEval.h"
 #include "AlarmService.h"
 #include "TestHost.h"
+#include "Locale.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -365,13 +368,17 @@ TEST(AlarmsModule, StopAndStartKeepTheEvaluationState) {
     EXPECT_EQ(a.Code, 1);
 }
 
-TEST(AlarmsTemplates, FormatsAndPlaceholders) {
+void expectAnalogTexts() {
     EXPECT_EQ(alarms::FormatAnalog(3), "3.000");
     EXPECT_EQ(alarms::FormatAnalog(12.5f), "12.500");
     EXPECT_EQ(alarms::FormatAnalog(-0.25f), "-0.250");
     EXPECT_EQ(alarms::FormatAnalog(1234567.f), "1234567.000");
     EXPECT_EQ(alarms::FormatAnalog(12345.678f), "12345.680");
     EXPECT_EQ(alarms::FormatAnalog(123456789.f), "1.234568E+08");
+}
+
+TEST(AlarmsTemplates, FormatsAndPlaceholders) {
+    expectAnalogTexts();
     alarms::TStation st;
     alarms::TAlarm &al = *st.AddAlarm({});
     al.Nam = "Давление";
@@ -385,6 +392,25 @@ TEST(AlarmsTemplates, FormatsAndPlaceholders) {
     for (const auto &c : cases)
         EXPECT_EQ(alarms::ExpandTemplate(c.tpl, al, cfg, "", 3, s, "S"), c.out) << c.tpl;
     EXPECT_EQ(alarms::CodeText(10), "?");
+}
+
+// The server runs under the machine's locale (a Qt program takes it from LANG): a Russian one
+// must not turn the value's point into a comma.
+TEST(AlarmsTemplates, ValuesPrintTheSameUnderARussianLocale) {
+    testing_support::ScopedLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.active()) << ru.error();
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5") << "the locale is in force";
+    expectAnalogTexts();
+    alarms::TStation st;
+    alarms::TAlarm &al = *st.AddAlarm({});
+    al.Nam = "H1";
+    al.Units = "м";
+    al.ValTyp = vtAnalog;
+    TPasspState s{};
+    s.Value.AsFloat = 3;
+    EXPECT_EQ(alarms::ExpandTemplate("Насос %n: %v %m", al, alarms::TGroupCfg{}, "", 1, s, "S"), "Насос H1: 3.000 м");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // The reader library loaded from the program folder, against archive databases made per test.
 #include "ArchiveStore.h"
 #include "ArchiveTestProject.h"
+#include "CommonUnits/JLgCfgTypes.h"
 #include "EmbeddedDb.h"
+#include "EventsSchema.h"
+#include "FirebirdServer.h"
+#include "Platform/InstallSettings.h"
 #include "Screenshot.h"
 #include "TPR_access.h"
 
@@ -11,6 +15,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -555,6 +562,133 @@ TEST_F(Reader, LocalTimeExportsConvertBothWays) {
               7);
     ASSERT_FALSE(got.records.empty());
     EXPECT_NEAR(got.records.front().RecordTime, toLocal(dt(kDay)), 1e-8);
+}
+
+// With reserving on, the reader reads the main copy, and the reserve one when the main one
+// cannot be reached.
+TEST(ReaderCopies, ReserveCopyIsReadWhenTheMainOneCannotBeReached) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 5}}, {}, {}, true, {0, true});
+    for (const auto &[file, value] : {std::pair{proj.dbFile(), 1.0f}, std::pair{proj.reserveFile(), 2.0f}}) {
+        ArchiveConnection c(file, "SYSDBA", "");
+        c.open();
+        c.writeChunks({Chunk{1, {sample(kDay, value)}}}, true);
+    }
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    // Each read on a thread of its own: a thread keeps its connection while it works.
+    auto readOnce = [&] {
+        float v = -1;
+        std::thread t([&] {
+            const int32_t one[] = {1};
+            Collected got;
+            if (lib().GETDBPARAMSDATAUTC(proj.guid.c_str(), 1, one, dt(kDay), dt(kDay + kSec), collect, &got) == 1)
+                v = got.records[0].Value.AsFloat;
+        });
+        t.join();
+        return v;
+    };
+    EXPECT_FLOAT_EQ(readOnce(), 1.0f);
+    const QString main = QString::fromStdString(proj.dbFile());
+    ASSERT_TRUE(QFile::rename(main, main + ".away"));
+    EXPECT_FLOAT_EQ(readOnce(), 2.0f);
+    ASSERT_TRUE(QFile::rename(main + ".away", main));
+    EXPECT_FLOAT_EQ(readOnce(), 1.0f);
+    lib().DEINITIALIZE();
+}
+
+// A database of an old layout (versions 3 to 9: one DATA table) is not read as if it were empty:
+// its sample exports answer -12, "old database version".
+TEST(ReaderCopies, OldLayoutsAnswerOldVersion) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 5}}, {}, {}, true, {0, false, 7});
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    const char *alias = proj.guid.c_str();
+    const int32_t one[] = {1};
+    Collected got;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias, 1, one, dt(kDay), dt(kDay + kSec), collect, &got), -12);
+    EXPECT_EQ(lib().GETDBPARAMSLIMITEDDATAUTC(alias, 1, one, dt(kDay), dt(kDay + kSec), 10, collect, &got), -12);
+    EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(alias, 1, one, dt(kDay), 3, 0, 0, collectSample, nullptr), -12);
+    EXPECT_EQ(lib().GETDBPARAMSINTEGRALUTC(alias, 1, one, dt(kDay), dt(kDay + kSec),
+                                           [](void *, const TIntegralRecord *) -> uint8_t { return 1; }, nullptr),
+              -12);
+    TParamDataRecord last{};
+    EXPECT_EQ(lib().GETDBPARAMSLASTSAMPLEUTC(alias, 1, one, dt(kDay), &last), -12);
+    TArchiveSample16 s{};
+    EXPECT_EQ(lib().ADDSAMPLEUTC(alias, 1, dt(kDay), s), -12);
+    EXPECT_TRUE(got.records.empty());
+    // Its description still reads.
+    TDBInfoRec info{};
+    EXPECT_EQ(lib().GETDBINFO(alias, &info), 0);
+    EXPECT_EQ(info.Version, 7);
+    lib().DEINITIALIZE();
+}
+
+} // namespace
+
+namespace {
+
+// An archive database on a Firebird server: the reading exports log in as the reader user of the
+// installation file, so they work while the database's own login is refused; only the exports
+// that write use that login. The server is killed and started again under the library.
+TEST(ReaderOnServer, ReadsWithTheReaderLoginAndAttachesAgainAfterARestart) {
+    if (!testing_support::FirebirdServer::installed())
+        GTEST_SKIP() << "firebird3.0-server is not installed";
+    testing_support::FirebirdServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string file = server.dataFolder() + "jdb.fdb";
+    const std::string remote = server.database(file);
+    ArchiveTestProject proj({{1, 0, 1, 0, 5}}, {}, {}, false);
+    createArchiveFile(remote, "SYSDBA", server.password(), proj.guid, "Архив", 10, 10);
+    {
+        fb::Attachment admin;
+        admin.attach(remote, "SYSDBA", server.password());
+        admin.execImmediate(evs::createReaderUserSql(install::readerUser(), install::readerPassword()));
+        ArchiveConnection c(remote, "SYSDBA", server.password());
+        c.open();
+        c.writeChunks({Chunk{1, {sample(kDay, 1), sample(kDay + 10 * kSec, 2), sample(kDay + 20 * kSec, 3)}}}, true);
+    }
+    // The project names the server and a database login that the server refuses.
+    auto onServer = [&](std::string xml) {
+        const std::string local = "<ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>"
+                                  "<FileName>Base/jdb.fdb</FileName><UserName>SYSDBA</UserName>";
+        const std::string there = "<ServerIsStation>False</ServerIsStation><ServerName>127.0.0.1/" +
+                                  std::to_string(server.port()) + "</ServerName><FileName>" + file +
+                                  "</FileName><UserName>SYSDBA</UserName><Password>" +
+                                  ScrambleCfgPassword("not-the-password") + "</Password>";
+        size_t at = xml.find(local);
+        EXPECT_NE(at, std::string::npos);
+        return xml.replace(at, local.size(), there);
+    };
+    proj.project.writeText("JLogger/DBList.xml",
+                           onServer("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList><DB><GUID>" + proj.guid +
+                                    "</GUID><Name>Архив</Name><Type>0</Type><IBMainCfg><ServerIsStation>True"
+                                    "</ServerIsStation><ServerStationId>0</ServerStationId><FileName>Base/jdb.fdb"
+                                    "</FileName><UserName>SYSDBA</UserName></IBMainCfg></DB></DBList>"));
+    proj.project.writeText("JLogger/" + proj.guid.substr(1, 36) + ".xml",
+                           onServer(testSettingsXml(proj.guid, "Base/jdb.fdb", {{1, 0, 1, 0, 5}}, {})), true);
+
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    const int32_t one[] = {1};
+    const char *alias = proj.guid.c_str();
+    auto read = [&] {
+        Collected got;
+        return lib().GETDBPARAMSDATAUTC(alias, 1, one, dt(kDay), dt(kDay + 60 * kSec), collect, &got);
+    };
+    EXPECT_EQ(read(), 3);
+    // The writing exports need the database's own login, which is wrong here.
+    EXPECT_LT(lib().R_CREATEGROUP(alias, 5, "Группа", 0), 0);
+
+    server.kill();
+    EXPECT_LT(read(), 0);
+    ASSERT_TRUE(server.start(&error)) << error;
+    QElapsedTimer t;
+    t.start();
+    int32_t n = read();
+    while (n < 0 && t.elapsed() < 20000) {
+        QThread::msleep(100);
+        n = read();
+    }
+    EXPECT_EQ(n, 3);
+    lib().DEINITIALIZE();
 }
 
 } // namespace

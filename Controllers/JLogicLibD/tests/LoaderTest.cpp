@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "ImageBuilder.h"
@@ -13,6 +18,7 @@
 #include "Runtime.h"
 #include "SerialPorts.h"
 #include "SerialTask.h"
+#include "TempProject.h"
 #include "TestPeers.h"
 
 using namespace jltest;
@@ -422,13 +428,70 @@ TEST_F(Runtime, PortOperations) {
     unsetenv("VERAN_COM2");
 }
 
+TEST_F(Runtime, EveryBaudRateTheLineOffers) {
+    ImageBuilder ib(4);
+    ib.tasks.push_back(probeTask(1, {{1, 0}}));
+    ASSERT_TRUE(init(ib.build()));
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    setenv("VERAN_COM2", pty.a().c_str(), 1);
+    const struct {
+        uint32_t rate;
+        speed_t speed;
+    } rates[] = {{300, B300}, {600, B600}, {230400, B230400}, {921600, B921600}};
+    for (const auto &r : rates) {
+        ASSERT_EQ(JLROpenSerialPort(2, r.rate, 8, 0, 0, 20), 0) << r.rate;
+        termios t{};
+        ASSERT_EQ(tcgetattr(rt::portSlot(2)->fd, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), r.speed) << r.rate;
+        EXPECT_NE(JLRCloseSerialPort(2), 0);
+    }
+    // A rate the line does not offer: the settings cannot be set, the port stays closed.
+    EXPECT_EQ(JLROpenSerialPort(2, 12345, 8, 0, 0, 20), 5);
+    EXPECT_EQ(rt::portSlot(2)->fd, -1);
+    EXPECT_TRUE(Messages::contains("Unsupported Baud !  Baud=12345, Port=COM2")) << Messages::all();
+    unsetenv("VERAN_COM2");
+}
+
+// In a process of the project without the controller manager, the project's [SerialPorts] map the
+// ports (COM0 among them).
+TEST(JLogicLibDModule, PortsMapThroughTheProcessProject) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    QTemporaryDir dir;
+    const QString project = dir.filePath("Project.vpr");
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("VERAN project file\r\n[Info]\r\nProjectName=P\r\n[SerialPorts]\r\nCOM0=") +
+            QByteArray::fromStdString(pty.a()) + "\r\n");
+    f.close();
+    const int peer = ::open(pty.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("VERAN_COM0");
+    probe.setProcessEnvironment(env);
+    probe.start(QString::fromStdString(testing_support::binDir() + "/JLogicLibDPortProbe"), {project, "0", "hello"});
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "open 0 sent 0")
+        << probe.readAllStandardError().toStdString();
+    char got[16] = {};
+    for (int i = 0; i < 100 && std::strlen(got) < 5; ++i) {
+        const ssize_t n = ::read(peer, got + std::strlen(got), 5 - std::strlen(got));
+        if (n <= 0)
+            usleep(10000);
+    }
+    ::close(peer);
+    EXPECT_STREQ(got, "hello");
+}
+
 TEST(JLogicLibDModule, LoadsByNameWithEveryExport) {
     platform::Module m;
     ASSERT_TRUE(m.load("VrLogicLibD.dll")) << m.error();
     for (const char *name :
          {"InitController", "StopController", "GetGlobArray", "SetGlobArray", "ReadParam", "SerialTaskProc",
           "FullOpros", "GetSerialTaskInfo", "GetHistoryST", "JLROpenSerialPort", "JLRCloseSerialPort",
-          "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort", "JLSetSP", "JLResetSP"})
+          "JLRObmenSerialPort", "JLRSendSerialPort", "JLRRecvSerialPort", "JLSetSP", "JLResetSP", "JLSetCfgFolder"})
         EXPECT_NE(m.symbol(name), nullptr) << name;
     auto init = m.function<TInitController>("InitController");
     ImageBuilder ib(4);

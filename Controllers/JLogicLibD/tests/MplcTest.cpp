@@ -1,6 +1,7 @@
 // mPLC-II hubs and the M203/M233 meters behind them, against scripted hubs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -8,7 +9,13 @@
 #include "Mplc.h"
 #include "Runtime.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+
+#include "JLogicLibD.h"
+#include "Platform/ModuleLoader.h"
+#include "Platform/StationFolder.h"
 
 using namespace meterstest;
 
@@ -73,6 +80,65 @@ int countPrefix(const std::vector<std::string> &reqs, const std::string &sub) {
     for (auto &r : reqs)
         n += r.find(sub) != std::string::npos;
     return n;
+}
+
+// The runtime of the test process, or one reached through a library (the GSM link).
+struct Calls {
+    std::function<bool(const std::vector<uint8_t> &)> init = [](const std::vector<uint8_t> &image) {
+        return InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0);
+    };
+    TJLROpenSerialPort open = JLROpenSerialPort;
+    TJLRCloseSerialPort close = JLRCloseSerialPort;
+    TSerialTaskProc step = SerialTaskProc;
+    TGetGlobArray get = GetGlobArray;
+    TSetGlobArray set = SetGlobArray;
+    TStopController stop = StopController;
+};
+
+const std::vector<Module> &nodeModules() {
+    static const TCtrlValue cmd = element(rt::INT, 0, 0xC0);
+    static const std::vector<Module> mods = {
+        {"Hub", 0x0101, {{0, 0, true, out()}}},
+        {"M203 lost", 0x0BADBEEF, {{0, 0, true, out()}}},
+        {"PLC-NET", 1, {{5, 0, false, cmd}, {6, 0, false, cmd}, {4, 0, true, out()}}},
+    };
+    return mods;
+}
+
+std::string hubNodes() {
+    std::string nodes;
+    for (int i = 0; i < 40; ++i)
+        nodes += (i ? "," : "") + std::to_string(0x02500000 + i);
+    return nodes;
+}
+
+// Hub 0x0101 answers with 40 nodes; the save command writes its node list and the unfound meter.
+void saveNodeFiles(const Calls &r) {
+    Bench bench(7);
+    ASSERT_TRUE(bench.ptyOk());
+    bench.peer("meters_hub.py", "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":1,\"nodes\":[" + hubNodes() + "]}}}");
+    ASSERT_TRUE(bench.peerOk());
+    ASSERT_TRUE(r.init(hubImage(nodeModules(), taskSettingsFor(7, true, false))));
+    ASSERT_EQ(r.open(7, 9600, 8, 0, 0, 40), 0);
+    r.step(0); // the hub is checked and answers
+    std::vector<TCtrlValue> glob(5);
+    ASSERT_TRUE(r.get(5, glob.data()));
+    float unfound = 0;
+    std::memcpy(&unfound, glob[4].value, 4);
+    EXPECT_FLOAT_EQ(unfound, 1.0f); // one meter not found
+    glob[2] = element(rt::INT, 1, 0xC0);
+    ASSERT_TRUE(r.set(5, glob.data()));
+    Messages::lines().clear();
+    r.step(0);
+    EXPECT_TRUE(Messages::contains("command save"));
+    EXPECT_TRUE(Messages::contains("save finished")) << Messages::all();
+    r.close(7);
+    r.stop(1);
+    bench.finishPeer();
+}
+
+bool hasNodeFiles(const QTemporaryDir &dir) {
+    return QFile::exists(dir.filePath("00000101.txt")) && QFile::exists(dir.filePath("unknown.txt"));
 }
 
 } // namespace
@@ -203,36 +269,8 @@ TEST(Mplc, NodeFilesRoundTrip) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     setenv("VERAN_STATION_CFG", dir.path().toUtf8().constData(), 1);
-    std::string nodes;
-    for (int i = 0; i < 40; ++i)
-        nodes += (i ? "," : "") + std::to_string(0x02500000 + i);
-    const TCtrlValue cmd = element(rt::INT, 0, 0xC0);
-    std::vector<Module> mods = {
-        {"Hub", 0x0101, {{0, 0, true, out()}}},
-        {"M203 lost", 0x0BADBEEF, {{0, 0, true, out()}}},
-        {"PLC-NET", 1, {{5, 0, false, cmd}, {6, 0, false, cmd}, {4, 0, true, out()}}},
-    };
-    {
-        Bench bench(7);
-        ASSERT_TRUE(bench.ptyOk());
-        bench.peer("meters_hub.py", "{\"hubs\":{\"257\":{\"cfg\":8,\"segments\":1,\"nodes\":[" + nodes + "]}}}");
-        ASSERT_TRUE(bench.peerOk());
-        const auto image = hubImage(mods, taskSettingsFor(7, true, false));
-        ASSERT_TRUE(InitController(image.data(), int32_t(image.size()), 0, 1, Messages::callback, 0, nullptr, 0));
-        ASSERT_EQ(JLROpenSerialPort(7, 9600, 8, 0, 0, 40), 0);
-        SerialTaskProc(0);         // the hub is checked and answers
-        EXPECT_EQ(paramInt(4), 1); // one meter not found
-        std::vector<TCtrlValue> glob(5);
-        ASSERT_TRUE(GetGlobArray(5, glob.data()));
-        glob[2] = element(rt::INT, 1, 0xC0);
-        ASSERT_TRUE(SetGlobArray(5, glob.data()));
-        Messages::lines().clear();
-        SerialTaskProc(0);
-        EXPECT_TRUE(Messages::contains("command save"));
-        EXPECT_TRUE(Messages::contains("save finished")) << Messages::all();
-        StopController(1);
-        bench.finishPeer();
-    }
+    const std::vector<Module> &mods = nodeModules();
+    saveNodeFiles(Calls{});
     std::ifstream hubFile(dir.path().toStdString() + "/00000101.txt");
     ASSERT_TRUE(hubFile.good());
     std::stringstream saved;
@@ -271,6 +309,53 @@ TEST(Mplc, NodeFilesRoundTrip) {
         EXPECT_EQ(countPrefix(reqs, "01010515"), 31); // 30 added, the 31st refused ends the restore
     }
     unsetenv("VERAN_STATION_CFG");
+}
+
+// Each station keeps its own node files: the folder handed to the runtime, else the station folder
+// of the process; VERAN_STATION_CFG overrides both. The GSM link hands its folder to its runtime.
+TEST(Mplc, NodeFilesInTheStationsFolder) {
+    unsetenv("VERAN_STATION_CFG");
+    QTemporaryDir handed, station, overriding, gsm;
+    JLSetCfgFolder(handed.path().toUtf8().constData());
+    platform::setStationFolder(station.path().toStdString());
+    saveNodeFiles(Calls{});
+    EXPECT_TRUE(hasNodeFiles(handed));
+    EXPECT_FALSE(hasNodeFiles(station));
+
+    JLSetCfgFolder(nullptr);
+    QTemporaryDir station2;
+    platform::setStationFolder(station2.path().toStdString());
+    saveNodeFiles(Calls{});
+    EXPECT_TRUE(hasNodeFiles(station2));
+
+    JLSetCfgFolder(handed.path().toUtf8().constData());
+    setenv("VERAN_STATION_CFG", overriding.path().toUtf8().constData(), 1);
+    saveNodeFiles(Calls{});
+    EXPECT_TRUE(hasNodeFiles(overriding));
+    unsetenv("VERAN_STATION_CFG");
+    JLSetCfgFolder(nullptr);
+    platform::setStationFolder({});
+
+    // Through the GSM link: InitController's configuration folder.
+    platform::Module link;
+    ASSERT_TRUE(link.load("VrLogicGsmLink.so")) << link.error();
+    using GsmInit =
+        bool (*)(const uint8_t *, int32_t, const char *, uint8_t, JLMessageProc, uint32_t, const uint8_t *, uint16_t);
+    const auto gsmInit = link.function<GsmInit>("InitController");
+    const std::string folder = gsm.path().toStdString();
+    Calls viaLink;
+    viaLink.init = [&](const std::vector<uint8_t> &image) {
+        return gsmInit(image.data(), int32_t(image.size()), folder.c_str(), 1, Messages::callback, 0, nullptr, 0);
+    };
+    viaLink.open = link.function<TJLROpenSerialPort>("JLROpenSerialPort");
+    viaLink.close = link.function<TJLRCloseSerialPort>("JLRCloseSerialPort");
+    viaLink.step = link.function<TSerialTaskProc>("SerialTaskProc");
+    viaLink.get = link.function<TGetGlobArray>("GetGlobArray");
+    viaLink.set = link.function<TSetGlobArray>("SetGlobArray");
+    viaLink.stop = link.function<TStopController>("StopController");
+    ASSERT_TRUE(gsmInit && viaLink.open && viaLink.close && viaLink.step && viaLink.get && viaLink.set && viaLink.stop);
+    saveNodeFiles(viaLink);
+    EXPECT_TRUE(hasNodeFiles(gsm));
 }
 
 // Status nibble 4 with an answer stored: the answer is fetched and decoded; an energy word of

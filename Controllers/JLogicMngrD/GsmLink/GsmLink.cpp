@@ -1,7 +1,8 @@
 // VrLogicGsmLink.so: a stand-in for the outside GSM runtime library. It offers the runtime's
-// export set plus FullUTStep by forwarding to the controller runtime VrLogicLibD.so; the
-// configuration folder argument of InitController is not used by the runtime, and FullUTStep
-// only waits the given time (the runtime has no timed step of its own).
+// export set plus FullUTStep by forwarding to a runtime of its own: VrLogicGsmRuntime.so, a copy of
+// the controller runtime under another name, so that it never shares the one configuration of the
+// host's VrLogicLibD.so. The configuration folder of InitController becomes the runtime's folder
+// (JLSetCfgFolder); FullUTStep only waits the given time (the runtime has no timed step of its own).
 #include "Platform/ModuleLoader.h"
 
 #include <chrono>
@@ -30,13 +31,14 @@ struct Runtime {
     int32_t (*JLRRecvSerialPort)(int32_t, uint8_t *, uint32_t *, uint32_t) = nullptr;
     int32_t (*JLSetSP)(int32_t, intptr_t, intptr_t, const void *, const void *, uint32_t) = nullptr;
     int32_t (*JLResetSP)(int32_t) = nullptr;
+    int32_t (*JLSetCfgFolder)(const char *) = nullptr;
 };
 
 Runtime &rt() {
     static Runtime r;
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!r.m.load("VrLogicLibD.so"))
+        if (!r.m.load("VrLogicGsmRuntime.so"))
             return;
         auto missing = platform::bindAll(
             r.m, {{"InitController", true, platform::slotOf(r.InitController)},
@@ -52,17 +54,21 @@ Runtime &rt() {
                   {"JLRSendSerialPort", true, platform::slotOf(r.JLRSendSerialPort)},
                   {"JLRRecvSerialPort", true, platform::slotOf(r.JLRRecvSerialPort)},
                   {"JLSetSP", true, platform::slotOf(r.JLSetSP)},
-                  {"JLResetSP", true, platform::slotOf(r.JLResetSP)}});
+                  {"JLResetSP", true, platform::slotOf(r.JLResetSP)},
+                  {"JLSetCfgFolder", true, platform::slotOf(r.JLSetCfgFolder)}});
         r.ok = missing.empty();
     });
     return r;
 }
 } // namespace
 
-GSM_EXPORT bool InitController(const uint8_t *image, int32_t length, const char *, uint8_t copy,
+GSM_EXPORT bool InitController(const uint8_t *image, int32_t length, const char *folder, uint8_t copy,
                                void (*callback)(uint32_t, const char *), uint32_t context, const uint8_t *frame,
                                uint16_t frameLength) {
-    return rt().ok && rt().InitController(image, length, 0, copy, callback, context, frame, frameLength);
+    if (!rt().ok)
+        return false;
+    rt().JLSetCfgFolder(folder);
+    return rt().InitController(image, length, 0, copy, callback, context, frame, frameLength);
 }
 GSM_EXPORT void StopController(uint8_t release) {
     if (rt().ok)

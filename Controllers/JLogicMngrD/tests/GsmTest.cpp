@@ -51,9 +51,9 @@ TEST(GsmThread, SessionThroughTheModemRunsTheImage) {
          ++i)
         QThread::msleep(20);
     QProcess modem;
-    modem.start("/usr/bin/python3",
-                {QString::fromStdString(testing_support::sourceDir() + "/Controllers/JLogicMngrD/tests/serial_controller.py"),
-                 QString::fromStdString(b), "4", "--modem", "CONNECT"});
+    modem.start("/usr/bin/python3", {QString::fromStdString(testing_support::sourceDir() +
+                                                            "/Controllers/JLogicMngrD/tests/serial_controller.py"),
+                                     QString::fromStdString(b), "4", "--modem", "CONNECT"});
     ASSERT_TRUE(modem.waitForStarted(3000));
     QThread::msleep(300);
     qputenv("VERAN_COM3", QByteArray::fromStdString(a));
@@ -134,6 +134,49 @@ TEST(GsmThread, SessionThroughTheModemRunsTheImage) {
     socat.terminate();
     socat.waitForFinished(3000);
     qunsetenv("VERAN_COM3");
+}
+
+// The GSM link runs a runtime of its own: the host's configuration stays while a GSM session runs.
+TEST(GsmLink, HasARuntimeOfItsOwnBesideTheHosts) {
+    auto image = [](uint16_t count, float first) {
+        jltest::ImageBuilder b(count);
+        uint32_t raw;
+        std::memcpy(&raw, &first, 4);
+        b.glob[0] = jltest::element(rt::FLOAT, raw, 192);
+        b.tasks.push_back(jltest::taskRecord(1, 3, {{1, 0}}, {}));
+        return b.build();
+    };
+    const std::vector<uint8_t> hostImage = image(4, 1.5f), gsmImage = image(6, 7.25f);
+    platform::Module host, link;
+    ASSERT_TRUE(host.load("VrLogicLibD.so")) << host.error();
+    ASSERT_TRUE(link.load("VrLogicGsmLink.so")) << link.error();
+    auto hostInit =
+        host.function<bool (*)(const uint8_t *, int32_t, uint32_t, uint8_t, void (*)(uint32_t, const char *), uint32_t,
+                               const uint8_t *, uint16_t)>("InitController");
+    auto linkInit =
+        link.function<bool (*)(const uint8_t *, int32_t, const char *, uint8_t, void (*)(uint32_t, const char *),
+                               uint32_t, const uint8_t *, uint16_t)>("InitController");
+    using GetArray = bool (*)(uint16_t, ::TCtrlValue *);
+    using Stop = void (*)(uint8_t);
+    auto hostGet = host.function<GetArray>("GetGlobArray");
+    auto linkGet = link.function<GetArray>("GetGlobArray");
+    auto hostStop = host.function<Stop>("StopController");
+    auto linkStop = link.function<Stop>("StopController");
+    ASSERT_TRUE(hostInit && linkInit && hostGet && linkGet && hostStop && linkStop);
+    ASSERT_TRUE(hostInit(hostImage.data(), int32_t(hostImage.size()), 0, 1, nullptr, 0, nullptr, 0));
+    ASSERT_TRUE(linkInit(gsmImage.data(), int32_t(gsmImage.size()), "", 1, nullptr, 0, nullptr, 0));
+    auto first = [](GetArray get, uint16_t count) {
+        std::vector<::TCtrlValue> a(count);
+        float v = -1;
+        if (get(count, a.data()))
+            std::memcpy(&v, a[0].value, 4);
+        return v;
+    };
+    EXPECT_FLOAT_EQ(first(hostGet, 4), 1.5f) << "the host's configuration is still loaded";
+    EXPECT_FLOAT_EQ(first(linkGet, 6), 7.25f);
+    linkStop(1);
+    EXPECT_FLOAT_EQ(first(hostGet, 4), 1.5f) << "the GSM session's end leaves the host's runtime alone";
+    hostStop(1);
 }
 
 } // namespace

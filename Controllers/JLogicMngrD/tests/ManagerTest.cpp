@@ -7,6 +7,7 @@
 #include "FreePort.h"
 #include "Platform/Cp1251.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/StationFolder.h"
 #include "TempProject.h"
 
 #include <QElapsedTimer>
@@ -289,6 +290,140 @@ TEST(Manager, ConfigurationPassportsAndServiceParameters) {
     EXPECT_EQ(mgr.DEINITIALIZE(nullptr), 0);
 }
 
+// The server's slot-0 module reads what an operator writes: dead band, scale and offset, inversion.
+// The dispatcher's module reads the same controller raw.
+TEST(ServerModule, ReadsThroughTheScaleItWritesThrough) {
+    ControllerSimulator sim(5, 4);
+    sim.setFloat(0, 10.0f);
+    sim.setInt(1, 1, 1);
+    sim.setInt(2, 7);
+    sim.setFloat(3, 0.5f);
+    std::string c = controllerXml(5, "Котёл", sim.port(), "<PeriodMsec>100</PeriodMsec>");
+    const size_t params = c.find("<Params>"), end = c.find("</Params>") + 9;
+    c.replace(params, end - params,
+              "<Params><Param><PasspID>1</PasspID><Address>0</Address><Scale>2</Scale><Offset>5</Offset></Param>"
+              "<Param><PasspID>2</PasspID><Address>1</Address><Kind>BOOL</Kind><Invert>True</Invert></Param>"
+              "<Param><PasspID>3</PasspID><Address>2</Address><Kind>INT</Kind><Scale>0.5</Scale></Param>"
+              "<Param><PasspID>4</PasspID><Address>3</Address><DeadLow>0</DeadLow><DeadHigh>1</DeadHigh>"
+              "<DeadValue>0</DeadValue><Offset>100</Offset></Param></Params>");
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(c));
+    platform::Module m;
+    ASSERT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngr.so")) << m.error();
+    auto init = m.function<int32_t (*)(void *, TInitRecord *)>("INITIALIZE");
+    auto deinit = m.function<int32_t (*)(void *)>("DEINITIALIZE");
+    auto startProcess = m.function<int32_t (*)(void *)>("STARTPROCESS");
+    auto stopProcess = m.function<int32_t (*)(void *)>("STOPPROCESS");
+    auto readPassport = m.function<int32_t (*)(TPasspState *)>("READPASSPORT");
+    auto readString = m.function<char *(*)(TPasspState *)>("READPASSPORTSTRING");
+    auto freeString = m.function<void (*)(char *)>("FREESTRING");
+    auto writePassport = m.function<int32_t (*)(TPasspState *)>("WRITEPASSPORT");
+    ASSERT_TRUE(init && deinit && startProcess && stopProcess && readPassport && readString && writePassport);
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.StationID = 0;
+    ASSERT_EQ(init(nullptr, &rec), 0);
+    ASSERT_EQ(startProcess(nullptr), 0);
+    auto read = [&](uint16_t n) {
+        TPasspState s = passport(222, 5, n);
+        readPassport(&s);
+        return s;
+    };
+    for (int i = 0; i < 100 && read(1).State != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    struct Case {
+        uint16_t passport;
+        uint8_t kind;
+        float value;
+    } cases[] = {{1, vtAnalog, 25.0f}, {2, vtDiscrete, 0}, {3, vtAnalog, 3.5f}, {4, vtAnalog, 100.0f}};
+    for (const Case &k : cases) {
+        const TPasspState s = read(k.passport);
+        EXPECT_EQ(s.State, 0) << k.passport;
+        EXPECT_EQ(s.ValueType, k.kind) << k.passport;
+        if (k.kind == vtAnalog)
+            EXPECT_FLOAT_EQ(s.Value.AsFloat, k.value) << k.passport;
+        else
+            EXPECT_EQ(s.Value.Bytes[0], uint8_t(k.value)) << k.passport;
+    }
+    TPasspState t = passport(222, 5, 1);
+    char *text = readString(&t);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "25");
+    freeString(text);
+    // Written as 40, held as (40 - 5) / 2, read back as 40; a discrete 1 is held inverted as 0.
+    TPasspState w = passport(222, 5, 1);
+    setAnalogValue(w, 40.0f);
+    ASSERT_EQ(writePassport(&w), 0);
+    for (int i = 0; i < 100 && read(1).Value.AsFloat != 40.0f; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_FLOAT_EQ(sim.floatAt(0), 17.5f);
+    EXPECT_FLOAT_EQ(read(1).Value.AsFloat, 40.0f);
+    w = passport(222, 5, 2);
+    setDiscreteValue(w, true);
+    ASSERT_EQ(writePassport(&w), 0);
+    for (int i = 0; i < 100 && sim.intAt(1) != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 100 && read(2).Value.Bytes[0] != 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sim.intAt(1), 0);
+    EXPECT_EQ(read(2).Value.Bytes[0], 1);
+    stopProcess(nullptr);
+    deinit(nullptr);
+}
+
+// A dispatcher that never calls DEINITIALIZE: the process leaves (or unloads the library) while a
+// polling thread runs. The manager and the program are built with AddressSanitizer.
+TEST(Exit, WithoutDeinitializeIsClean) {
+    ControllerSimulator sim(5, 4);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(5, "Котёл", sim.port())));
+    for (const QString mode : {"", "unload"}) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        probe.setProcessEnvironment(env);
+        QStringList args{QString::fromStdString(testing_support::binDir() + "/asan/VrLogicMngrD.so"),
+                         QString::fromStdString(project.projectFile()), "5"};
+        if (!mode.isEmpty())
+            args << mode;
+        probe.start(QString::fromStdString(testing_support::binDir() + "/JLogicMngrExitProbe"), args);
+        ASSERT_TRUE(probe.waitForFinished(60000)) << mode.toStdString();
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        const QString err = QString::fromUtf8(probe.readAllStandardError());
+        EXPECT_TRUE(out.contains("leaving without DEINITIALIZE")) << mode.toStdString() << err.toStdString();
+        EXPECT_FALSE(err.contains("AddressSanitizer")) << mode.toStdString() << "\n" << err.toStdString();
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << mode.toStdString();
+        EXPECT_EQ(probe.exitCode(), 0) << mode.toStdString();
+    }
+}
+
+TEST(Manager, ValuesThatDoNotConvertAreLoggedWithTheControllerAndTheKey) {
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml",
+                      cfgXml(controllerXml(5, "Котёл", 0, "<PeriodTCP>скоро</PeriodTCP>",
+                                           "<Speed>быстро</Speed><IPPortNumber>порт</IPPortNumber>")));
+    Manager mgr;
+    ASSERT_TRUE(mgr.INITIALIZE);
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.SrvAddToLog = &logWriter;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(mgr.INITIALIZE(nullptr, &rec), 0);
+    for (const char *line : {"Котёл: значение \"скоро\" ключа PeriodTCP не число, взято 30000",
+                             "Котёл: значение \"быстро\" ключа Speed не число, взято 0",
+                             "Котёл: значение \"порт\" ключа IPPortNumber не число; контроллер опрашивается с "
+                             "настройками, прочитанными до этого ключа"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_TRUE(logged("Загружено конфигураций контроллеров: 1")) << "the controller stays, half-configured";
+    mgr.DEINITIALIZE(nullptr);
+}
+
 TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
     ControllerSimulator sim(5, 4);
     sim.setFloat(0, 12.5f);
@@ -328,26 +463,130 @@ TEST(EndToEnd, ServerSlotZeroServesAControllerParameter) {
         COPYPASSPORTSTATE(0, &rec, &s);
         return s;
     };
+    // The server's module reads through the item's scale and offset: 12.5 * 2 + 5.
     bool seen = false;
     for (int i = 0; i < 100 && !seen; ++i) {
         std::this_thread::sleep_for(50ms);
         TPasspState s = read();
-        seen = s.State == 0 && s.ValueType == vtAnalog && s.Value.AsFloat == 12.5f;
+        seen = s.State == 0 && s.ValueType == vtAnalog && s.Value.AsFloat == 30.0f;
     }
-    EXPECT_TRUE(seen) << "state " << int(read().State) << "\n" << output.toStdString();
+    EXPECT_TRUE(seen) << "state " << int(read().State) << " value " << read().Value.AsFloat << "\n"
+                      << output.toStdString();
 
+    // A value written through the server reads back as written; the controller holds (25 - 5) / 2.
     TPasspState w = read();
-    setAnalogValue(w, 25.0f); // (25 - 5) / 2
+    setAnalogValue(w, 25.0f);
     EXPECT_EQ(WRITEPASSPORT2(0, &w, 2, nullptr), nullptr);
     bool written = false;
     for (int i = 0; i < 100 && !written; ++i) {
         std::this_thread::sleep_for(50ms);
-        written = sim.floatAt(0) == 10.0f;
+        written = sim.floatAt(0) == 10.0f && read().Value.AsFloat == 25.0f;
     }
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(written) << sim.floatAt(0) << " " << read().Value.AsFloat;
     ::DEINITIALIZE(0);
     server.terminate();
     EXPECT_TRUE(server.waitForFinished(10000));
+}
+
+// A polling thread of this process on UDP to a simulated controller.
+void udpController(jlogic::TControllerCfg &c, uint8_t number, uint16_t port) {
+    c.Number = number;
+    c.Name = "Котёл";
+    c.ParamQuan = 4;
+    c.LinkUDP = true;
+    c.LinkRS232 = false;
+    c.IPAddress = "127.0.0.1";
+    c.IPPortNumber = port;
+    c.UDPTimeOutMs = 300;
+}
+
+TEST(HistorySession, OpenedWhileACycleClosesGetsTheNextCycle) {
+    ControllerSimulator sim(5, 4);
+    jlogic::TControllerCfg cfg;
+    udpController(cfg, 5, sim.port());
+    jlogic::TWorkThread thread(cfg);
+    ASSERT_EQ(thread.BeginHistory(), 0);
+    // Without a records request the cycle closes after 5 s (state 7) and waits for the session.
+    for (int i = 0; i < 200 && thread.state() != 7; ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(thread.state(), 7);
+    const int cycles = sim.countRequests.load();
+    std::atomic<int> rc{1};
+    std::thread second([&] { rc = thread.BeginHistory(); });
+    for (int i = 0; i < 200 && rc == 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    if (rc == 1)
+        thread.terminate(); // the second session hangs: end it so the test ends
+    second.join();
+    EXPECT_EQ(rc.load(), 0);
+    EXPECT_EQ(sim.countRequests.load(), cycles + 1) << "a new cycle served the second session";
+    // Each caller closes its own session (a close waits for the cycle, which waits for both).
+    std::thread first([&] { EXPECT_EQ(thread.EndHistory(), 0); });
+    EXPECT_EQ(thread.EndHistory(), 0);
+    first.join();
+}
+
+// The selected station's configuration folder is handed down: to the runtime of this process and,
+// with each controller, to the GSM link (instead of the folder of the last station read).
+TEST(Manager, StationFolderHandedDown) {
+    ControllerSimulator sim(3, 4);
+    testing_support::TempProject project;
+    project.writeStations("QuanStations=1", "[Station_1]\r\nID=2\r\nName=Вторая\r\n");
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(3, "Местный", sim.port())));
+    project.writeText("VrLogic/Station_2/Cfg/cfg.xml", cfgXml(controllerXml(3, "Станция2", sim.port())));
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(jlogic::Initialize(&rec), 0);
+    for (int station : {0, 2}) {
+        const std::string folder = project.folder() + (station ? "VrLogic/Station_2" : "VrLogic");
+        ASSERT_EQ(jlogic::SetCurrentStation(station), 0);
+        EXPECT_EQ(platform::stationFolder(), folder);
+        EXPECT_EQ(jlogic::module().working[3]->Folder, folder);
+    }
+    jlogic::Deinitialize();
+    EXPECT_EQ(platform::stationFolder(), "");
+}
+
+// A cycle held open by a history session: STARTCONTROLLER gives up only after two and a half hours
+// (its clock is moved on here).
+TEST(StartController, KeepsWaitingTwoAndAHalfHours) {
+    ControllerSimulator sim(5, 4);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(controllerXml(5, "Котёл", sim.port())));
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(jlogic::Initialize(&rec), 0);
+    ASSERT_EQ(jlogic::SetCurrentStation(0), 0);
+    const jlogic::CfgPtr c = jlogic::module().working[5];
+    ASSERT_EQ(jlogic::CtrlHistorySession(c, true), 0);
+    std::atomic<int> rc{1};
+    std::thread start([&] { rc = jlogic::StartController(5); });
+    std::this_thread::sleep_for(500ms);
+    jlogic::advanceStartControllerClock(int64_t(8900) * 1000); // 2 h 28 min
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(rc.load(), 1) << "still waiting before the deadline";
+    jlogic::advanceStartControllerClock(int64_t(200) * 1000);
+    for (int i = 0; i < 40 && rc == 1; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(rc.load(), -100);
+    if (rc == 1) {
+        start.detach(); // a STARTCONTROLLER that does not end: the test ends anyway
+        return;
+    }
+    start.join();
+    std::thread end([&] { jlogic::CtrlHistorySession(c, false); });
+    end.join();
+    jlogic::Deinitialize();
 }
 
 TEST(History, StreamAcrossTheOctoberChangeInPortions) {
@@ -431,6 +670,85 @@ TEST(History, StreamAcrossTheOctoberChangeInPortions) {
     EXPECT_EQ(getHistory(2, two, from, to, &items, &release, &n), -8);
     EXPECT_EQ(items, nullptr);
     EXPECT_EQ(end(5), 0);
+    deinit(nullptr);
+    if (oldTz.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
+TEST(History, SeveralControllersEachReadInOneSession) {
+    // The controllers' clocks run on Central European time.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    ControllerSimulator sim5(5, 4), sim6(6, 4);
+    const int64_t first = 1718000000; // June: summer time throughout
+    for (int i = 0; i < 3; ++i) {
+        sim5.addHistory(7, first + i * 1800, false, float(i));
+        sim5.addHistory(8, first + i * 1800, false, float(10 + i));
+        sim6.addHistory(7, first + i * 1800, false, float(20 + i));
+    }
+    const std::string hist =
+        "<Param><PasspID>9</PasspID><Address>1</Address><HistoryGUID>{A1111111-2222-3333-4444-555555555555}"
+        "</HistoryGUID><HistorySelector>7</HistorySelector></Param>"
+        "<Param><PasspID>10</PasspID><Address>2</Address><HistoryGUID>{A1111111-2222-3333-4444-555555555556}"
+        "</HistoryGUID><HistorySelector>8</HistorySelector></Param>";
+    std::string c5 = controllerXml(5, "Котёл", sim5.port()), c6 = controllerXml(6, "Шестой", sim6.port());
+    c5.insert(c5.find("</Params>"), hist);
+    c6.insert(c6.find("</Params>"), hist);
+    testing_support::TempProject project;
+    project.writeText("VrLogic/Cfg/cfg.xml", cfgXml(c5 + c6));
+
+    platform::Module m;
+    ASSERT_TRUE(m.load(testing_support::binDir() + "/VrLogicMngrD.so"));
+    auto init = m.function<int32_t (*)(void *, TInitRecord *)>("INITIALIZE");
+    auto deinit = m.function<int32_t (*)(void *)>("DEINITIALIZE");
+    auto station = m.function<int32_t (*)(int32_t)>("SETCURRENTSTATION");
+    using Free = void (*)(void *);
+    using Multi = int32_t (*)(int32_t, TPasspState **, int64_t, int64_t, jlogic::THistItem **, Free *, int32_t *);
+    auto multi = m.function<Multi>("MULTIREADHISTORYPASSPORTS2");
+    ASSERT_TRUE(init && deinit && station && multi);
+    TEventsFunctions events{};
+    std::string file = project.projectFile();
+    TInitRecord rec{};
+    rec.Size = sizeof rec;
+    rec.ProjectFile = file.c_str();
+    rec.Events = &events;
+    rec.StationID = kNoStationChosen;
+    ASSERT_EQ(init(nullptr, &rec), 0);
+    ASSERT_EQ(station(0), 0);
+    const int64_t from = platform::fileTimeFromUnixMs(first * 1000), to = platform::fileTimeFromUnixMs((first + 7200) * 1000);
+    auto read = [&](std::vector<TPasspState> ps) {
+        std::vector<TPasspState *> list;
+        for (TPasspState &p : ps)
+            list.push_back(&p);
+        jlogic::THistItem *items = nullptr;
+        Free release = nullptr;
+        int32_t n = -1;
+        const int32_t rc = multi(int32_t(list.size()), list.data(), from, to, &items, &release, &n);
+        std::vector<std::pair<int, float>> got; // (passport index, value)
+        for (int i = 0; i < n; ++i) {
+            float v;
+            std::memcpy(&v, items[i].Sample.Value, 4);
+            got.emplace_back(items[i].Index, v);
+        }
+        if (release)
+            release(items);
+        EXPECT_EQ(rc, n);
+        return got;
+    };
+    using Items = std::vector<std::pair<int, float>>;
+    // Controllers 5, 6, 5: controller 5's two passports in its one session, then controller 6.
+    EXPECT_EQ(read({passport(222, 5, 9), passport(222, 6, 9), passport(222, 5, 10)}),
+              (Items{{0, 0}, {0, 1}, {0, 2}, {2, 10}, {2, 11}, {2, 12}, {1, 20}, {1, 21}, {1, 22}}));
+    EXPECT_EQ(sim5.countRequests.load(), 1) << "one session, one cycle of controller 5";
+    EXPECT_EQ(sim6.countRequests.load(), 1);
+    // A foreign passport ends the walk; the items gathered before it stay.
+    TPasspState foreign = passport(222, 7, 9);
+    foreign.Head.StationID = 2;
+    EXPECT_EQ(read({passport(222, 5, 9), foreign, passport(222, 6, 9)}), (Items{{0, 0}, {0, 1}, {0, 2}}));
     deinit(nullptr);
     if (oldTz.isEmpty())
         qunsetenv("TZ");

@@ -1,7 +1,7 @@
 #include "Simulator.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
@@ -127,6 +127,7 @@ void ControllerSimulator::run() {
         const int count = int(values_.size() / 6);
         switch (f[2]) {
         case 10:
+            ++countRequests;
             std::memcpy(a, f, 3);
             a[3] = uint8_t(count);
             a[4] = uint8_t(count >> 8);

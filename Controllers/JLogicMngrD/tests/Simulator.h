@@ -25,6 +25,7 @@ class ControllerSimulator {
     int stdOffset = 3600;
     int maxRecords = 4; // records per answer at most
     std::atomic<int> historyRequests{0};
+    std::atomic<int> countRequests{0}; // parameter count requests: one a polling cycle
     // Answers with a broken frame (bad CRC) while set.
     std::atomic<bool> corrupt{false};
     // Read answers carry one value less than their count says (the CRC is right).

@@ -2,14 +2,18 @@
 """A controller of the link protocol on a serial line, optionally behind a scripted Hayes modem.
 
     serial_controller.py <device> <address> [--modem CONNECT|BUSY|NO CARRIER|NO ANSWER|SILENT]
-                         [--split]
+                         [--split] [--peer <device>]
 
 Parameters 0..3 hold 1.5, 2.5, 3.5, 4.5 (FLOAT, quality 192). With --split every answer is sent
-in two parts with a pause longer than the manager's gap between bytes. Ends when the line closes
-or after 60 s.
+in two parts with a pause longer than the manager's gap between bytes. Every modem command is
+printed with the time it arrived ("+++ 12.345", "ATD8912345 12.400", seconds of the monotonic
+clock). With --peer, the first request makes it print the line speed set on the other end of the
+pseudo-terminal pair ("speed 230400"). Ends when the line closes or after 60 s.
 """
+import os
 import struct
 import sys
+import termios
 import time
 
 import serial
@@ -27,12 +31,27 @@ def crc16(data):
 REQUEST_LENGTH = {10: 5, 20: 9, 22: 11, 24: 7, 30: 13, 66: 5, 110: 39}
 
 
+def trace(command):
+    print('%s %.3f' % (command, time.monotonic()), flush=True)
+
+
+def peer_speed(device):
+    speeds = {getattr(termios, name): int(name[1:]) for name in dir(termios)
+              if name.startswith('B') and name[1:].isdigit()}
+    fd = os.open(device, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return speeds.get(termios.tcgetattr(fd)[5], -1)
+    finally:
+        os.close(fd)
+
+
 def main():
     device, address = sys.argv[1], int(sys.argv[2])
     modem = None
     if '--modem' in sys.argv:
         modem = sys.argv[sys.argv.index('--modem') + 1]
     split = '--split' in sys.argv
+    peer = sys.argv[sys.argv.index('--peer') + 1] if '--peer' in sys.argv else None
     values = [struct.pack('<BBf', 192, 0, 1.5 + i) for i in range(4)]
     port = serial.Serial(device, 9600, timeout=0.05)
     online = modem is None
@@ -47,13 +66,15 @@ def main():
             while b'\r' in buf or buf.startswith(b'+++'):
                 if buf.startswith(b'+++'):
                     buf = buf[3:]
+                    trace('+++')
                     port.write(b'OK\r\n')
                     continue
                 line, _, buf = buf.partition(b'\r')
                 line = line.strip().upper()
                 buf = buf.lstrip(b'\n')
+                if line:
+                    trace(line.decode())
                 if line.startswith(b'ATD'):
-                    print(line.decode(), flush=True)
                     if modem == 'SILENT':
                         continue
                     port.write(b'\r\n' + modem.encode() + b'\r\n')
@@ -67,6 +88,7 @@ def main():
         if modem and buf.startswith(b'+++'):
             online = False
             buf = buf[3:]
+            trace('+++')
             port.write(b'\r\nOK\r\n')
             continue
         while len(buf) >= 5:
@@ -83,6 +105,9 @@ def main():
             if crc16(frame[:-2]) != struct.unpack('<H', frame[-2:])[0]:
                 continue
             code = frame[2]
+            if peer:
+                print('speed %d' % peer_speed(peer), flush=True)
+                peer = None
             if code == 10:
                 answer = frame[:3] + struct.pack('<H', len(values))
             elif code == 20:

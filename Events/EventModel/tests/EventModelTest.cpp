@@ -34,7 +34,7 @@ TEST(Evscommon, TextsDatesAndScrambling) {
     evs::DateTimeToIBDateTime(45000.25, d, t);
     EXPECT_EQ(d, 45000 + 15018);
     EXPECT_EQ(t, 216000000u);
-    for (std::string pw : {"", "masterkey", "Пароль №1", "a'b\"c"}) {
+    for (std::string pw : {"", "key-word", "Пароль №1", "a'b\"c"}) {
         std::string s = evs::ScramblePassword(pw);
         EXPECT_EQ(evs::ScramblePassword(s), pw);
         if (!pw.empty())

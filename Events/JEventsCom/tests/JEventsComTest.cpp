@@ -4,6 +4,7 @@
 #include "Tdbprojobject.h"
 #include "Tdbthread.h"
 
+#include "EmbeddedDb.h"
 #include "JLoggerDBCall.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
@@ -439,6 +440,31 @@ TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
     sync();
     EXPECT_EQ(count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS"), inMain);
     EXPECT_EQ(count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'b4'"), 1);
+    writer->TerminateAndWait();
+}
+
+TEST_F(WriterFixture, MainShutDownAndBackOnlineTakesTheEventsInTheSameProcess) {
+    start();
+    int id = createGroup("G");
+    writer->Push(event(id, "before").release());
+    sync();
+    // Shut down under the open connection: the writes fail there and go to the reserve file.
+    ASSERT_EQ(testing_support::shutDownDatabase(main), "");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(event(id, "while down").release());
+        sync();
+        return exists(buffer);
+    }));
+    EXPECT_EQ(platform::readFile(buffer)->rfind("DB=M\t Act=6", 0), 0u);
+    // Back online: the writer attaches again by itself and the main database gets them.
+    ASSERT_EQ(testing_support::bringDatabaseOnline(main), "");
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    writer->Push(event(id, "after").release());
+    sync();
+    long long down = count(main, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'while down'");
+    EXPECT_GE(down, 1);
+    EXPECT_EQ(down, count(reserve, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'while down'"));
+    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'after'"), 1);
     writer->TerminateAndWait();
 }
 

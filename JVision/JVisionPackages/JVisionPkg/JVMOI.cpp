@@ -1,10 +1,12 @@
 #include "JVMOI.h"
 
-#include <QDateTime>
+#include "CommonUnits/HxDateTime.h"
+#include "Platform/Cp1251.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cmath>
+#include <cstring>
 #include <optional>
 
 // ---------------------------------------------------------------------------------------------
@@ -121,6 +123,22 @@ int32_t QueryInterface(QObject *object, const TGUID &iid, void **obj) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+void SetDescription(unsigned char description[256], const QString &text) {
+    if (!description)
+        return;
+    std::string bytes = platform::qToCp1251(text);
+    if (bytes.size() > 255)
+        bytes.resize(255);
+    description[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(description + 1, bytes.data(), bytes.size());
+}
+
+QString Description(const unsigned char description[256]) {
+    if (!description)
+        return {};
+    return platform::qFromCp1251(std::string_view(reinterpret_cast<const char *>(description + 1), description[0]));
+}
+
 void BringFormToDisplay(QWidget *form) {
     if (!form)
         return;
@@ -144,47 +162,16 @@ void BringFormToDisplay(QWidget *form) {
     form->move(left, top);
 }
 
-namespace {
-// 1601-01-01 and 9999-12-31 as date-times: the range the conversions accept.
-constexpr double kFirstDateTime = -109205.0;
-constexpr double kLastDateTime = 2958466.0;
-} // namespace
-
+// One rule for local times with HxDateTime: the conversions are its own.
 TDateTime FileTimeToDateTime(platform::FILETIME fileTime) {
-    const int64_t ft = platform::toInt64(fileTime);
-    if (ft < 0)
-        return 0;
-    const QDateTime local = platform::qDateTimeFromFileTime(ft).toLocalTime();
-    if (!local.isValid())
-        return 0;
-    const TDateTime dt = platform::dateTimeFromQDateTime(local);
-    if (!(dt >= kFirstDateTime && dt < kLastDateTime))
-        return 0;
-    return dt;
+    return HxDateTime::FileTimeToDateTime(fileTime);
 }
 
 platform::FILETIME DateTimeToFileTime(TDateTime local) {
-    if (!std::isfinite(local) || local < kFirstDateTime || local >= kLastDateTime)
+    platform::FILETIME ft{};
+    if (!HxDateTime::DateTimeToFileTime(local, ft))
         return platform::FILETIME{};
-    const QDateTime dt = platform::qDateTimeFromDateTime(local, Qt::LocalTime);
-    int64_t ft;
-    if (dt.isValid()) {
-        ft = platform::fileTimeFromQDateTime(dt);
-    } else {
-        // A wall-clock time that the spring change skips: taken with the offset in force before
-        // the change, as the clock would have shown it without the change.
-        const QDateTime fields = platform::qDateTimeFromDateTime(local, Qt::UTC);
-        if (!fields.isValid())
-            return platform::FILETIME{};
-        const int64_t asUtcMs = fields.toMSecsSinceEpoch();
-        const QDateTime before = QDateTime::fromMSecsSinceEpoch(asUtcMs - 12 * 3600 * 1000LL, Qt::LocalTime);
-        if (!before.isValid())
-            return platform::FILETIME{};
-        ft = platform::fileTimeFromUnixMs(asUtcMs - before.offsetFromUtc() * 1000LL);
-    }
-    if (ft < 0)
-        return platform::FILETIME{};
-    return platform::toFileTime(ft);
+    return ft;
 }
 
 } // namespace JVMOI

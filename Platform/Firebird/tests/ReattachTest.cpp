@@ -6,21 +6,12 @@
 #include "TempProject.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string gfix(const QStringList &args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("gfix", args);
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? std::string() : p.readAll().toStdString() + " (exit " + std::to_string(p.exitCode()) + ")";
-}
 
 fb::ErrorKind kindOf(const std::function<void()> &f) {
     try {
@@ -62,27 +53,27 @@ TEST(FirebirdReattach, EmbeddedDatabaseShutDownAndBackOnline) {
 
     // Shut down and straight back online between two uses: the next statement finds its
     // attachment gone, reattaches and is retried once, so the caller sees no error at all.
-    ASSERT_EQ(gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
-    ASSERT_EQ(gfix({"-online", "normal", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
+    ASSERT_EQ(testing_support::shutDownDatabase(file.path()), "");
+    ASSERT_EQ(testing_support::bringDatabaseOnline(file.path()), "");
     EXPECT_EQ(fb::asInt(db.query("SELECT COUNT(*) FROM T")[0][0]), 1);
     EXPECT_EQ(db.reattachCount(), 1);
 
     // While the database is down every use fails as a lost connection, quickly.
-    ASSERT_EQ(gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
+    ASSERT_EQ(testing_support::shutDownDatabase(file.path()), "");
     EXPECT_EQ(kindOf([&] { db.query("SELECT COUNT(*) FROM T"); }), fb::ErrorKind::Connection);
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(kindOf([&] { db.exec("INSERT INTO T (N) VALUES (2)"); }), fb::ErrorKind::Connection);
     EXPECT_LT(t.elapsed(), 2000);
-    ASSERT_EQ(gfix({"-online", "normal", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
+    ASSERT_EQ(testing_support::bringDatabaseOnline(file.path()), "");
     EXPECT_TRUE(succeedsWithin(5s, [&] { db.exec("INSERT INTO T (N) VALUES (3)"); }));
     EXPECT_EQ(fb::asInt(db.query("SELECT COUNT(*) FROM T")[0][0]), 2);
 
     // A transaction the caller had started is not retried: its work is gone with the connection.
     db.start();
     db.exec("INSERT INTO T (N) VALUES (4)");
-    ASSERT_EQ(gfix({"-shut", "full", "-force", "0", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
-    ASSERT_EQ(gfix({"-online", "normal", "-user", "SYSDBA", QString::fromStdString(file.path())}), "");
+    ASSERT_EQ(testing_support::shutDownDatabase(file.path()), "");
+    ASSERT_EQ(testing_support::bringDatabaseOnline(file.path()), "");
     EXPECT_EQ(kindOf([&] { db.exec("INSERT INTO T (N) VALUES (5)"); }), fb::ErrorKind::Connection);
     EXPECT_FALSE(db.inTransaction());
     db.rollback();

@@ -1,4 +1,5 @@
 #include "Platform/Format/Format.h"
+#include "Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,18 @@ TEST(FormatFloat, DecimalSeparatorFromSettings) {
     fs.decimalSeparator = ',';
     fs.thousandSeparator = ".";
     EXPECT_EQ(formatFloat("#,##0.00", 1234.5, fs), "1.234,50");
+}
+
+// The texts do not follow the C library's numeric locale (Qt programs take it from LANG).
+TEST(FormatFloat, TheCLibrarysLocaleChangesNothing) {
+    testing_support::ScopedLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.active()) << ru.error();
+    EXPECT_EQ(formatFloat("0.000", 3), "3.000");
+    EXPECT_EQ(formatFloat("0.###", 1.0005), "1.001");
+    EXPECT_EQ(formatFloat("0.00E+00", 1.5), "1.50E+00");
+    EXPECT_EQ(formatFloat("", 0.1), "0.1");
+    EXPECT_EQ(formatFloat("", -2.5e-7), "-2.5E-07");
+    EXPECT_EQ(formatFloat("", 1e20), "1E+20");
 }
 
 TEST(Format, OutputIsBounded) {

@@ -1,5 +1,6 @@
 // The picker library through the TParamPicker binding: catalogue, browse tree, look-ups, windows.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
@@ -517,6 +518,111 @@ TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
     picker.SPSHOWPASSPORTINFOBLEND(&unknown, 10, 10, 255);
     findInfo();
     EXPECT_EQ(w, nullptr);
+}
+
+} // namespace
+
+// The metering points of the project's controllers come from the metering configuration: the
+// journal database that Ziveredaze.ini names, in the journals and fields that ASCUE.ini names
+// (here the metering template of a new project).
+#include "Platform/Firebird/Firebird.h"
+#include "CommonUnits/ScramblePassword.h"
+
+namespace {
+
+class PickerMetering : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        picker_test::writeFixtureProject(project);
+        project.writeText("VrLogic/Cfg/cfg.xml",
+                          "<Config><Controller><Settings><KntrlrNumber>5</KntrlrNumber><Name>УСПД подстанции</Name>"
+                          "<StaticGUID>{11111111-2222-3333-4444-555555555505}</StaticGUID></Settings><Params>"
+                          "<Param><PasspID>1</PasspID><Address>0</Address><Name>A0+ со сброса</Name></Param>"
+                          "</Params></Controller></Config>");
+        project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n"
+                                                       "Password=" + ScramblePassword("masterkey") + "\r\n");
+        project.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nIDJrnlUSPD=1\r\nIDFieldUSPD=1\r\nIDJrnlTU=2\r\nIDFieldTU=3\r\n"
+                                                  "IDFieldRefUSPD=2\r\nIDFieldKTT=5\r\nIDFieldKTN=4\r\n");
+        const std::string file = project.path("Base/Ziveredaze.fdb");
+        QDir().mkpath(QString::fromStdString(project.path("Base")));
+        fb::Attachment db;
+        db.create({file, "SYSDBA", {}, "NONE", {}}, 4096, "WIN1251");
+        db.execImmediate("CREATE TABLE DOC_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, ID_DOC_TYPE INTEGER, "
+                         "XML_ATTRIBUTES BLOB SUB_TYPE 0)");
+        const struct {
+            int id, journal;
+            const char *xml;
+        } records[] = {
+            // Controllers: the project's own controller 5 of station 0, and a GSM modem.
+            {10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
+            {11, 1, R"(<XML_ATTRIBUTES F1="Модем"><ASCUE_USPD TypeUSPD="1" PhoneGSM="123"/></XML_ATTRIBUTES>)"},
+            // Its points, with ratios as formula, number, empty and nonsense.
+            {20, 2, R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10" F5="150/5" F4="100"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
+            {21, 2, R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10" F5="" F4="abc"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"},
+            {22, 2, R"(<XML_ATTRIBUTES F3="Фидер 3" F2="10" F5="100/3" F4="(6000+0)/100"><ASCUE_TU TypeTU="4" Addr="3"/></XML_ATTRIBUTES>)"},
+            // Not points of the controller: a meter of another type, a point of the modem, a
+            // point without a controller.
+            {23, 2, R"(<XML_ATTRIBUTES F3="Меркурий" F2="10"><ASCUE_TU TypeTU="1" Addr="4"/></XML_ATTRIBUTES>)"},
+            {24, 2, R"(<XML_ATTRIBUTES F3="Модемный" F2="11"><ASCUE_TU TypeTU="4" Addr="5"/></XML_ATTRIBUTES>)"},
+            {25, 2, R"(<XML_ATTRIBUTES F3="Ничей"><ASCUE_TU TypeTU="4" Addr="6"/></XML_ATTRIBUTES>)"},
+        };
+        for (const auto &r : records)
+            db.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, XML_ATTRIBUTES) VALUES (?, ?, ?)",
+                    {int64_t(r.id), int64_t(r.journal),
+                     toCp1251(std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + r.xml)});
+        db.detach();
+        ASSERT_TRUE(picker.Loaded()) << picker.LastError;
+        ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    }
+    testing_support::TempProject project;
+    TParamPicker picker{std::string(VERAN_BIN_DIR)};
+};
+
+TEST_F(PickerMetering, PointsAndRatiosComeFromTheJournals) {
+    int32_t count = -1;
+    uint16_t *points = nullptr;
+    ASSERT_EQ(picker.GETTULIST(0, 5, &count, &points), 1);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::vector<uint16_t>(points, points + count), (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(picker.GETTULIST(0, 6, &count, &points), 0); // no such controller
+
+    const struct {
+        uint16_t point;
+        uint16_t ktt, ktn;
+        const char *name;
+    } cases[] = {{1, 30, 100, "Ввод 1"}, {2, 1, 1, "Ввод 2"}, {3, 33, 60, "Фидер 3"}};
+    for (const auto &c : cases) {
+        uint16_t ktt = 0, ktn = 0;
+        ASSERT_EQ(picker.GETTUKT(0, 5, c.point, &ktt, &ktn), 1) << c.point;
+        EXPECT_EQ(ktt, c.ktt) << c.point;
+        EXPECT_EQ(ktn, c.ktn) << c.point;
+        EXPECT_EQ(text(picker.GETJLOGICTUNAME(0, 5, c.point, 0)), c.name);
+    }
+    uint16_t ktt = 0, ktn = 0;
+    EXPECT_EQ(picker.GETTUKT(0, 5, 4, &ktt, &ktn), 0); // the Mercury meter is no point of it
+    EXPECT_EQ(text(picker.GETJLOGICTUNAME(0, 5, 1, 1)), "Контроллеры\\Центральная\\УСПД подстанции\\Ввод 1");
+    EXPECT_EQ(text(picker.GETJLOGICTUNAME(0, 5, 6, 0)), "");
+
+    // Chosen in the picker's window: the controller's points are offered.
+    picker_test::whenShown("PassportSelectDialog", [](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        EXPECT_EQ(picker_test::itemOf(tree, "Модемный"), nullptr);
+        tree->setCurrentItem(picker_test::itemOf(tree, "Фидер 3"));
+        w->findChild<QPushButton *>("btnOk")->click();
+    });
+    uint16_t point = 1;
+    ASSERT_EQ(picker.SELECTJLOGICTU(0, 5, &point, 255), 1);
+    EXPECT_EQ(point, 3);
+    uint8_t station = 0, controller = 0;
+    picker_test::whenShown("PassportSelectDialog", [](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>("tree");
+        tree->setCurrentItem(picker_test::itemOf(tree, "Ввод 2"));
+        w->findChild<QPushButton *>("btnOk")->click();
+    });
+    ASSERT_EQ(picker.SELECTJLOGICTU1(&station, &controller, &point, 255), 1);
+    EXPECT_EQ(station, 0);
+    EXPECT_EQ(controller, 5);
+    EXPECT_EQ(point, 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "JVMOI.h"
+#include "CommonUnits/HxDateTime.h"
 
 #include <cfloat>
 #include <cstring>
@@ -303,10 +304,24 @@ TEST(JVMOIHelpers, FileTimeAndLocalDateTime) {
     }
 }
 
-TEST(JVMOIHelpers, SkippedLocalTime) {
+// The HMI's helpers and HxDateTime give one moment for every wall time, the one the spring change
+// skips and the one the autumn change repeats included.
+TEST(JVMOIHelpers, SameMomentsAsHxDateTime) {
     ZoneScope zone("Europe/Berlin");
-    // 2026-03-29 02:30 does not exist in Berlin: read with the winter offset, 01:30 UTC.
-    EXPECT_EQ(platform::toInt64(JVMOI::DateTimeToFileTime(46110.0 + 2.5 / 24)), 134192214000000000LL);
+    // 2026-03-29 02:30 does not exist in Berlin: read as summer time, 00:30 UTC.
+    EXPECT_EQ(platform::toInt64(JVMOI::DateTimeToFileTime(46110.0 + 2.5 / 24)), 134192178000000000LL);
+    const double walls[] = {
+        46110.0 + 2.0 / 24,  46110.0 + 2.5 / 24,  46110.0 + 2.999 / 24, // skipped in spring
+        46110.0 + 1.5 / 24,  46110.0 + 3.5 / 24,                        // either side of it
+        46320.0 + 2.5 / 24,                                             // repeated in autumn
+        46037.5,             46204.5,
+    };
+    for (double wall : walls) {
+        platform::FILETIME hx{};
+        ASSERT_TRUE(HxDateTime::DateTimeToFileTime(wall, hx)) << wall;
+        EXPECT_EQ(platform::toInt64(JVMOI::DateTimeToFileTime(wall)), platform::toInt64(hx)) << wall;
+        EXPECT_DOUBLE_EQ(JVMOI::FileTimeToDateTime(hx), HxDateTime::FileTimeToDateTime(hx)) << wall;
+    }
 }
 
 TEST(JVMOIHelpers, ConversionFailures) {

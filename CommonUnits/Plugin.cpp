@@ -1,7 +1,5 @@
 #include "Plugin.h"
 
-namespace acqserver {
-
 void PLUGIN::clear() {
     INITIALIZE = nullptr;
     DEINITIALIZE = nullptr;
@@ -67,5 +65,3 @@ void PLUGIN::Unload() {
     module_.unload();
     clear();
 }
-
-} // namespace acqserver

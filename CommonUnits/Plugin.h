@@ -1,11 +1,10 @@
 #pragma once
-// Binding of one processing module.
-#include "CommonUnits/ProcessingModule.h"
+// Binding of one processing module of the acquisition server (the server loads its modules
+// through it; the server configurator lists and sets them up through it).
+#include "ProcessingModule.h"
 #include "Platform/ModuleLoader.h"
 
 #include <string>
-
-namespace acqserver {
 
 class PLUGIN {
   public:
@@ -46,5 +45,3 @@ class PLUGIN {
     std::string name_;
     std::string error_;
 };
-
-} // namespace acqserver

@@ -1,0 +1,30 @@
+#pragma once
+// Installation settings that are never compiled into the programs: the database logins of the
+// system. They come from one protected file, installation.ini, made by the set-up beside the
+// programs (owner root, group veran, mode 0640); /etc/veran/installation.ini serves when the
+// program folder has none, and VERAN_INSTALL_SETTINGS names another file. Section [Database]:
+//   AdminUser, AdminPassword     the database server's default administrator login
+//   ReaderUser, ReaderPassword   the archive reader's read-only login (TPR)
+//   UsersDbUser, UsersDbPassword the users database's default login
+// Without the file a password is empty and missingText() says which file is missing; the
+// database work that needs it is refused.
+#include <string>
+
+namespace install {
+
+// The file in use; empty when there is none.
+std::string settingsFile();
+// The file a program looks for first (the one a message names when none is there).
+std::string expectedFile();
+bool available();
+// "Нет файла установочных настроек <file>", or empty when the file is there. Logged once.
+std::string missingText();
+
+std::string adminUser();
+std::string adminPassword();
+std::string readerUser();
+std::string readerPassword();
+std::string usersDbUser();
+std::string usersDbPassword();
+
+} // namespace install
