@@ -214,10 +214,11 @@ TEST_F(EditorTest, CancelWarnsOnlyForScriptsThatAnEventNames) {
         auto form = open(o);
         form->ScriptTabs->setCurrentIndex(0);
         form->Editor->setText("begin\n  // правка\nend.");
-        bool asked = false;
-        whenModal([&](QWidget *) { asked = true; }, 300);
+        auto asked = std::make_shared<bool>(false);
+        whenModal([asked](QWidget *) { *asked = true; }, 300);
         form->reject();
-        EXPECT_FALSE(asked);
+        spin(350); // the watch for a box is over before the next window
+        EXPECT_FALSE(*asked);
         EXPECT_FALSE(form->isVisible());
     }
     {
