@@ -8,6 +8,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Stationid.h"
 #include "CommonUnits/VTDXML.h"
+#include "CommonUnits/VeranAbout.h"
 #include "CommonUnits/Veransplashform.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Format/Format.h"
@@ -207,8 +208,6 @@ void TAlarmSetupMainForm::BuildActions() {
     F1Action->setShortcut(QKeySequence(Qt::Key_F1));
     F1Action->setData(400);
     AboutAction = make("AboutAction", "О программе");
-    // The about box is not part of the system yet.
-    AboutAction->setVisible(false);
 
     connect(SaveAction, &QAction::triggered, this, [this] { SaveAll(); });
     connect(AddGroupAction, &QAction::triggered, this, [this] { AddGroupActionExecute(); });
@@ -903,6 +902,8 @@ void TAlarmSetupMainForm::WhatsThisHelp(int context) {
     openHelp(HelpFile());
 }
 
-void TAlarmSetupMainForm::AboutActionExecute() {}
+void TAlarmSetupMainForm::AboutActionExecute() {
+    ShowAboutWindow(this, false, 3, 255, false);
+}
 
 } // namespace alarmsetup

@@ -2,7 +2,11 @@
 #include "AlarmSetupFixture.h"
 
 #include "CommonUnits/ParamPickerdll.h"
+#include "CommonUnits/VeranAbout.h"
+#include "CommonUnits/VersionInfo.h"
 #include "Screenshot.h"
+
+#include <QTimer>
 
 namespace alarmsetup_test {
 namespace {
@@ -80,6 +84,32 @@ TEST_F(FormTest, StartsWithTheStationsTheirGroupsAndThePassportTree) {
     form->PageControl->setCurrentWidget(form->AlarmsTabSheet);
     processEvents(50);
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "AlarmSetup_main").empty());
+}
+
+} // namespace
+} // namespace alarmsetup_test
+
+namespace alarmsetup_test {
+namespace {
+
+TEST_F(FormTest, AboutBoxAndVersionBlock) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(form->AboutAction->isVisible());
+    bool shown = false;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if (auto *about = qobject_cast<TVeranAboutForm *>(QApplication::activeModalWidget())) {
+            shown = about->parentWidget() == form.get();
+            about->accept();
+        }
+    });
+    close.start(20);
+    form->AboutAction->trigger();
+    EXPECT_TRUE(shown);
+    // The build writes the description and the internal name the about box reads.
+    TVersionInfo info(testing_support::binDir() + "/AlarmSetup");
+    EXPECT_EQ(info.GetFileDescription(), "Настройка алармов");
+    EXPECT_EQ(info.GetInternalName(), "AlarmSetup");
 }
 
 } // namespace
