@@ -64,7 +64,7 @@ Module &Module::operator=(Module &&other) noexcept {
     return *this;
 }
 
-bool Module::load(std::string_view path) {
+bool Module::load(std::string_view path, unsigned options) {
     unload();
     std::string p = platformPath(path);
     if (p.empty() || p[0] != '/')
@@ -72,7 +72,7 @@ bool Module::load(std::string_view path) {
     path_ = p;
     error_.clear();
     ::dlerror();
-    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | ((options & NoDelete) ? RTLD_NODELETE : 0));
     if (!handle_) {
         const char *e = ::dlerror();
         error_ = e ? e : "dlopen failed";

@@ -26,9 +26,16 @@ public:
     Module(Module &&other) noexcept;
     Module &operator=(Module &&other) noexcept;
 
+    enum LoadOption : unsigned {
+        NoOptions = 0,
+        // The library stays mapped after unload() and dlclose (RTLD_NODELETE): code and static data
+        // of a package that handed out classes stay valid until the process ends.
+        NoDelete = 1,
+    };
+
     // Loads a library; a relative path is taken from the program folder. The platform file-name
     // rule is applied. False with error() set when it cannot be loaded.
-    bool load(std::string_view path);
+    bool load(std::string_view path, unsigned options = NoOptions);
     void unload();
     // Keeps the library loaded for the rest of the process (object packages).
     void keepLoaded() { keep_ = true; }

@@ -118,7 +118,7 @@ fb::ConnectParams connectParams(const std::string &projectFile, const UserListCo
         file = projectFolderOf(projectFile) + file;
     std::string server =
         config.serverIsStation ? stationServer(projectFile, config.serverStationId) : config.serverName;
-    p.database = server.empty() ? file : server + ":" + file;
+    p.database = fb::connectionString(server, file, false);
     p.user = config.userName.empty() ? defaultDbUser() : platform::toCp1251(config.userName);
     p.password = config.password.empty() ? defaultDbPassword() : platform::toCp1251(config.password);
     return p;

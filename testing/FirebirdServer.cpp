@@ -76,18 +76,24 @@ bool FirebirdServer::start(std::string *error) {
     env.insert("FIREBIRD_TMP", QString::fromStdString(root_ + "/tmp"));
     if (!QDir(QString::fromStdString(root_)).exists()) {
         std::string out;
-        if (!run("bash", {QString::fromStdString(sourceDir() + "/setup/make-firebird-root.sh"),
-                          QString::fromStdString(root_)},
+        if (!run("bash",
+                 {QString::fromStdString(sourceDir() + "/setup/make-firebird-root.sh"), QString::fromStdString(root_)},
                  env, {}, &out))
             return fail("make-firebird-root.sh: " + out);
         QDir().mkpath(QString::fromStdString(root_ + "/lock"));
         QDir().mkpath(QString::fromStdString(root_ + "/tmp"));
         // The program folder's UDF folder holds the system's server functions.
         std::string conf = "ServerMode = Super\n"
-                           "RemoteServicePort = " + std::to_string(port_) + "\n"
+                           "RemoteServicePort = " +
+                           std::to_string(port_) +
+                           "\n"
                            "RemoteBindAddress = 127.0.0.1\n"
-                           "SecurityDatabase = " + root_ + "/security3.fdb\n"
-                           "UdfAccess = Restrict " + binDir() + "/firebird/UDF\n"
+                           "SecurityDatabase = " +
+                           root_ +
+                           "/security3.fdb\n"
+                           "UdfAccess = Restrict " +
+                           binDir() +
+                           "/firebird/UDF\n"
                            "AuthServer = Srp\nUserManager = Srp\n";
         if (!writeFile(root_ + "/firebird.conf", conf))
             return fail("cannot write firebird.conf");

@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class FirebirdServer {
-public:
+  public:
     FirebirdServer();
     ~FirebirdServer();
     FirebirdServer(const FirebirdServer &) = delete;
@@ -32,7 +32,7 @@ public:
     std::string dataFolder() const { return dir_.path(); }
     std::string log() const;
 
-private:
+  private:
     TempFolder dir_;
     std::string root_;
     uint16_t port_ = 0;

@@ -153,9 +153,7 @@ std::string TDBObject::databaseName(const std::string &server) {
     if (file.empty())
         return {};
     // This computer's own server: the embedded engine opens the file.
-    if (IsLocalServer() || server.empty())
-        return file;
-    return server + ":" + file;
+    return fb::connectionString(server, file, IsLocalServer());
 }
 
 std::string TDBObject::ConnectionString() {

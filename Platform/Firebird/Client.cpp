@@ -34,10 +34,6 @@ bool isConnectionCode(ISC_STATUS code) {
     }
 }
 
-bool failed(const ISC_STATUS *st) {
-    return st[0] == 1 && st[1] != 0;
-}
-
 bool anyConnectionCode(const ISC_STATUS *st) {
     for (int i = 0; i < ISC_STATUS_LENGTH - 1 && st[i] != isc_arg_end;) {
         ISC_STATUS kind = st[i];
@@ -578,8 +574,7 @@ long affectedRows(Prepared &p) {
         q += 2;
         long n = isc_vax_integer(q, len);
         q += len;
-        if (item == isc_info_req_update_count || item == isc_info_req_delete_count ||
-            item == isc_info_req_insert_count)
+        if (item == isc_info_req_update_count || item == isc_info_req_delete_count || item == isc_info_req_insert_count)
             total += n;
     }
     return total;
@@ -861,7 +856,7 @@ void Attachment::setForcedWrites(bool on) {
 
 Transaction::Transaction(Attachment &attachment, Access access, std::chrono::seconds lockTimeout)
     : att_(attachment), d_(std::make_unique<Impl>(attachment.impl())) {
-    std::string tpb = {isc_tpb_version3, access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write,
+    std::string tpb = {isc_tpb_version3, static_cast<char>(access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write),
                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     if (lockTimeout.count() > 0) {
         int32_t seconds = static_cast<int32_t>(lockTimeout.count());

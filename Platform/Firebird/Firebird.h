@@ -79,7 +79,9 @@ using Value = std::variant<Null, int64_t, double, std::string, Date, Time, Times
 using Row = std::vector<Value>;
 using Params = std::vector<Value>;
 
-inline bool isNull(const Value &v) { return std::holds_alternative<Null>(v); }
+inline bool isNull(const Value &v) {
+    return std::holds_alternative<Null>(v);
+}
 // Conversions with a default for a null or a value of another kind.
 int64_t asInt(const Value &v, int64_t def = 0);
 double asDouble(const Value &v, double def = 0);

@@ -17,9 +17,7 @@ int64_t asInt(const Value &v, int64_t def) {
         return std::isfinite(*p) ? static_cast<int64_t>(*p) : def;
     if (auto p = std::get_if<std::string>(&v)) {
         try {
-            size_t pos = 0;
-            long long n = std::stoll(*p, &pos);
-            return n;
+            return std::stoll(*p);
         } catch (...) {
         }
     }

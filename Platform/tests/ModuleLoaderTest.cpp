@@ -1,5 +1,6 @@
 #include "Platform/ModuleLoader.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -79,4 +80,18 @@ TEST(ModuleLoader, ExceptionsNeverCross) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Неизвестное исключение в функции THROWS модуля PlatformTestComplete.so");
     EXPECT_EQ(lines[1], "Исключение в функции F модуля M: boom");
+}
+
+TEST(ModuleLoader, NoDeleteKeepsTheLibraryMapped) {
+    auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/PlatformTestPartial.so");
+    };
+    platform::Module m;
+    const std::string path = std::string(VERAN_BIN_DIR) + "/testmods/PlatformTestPartial.so";
+    ASSERT_FALSE(mapped());
+    ASSERT_TRUE(m.load(path, platform::Module::NoDelete)) << m.error();
+    m.unload();
+    EXPECT_FALSE(m.isLoaded());
+    EXPECT_TRUE(mapped());
 }

@@ -5,3 +5,5 @@ if [ ! -f "$DEMO_PROJECT/DB/Check.fdb" ]; then
 fi
 echo "SELECT 'embedded engine: ' || RDB\$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB\$DATABASE;" |
   isql-fb -q -user SYSDBA "$DEMO_PROJECT/DB/Check.fdb" | grep 'embedded' || true
+# The database logins of every program come from the one installation file the set-up made.
+stat -c 'installation file: %n (owner %U, group %G, mode %a)' "$BIN/installation.ini"

@@ -13,6 +13,7 @@ bindings_test_stub(stub_zuzudaz_full Zuzudaz zuzudaz_full ZuzudazStub.cpp)
 bindings_test_stub(stub_zuzudaz_nocheck Zuzudaz zuzudaz_nocheck ZuzudazStub.cpp STUB_OMIT_CHECKACTION)
 bindings_test_stub(stub_zuzudaz_nofreemem Zuzudaz zuzudaz_nofreemem ZuzudazStub.cpp STUB_OMIT_FREEMEM)
 bindings_test_stub(stub_zuzudaz_grantall Zuzudaz zuzudaz_grantall ZuzudazStub.cpp STUB_GRANT_ALL)
+bindings_test_stub(stub_zuzudaz_nochangeuser Zuzudaz zuzudaz_nochangeuser ZuzudazStub.cpp STUB_OMIT_CHANGEUSER)
 
 bindings_test_stub(stub_events_full Events events_full EventsStub.cpp)
 bindings_test_stub(stub_events_nolastex Events events_nolastex EventsStub.cpp STUB_OMIT_GETLASTEVENTEX)

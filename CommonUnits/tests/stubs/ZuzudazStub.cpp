@@ -29,6 +29,8 @@ STUB_EXPORT int32_t DEINITIALIZE(intptr_t) {
 }
 #ifndef STUB_OMIT_CHECKACTION
 STUB_EXPORT int32_t CHECKACTION(intptr_t, const char *name, uint8_t, uint8_t) {
+    if (const char *answer = std::getenv("STUB_CHECK_ANSWER"))
+        return std::atoi(answer);
     if (!initialised)
         return -1;
 #ifdef STUB_GRANT_ALL
@@ -70,9 +72,11 @@ STUB_EXPORT int32_t ISACTREGISTERED(intptr_t, const char *name) {
 STUB_EXPORT int32_t LOGIN(intptr_t) {
     return 0;
 }
+#ifndef STUB_OMIT_CHANGEUSER
 STUB_EXPORT int32_t CHANGEUSER(intptr_t) {
     return -1;
 }
+#endif
 STUB_EXPORT int32_t PERMISSIONS_SETUP(intptr_t) {
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "JVMOI.h"
 
 #include "CommonUnits/HxDateTime.h"
+#include "Platform/Cp1251.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <cstring>
 #include <optional>
 
 // ---------------------------------------------------------------------------------------------
@@ -120,6 +122,22 @@ int32_t QueryInterface(QObject *object, const TGUID &iid, void **obj) {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+void SetDescription(unsigned char description[256], const QString &text) {
+    if (!description)
+        return;
+    std::string bytes = platform::qToCp1251(text);
+    if (bytes.size() > 255)
+        bytes.resize(255);
+    description[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(description + 1, bytes.data(), bytes.size());
+}
+
+QString Description(const unsigned char description[256]) {
+    if (!description)
+        return {};
+    return platform::qFromCp1251(std::string_view(reinterpret_cast<const char *>(description + 1), description[0]));
+}
 
 void BringFormToDisplay(QWidget *form) {
     if (!form)

@@ -7,11 +7,13 @@
 // (slots 0-2 of the original query/add-ref/release are the host's QueryInterface and the object
 // query below). Nothing counts references: the mimic owns its objects, the program owns the host.
 //
-// Object side: a mimic object is a QWidget whose class lists the interfaces it implements in
-// Q_INTERFACES; the HMI finds them with JVMOI::QueryInterface(object, IID, &p) or Supports<I>().
+// Object side: a mimic object is a TControl (JVControls.h) whose class lists the interfaces it
+// implements in Q_INTERFACES; the HMI finds them with JVMOI::QueryInterface(object, IID, &p) or
+// Supports<I>(). The package contract as a whole: JVision/JVisionPackages/CONTRACT.md.
 // Host side: the HMI's host derives from TJVControl and the IJV* interfaces and lists in
 // Q_INTERFACES every GUID it answers (parents of derived interfaces included).
 #include "CommonUnits/DA_Types.h"
+#include "JVControls.h"
 #include "Platform/FileTime.h"
 #include "Platform/Guid.h"
 
@@ -29,6 +31,7 @@
 class QApplication;
 class QIcon;
 class QIODevice;
+class QMenu;
 class QWidget;
 struct QMetaObject;
 
@@ -178,13 +181,54 @@ using TGetAlarmFunc = bool (*)(const TPasspHead &head, TAlarm &alarm);
 
 class TJVControl;
 
-// Registration of one mimic-object class: class ID, the class (a QWidget descendant with a
-// Q_INVOKABLE constructor taking the owner widget), display name, comment, icon (used only
-// during the call; may be nullptr) and palette page.
+// Registration of one mimic-object class: class ID, the class (a TControl descendant with a
+// Q_INVOKABLE constructor taking the owner widget), display name, comment, icon (may be nullptr)
+// and palette page; every argument is valid during the call only. True: accepted.
 using TRegisterMOClassProc = bool (*)(TGUID classId, const QMetaObject *moClass, const QString &name,
                                       const QString &comments, const QIcon *icon, const QString &palettePage);
-// REGISTERALLMNEMOCLASSES of an object package: host is nullptr during a registration run.
+
+// The exports of packages (extern "C", the only symbols of default visibility of a package; every
+// body catches everything and answers its failure value). JVISION_EXPORT marks them.
+#define JVISION_EXPORT extern "C" __attribute__((visibility("default")))
+// Object packages: REGISTERALLMNEMOCLASSES (required; host is nullptr during a registration run),
+// INITMOBPL and DEINITMOBPL (optional).
 using TRegisterAllMnemoClassesProc = bool (*)(TRegisterMOClassProc registerProc, TJVControl *host);
+using TInitMOBPLProc = void (*)();
+using TDeinitMOBPLProc = void (*)();
+// Extension packages: INITAUTOLOADEDBPL (required; the three pointers are nullptr during a
+// registration run, when the extension only fills description), NOTIFYAUTOLOADEDBPL and
+// DEINITAUTOLOADEDBPL (optional). description: a length byte (at most 255), then that many
+// characters in windows-1251 (JVMOI::SetDescription writes it).
+using TInitAutoLoadedBplProc = bool (*)(TJVControl *host, QMenu *plugInsMenu, QMenu *adjustMenu,
+                                        unsigned char description[256]);
+using TNotifyAutoLoadedBplProc = void (*)(int32_t code);
+using TDeinitAutoLoadedBplProc = void (*)();
+// The codes of NOTIFYAUTOLOADEDBPL.
+enum TAutoLoadedBplNotify : int32_t {
+    nbWorkMode = 0,
+    nbAdjustMode = 1,
+    nbTransparencyChanged = 2,
+    nbCurrentMnemoChanged = 3,
+    nbAlarmsChanged = 4,
+    nbPlaybackOn = 5,
+    nbPlaybackOff = 6,
+    nbHostPasspsChanged = 7,
+};
+// The alarm extension's five exports: INITALARMCBPROC (false when the extension cannot serve),
+// GETALLALARMSINITIATION (calls changed(0)), GETALARMBYPASSPORT (a record of at least 163 bytes
+// valid until the next call, or nullptr: byte 162 alarm present, byte 161 acknowledged),
+// CHECKBACKPASSPORT (acknowledges when the flag is set) and SWITCHCHECKBACKPASSPORT.
+using TAlarmsChangedProc = void (*)(int32_t arg);
+using TInitAlarmCBProc = bool (*)(TAlarmsChangedProc changed);
+using TGetAllAlarmsInitiationProc = void (*)();
+using TGetAlarmByPassportProc = const uint8_t *(*)(const TPasspHead *head);
+using TCheckBackPassportProc = int32_t (*)(const TPasspHead *head, bool flag);
+using TSwitchCheckBackPassportProc = int32_t (*)(const TPasspHead *head);
+constexpr int kAlarmRecordSize = 163;
+constexpr int kAlarmRecordPresent = 162;
+constexpr int kAlarmRecordAcknowledged = 161;
+// The trend extension's hook SHOWTREND.
+using TShowTrendProc = void (*)(const TPasspHead *heads, int32_t count, int32_t a, int32_t b, int32_t c);
 
 // Callbacks of the alarm client library (user data pointer-sized).
 using TOnAlarmState = void (*)(uint8_t stationId, uint8_t connected, intptr_t userData);
@@ -709,7 +753,7 @@ class IJVProjectInfo {
     virtual void GetProjectName(QString &name) = 0;
     virtual void GetProjectFolder(QString &folder) = 0; // with a trailing separator
     // 0 normal, 1 pre-alarm minimum, 2 pre-alarm maximum, 3 alarm minimum, 4 alarm maximum.
-    virtual QColor GetAlarmColor(uint8_t kind) = 0;
+    virtual TColor GetAlarmColor(uint8_t kind) = 0;
 };
 
 class IJVOpenDialog {
@@ -727,15 +771,17 @@ class IJVFontDialog {
   public:
     static constexpr TGUID IID = TGUID::parse("{E1843415-A598-4C95-8F9C-F8F716FE853B}");
     virtual ~IJVFontDialog() = default;
-    virtual bool SelectFont(QFont &font) = 0;
-    virtual bool SelectFontNoEffects(QFont &font) = 0;
+    // The font in place; the no-effects call leaves strike-out, underline and colour as they are.
+    virtual bool SelectFont(TFont &font) = 0;
+    virtual bool SelectFontNoEffects(TFont &font) = 0;
 };
 
 class IJVColorDialog {
   public:
     static constexpr TGUID IID = TGUID::parse("{FB6080DF-3E4E-4A07-91AB-DC3D401952C7}");
     virtual ~IJVColorDialog() = default;
-    virtual bool SelectColor(QColor &color) = 0;
+    // A system colour survives a cancelled dialog.
+    virtual bool SelectColor(TColor &color) = 0;
 };
 
 // Mimics by the GUID of their file; the null GUID stands for none.
@@ -884,6 +930,11 @@ template <class I> I *Supports(QObject *object) {
     void *p = nullptr;
     return QueryInterface(object, I::IID, &p) == S_OK ? static_cast<I *>(p) : nullptr;
 }
+
+// The description buffer of INITAUTOLOADEDBPL: length byte (clamped to 255) and windows-1251
+// characters; Description reads it back.
+void SetDescription(unsigned char description[256], const QString &text);
+QString Description(const unsigned char description[256]);
 
 // Moves a window inside the screen's work area with a 5-pixel margin.
 void BringFormToDisplay(QWidget *form);

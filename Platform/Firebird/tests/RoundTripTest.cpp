@@ -43,7 +43,8 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-    const std::string letters = platform::toCp1251("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№");
+    const std::string letters =
+        platform::toCp1251("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№");
     const std::string upper = bytesFrom(0x80, 0xFF, 0x98); // 0x98 has no character in windows-1251
     const std::string big = megabyte();
     using L = std::numeric_limits<int64_t>;
@@ -51,8 +52,10 @@ std::vector<Case> cases() {
         {"small zero", "C_SMALL", int64_t(0), int64_t(0)},
         {"small min", "C_SMALL", int64_t(-32768), int64_t(-32768)},
         {"small max", "C_SMALL", int64_t(32767), int64_t(32767)},
-        {"int min", "C_INT", int64_t(std::numeric_limits<int32_t>::min()), int64_t(std::numeric_limits<int32_t>::min())},
-        {"int max", "C_INT", int64_t(std::numeric_limits<int32_t>::max()), int64_t(std::numeric_limits<int32_t>::max())},
+        {"int min", "C_INT", int64_t(std::numeric_limits<int32_t>::min()),
+         int64_t(std::numeric_limits<int32_t>::min())},
+        {"int max", "C_INT", int64_t(std::numeric_limits<int32_t>::max()),
+         int64_t(std::numeric_limits<int32_t>::max())},
         {"bigint min", "C_BIG", int64_t(L::min()), int64_t(L::min())},
         {"bigint max", "C_BIG", int64_t(L::max()), int64_t(L::max())},
         {"numeric from double", "C_NUM", 12.25, 12.25},
@@ -115,8 +118,8 @@ TEST_P(FirebirdRoundTrip, EveryKindOfValueComesBackAsItWent) {
         EXPECT_TRUE(same(rows[0][0], c.out));
         // The same column holds a null as well.
         db.exec(std::string("UPDATE T SET ") + c.column + " = ? WHERE ID = ?", {fb::Null{}, int64_t(id)});
-        EXPECT_TRUE(fb::isNull(db.query(std::string("SELECT ") + c.column + " FROM T WHERE ID = ?",
-                                        {int64_t(id)})[0][0]));
+        EXPECT_TRUE(
+            fb::isNull(db.query(std::string("SELECT ") + c.column + " FROM T WHERE ID = ?", {int64_t(id)})[0][0]));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "Platform/ModuleLoader.h"
 
-TMOTestLamp::TMOTestLamp(QWidget *owner) : QWidget(owner), passp_(new TPasspHeadObject(this)) {
+TMOTestLamp::TMOTestLamp(QWidget *owner) : TControl(owner), passp_(new TPasspHeadObject(this)) {
     passp_->SetPasspType(1);
 }
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class TMOTestLamp : public QWidget, public IMOResize, public IMOPassp, public IMOProperties, public IMOChangePassp {
+class TMOTestLamp : public TControl, public IMOResize, public IMOPassp, public IMOProperties, public IMOChangePassp {
     Q_OBJECT
     Q_INTERFACES(IMOResize IMOPassp IMOProperties IMOChangePassp)
     Q_PROPERTY(TPasspHeadObject *Passp READ Passp)

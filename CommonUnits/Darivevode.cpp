@@ -1,0 +1,200 @@
+#include "Darivevode.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/ModuleLoader.h"
+
+#include <QCoreApplication>
+#include <optional>
+
+std::string DLL_FileName;
+std::string LocalUserName;
+
+namespace {
+
+using TInitialize = int32_t (*)(intptr_t, TSh_Init *);
+using TWindowProc = int32_t (*)(intptr_t);
+using TCheckAction = int32_t (*)(intptr_t, const char *, uint8_t, uint8_t);
+using TRegisterAction = int32_t (*)(intptr_t, const char *, const char *, int32_t);
+using TGetText = const char *(*)(intptr_t);
+using TActionProc = int32_t (*)(intptr_t, const char *);
+
+struct Binding {
+    platform::Module module;
+    bool bound = false;
+    std::optional<int32_t> granted;
+    std::string userNameBuffer;
+    TInitialize INITIALIZE = nullptr;
+    TWindowProc DEINITIALIZE = nullptr;
+    TCheckAction CHECKACTION = nullptr;
+    TRegisterAction REGISTERACTION = nullptr;
+    TWindowProc SETUP = nullptr;
+    TGetText GETUSERNAME = nullptr;
+    TGetText GETBASEUSERNAME = nullptr;
+    TWindowProc CHANGEUSER = nullptr;
+    TActionProc ISACTREGISTERED = nullptr;
+
+    void clearEntries() {
+        INITIALIZE = nullptr;
+        DEINITIALIZE = nullptr;
+        CHECKACTION = nullptr;
+        REGISTERACTION = nullptr;
+        SETUP = nullptr;
+        GETUSERNAME = nullptr;
+        GETBASEUSERNAME = nullptr;
+        CHANGEUSER = nullptr;
+        ISACTREGISTERED = nullptr;
+    }
+};
+
+Binding &binding() {
+    static Binding b;
+    return b;
+}
+
+// The window handle handed to every export: the application object.
+intptr_t appWindow() { return reinterpret_cast<intptr_t>(QCoreApplication::instance()); }
+
+template <class R, class F> R guarded(const char *name, R onError, F &&f) {
+    return platform::guardedCall(name, "Darivevode", onError, std::forward<F>(f));
+}
+
+} // namespace
+
+bool LoadDarivevODEFrom(const std::string &file) {
+    return guarded("LoadDarivevODE", false, [&] {
+        Binding &b = binding();
+        b.bound = false;
+        b.granted.reset();
+        b.clearEntries();
+        if (!b.module.load(file)) {
+            DLL_FileName.clear();
+            return false;
+        }
+        const std::vector<std::string> missing = platform::bindAll(
+            b.module, {
+                          {"INITIALIZE", true, platform::slotOf(b.INITIALIZE)},
+                          {"DEINITIALIZE", true, platform::slotOf(b.DEINITIALIZE)},
+                          {"CHECKACTION", true, platform::slotOf(b.CHECKACTION)},
+                          {"REGISTERACTION", true, platform::slotOf(b.REGISTERACTION)},
+                          {"SETUP", true, platform::slotOf(b.SETUP)},
+                          {"GETUSERNAME", true, platform::slotOf(b.GETUSERNAME)},
+                          {"GETBASEUSERNAME", true, platform::slotOf(b.GETBASEUSERNAME)},
+                          {"CHANGEUSER", true, platform::slotOf(b.CHANGEUSER)},
+                          {"ISACTREGISTERED", true, platform::slotOf(b.ISACTREGISTERED)},
+                      });
+        if (!missing.empty()) {
+            b.clearEntries();
+            return false;
+        }
+        DLL_FileName = b.module.path().substr(0, 256);
+        b.bound = true;
+        return true;
+    });
+}
+
+bool LoadDarivevODE() { return LoadDarivevODEFrom(platform::programFolder() + platform::platformFileName("Zuzudaz.dll")); }
+
+bool DarivevODEBound() { return binding().bound; }
+
+bool Sh_Initialize(TSh_Init *init) {
+    return guarded("Sh_Initialize", false, [&] {
+        Binding &b = binding();
+        if (!b.bound || !init)
+            return false;
+        if (b.INITIALIZE(appWindow(), init) != 0)
+            return false;
+        b.granted = init->OkValue;
+        return true;
+    });
+}
+
+std::string Sh_GetUserName() {
+    return guarded("Sh_GetUserName", std::string(), [&] {
+        Binding &b = binding();
+        if (!b.bound)
+            return std::string();
+        const char *text = b.GETUSERNAME(appWindow());
+        b.userNameBuffer = text ? platform::fromCp1251(text) : std::string();
+        return b.userNameBuffer;
+    });
+}
+
+std::string Sh_GetBaseUserName() {
+    return guarded("Sh_GetBaseUserName", std::string(), [&] {
+        Binding &b = binding();
+        if (!b.bound)
+            return std::string();
+        const char *text = b.GETBASEUSERNAME(appWindow());
+        b.userNameBuffer = text ? platform::fromCp1251(text) : std::string();
+        return b.userNameBuffer;
+    });
+}
+
+bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive) {
+    return guarded("Sh_CheckAction", false, [&] {
+        Binding &b = binding();
+        if (!b.bound)
+            return false;
+        const std::string name = platform::toCp1251(action);
+        const int32_t answer = b.CHECKACTION(appWindow(), name.c_str(), askLogin, interactive);
+        const bool granted = b.granted.has_value() && answer == *b.granted;
+        LocalUserName = Sh_GetUserName();
+        return granted;
+    });
+}
+
+bool Sh_RegisterAction(const std::string &action, const std::string &description, uint32_t icon) {
+    return guarded("Sh_RegisterAction", false, [&] {
+        Binding &b = binding();
+        if (!b.bound)
+            return false;
+        const std::string name = platform::toCp1251(action);
+        const std::string text = platform::toCp1251(description);
+        return b.REGISTERACTION(appWindow(), name.c_str(), text.c_str(), static_cast<int32_t>(icon)) == 0;
+    });
+}
+
+bool Sh_IsActionRegistered(const std::string &action) {
+    return guarded("Sh_IsActionRegistered", false, [&] {
+        Binding &b = binding();
+        if (!b.bound)
+            return false;
+        const std::string name = platform::toCp1251(action);
+        return b.ISACTREGISTERED(appWindow(), name.c_str()) != 0;
+    });
+}
+
+void Sh_Setup() {
+    guarded("Sh_Setup", 0, [&] {
+        Binding &b = binding();
+        if (b.bound)
+            b.SETUP(appWindow());
+        return 0;
+    });
+}
+
+bool Sh_ChangeUser() {
+    return guarded("Sh_ChangeUser", false, [&] {
+        Binding &b = binding();
+        return b.bound && b.CHANGEUSER(appWindow()) == 0;
+    });
+}
+
+bool Sh_Deinitialize() {
+    Binding &b = binding();
+    b.granted.reset();
+    return guarded("Sh_Deinitialize", false, [&] { return b.bound && b.DEINITIALIZE(appWindow()) == 0; });
+}
+
+bool FreeDarivevODE() {
+    return guarded("FreeDarivevODE", false, [&] {
+        Binding &b = binding();
+        if (b.bound)
+            Sh_Deinitialize();
+        b.module.unload();
+        b.bound = false;
+        b.clearEntries();
+        DLL_FileName.clear();
+        return !b.module.isLoaded();
+    });
+}

@@ -1,0 +1,126 @@
+#pragma once
+// One mimic: its window, head fields, objects, groups, passport list and load errors, and its
+// file <project folder>/JVision/Mnemos/<GUID without braces>.xml.
+//
+// The objects' controls are owned by the mimic. A control "on the mimic" is a direct child of the
+// mimic window, in z-order; one taken off it (a member of a hidden group) waits in a hidden holder
+// that the mimic owns.
+#include "JVMOI.h"
+#include "MOGroups.h"
+#include "MnemoObject.h"
+#include "PasspRecords.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <pugixml.hpp>
+#include <vector>
+
+class TMnemo : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TMnemo(const TGUID &id, QWidget *parent = nullptr);
+    ~TMnemo() override;
+
+    // Persistent fields with the values of a new mimic.
+    TGUID ID;
+    QString FileName;
+    QString Name = QStringLiteral("Мнемосхема");
+    QString Comments;
+    TColor BkColor = int32_t(0xC0C0C0); // clSilver
+    QString BkFileName;
+    bool Engineering = false;
+    int32_t Width = 800;
+    int32_t Height = 600;
+    bool StretchBk = false;
+    bool Scaleable = true;
+    bool TileBk = false;
+    double LastEditTime = 0;
+    QString LastEditUser = QStringLiteral("Unknown");
+    bool NeverStop = false;
+    bool NeverUnload = false;
+    bool PopUp = false;
+    bool ScreenCenter = false;
+    bool PopUpMax = false;
+    bool AutoLoad = false;
+    TParamAddrList ParamList;
+    TMnemoObjectList Objects;
+    TMOGroupList Groups;
+    QStringList LoadErrors;
+
+    // Runtime state used by the file work.
+    double Scale = -1;          // -1 while not set
+    bool Modified = false;
+    bool BoundInSetUp = false;  // the mode in which the objects were last bound
+    int LoadedMark = -1;        // -1 while not loaded
+
+    // The scale objects are placed with: 1 while it is 0 or less.
+    double EffectiveScale() const { return Scale > 0 ? Scale : 1; }
+
+    // The whole file into a mimic without objects and groups; false (with LoadErrors) on failure.
+    bool LoadFromXML();
+    // The whole mimic into its file (the old one kept as .~xml); false and an error box on failure,
+    // which leaves the old file, the modified mark and the undo list as they were.
+    bool SaveToXML();
+    // Head and ParamList only; false on any failure, without a message.
+    bool LoadHeadFromXML();
+    bool SaveHeadToXML(bool isNew);
+
+    // The document of a full save (LastEditTime set to now first).
+    void WriteDocument(pugi::xml_document &doc);
+
+    // Control elements that did not load, written back as read after the other objects.
+    const pugi::xml_document &UnloadedControls() const { return unloaded_; }
+
+    // Placement of the controls.
+    void PutOnMimic(QWidget *control);
+    void TakeOffMimic(QWidget *control);
+    bool IsOnMimic(const QWidget *control) const;
+    // The controls on the mimic with a wrapper, back to front.
+    QList<TControl *> ControlsInZOrder() const;
+
+    TMnemoObject *FindObject(const TGUID &id) const;
+    // Frees every object and group and empties the lists (the mimic stays).
+    void ClearObjects();
+
+    // The passport records of the mimic: the callback handed to objects and groups.
+    virtual TPasspHandle AddPasspToGroup(const TPasspHead &head, TPasGroup group);
+    virtual bool GetPasspState(TPasspHandle passp, TPassp &state);
+    // Empties the ParamList and fills it again from the objects' and groups' passports.
+    void RebuildParamList();
+    const jv::TPasspRecordList &Records() const { return records_; }
+
+    // The mimic being loaded: its objects' load-error texts go to its list.
+    static TMnemo *BeingLoaded();
+    // The mimic a control belongs to (its owner), or nullptr.
+    static TMnemo *OwnerOf(const QWidget *control);
+
+  protected:
+    // Hooks of the runtime (no-ops here): binding an object's passports outside set-up mode,
+    // and starting the groups and the background after a load.
+    virtual void BindObject(TMnemoObject *object);
+    virtual void AfterLoad();
+    // A successful save empties the undo list (the editor's).
+    virtual void AfterSave();
+
+    jv::TPasspRecordList records_;
+
+  private:
+    void loadHead(pugi::xml_node root);
+    void loadParamList(pugi::xml_node root);
+    void writeHead(pugi::xml_node root, bool replace);
+    void writeParamList(pugi::xml_node root);
+
+    QWidget *offMimic_ = nullptr;
+    pugi::xml_document unloaded_;
+};
+
+// The mimic file name of a GUID in a folder: <folder><GUID without braces>.xml.
+QString MnemoFileName(const QString &folder, const TGUID &id);
+// JLPar text of a passport address: $SS$TT$GG$NNNN.
+QString JLParText(const TParamAddr &a);
+
+namespace jv {
+// The project tree's modified mark (the mimic list file is written again).
+extern bool ProjectTreeModified;
+} // namespace jv

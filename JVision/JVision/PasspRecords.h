@@ -1,0 +1,41 @@
+#pragma once
+// The 24-byte passport records the HMI hands to the client library and to objects (as
+// TPasspHandle). A record stays allocated while its owner lives; a record no longer polled is
+// retired (state 254, refused by the copy), never freed under a holder, so a stale handle can
+// never match a new record.
+#include "JVMOI.h"
+
+#include <deque>
+#include <memory>
+
+struct TPasspHandleRecord {
+    TPasspState State{}; // first: its address is the one the client library writes to
+    bool Retired = false;
+};
+
+namespace jv {
+
+// The record's state copied under the lock of the group that fills it (COPYPASSPORTSTATE when the
+// client library is bound; no writer exists otherwise).
+void copyRecordState(const TPasspHandleRecord *record, TPasspState &out);
+
+class TPasspRecordList {
+  public:
+    // The active record of that passport (the group number counts for types 222 and 223 only).
+    TPasspHandleRecord *Find(const TPasspHead &head) const;
+    // A fresh active record: the head, state 254.
+    TPasspHandleRecord *Add(const TPasspHead &head);
+    // True when the handle is an active record of this list.
+    bool IsActive(TPasspHandle handle) const;
+    // Retires every active record (state 254); the memory stays until the list goes.
+    void RetireAll();
+    // The active records, in the order they were made.
+    const std::deque<TPasspHandleRecord *> &Active() const { return active_; }
+    int ActiveCount() const { return static_cast<int>(active_.size()); }
+
+  private:
+    std::deque<std::unique_ptr<TPasspHandleRecord>> all_;
+    std::deque<TPasspHandleRecord *> active_;
+};
+
+} // namespace jv
