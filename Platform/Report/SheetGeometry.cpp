@@ -52,4 +52,15 @@ int SheetGeometry::lineAt(const Axis &a, long long pos, int limit) {
     return static_cast<int>(std::min<long long>(line, limit - 1));
 }
 
+Rect usedPart(const Worksheet &ws, const Rect &r) {
+    if (!r.isValid())
+        return r;
+    Rect c = r;
+    if (r.top == 0 && r.bottom == kMaxRows - 1)
+        c.bottom = std::max(c.top, ws.lastRow());
+    if (r.left == 0 && r.right == kMaxColumns - 1)
+        c.right = std::max(c.left, ws.lastColumn());
+    return c;
+}
+
 } // namespace platform::report

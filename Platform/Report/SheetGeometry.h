@@ -38,4 +38,8 @@ class SheetGeometry {
     Axis m_cols, m_rows;
 };
 
+// Whole rows or whole columns (a header selection) cut to the used area, for edits that create
+// cells; other rectangles as they are.
+Rect usedPart(const Worksheet &ws, const Rect &r);
+
 } // namespace platform::report

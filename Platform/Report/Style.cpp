@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -8,7 +9,9 @@ namespace platform::report {
 
 namespace {
 
-template <class T> void mix(std::size_t &h, const T &v) { h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+template <class T> void mix(std::size_t &h, const T &v) {
+    h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
 
 void mixBorder(std::size_t &h, const Border &b) {
     mix(h, b.style);
@@ -21,9 +24,13 @@ std::mutex &registryMutex() {
     return m;
 }
 
-std::string utf8(const QString &s) { return s.toStdString(); }
+std::string utf8(const QString &s) {
+    return s.toStdString();
+}
 
-QString fromUtf8(const std::string &s) { return QString::fromStdString(s); }
+QString fromUtf8(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 QString generalNumber(double v, const format::FormatSettings &settings) {
     return fromUtf8(format::formatFloat("", v, settings));
@@ -118,8 +125,8 @@ FormatRegistry::FormatRegistry() {
     set(FormatCategory::Number, {"0", "0.0", "0.00", "0.000", "# ##0", "# ##0.00", "0.00E+00"});
     set(FormatCategory::Date, {"dd.mm.yyyy", "dd.mm.yy", "d mmmm yyyy", "mmmm yyyy"});
     set(FormatCategory::Time, {"hh:nn", "hh:nn:ss", "hh:nn:ss.zzz"});
-    set(FormatCategory::DateTime, {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:nn:ss.zzz",
-                                   "dd.mm.yy hh:nn:ss"});
+    set(FormatCategory::DateTime,
+        {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:nn:ss.zzz", "dd.mm.yy hh:nn:ss"});
     set(FormatCategory::Percent, {"0%", "0.00%"});
     set(FormatCategory::Text, {"@"});
 }
@@ -159,6 +166,12 @@ void FormatRegistry::unregisterFormat(FormatCategory category, const QString &ma
     if (i >= m_user.size())
         return;
     std::erase(m_user[i], mask);
+}
+
+bool FormatRegistry::isBuiltIn(FormatCategory category, const QString &mask) const {
+    std::lock_guard lock(registryMutex());
+    auto i = static_cast<std::size_t>(category);
+    return i < m_builtIn.size() && std::find(m_builtIn[i].begin(), m_builtIn[i].end(), mask) != m_builtIn[i].end();
 }
 
 QString entryText(const CellValue &value, const format::FormatSettings &settings) {
