@@ -9,9 +9,7 @@ namespace platform::report {
 
 namespace {
 
-template <class T> void mix(std::size_t &h, const T &v) {
-    h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-}
+template <class T> void mix(std::size_t &h, const T &v) { h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 
 void mixBorder(std::size_t &h, const Border &b) {
     mix(h, b.style);
@@ -24,13 +22,9 @@ std::mutex &registryMutex() {
     return m;
 }
 
-std::string utf8(const QString &s) {
-    return s.toStdString();
-}
+std::string utf8(const QString &s) { return s.toStdString(); }
 
-QString fromUtf8(const std::string &s) {
-    return QString::fromStdString(s);
-}
+QString fromUtf8(const std::string &s) { return QString::fromStdString(s); }
 
 QString generalNumber(double v, const format::FormatSettings &settings) {
     return fromUtf8(format::formatFloat("", v, settings));
@@ -125,8 +119,8 @@ FormatRegistry::FormatRegistry() {
     set(FormatCategory::Number, {"0", "0.0", "0.00", "0.000", "# ##0", "# ##0.00", "0.00E+00"});
     set(FormatCategory::Date, {"dd.mm.yyyy", "dd.mm.yy", "d mmmm yyyy", "mmmm yyyy"});
     set(FormatCategory::Time, {"hh:nn", "hh:nn:ss", "hh:nn:ss.zzz"});
-    set(FormatCategory::DateTime,
-        {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:nn:ss.zzz", "dd.mm.yy hh:nn:ss"});
+    set(FormatCategory::DateTime, {"dd.mm.yyyy hh:nn", "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:nn:ss.zzz",
+                                   "dd.mm.yy hh:nn:ss"});
     set(FormatCategory::Percent, {"0%", "0.00%"});
     set(FormatCategory::Text, {"@"});
 }

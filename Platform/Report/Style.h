@@ -27,19 +27,13 @@ struct Font {
 
 // Fill patterns numbered as the brush styles of the stored files.
 enum FillPattern : int {
-    FillSolid = 0,
-    FillClear = 1,
-    FillHorizontal = 2,
-    FillVertical = 3,
-    FillFDiagonal = 4,
-    FillBDiagonal = 5,
-    FillCross = 6,
-    FillDiagCross = 7
+    FillSolid = 0, FillClear = 1, FillHorizontal = 2, FillVertical = 3, FillFDiagonal = 4,
+    FillBDiagonal = 5, FillCross = 6, FillDiagCross = 7
 };
 
 struct Fill {
     int pattern = FillSolid;
-    TColor backColor = color::clNone;  // background; none = no fill
+    TColor backColor = color::clNone; // background; none = no fill
     TColor foreColor = color::clBlack; // hatch lines
     bool visible() const { return pattern != FillClear && backColor != color::clNone; }
     bool operator==(const Fill &) const = default;

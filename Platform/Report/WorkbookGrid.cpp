@@ -1,5 +1,7 @@
 #include "WorkbookGrid.h"
 
+#include "Platform/Report/WorksheetTabs.h"
+
 #include "Platform/Report/Document.h"
 #include "Platform/Report/PageRenderer.h"
 
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QToolTip>
 #include <algorithm>
 #include <unordered_set>
@@ -138,7 +139,7 @@ WorkbookGrid::WorkbookGrid(QWidget *parent)
     : QAbstractScrollArea(parent), m_colHeaderColor(color::clBtnFace), m_colHeaderGrid(color::clBtnShadow),
       m_rowHeaderColor(color::clBtnFace), m_rowHeaderGrid(color::clBtnShadow), m_gridColor(color::clSilver),
       m_background(color::clWindow), m_editor(new QPlainTextEdit(viewport())), m_formula(new QLineEdit(this)),
-      m_tabs(new QTabBar(this)) {
+      m_tabs(new WorksheetTabs(this)) {
     setObjectName(QStringLiteral("vgrWorkbookGrid"));
     QFont header = font();
     header.setPointSizeF(8);
@@ -160,9 +161,6 @@ WorkbookGrid::WorkbookGrid(QWidget *parent)
         storeText(i >= 0 ? ws->range(i).rect : Rect::cell(last.left, last.top), m_formula->text());
         setFocus();
     });
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setDrawBase(false);
-    m_tabs->hide();
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             setActiveWorksheet(i);
@@ -209,9 +207,7 @@ Template *WorkbookGrid::templ() const {
 }
 
 Worksheet *WorkbookGrid::activeSheet() const {
-    if (!m_workbook || m_sheet < 0 || m_sheet >= m_workbook->worksheetCount())
-        return nullptr;
-    return &m_workbook->worksheet(m_sheet);
+    return worksheetAt(m_workbook, m_sheet);
 }
 
 void WorkbookGrid::setActiveWorksheet(int index) {
@@ -490,14 +486,8 @@ Rect WorkbookGrid::clampToUsed(const Rect &r) const {
 // Chrome, scrolling, refresh
 
 void WorkbookGrid::rebuildTabs() {
-    QSignalBlocker block(m_tabs);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
+    m_tabs->fill(m_workbook, m_sheet);
     const int sheets = m_workbook ? m_workbook->worksheetCount() : 0;
-    for (int i = 0; i < sheets; ++i)
-        m_tabs->addTab(m_workbook->worksheet(i).title());
-    if (m_sheet >= 0)
-        m_tabs->setCurrentIndex(m_sheet);
     m_tabs->setVisible(m_tabsWanted && sheets > 0);
     layoutChrome();
 }

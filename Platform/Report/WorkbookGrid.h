@@ -15,9 +15,10 @@
 class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
-class QTabBar;
 
 namespace platform::report {
+
+class WorksheetTabs;
 
 // The layer's own clipboard format: a document of the copied ranges (at most 16 MiB when read).
 inline const QString kRangesMimeType = QStringLiteral("application/x-veran-report-ranges");
@@ -234,7 +235,7 @@ class WorkbookGrid : public QAbstractScrollArea {
     int m_editSheet = -1;
     QPlainTextEdit *m_editor;
     QLineEdit *m_formula;
-    QTabBar *m_tabs;
+    WorksheetTabs *m_tabs;
     bool m_inBracket = false;
 };
 

@@ -1,12 +1,13 @@
 #include "WorkbookPreview.h"
 
+#include "Platform/Report/WorksheetTabs.h"
+
 #include "Platform/Report/PageRenderer.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,8 @@ constexpr double kZoomStep = 1.25;
 
 } // namespace
 
-WorkbookPreview::WorkbookPreview(QWidget *parent) : QAbstractScrollArea(parent), m_tabs(new QTabBar(this)) {
+WorkbookPreview::WorkbookPreview(QWidget *parent) : QAbstractScrollArea(parent), m_tabs(new WorksheetTabs(this)) {
     setObjectName(QStringLiteral("vgrWorkbookPreview"));
-    m_tabs->setShape(QTabBar::RoundedSouth);
-    m_tabs->setDrawBase(false);
-    m_tabs->hide();
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0)
             setActiveWorksheet(i);
@@ -59,9 +57,7 @@ void WorkbookPreview::setWorkbook(Workbook *workbook) {
 }
 
 Worksheet *WorkbookPreview::activeSheet() const {
-    if (!m_workbook || m_sheet < 0 || m_sheet >= m_workbook->worksheetCount())
-        return nullptr;
-    return &m_workbook->worksheet(m_sheet);
+    return worksheetAt(m_workbook, m_sheet);
 }
 
 void WorkbookPreview::setActiveWorksheet(int index) {
@@ -134,14 +130,8 @@ void WorkbookPreview::workbookChanged() {
 }
 
 void WorkbookPreview::rebuildTabs() {
-    QSignalBlocker block(m_tabs);
-    while (m_tabs->count() > 0)
-        m_tabs->removeTab(0);
+    m_tabs->fill(m_workbook, m_sheet);
     const int sheets = m_workbook ? m_workbook->worksheetCount() : 0;
-    for (int i = 0; i < sheets; ++i)
-        m_tabs->addTab(m_workbook->worksheet(i).title());
-    if (m_sheet >= 0)
-        m_tabs->setCurrentIndex(m_sheet);
     m_tabs->setVisible(sheets >= 2);
     placeTabs();
 }

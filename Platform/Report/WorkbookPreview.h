@@ -10,10 +10,11 @@
 #include <optional>
 #include <vector>
 
-class QTabBar;
 class QLabel;
 
 namespace platform::report {
+
+class WorksheetTabs;
 
 class WorkbookPreview : public QAbstractScrollArea {
     Q_OBJECT
@@ -133,7 +134,7 @@ class WorkbookPreview : public QAbstractScrollArea {
     QPoint m_dragStart;
     QPoint m_dragScroll;
     bool m_dragging = false;
-    QTabBar *m_tabs;
+    WorksheetTabs *m_tabs;
 };
 
 // The multi-page chooser: a tool button whose pop-up offers a grid of pages; hovering shows

@@ -41,16 +41,6 @@ void shot(QWidget *w, const char *name) {
     EXPECT_FALSE(testing_support::grabToPng(w, name).empty()) << name;
 }
 
-QByteArray png(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(c);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
-}
-
 // Types a text as key presses, letters outside ASCII too.
 void typeText(QWidget *w, const QString &text) {
     for (QChar ch : text) {
@@ -92,7 +82,7 @@ void buildTemplate(Template &t) {
         for (Border &b : s.borders)
             b.width = 1;
     });
-    ws.addPicture(3, 2, png(40, 30, QColor(200, 60, 60)));
+    ws.addPicture(3, 2, fixtures::pngBytes(40, 30, QColor(200, 60, 60)));
     const int d = t.addBand(0, kDetailBandClass, BandOrientation::Horizontal, 2, 4);
     t.addBand(0, kDataBandClass, BandOrientation::Horizontal, 3, 3);
     ws.setBandDataSet(d, "DS");

@@ -336,15 +336,7 @@ TEST(Renderer, StylesMergesBordersPicturesAndColours) {
     });
     ws.setCellValue(3, 0, CellValue::number(12.5));
     ws.modifyStyle(Rect::cell(3, 0), [](Style &s) { s.fill.backColor = platform::color::clBtnFace; });
-    QImage pic(30, 20, QImage::Format_RGB32);
-    pic.fill(Qt::blue);
-    QByteArray png;
-    {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        pic.save(&buf, "PNG");
-    }
-    ASSERT_TRUE(ws.addPicture(1, 3, png));
+    ASSERT_TRUE(ws.addPicture(1, 3, fixtures::pngBytes(30, 20, Qt::blue)));
 
     QImage img(400, 200, QImage::Format_RGB32);
     img.fill(Qt::white);
