@@ -231,10 +231,21 @@ void renderRegion(QPainter &p, const Worksheet &ws, const SheetGeometry &g, cons
         p.setPen(textColor(s.font.color, o));
         const int flags = textFlags(s, r.value);
         QRectF rc = rectOf(r.rect);
-        if (r.rect.isCell() && !s.wordWrap && !text.contains(QLatin1Char('\n')))
-            rc = overflowRect(ws, g, r.rect, rc, flags,
-                              QFontMetricsF(f->second, p.device()).horizontalAdvance(text) + 4);
-        p.drawText(rc.adjusted(2, 1, -2, -1), flags, text);
+        QString shown = text;
+        if (!s.wordWrap && !text.contains(QLatin1Char('\n'))) {
+            const QFontMetricsF fm(f->second, p.device());
+            const double needed = fm.horizontalAdvance(text) + 4;
+            if (r.value.isNumeric()) {
+                // A number never runs on: too wide for its cells it shows as "#", as spreadsheets do.
+                if (needed > rc.width() + 0.5) {
+                    const double hash = fm.horizontalAdvance(QLatin1Char('#'));
+                    shown = QString(std::max(1, static_cast<int>((rc.width() - 4) / std::max(1.0, hash))), '#');
+                }
+            } else if (r.rect.isCell()) {
+                rc = overflowRect(ws, g, r.rect, rc, flags, needed);
+            }
+        }
+        p.drawText(rc.adjusted(2, 1, -2, -1), flags, shown);
     }
 
     // Borders on the cell boundaries, so that neighbours' edges meet.

@@ -178,6 +178,44 @@ TEST(Printing, EventsReportKeepsSectionsTogether) {
                      .isEmpty());
 }
 
+// The report builder's and the journal print's fixture reports, formed and printed, for a person
+// to open; the texts on paper are the displayed texts of the model.
+TEST(Printing, FixtureReportsToPdf) {
+    fixtures::BuilderReport builder;
+    Workbook builderFormed;
+    ASSERT_TRUE(generate(builder.request(builderFormed)).ok());
+    fixtures::JournalPrint journal;
+    Workbook journalFormed;
+    ASSERT_TRUE(generate(journal.request(journalFormed)).ok());
+    struct Case {
+        const char *name;
+        const Workbook &wb;
+        std::vector<const char *> texts;
+    } cases[] = {
+        // The date-times are wider than their 64-pixel column: "#" as in a spreadsheet.
+        {"builder-report", builderFormed, {"########", "11.26", "12.35", "Алгоритм \"Неизв1\" не найден", "13:00"}},
+        {"journal-print",
+         journalFormed,
+         {"Примечание. Текст", "вторая строка", "Показания с 31.01.2024 по 29.02.2024"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintEngine engine(QStringLiteral("Оперативный журнал"));
+        engine.setOutputFileName(pdfPath(c.name));
+        QString error;
+        ASSERT_TRUE(engine.printWorkbook(c.wb, &error)) << error.toStdString();
+        ASSERT_EQ(uitest::pdfPageCount(engine.outputFileName()), workbookPageCount(c.wb));
+        QString all;
+        for (int p = 1; p <= workbookPageCount(c.wb); ++p)
+            all += uitest::pdfPageText(engine.outputFileName(), p);
+        for (const char *t : c.texts)
+            EXPECT_TRUE(all.contains(QString::fromUtf8(t))) << t << "\n" << all.toStdString();
+        EXPECT_FALSE(
+            uitest::pdfPageToPng(engine.outputFileName(), 1, 70, uitest::sampleFolder() + "/" + c.name + "-page1")
+                .isEmpty());
+    }
+}
+
 // Rule 2: a row taller than a page gets a page of its own (clipped there), a keep-with chain longer
 // than a page starts a page of its own and flows on; every row is printed once. Hidden rows and
 // columns take no room; fit to the page width scales the columns onto one page.
