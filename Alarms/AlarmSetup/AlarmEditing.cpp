@@ -79,7 +79,9 @@ void TAlarmSetupMainForm::ConnectTrees() {
         if (n && n->Kind == nkGroup && DelGroupAction->isEnabled())
             DelGroupActionExecute();
     };
-    VTAlarms->DragOver = [this](const QString &s, const QModelIndex &t, TDropMode m) { return AlarmsDragOver(s, t, m); };
+    VTAlarms->DragOver = [this](const QString &s, const QModelIndex &t, TDropMode m) {
+        return AlarmsDragOver(s, t, m);
+    };
     VTAlarms->Drop = [this](const QString &s, const QModelIndex &t, TDropMode m) { AlarmsDragDrop(s, t, m); };
 
     connect(VTA->header(), &QHeaderView::sectionClicked, this, [this](int column) { VTAHeaderClick(column); });
@@ -186,8 +188,8 @@ void TAlarmSetupMainForm::UpdateActionStates() {
 
 void TAlarmSetupMainForm::PaintTabs() {
     const bool inherits = CurrentGroup && CurrentGroup->Parent && !CurrentGroup->OwnCfg;
-    const QColor text = inherits ? palette().color(QPalette::Disabled, QPalette::WindowText)
-                                 : palette().color(QPalette::ButtonText);
+    const QColor text =
+        inherits ? palette().color(QPalette::Disabled, QPalette::WindowText) : palette().color(QPalette::ButtonText);
     for (int i = 0; i < PageControl->count(); ++i)
         PageControl->tabBar()->setTabTextColor(i, text);
 }
@@ -214,10 +216,10 @@ void TAlarmSetupMainForm::DelGroupActionExecute() {
         return;
     TAlarmNode *parentNode = node->Parent;
     const int row = node->Row();
-    TAlarmNode *next = row > 0 ? parentNode->Children[row - 1].get()
-                               : (row + 1 < static_cast<int>(parentNode->Children.size())
-                                      ? parentNode->Children[row + 1].get()
-                                      : parentNode);
+    TAlarmNode *next =
+        row > 0 ? parentNode->Children[row - 1].get()
+                : (row + 1 < static_cast<int>(parentNode->Children.size()) ? parentNode->Children[row + 1].get()
+                                                                           : parentNode);
     TGroup *group = CurrentGroup;
     TGroup *parent = group->Parent;
     InFocusChange_ = true;
@@ -356,12 +358,15 @@ bool TAlarmSetupMainForm::GroupDropAccepted(TAlarmNode *dragged, TAlarmNode *tar
     const int row = dragged->Row();
     const auto &siblings = dragged->Parent->Children;
     switch (mode) {
-    case TDropMode::On: return !(dragged->Parent == target && row == 0);
+    case TDropMode::On:
+        return !(dragged->Parent == target && row == 0);
     case TDropMode::Above:
         return target->Kind == nkGroup &&
                !(row + 1 < static_cast<int>(siblings.size()) && siblings[row + 1].get() == target);
-    case TDropMode::Below: return target->Kind == nkGroup && !(row > 0 && siblings[row - 1].get() == target);
-    default: return false;
+    case TDropMode::Below:
+        return target->Kind == nkGroup && !(row > 0 && siblings[row - 1].get() == target);
+    default:
+        return false;
     }
 }
 
@@ -514,8 +519,7 @@ bool TAlarmSetupMainForm::PasspDropOnListAccepted() const {
     if (!focused || !CurrentGroup || !CurrentGroup->Station)
         return false;
     const int station = FocusedPasspStation();
-    return station >= 0 && station == CurrentGroup->Station->StationId &&
-           VTPassports->selectionModel()->hasSelection();
+    return station >= 0 && station == CurrentGroup->Station->StationId && VTPassports->selectionModel()->hasSelection();
 }
 
 void TAlarmSetupMainForm::DropPassportsOnList() {
@@ -569,8 +573,8 @@ bool TAlarmSetupMainForm::PasspDropOnTreeAccepted(TAlarmNode *target) const {
     return station >= 0 && station == StationOf(target)->StationId && VTPassports->selectionModel()->hasSelection();
 }
 
-void TAlarmSetupMainForm::DropPasspGroup(const TPasspGroup &source, TGroup &target, TAlarmNode *targetNode,
-                                         int answer, TAlarmNode **last) {
+void TAlarmSetupMainForm::DropPasspGroup(const TPasspGroup &source, TGroup &target, TAlarmNode *targetNode, int answer,
+                                         TAlarmNode **last) {
     TGroup *g = target.AddGroup();
     g->Name = source.Name;
     for (const auto &p : source.Passports) {

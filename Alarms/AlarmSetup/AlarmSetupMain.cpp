@@ -198,7 +198,8 @@ void TAlarmSetupMainForm::BuildActions() {
     DelAlarmAction->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     AlarmInfoAction = make("AlarmInfoAction", "Информация о паспорте");
     PasspInfoAction = make("PasspInfoAction", "Информация о паспорте");
-    GotoAlarmAction = make("GotoAlarmAction", "Перейти к аларму", "Перейти к аларму, который создан для выделенного паспорта");
+    GotoAlarmAction =
+        make("GotoAlarmAction", "Перейти к аларму", "Перейти к аларму, который создан для выделенного паспорта");
     AddPasspsAction = make("AddPasspsAction", "Добавить", "Добавить в текущую группу");
     AddPasspsAction->setShortcut(QKeySequence(Qt::Key_Insert));
     AddPasspsAction->setShortcutContext(Qt::WidgetShortcut);
@@ -421,8 +422,9 @@ void TAlarmSetupMainForm::FormCreate() {
     Stations.clear();
     PageControl->setCurrentWidget(AlarmsTabSheet);
     Editor->LockPasspFrame->SetChangeNotification([this](QObject *) { NoteChange(CurrentGroup); }, this);
-    Editor->LockPasspFrame->SetDragHandlers([this](const QMimeData *d) { return DragSource(d) == "VTPassports" && LockDropAccepted(); },
-                                            [this](const QMimeData *) { DropOnLockFrame(); });
+    Editor->LockPasspFrame->SetDragHandlers(
+        [this](const QMimeData *d) { return DragSource(d) == "VTPassports" && LockDropAccepted(); },
+        [this](const QMimeData *) { DropOnLockFrame(); });
     Editor->LockPasspFrame->ShareDragHandlers();
     Editor->AlarmPageControl->setCurrentIndex(0);
     RestorePlacement();
@@ -506,14 +508,14 @@ void TAlarmSetupMainForm::StartTimerTimer() {
                 abandon();
                 break;
             }
-            const auto *images = static_cast<const QList<QIcon> *>(picker.GETIMAGELIST ? picker.GETIMAGELIST() : nullptr);
+            const auto *images =
+                static_cast<const QList<QIcon> *>(picker.GETIMAGELIST ? picker.GETIMAGELIST() : nullptr);
 
             WriteEvent("Запуск модуля настройки алармов");
 
             ShowProgress(u("Инициализация дерева паспортов..."));
-            PasspTree = BuildPasspTree(picker, nullptr, [this](const std::string &text) {
-                ShowMessageBox(q(text), u("Ошибка!"), mbError);
-            });
+            PasspTree = BuildPasspTree(
+                picker, nullptr, [this](const std::string &text) { ShowMessageBox(q(text), u("Ошибка!"), mbError); });
             if (PasspTree)
                 PasspIndex.Build(*PasspTree);
             PasspModel->SetTree(PasspTree.get(), images);
@@ -615,8 +617,7 @@ void TAlarmSetupMainForm::LoadAllAlarms() {
             try {
                 st->Load(nav);
             } catch (const std::exception &e) {
-                ShowMessageBox(u("Ошибка при чтении списка алармов для станции '") + q(st->Name) + "':\n" +
-                                   q(e.what()),
+                ShowMessageBox(u("Ошибка при чтении списка алармов для станции '") + q(st->Name) + "':\n" + q(e.what()),
                                u("Ошибка!"), mbError);
             }
         }
@@ -652,7 +653,9 @@ int TAlarmSetupMainForm::ShowMessageBox(const QString &text, const QString &capt
     MessageIcon icon = MessageIcon::Error;
     MessageButtons buttons = MessageButtons::Ok;
     switch (flags) {
-    case mbWarning: icon = MessageIcon::Warning; break;
+    case mbWarning:
+        icon = MessageIcon::Warning;
+        break;
     case mbQuestion:
         icon = MessageIcon::Question;
         buttons = MessageButtons::YesNoCancel;
@@ -661,15 +664,20 @@ int TAlarmSetupMainForm::ShowMessageBox(const QString &text, const QString &capt
         icon = MessageIcon::Warning;
         buttons = MessageButtons::YesNoCancel;
         break;
-    default: break;
+    default:
+        break;
     }
     QWidget *owner = isVisible() ? this : nullptr;
     const MessageAnswer a = platform::askMessageBox(u(kTitle) + " - " + caption, text, icon, buttons, owner);
     switch (a) {
-    case MessageAnswer::Yes: return idYes;
-    case MessageAnswer::No: return idNo;
-    case MessageAnswer::Cancel: return idCancel;
-    default: return idOk;
+    case MessageAnswer::Yes:
+        return idYes;
+    case MessageAnswer::No:
+        return idNo;
+    case MessageAnswer::Cancel:
+        return idCancel;
+    default:
+        return idOk;
     }
 }
 
@@ -724,9 +732,12 @@ bool TAlarmSetupMainForm::FormCloseQuery() {
     if (!SaveAction->isEnabled())
         return true;
     switch (ShowMessageBox(u("Сохранить настройки алармов?"), u("Подтвердите сохранение"), mbQuestion)) {
-    case idYes: return SaveAll();
-    case idNo: return true;
-    default: return false;
+    case idYes:
+        return SaveAll();
+    case idNo:
+        return true;
+    default:
+        return false;
     }
 }
 

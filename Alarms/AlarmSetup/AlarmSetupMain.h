@@ -66,7 +66,7 @@ class TAlarmSetupMainForm : public QMainWindow {
     int RebindAnswer = idNo;
     int32_t EventsGroupId = -1;
     std::string UserName;
-    int32_t OkValue = 0; // the granted value of this run
+    int32_t OkValue = 0;  // the granted value of this run
     bool Started = false; // start-up has run (successfully or not)
 
     std::vector<std::unique_ptr<alarms::TStation>> Stations;
@@ -183,8 +183,8 @@ class TAlarmSetupMainForm : public QMainWindow {
     void UpdateActionStates();
     std::vector<alarms::TJLPassp *> CollectDropped(const std::vector<TPasspNode *> &nodes) const;
     int AskRebind(const std::vector<alarms::TJLPassp *> &passports) const;
-    void DropPasspGroup(const alarms::TPasspGroup &source, alarms::TGroup &target, TAlarmNode *targetNode,
-                        int answer, TAlarmNode **last);
+    void DropPasspGroup(const alarms::TPasspGroup &source, alarms::TGroup &target, TAlarmNode *targetNode, int answer,
+                        TAlarmNode **last);
     void OnInstanceMessage();
     alarms::TStation *StationOf(const TAlarmNode *node) const;
 

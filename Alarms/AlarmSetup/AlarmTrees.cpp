@@ -109,14 +109,29 @@ QIcon AlarmImage(int index, bool disabledGroup) {
         return it->second;
     QPixmap pm;
     switch (index) {
-    case 0: pm = station(); break;
-    case 3: pm = folder(QColor(240, 200, 90), false, {}); break;
-    case 4: pm = folder(QColor(240, 200, 90), true, {}); break;
-    case 5: pm = folder(QColor(240, 200, 90), false, QColor(40, 100, 200)); break;
-    case 6: pm = folder(QColor(240, 200, 90), true, QColor(40, 100, 200)); break;
-    case 7: pm = analog(); break;
-    case 8: pm = discrete(); break;
-    default: return {};
+    case 0:
+        pm = station();
+        break;
+    case 3:
+        pm = folder(QColor(240, 200, 90), false, {});
+        break;
+    case 4:
+        pm = folder(QColor(240, 200, 90), true, {});
+        break;
+    case 5:
+        pm = folder(QColor(240, 200, 90), false, QColor(40, 100, 200));
+        break;
+    case 6:
+        pm = folder(QColor(240, 200, 90), true, QColor(40, 100, 200));
+        break;
+    case 7:
+        pm = analog();
+        break;
+    case 8:
+        pm = discrete();
+        break;
+    default:
+        return {};
     }
     QIcon icon(disabledGroup ? greyed(pm) : pm);
     cache[{index, disabledGroup}] = icon;
@@ -326,8 +341,7 @@ void FillTree(TAlarmTreeModel &tree, TAlarmNode *node, TGroup &group) {
 
 namespace {
 const char *const kColumnCaptions[] = {"Ид-р паспорта", "Тип", "Шифр", "Наименование"};
-const char *const kColumnHints[] = {"Идентификатор паспорта", "Тип паспорта", "Шифр паспорта",
-                                    "Наименование паспорта"};
+const char *const kColumnHints[] = {"Идентификатор паспорта", "Тип паспорта", "Шифр паспорта", "Наименование паспорта"};
 } // namespace
 
 int CompareAnsiText(const std::string &a, const std::string &b) {
@@ -372,11 +386,16 @@ int TAlarmListModel::RowOf(const TAlarm *alarm) const {
 
 QString TAlarmListModel::ColumnText(const TAlarm &a, int column) {
     switch (column) {
-    case 0: return QString::number(a.Key.PsId);
-    case 1: return QString::fromStdString(a.TypNam);
-    case 2: return QString::fromStdString(a.Cphr);
-    case 3: return QString::fromStdString(a.Nam);
-    default: return {};
+    case 0:
+        return QString::number(a.Key.PsId);
+    case 1:
+        return QString::fromStdString(a.TypNam);
+    case 2:
+        return QString::fromStdString(a.Cphr);
+    case 3:
+        return QString::fromStdString(a.Nam);
+    default:
+        return {};
     }
 }
 
@@ -424,7 +443,8 @@ QVariant TAlarmListModel::data(const QModelIndex &index, int role) const {
     if (!a)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return ColumnText(*a, index.column());
+    case Qt::DisplayRole:
+        return ColumnText(*a, index.column());
     case Qt::ForegroundRole:
         if (!a->PasspEntry)
             return QColor(Qt::red);
@@ -437,7 +457,8 @@ QVariant TAlarmListModel::data(const QModelIndex &index, int role) const {
         if (index.column() == 0 && (a->ValTyp == vtAnalog || a->ValTyp == vtDiscrete))
             return AlarmImage(a->ValTyp == vtAnalog ? 7 : 8, false);
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -123,8 +123,7 @@ void TPasspFrame::BtnParamPickerClick() {
         return;
     int32_t count = 0;
     TPasspState **list = nullptr;
-    if (p->SPSELECTPASSPORTBLEND(1, 0, 2, &count, &list, &Passp_.Head, 255, 0) == 0 || count != 1 || !list ||
-        !list[0])
+    if (p->SPSELECTPASSPORTBLEND(1, 0, 2, &count, &list, &Passp_.Head, 255, 0) == 0 || count != 1 || !list || !list[0])
         return;
     std::memcpy(&Passp_, list[0], sizeof(TPasspState));
     ShowPassport();

@@ -215,9 +215,9 @@ TGroupCfgEditor::TGroupCfgEditor(QWidget *parent) : QWidget(parent) {
         for (QCheckBox *c : {AutoAckCheckBox, SMSCheckBox, EMailCheckBox})
             connect(c, &QCheckBox::clicked, this, [this] { SomethingChange(); });
     }
-    AlarmPriorRadioGroup = new TRadioGroup(
-        "AlarmPriorRadioGroup", u(" Приоритет "),
-        {u("Высокий"), u("Выше среднего"), u("Средний"), u("Ниже среднего"), u("Низкий")});
+    AlarmPriorRadioGroup =
+        new TRadioGroup("AlarmPriorRadioGroup", u(" Приоритет "),
+                        {u("Высокий"), u("Выше среднего"), u("Средний"), u("Ниже среднего"), u("Низкий")});
     connect(AlarmPriorRadioGroup, &TRadioGroup::Clicked, this, [this] { SomethingChange(); });
     sendRow->addWidget(SendGroupBox, 1);
     sendRow->addWidget(AlarmPriorRadioGroup);

@@ -262,8 +262,8 @@ void TGroup::ReadXml(TVTDXML &nav) {
                 TAlarm *a = AddAlarm(TPasspKey{});
                 a->ReadXml(nav);
                 if (Station && !Station->ModuleBuild && (Station->PasspIndex || Station->PasspTree)) {
-                    TJLPassp *p = Station->PasspIndex ? Station->PasspIndex->Find(a->Key)
-                                                      : Station->PasspTree->FindPassp(a->Key);
+                    TJLPassp *p =
+                        Station->PasspIndex ? Station->PasspIndex->Find(a->Key) : Station->PasspTree->FindPassp(a->Key);
                     if (p) {
                         if (p->Alarm)
                             p->Alarm->PasspEntry = nullptr;

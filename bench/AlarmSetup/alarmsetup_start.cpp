@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kStations = 4;
-constexpr int kGroups = 50;            // per station
-constexpr int kPerGroup = 250;         // passports per group: 4 x 50 x 250 = 50 000
+constexpr int kGroups = 50;             // per station
+constexpr int kPerGroup = 250;          // passports per group: 4 x 50 x 250 = 50 000
 constexpr int kAlarmsPerStation = 2500; // 10 000 alarms
 
 class NoLibraries : public alarmsetup::TAlarmSetupLibraries {
@@ -204,7 +204,8 @@ int main(int argc, char **argv) {
     std::printf("  the passport tree of the start-up:    %8.1f ms\n", treeMs);
     std::printf("  start-up of AlarmSetup:               %8.1f ms  (%.2f x the enumeration; target at most 2: %s)\n",
                 startMs, startMs / enumMs, startMs <= 2 * enumMs ? "met" : "not met");
-    std::printf("  loading and binding 10 000 alarms: %.1f ms with the index, %.1f ms searching the tree\n", indexMs, searchMs);
+    std::printf("  loading and binding 10 000 alarms: %.1f ms with the index, %.1f ms searching the tree\n", indexMs,
+                searchMs);
     std::printf("  one save of the four files:           %8.1f ms\n", saveMs);
     return 0;
 }

@@ -161,7 +161,8 @@ TPasspNode *FormTest::passport(const std::string &cipher) {
 }
 
 TPasspNode *FormTest::passportGroup(const std::string &name) {
-    return find(form->PasspModel->Root(), [&](TPasspNode *n) { return n->Kind == nkPasspGroup && n->Group->Name == name; });
+    return find(form->PasspModel->Root(),
+                [&](TPasspNode *n) { return n->Kind == nkPasspGroup && n->Group->Name == name; });
 }
 
 void FormTest::selectPassports(const std::vector<TPasspNode *> &nodes, TPasspNode *focused) {
@@ -183,9 +184,12 @@ QPoint pointOf(TAlarmSetupTree *view, const QModelIndex &target, TDropMode mode)
     view->scrollTo(target);
     const QRect r = view->visualRect(target);
     switch (mode) {
-    case TDropMode::Above: return QPoint(r.center().x(), r.top() + 1);
-    case TDropMode::Below: return QPoint(r.center().x(), r.bottom() - 1);
-    default: return r.center();
+    case TDropMode::Above:
+        return QPoint(r.center().x(), r.top() + 1);
+    case TDropMode::Below:
+        return QPoint(r.center().x(), r.bottom() - 1);
+    default:
+        return r.center();
     }
 }
 } // namespace

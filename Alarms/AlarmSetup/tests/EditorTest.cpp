@@ -82,28 +82,59 @@ TEST_F(Editor, EveryFieldThroughItsControl) {
          [&] { text(e->EditNPU, "НПУ"); }, [](const TGroupCfg &c) { return c.NPU.Txt == "НПУ"; }},
         {"NAU Txt", [](TGroupCfg &c) { c.NAU.Txt = "н"; }, [&] { return e->EditNAU->text() == "н"; },
          [&] { text(e->EditNAU, "НАУ"); }, [](const TGroupCfg &c) { return c.NAU.Txt == "НАУ"; }},
-        {"NEnbl, NTxt", [](TGroupCfg &c) { c.NEnbl = false; c.NTxt = "н"; },
+        {"NEnbl, NTxt",
+         [](TGroupCfg &c) {
+             c.NEnbl = false;
+             c.NTxt = "н";
+         },
          [&] { return !e->NormaTextCheckBox->isChecked() && e->EditNormaText->text() == "н"; },
-         [&] { e->NormaTextCheckBox->click(); text(e->EditNormaText, "норма"); },
+         [&] {
+             e->NormaTextCheckBox->click();
+             text(e->EditNormaText, "норма");
+         },
          [](const TGroupCfg &c) { return c.NEnbl && c.NTxt == "норма"; }},
         {"TxtMess", [](TGroupCfg &c) { c.TxtMess = "т"; }, [&] { return e->EditTxtMessage->text() == "т"; },
          [&] { text(e->EditTxtMessage, "текст %v"); }, [](const TGroupCfg &c) { return c.TxtMess == "текст %v"; }},
         {"Type 1 -> сообщения", [](TGroupCfg &c) { c.Type = 1; }, [&] { return e->AlarmRadioButton->isChecked(); },
          [&] { e->TextRadioButton->click(); }, [](const TGroupCfg &c) { return c.Type == 0; }},
-        {"Evnt, Send (messages)", [](TGroupCfg &c) { c.Type = 0; c.Evnt = true; c.Send = false; },
+        {"Evnt, Send (messages)",
+         [](TGroupCfg &c) {
+             c.Type = 0;
+             c.Evnt = true;
+             c.Send = false;
+         },
          [&] { return e->EventLogCheckBox->isChecked() && !e->SendCheckBox->isChecked(); },
-         [&] { e->EventLogCheckBox->click(); e->SendCheckBox->click(); },
+         [&] {
+             e->EventLogCheckBox->click();
+             e->SendCheckBox->click();
+         },
          [](const TGroupCfg &c) { return !c.Evnt && c.Send; }},
-        {"Auto (alarms)", [](TGroupCfg &c) { c.Type = 1; c.Auto = false; },
+        {"Auto (alarms)",
+         [](TGroupCfg &c) {
+             c.Type = 1;
+             c.Auto = false;
+         },
          [&] { return !e->AutoAckCheckBox->isChecked(); }, [&] { e->AutoAckCheckBox->click(); },
          [](const TGroupCfg &c) { return c.Auto; }},
         {"Enbl", [](TGroupCfg &c) { c.Enbl = true; }, [&] { return !e->DisabledCheckBox->isChecked(); },
          [&] { e->DisabledCheckBox->click(); }, [](const TGroupCfg &c) { return !c.Enbl; }},
-        {"LckPsp", [](TGroupCfg &c) { c.LckPsp = {0, 1, 1, 9}; },
-         [&] { return e->LockPasspFrame->Passport().PasspID == 9 && e->LockPasspFrame->LblPasspCipher->text() == "valve"; },
-         [&] { e->LockPasspFrame->SetPassportNotify({0, 1, 1, 11}); },
+        {"LckPsp",
+         [](TGroupCfg &c) {
+             c.LckPsp = {0, 1, 1, 9};
+         },
+         [&] {
+             return e->LockPasspFrame->Passport().PasspID == 9 && e->LockPasspFrame->LblPasspCipher->text() == "valve";
+         },
+         [&] {
+             e->LockPasspFrame->SetPassportNotify({0, 1, 1, 11});
+         },
          [](const TGroupCfg &c) { return c.LckPsp.PsId == 11; }},
-        {"DsEnbl and the zones", [](TGroupCfg &c) { c.DsEnbl = true; c.VPU.Enbl = false; c.TxtEnbl = true; },
+        {"DsEnbl and the zones",
+         [](TGroupCfg &c) {
+             c.DsEnbl = true;
+             c.VPU.Enbl = false;
+             c.TxtEnbl = true;
+         },
          [&] { return e->Flags[efDiscrete] && !e->Flags[efVPU] && e->Flags[efText]; },
          [&] {
              for (QTreeWidgetItemIterator it(e->VST); *it; ++it)
@@ -153,7 +184,8 @@ TEST_F(Editor, AnInheritingGroupShowsItsParentsSettingsDisabled) {
                                                        e->DiscrTextEdit, e->LockPasspFrame->BtnParamPicker})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(e->VST->palette().color(QPalette::Base), e->palette().color(QPalette::Button));
-    EXPECT_EQ(form->PageControl->tabBar()->tabTextColor(0), form->palette().color(QPalette::Disabled, QPalette::WindowText));
+    EXPECT_EQ(form->PageControl->tabBar()->tabTextColor(0),
+              form->palette().color(QPalette::Disabled, QPalette::WindowText));
     // Its check boxes do not change.
     QTreeWidgetItem *vau = nullptr;
     for (QTreeWidgetItemIterator it(e->VST); *it; ++it)

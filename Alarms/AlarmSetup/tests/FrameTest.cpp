@@ -96,8 +96,8 @@ TEST_F(Frame, InformationWindowBesideTheButtonAndADisabledFrame) {
     frame.BtnPasspInfo->click();
     frame.BtnParamPicker->click(); // a disabled button does nothing: no window opens
     for (QWidget *w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->isVisible() && (w->objectName() == "PassportInfoWindow" ||
-                                        w->objectName() == "PassportSelectDialog"));
+        EXPECT_FALSE(w->isVisible() &&
+                     (w->objectName() == "PassportInfoWindow" || w->objectName() == "PassportSelectDialog"));
     frame.Enable(true);
     EXPECT_TRUE(frame.BtnParamPicker->isEnabled());
 }
@@ -153,11 +153,11 @@ TEST_F(FormTest, StartUpStepsAppearInTheSplash) {
     while (!form->Started && t.elapsed() < 20000)
         processEvents();
     processEvents(20);
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{
-                                  "Инициализация подсистемы аутентификации...",
-                                  "Инициализация подсистемы регистрации событий...", "Инициализация списка станций...",
-                                  "Инициализация паспортов...", "Инициализация дерева паспортов...",
-                                  "Загрузка алармов...", "Инициализация дерева алармов...", ""}));
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Инициализация подсистемы аутентификации...",
+                                                        "Инициализация подсистемы регистрации событий...",
+                                                        "Инициализация списка станций...", "Инициализация паспортов...",
+                                                        "Инициализация дерева паспортов...", "Загрузка алармов...",
+                                                        "Инициализация дерева алармов...", ""}));
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(form->isVisible());
 }

@@ -49,11 +49,11 @@ TEST_F(Passports, ViewModesShowAndGreyByTheAlarms) {
         TPasspNode *node;
         bool mode0, mode1, mode2, grey;
     } rows[] = {
-        {root, true, true, true, false},          // image 106: always shown
-        {central, true, true, true, false},       // image 7
-        {boiler, true, true, true, false},        // T_W has an alarm, the others not
-        {shop, true, true, false, true},          // every passport has an alarm: grey
-        {pumps, true, false, true, false},        // no alarm at all
+        {root, true, true, true, false},    // image 106: always shown
+        {central, true, true, true, false}, // image 7
+        {boiler, true, true, true, false},  // T_W has an alarm, the others not
+        {shop, true, true, false, true},    // every passport has an alarm: grey
+        {pumps, true, false, true, false},  // no alarm at all
         {passport("T_W"), true, true, false, true},
         {passport("PUMP"), true, false, true, false},
         {passport("P"), true, true, false, true},

@@ -9,10 +9,10 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <grp.h>
 #include <signal.h>
 #include <unistd.h>
@@ -151,7 +151,7 @@ struct RunResult {
 };
 
 RunResult runProgram(const std::string &program, const QStringList &args, const QProcessEnvironment &env,
-               int timeoutMs = 60000, const testing_support::TempAccount *as = nullptr) {
+                     int timeoutMs = 60000, const testing_support::TempAccount *as = nullptr) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -204,8 +204,10 @@ TEST(AlarmSetupProgram, StartUpFailures) {
          kPrefix + "Внимание!: Дальнейшая работа приложения невозможна, т.к. в проекте"},
         {"picker missing", without("ParamPicker.so"), &real.project,
          kPrefix + "Ошибка!: Не удалось загрузить DLL ParamPicker.so"},
-        {"picker not initialised", {kAll[0], kAll[1], kAll[2], {"ParamPicker.so", "testmods/picker_full/ParamPicker.so"}},
-         &real.project, kPrefix + "Ошибка!: Ошибка при инициализации паспортов!"},
+        {"picker not initialised",
+         {kAll[0], kAll[1], kAll[2], {"ParamPicker.so", "testmods/picker_full/ParamPicker.so"}},
+         &real.project,
+         kPrefix + "Ошибка!: Ошибка при инициализации паспортов!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,8 +266,8 @@ TEST(AlarmSetupProgram, RealRightsAndEvents) {
     std::vector<int32_t> granted;
     for (int run = 0; run < 2; ++run) {
         Projwork::Reset();
-        auto form = std::make_unique<TAlarmSetupMainForm>(
-            QStringList{QString::fromStdString(real.project.projectFile())});
+        auto form =
+            std::make_unique<TAlarmSetupMainForm>(QStringList{QString::fromStdString(real.project.projectFile())});
         QElapsedTimer t;
         t.start();
         while (!form->Started && t.elapsed() < 60000)
@@ -302,7 +304,8 @@ TEST(AlarmSetupProgram, RealRightsAndEvents) {
     });
     cancel.start(50);
     Projwork::Reset();
-    auto form = std::make_unique<TAlarmSetupMainForm>(QStringList{QString::fromStdString(refused.project.projectFile())});
+    auto form =
+        std::make_unique<TAlarmSetupMainForm>(QStringList{QString::fromStdString(refused.project.projectFile())});
     QElapsedTimer t;
     t.start();
     while (!form->Started && t.elapsed() < 60000)

@@ -95,13 +95,14 @@ TEST_F(Locator, WithoutAUsableProjectTheUserIsAskedUntilNo) {
     EXPECT_TRUE(Projwork::ProjectFile.empty());
     // The dialog cancelled twice: the message and the question again each time.
     EXPECT_EQ(run({}, {MessageAnswer::Ok, MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes, MessageAnswer::Ok,
-                      MessageAnswer::No}),
+                       MessageAnswer::No}),
               (std::vector<std::string>{kNoFile, kAsk, kNoFile, kAsk, kNoFile, kAsk}));
     EXPECT_EQ(folders.size(), 2u);
     EXPECT_TRUE(Projwork::ProjectFile.empty());
     // An unusable default is named.
     SetDefaultProjectFile(file("empty.vpr"));
-    EXPECT_EQ(run({}, {MessageAnswer::Ok, MessageAnswer::No}), (std::vector<std::string>{unusable(file("empty.vpr")), kAsk}));
+    EXPECT_EQ(run({}, {MessageAnswer::Ok, MessageAnswer::No}),
+              (std::vector<std::string>{unusable(file("empty.vpr")), kAsk}));
 }
 
 TEST_F(Locator, AChosenProjectBecomesTheDefaultOnlyWhenTheUserAgrees) {

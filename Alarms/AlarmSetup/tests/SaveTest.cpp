@@ -129,13 +129,20 @@ TEST_F(FormTest, StationListCases) {
         std::vector<std::string> stations; // name and folder below the project
         const char *message;
     } cases[] = {
-        {"no station at all", "IgnoreLocalSettings=1\r\nQuanStations=0\r\n", "", false, {},
+        {"no station at all",
+         "IgnoreLocalSettings=1\r\nQuanStations=0\r\n",
+         "",
+         false,
+         {},
          "Внимание!: Дальнейшая работа приложения невозможна, т.к. в проекте\nне обнаружено ни одной станции!\n\n"
          "Добавьте станции с помощью модуля настройки сетевого взаимодействия."},
         {"three listed, none present", "IgnoreLocalSettings=1\r\nQuanStations=3\r\n", "", true, {}, nullptr},
-        {"local and two", "MyName=Здесь\r\nQuanStations=3\r\n",
-         "[Station_1]\r\nID=4\r\nName=Четвёртая\r\n[Station_3]\r\nID=0\r\n[Station_9]\r\nID=9\r\n", true,
-         {"Здесь", "Alarms/", "Четвёртая", "Alarms/Station_4/", "Station_3", "Alarms/Station_0/"}, nullptr},
+        {"local and two",
+         "MyName=Здесь\r\nQuanStations=3\r\n",
+         "[Station_1]\r\nID=4\r\nName=Четвёртая\r\n[Station_3]\r\nID=0\r\n[Station_9]\r\nID=9\r\n",
+         true,
+         {"Здесь", "Alarms/", "Четвёртая", "Alarms/Station_4/", "Station_3", "Alarms/Station_0/"},
+         nullptr},
         {"local without a name", "QuanStations=0\r\n", "", true, {"<Без имени>", "Alarms/"}, nullptr},
     };
     for (const Case &c : cases) {

@@ -6,6 +6,7 @@
 #include "CommonUnits/VersionInfo.h"
 #include "Screenshot.h"
 
+#include <QDir>
 #include <QTimer>
 
 namespace alarmsetup_test {
@@ -110,6 +111,23 @@ TEST_F(FormTest, AboutBoxAndVersionBlock) {
     TVersionInfo info(testing_support::binDir() + "/AlarmSetup");
     EXPECT_EQ(info.GetFileDescription(), "Настройка алармов");
     EXPECT_EQ(info.GetInternalName(), "AlarmSetup");
+}
+
+} // namespace
+} // namespace alarmsetup_test
+
+namespace alarmsetup_test {
+namespace {
+
+TEST_F(FormTest, AMissingHelpFileWritesALogLineOnly) {
+    ASSERT_TRUE(start());
+    const int asked = platform::messageBoxesAsked();
+    form->F1Action->trigger();
+    form->WhatsThisHelp(400);
+    EXPECT_TRUE(log->contains("нет файла справки " + form->HelpFile().toStdString()));
+    EXPECT_EQ(form->HelpFile().toStdString(),
+              QDir::cleanPath(QString::fromStdString(testing_support::binDir()) + "/../Help/Alarm.chm").toStdString());
+    EXPECT_EQ(platform::messageBoxesAsked(), asked);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ const char *kGroups = R"(<Alarms><OwnCfg>True</OwnCfg>
  <Grp Name="B"><OwnCfg>False</OwnCfg></Grp>
  <Grp Name="C"><OwnCfg>True</OwnCfg><Cfg><Enbl>False</Enbl></Cfg></Grp>
 </Groups></Alarms>)";
-const char *kStation3 = R"(<Alarms><OwnCfg>True</OwnCfg><Groups><Grp Name="S"><OwnCfg>False</OwnCfg></Grp></Groups></Alarms>)";
+const char *kStation3 =
+    R"(<Alarms><OwnCfg>True</OwnCfg><Groups><Grp Name="S"><OwnCfg>False</OwnCfg></Grp></Groups></Alarms>)";
 
 class Tree : public FormTest {
   protected:
@@ -87,27 +88,23 @@ TEST_F(Tree, GroupDropRules) {
         TDropMode mode;
         bool accepted;
     } cases[] = {
-        {"B", "", TDropMode::On, true},          // onto its own parent: becomes the first child
-        {"A", "", TDropMode::On, false},         // already the first child
-        {"A", "B", TDropMode::Above, false},     // above its next sibling
-        {"C", "B", TDropMode::Below, false},     // below its previous sibling
-        {"A", "A1", TDropMode::On, false},       // into its own subtree
-        {"A", "S", TDropMode::On, false},        // into another station
-        {"A", "S3", TDropMode::On, false},
-        {"A", "", TDropMode::Above, false},      // beside a station node
-        {"C", "", TDropMode::Below, false},
-        {"A", "A", TDropMode::On, false},        // on itself
-        {"A", "C", TDropMode::Below, true},
-        {"C", "A", TDropMode::Above, true},
-        {"B", "A", TDropMode::On, true},
-        {"A1", "B", TDropMode::Below, true},
+        {"B", "", TDropMode::On, true},      // onto its own parent: becomes the first child
+        {"A", "", TDropMode::On, false},     // already the first child
+        {"A", "B", TDropMode::Above, false}, // above its next sibling
+        {"C", "B", TDropMode::Below, false}, // below its previous sibling
+        {"A", "A1", TDropMode::On, false},   // into its own subtree
+        {"A", "S", TDropMode::On, false},    // into another station
+        {"A", "S3", TDropMode::On, false},   {"A", "", TDropMode::Above, false}, // beside a station node
+        {"C", "", TDropMode::Below, false},  {"A", "A", TDropMode::On, false},   // on itself
+        {"A", "C", TDropMode::Below, true},  {"C", "A", TDropMode::Above, true},
+        {"B", "A", TDropMode::On, true},     {"A1", "B", TDropMode::Below, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.dragged) + " -> " + c.target + " " + std::to_string(int(c.mode)));
         focus(node(c.dragged));
-        TAlarmNode *t = std::string(c.target).empty() ? stationNode(0)
+        TAlarmNode *t = std::string(c.target).empty()   ? stationNode(0)
                         : std::string(c.target) == "S3" ? stationNode(1)
-                                                         : node(c.target);
+                                                        : node(c.target);
         EXPECT_EQ(dragOver(form->VTAlarms, alarmIndex(t), c.mode, "VTAlarms"), c.accepted);
     }
     EXPECT_FALSE(form->SaveAction->isEnabled()); // asking changes nothing
@@ -235,7 +232,7 @@ TEST_F(Tree, SortingByNumberAndByTextFoldingOnlyLatinLetters) {
         return out;
     };
     EXPECT_EQ(ids(), (std::vector<int>{9, 10, 100, 1000})); // 9 before 10
-    form->VTA->header()->sectionClicked(0);                  // the same column: the other way
+    form->VTA->header()->sectionClicked(0);                 // the same column: the other way
     EXPECT_EQ(ids(), (std::vector<int>{1000, 100, 10, 9}));
     form->VTA->header()->sectionClicked(2); // another column keeps the direction
     EXPECT_EQ(listCiphers(), (std::vector<std::string>{"б", "В", "b", "A"}));

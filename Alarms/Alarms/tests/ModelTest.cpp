@@ -263,8 +263,8 @@ TEST(AlarmsPassportTree, IndexFindsTheFirstPassportMetDepthFirst) {
     TJLPassp *other = add(*b, {4, 1, 1, 5});
     const TPasspIndex index(root);
     EXPECT_EQ(index.Size(), 4u);
-    const std::vector<TPasspKey> keys{{0, 1, 9, 5}, {0, 222, 1, 9}, {0, 222, 2, 9}, {0, 222, 3, 9}, {4, 1, 0, 5},
-                                      {0, 2, 1, 5}};
+    const std::vector<TPasspKey> keys{{0, 1, 9, 5},   {0, 222, 1, 9}, {0, 222, 2, 9},
+                                      {0, 222, 3, 9}, {4, 1, 0, 5},   {0, 2, 1, 5}};
     const std::vector<TJLPassp *> expected{own, c1, c2, nullptr, other, nullptr};
     for (size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(index.Find(keys[i]), expected[i]) << i;
@@ -319,7 +319,8 @@ TEST(AlarmsPassportTree, BuildsFromThePickerAndBindsAlarms) {
     EXPECT_FALSE(tree->FindPassp({0, 1, 1, 77}));
     // The index finds what the depth-first search finds.
     const TPasspIndex index(*tree);
-    for (const TPasspKey &k : std::vector<TPasspKey>{{0, 1, 7, 1}, {0, 1, 1, 3}, {0, 1, 1, 77}, {0, 1, 1, 2}, {1, 1, 1, 1}})
+    for (const TPasspKey &k :
+         std::vector<TPasspKey>{{0, 1, 7, 1}, {0, 1, 1, 3}, {0, 1, 1, 77}, {0, 1, 1, 2}, {1, 1, 1, 1}})
         EXPECT_EQ(index.Find(k), tree->FindPassp(k)) << int(k.PsId);
     std::vector<TJLPassp *> all;
     tree->CollectPassports(all, pvAll);
