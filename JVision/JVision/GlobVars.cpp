@@ -1,5 +1,6 @@
 #include "GlobVars.h"
 
+#include "ProjectOptions.h"
 #include "XmlFiles.h"
 
 #include <QBitmap>
@@ -14,8 +15,6 @@ struct TGlobVars {
     bool extensionSettingsActive = false;
     bool extensionSettingsModified = false;
     QStringList mnemoHistory;
-    QString picturesInitialDir;
-    QString filesInitialDir;
 };
 
 TGlobVars &globals() {
@@ -54,8 +53,8 @@ void FreeGlobVars() {
     g.extensionSettingsActive = false;
 }
 
-QString PicturesInitialDir() { return globals().picturesInitialDir; }
-void SetPicturesInitialDir(const QString &folder) { globals().picturesInitialDir = folder; }
+QString PicturesInitialDir() { return ProjectOptions().PicturesInitialDir; }
+void SetPicturesInitialDir(const QString &folder) { ProjectOptions().PicturesInitialDir = folder; }
 
 pugi::xml_document &ExtensionSettingsDocument() { return globals().extensionSettings; }
 bool ExtensionSettingsActive() { return globals().extensionSettingsActive; }

@@ -39,7 +39,7 @@ class PackageFolder {
         const QString target = QString::fromStdString(testPackage(package));
         QFile::link(target, packageFolder() + QString::fromStdString((as.empty() ? package : as) + ".so"));
     }
-    QString packageFolder() const { return QString::fromStdString(dir_.path()) + "JVision/"; }
+    QString packageFolder() const { return QString::fromStdString(dir_.path()) + "JVisionPackages/"; }
     QString catalogueFolder() const { return QString::fromStdString(dir_.path()) + "catalogue/"; }
     std::string root() const { return dir_.path(); }
 
