@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +21,13 @@ namespace {
 // A settings store and a log folder of the test's own.
 class OwnHome {
   public:
-    OwnHome() {
+    OwnHome() : config_(env("XDG_CONFIG_HOME")), state_(env("XDG_STATE_HOME")) {
         ::setenv("XDG_CONFIG_HOME", (dir_.path() + "config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (dir_.path() + "state").c_str(), 1);
     }
     ~OwnHome() {
-        if (const char *c = std::getenv("VERAN_TEST_CONFIG_HOME"))
-            ::setenv("XDG_CONFIG_HOME", c, 1);
+        restore("XDG_CONFIG_HOME", config_);
+        restore("XDG_STATE_HOME", state_);
     }
     // Raw values under "Software\VERAN\JVision".
     void set(const char *name, const QString &value) {
@@ -35,6 +36,17 @@ class OwnHome {
     }
 
   private:
+    static std::optional<std::string> env(const char *name) {
+        const char *v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    static void restore(const char *name, const std::optional<std::string> &v) {
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::optional<std::string> config_, state_;
     testing_support::TempFolder dir_;
 };
 
