@@ -29,6 +29,7 @@ QString placementKey() { return QString::fromLatin1(kJVisionRegistryKey) + QStri
 TMainForm *MainForm() { return mainForm; }
 
 void RaiseRunningCopy() {
+    WriteLog(QStringLiteral("Запуск второй копии: окно программы выведено на передний план"));
     if (!mainForm)
         return;
     if (mainForm->isMinimized())
