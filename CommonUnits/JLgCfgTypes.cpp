@@ -790,6 +790,8 @@ std::string TJDB::SaveSettingsText() const {
     }
     if (Type == dbkOrdinary)
         addBool(db, "NoBreakpoints", NoBreakpoints);
+    if ((Type == dbkOrdinary || Type == dbkBackLoading) && BufferLimitMB != kDefaultBufferLimitMB)
+        addInt(db, "BufferLimitMB", BufferLimitMB);
     if (Type == dbkOrdinary || Type == dbkBackLoading || Type == dbkDerived)
         Cfg.SaveToXML(add(db, "Cfg"), Type);
     addBool(db, "CreateArchives", CreateArchives);
@@ -856,6 +858,10 @@ bool TJDB::LoadSettings() {
     readInt(db, "StorageDays", StorageDays);
     if (Type == dbkOrdinary)
         readBool(db, "NoBreakpoints", NoBreakpoints);
+    if (Type == dbkOrdinary || Type == dbkBackLoading) {
+        readInt(db, "BufferLimitMB", BufferLimitMB);
+        BufferLimitMB = std::max<int32_t>(1, BufferLimitMB);
+    }
     if (Type != dbkMetering && Type != dbkManual)
         Cfg.LoadFromXML(db.child("Cfg"), Type);
     readBool(db, "CreateArchives", CreateArchives);

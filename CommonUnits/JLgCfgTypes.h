@@ -225,6 +225,11 @@ class TJDB {
     int32_t StorageDays = 100;
     bool Compressed = true;
     bool NoBreakpoints = false;
+    // Largest size of the logger's buffer file of each copy (main, reserve) while that copy cannot
+    // be reached, in MiB (element BufferLimitMB of the settings file, kinds 0 and 1, written when
+    // it is not the default); at least 1.
+    static constexpr int32_t kDefaultBufferLimitMB = 1024;
+    int32_t BufferLimitMB = kDefaultBufferLimitMB;
     TDBGroupCfg Cfg;
     bool CreateArchives = false;
     TDBArchiveCfg ArchiveCfg;

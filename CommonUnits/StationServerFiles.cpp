@@ -98,7 +98,7 @@ bool TStationServerFiles::parseBoolean(const std::string &text, bool &value) {
     return true;
 }
 
-bool TStationServerFiles::loadConfigList() {
+bool TStationServerFiles::loadConfigList(bool createFolder) {
     configList.clear();
     bool legacy = false;
     try {
@@ -112,7 +112,8 @@ bool TStationServerFiles::loadConfigList() {
             loadConfigListDevLibCfg();
         }
     }
-    QDir().mkpath(QString::fromStdString(folder_));
+    if (createFolder)
+        QDir().mkpath(QString::fromStdString(folder_));
     return legacy;
 }
 

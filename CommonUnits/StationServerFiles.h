@@ -87,9 +87,10 @@ class TStationServerFiles {
     void setLog(LogFn log) { log_ = std::move(log); }
 
     // The configuration list: AcqServer.xml, else the legacy AcqServer.cfg, else one entry per
-    // binary DevLibCfg<id>. Creates the station folder. Returns true when a legacy file was used
-    // (the list then counts as changed).
-    bool loadConfigList();
+    // binary DevLibCfg<id>. Creates the station folder (the configurator does; readers that only
+    // serve the files do not). Returns true when a legacy file was used (the list then counts as
+    // changed).
+    bool loadConfigList(bool createFolder = true);
     // Reads AcqServer.xml; throws ServerFilesError on any failure, entries read so far stay.
     void loadConfigListXml();
     bool loadConfigListCfg();

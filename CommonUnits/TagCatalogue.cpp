@@ -113,6 +113,14 @@ bool TagCatalogue::loadFromText(const std::string &utf8) {
         error = "Нет корневого элемента TagCalc";
         return false;
     }
+    driverPollMs = 1000;
+    if (pugi::xml_attribute poll = root.attribute("DriverPoll")) {
+        long ms = 0;
+        if (!parseInt(poll.value(), ms) || ms < 10 || ms > 3600000)
+            warnings.push_back(std::string("DriverPoll \"") + poll.value() + "\" пропущен: от 10 до 3600000 мс");
+        else
+            driverPollMs = int(ms);
+    }
     std::set<uint32_t> seen;
     for (pugi::xml_node t : root.children("PasspType")) {
         long type = 0;
@@ -200,6 +208,8 @@ bool TagCatalogue::loadFromText(const std::string &utf8) {
 std::string TagCatalogue::toText() const {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("TagCalc");
+    if (driverPollMs != 1000)
+        root.append_attribute("DriverPoll") = driverPollMs;
     pugi::xml_node type, group;
     int lastType = -1, lastGroup = -1;
     auto setOpt = [](pugi::xml_node n, const char *name, const std::optional<double> &v) {

@@ -51,6 +51,8 @@ class TagCatalogue {
     std::string toText() const;
 
     std::vector<TagPassport> passports;
+    // Root attribute DriverPoll: milliseconds between two reads of the driver tags (at least 10).
+    int driverPollMs = 1000;
     std::string error;
     std::vector<std::string> warnings;
 

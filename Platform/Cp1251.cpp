@@ -117,6 +117,10 @@ std::string toCp1251(std::string_view utf8) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
+        if (cp >= 0x410 && cp <= 0x44F) { // А..я are 0xC0..0xFF
+            out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
+            continue;
+        }
         auto it = rev.find(cp);
         out.push_back(it == rev.end() ? '?' : it->second);
     }

@@ -1,15 +1,11 @@
 #include "CommandLine.h"
 
+#include "CfgGlobals.h"
+
 namespace acqserver {
 
 QString commandLineHelp() {
-    return QString::fromUtf8("?            - Отображение данного сообщения\n"
-                             "nosplash     - Не отображать окно загрузки\n"
-                             "secondcopy   - Разрешение повторного запуска\n"
-                             "startdelay=N - Задержка загрузки на N секунд\n"
-                             "port=N       - Номер порта для управления сервером\n"
-                             "ascuecom=N   - Номер COM-порта для МОД Диспетчер-АСКУЭ\n\n"
-                             "Если первым параметром указывается файл проекта, то загружается указанный проект");
+    return QString::fromUtf8(kCommandLineHelp);
 }
 
 CommandLine CommandLine::parse(const QStringList &args) {

@@ -1,7 +1,9 @@
 // TagCalc: the local passport module of server slot 1. It serves the station's local passports
 // (every type but the controller types) from the catalogue TagCalc.xml of the station's server
 // folder, takes writes, gives some passports a generated signal, and reports every change
-// through the server's broadcaster.
+// through the server's broadcaster. The tags of the station's driver configurations are served
+// beside the catalogue by the driver host.
+#include "DriverHost.h"
 #include "TagCalcWindow.h"
 
 #include "CommonUnits/ProcessingModule.h"
@@ -14,6 +16,7 @@
 
 #include <QPointer>
 #include <atomic>
+#include <dlfcn.h>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -75,6 +78,8 @@ struct Module {
     // Every change is reported with this number, whatever station a writer addressed, so that
     // the modules that match stations (the alarm module) see one number per passport.
     uint8_t localStation = 0;
+
+    tagcalc::DriverHost drivers;
 
     std::thread generator;
     std::mutex wakeMutex;
@@ -297,7 +302,37 @@ std::vector<tagcalc::PassportRow> snapshot() {
         rows.push_back({e.info.type, e.info.group, e.info.number, e.info.kind, e.info.cipher, e.info.name, e.info.unit,
                         value, v.state, static_cast<long long>(v.time)});
     }
+    for (tagcalc::PassportRow &r : m.drivers.rows())
+        rows.push_back(std::move(r));
     return rows;
+}
+
+// The folder this module was loaded from: its drivers lie in its Drivers/ folder.
+std::string ownFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void *>(&ownFolder), &info) == 0 || !info.dli_fname)
+        return platform::programFolder();
+    const std::string file = info.dli_fname;
+    const size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? platform::programFolder() : file.substr(0, slash + 1);
+}
+
+void startDrivers(Module &m, const std::string &project, int station, int pollMs) {
+    tagcalc::DriverHost::Setup setup;
+    setup.projectFile = project;
+    setup.station = station;
+    setup.programFolder = ownFolder();
+    setup.events = initRecordHas(&m.record, Events) ? m.record.Events : nullptr;
+    setup.pollMs = pollMs;
+    setup.catalogueHas = [&m](uint8_t type, uint16_t number) { return indexOf(m, TPasspHead{0, type, 0, number}) >= 0; };
+    setup.log = [](const std::string &line) { logLine(line); };
+    setup.driverLog = [&m](const char *cp1251, const void *driverCode) {
+        if (initRecordHas(&m.record, SrvAddToLog) && m.record.SrvAddToLog)
+            m.record.SrvAddToLog(cp1251, driverCode);
+    };
+    setup.changed = [](const TPasspState &s) { reportChange(s); };
+    m.drivers.initialize(setup);
+    logLine("Паспортов драйверов: " + std::to_string(m.drivers.count()));
 }
 
 } // namespace
@@ -347,6 +382,7 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
         m.entries.swap(entries); // the buffers move: entries keep pointing into live
         m.live.swap(live);
         logLine("Паспортов в каталоге: " + std::to_string(m.entries.size()));
+        startDrivers(m, project, station, catalogue.driverPollMs);
         m.initialised = true;
         return 0;
     });
@@ -364,6 +400,7 @@ int32_t STARTPROCESS(void *) {
         for (Entry &e : m.entries)
             anySignal = anySignal || e.info.signal != TagSignal::None;
         m.started = true;
+        m.drivers.start();
         if (anySignal) {
             m.stopGenerator = false;
             m.generator = std::thread(runGenerator);
@@ -376,6 +413,7 @@ int32_t STOPPROCESS(void *) {
     return platform::guardedCall("STOPPROCESS", "TagCalc", int32_t(-666), []() -> int32_t {
         stopGenerator();
         mod().started = false;
+        mod().drivers.stop();
         return 0;
     });
 }
@@ -387,6 +425,7 @@ int32_t DEINITIALIZE(void *) {
         stopGenerator();
         m.started = false;
         m.initialised = false;
+        m.drivers.deinitialize();
         std::lock_guard lock(m.valuesMutex);
         m.entries.clear();
         m.live.clear();
@@ -424,7 +463,8 @@ int32_t READPASSPORT(TPasspState *s) {
         }
         const long i = indexOf(m, s->Head);
         if (i < 0) {
-            s->State = stNotInConfig;
+            if (!m.drivers.read(*s))
+                s->State = stNotInConfig;
             return 0;
         }
         const Live &live = m.live[size_t(i)];
@@ -446,6 +486,9 @@ char *READPASSPORTSTRING(TPasspState *s) {
         std::lock_guard lock(m.valuesMutex);
         Entry *e = find(m, s->Head);
         if (!e) {
+            std::string text;
+            if (m.drivers.readText(*s, text))
+                return newText(text);
             s->State = stNotInConfig;
             return nullptr;
         }
@@ -470,6 +513,13 @@ int32_t WRITEPASSPORT(TPasspState *s) {
         if (!m.started) {
             s->State = stStopped;
             return -3;
+        }
+        if (indexOf(m, s->Head) < 0) {
+            // A driver's tag: the change is reported when the driver's value is read back.
+            int32_t result = -4;
+            if (!m.drivers.write(*s, result))
+                s->State = stNotInConfig;
+            return result;
         }
         TPasspState changed{};
         {
@@ -515,6 +565,11 @@ int32_t WRITEPASSPORTSTRING(TPasspState *s, const char *text) {
             std::lock_guard lock(m.valuesMutex);
             Entry *e = find(m, s->Head);
             if (!e) {
+                TPasspState probe = *s;
+                if (m.drivers.read(probe)) { // a driver's tag holds no text
+                    s->State = stBadKind;
+                    return -5;
+                }
                 s->State = stNotInConfig;
                 return -4;
             }
@@ -549,12 +604,15 @@ const char *GETPASSPORTERROR(TPasspState *s) {
         {stBadKind, platform::toCp1251("Неподдерживаемый тип параметра")},
         {stStopped, platform::toCp1251("Модуль расчёта параметров остановлен")},
         {stWriteFailed, platform::toCp1251("Ошибка при записи параметра")},
+        {tagcalc::DriverHost::kStateDriverError, platform::toCp1251("Ошибка драйвера")},
         {stUnknown, platform::toCp1251("Неизвестная ошибка")},
     };
     static const std::string nullRecord = platform::toCp1251("Нулевой указатель на параметр");
     static const std::string unknown = platform::toCp1251("Неизвестный номер ошибки");
     if (!s)
         return nullRecord.c_str();
+    if (const char *driver = mod().drivers.errorText(*s))
+        return driver;
     for (const auto &t : texts)
         if (t.code == s->State)
             return t.text.c_str();

@@ -17,8 +17,9 @@ struct TestParam {
 };
 
 inline std::string testSettingsXml(const std::string &guid, const std::string &file, const std::vector<TestParam> &params,
-                                   const std::string &cfg, const std::string &extra = {}) {
-    std::string x = "<DB><GUID>" + guid + "</GUID><Name>Архив</Name><Comments>Тест</Comments><Type>0</Type>" + extra +
+                                   const std::string &cfg, const std::string &extra = {}, int type = 0) {
+    std::string x = "<DB><GUID>" + guid + "</GUID><Name>Архив</Name><Comments>Тест</Comments><Type>" +
+                    std::to_string(type) + "</Type>" + extra +
                     "<IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>"
                     "<FileName>" +
                     file + "</FileName><UserName>SYSDBA</UserName></IBMainCfg><Version>10</Version>" + cfg +
@@ -31,32 +32,59 @@ inline std::string testSettingsXml(const std::string &guid, const std::string &f
     return x + "</Params></DB>";
 }
 
+// The database list and settings beyond the defaults of a test archive.
+struct TestArchiveKind {
+    int type = 0;          // database kind
+    bool reserving = false; // a reserve copy Base/jdb_r.fdb beside the main one
+    int version = 10;
+};
+
 class ArchiveTestProject {
   public:
     explicit ArchiveTestProject(std::vector<TestParam> params, std::string cfg = {}, std::string extra = {},
-                                bool create = true)
-        : params_(std::move(params)) {
+                                bool create = true, TestArchiveKind kind = {})
+        : params_(std::move(params)), kind_(kind) {
         project.writeStations("LocalStationID=0\r\nMyName=Станция 1");
+        const std::string reserve =
+            kind.reserving ? "<Reserving>True</Reserving><IBReservCfg><ServerIsStation>True</ServerIsStation>"
+                             "<ServerStationId>0</ServerStationId><FileName>Base/jdb_r.fdb</FileName>"
+                             "<UserName>SYSDBA</UserName></IBReservCfg>"
+                           : "";
         project.writeText("JLogger/DBList.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList><DB><GUID>" +
-                                                    guid + "</GUID><Name>Архив</Name><Type>0</Type><IBMainCfg>"
-                                                           "<ServerIsStation>True</ServerIsStation><ServerStationId>0"
-                                                           "</ServerStationId><FileName>Base/jdb.fdb</FileName>"
-                                                           "<UserName>SYSDBA</UserName></IBMainCfg></DB></DBList>");
+                                                    guid + "</GUID><Name>Архив</Name><Type>" + std::to_string(kind.type) +
+                                                    "</Type><IBMainCfg>"
+                                                    "<ServerIsStation>True</ServerIsStation><ServerStationId>0"
+                                                    "</ServerStationId><FileName>Base/jdb.fdb</FileName>"
+                                                    "<UserName>SYSDBA</UserName></IBMainCfg>" +
+                                                    reserve + "</DB></DBList>");
         writeSettings(cfg, extra);
-        if (create)
-            createArchiveFile(dbFile(), "SYSDBA", "", guid, "Архив", 10, 10);
+        if (create) {
+            const int code = kind.type <= 2 ? 10 + kind.type : 13;
+            createArchiveFile(dbFile(), "SYSDBA", "", guid, "Архив", code, code);
+            if (kind.reserving)
+                createArchiveFile(reserveFile(), "SYSDBA", "", guid, "Архив", code, code);
+        }
     }
     void writeSettings(const std::string &cfg, const std::string &extra = {}) {
-        project.writeText("JLogger/" + guid.substr(1, 36) + ".xml", testSettingsXml(guid, "Base/jdb.fdb", params_, cfg, extra),
-                          true);
+        std::string more = extra;
+        if (kind_.version != 10)
+            more += "<Version>" + std::to_string(kind_.version) + "</Version>";
+        project.writeText("JLogger/" + guid.substr(1, 36) + ".xml",
+                          testSettingsXml(guid, "Base/jdb.fdb", params_, cfg, more, kind_.type), true);
     }
     std::string dbFile() const { return project.path("Base/jdb.fdb"); }
+    std::string reserveFile() const { return project.path("Base/jdb_r.fdb"); }
+    // The buffer file of the main copy and of the reserve one.
+    std::string bufferFile(bool reserve = false) const {
+        return project.path("JLogger/" + guid.substr(1, 36) + (reserve ? "_r.jdb" : ".jdb"));
+    }
 
     testing_support::TempProject project{"Архивный проект"};
     const std::string guid = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
 
   private:
     std::vector<TestParam> params_;
+    TestArchiveKind kind_;
 };
 
 } // namespace archivedb

@@ -6,6 +6,7 @@
 #include "Platform/Cp1251.h"
 #include "Platform/FirebirdEnv.h"
 #include "Platform/InstallSettings.h"
+#include "Platform/Log.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -71,6 +72,11 @@ int32_t initialize(const std::string &projectFile) {
             r.station = st.get();
             r.alias = db->GUID.toStdString();
             r.connection = db->IBMainCfg.ClientConnectionString(s->projectFolder, s->localStation);
+            if (db->Reserving) {
+                r.reserve = db->IBReservCfg.ClientConnectionString(s->projectFolder, s->localStation);
+                if (r.reserve == r.connection)
+                    r.reserve.clear();
+            }
             s->dbs.push_back(r);
         }
     s->generation = ++g_generation;
@@ -90,20 +96,31 @@ archivedb::ArchiveConnection &connection(const ReaderDb &db, Login login) {
         t_data.generation = gen;
     }
     auto &c = t_data.connections[db.alias + (login == Login::Writer ? "/w" : "/r")];
-    if (!c) {
-        if (login == Login::Writer) {
+    if (c && c->isOpen())
+        return *c;
+    if (login == Login::Writer) {
+        if (!c)
             c = std::make_unique<archivedb::ArchiveConnection>(db.connection,
                                                                platform::toCp1251(db.db->IBMainCfg.UserName),
                                                                platform::toCp1251(db.db->IBMainCfg.Password));
-        } else {
-            if (!install::available())
-                throw fb::Error(fb::ErrorKind::Connection, install::missingText());
-            c = std::make_unique<archivedb::ArchiveConnection>(db.connection, install::readerUser(),
-                                                               install::readerPassword());
-        }
-    }
-    if (!c->isOpen())
         c->open();
+        return *c;
+    }
+    if (!install::available())
+        throw fb::Error(fb::ErrorKind::Connection, install::missingText());
+    // The main copy first; the reserve one when the main one cannot be reached.
+    c = std::make_unique<archivedb::ArchiveConnection>(db.connection, install::readerUser(), install::readerPassword());
+    try {
+        c->open();
+        return *c;
+    } catch (const std::exception &e) {
+        if (db.reserve.empty())
+            throw;
+        platform::log::warning("TPR_access: основная БД '" + db.db->Name + "' недоступна (" + e.what() +
+                               "), чтение из резервной");
+    }
+    c = std::make_unique<archivedb::ArchiveConnection>(db.reserve, install::readerUser(), install::readerPassword());
+    c->open();
     return *c;
 }
 

@@ -37,6 +37,7 @@ struct ReaderDb {
     TJStation *station = nullptr;
     std::string alias;      // GUID text with braces
     std::string connection; // as this computer opens it
+    std::string reserve;    // the reserve copy, with reserving on (empty otherwise)
 };
 
 struct ReaderState {
@@ -62,7 +63,8 @@ void deinitialize();
 enum class Login { Reader, Writer };
 
 // This thread's connection to a database with that login (opened on first use); raises fb::Error
-// when it cannot be opened.
+// when it cannot be opened. The reading login falls back to the reserve copy when the main one
+// cannot be reached; the writing exports write the main copy only.
 archivedb::ArchiveConnection &connection(const ReaderDb &db, Login login);
 // Drops this thread's connections after an error so that the next call opens them again.
 void dropConnection(const ReaderDb &db);

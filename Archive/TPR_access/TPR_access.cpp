@@ -83,6 +83,21 @@ template <class F> int32_t withDb(const char *export_, const char *alias, F &&f)
     });
 }
 
+// Databases before version 10 keep their samples in one table DATA, which this reader does not
+// read: their sample exports answer "old database version" and say so in the log, once.
+bool oldLayout(const ReaderDb &db, const char *export_) {
+    if (db.db->Version >= 10)
+        return false;
+    static std::mutex m;
+    static std::set<std::string> told;
+    std::lock_guard l(m);
+    if (told.insert(db.alias).second)
+        platform::log::warning(std::string("TPR_access: ") + export_ + ": БД '" + db.db->Name + "' версии " +
+                               std::to_string(db.db->Version) +
+                               " хранит значения в таблице DATA; читаются БД версии 10 и выше (дневные таблицы)");
+    return true;
+}
+
 // Opens this thread's connection; on failure the given code.
 archivedb::ArchiveConnection *open(const ReaderDb &db, Login login = Login::Reader) {
     try {
@@ -99,7 +114,7 @@ int32_t dataExport(const char *name, const char *alias, int32_t count, const int
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids)
             return rcBadArgs;
-        if (db.db->Version < 3)
+        if (oldLayout(db, name))
             return rcOldVersion;
         const bool convert = local && db.db->Version >= 6;
         archivedb::ArchiveConnection *c = open(db);
@@ -202,7 +217,7 @@ int32_t oneSampleExport(const char *name, const char *alias, int32_t count, cons
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids || mode < 1 || mode > 3 || limitMinutes < 0)
             return rcBadArgs;
-        if (db.db->Version < 3)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -292,7 +307,7 @@ int32_t integralExport(const char *name, const char *alias, int32_t count, const
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || count <= 0 || !ids)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -348,7 +363,7 @@ int32_t timeStatExport(const char *name, const char *alias, int32_t id, double b
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!out)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -383,7 +398,7 @@ int32_t derangeExport(const char *name, const char *alias, int32_t id, double be
     return withDb(name, alias, [&](const ReaderDb &db) -> int32_t {
         if (!callback || upper < lower || upperDeadBand < 0 || lowerDeadBand < 0)
             return rcBadArgs;
-        if (db.db->Version < 4)
+        if (oldLayout(db, name))
             return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
@@ -722,6 +737,8 @@ int32_t GETDBPARAMSLASTSAMPLEUTC(const char *alias, int32_t count, const int32_t
     return withDb("GETDBPARAMSLASTSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (!sample || count <= 0 || !ids)
             return rcBadArgs;
+        if (oldLayout(db, "GETDBPARAMSLASTSAMPLEUTC"))
+            return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db);
         if (!c)
             return rcNoConnect;
@@ -753,6 +770,8 @@ int32_t GETDBDAYSSTAT() {
 
 int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSample16 sample) {
     return withDb("ADDSAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
+        if (oldLayout(db, "ADDSAMPLEUTC"))
+            return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
@@ -772,6 +791,8 @@ int32_t ADDSAMPLEUTC(const char *alias, int32_t id, double timeUtc, TArchiveSamp
 
 int32_t DELETESAMPLEUTC(const char *alias, int32_t id, double timeUtc) {
     return withDb("DELETESAMPLEUTC", alias, [&](const ReaderDb &db) -> int32_t {
+        if (oldLayout(db, "DELETESAMPLEUTC"))
+            return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;
@@ -963,6 +984,8 @@ int32_t R_ADDSAMPLESUTC(const char *alias, double timeUtc, int32_t count, const 
     return withDb("R_ADDSAMPLESUTC", alias, [&](const ReaderDb &db) -> int32_t {
         if (count <= 0 || !ids || !samples)
             return rcBadArgs;
+        if (oldLayout(db, "R_ADDSAMPLESUTC"))
+            return rcOldVersion;
         archivedb::ArchiveConnection *c = open(db, Login::Writer);
         if (!c)
             return rcNoConnect;

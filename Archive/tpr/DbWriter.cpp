@@ -35,10 +35,14 @@ uint64_t passportKey(uint8_t station, uint8_t type, uint8_t group, uint16_t numb
     return (uint64_t(station) << 32) | (uint64_t(type) << 24) | (uint64_t(group) << 16) | number;
 }
 
-DbWriter::DbWriter(const TJDB &db, std::string connection, std::string bufferPath, int32_t localStation,
-                   WriterOptions options, WriterReport report)
-    : db_(db), connection_(std::move(connection)), buffer_(std::move(bufferPath)), localStation_(localStation),
-      options_(options), report_(std::move(report)) {
+DbWriter::DbWriter(const TJDB &db, std::vector<WriterCopy> copies, int32_t localStation, WriterOptions options,
+                   WriterReport report, bool live)
+    : db_(db), localStation_(localStation), options_(options), report_(std::move(report)), live_(live) {
+    const uint64_t limit = uint64_t(std::max<int32_t>(1, db.BufferLimitMB)) << 20;
+    for (WriterCopy &c : copies)
+        copies_.push_back(std::make_unique<Copy>(std::move(c), limit));
+    if (!live_)
+        return; // no parameters of its own: it keeps the storage time only
     auto keyOf = [&](const TPasspKey &k) {
         uint8_t st = (k.StId == localStation_) ? 0 : k.StId;
         return passportKey(st, k.Type, k.GrId, k.PsId);
@@ -65,9 +69,17 @@ DbWriter::DbWriter(const TJDB &db, std::string connection, std::string bufferPat
         if (cfg.WrOnEdge)
             addControl(cfg.EdgePassp);
     });
+    pending_.resize(params_.size());
 }
 
 DbWriter::~DbWriter() { stop(false); }
+
+bool DbWriter::online() const {
+    for (const auto &c : copies_)
+        if (!c->online)
+            return false;
+    return true;
+}
 
 std::vector<uint64_t> DbWriter::keys() const {
     std::vector<uint64_t> k;
@@ -89,6 +101,11 @@ void DbWriter::setScale(uint64_t key, double scale) {
 void DbWriter::log(const std::string &s) const {
     if (report_.log)
         report_.log(s);
+}
+
+void DbWriter::event(const std::string &s) const {
+    if (report_.event)
+        report_.event(s);
 }
 
 void DbWriter::start() {
@@ -194,7 +211,7 @@ void DbWriter::record(Param &p, int64_t now, bool breakpoint) {
         p.lastWriteTime = now;
     }
     p.lastRecordTime = t;
-    p.pending.push_back(e);
+    pending_[size_t(&p - params_.data())].push_back(e);
     ++pendingCount_;
 }
 
@@ -292,98 +309,101 @@ void DbWriter::schedules(int64_t now) {
 
 // ---- storing ----
 
-bool DbWriter::connect() {
-    if (db_.IBMainCfg.Password.empty() && !install::available()) {
-        log("Нет связи с БД '" + db_.Name + "': " + install::missingText());
+bool DbWriter::connect(Copy &c) {
+    const TDBIBCfg &cfg = *c.spec.cfg;
+    if (cfg.Password.empty() && !install::available()) {
+        log("Нет связи с " + c.name(db_.Name) + ": " + install::missingText());
         return false;
     }
-    conn_ = std::make_unique<archivedb::ArchiveConnection>(connection_, platform::toCp1251(db_.IBMainCfg.UserName),
-                                                           platform::toCp1251(db_.IBMainCfg.Password));
+    const std::string &connection = c.spec.connection;
+    c.conn = std::make_unique<archivedb::ArchiveConnection>(connection, platform::toCp1251(cfg.UserName),
+                                                            platform::toCp1251(cfg.Password));
     try {
-        conn_->open();
+        c.conn->open();
     } catch (const std::exception &e) {
         bool created = false;
-        if (db_.AutoCreate && isLocalFile(connection_) && !QFileInfo::exists(QString::fromStdString(connection_)) &&
+        if (db_.AutoCreate && isLocalFile(connection) && !QFileInfo::exists(QString::fromStdString(connection)) &&
             report_.create) {
-            std::string err = report_.create(db_, connection_);
+            std::string err = report_.create(db_, connection);
             if (err.empty()) {
-                log("Создан файл БД '" + db_.Name + "'");
+                log("Создан файл " + c.name(db_.Name));
                 try {
-                    conn_->open();
+                    c.conn->open();
                     created = true;
                 } catch (const std::exception &e2) {
-                    log(std::string("Нет связи с БД '") + db_.Name + "': " + e2.what());
+                    log("Нет связи с " + c.name(db_.Name) + ": " + e2.what());
                 }
             } else {
-                log("Не удалось создать файл БД '" + db_.Name + "': " + err);
+                log("Не удалось создать файл " + c.name(db_.Name) + ": " + err);
             }
         }
         if (!created) {
-            if (!offlineReported_) {
-                log(std::string("Нет связи с БД '") + db_.Name + "': " + e.what());
-                if (report_.event)
-                    report_.event("Нет связи с БД '" + db_.Name + "', запись в буферный файл");
-                offlineReported_ = true;
+            if (!c.offlineReported) {
+                log("Нет связи с " + c.name(db_.Name) + ": " + e.what());
+                event("Нет связи с " + c.name(db_.Name) + ", запись в буферный файл");
+                c.offlineReported = true;
             }
-            conn_.reset();
+            c.conn.reset();
             return false;
         }
     }
-    online_ = true;
-    if (offlineReported_) {
-        offlineReported_ = false;
-        log("Связь с БД '" + db_.Name + "' восстановлена");
-        if (report_.event)
-            report_.event("Связь с БД '" + db_.Name + "' восстановлена");
+    c.online = true;
+    if (c.offlineReported) {
+        c.offlineReported = false;
+        log("Связь с " + c.name(db_.Name) + " восстановлена");
+        event("Связь с " + c.name(db_.Name) + " восстановлена");
     }
     return true;
 }
 
-void DbWriter::replay() {
-    if (!buffer_.exists())
+void DbWriter::replay(Copy &c) {
+    if (!c.buffer.exists())
         return;
-    size_t n = buffer_.replay([&](const std::vector<archivedb::Chunk> &chunks) {
-        conn_->writeChunks(chunks, db_.Compressed);
-        for (const auto &c : chunks)
-            stored_ += c.entries.size();
+    size_t n = c.buffer.replay([&](const std::vector<archivedb::Chunk> &chunks) {
+        c.conn->writeChunks(chunks, db_.Compressed);
+        for (const auto &ch : chunks)
+            stored_ += ch.entries.size();
     });
-    buffer_.remove();
-    log("В БД '" + db_.Name + "' перенесено записей буферного файла: " + std::to_string(n));
+    c.buffer.remove();
+    c.fullReported = false;
+    log("В " + c.name(db_.Name) + " перенесено записей буферного файла: " + std::to_string(n));
 }
 
-void DbWriter::cleanup(int64_t now) {
-    lastCleanup_ = now;
-    if (!db_.LimitStorage || db_.StorageDays <= 0 || !conn_)
+void DbWriter::cleanup(Copy &c, int64_t now) {
+    c.lastCleanup = now;
+    if (!db_.LimitStorage || db_.StorageDays <= 0 || !c.conn)
         return;
     archivedb::Day cutoff = archivedb::dayOfFileTime(now);
     for (int i = 0; i < db_.StorageDays; ++i)
         cutoff = archivedb::previousDay(cutoff);
     try {
-        for (const archivedb::Day &d : std::vector<archivedb::Day>(conn_->dayTables(true).begin(),
-                                                                    conn_->dayTables().end())) {
+        for (const archivedb::Day &d : std::vector<archivedb::Day>(c.conn->dayTables(true).begin(),
+                                                                    c.conn->dayTables().end())) {
             if (!(d < cutoff))
                 break;
-            conn_->dropDayTable(d);
-            log("Из БД '" + db_.Name + "' удалена таблица " + archivedb::dayTableName(d));
+            c.conn->dropDayTable(d);
+            log("Из " + c.name(db_.Name) + " удалена таблица " + archivedb::dayTableName(d));
         }
     } catch (const std::exception &e) {
-        log(std::string("Не удалось удалить старые данные БД '") + db_.Name + "': " + e.what());
+        log("Не удалось удалить старые данные " + c.name(db_.Name) + ": " + e.what());
     }
 }
 
-std::vector<archivedb::Chunk> DbWriter::buildChunks(bool extendOpen) {
+std::vector<archivedb::Chunk> DbWriter::buildChunks(const std::vector<std::vector<archivedb::Entry>> &batch,
+                                                    const Copy *extend) const {
     std::vector<archivedb::Chunk> chunks;
-    for (Param &p : params_) {
-        if (p.pending.empty())
+    for (size_t i = 0; i < params_.size() && i < batch.size(); ++i) {
+        if (batch[i].empty())
             continue;
-        archivedb::Chunk cur{p.id, extendOpen ? p.open : std::vector<archivedb::Entry>{}};
-        for (const archivedb::Entry &e : p.pending) {
+        const int32_t id = params_[i].id;
+        archivedb::Chunk cur{id, extend && i < extend->open.size() ? extend->open[i] : std::vector<archivedb::Entry>{}};
+        for (const archivedb::Entry &e : batch[i]) {
             if (!cur.entries.empty()) {
                 const archivedb::Entry &first = cur.entries.front();
                 if (cur.entries.size() >= kMaxChunkEntries || e.recordTime - first.recordTime >= kMaxChunkSpan ||
                     archivedb::dayOfFileTime(e.recordTime) != archivedb::dayOfFileTime(first.recordTime)) {
                     chunks.push_back(std::move(cur));
-                    cur = archivedb::Chunk{p.id, {}};
+                    cur = archivedb::Chunk{id, {}};
                 }
             }
             cur.entries.push_back(e);
@@ -393,82 +413,131 @@ std::vector<archivedb::Chunk> DbWriter::buildChunks(bool extendOpen) {
     return chunks;
 }
 
-void DbWriter::flush(int64_t now, bool force) {
-    lastFlush_ = now;
-    size_t count = pendingCount_;
-    if (online_ && isLocalFile(connection_) && !QFileInfo::exists(QString::fromStdString(connection_))) {
+void DbWriter::goOffline(Copy &c, int64_t now) {
+    if (!c.offlineReported)
+        event("Нет связи с " + c.name(db_.Name) + ", запись в буферный файл");
+    c.offlineReported = true;
+    c.online = false;
+    c.conn.reset();
+    c.lastConnectTry = now;
+}
+
+bool DbWriter::store(Copy &c, int64_t now, bool force, const std::vector<std::vector<archivedb::Entry>> &batch,
+                     size_t count) {
+    const std::string &connection = c.spec.connection;
+    if (c.online && isLocalFile(connection) && !QFileInfo::exists(QString::fromStdString(connection))) {
         // The file was moved away under the open attachment: what is written there is lost to readers.
-        log("Файл БД '" + db_.Name + "' не найден: " + connection_);
-        if (report_.event && !offlineReported_)
-            report_.event("Нет связи с БД '" + db_.Name + "', запись в буферный файл");
-        offlineReported_ = true;
-        online_ = false;
-        conn_.reset();
-        lastConnectTry_ = now;
+        log("Файл " + c.name(db_.Name) + " не найден: " + connection);
+        goOffline(c, now);
     }
-    if (!online_ && (force || now - lastConnectTry_ >= int64_t(options_.reconnectMsec) * kTicksPerMs)) {
-        lastConnectTry_ = now;
-        if (connect()) {
+    if (!c.online && (force || now - c.lastConnectTry >= int64_t(options_.reconnectMsec) * kTicksPerMs)) {
+        c.lastConnectTry = now;
+        if (connect(c)) {
             try {
-                replay();
-                cleanup(now);
+                replay(c);
+                cleanup(c, now);
             } catch (const std::exception &e) {
-                log(std::string("Ошибка записи в БД '") + db_.Name + "': " + e.what());
-                online_ = false;
-                conn_.reset();
+                log("Ошибка записи в " + c.name(db_.Name) + ": " + e.what());
+                goOffline(c, now);
             }
         }
     }
-    if (count == 0) {
-        pendingAtomic_ = 0;
-        return;
-    }
-    if (online_) {
+    if (count == 0)
+        return true;
+    c.open.resize(params_.size());
+    if (c.online) {
         // The open chunk of each parameter is written again with the new samples appended, so
         // that a day of samples takes few rows.
-        std::vector<archivedb::Chunk> chunks = buildChunks(true);
+        std::vector<archivedb::Chunk> chunks = buildChunks(batch, &c);
         try {
-            conn_->writeChunks(chunks, db_.Compressed);
+            c.conn->writeChunks(chunks, db_.Compressed);
             stored_ += count;
-            for (Param &p : params_)
-                p.pending.clear();
             // The last chunk of each parameter stays open.
-            std::unordered_map<int32_t, archivedb::Chunk *> last;
-            for (archivedb::Chunk &c : chunks)
-                last[c.paramId] = &c;
-            for (Param &p : params_) {
-                auto l = last.find(p.id);
+            std::unordered_map<int32_t, const archivedb::Chunk *> last;
+            for (const archivedb::Chunk &ch : chunks)
+                last[ch.paramId] = &ch;
+            for (size_t i = 0; i < params_.size(); ++i) {
+                auto l = last.find(params_[i].id);
                 if (l != last.end())
-                    p.open = l->second->entries;
+                    c.open[i] = l->second->entries;
             }
-            pendingCount_ = 0;
-            pendingAtomic_ = 0;
-            return;
+            return true;
         } catch (const std::exception &e) {
-            log(std::string("Ошибка записи в БД '") + db_.Name + "': " + e.what());
-            if (report_.event && !offlineReported_)
-                report_.event("Нет связи с БД '" + db_.Name + "', запись в буферный файл");
-            offlineReported_ = true;
-            online_ = false;
-            conn_.reset();
-            lastConnectTry_ = now;
+            log("Ошибка записи в " + c.name(db_.Name) + ": " + e.what());
+            goOffline(c, now);
         }
     }
     // Buffered chunks hold the new samples only and start chunks of their own, so that a replay
     // never replaces a stored chunk by a part of it.
-    std::vector<archivedb::Chunk> chunks = buildChunks(false);
+    std::vector<archivedb::Chunk> chunks = buildChunks(batch, nullptr);
     std::string error;
-    if (buffer_.append(chunks, error)) {
-        buffered_ += count;
-        for (Param &p : params_) {
-            p.pending.clear();
-            p.open.clear();
+    uint64_t lost = 0;
+    const bool ok = c.buffer.append(chunks, error, &lost);
+    if (lost > 0) {
+        dropped_ += lost;
+        if (!c.fullReported) {
+            c.fullReported = true;
+            const std::string text = "Буферный файл " + c.name(db_.Name) + " достиг предела " +
+                                     std::to_string(c.buffer.limit() >> 20) +
+                                     " МБ: старые значения удаляются, новые сохраняются";
+            log(text);
+            event(text);
         }
-        pendingCount_ = 0;
-    } else {
-        log("Ошибка записи буферного файла " + buffer_.path() + ": " + error);
     }
-    pendingAtomic_ = pendingCount_;
+    if (!ok) {
+        log("Ошибка записи буферного файла " + c.buffer.path() + ": " + error);
+        return false;
+    }
+    buffered_ += count > lost ? count - lost : 0;
+    for (auto &o : c.open)
+        o.clear();
+    return true;
+}
+
+void DbWriter::flush(int64_t now, bool force) {
+    lastFlush_ = now;
+    pending_.resize(params_.size());
+    for (auto &cp : copies_) {
+        Copy &c = *cp;
+        if (c.backlogCount == 0) {
+            if (store(c, now, force, pending_, pendingCount_))
+                continue;
+            c.backlog = pending_;
+            c.backlogCount = pendingCount_;
+        } else {
+            // What its buffer file could not take before, then the new samples.
+            c.backlog.resize(params_.size());
+            for (size_t i = 0; i < params_.size(); ++i)
+                c.backlog[i].insert(c.backlog[i].end(), pending_[i].begin(), pending_[i].end());
+            c.backlogCount += pendingCount_;
+            if (store(c, now, force, c.backlog, c.backlogCount)) {
+                c.backlog.clear();
+                c.backlogCount = 0;
+                continue;
+            }
+        }
+        // Kept in memory for the next try, within the change queue's bound: beyond it the
+        // oldest samples go.
+        while (c.backlogCount > options_.queueLimit) {
+            size_t oldest = params_.size();
+            for (size_t i = 0; i < c.backlog.size(); ++i)
+                if (!c.backlog[i].empty() && (oldest == params_.size() ||
+                                              c.backlog[i].front().recordTime < c.backlog[oldest].front().recordTime))
+                    oldest = i;
+            if (oldest == params_.size())
+                break;
+            c.backlog[oldest].erase(c.backlog[oldest].begin());
+            --c.backlogCount;
+            ++dropped_;
+        }
+    }
+    for (auto &p : pending_)
+        p.clear();
+    pendingCount_ = 0;
+    size_t waiting = 0;
+    for (const auto &c : copies_)
+        waiting += c->backlogCount;
+    pendingAtomic_ = waiting;
 }
 
 void DbWriter::run() {
@@ -496,7 +565,10 @@ void DbWriter::run() {
         periodic(now);
         schedules(now);
         lastTick_ = now;
-        pendingAtomic_ = pendingCount_;
+        size_t waiting = pendingCount_;
+        for (const auto &c : copies_)
+            waiting += c->backlogCount;
+        pendingAtomic_ = waiting;
         if (stop) {
             if (writeBreakpoints_)
                 for (Param &p : params_)
@@ -506,12 +578,15 @@ void DbWriter::run() {
             break;
         }
         const bool due = now - lastFlush_ >= flushTicks || pendingCount_ >= options_.flushSamples;
-        const bool retry = !online_ && buffer_.exists() &&
-                           now - lastConnectTry_ >= int64_t(options_.reconnectMsec) * kTicksPerMs;
+        bool retry = false;
+        for (const auto &c : copies_)
+            retry = retry || (!c->online && (c->buffer.exists() || !live_) &&
+                              now - c->lastConnectTry >= int64_t(options_.reconnectMsec) * kTicksPerMs);
         if (flushNow || due || retry)
             flush(now, flushNow);
-        if (online_ && now - lastCleanup_ >= kHour)
-            cleanup(now);
+        for (auto &c : copies_)
+            if (c->online && now - c->lastCleanup >= kHour)
+                cleanup(*c, now);
         if (flushNow) {
             std::lock_guard lock(queueMutex_);
             flushNow_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // The writer of one archive database: applies the write rules of the settings to the passport
-// changes it is handed, collects the samples and stores them in batches on a thread of its own;
-// while the database cannot be reached the batches go to the buffer file and are replayed in
-// order when it is back.
+// changes it is handed, collects the samples and stores them in batches on a thread of its own,
+// into each copy of the database (the main one and, with reserving, the reserve one); while a
+// copy cannot be reached its batches go to that copy's buffer file and are replayed in order
+// when it is back.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -41,10 +42,20 @@ struct WriterReport {
     std::function<std::string(const TJDB &, const std::string &connection)> create;
 };
 
+// One copy of the database as the writer reaches it.
+struct WriterCopy {
+    std::string connection;   // as this computer opens it
+    std::string bufferPath;   // its buffer file
+    const TDBIBCfg *cfg;      // its login
+    std::string qualifier;    // "" for the main copy, "резервной " for the reserve one
+};
+
 class DbWriter {
   public:
-    DbWriter(const TJDB &db, std::string connection, std::string bufferPath, int32_t localStation,
-             WriterOptions options, WriterReport report);
+    // live: apply the write rules to the changes (kinds 0 and 1); without it the writer only keeps
+    // the storage time of the copies (kind 2, whose samples others write).
+    DbWriter(const TJDB &db, std::vector<WriterCopy> copies, int32_t localStation, WriterOptions options,
+             WriterReport report, bool live = true);
     ~DbWriter();
 
     const TJDB &db() const { return db_; }
@@ -59,11 +70,14 @@ class DbWriter {
     // Called on the change dispatcher's thread; never waits for the database.
     void post(const TPasspState &state, uint64_t key);
 
-    // Counters for tests and benchmarks.
+    // Counters for tests and benchmarks: samples stored and buffered (summed over the copies),
+    // samples lost (the change queue full, or a full buffer file).
     uint64_t stored() const { return stored_; }
     uint64_t buffered() const { return buffered_; }
     uint64_t dropped() const { return dropped_; }
-    bool online() const { return online_; }
+    // Every copy is reachable.
+    bool online() const;
+    size_t copies() const { return copies_.size(); }
     // Waits until the queue is empty and nothing is pending in memory.
     bool waitIdle(int timeoutMs);
 
@@ -80,8 +94,24 @@ class DbWriter {
         int64_t lastWriteTime = 0;
         int64_t lastRecordTime = 0;
         int64_t nextPeriod = 0;
-        std::vector<archivedb::Entry> pending; // not stored yet
-        std::vector<archivedb::Entry> open;    // the stored chunk that later samples extend
+    };
+    struct Copy {
+        explicit Copy(WriterCopy c, uint64_t bufferLimit)
+            : spec(std::move(c)), buffer(spec.bufferPath, bufferLimit) {}
+        WriterCopy spec;
+        BufferFile buffer;
+        std::unique_ptr<archivedb::ArchiveConnection> conn;
+        std::atomic<bool> online{false};
+        bool offlineReported = false;
+        bool fullReported = false; // the buffer file reached its limit during this outage
+        // Per parameter: samples that this copy's buffer file could not take, tried again first.
+        std::vector<std::vector<archivedb::Entry>> backlog;
+        size_t backlogCount = 0;
+        int64_t lastConnectTry = 0;
+        int64_t lastCleanup = 0;
+        // Per parameter: the chunk stored last in this copy, which later samples extend.
+        std::vector<std::vector<archivedb::Entry>> open;
+        std::string name(const std::string &db) const { return spec.qualifier + "БД '" + db + "'"; }
     };
     struct Control {
         uint64_t key = 0;
@@ -101,19 +131,26 @@ class DbWriter {
     bool changed(const Param &p, double sensitivity, bool compareTime) const;
     void record(Param &p, int64_t now, bool breakpoint = false);
     void flush(int64_t now, bool force);
-    // The chunks of the pending samples: extending the open chunks when online is true.
-    std::vector<archivedb::Chunk> buildChunks(bool extendOpen);
-    bool connect();
-    void replay();
-    void cleanup(int64_t now);
+    // Stores a batch (per parameter, in parameter order) in one copy, or in its buffer file;
+    // false when it is kept nowhere (the buffer file failed).
+    bool store(Copy &c, int64_t now, bool force, const std::vector<std::vector<archivedb::Entry>> &batch,
+               size_t count);
+    void goOffline(Copy &c, int64_t now);
+    // The chunks of a batch: extending the copy's open chunks when given.
+    std::vector<archivedb::Chunk> buildChunks(const std::vector<std::vector<archivedb::Entry>> &batch,
+                                              const Copy *extend) const;
+    bool connect(Copy &c);
+    void replay(Copy &c);
+    void cleanup(Copy &c, int64_t now);
     void log(const std::string &s) const;
+    void event(const std::string &s) const;
 
     const TJDB &db_;
-    std::string connection_;
-    BufferFile buffer_;
+    std::vector<std::unique_ptr<Copy>> copies_;
     int32_t localStation_;
     WriterOptions options_;
     WriterReport report_;
+    bool live_;
 
     std::vector<Param> params_;
     std::unordered_map<uint64_t, std::vector<size_t>> paramsByKey_;
@@ -131,13 +168,10 @@ class DbWriter {
     bool flushNow_ = false;
     std::thread thread_;
 
-    std::unique_ptr<archivedb::ArchiveConnection> conn_;
-    std::atomic<bool> online_{false};
-    bool offlineReported_ = false;
-    int64_t lastConnectTry_ = 0;
     int64_t lastFlush_ = 0;
-    int64_t lastCleanup_ = 0;
     int64_t lastTick_ = 0;
+    // Samples not stored yet, per parameter (in the order of params_).
+    std::vector<std::vector<archivedb::Entry>> pending_;
     size_t pendingCount_ = 0;
     std::atomic<size_t> pendingAtomic_{0};
     std::atomic<uint64_t> stored_{0}, buffered_{0}, dropped_{0};

@@ -166,15 +166,31 @@ int32_t INITIALIZE(void *, TInitRecord *record) {
                 serverLog("настройки БД '" + db->Name + "' не прочитаны: " + db->LastError);
                 continue;
             }
-            if (db->Type != dbkOrdinary)
-                continue; // back-loading, metering, derived and manual databases are written elsewhere
-            std::string conn = db->IBMainCfg.ClientConnectionString(g.projectFolder, g.localStation);
-            if (conn.empty()) {
-                serverLog("для БД '" + db->Name + "' не задана строка подключения");
+            // Kinds 0 and 1 get the live samples by their write rules (the back-loading of kind 1
+            // is not done here); kind 2 gets its samples from the metering poller, the logger
+            // keeps its storage time; derived and manual databases are written elsewhere.
+            const bool live = db->Type == dbkOrdinary || db->Type == dbkBackLoading;
+            if (!live && db->Type != dbkMetering)
                 continue;
+            const std::string base = g.station.Folder + db->GUID.toStdString().substr(1, 36);
+            std::vector<tpr::WriterCopy> copies;
+            const std::string main = db->IBMainCfg.ClientConnectionString(g.projectFolder, g.localStation);
+            if (main.empty())
+                serverLog("для БД '" + db->Name + "' не задана строка подключения");
+            else
+                copies.push_back({main, base + ".jdb", &db->IBMainCfg, ""});
+            if (db->Reserving) {
+                const std::string reserve = db->IBReservCfg.ClientConnectionString(g.projectFolder, g.localStation);
+                if (reserve.empty())
+                    serverLog("для резервной БД '" + db->Name + "' не задана строка подключения");
+                else if (reserve == main)
+                    serverLog("резервная БД '" + db->Name + "' совпадает с основной: резервная копия не пишется");
+                else
+                    copies.push_back({reserve, base + "_r.jdb", &db->IBReservCfg, "резервной "});
             }
-            std::string buffer = g.station.Folder + db->GUID.toStdString().substr(1, 36) + ".jdb";
-            auto w = std::make_unique<tpr::DbWriter>(*db, conn, buffer, g.localStation, options, report);
+            if (copies.empty())
+                continue;
+            auto w = std::make_unique<tpr::DbWriter>(*db, std::move(copies), g.localStation, options, report, live);
             for (uint64_t k : w->keys())
                 g.byKey[k].push_back(w.get());
             g.writers.push_back(std::move(w));

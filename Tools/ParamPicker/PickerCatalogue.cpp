@@ -10,6 +10,7 @@
 #include "Platform/Log.h"
 #include "StationServerFiles.h"
 #include "Stationid.h"
+#include "DriverCatalogue.h"
 #include "TagCatalogue.h"
 
 namespace parampicker {
@@ -184,16 +185,24 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
         stNode->station = st.id;
         TagCatalogue tags;
         const std::string file = TagCatalogue::fileName(TStationServerFiles::stationFolder(projectFile, st.id));
-        if (!QFileInfo::exists(QString::fromStdString(file)))
-            continue;
-        if (!tags.load(file)) {
-            warnings.push_back(file + ": " + tags.error);
-            continue;
+        if (QFileInfo::exists(QString::fromStdString(file))) {
+            if (tags.load(file)) {
+                for (const std::string &w : tags.warnings)
+                    warnings.push_back(file + ": " + w);
+            } else {
+                warnings.push_back(file + ": " + tags.error);
+            }
         }
-        for (const std::string &w : tags.warnings)
-            warnings.push_back(file + ": " + w);
+        // The driver tags of the station's configurations, beside the catalogue's passports.
+        std::vector<std::string> driverWarnings;
+        const std::vector<TagPassport> driverTags =
+            ReadDriverPassports(projectFile, st.id, tags.passports, &driverWarnings);
+        for (const std::string &w : driverWarnings)
+            warnings.push_back(TStationServerFiles::stationFolder(projectFile, st.id) + ": " + w);
         std::vector<const TagPassport *> sorted;
         for (const TagPassport &t : tags.passports)
+            sorted.push_back(&t);
+        for (const TagPassport &t : driverTags)
             sorted.push_back(&t);
         std::stable_sort(sorted.begin(), sorted.end(), [](const TagPassport *a, const TagPassport *b) {
             return std::tie(a->group, a->type, a->number) < std::tie(b->group, b->type, b->number);
@@ -202,14 +211,19 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
         std::map<std::pair<int, int>, Node *> types;
         std::map<Node *, std::set<std::string>> labels;
         for (const TagPassport *t : sorted) {
-            Node *&g = groups[t->group];
+            // A driver tag's group is its device, within its configuration's type: devices of two
+            // configurations with one id stay apart, each under its own name.
+            const bool driver = !driverTags.empty() && t >= driverTags.data() && t < driverTags.data() + driverTags.size();
+            const int groupKey = driver ? 0x10000 | (t->type << 8) | t->group : t->group;
+            Node *&g = groups[groupKey];
             if (!g) {
                 std::string name = t->groupName.empty() ? "Группа " + std::to_string(t->group) : treeName(t->groupName);
                 auto taken = namesOf(*stNode);
                 g = addChild(*stNode, gtGroup, t->group, uniqueName(name, t->group, taken), kImageGroup,
-                             "G" + std::to_string(t->group));
+                             driver ? "D" + std::to_string(t->type) + "_" + std::to_string(t->group)
+                                    : "G" + std::to_string(t->group));
             }
-            Node *&ty = types[{t->group, t->type}];
+            Node *&ty = types[{groupKey, t->type}];
             if (!ty) {
                 std::string name = t->typeName.empty() ? "Тип " + std::to_string(t->type) : treeName(t->typeName);
                 auto taken = namesOf(*g);

@@ -45,6 +45,7 @@ TEST(ArchiveConfig, MissingElementsKeepDefaults) {
     EXPECT_TRUE(db.LimitStorage);
     EXPECT_EQ(db.StorageDays, 100);
     EXPECT_FALSE(db.NoBreakpoints);
+    EXPECT_EQ(db.BufferLimitMB, 1024); // the buffer file bound of each copy, MiB
     EXPECT_FALSE(db.AutoCreate);
     EXPECT_TRUE(db.Cfg.WrOnPeriod);
     EXPECT_EQ(db.Cfg.PeriodMsec, 1000);
@@ -146,6 +147,7 @@ TEST(ArchiveConfig, SaveAndLoadBack) {
     db->Cfg.WrOnChanges = true;
     db->Cfg.Schedule.Items.push_back({2, 0.25});
     db->Cfg.WrOnSchedule = true;
+    db->BufferLimitMB = 64;
     auto g = std::make_unique<TDBGroup>(db, nullptr);
     g->MakeUniqueName();
     g->Params.push_back(std::make_unique<TDBParam>());
@@ -165,6 +167,7 @@ TEST(ArchiveConfig, SaveAndLoadBack) {
     EXPECT_EQ(settings->rfind("<DB><GUID>" + std::string(kGuid) + "</GUID>", 0), 0u);
     EXPECT_NE(settings->find("Давление"), std::string::npos);
     EXPECT_EQ(settings->find("пароль"), std::string::npos);
+    EXPECT_NE(settings->find("<BufferLimitMB>64</BufferLimitMB>"), std::string::npos);
 
     TJStation back;
     back.Init(f.project.folder(), 0, "Станция");
@@ -181,6 +184,7 @@ TEST(ArchiveConfig, SaveAndLoadBack) {
     EXPECT_EQ(b.Groups[0]->Name, "Группа_1");
     EXPECT_EQ(b.Groups[0]->Params[0]->Name, "Давление");
     EXPECT_EQ(b.ParamId, 1);
+    EXPECT_EQ(b.BufferLimitMB, 64);
 }
 
 TEST(ArchiveConfig, ModelRules) {

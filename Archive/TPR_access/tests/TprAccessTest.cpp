@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QListWidget>
@@ -561,6 +562,63 @@ TEST_F(Reader, LocalTimeExportsConvertBothWays) {
               7);
     ASSERT_FALSE(got.records.empty());
     EXPECT_NEAR(got.records.front().RecordTime, toLocal(dt(kDay)), 1e-8);
+}
+
+// With reserving on, the reader reads the main copy, and the reserve one when the main one
+// cannot be reached.
+TEST(ReaderCopies, ReserveCopyIsReadWhenTheMainOneCannotBeReached) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 5}}, {}, {}, true, {0, true});
+    for (const auto &[file, value] : {std::pair{proj.dbFile(), 1.0f}, std::pair{proj.reserveFile(), 2.0f}}) {
+        ArchiveConnection c(file, "SYSDBA", "");
+        c.open();
+        c.writeChunks({Chunk{1, {sample(kDay, value)}}}, true);
+    }
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    // Each read on a thread of its own: a thread keeps its connection while it works.
+    auto readOnce = [&] {
+        float v = -1;
+        std::thread t([&] {
+            const int32_t one[] = {1};
+            Collected got;
+            if (lib().GETDBPARAMSDATAUTC(proj.guid.c_str(), 1, one, dt(kDay), dt(kDay + kSec), collect, &got) == 1)
+                v = got.records[0].Value.AsFloat;
+        });
+        t.join();
+        return v;
+    };
+    EXPECT_FLOAT_EQ(readOnce(), 1.0f);
+    const QString main = QString::fromStdString(proj.dbFile());
+    ASSERT_TRUE(QFile::rename(main, main + ".away"));
+    EXPECT_FLOAT_EQ(readOnce(), 2.0f);
+    ASSERT_TRUE(QFile::rename(main + ".away", main));
+    EXPECT_FLOAT_EQ(readOnce(), 1.0f);
+    lib().DEINITIALIZE();
+}
+
+// A database of an old layout (versions 3 to 9: one DATA table) is not read as if it were empty:
+// its sample exports answer -12, "old database version".
+TEST(ReaderCopies, OldLayoutsAnswerOldVersion) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 5}}, {}, {}, true, {0, false, 7});
+    ASSERT_EQ(lib().INITIALIZE(proj.project.projectFile().c_str(), nullptr), 0);
+    const char *alias = proj.guid.c_str();
+    const int32_t one[] = {1};
+    Collected got;
+    EXPECT_EQ(lib().GETDBPARAMSDATAUTC(alias, 1, one, dt(kDay), dt(kDay + kSec), collect, &got), -12);
+    EXPECT_EQ(lib().GETDBPARAMSLIMITEDDATAUTC(alias, 1, one, dt(kDay), dt(kDay + kSec), 10, collect, &got), -12);
+    EXPECT_EQ(lib().GETDBPARAMSONESAMPLEEXUTC(alias, 1, one, dt(kDay), 3, 0, 0, collectSample, nullptr), -12);
+    EXPECT_EQ(lib().GETDBPARAMSINTEGRALUTC(alias, 1, one, dt(kDay), dt(kDay + kSec),
+                                           [](void *, const TIntegralRecord *) -> uint8_t { return 1; }, nullptr),
+              -12);
+    TParamDataRecord last{};
+    EXPECT_EQ(lib().GETDBPARAMSLASTSAMPLEUTC(alias, 1, one, dt(kDay), &last), -12);
+    TArchiveSample16 s{};
+    EXPECT_EQ(lib().ADDSAMPLEUTC(alias, 1, dt(kDay), s), -12);
+    EXPECT_TRUE(got.records.empty());
+    // Its description still reads.
+    TDBInfoRec info{};
+    EXPECT_EQ(lib().GETDBINFO(alias, &info), 0);
+    EXPECT_EQ(info.Version, 7);
+    lib().DEINITIALIZE();
 }
 
 } // namespace

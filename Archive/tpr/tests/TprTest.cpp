@@ -11,8 +11,10 @@
 #include "Platform/SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTime>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -69,13 +71,14 @@ Tpr &tpr() {
 struct LoggerRun {
     std::string project;
     TInitRecord rec{};
-    explicit LoggerRun(const std::string &projectFile) : project(projectFile) {
+    explicit LoggerRun(const std::string &projectFile, const TEventsTable *events = nullptr) : project(projectFile) {
         setenv("VERAN_TPR_FLUSH_MSEC", "50", 1);
         setenv("VERAN_TPR_RECONNECT_MSEC", "50", 1);
         rec.Size = sizeof rec;
         rec.Version = kInitRecordVersion;
         rec.ProjectFile = project.c_str();
         rec.SrvAddToLog = srvLog;
+        rec.Events = events;
         rec.StationID = 0;
         EXPECT_EQ(tpr().init(nullptr, &rec), 0);
         EXPECT_EQ(tpr().start(nullptr), 0);
@@ -398,6 +401,43 @@ TEST(Logger, ScheduleAndLongestPeriod) {
     EXPECT_FLOAT_EQ(two[0].sample.Value.AsFloat, 7);
 }
 
+// At its limit the file keeps the newest samples, whatever the sizes of the batches.
+TEST(BufferFileFormat, LimitKeepsTheNewestSamples) {
+    testing_support::TempFolder dir;
+    tpr::BufferFile f(dir.file("x.jdb"), 4096);
+    int64_t t = 1000;
+    uint64_t dropped = 0, total = 0;
+    std::string error;
+    for (int size : {50, 50, 50, 50, 500, 20, 80, 80, 80}) { // 500 samples alone exceed the limit
+        Chunk a{1, {}}, b{2, {}};
+        for (int i = 0; i < size; ++i) {
+            Entry e;
+            e.recordTime = ++t;
+            (i % 2 ? b : a).entries.push_back(e);
+        }
+        uint64_t lost = 0;
+        ASSERT_TRUE(f.append({a, b}, error, &lost)) << error;
+        dropped += lost;
+        total += size;
+        EXPECT_LE(f.size(), 4096u) << size;
+    }
+    std::vector<int64_t> kept;
+    f.replay([&](const std::vector<Chunk> &chunks) {
+        std::vector<int64_t> batch;
+        for (const Chunk &c : chunks)
+            for (const Entry &e : c.entries)
+                batch.push_back(e.recordTime);
+        std::sort(batch.begin(), batch.end());
+        kept.insert(kept.end(), batch.begin(), batch.end());
+    });
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(kept.size() + dropped, total);
+    EXPECT_GT(kept.size(), 4096u / 23 / 2);
+    // The newest ones, without a gap.
+    for (size_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(kept[k], t - int64_t(kept.size()) + 1 + int64_t(k)) << k;
+}
+
 TEST(BufferFileFormat, RoundTripAndDamage) {
     testing_support::TempFolder dir;
     tpr::BufferFile f(dir.file("x.jdb"));
@@ -424,6 +464,170 @@ TEST(BufferFileFormat, RoundTripAndDamage) {
     bytes[12 + 5] ^= 0x40;
     platform::replaceFile(f.path(), bytes);
     EXPECT_EQ(g.replay([](const std::vector<Chunk> &) {}), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The events the logger records in its group TPR_DLL, through a table of its own.
+struct EventsCapture {
+    static std::mutex mutex;
+    static std::vector<std::string> texts;
+    TEventsTable table{};
+    EventsCapture() {
+        std::lock_guard lock(mutex);
+        texts.clear();
+        table.OPENEVENTSGROUP = [](const char *name, const char *) { return std::string(name) == "TPR_DLL" ? 7 : 8; };
+        table.CREATEEVENTSGROUP = [](const char *, const char *, const char *) { return -1; };
+        table.ADDEVENTTOGROUP = [](int32_t group, const char *text) {
+            std::lock_guard lock(mutex);
+            if (group == 7)
+                texts.push_back(platform::fromCp1251(text));
+            return 0;
+        };
+    }
+    int count(const std::string &part) const {
+        std::lock_guard lock(mutex);
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [&](const std::string &t) { return t.find(part) != std::string::npos; }));
+    }
+};
+std::mutex EventsCapture::mutex;
+std::vector<std::string> EventsCapture::texts;
+
+uint64_t droppedSamples() {
+    uint64_t s, b, d;
+    tpr().counters(&s, &b, &d);
+    return d;
+}
+
+// With reserving on, every sample goes into both copies; a copy that cannot be reached gets a
+// buffer file of its own, replayed into it when it is back, while the other copy is written on.
+TEST(Logger, ReserveCopyGetsEverySampleWithABufferOfItsOwn) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 10}}, kOnChanges, {}, true, {0, true});
+    const QString reserve = QString::fromStdString(proj.reserveFile());
+    const QString main = QString::fromStdString(proj.dbFile());
+    {
+        LoggerRun run(proj.project.projectFile());
+        for (int i = 0; i < 5; ++i) {
+            TPasspState s = state(10, float(i));
+            tpr().changed(&s);
+        }
+        ASSERT_EQ(tpr().waitIdle(5000), 0);
+        EXPECT_EQ(tpr().stored(), 10u); // five in each copy
+
+        ASSERT_TRUE(QFile::rename(reserve, reserve + ".away"));
+        for (int i = 5; i < 10; ++i) {
+            TPasspState s = state(10, float(i));
+            tpr().changed(&s);
+        }
+        ASSERT_EQ(tpr().waitIdle(5000), 0);
+        EXPECT_EQ(tpr().buffered(), 5u);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(proj.bufferFile(true))));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(proj.bufferFile(false))));
+        EXPECT_EQ(stored(proj.dbFile(), 1).size(), 10u); // the main copy went on
+
+        // Back: the reserve copy gets its buffer; then the main one goes away in turn.
+        ASSERT_TRUE(QFile::rename(reserve + ".away", reserve));
+        ASSERT_TRUE(waitFor([&] { return !QFile::exists(QString::fromStdString(proj.bufferFile(true))); }));
+        ASSERT_TRUE(QFile::rename(main, main + ".away"));
+        TPasspState s = state(10, 10);
+        tpr().changed(&s);
+        ASSERT_EQ(tpr().waitIdle(5000), 0);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(proj.bufferFile(false))));
+        ASSERT_TRUE(QFile::rename(main + ".away", main));
+        ASSERT_TRUE(waitFor([&] { return !QFile::exists(QString::fromStdString(proj.bufferFile(false))); }));
+    }
+    for (const std::string &file : {proj.dbFile(), proj.reserveFile()}) {
+        std::vector<Entry> e = stored(file, 1);
+        ASSERT_EQ(e.size(), 12u) << file; // eleven values and the break point
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_FLOAT_EQ(e[size_t(i)].sample.Value.AsFloat, float(i)) << file;
+    }
+}
+
+// A back-loading database (kind 1) gets the live samples of its write rules; its storage time
+// and that of a metering database (kind 2) are kept; a metering database gets no samples from
+// the logger (its samples come from the metering poller).
+TEST(Logger, EveryDatabaseKindGetsItsSamplesAndItsStorageTime) {
+    const char *periodic = "<Cfg><WrOnPeriod>True</WrOnPeriod><WrOnPeriodCfg><PeriodMsec>100</PeriodMsec>"
+                           "<WrOnlyChanges>True</WrOnlyChanges></WrOnPeriodCfg></Cfg>";
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        ArchiveTestProject proj({{1, 0, 1, 0, 10}}, periodic, "<StorageDays>30</StorageDays>", true, {kind, false});
+        const int64_t now = platform::fileTimeNowUtc();
+        const Day old = dayOfFileTime(now - 40LL * 864000000000LL), kept = dayOfFileTime(now - 20LL * 864000000000LL);
+        {
+            ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
+            c.open();
+            Entry e;
+            e.recordTime = dayStartFileTime(old) + 1000;
+            Entry k = e;
+            k.recordTime = dayStartFileTime(kept) + 1000;
+            c.writeChunks({Chunk{1, {e}}, Chunk{1, {k}}}, true);
+        }
+        {
+            LoggerRun run(proj.project.projectFile());
+            TPasspState s = state(10, 42);
+            tpr().changed(&s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_EQ(tpr().waitIdle(5000), 0);
+            ASSERT_TRUE(waitFor([&] {
+                std::string t = testing_support::runIsql(
+                    proj.dbFile(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DATA_';");
+                return t.find(dayTableName(old)) == std::string::npos;
+            }));
+        }
+        std::string tables = testing_support::runIsql(
+            proj.dbFile(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DATA_';");
+        EXPECT_NE(tables.find(dayTableName(kept)), std::string::npos) << tables;
+        std::vector<Entry> today = stored(proj.dbFile(), 1);
+        size_t live = 0;
+        for (const Entry &e : today)
+            live += e.recordTime >= now - 864000000000LL && e.sample.PasspQuality != 255 ? 1 : 0;
+        if (kind == 1) {
+            EXPECT_EQ(live, 1u); // the value, once: only changes are written
+        } else {
+            EXPECT_EQ(live, 0u);
+        }
+    }
+}
+
+// While a database cannot be reached its buffer file grows up to the limit of its settings; then
+// the oldest samples make room for the newest, the samples given up are counted, and one event
+// says so. When the database is back it gets the newest samples, in order.
+TEST(Logger, FullBufferKeepsTheNewestSamplesCountsWhatItDropsAndSaysSoOnce) {
+    ArchiveTestProject proj({{1, 0, 1, 0, 10}}, kOnChanges, "<BufferLimitMB>1</BufferLimitMB>");
+    const QString file = QString::fromStdString(proj.dbFile());
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    EventsCapture events;
+    const int posted = 120000; // about 2.8 MB of buffered samples
+    {
+        LoggerRun run(proj.project.projectFile(), &events.table);
+        const uint64_t droppedBefore = droppedSamples();
+        for (int wave = 0; wave < 4; ++wave) {
+            for (int i = wave * posted / 4; i < (wave + 1) * posted / 4; ++i) {
+                TPasspState s = state(10, float(i));
+                tpr().changed(&s);
+            }
+            ASSERT_EQ(tpr().waitIdle(20000), 0);
+            EXPECT_LE(QFileInfo(QString::fromStdString(proj.bufferFile())).size(), 1 << 20) << "wave " << wave;
+        }
+        const uint64_t dropped = droppedSamples() - droppedBefore;
+        EXPECT_GT(dropped, 0u);
+        EXPECT_EQ(events.count("достиг предела 1 МБ"), 1);
+
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+        ASSERT_TRUE(waitFor([&] { return !QFile::exists(QString::fromStdString(proj.bufferFile())); }, 30000));
+        std::vector<Entry> e = stored(proj.dbFile(), 1);
+        ASSERT_EQ(e.size() + dropped, size_t(posted));
+        // The newest ones, without a gap: the last value posted, and every one before it down to
+        // the first one kept.
+        EXPECT_GT(e.size(), size_t(posted) / 4);
+        for (size_t k = 0; k < e.size(); ++k)
+            EXPECT_FLOAT_EQ(e[k].sample.Value.AsFloat, float(posted - int(e.size()) + int(k))) << k;
+    }
 }
 
 } // namespace

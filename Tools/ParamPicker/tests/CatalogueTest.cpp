@@ -4,6 +4,7 @@
 #include "PickerCatalogue.h"
 #include "PickerFixture.h"
 #include "Platform/Cp1251.h"
+#include "TagCatalogue.h"
 #include "TempProject.h"
 
 namespace {
@@ -117,3 +118,48 @@ TEST(PickerCatalogue, ControllersFromTheSourceGetTheirOwnBranch) {
 }
 
 } // namespace
+
+// The driver tags of the station's configurations: under the device's and the configuration's
+// names, beside the catalogue's passports; devices of two configurations with one id apart.
+TEST(PickerCatalogue, DriverTagsUnderTheirDevicesAndConfigurations) {
+    testing_support::TempProject project;
+    project.writeStations("MyName=Станция\nQuanStations=0\n");
+    project.writeText("AcqServer/TagCalc.xml",
+                      "<TagCalc><PasspType Id=\"1\" Name=\"Т\"><Group Id=\"0\" Name=\"Цех\">"
+                      "<Passport Id=\"1\" Cipher=\"A\"/></Group></PasspType></TagCalc>",
+                      true);
+    project.writeText("AcqServer/AcqServer.xml",
+                      "<?xml version=\"1.0\" encoding=\"windows-1251\"?><SDD_Base_cfg>"
+                      "<cfg id=\"0\" name=\"Имитатор\" ModuleName=\"Drivers\\Simulator\\SimDriver.so\" Description=\"\" Active=\"True\"/>"
+                      "<cfg id=\"2\" name=\"Второй\" ModuleName=\"Drivers\\Simulator\\SimDriver.so\" Description=\"\" Active=\"True\"/>"
+                      "<cfg id=\"3\" name=\"Выключен\" ModuleName=\"Drivers\\Simulator\\SimDriver.so\" Description=\"\" Active=\"False\"/>"
+                      "</SDD_Base_cfg>");
+    const char *devices[] = {"Котёл", "Насос", "Лишний"};
+    for (int id : {0, 2, 3})
+        project.writeText("AcqServer/DevLibCfg" + std::to_string(id) + ".xml",
+                          std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SDD_cnfg><module cfg=\"\"/>"
+                                      "<dev id=\"0\" name=\"") + devices[id == 0 ? 0 : id - 1] +
+                              "\" descr=\"\" cfg=\"\"><grp id=\"0\" name=\"RootGroup\" descr=\"\">"
+                              "<tag id=\"5\" src=\"s\" name=\"Пила\" type=\"1\" descr=\"Пилообразный\" cfg=\"\"/>"
+                              "<tag id=\"6\" src=\"s\" name=\"Ключ\" type=\"2\" descr=\"\" cfg=\"\"/>"
+                              "</grp></dev></SDD_cnfg>",
+                          true);
+    Catalogue c;
+    ASSERT_TRUE(c.load(project.projectFile(), {})) << c.error;
+    const PassportEntry *saw = c.passportByPath("Паспорта\\Станция\\Котёл\\Имитатор\\Пила");
+    ASSERT_NE(saw, nullptr);
+    EXPECT_EQ(saw->head.PasspType, 224);
+    EXPECT_EQ(saw->head.PasspID, 5);
+    EXPECT_EQ(saw->name, "Пилообразный");
+    EXPECT_EQ(saw->kind, vtAnalog);
+    const PassportEntry *key = c.passportByPath("Паспорта\\Станция\\Насос\\Второй\\Ключ");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->head.PasspType, 226);
+    EXPECT_EQ(key->kind, vtDiscrete);
+    EXPECT_NE(c.passportByPath("Паспорта\\Станция\\Цех\\Т\\A"), nullptr) << "the catalogue's own";
+    EXPECT_EQ(c.passportByPath("Паспорта\\Станция\\Лишний\\Выключен\\Пила"), nullptr) << "inactive";
+    // TagCatalogue::save of the station's catalogue never holds them.
+    TagCatalogue tags;
+    ASSERT_TRUE(tags.load(project.path("AcqServer/TagCalc.xml")));
+    EXPECT_EQ(tags.passports.size(), 1u);
+}

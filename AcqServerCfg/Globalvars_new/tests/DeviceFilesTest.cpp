@@ -1,0 +1,306 @@
+// The configuration list and the device configuration files as they are read: binary fixtures
+// made from the record layouts by make_fixtures.py, XML files written by hand.
+#include "DriverTestSupport.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace cfgtest;
+
+namespace {
+
+// The fixtures of make_fixtures.py in a folder of their own.
+class Fixtures {
+  public:
+    Fixtures() {
+        QProcess p;
+        p.start("python3", {QString::fromStdString(testing_support::sourceDir() +
+                                                   "/AcqServerCfg/Globalvars_new/tests/make_fixtures.py"),
+                            QString::fromStdString(dir_.path())});
+        p.waitForFinished(30000);
+        ok_ = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    bool ok() const { return ok_; }
+    std::string bytes(const std::string &name) const { return platform::readFile(dir_.file(name)).value_or(""); }
+
+  private:
+    testing_support::TempFolder dir_;
+    bool ok_ = false;
+};
+
+TEST(ConfigList, LegacyListAndFileScanFromFixtures) {
+    Fixtures fx;
+    ASSERT_TRUE(fx.ok());
+    testing_support::TempProject project;
+    std::vector<std::pair<int, std::string>> log;
+    TStationServerFiles files(project.projectFile(), 0);
+    files.setLog([&](int code, const std::string &text) { log.emplace_back(code, text); });
+
+    project.writeBytes("AcqServer/AcqServer.cfg", fx.bytes("AcqServer550.cfg"));
+    EXPECT_TRUE(files.loadConfigList()) << "a legacy list counts as changed";
+    ASSERT_EQ(files.configList.size(), 2u);
+    EXPECT_EQ(files.configList[0], (ServerConfig{true, 3, "Котельная", "Drivers\\Sim\\SimDriver.so",
+                                                 "Имитатор устройств - Drivers\\Sim\\SimDriver.so"}));
+    std::string cut;
+    for (int i = 0; i < 46; ++i)
+        cut += "Н";
+    EXPECT_EQ(files.configList[1].name, cut) << "a name of 50 characters is cut to 46";
+    EXPECT_TRUE(log.empty());
+
+    // 551 bytes: none, the code 1 line; then the scan finds DevLibCfg7 and DevLibCfg12 only.
+    project.writeBytes("AcqServer/AcqServer.cfg", fx.bytes("AcqServer551.cfg"));
+    for (const char *name : {"DevLibCfg7", "DevLibCfg12", "DevLibCfgX"})
+        project.writeBytes(std::string("AcqServer/") + name, fx.bytes(name));
+    EXPECT_TRUE(files.loadConfigList());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, 1);
+    std::vector<std::pair<int, std::string>> found;
+    for (const ServerConfig &c : files.configList)
+        found.emplace_back(c.id, c.name);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::pair<int, std::string>>{{7, "Седьмая"}, {12, "Двенадцатая"}}));
+
+    // Through the configurator's globals and AddLogLine: the code 1 line in the log list.
+    CreateLogList();
+    TakeLogList();
+    CfgGlobals().ProjectFile = project.projectFile();
+    SetChosenStation(0);
+    ConfigList().clear();
+    EXPECT_FALSE(LoadConfigListCfg());
+    const std::vector<std::string> lines = TakeLogList();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Файл конфигурации имеет неверный формат.  " + project.folder() + "AcqServer/AcqServer.cfg"),
+              std::string::npos)
+        << lines[0];
+    DestroyLogList();
+}
+
+class Loading : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fx.ok());
+        program.addDriver("SimDriver", "Drivers/Sim/SimDriver.so");
+    }
+    std::string prefix() const { return project.folder() + "AcqServer/DevLibCfg"; }
+    // A module initialised for configuration 1 whose binary file is the fixture (or whose library
+    // block has the switches).
+    void open(MODULE &m, const std::string &switches = {}) {
+        if (!switches.empty())
+            writeLibraryBlock(prefix() + "1", switches + "\ncallLog=" + calls.file());
+        ASSERT_TRUE(m.InitializeConfig(ServerConfig{true, 1, "Имитатор", "Drivers\\Sim\\SimDriver.so", ""}));
+    }
+    int liveTags(const MODULE &m) {
+        return static_cast<int>(std::count_if(m.Tags.begin(), m.Tags.end(),
+                                              [](const TagTree &t) { return t.id >= 0 && t.handle >= 0; }));
+    }
+
+    Fixtures fx;
+    testing_support::TempProject project;
+    ProgramFolder program;
+    CallLog calls;
+    TestHost host{program.path(), prefix()};
+};
+
+TEST_F(Loading, BinaryFileWithMoreTagBlocksThanRecords) {
+    project.writeBytes("AcqServer/DevLibCfg1", fx.bytes("six_blocks_four_records"));
+    MODULE m(&host.host);
+    open(m);
+    EXPECT_EQ(m.LoadLegacyConfig(), 0);
+    ASSERT_EQ(m.Tags.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(m.Tags[i].handle, int32_t(i + 1));
+    EXPECT_EQ(host.textsOf(10), (std::vector<std::string>{"устройство \"Устройство\"", "4 тегов"}));
+    EXPECT_EQ(host.textsOf(109), std::vector<std::string>{"Некорректная конфигурация устройства \"Устройство\".\n"
+                                                          "2 тегов деактивировано.^clr_255|"});
+    // Handles 5 and 6 went from the driver again: its configuration of tag 5 is gone.
+    TMddBlob b{};
+    EXPECT_NE(m.F.GETCONFIGTAG(0, m.Devices[0].handle, 5, &b), 0);
+    EXPECT_EQ(m.F.GETCONFIGTAG(0, m.Devices[0].handle, 4, &b), 0);
+}
+
+TEST_F(Loading, BinaryFileWithFewerTagBlocksThanRecords) {
+    project.writeBytes("AcqServer/DevLibCfg1", fx.bytes("four_blocks_six_records"));
+    MODULE m(&host.host);
+    open(m);
+    EXPECT_EQ(m.LoadLegacyConfig(), 0);
+    ASSERT_EQ(m.Tags.size(), 6u);
+    EXPECT_EQ(liveTags(m), 4);
+    EXPECT_EQ(m.Tags[4].id, -1);
+    EXPECT_EQ(m.Tags[5].id, -1);
+    EXPECT_EQ(host.textsOf(9), (std::vector<std::string>{"Тег \"Тег 5\" деактивирован.^clr_255|",
+                                                        "Тег \"Тег 6\" деактивирован.^clr_255|"}));
+    // The count is of the tags that got handles.
+    EXPECT_EQ(host.textsOf(10), (std::vector<std::string>{"устройство \"Устройство\"", "4 тегов"}));
+    EXPECT_TRUE(host.textsOf(109).empty());
+}
+
+TEST_F(Loading, ShortFilesKeepWhatWasRead) {
+    struct Case {
+        const char *fixture;
+        size_t devices, tags;
+        int liveTags;
+    } cases[] = {
+        {"ends_in_tags", 1, 2, 0},  // the tag records read so far; the device has no blocks: deactivated
+        {"huge_length", 1, 4, 0},   // a length beyond the file is a short read
+        {"huge_count", 1, 0, 0},    // a count beyond the file: the records it holds
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        project.writeBytes("AcqServer/DevLibCfg1", fx.bytes(c.fixture));
+        host.lines.clear();
+        MODULE m(&host.host);
+        open(m);
+        EXPECT_EQ(m.LoadLegacyConfig(), 0);
+        EXPECT_EQ(m.Devices.size(), c.devices);
+        EXPECT_EQ(m.Tags.size(), c.tags);
+        EXPECT_EQ(liveTags(m), c.liveTags);
+        EXPECT_EQ(m.Devices[0].id, -1);
+        EXPECT_FALSE(host.textsOf(6).empty()) << "the device is deactivated";
+    }
+    MODULE none(&host.host);
+    open(none);
+    QFile::remove(QString::fromStdString(prefix() + "1"));
+    EXPECT_EQ(none.LoadLegacyConfig(), -1);
+}
+
+const char *kTwoDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDD_cnfg>
+  <module cfg=""/>
+  <dev id="0" name="Первый" descr="первое" cfg="%DEV1%">
+    <grp id="0" name="RootGroup" descr="">
+      <tag id="1" src="s1" name="Пила" type="1" descr="д1" cfg="%RAMP%"/>
+      <tag id="2" src="s2" name="Ключ" type="2" descr="д2" cfg="%KEY%"/>
+      <tag id="3" src="s3" name="Уставка" type="1" descr="д3" cfg="%SET%"/>
+    </grp>
+    <grp id="1" name="Вторая" descr="">
+      <tag id="4" src="s4" name="A" type="1" descr="" cfg="%RAMP%"/>
+      <tag id="5" src="s5" name="B" type="1" descr="" cfg="%RAMP%"/>
+      <tag id="6" src="s6" name="C" type="2" descr="" cfg="%KEY%"/>
+    </grp>
+  </dev>
+  <dev id="1" name="Второй" descr="" cfg="%DEV2%">
+    <grp id="2" name="Группа" descr=""><tag id="7" src="s7" name="D" type="1" descr="" cfg="%SET%"/></grp>
+  </dev>
+</SDD_cnfg>
+)";
+
+std::string fill(std::string text, bool withModule = true) {
+    auto put = [&](const std::string &key, const std::string &bytes) {
+        for (size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), BytesToHex(bytes));
+    };
+    put("%DEV1%", simdriver::encodeDevice(platform::toCp1251("Первый")));
+    put("%DEV2%", simdriver::encodeDevice(platform::toCp1251("Второй")));
+    put("%RAMP%", simdriver::encodeTag(analog(simdriver::Ramp)));
+    put("%SET%", simdriver::encodeTag(analog(simdriver::SetPoint, 0, 100, 7)));
+    put("%KEY%", simdriver::encodeTag(discrete(simdriver::SetPoint, 1)));
+    if (!withModule)
+        text.replace(text.find("  <module cfg=\"\"/>\n"), 19, "");
+    return text;
+}
+
+TEST_F(Loading, XmlFileOneAddTagsPerDeviceAndTheRootGroup) {
+    // windows-1251 bytes with their declaration, UTF-8 without the module element.
+    struct Case {
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {[] {
+             std::string t = fill(kTwoDevices);
+             t.replace(t.find("UTF-8"), 5, "windows-1251");
+             return t;
+         }(),
+         false},
+        {fill(kTwoDevices, false), true},
+    };
+    for (const Case &c : cases) {
+        project.writeText("AcqServer/DevLibCfg1.xml", c.text, c.utf8);
+        MODULE m(&host.host);
+        open(m, "x=1");
+        calls.clear();
+        m.LoadDeviceConfig();
+        ASSERT_EQ(m.Devices.size(), 2u);
+        EXPECT_EQ(m.Devices[0].name, "Первый");
+        EXPECT_EQ(m.Devices[0].description, "первое");
+        EXPECT_EQ(m.Devices[0].rootGroupId, 0);
+        EXPECT_EQ(m.Devices[1].rootGroupId, -1) << "no RootGroup";
+        EXPECT_EQ(calls.count("ADDDEVICE"), 2);
+        EXPECT_EQ(calls.count("ADDTAGS"), 2) << "one call per device with all its groups' tags";
+        EXPECT_EQ(liveTags(m), 7);
+        EXPECT_EQ(m.Tags[1].name, "Ключ");
+        EXPECT_EQ(m.Tags[1].type, 2);
+        EXPECT_EQ(m.Tags[1].source, "s2");
+        // The driver got the six blocks of the first device in file order.
+        TTagValue v{};
+        ASSERT_EQ(m.F.READTAG(0, m.Devices[0].handle, m.Tags[2].handle, &v), 0);
+        EXPECT_FLOAT_EQ(v.Value.AsFloat, 7.0f);
+        ASSERT_EQ(m.F.READTAG(0, m.Devices[0].handle, m.Tags[5].handle, &v), 0);
+        EXPECT_EQ(v.Type, MDD_TAG_DISCRETE);
+    }
+}
+
+TEST_F(Loading, RefusedDevicesAndTagsAreKeptWithTheirBlocks) {
+    project.writeText("AcqServer/DevLibCfg1.xml", fill(kTwoDevices), true);
+    MODULE m(&host.host);
+    open(m, "refuseDevice=1\nrefuseTag=1");
+    m.LoadDeviceConfig();
+    ASSERT_EQ(m.Devices.size(), 2u);
+    EXPECT_TRUE(m.Devices[0].refused) << "the first device keeps its slot";
+    EXPECT_EQ(m.Devices[0].id, 0);
+    EXPECT_EQ(m.Devices[0].config, simdriver::encodeDevice(platform::toCp1251("Первый")));
+    EXPECT_FALSE(m.Devices[1].refused);
+    EXPECT_EQ(host.textsOf(9), (std::vector<std::string>{"Ошибка при добавлении устройства 'Первый'.^clr_255|",
+                                                        "Ошибка при добавлении тега 'D'.^clr_255|"}));
+    ASSERT_EQ(m.Tags.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(m.Tags[i].refused);
+        EXPECT_EQ(m.Tags[i].id, int32_t(i + 1));
+        EXPECT_FALSE(m.Tags[i].config.empty());
+    }
+    EXPECT_TRUE(m.Tags[6].refused) << "the first tag handed to ADDTAGS";
+    EXPECT_EQ(m.Tags[6].config, simdriver::encodeTag(analog(simdriver::SetPoint, 0, 100, 7)));
+}
+
+TEST_F(Loading, AFailedXmlLoadTakesItsDevicesOutOfTheDriverBeforeTheBinaryFile) {
+    // The second device's ADDTAGS throws: the XML path raises after the first device was added.
+    project.writeText("AcqServer/DevLibCfg1.xml", fill(kTwoDevices), true);
+    MODULE m(&host.host);
+    open(m, "throw=ADDTAGS@2");
+    // The binary file of the same configuration: no devices.
+    EXPECT_EQ(m.LoadConfiguration(), 0);
+    EXPECT_TRUE(m.Devices.empty());
+    EXPECT_EQ(calls.count("ADDDEVICE"), 2);
+    EXPECT_EQ(calls.count("DELETEDEVICE"), 2) << "both devices the XML path added went again";
+    TMddBlob b{};
+    EXPECT_NE(m.F.GETCONFIGDEVICE(0, 1, &b), 0);
+    EXPECT_NE(m.F.GETCONFIGDEVICE(0, 2, &b), 0);
+
+    // Attribute errors and bad hex fall back before any driver call.
+    for (const char *broken : {"<SDD_cnfg><module cfg=\"\"/><dev id=\"x\" name=\"a\" descr=\"\" cfg=\"\"/></SDD_cnfg>",
+                               "<SDD_cnfg><module cfg=\"\"/><dev id=\"1\" name=\"a\" descr=\"\" cfg=\"5Z\"/></SDD_cnfg>",
+                               "<SDD_cnfg><module cfg=\"\"/><dev id=\"1\" descr=\"\" cfg=\"\"/></SDD_cnfg>",
+                               "<SDD_cnfg><dev"}) {
+        SCOPED_TRACE(broken);
+        project.writeText("AcqServer/DevLibCfg1.xml", broken, true);
+        calls.clear();
+        MODULE f(&host.host);
+        open(f, "x=1");
+        EXPECT_THROW(f.LoadDeviceConfig(), EDriverError);
+        EXPECT_EQ(calls.count("ADDDEVICE"), 0);
+    }
+}
+
+TEST(HexText, AnOddLastDigitIsIgnoredAndOnlyDigitsDecode) {
+    std::string bytes;
+    EXPECT_TRUE(devcfg::decodeHex("0aFF1", bytes));
+    EXPECT_EQ(bytes, std::string("\x0a\xff", 2));
+    EXPECT_TRUE(devcfg::decodeHex("", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(devcfg::decodeHex("0g", bytes));
+    EXPECT_FALSE(devcfg::decodeHex("00 11", bytes));
+    // The watchdog's reader of the server files keeps the odd digit as a high half.
+    EXPECT_EQ(TStationServerFiles::hexToBytes("0aFF1"), std::string("\x0a\xff\x10", 3));
+}
+
+} // namespace

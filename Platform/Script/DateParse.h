@@ -1,0 +1,21 @@
+#pragma once
+// Date and time texts of the scripts (DateToStr, StrToDate...) by the formatting settings.
+#include <QString>
+
+namespace platform::format {
+struct FormatSettings;
+}
+
+namespace platform::script {
+
+QString dateToText(double dateTime, const platform::format::FormatSettings &fs);
+QString timeToText(double dateTime, const platform::format::FormatSettings &fs);
+// The date, and the time unless it is midnight.
+QString dateTimeToText(double dateTime, const platform::format::FormatSettings &fs);
+
+// Reads "dd.mm.yyyy", "hh:nn[:ss[.zzz]]" or both (the order of day, month and year taken from the
+// short date format; a two-digit year below 50 is 20yy, otherwise 19yy). False when it does not read.
+bool textToDateTime(const QString &text, const platform::format::FormatSettings &fs, double &out, bool allowDate,
+                    bool allowTime);
+
+} // namespace platform::script

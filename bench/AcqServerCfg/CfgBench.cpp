@@ -1,0 +1,249 @@
+// (1) A configuration of 100 devices x 1 000 tags of the simulator: SaveDeviceConfig,
+//     LoadDeviceConfig and LoadLegacyConfig beside a plain pugixml parse and save of the same XML
+//     file and a plain read and write of the same binary file. Target: at most 3 x the plain work.
+// (2) TagCalc.so over 10 000 simulator tags: one poll cycle's driver calls through MULTIREADTAGS
+//     beside READTAG per tag, and READPASSPORT of a driver passport beside one of a catalogue
+//     passport (both answer from memory).
+#include "Globalvars_new.h"
+#include "ServerCore.h"
+#include "SimConfig.h"
+#include "TempProject.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/SafeFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <pugixml.hpp>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+long peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void copyDriver(const std::string &programFolder) {
+    QDir().mkpath(QString::fromStdString(programFolder + "Drivers/Simulator"));
+    QFile::copy(QString::fromStdString(platform::programFolder() + "Drivers/Simulator/SimDriver.so"),
+                QString::fromStdString(programFolder + "Drivers/Simulator/SimDriver.so"));
+}
+
+TMddHost hostOf(const std::string &programFolder, const std::string &prefix) {
+    TMddHost h;
+    h.ProgramFolder = programFolder;
+    h.ConfigFilePrefix = prefix;
+    h.AppWindow = h.OwnerWindow = [] { return TMddWindow(0); };
+    h.Log = [](uint16_t, const std::string &, platform::MessageIcon) {};
+    return h;
+}
+
+// Devices x tags through the driver into the module's arrays, as the device view would.
+void build(MODULE &m, int devices, int tags) {
+    int32_t tagId = 1;
+    for (int d = 0; d < devices; ++d) {
+        const std::string cfg = simdriver::encodeDevice(platform::toCp1251("Устройство " + std::to_string(d)));
+        DeviceTree dev;
+        dev.id = d;
+        dev.cfgId = m.ConfigId;
+        dev.name = "Устройство " + std::to_string(d);
+        dev.description = "Описание устройства";
+        dev.handle = m.F.ADDDEVICE(0, cfg.data());
+        dev.rootGroupId = d;
+        m.Groups.push_back({d, d, "RootGroup", ""});
+        std::string blocks;
+        for (int t = 0; t < tags; ++t) {
+            simdriver::TagBlock b;
+            b.kind = t % 2 ? MDD_TAG_DISCRETE : MDD_TAG_ANALOG;
+            b.signal = t % 2 ? simdriver::Toggle : simdriver::Ramp;
+            blocks += simdriver::encodeTag(b);
+        }
+        std::vector<int32_t> handles(size_t(tags), -1);
+        m.F.ADDTAGS(0, dev.handle, tags, blocks.data(), handles.data());
+        for (int t = 0; t < tags; ++t) {
+            TagTree tag;
+            tag.id = tagId++;
+            tag.groupId = d;
+            tag.name = "Тег " + std::to_string(tag.id);
+            tag.description = "Описание тега " + std::to_string(tag.id);
+            tag.type = t % 2 ? MDD_TAG_DISCRETE : MDD_TAG_ANALOG;
+            tag.handle = handles[size_t(t)];
+            tag.deviceHandle = dev.handle;
+            m.Tags.push_back(tag);
+        }
+        m.Devices.push_back(dev);
+    }
+}
+
+void configurationFiles() {
+    testing_support::TempFolder dir;
+    const std::string program = dir.path() + "program/";
+    copyDriver(program);
+    const std::string prefix = dir.path() + "DevLibCfg";
+    TMddHost host = hostOf(program, prefix);
+    const ServerConfig cfg{true, 1, "Имитатор", "Drivers\\Simulator\\SimDriver.so", "Имитатор"};
+    const std::string base = prefix + "1";
+    double save = 0;
+    {
+        MODULE m(&host);
+        m.InitializeLibrary(cfg.moduleName);
+        m.ConfigId = 1;
+        build(m, 100, 1000);
+        const auto t0 = Clock::now();
+        if (!SaveDeviceConfig(m, cfg)) {
+            std::fprintf(stderr, "save failed\n");
+            std::exit(1);
+        }
+        save = seconds(t0, Clock::now());
+    }
+    const std::string xml = *platform::readFile(base + ".xml");
+    const std::string bin = *platform::readFile(base);
+
+    // Plain work: parse and save the same XML file, read and write the same binary file.
+    auto t0 = Clock::now();
+    pugi::xml_document doc;
+    doc.load_file((base + ".xml").c_str());
+    const double plainParse = seconds(t0, Clock::now());
+    t0 = Clock::now();
+    doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
+    const double plainXmlSave = seconds(t0, Clock::now());
+    t0 = Clock::now();
+    const std::string read = *platform::readFile(base);
+    const double plainBinRead = seconds(t0, Clock::now());
+    t0 = Clock::now();
+    platform::replaceFile(dir.path() + "plain.bin", read);
+    const double plainBinWrite = seconds(t0, Clock::now());
+
+    double loadXml = 0, loadBin = 0;
+    {
+        MODULE m(&host);
+        m.InitializeConfig(cfg);
+        t0 = Clock::now();
+        m.LoadDeviceConfig();
+        loadXml = seconds(t0, Clock::now());
+    }
+    {
+        MODULE m(&host);
+        m.InitializeConfig(cfg);
+        t0 = Clock::now();
+        m.LoadLegacyConfig();
+        loadBin = seconds(t0, Clock::now());
+    }
+    const double plainSave = plainXmlSave + plainBinWrite;
+    std::printf("Configuration of 100 devices x 1000 tags (XML %zu bytes, binary %zu bytes)\n", xml.size(), bin.size());
+    std::printf("  SaveDeviceConfig      %8.3f s   plain XML save + binary write %8.3f s   ratio %5.2f (target 3: %s)\n",
+                save, plainSave, save / plainSave, save / plainSave <= 3 ? "met" : "not met");
+    std::printf("  LoadDeviceConfig      %8.3f s   plain XML parse               %8.3f s   ratio %5.2f (target 3: %s)\n",
+                loadXml, plainParse, loadXml / plainParse, loadXml / plainParse <= 3 ? "met" : "not met");
+    std::printf("  LoadLegacyConfig      %8.3f s   plain binary read             %8.3f s   ratio %5.2f (target 3: %s)\n",
+                loadBin, plainBinRead, loadBin / plainBinRead, loadBin / plainBinRead <= 3 ? "met" : "not met");
+    std::printf("  peak memory %ld KiB\n", peakKb());
+}
+
+void pollAndRead() {
+    // One poll cycle's driver calls.
+    testing_support::TempFolder dir;
+    const std::string program = dir.path() + "program/";
+    copyDriver(program);
+    TMddHost host = hostOf(program, dir.path() + "DevLibCfg");
+    double multi = 0, single = 0;
+    {
+        MODULE m(&host);
+        m.InitializeLibrary("Drivers\\Simulator\\SimDriver.so");
+        m.ConfigId = 0;
+        build(m, 10, 1000);
+        std::vector<TMDDTag> items(m.Tags.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i] = {m.Tags[i].deviceHandle, m.Tags[i].handle, {}, 0};
+        const int cycles = 20;
+        auto t0 = Clock::now();
+        for (int c = 0; c < cycles; ++c)
+            m.F.MULTIREADTAGS(0, int32_t(items.size()), items.data());
+        multi = seconds(t0, Clock::now()) / cycles;
+        t0 = Clock::now();
+        for (int c = 0; c < cycles; ++c)
+            for (const TagTree &t : m.Tags) {
+                TTagValue v{};
+                m.F.READTAG(0, t.deviceHandle, t.handle, &v);
+            }
+        single = seconds(t0, Clock::now()) / cycles;
+    }
+    std::printf("TagCalc over 10000 simulator tags\n");
+    std::printf("  one poll cycle: MULTIREADTAGS %8.3f ms   READTAG per tag %8.3f ms   ratio %5.2f\n", multi * 1e3,
+                single * 1e3, single / multi);
+
+    // READPASSPORT through the server's module host.
+    testing_support::TempProject project;
+    const std::string programFolder = dir.path() + "server/";
+    copyDriver(programFolder);
+    QFile::copy(QString::fromStdString(platform::programFolder() + "TagCalc.so"),
+                QString::fromStdString(programFolder + "TagCalc.so"));
+    project.writeText("AcqServer/TagCalc.xml", "<TagCalc><PasspType Id=\"1\" Name=\"Т\"><Group Id=\"1\" Name=\"Г\">"
+                                               "<Passport Id=\"1\" Kind=\"1\" Value=\"5\"/></Group></PasspType></TagCalc>");
+    {
+        TMddHost files = hostOf(programFolder, project.folder() + "AcqServer/DevLibCfg");
+        MODULE m(&files);
+        const ServerConfig cfg{true, 0, "Имитатор", "Drivers\\Simulator\\SimDriver.so", "Имитатор"};
+        m.InitializeLibrary(cfg.moduleName);
+        m.ConfigId = 0;
+        build(m, 10, 1000);
+        SaveDeviceConfig(m, cfg);
+        TStationServerFiles list(project.projectFile(), 0);
+        list.configList = {cfg};
+        list.saveConfigList();
+    }
+    acqserver::ServerCore core;
+    core.setProgramFolder(programFolder);
+    core.setProject(project.projectFile(), 0);
+    core.loadModules();
+    core.startModules();
+    TPasspState driver{};
+    driver.Head = {0, 224, 0, 500};
+    for (int i = 0; i < 500 && driver.Quality != 192; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        driver = TPasspState{};
+        driver.Head = {0, 224, 0, 500};
+        core.initRecord().SrvReadPassport(&driver);
+    }
+    const int reads = 1000000;
+    auto time = [&](TPasspHead h) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < reads; ++i) {
+            TPasspState s{};
+            s.Head = h;
+            core.initRecord().SrvReadPassport(&s);
+        }
+        return seconds(t0, Clock::now()) / reads;
+    };
+    const double d = time({0, 224, 0, 500});
+    const double c = time({0, 1, 1, 1});
+    std::printf("  READPASSPORT: driver passport %6.1f ns   catalogue passport %6.1f ns   ratio %5.2f (quality %d)\n",
+                d * 1e9, c * 1e9, d / c, driver.Quality);
+    core.shutdown();
+    std::printf("  peak memory %ld KiB\n", peakKb());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    configurationFiles();
+    pollAndRead();
+    return 0;
+}
