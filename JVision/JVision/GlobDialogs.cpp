@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +38,18 @@ uint32_t bgrOf(const QColor &c) {
            (static_cast<uint32_t>(c.blue()) << 16);
 }
 
+// The family's style of that weight and slant, the plainest first; empty when it has none.
+QString styleOf(const QString &family, bool bold, bool italic) {
+    QString best;
+    for (const QString &s : QFontDatabase::styles(family)) {
+        if (QFontDatabase::bold(family, s) != bold || QFontDatabase::italic(family, s) != italic)
+            continue;
+        if (best.isEmpty() || s.size() < best.size())
+            best = s;
+    }
+    return best;
+}
+
 // The font dialog: Qt's own (not native) with an effects group of ours for strike-out, underline
 // and colour, which the call without effects hides.
 class TJVFontDialog : public QDialog {
@@ -53,6 +66,10 @@ class TJVFontDialog : public QDialog {
         initial.setPointSize(font.Size > 0 ? font.Size : 8);
         initial.setBold(font.Style.testFlag(fsBold));
         initial.setItalic(font.Style.testFlag(fsItalic));
+        // Named by its style, or the dialog takes the family's first style (an oblique one, say).
+        const QString style = styleOf(font.Name, initial.bold(), initial.italic());
+        if (!style.isEmpty())
+            initial.setStyleName(style);
         fonts_->setCurrentFont(initial);
         // Qt's effects group gives way to ours.
         for (QGroupBox *box : fonts_->findChildren<QGroupBox *>())

@@ -37,7 +37,11 @@ constexpr CursorPicture kCursors[] = {
 
 } // namespace
 
+// The program's pictures and sounds live in a static library: its resources are brought in here.
+static void initResources() { Q_INIT_RESOURCE(JVision); }
+
 void CreateGlobVars() {
+    initResources();
     TGlobVars &g = globals();
     g.extensionSettings.reset();
     g.extensionSettingsActive = false;
@@ -85,6 +89,7 @@ pugi::xml_node ExtensionSettingsNode(const QString &name) {
 QStringList &MnemoHistory() { return globals().mnemoHistory; }
 
 void LoadScreenCursors() {
+    initResources();
     for (const CursorPicture &c : kCursors) {
         const QPixmap pixmap(QStringLiteral(":/JVision/cursors/") + QLatin1String(c.resource) + QStringLiteral(".png"));
         if (!pixmap.isNull())

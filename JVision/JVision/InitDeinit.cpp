@@ -24,6 +24,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSoundEffect>
 #include <QThread>
 #include <functional>
@@ -194,6 +197,11 @@ int RunJVision(QApplication &app) {
     app.setApplicationName(QStringLiteral("JVision"));
     app.setApplicationDisplayName(QStringLiteral("Визуализация"));
     app.setWindowIcon(QIcon(QStringLiteral(":/JVision/MainIcon.png")));
+    // Qt's own dialogs (font, colour, files) speak Russian like the rest of the program.
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
     setCommandLine(CommandLine(app.arguments().mid(1)));
 
     // 1. The log.

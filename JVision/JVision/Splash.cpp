@@ -20,7 +20,10 @@ bool noSplashSwitch() {
 }
 } // namespace
 
+static void initSplashResources() { Q_INIT_RESOURCE(JVisionSplash); }
+
 TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    initSplashResources();
     setObjectName(QStringLiteral("SplashForm"));
     setWindowTitle(QStringLiteral("Визуализация"));
     const QPixmap picture(QStringLiteral(":/JVisionSplash/Splash.png"));

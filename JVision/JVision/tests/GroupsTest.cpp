@@ -48,18 +48,12 @@ class TestMimic : public TMnemo {
 class Groups : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::make_unique<jvtest::PackageFolder>(std::vector<std::string>{"TestObjects"});
-        ASSERT_TRUE(LoadMOClassList());
-        SetMOPackageHost(&host_);
-        jv::Program().AdjustMode = true;
+        catalogue_ = std::make_unique<jvtest::TestCatalogue>();
+        ASSERT_TRUE(catalogue_->loaded);
         mnemos_ = QString::fromStdString(project_.folder()) + "Mnemos/";
         QDir().mkpath(mnemos_);
     }
-    void TearDown() override {
-        DeinitAllMOBPLs();
-        SetMOPackageHost(nullptr);
-        jv::Program().AdjustMode = false;
-    }
+    void TearDown() override { catalogue_.reset(); }
     // A mimic of four lamps and the given groups, loaded into mimic.
     void load(TMnemo &mimic, const std::string &groups) {
         const QString path = mnemos_ + "A0000001-0000-4000-8000-000000000000.xml";
@@ -74,8 +68,7 @@ class Groups : public ::testing::Test {
     QWidget *control(TMnemo &m, int i) { return m.Objects[static_cast<size_t>(i - 1)]->Control; }
 
     testing_support::TempProject project_;
-    std::unique_ptr<jvtest::PackageFolder> folder_;
-    testing_support::FakeHost host_;
+    std::unique_ptr<jvtest::TestCatalogue> catalogue_;
     QString mnemos_;
 };
 
@@ -234,9 +227,9 @@ TEST_F(Groups, PropertiesDialogDrivenByHand) {
     // The picker "chooses" one discrete passport.
     TPasspHead chosen{1, 1, 0, 42};
     TPasspHeadPtrList chosenList{&chosen};
-    host_.answer("SelectPassp", &chosenList);
-    host_.answer("GetPasspValueType", uint8_t(2));
-    host_.handle<bool(const TPasspHead *, TPasspInfo *)>("GetPasspInfo", [](const TPasspHead *h, TPasspInfo *info) {
+    catalogue_->host.answer("SelectPassp", &chosenList);
+    catalogue_->host.answer("GetPasspValueType", uint8_t(2));
+    catalogue_->host.handle<bool(const TPasspHead *, TPasspInfo *)>("GetPasspInfo", [](const TPasspHead *h, TPasspInfo *info) {
         info->PasspTypeName = QStringLiteral("Дискретные сигналы");
         info->Cipher = h && h->PasspID ? QStringLiteral("DI-42") : QString();
         info->ParamName = h && h->PasspID ? QStringLiteral("Освещение цеха") : QString();
@@ -249,11 +242,11 @@ TEST_F(Groups, PropertiesDialogDrivenByHand) {
         EXPECT_EQ(form.GroupNameEdit->text(), QStringLiteral("Освещение"));
         EXPECT_FALSE(form.PasspFrame->isEnabled());
         EXPECT_FALSE(form.VisibleWhenComboBox->isEnabled());
-        EXPECT_TRUE(host_.callsOf("SelectPassp").empty());
+        EXPECT_TRUE(catalogue_->host.callsOf("SelectPassp").empty());
         // Ticking with an empty passport opens the chooser at once.
         form.ConnectedCheckBox->click();
-        EXPECT_EQ(host_.callsOf("SelectPassp").size(), 1u);
-        EXPECT_EQ(host_.callsOf("SelectPassp")[0].args.value(0), QStringLiteral("2")); // kind 2
+        EXPECT_EQ(catalogue_->host.callsOf("SelectPassp").size(), 1u);
+        EXPECT_EQ(catalogue_->host.callsOf("SelectPassp")[0].args.value(0), QStringLiteral("2")); // kind 2
         EXPECT_TRUE(form.PasspFrame->isEnabled());
         EXPECT_EQ(form.PasspFrame->IdLabel->text(), QStringLiteral("42"));
         EXPECT_EQ(form.PasspFrame->CipherLabel->text(), QStringLiteral("DI-42"));
@@ -286,7 +279,7 @@ TEST_F(Groups, PropertiesDialogDrivenByHand) {
         TMOGroupPropForm form(g, QPoint(40, 30));
         EXPECT_TRUE(form.PasspFrame->isEnabled()); // applied as if clicked
         form.PasspFrame->InfoButton->click();
-        EXPECT_EQ(host_.callsOf("ShowPasspInfo").size(), 1u);
+        EXPECT_EQ(catalogue_->host.callsOf("ShowPasspInfo").size(), 1u);
     }
-    EXPECT_FALSE(host_.callsOf("ClosePasspInfo").empty()); // the frame closes the window when it goes
+    EXPECT_FALSE(catalogue_->host.callsOf("ClosePasspInfo").empty()); // the frame closes the window when it goes
 }

@@ -4,6 +4,7 @@
 
 #include "AcqSrvClntDLL.h"
 #include "AutoLoadedBpl.h"
+#include "GlobVars.h"
 #include "Globals.h"
 #include "JVControlUnit.h"
 #include "ProjectOptions.h"
@@ -12,6 +13,7 @@
 #include "ServerProcess.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <atomic>
@@ -315,4 +317,15 @@ TEST(Host, CopiesOfARecordAreNeverTorn) {
     stop = true;
     responder.join();
     ::close(fd);
+}
+
+TEST(Host, ScreenCursorsFromTheProgramsPictures) {
+    LoadScreenCursors();
+    for (int i = JVMOI::kFirstScreenCursor; i <= JVMOI::kLastScreenCursor; ++i) {
+        const QCursor c = JVMOI::ScreenCursor(i);
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << i;
+        EXPECT_FALSE(c.pixmap().isNull()) << i;
+    }
+    EXPECT_EQ(JVMOI::ScreenCursor(13).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(JVMOI::ScreenCursor(JVMOI::crHandMove).hotSpot(), QPoint(15, 15));
 }
