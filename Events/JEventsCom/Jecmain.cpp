@@ -89,6 +89,8 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // The standard error the server got from the client that started it may be closed later.
+    std::signal(SIGPIPE, SIG_IGN);
     // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues while
     // their database connections still work.
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
