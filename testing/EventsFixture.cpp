@@ -51,9 +51,11 @@ EventsDbFixture::EventsDbFixture(const std::string &path, int version) : path_(p
         if (!evs::createEventsDatabase(path_, "SYSDBA", "", false, error) || !error.empty())
             throw std::runtime_error("events database not created: " + error);
         db_.attach(path_, "SYSDBA", "");
+        db_.setForcedWrites(false); // test data: no sync per page
         return;
     }
     db_.create({path_, "SYSDBA", {}, "NONE", {}});
+    db_.setForcedWrites(false);
     db_.runScript(kEventsVersion0Script);
     if (version == 1) {
         db_.start();

@@ -103,7 +103,8 @@ void TfrmJEvsMain::formShow() {
         ShowEvents();
     }
     insertToolBar(ToolBarView, ToolBarConfig);
-    platform::log::info("Просмотр событий: окно открыто, " + ModeText);
+    platform::log::info("Просмотр событий: окно открыто, " + ModeText + "; " + StatusPanels[1]->text().toStdString() +
+                        ", " + StatusPanels[3]->text().toStdString() + ", " + StatusPanels[4]->text().toStdString());
 }
 
 void TfrmJEvsMain::UpdateControls() {

@@ -15,6 +15,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTimer>
@@ -93,8 +95,14 @@ void TfrmJEvsMain::FormStorageRestorePlacement() {
     // What the form storage keeps: placement, toolbars, splitter, milliseconds, sort column.
     {
         platform::RegistryKey key(kRegistryKey);
-        if (key.contains("Placement"))
+        if (key.contains("Placement")) {
             restoreGeometry(key.read("Placement").toByteArray());
+        } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            // Centred on the screen at the first start.
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
         if (key.contains("ToolBars"))
             restoreState(key.read("ToolBars").toByteArray());
         long long v = 0;
