@@ -3,6 +3,7 @@
 
 #include "Platform/FirebirdEnv.h"
 #include "Platform/Format/Format.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Просмотр событий");
     applySystemFormats();
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stop({SIGTERM, SIGINT});
     jev::TJEvsStartOptions options;
     options.Args = QApplication::arguments().mid(1);

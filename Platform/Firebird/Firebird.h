@@ -246,6 +246,12 @@ class Statement {
     std::unique_ptr<Impl> d_;
 };
 
+// The client library puts its own SIGTERM and SIGINT handlers in place at the first attachment
+// and, when the program already had handlers then, closes every attachment on those signals.
+// This lets it install them now, with the default actions in place (so they do nothing); handlers
+// the program installs afterwards (platform::TerminationSignals) replace them. Once per process.
+void settleClientSignalHandlers();
+
 // Whether the client library can be used: it loads (the file VERAN_FBCLIENT_LIBRARY names, else
 // libfbclient.so.2) with the entry points of attachments, transactions and statements, and an
 // attachment object can be made. False and the reason otherwise.
