@@ -126,6 +126,7 @@ void THxButton::WriteValue() {
         return;
     TPassp copy = WriteCopy();
     const bool discrete = copy.ValueType == vtDiscrete;
+    const QPointer<THxButton> self(this); // the mimic may close while a question or the write waits
     if (Confirm) {
         TPasspInfo info;
         hx::PasspInfo(passp_->PasspHead, info);
@@ -133,7 +134,8 @@ void THxButton::WriteValue() {
                                  QStringLiteral(" в паспорт ") + info.Cipher + QStringLiteral("?");
         if (platform::askMessageBox(QStringLiteral(" Подтверждение"), question, platform::MessageIcon::Question,
                                     platform::MessageButtons::YesNo, this,
-                                    platform::MessageAnswer::No) != platform::MessageAnswer::Yes)
+                                    platform::MessageAnswer::No) != platform::MessageAnswer::Yes ||
+            !self)
             return;
     }
     if (discrete)
@@ -144,7 +146,6 @@ void THxButton::WriteValue() {
     IJVWritePas *writer = HxHost().WritePas;
     if (!writer)
         return;
-    QPointer<THxButton> self(this);
     QString errorText;
     bool ok = false;
     try {
