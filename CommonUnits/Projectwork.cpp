@@ -146,7 +146,7 @@ bool TZolvarProject::ChooseProject() {
         if (CheckProjectFile())
             break;
     }
-    if (AskYesNo("Сделать его проектом по-умолчанию?", "Проект \"" + GetProjectName() + "\""))
+    if (AskYesNo(MakeDefaultText, "Проект \"" + GetProjectName() + "\""))
         WriteDefaultProject(FileName);
     return true;
 }

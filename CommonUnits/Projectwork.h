@@ -18,6 +18,8 @@ class TZolvarProject {
     std::string RegKey = "Software\\VERAN";
     std::string RegValue = "DefaultProject";
     std::string Caption;
+    // The question after a project was chosen in the dialog.
+    std::string MakeDefaultText = "Сделать его проектом по-умолчанию?";
     // The command line: entry 0 the program, entry 1 the first argument.
     std::vector<std::string> Args;
     bool FromCommandLine = false;

@@ -5,11 +5,8 @@
 
 #include <QFile>
 
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
@@ -56,32 +53,6 @@ void ensureFirebirdEnvironment() {
     std::string root = firebirdRoot();
     if (!root.empty())
         ::setenv("FIREBIRD", root.c_str(), 0);
-}
-
-void settleFirebirdSignalHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void *lib = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return;
-        using Attach = intptr_t (*)(intptr_t *, short, const char *, unsigned int *, short, const char *);
-        auto attach = reinterpret_cast<Attach>(::dlsym(lib, "isc_attach_database"));
-        if (!attach)
-            return;
-        const int numbers[] = {SIGTERM, SIGINT};
-        struct sigaction saved[2] {}, dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        for (int i = 0; i < 2; ++i)
-            ::sigaction(numbers[i], &dfl, &saved[i]);
-        // A malformed parameter block: refused at once, after the handlers are in place.
-        intptr_t status[20] = {};
-        unsigned int db = 0;
-        const char dpb = 0x7f;
-        attach(status, 0, "", &db, 1, &dpb);
-        for (int i = 0; i < 2; ++i)
-            ::sigaction(numbers[i], &saved[i], nullptr);
-    });
 }
 
 namespace {

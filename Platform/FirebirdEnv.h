@@ -13,10 +13,5 @@ std::string firebirdRoot();
 // The engine's lock folder for this machine (made group-shared when missing).
 std::string firebirdLockFolder();
 void ensureFirebirdEnvironment();
-// The client library puts its own SIGTERM and SIGINT handlers in place at the first attachment
-// and, when the program already had handlers then, closes every attachment on those signals.
-// This lets it install them now, with the default actions in place (so they do nothing), and
-// returns; handlers the program installs afterwards replace them. Once per process.
-void settleFirebirdSignalHandlers();
 
 } // namespace platform

@@ -42,9 +42,9 @@ const Loaded &file() {
     return loaded;
 }
 
-std::string value(const char *key, const char *def) {
+std::string value(const char *key, const char *def, const char *section = "Database") {
     const Loaded &f = file();
-    return f.ok ? f.ini.readString("Database", key, def) : std::string(def);
+    return f.ok ? f.ini.readString(section, key, def) : std::string(def);
 }
 } // namespace
 
@@ -90,6 +90,10 @@ std::string usersDbUser() {
 }
 std::string usersDbPassword() {
     return value("UsersDbPassword", "");
+}
+
+std::string aboutWebAddress() {
+    return value("WebAddress", "", "About");
 }
 
 } // namespace install

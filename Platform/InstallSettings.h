@@ -6,6 +6,7 @@
 //   AdminUser, AdminPassword     the database server's default administrator login
 //   ReaderUser, ReaderPassword   the archive reader's read-only login (TPR)
 //   UsersDbUser, UsersDbPassword the users database's default login
+// Section [About]: WebAddress, the web address the about box shows (empty hides it).
 // Without the file a password is empty and missingText() says which file is missing; the
 // database work that needs it is refused.
 #include <string>
@@ -26,5 +27,7 @@ std::string readerUser();
 std::string readerPassword();
 std::string usersDbUser();
 std::string usersDbPassword();
+
+std::string aboutWebAddress();
 
 } // namespace install

@@ -1,6 +1,5 @@
 #include "TerminationSignals.h"
 
-#include "FirebirdEnv.h"
 #include "Log.h"
 
 #include <QSocketNotifier>
@@ -22,14 +21,11 @@ void onSignal(int sig) {
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(std::initializer_list<int> signalNumbers, QObject *parent)
-    : QObject(parent) {
+TerminationSignals::TerminationSignals(std::initializer_list<int> signalNumbers, QObject *parent) : QObject(parent) {
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
         log::error("Сигналы останова не перехватываются: socketpair");
         return;
     }
-    // Before the handlers: the client library's own ones are put in place now, as no-ops.
-    settleFirebirdSignalHandlers();
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char c = 0;

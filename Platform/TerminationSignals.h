@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP handed to the event loop of the thread that made the object, so that
-// a program stops (or reloads) in its own order. The Firebird client library would otherwise run
-// its own shutdown on SIGTERM and SIGINT first and close every attachment of the process.
+// a program stops (or reloads) in its own order. A program whose process attaches databases calls
+// fb::settleClientSignalHandlers() before it makes this object: the Firebird client library would
+// otherwise run its own shutdown on SIGTERM and SIGINT first and close every attachment.
 #include <QObject>
 #include <initializer_list>
 #include <vector>

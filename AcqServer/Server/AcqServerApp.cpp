@@ -8,6 +8,7 @@
 #include "CommonUnits/Stationid.h"
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -227,6 +228,8 @@ void AcqServerApp::notifyService(const char *state) {
 void AcqServerApp::handleTerminationSignals() {
     if (signals_)
         return;
+    // The modules attach databases: the client library's own handlers go in first, as no-ops.
+    fb::settleClientSignalHandlers();
     signals_ = new platform::TerminationSignals({SIGTERM, SIGINT, SIGHUP}, this);
     connect(signals_, &platform::TerminationSignals::received, this, [this](int sig) {
         if (sig == SIGHUP) {

@@ -99,6 +99,8 @@ std::vector<std::string> eventsSchemaScript() {
         s.push_back(i);
     for (const std::string &i : upgradeStepD())
         s.push_back(i);
+    for (const std::string &i : upgradeStepE())
+        s.push_back(i);
     s.push_back("CREATE TRIGGER CATEGORIES_LIST_BI FOR CATEGORIES_LIST ACTIVE BEFORE INSERT POSITION 0 AS\n"
                 "BEGIN\n"
                 "  IF (NEW.CATEGORY_IDENT IS NULL) THEN NEW.CATEGORY_IDENT = GEN_ID(GEN_CATEGORIES_LIST_ID, 1);\n"
@@ -156,6 +158,14 @@ std::vector<std::string> upgradeStepC() {
 
 std::vector<std::string> upgradeStepD() {
     return {"CREATE INDEX LIST_EVENTS_IDX_EVTTYPE ON LIST_EVENTS (EVENT_TYPE)"};
+}
+
+std::vector<std::string> upgradeStepE() {
+    return {"CREATE TABLE CLIENT_RECEIPTS (\n"
+            "  CLIENT_KEY CHAR(32) CHARACTER SET NONE NOT NULL,\n"
+            "  LAST_NUMBER BIGINT NOT NULL,\n"
+            "  RECEIPT_TIME TIMESTAMP,\n"
+            "  CONSTRAINT PK_CLIENT_RECEIPTS PRIMARY KEY (CLIENT_KEY))"};
 }
 
 } // namespace evs

@@ -19,5 +19,8 @@ std::vector<std::string> upgradeStepA(const std::string &readerUser);
 std::vector<std::string> upgradeStepB();
 std::vector<std::string> upgradeStepC();
 std::vector<std::string> upgradeStepD();
+// The table in which the events server notes, per client, the number of the last request it
+// stored, in the transaction that stores it: a request sent again is then stored once.
+std::vector<std::string> upgradeStepE();
 
 } // namespace evs

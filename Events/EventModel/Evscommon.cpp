@@ -26,7 +26,7 @@ std::string PriorityText(int8_t priority) {
     return texts[priority];
 }
 
-int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+int EvsMessageBox(const std::string &text, const std::string &caption_, unsigned flags) {
     using platform::MessageButtons;
     using platform::MessageIcon;
     MessageIcon icon = MessageIcon::Information;
@@ -43,8 +43,21 @@ int EvsMessageBox(const std::string &text, const std::string &caption, unsigned 
     default:
         break;
     }
-    bool yesNo = (flags & 0x0F) == MB_YESNO;
-    int r = platform::showMessageBox(QString::fromStdString("События - " + caption), QString::fromStdString(text), icon,
+    const unsigned buttons = flags & 0x0F;
+    const QString caption = QString::fromStdString("События - " + caption_);
+    if (buttons == MB_YESNOCANCEL) {
+        switch (platform::askMessageBox(caption, QString::fromStdString(text), icon, MessageButtons::YesNoCancel,
+                                        nullptr, platform::MessageAnswer::Yes)) {
+        case platform::MessageAnswer::Yes:
+            return IDYES;
+        case platform::MessageAnswer::No:
+            return IDNO;
+        default:
+            return IDCANCEL;
+        }
+    }
+    bool yesNo = buttons == MB_YESNO;
+    int r = platform::showMessageBox(caption, QString::fromStdString(text), icon,
                                      yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
     if (yesNo)
         return r ? IDYES : IDNO;

@@ -15,13 +15,14 @@ std::string PriorityText(int8_t priority);
 // Standard box flags (the values of the original message box call).
 enum : unsigned {
     MB_OK = 0x0,
+    MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
 };
-enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // Message box captioned "События - " + caption.
 int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags);
 

@@ -10,6 +10,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -674,6 +677,7 @@ TEvsConfig::TEvsConfig(const std::string &projectFile)
     : ProjectFile(projectFile), ConfigPath(projectFolder(projectFile) + "JEvents/JEvents.xml") {}
 
 void TEvsConfig::LoadEvsConfig() {
+    Events.Clear();
     DBs.Clear();
     Categs.Clear();
     Icons.clear();
@@ -743,6 +747,287 @@ bool TEvsConfig::SaveEvsConfig(std::string *error) {
     if (!platform::replaceFile(ConfigPath, ConfigXml(), opt, error))
         return false;
     return Stations.SaveDBsToStationsIni(ProjectFile, error);
+}
+
+// ---- the event list ----
+
+namespace {
+
+// The UTC date-time as the database's date and its time cut to whole seconds.
+void wholeSeconds(double dt, fb::Date &date, fb::Time &time) {
+    double day = std::floor(dt);
+    int64_t ms = std::llround((dt - day) * 86400000.0);
+    if (ms >= 86400000) {
+        day += 1;
+        ms -= 86400000;
+    }
+    date.days = static_cast<int32_t>(day) + fb::kDateOfTDateTimeZero;
+    time.ticks = static_cast<uint32_t>(ms / 1000) * 10000u;
+}
+
+double dateTimeOf(const fb::Date &d, const fb::Time &t) {
+    return IBDateTimeToDateTime(d.days, t.ticks);
+}
+
+void appendZoneTerms(const TListEvsZones &zones, std::string &terms) {
+    for (const auto &z : zones.Items) {
+        if (z->Checked && (z->Kind == 3 || z->Kind == 4)) {
+            if (!terms.empty())
+                terms += " OR ";
+            terms += "(STATIONID = " + std::to_string(z->StationId) + " AND GROUPID = " + std::to_string(z->GroupId) +
+                     ")";
+        }
+        if (z->Children)
+            appendZoneTerms(*z->Children, terms);
+    }
+}
+
+const char *const kColumnsV0 = "GROUP_ID, CLIENT_ID, EVENT_DATE_UTC, EVENT_TIME_UTC, EVENT_TEXT";
+const char *const kColumnsV1 = ", USER_NAME, EVENT_TYPE, ALARM_GUID, ALARM_CIPHER, ALARM_VALUE, ALARM_PRIORITY, "
+                               "ALARM_ACK, ALARM_ACK_TIME, ALARM_ACK_USER";
+const char *const kColumnsV2 = ", STATIONID, PASSPTYPE, GROUPID, PASSPID, PASSPTIME";
+
+std::string rightTrimmed(std::string s) {
+    size_t end = s.find_last_not_of(' ');
+    s.resize(end == std::string::npos ? 0 : end + 1);
+    return s;
+}
+
+} // namespace
+
+std::string TListEvents::Statement(TDBEvents *entry, int version, double from, double till, bool sortByTime,
+                                   bool ascending, TEvsGroup *group, TEvsCateg *categ, int maxCount,
+                                   const std::vector<int> &eventTypes, std::vector<fb::Value> &params) const {
+    params.clear();
+    // Group ids of this database, found by name among its own categories.
+    std::string groups;
+    auto addGroup = [&](const TEvsGroup *g) {
+        if (const TEvsGroup *own = entry->Categs.FindGroupByName(g->Name)) {
+            if (!groups.empty())
+                groups += " OR ";
+            groups += "GROUP_ID = " + std::to_string(own->Id);
+        }
+    };
+    if (group) {
+        addGroup(group);
+    } else if (categ) {
+        for (size_t i = 0; i < categ->Groups.Count(); ++i)
+            if (!categ->Groups[i]->Checked)
+                addGroup(categ->Groups[i]);
+    } else {
+        for (size_t c = 0; c < config_.Categs.Count(); ++c) {
+            const TEvsCateg *cat = config_.Categs[c];
+            for (size_t i = 0; i < cat->Groups.Count(); ++i)
+                if (cat->Groups[i]->Checked)
+                    addGroup(cat->Groups[i]);
+        }
+    }
+    if (groups.empty())
+        return {};
+    std::string sql = "SELECT";
+    if (maxCount > 0)
+        sql += " FIRST(" + std::to_string(maxCount) + ")";
+    sql += std::string(" ") + kColumnsV0;
+    if (version > 0)
+        sql += kColumnsV1;
+    if (version > 1)
+        sql += kColumnsV2;
+    sql += " FROM LIST_EVENTS WHERE (" + groups + ")";
+    if (from > 0 && till > 0) {
+        fb::Date F, T;
+        fb::Time f, t;
+        wholeSeconds(from, F, f);
+        wholeSeconds(till, T, t);
+        if (F.days != T.days) {
+            sql += " AND ((EVENT_DATE_UTC = ? AND EVENT_TIME_UTC >= ?) OR (EVENT_DATE_UTC > ? AND EVENT_DATE_UTC < ?) "
+                   "OR (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC <= ?))";
+            params = {F, f, F, T, T, t};
+        } else {
+            sql += " AND (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC >= ? AND EVENT_TIME_UTC <= ?)";
+            params = {F, f, t};
+        }
+    }
+    if (version > 1) {
+        std::string zones;
+        appendZoneTerms(config_.Zones, zones);
+        if (!zones.empty())
+            sql += " AND (" + zones + ")";
+    }
+    if (version > 0 && !eventTypes.empty()) {
+        std::string types;
+        for (int n : eventTypes)
+            types += (types.empty() ? "EVENT_TYPE = " : " OR EVENT_TYPE = ") + std::to_string(n);
+        sql += " AND (" + types + ")";
+    }
+    if (sortByTime) {
+        const char *dir = ascending ? "" : " DESC";
+        sql += std::string(" ORDER BY EVENT_DATE_UTC") + dir + ", EVENT_TIME_UTC" + dir;
+    }
+    return sql;
+}
+
+void TListEvents::Load(double from, double till, bool sortByTime, bool ascending, TDBEvents *db, TEvsGroup *group,
+                       TEvsCateg *categ, int maxCount, const std::vector<int> &eventTypes) {
+    if (!db && !group && !categ)
+        Clear();
+    // Anything to read at all.
+    if (db ? !db->Checked : config_.DBs.CheckedCount() == 0)
+        return;
+    if (group && !group->Checked)
+        return;
+    if (categ && categ->Groups.CountChecked(false) == 0)
+        return;
+    if (!group && !categ) {
+        bool any = false;
+        for (size_t c = 0; c < config_.Categs.Count() && !any; ++c)
+            any = config_.Categs[c]->Groups.CountChecked(true) > 0;
+        if (!any)
+            return;
+    }
+    for (size_t i = 0; i < config_.DBs.Count(); ++i) {
+        TDBEvents *entry = config_.DBs[i];
+        if (db ? entry != db : !entry->Checked)
+            continue;
+        readDatabase(entry, from, till, sortByTime, ascending, group, categ, maxCount, eventTypes);
+    }
+    if (sortByTime)
+        SortByTime(ascending);
+}
+
+bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool sortByTime, bool ascending,
+                               TEvsGroup *group, TEvsCateg *categ, int maxCount,
+                               const std::vector<int> &eventTypes) {
+    std::vector<fb::Value> params;
+    // The group condition does not depend on the version: skip a database without any of them.
+    if (Statement(entry, 0, from, till, false, ascending, group, categ, maxCount, eventTypes, params).empty())
+        return false;
+    CritSect *cs = entry->DBPair.MainDB->CritSect_;
+    EnterCS(cs);
+    TDBObject *use = entry->DBPair.GetWorkingDB();
+    if (!use) {
+        LeaveCS(cs);
+        noteFailure(entry, "нет подключения");
+        return false;
+    }
+    const int version = use->Version;
+    const std::string sql =
+        Statement(entry, version, from, till, sortByTime, ascending, group, categ, maxCount, eventTypes, params);
+    // Groups of this database by id, mapped by name onto the configured ones.
+    std::unordered_map<int64_t, TEvsGroup *> groupOf;
+    struct Client {
+        std::string name;
+        bool accepted;
+    };
+    std::unordered_map<std::string, Client> clients;
+    const size_t before = items_.size();
+    try {
+        fb::Transaction tr(use->Db(), fb::Access::ReadOnly);
+        fb::Statement st(tr, sql);
+        for (size_t p = 0; p < params.size(); ++p)
+            st.bind(static_cast<int>(p), params[p]);
+        st.execute();
+        while (st.fetch()) {
+            std::string clientId = rightTrimmed(platform::fromCp1251(st.getText(1)));
+            auto c = clients.find(clientId);
+            if (c == clients.end()) {
+                const TEvsClntAlias *alias = config_.Aliases.FindByIP(clientId);
+                std::string name = alias ? alias->Alias : clientId;
+                bool accepted = config_.Aliases.AliasAccepted(name);
+                c = clients.emplace(clientId, Client{std::move(name), accepted}).first;
+            }
+            if (!c->second.accepted)
+                continue;
+            TEvsEvent &e = items_.emplace_back();
+            e.DB = entry;
+            const int64_t gid = st.getInt(0);
+            auto g = groupOf.find(gid);
+            if (g == groupOf.end()) {
+                const TEvsGroup *own = entry->Categs.FindGroupById(static_cast<int>(gid));
+                g = groupOf.emplace(gid, own ? config_.Categs.FindGroupByName(own->Name) : nullptr).first;
+            }
+            e.Group = g->second;
+            e.Time = dateTimeOf(st.getDate(2), st.getTime(3));
+            e.ClientId = std::move(clientId);
+            e.ClientName = c->second.name;
+            if (!st.isNull(4))
+                e.Text = platform::fromCp1251(st.getText(4));
+            if (version > 0) {
+                if (!st.isNull(5))
+                    e.UserName = platform::fromCp1251(st.getText(5));
+                e.EventType = st.isNull(6) ? 0 : static_cast<int>(st.getInt(6));
+                if (!st.isNull(7))
+                    e.AlarmGUID = st.getText(7);
+                if (!st.isNull(8) && (e.EventType == 14 || e.EventType == 15)) {
+                    std::string cipher = platform::fromCp1251(st.getText(8));
+                    if (e.EventType == 14) {
+                        e.Cipher = std::move(cipher);
+                    } else if (size_t bar = cipher.find('|'); bar != std::string::npos) {
+                        e.CipherHead = cipher.substr(0, bar);
+                        e.Cipher = cipher.substr(bar + 1);
+                    } else {
+                        e.Cipher = std::move(cipher);
+                    }
+                }
+                e.HasValue = !st.isNull(9);
+                if (e.HasValue)
+                    e.Value = static_cast<float>(st.getDouble(9));
+                e.Priority = st.isNull(10) ? 0 : static_cast<int>(st.getInt(10));
+                e.Acked = !st.isNull(11) && st.getInt(11) == 1;
+                if (e.Acked) {
+                    if (!st.isNull(12))
+                        e.AckTime = fb::dateTimeOfTimestamp(st.getTimestamp(12));
+                    if (!st.isNull(13))
+                        e.AckUser = platform::fromCp1251(st.getText(13));
+                }
+            }
+            if (version > 1) {
+                if (!st.isNull(14))
+                    e.StationId = static_cast<uint8_t>(st.getInt(14));
+                if (!st.isNull(15))
+                    e.PasspType = static_cast<uint8_t>(st.getInt(15));
+                if (!st.isNull(16))
+                    e.GroupId = static_cast<uint8_t>(st.getInt(16));
+                if (!st.isNull(17))
+                    e.PasspId = static_cast<uint16_t>(st.getInt(17));
+                if (!st.isNull(18))
+                    e.PasspTime = fb::dateTimeOfTimestamp(st.getTimestamp(18));
+            }
+        }
+        tr.commit();
+        failing_.erase(std::remove(failing_.begin(), failing_.end(), entry), failing_.end());
+    } catch (const std::exception &e) {
+        // What was read stays; the other databases are still read.
+        noteFailure(entry, e.what());
+    }
+    LeaveCS(cs);
+    return items_.size() > before;
+}
+
+void TListEvents::noteFailure(const TDBEvents *entry, const std::string &text) {
+    if (std::find(failing_.begin(), failing_.end(), entry) != failing_.end())
+        return;
+    failing_.push_back(entry);
+    platform::log::warning("События БД \"" + entry->Name + "\" не прочитаны: " + text);
+}
+
+void TListEvents::RemoveEvents(TDBEvents *db, TEvsGroup *group) {
+    if (!db && !group)
+        return;
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](const TEvsEvent &e) { return (db && e.DB == db) || (group && e.Group == group); }),
+                 items_.end());
+}
+
+void TListEvents::Clear() {
+    items_.clear();
+    items_.shrink_to_fit();
+}
+
+void TListEvents::SortByTime(bool ascending) {
+    if (ascending)
+        std::stable_sort(items_.begin(), items_.end(), [](const TEvsEvent &a, const TEvsEvent &b) { return a.Time < b.Time; });
+    else
+        std::stable_sort(items_.begin(), items_.end(), [](const TEvsEvent &a, const TEvsEvent &b) { return a.Time > b.Time; });
 }
 
 } // namespace evs

@@ -57,6 +57,7 @@ class TEvsCateg {
     int Ident = 0;
     std::string Name;
     bool NotWrite = false;
+    bool Expanded = false; // shown expanded in the viewer's tree
     TListEvsGroups Groups;
 };
 
@@ -219,6 +220,70 @@ class TListEvsZones {
     void BuildZoneTree(ZonePicker &picker, int stationId);
 };
 
+// One loaded event (TListEvents owns it). Times are UTC date-times.
+struct TEvsEvent {
+    TDBEvents *DB = nullptr;
+    TEvsGroup *Group = nullptr; // the configured group of the row's group name, or none
+    double Time = 0;
+    std::string ClientId;
+    std::string ClientName;
+    std::string Text;
+    std::string UserName;
+    int EventType = 0;
+    std::string AlarmGUID;
+    bool HasValue = false;
+    float Value = 0;
+    int Priority = 0;
+    bool Acked = false;
+    double AckTime = 0;
+    std::string AckUser;
+    uint8_t StationId = 255, PasspType = 255, GroupId = 255;
+    uint16_t PasspId = 65535;
+    double PasspTime = 0;
+    std::string CipherHead;
+    std::string Cipher;
+};
+
+class TEvsConfig;
+
+// The loaded events of the checked databases, groups, zones, clients and event types.
+class TListEvents {
+  public:
+    explicit TListEvents(TEvsConfig &config) : config_(config) {}
+
+    size_t Count() const { return items_.size(); }
+    const TEvsEvent &operator[](size_t i) const { return items_[i]; }
+    const std::vector<TEvsEvent> &Items() const { return items_; }
+
+    // Reads the events of every checked database (or of db, group or categ only, appended).
+    // from, till: UTC date-times, the time condition applies when both are above 0 (inclusive
+    // at whole seconds). maxCount above 0 limits each database's answer; eventTypes empty: all.
+    // A database that cannot be read contributes nothing: one log line when it starts failing.
+    void Load(double from, double till, bool sortByTime, bool ascending, TDBEvents *db = nullptr,
+              TEvsGroup *group = nullptr, TEvsCateg *categ = nullptr, int maxCount = 0,
+              const std::vector<int> &eventTypes = {});
+    // Drops the events of the database and those of the group (either may be none); the others
+    // keep their order.
+    void RemoveEvents(TDBEvents *db, TEvsGroup *group);
+    void Clear();
+    // Sorts by event time; equal times keep their order.
+    void SortByTime(bool ascending);
+
+    // The statement Load runs on a database of the given schema version (for tests and the log),
+    // or empty when the database has none of the requested groups. Parameters go to params.
+    std::string Statement(TDBEvents *entry, int version, double from, double till, bool sortByTime, bool ascending,
+                          TEvsGroup *group, TEvsCateg *categ, int maxCount, const std::vector<int> &eventTypes,
+                          std::vector<fb::Value> &params) const;
+
+  private:
+    bool readDatabase(TDBEvents *entry, double from, double till, bool sortByTime, bool ascending, TEvsGroup *group,
+                      TEvsCateg *categ, int maxCount, const std::vector<int> &eventTypes);
+    void noteFailure(const TDBEvents *entry, const std::string &text);
+    TEvsConfig &config_;
+    std::vector<TEvsEvent> items_;
+    std::vector<const TDBEvents *> failing_;
+};
+
 // The module-wide configuration of one process.
 class TEvsConfig {
   public:
@@ -232,6 +297,7 @@ class TEvsConfig {
     TListJStations Stations;
     TListEvsClntAlias Aliases;
     TListEvsZones Zones;
+    TListEvents Events{*this};
     int LocalStationId = 0;
     bool ConvertedFromEventsIni = false;
 

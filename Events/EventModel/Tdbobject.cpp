@@ -240,6 +240,7 @@ bool TDBObject::Ping() {
 
 void TDBObject::ProbeVersion() {
     Version = 0;
+    HasReceipts = false;
     try {
         auto count = [&](const char *field) {
             auto rows = db_->query("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LIST_EVENTS' "
@@ -251,6 +252,8 @@ void TDBObject::ProbeVersion() {
             Version = 1;
         if (count("STATIONID") > 0)
             Version = 2;
+        auto tables = db_->query("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_RECEIPTS'");
+        HasReceipts = !tables.empty() && fb::asInt(tables[0][0]) > 0;
         db_->commit();
     } catch (const fb::Error &) {
         db_->rollback();
@@ -304,7 +307,23 @@ void TDBObject::UpgradeSchema() {
         Version = 2;
     step(upgradeStepC());
     step(upgradeStepD());
+    step(upgradeStepE());
     ProbeVersion();
+}
+
+bool TDBObject::EnsureReceipts() {
+    if (!Connected)
+        return false;
+    if (HasReceipts)
+        return true;
+    try {
+        for (const std::string &sql : upgradeStepE())
+            db_->execImmediate(sql);
+    } catch (const fb::Error &) {
+        // Made meanwhile by another program, or refused: the probe tells.
+    }
+    ProbeVersion();
+    return HasReceipts;
 }
 
 void TDBObject::ReadXML(pugi::xml_node node) {

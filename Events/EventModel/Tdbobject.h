@@ -32,6 +32,8 @@ class TDBObject {
     std::string Password;
     bool Connected = false;
     int Version = 0;
+    // The database keeps the events server's receipts (CLIENT_RECEIPTS), found by the probe.
+    bool HasReceipts = false;
     // The events server's copy makes no second attempt through ServerAddr2.
     bool RetrySecondAddress = true;
     // Last connection error (no password in it).
@@ -54,6 +56,9 @@ class TDBObject {
     bool CreateDB();
     void UpgradeSchema();
     void ProbeVersion();
+    // Adds the receipts table to an older database (the one upgrade step the events server runs
+    // itself); true when the database has it afterwards.
+    bool EnsureReceipts();
     // A live round trip; an embedded file that was moved away also counts as lost.
     bool Ping();
 

@@ -1,8 +1,9 @@
 #include "Edselevsgrpdlg.h"
 
+#include "EvtFilterFrames.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -10,12 +11,6 @@
 namespace evl {
 
 namespace {
-// A TColor (0x00BBGGRR, negative = a system colour) as a Qt colour; invalid for system colours.
-QColor fromTColor(int c) {
-    if (c < 0)
-        return {};
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 constexpr int kNameRole = Qt::UserRole + 1;
 } // namespace
 
@@ -63,22 +58,7 @@ TfrmSelGrpDlg::TfrmSelGrpDlg(const evs::TListEvsCategs &categs, const evs::TIcon
             const evs::TEvsGroup *grp = cat->Groups[g];
             auto *item = new QTreeWidgetItem(top, {QString::fromStdString(grp->Descrp)});
             item->setData(0, kNameRole, QString::fromStdString(grp->Name));
-            if (grp->IconIndex >= 0 && grp->IconIndex < static_cast<int>(icons.size())) {
-                QPixmap pm;
-                const std::string &ico = icons[grp->IconIndex];
-                if (pm.loadFromData(reinterpret_cast<const uchar *>(ico.data()), static_cast<uint>(ico.size()), "ICO"))
-                    item->setIcon(0, QIcon(pm));
-            }
-            QFont f = item->font(0);
-            f.setItalic(grp->Italic);
-            f.setBold(grp->Bold);
-            f.setUnderline(grp->Underline);
-            f.setStrikeOut(grp->NotWrite);
-            item->setFont(0, f);
-            if (QColor fg = fromTColor(grp->Color); fg.isValid())
-                item->setForeground(0, fg);
-            if (QColor bg = fromTColor(grp->BkColor); bg.isValid())
-                item->setBackground(0, bg);
+            evf::styleGroupItem(item, *grp, icons, ElTrGrps->palette());
             if (!preselect.empty() && grp->Name == preselect)
                 selected = item;
         }

@@ -15,6 +15,7 @@
 #include <QRemoteObjectNode>
 #include <QRemoteObjectPendingCallWatcher>
 #include <QTimer>
+#include <QUuid>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -50,6 +51,9 @@ bool TEMCreateGrp::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
     int code = 0;
     if (!intReply(w, srv.CreateEventsGroup(q(Name), q(Password), q(Description)), code))
         return false;
+    // Asked again after the server went away: the first request may have made the group.
+    if (code == -5 && Again && !intReply(w, srv.OpenEventsGroup(q(Name)), code))
+        return false;
     GroupId = code;
     failed = code < 0 ? 1 : 0;
     return true;
@@ -64,22 +68,12 @@ bool TEMOpenGrp::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
     return true;
 }
 
-bool TEMClearGrp::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
-    int code = 0;
-    if (!intReply(w, srv.ClearEventsGroup(GroupId), code))
-        return false;
-    ErrCode = code;
-    failed = code < 0 ? 1 : 0;
-    return true;
+void TEMClearGrp::Send(IJEventsSrvReplica &srv, const QString &key) {
+    srv.ClearEventsGroup(GroupId, key, Seq);
 }
 
-bool TEMSetGrpDescrp::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
-    int code = 0;
-    if (!intReply(w, srv.SetGroupDescriptoin(GroupId, q(Description)), code))
-        return false;
-    ErrCode = code;
-    failed = code < 0 ? 1 : 0;
-    return true;
+void TEMSetGrpDescrp::Send(IJEventsSrvReplica &srv, const QString &key) {
+    srv.SetGroupDescriptoin(GroupId, q(Description), key, Seq);
 }
 
 bool TEMGetLastEvent::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
@@ -94,24 +88,13 @@ bool TEMGetLastEvent::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
     return true;
 }
 
-bool TEMAddEvent::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
-    EventRecord e(GroupId, q(EventText), q(UserName), EventType, Station, PasspType, Group, PasspId, PasspTime, Value,
-                  Quality, q(AlarmGuid), Priority, q(ClientText), EventTime);
-    int code = 0;
-    if (!intReply(w, srv.AddEvent(e), code))
-        return false;
-    ErrCode = code;
-    failed = code < 0 ? 1 : 0;
-    return true;
+void TEMAddEvent::Send(IJEventsSrvReplica &srv, const QString &key) {
+    srv.AddEvent(EventRecord(GroupId, q(EventText), q(UserName), EventType, Station, PasspType, Group, PasspId,
+                             PasspTime, Value, Quality, q(AlarmGuid), Priority, q(ClientText), EventTime, key, Seq));
 }
 
-bool TEMAckAlarm::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
-    int code = 0;
-    if (!intReply(w, srv.AckAlarm(q(AlarmGuid), q(UserName), Time), code))
-        return false;
-    ErrCode = code;
-    failed = code < 0 ? 1 : 0;
-    return true;
+void TEMAckAlarm::Send(IJEventsSrvReplica &srv, const QString &key) {
+    srv.AckAlarm(q(AlarmGuid), q(UserName), Time, key, Seq);
 }
 
 bool TEMGetCtgGrpsLists::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
@@ -126,7 +109,8 @@ bool TEMGetCtgGrpsLists::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
     return true;
 }
 
-TEvsThread::TEvsThread(const std::string &projectFile) : projectFile_(projectFile) {}
+TEvsThread::TEvsThread(const std::string &projectFile)
+    : projectFile_(projectFile), key_(QUuid::createUuid().toString(QUuid::Id128).toUpper()) {}
 
 TEvsThread::~TEvsThread() {
     TerminateAndWait();
@@ -141,7 +125,10 @@ void TEvsThread::StartAndWait() {
 void TEvsThread::Push(TEvsMethod *m) {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(m);
-    cv_.notify_all();
+    if (context_ && !drainPosted_) {
+        drainPosted_ = true;
+        QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+    }
 }
 
 void TEvsThread::WaitDone(TEvsMethod *m) {
@@ -153,7 +140,10 @@ void TEvsThread::TerminateAndWait() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         terminate_ = true;
-        cv_.notify_all();
+        if (context_ && !drainPosted_) {
+            drainPosted_ = true;
+            QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+        }
     }
     if (isRunning())
         wait();
@@ -196,6 +186,7 @@ void TEvsThread::Detach() {
     delete node_;
     node_ = nullptr;
     if (socket_) {
+        QObject::disconnect(socket_, nullptr, context_, nullptr);
         socket_->abort();
         delete socket_;
         socket_ = nullptr;
@@ -234,6 +225,16 @@ bool TEvsThread::Attach() {
             continue;
         errCode_ = r.returnValue();
         failed_ = errCode_ != 0 ? 1 : 0;
+        if (failed_ == 0) {
+            QObject::connect(srv_, &IJEventsSrvReplica::Stored, context_,
+                             [this](const QList<qint64> &seqs, const QList<int> &codes) { OnStored(seqs, codes); });
+            QObject::connect(socket_, &QLocalSocket::disconnected, context_, [this] {
+                broken_ = true;
+                // Records waiting for their answer are sent again to the next server at once.
+                if (!inFlight_.empty())
+                    QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+            });
+        }
         return failed_ == 0;
     }
     errCode_ = 100;
@@ -242,55 +243,137 @@ bool TEvsThread::Attach() {
     return false;
 }
 
+void TEvsThread::Complete(TEvsMethod *m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    m->done = true;
+    cv_.notify_all();
+}
+
+void TEvsThread::OnStored(const QList<qint64> &seqs, const QList<int> &codes) {
+    for (qsizetype i = 0; i < seqs.size() && i < codes.size(); ++i) {
+        auto it = inFlight_.find(seqs[i]);
+        if (it == inFlight_.end())
+            continue; // answered before (a record sent twice)
+        TEvsMethod *m = it->second;
+        inFlight_.erase(it);
+        m->ErrCode = codes[i];
+        m->failed = codes[i] < 0 ? 1 : 0;
+        Complete(m);
+    }
+    if (Finished())
+        QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+void TEvsThread::FailInFlight(int32_t code) {
+    for (auto &[seq, m] : inFlight_) {
+        m->ErrCode = m->GroupId = code;
+        m->failed = 1;
+        Complete(m);
+    }
+    inFlight_.clear();
+}
+
+bool TEvsThread::Finished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return terminate_ && queue_.empty() && inFlight_.empty();
+}
+
+bool TEvsThread::Reconnect() {
+    if (!Attach()) {
+        // No server came within its start time: what waits fails now.
+        FailInFlight(100);
+        return false;
+    }
+    for (auto &[seq, m] : inFlight_)
+        m->Send(*srv_, key_);
+    return true;
+}
+
+void TEvsThread::Drain() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        drainPosted_ = false;
+    }
+    if (draining_)
+        return; // the outer call goes on with the queue
+    draining_ = true;
+    if (broken_ && !inFlight_.empty())
+        Reconnect();
+    for (;;) {
+        TEvsMethod *m = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty())
+                break;
+            m = queue_.front();
+            queue_.pop_front();
+        }
+        try {
+            if (broken_ && !Reconnect()) {
+                m->failed = 1;
+                m->ErrCode = m->GroupId = 100;
+                Complete(m);
+                continue;
+            }
+            if (m->Durable()) {
+                m->Seq = ++nextSeq_;
+                inFlight_[m->Seq] = m;
+                m->Send(*srv_, key_);
+                continue;
+            }
+            bool answered = m->Perform(*this, *srv_);
+            if (!answered && broken_ && Reconnect()) {
+                // Asked once more of the server that came back.
+                if (auto *c = dynamic_cast<TEMCreateGrp *>(m))
+                    c->Again = true;
+                answered = m->Perform(*this, *srv_);
+            }
+            if (!answered) {
+                m->failed = 1;
+                m->ErrCode = m->GroupId = 100;
+            }
+        } catch (...) {
+            m->failed = 1;
+            m->ErrCode = m->GroupId = 100;
+        }
+        if (!m->Durable())
+            Complete(m);
+    }
+    draining_ = false;
+    if (Finished() && loop_)
+        loop_->quit();
+}
+
 void TEvsThread::run() {
+    QObject context;
+    context_ = &context;
+    QEventLoop loop;
+    loop_ = &loop;
     bool ok = Attach();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ready_ = true;
         cv_.notify_all();
     }
-    if (!ok) {
-        Detach();
-        return;
-    }
-    for (;;) {
-        TEvsMethod *m = nullptr;
+    if (ok) {
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return !queue_.empty() || terminate_; });
-            if (queue_.empty() && terminate_)
-                break;
-            if (!queue_.empty())
-                m = queue_.front();
-        }
-        if (m) {
-            bool answered = false;
-            try {
-                // A server that went away is started and attached again for the next request.
-                if (broken_)
-                    Attach();
-                answered = !broken_ && srv_ && m->Perform(*this, *srv_);
-            } catch (...) {
-                answered = false;
-            }
-            if (!answered) {
-                m->failed = 1;
-                m->ErrCode = 100;
-                m->GroupId = 100;
-            }
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.pop_front();
-            m->done = true;
-            cv_.notify_all();
+            if (!queue_.empty() || terminate_)
+                QMetaObject::invokeMethod(&context, [this] { Drain(); }, Qt::QueuedConnection);
         }
-        QCoreApplication::processEvents();
-    }
-    if (!broken_ && srv_) {
-        // The last client's DeInit returns when the server has written its queue.
-        auto r = srv_->DeInit();
-        WaitReply(r, 60000);
+        loop.exec();
+        if (!broken_ && srv_) {
+            // The last client's DeInit returns when the server has written its queue.
+            auto r = srv_->DeInit();
+            WaitReply(r, 60000);
+        }
     }
     Detach();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        context_ = nullptr;
+        loop_ = nullptr;
+    }
 }
 
 } // namespace evl

@@ -1,15 +1,27 @@
 #pragma once
 // The library's one worker thread per process: it owns the connection to the events server,
-// attaches to the project and runs the callers' message records one by one.
+// attaches to the project and runs the callers' message records in their order.
+//
+// A data-changing record (an event, a clear, a description, an acknowledgement) carries this
+// process's client key and a number of its own; it is sent at once and done when the server
+// answers that it is stored (committed, or flushed to the reserve file). Until then the worker
+// keeps it: when the connection drops, the worker starts or finds the server again (bounded by
+// the server's start time) and sends every record not yet answered once more; the server stores
+// a record it has seen before only once. Queries wait for their reply, and are asked again after
+// a reconnection.
 #include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class IJEventsSrvReplica;
 class QLocalSocket;
+class QEventLoop;
+class QObject;
 class QRemoteObjectNode;
 class QRemoteObjectPendingCall;
 
@@ -17,18 +29,29 @@ namespace evl {
 
 class TEvsThread;
 
-// A request of a caller; the worker sets done after Perform.
+// A request of a caller; the worker sets done when it is finished.
 class TEvsMethod {
   public:
     virtual ~TEvsMethod() = default;
-    // Makes the server call; false when the server did not answer (code 100 then).
-    virtual bool Perform(TEvsThread &worker, IJEventsSrvReplica &srv) = 0;
+    // Queries: makes the server call and waits for the reply; false when the server did not answer.
+    virtual bool Perform(TEvsThread &worker, IJEventsSrvReplica &srv) {
+        (void)worker;
+        (void)srv;
+        return false;
+    }
+    // Data-changing records: sends without waiting (the answer comes through Stored).
+    virtual bool Durable() const { return false; }
+    virtual void Send(IJEventsSrvReplica &srv, const QString &clientKey) {
+        (void)srv;
+        (void)clientKey;
+    }
     // The code a caller reports on failure.
     virtual int32_t Code() const { return ErrCode; }
     bool done = false;
     int32_t failed = 1;
     int32_t GroupId = 0;
     int32_t ErrCode = 0;
+    int64_t Seq = 0; // the record's number among this process's data-changing records
 };
 
 class TEMCreateGrp : public TEvsMethod {
@@ -36,6 +59,7 @@ class TEMCreateGrp : public TEvsMethod {
     std::string Name, Password, Description;
     bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
     int32_t Code() const override { return GroupId; }
+    bool Again = false; // asked once more after a reconnection
 };
 class TEMOpenGrp : public TEvsMethod {
   public:
@@ -45,12 +69,14 @@ class TEMOpenGrp : public TEvsMethod {
 };
 class TEMClearGrp : public TEvsMethod {
   public:
-    bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
+    bool Durable() const override { return true; }
+    void Send(IJEventsSrvReplica &, const QString &) override;
 };
 class TEMSetGrpDescrp : public TEvsMethod {
   public:
     std::string Description;
-    bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
+    bool Durable() const override { return true; }
+    void Send(IJEventsSrvReplica &, const QString &) override;
 };
 class TEMGetLastEvent : public TEvsMethod {
   public:
@@ -71,13 +97,15 @@ class TEMAddEvent : public TEvsMethod {
     std::string AlarmGuid;
     uint8_t Priority = 0;
     double EventTime = 0;
-    bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
+    bool Durable() const override { return true; }
+    void Send(IJEventsSrvReplica &, const QString &) override;
 };
 class TEMAckAlarm : public TEvsMethod {
   public:
     std::string AlarmGuid, UserName;
     double Time = 0;
-    bool Perform(TEvsThread &, IJEventsSrvReplica &) override;
+    bool Durable() const override { return true; }
+    void Send(IJEventsSrvReplica &, const QString &) override;
 };
 class TEMGetCtgGrpsLists : public TEvsMethod {
   public:
@@ -98,7 +126,7 @@ class TEvsThread : public QThread {
     void Push(TEvsMethod *m);
     // Waits for the record's done flag.
     void WaitDone(TEvsMethod *m);
-    // Asks the thread to end after its queue, and waits.
+    // Asks the thread to end once every record is done, and waits.
     void TerminateAndWait();
 
     // Waits for a pending reply; false when the connection dropped or no answer came in time.
@@ -106,6 +134,8 @@ class TEvsThread : public QThread {
 
     // Time the worker gives the server to start (ms).
     static int serverStartTimeoutMs();
+    // This process's client key (32 letters and digits).
+    const QString &ClientKey() const { return key_; }
 
   protected:
     void run() override;
@@ -114,17 +144,32 @@ class TEvsThread : public QThread {
     bool Attach();
     void Detach();
     bool ConnectSocket(const QString &path);
+    // Runs the queued records (on the worker thread; not re-entered from a nested wait).
+    void Drain();
+    // Attaches again and sends every unanswered record once more; false when no server came.
+    bool Reconnect();
+    void OnStored(const QList<qint64> &seqs, const QList<int> &codes);
+    void Complete(TEvsMethod *m);
+    void FailInFlight(int32_t code);
+    bool Finished();
 
     std::string projectFile_;
+    QString key_;
+    int64_t nextSeq_ = 0;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<TEvsMethod *> queue_;
+    std::map<int64_t, TEvsMethod *> inFlight_; // sent, not yet answered (worker thread only)
     bool terminate_ = false;
     bool ready_ = false;
+    bool drainPosted_ = false;
+    bool draining_ = false;
     int32_t errCode_ = 0;
     int32_t failed_ = 1;
     bool broken_ = false;
 
+    QObject *context_ = nullptr; // lives in the worker thread
+    QEventLoop *loop_ = nullptr;
     QRemoteObjectNode *node_ = nullptr;
     QLocalSocket *socket_ = nullptr;
     IJEventsSrvReplica *srv_ = nullptr;

@@ -144,8 +144,8 @@ double nowUtc() {
 
 // ---- create group ----
 
-void TEvsObj_CreateGroup::Run() {
-    fb::Attachment &db = Target->Db();
+void TEvsObj_CreateGroup::Run(evs::TDBObject &target) {
+    fb::Attachment &db = target.Db();
     if (GroupId < 0) {
         auto rows = db.query("SELECT GEN_ID(GEN_GROUPS_LIST_ID, 1) FROM RDB$DATABASE");
         GroupId = static_cast<int32_t>(fb::asInt(rows.at(0).at(0)));
@@ -194,8 +194,8 @@ bool TEvsObj_CreateGroup::ReadLegacySql(const std::string &sql) {
 
 // ---- open group ----
 
-void TEvsObj_OpenGroup::Run() {
-    auto rows = Target->Db().query("SELECT GROUP_ID FROM GROUPS_LIST WHERE GROUP_NAME = ?", {column(Name, 255)});
+void TEvsObj_OpenGroup::Run(evs::TDBObject &target) {
+    auto rows = target.Db().query("SELECT GROUP_ID FROM GROUPS_LIST WHERE GROUP_NAME = ?", {column(Name, 255)});
     if (rows.empty())
         throw std::runtime_error("Группа с заданным именем не найдена");
     GroupId = static_cast<int32_t>(fb::asInt(rows[0][0]));
@@ -205,9 +205,8 @@ void TEvsObj_OpenGroup::Run() {
 
 // ---- clear group, description ----
 
-void TEvsObj_ClearGroup::Run() {
-    Target->Db().exec("DELETE FROM LIST_EVENTS WHERE GROUP_ID = ?", {static_cast<int64_t>(GroupId)});
-    ErrCode = 0;
+void TEvsObj_ClearGroup::Run(evs::TDBObject &target) {
+    target.Db().exec("DELETE FROM LIST_EVENTS WHERE GROUP_ID = ?", {static_cast<int64_t>(GroupId)});
 }
 
 bool TEvsObj_ClearGroup::ReadLegacySql(const std::string &sql) {
@@ -218,10 +217,9 @@ bool TEvsObj_ClearGroup::ReadLegacySql(const std::string &sql) {
     return true;
 }
 
-void TEvsObj_SetGrpDescr::Run() {
-    Target->Db().exec("UPDATE GROUPS_LIST SET GROUP_DESCRIPTION = ? WHERE GROUP_ID = ?",
+void TEvsObj_SetGrpDescr::Run(evs::TDBObject &target) {
+    target.Db().exec("UPDATE GROUPS_LIST SET GROUP_DESCRIPTION = ? WHERE GROUP_ID = ?",
                       {column(Description, kGroupDescrSize), static_cast<int64_t>(GroupId)});
-    ErrCode = 0;
 }
 
 void TEvsObj_SetGrpDescr::WriteLine(std::string &line) const {
@@ -246,13 +244,13 @@ bool TEvsObj_SetGrpDescr::ReadLegacySql(const std::string &sql) {
 
 // ---- last event ----
 
-void TEvsObj_GetLastEvent::Run() {
-    fb::Attachment &db = Target->Db();
+void TEvsObj_GetLastEvent::Run(evs::TDBObject &target) {
+    fb::Attachment &db = target.Db();
     auto rows = db.query("SELECT COUNT(*) FROM GROUPS_LIST WHERE GROUP_ID = ?", {static_cast<int64_t>(GroupId)});
     if (rows.empty() || fb::asInt(rows[0][0]) == 0)
         throw std::runtime_error("Группа с заданным идентификатором не найдена");
     bool filtered = Station != 255 || PasspType != 255 || Group != 255 || PasspId != 0xFFFF;
-    if (filtered && Target->Version < 2)
+    if (filtered && target.Version < 2)
         throw std::runtime_error("Старый формат БД");
     std::string sql = "SELECT FIRST 1 EVENT_DATE_UTC, EVENT_TIME_UTC FROM LIST_EVENTS WHERE GROUP_ID = ?";
     std::vector<fb::Value> params = {static_cast<int64_t>(GroupId)};
@@ -286,8 +284,8 @@ void TEvsObj_GetLastEvent::Run() {
 
 // ---- add event ----
 
-void TEvsObj_AddEvent::Run() {
-    int version = Target->Version;
+void TEvsObj_AddEvent::Run(evs::TDBObject &target) {
+    int version = target.Version;
     int32_t dU, dL;
     uint32_t tU, tL;
     evs::DateTimeToIBDateTime(EventTime, dU, tU);
@@ -325,8 +323,7 @@ void TEvsObj_AddEvent::Run() {
         p.emplace_back(PasspId != 0xFFFF ? fb::Value(static_cast<int64_t>(PasspId)) : fb::Value(fb::Null{}));
         p.emplace_back(withValue ? fb::Value(timestampOf(PasspTime)) : fb::Value(fb::Null{}));
     }
-    Target->Db().exec(sql + ") VALUES (" + values + ")", p);
-    ErrCode = 0;
+    target.Db().exec(sql + ") VALUES (" + values + ")", p);
 }
 
 void TEvsObj_AddEvent::WriteLine(std::string &line) const {
@@ -392,8 +389,8 @@ bool TEvsObj_AddEvent::ReadLine(const LinePieces &p, size_t i) {
 
 // ---- category and group list ----
 
-void TEvsObj_GetCtgGrpsList::Run() {
-    Config->LoadCategsFromDB(Target);
+void TEvsObj_GetCtgGrpsList::Run(evs::TDBObject &target) {
+    Config->LoadCategsFromDB(&target);
     Config->Categs.CategForNewGroups = Config->NewGroupsCateg;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("EventsCategsList");
@@ -407,12 +404,11 @@ void TEvsObj_GetCtgGrpsList::Run() {
 
 // ---- alarm acknowledgement ----
 
-void TEvsObj_AckAlarm::Run() {
-    if (Target->Version >= 1)
-        Target->Db().exec("UPDATE LIST_EVENTS SET ALARM_ACK = 1, ALARM_ACK_USER = ?, ALARM_ACK_TIME = ? "
+void TEvsObj_AckAlarm::Run(evs::TDBObject &target) {
+    if (target.Version >= 1)
+        target.Db().exec("UPDATE LIST_EVENTS SET ALARM_ACK = 1, ALARM_ACK_USER = ?, ALARM_ACK_TIME = ? "
                           "WHERE ALARM_GUID = ?",
                           {column(User, kUserNameSize), timestampOf(Time), column(AlarmGuid, kGuidSize)});
-    ErrCode = 0;
 }
 
 void TEvsObj_AckAlarm::WriteLine(std::string &line) const {

@@ -43,13 +43,21 @@ class TEventObject {
 
     ActionKind Kind;
     std::atomic<uint8_t> Waiting;
-    evs::TDBObject *Target = nullptr;
     int32_t GroupId = 0;
     int32_t ErrCode = 0;
     bool Reservable;
+    // The request's identity: the sending client's key and its number there (kept in the
+    // reserve-file line and in the database's receipts, so that a request comes in once).
+    std::string ClientKey;
+    int64_t Seq = 0;
+    bool HasUid() const { return Seq > 0 && !ClientKey.empty(); }
+    // The client session waiting for the stored answer of this request (0: none).
+    uint64_t Session = 0;
 
-    // Runs on Target in its open transaction; throws fb::Error or std::runtime_error.
-    virtual void Run() = 0;
+    // Runs on the database in its open transaction; throws fb::Error or std::runtime_error. The
+    // data-changing kinds (3, 4, 6, 9) change nothing in the action, so that the main and the
+    // reserve database may run one action at once.
+    virtual void Run(evs::TDBObject &target) = 0;
     // Appends the fields after "GrpId=" (each preceded by TAB and blank).
     virtual void WriteLine(std::string &line) const { (void)line; }
     // Takes the fields back from the pieces after "GrpId="; false when the line cannot be used.
@@ -65,7 +73,7 @@ class TEvsObj_CreateGroup : public TEventObject {
     TEvsObj_CreateGroup() : TEventObject(akCreateGroup, true, true) { GroupId = -1; }
     std::string Name, Password, Description; // Password already scrambled
     double Created = 0;                      // UTC
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
     void WriteLine(std::string &line) const override;
     bool ReadLine(const LinePieces &pieces, size_t first) override;
     // An old line's statement "INSERT INTO GROUPS_LIST ..." with its values as literals.
@@ -77,13 +85,13 @@ class TEvsObj_OpenGroup : public TEventObject {
     TEvsObj_OpenGroup() : TEventObject(akOpenGroup, true, false) {}
     std::string Name;
     bool Done = false;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
 };
 
 class TEvsObj_ClearGroup : public TEventObject {
   public:
     TEvsObj_ClearGroup() : TEventObject(akClearGroup, false, true) {}
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
     bool ReadLegacySql(const std::string &sql);
 };
 
@@ -91,7 +99,7 @@ class TEvsObj_SetGrpDescr : public TEventObject {
   public:
     TEvsObj_SetGrpDescr() : TEventObject(akSetDescr, false, true) {}
     std::string Description;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
     void WriteLine(std::string &line) const override;
     bool ReadLine(const LinePieces &pieces, size_t first) override;
     bool ReadLegacySql(const std::string &sql);
@@ -103,7 +111,7 @@ class TEvsObj_GetLastEvent : public TEventObject {
     uint8_t Station = 255, PasspType = 255, Group = 255;
     uint16_t PasspId = 0xFFFF;
     double Time = 0;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
 };
 
 class TEvsObj_AddEvent : public TEventObject {
@@ -121,7 +129,7 @@ class TEvsObj_AddEvent : public TEventObject {
     std::string ClientId;
     double EventTime = 0; // UTC
     std::string Cipher;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
     void WriteLine(std::string &line) const override;
     bool ReadLine(const LinePieces &pieces, size_t first) override;
     bool PassportComplete() const { return Station != 255 && PasspType != 255 && Group != 255 && PasspId != 0xFFFF; }
@@ -134,7 +142,7 @@ class TEvsObj_GetCtgGrpsList : public TEventObject {
     evs::TDBEvents *Config;
     std::string Xml;
     bool Done = false;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
 };
 
 class TEvsObj_AckAlarm : public TEventObject {
@@ -142,7 +150,7 @@ class TEvsObj_AckAlarm : public TEventObject {
     TEvsObj_AckAlarm() : TEventObject(akAckAlarm, false, true) {}
     std::string AlarmGuid, User;
     double Time = 0;
-    void Run() override;
+    void Run(evs::TDBObject &target) override;
     void WriteLine(std::string &line) const override;
     bool ReadLine(const LinePieces &pieces, size_t first) override;
     bool ReadLegacySql(const std::string &sql);

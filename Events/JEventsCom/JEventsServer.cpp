@@ -5,6 +5,7 @@
 #include "Platform/RuntimeFolder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QRemoteObjectHost>
 #include <QTimer>
@@ -53,10 +54,20 @@ JEventsServer::~JEventsServer() {
 bool JEventsServer::listen(QString *error) {
     lock_ = std::make_unique<QLockFile>(socketPath_ + ".lock");
     lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(60000)) {
-        if (error)
-            *error = "Сервер событий этого проекта уже работает: " + socketPath_;
-        return false;
+    // A server that is still ending holds the lock a while: wait for it, but give way at once to
+    // a server that answers (several clients may start one at the same moment).
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock_->tryLock(100)) {
+        QLocalSocket probe;
+        probe.connectToServer(socketPath_);
+        const bool answers = probe.waitForConnected(200);
+        probe.abort();
+        if (answers || waited.elapsed() > 60000) {
+            if (error)
+                *error = "Сервер событий этого проекта уже работает: " + socketPath_;
+            return false;
+        }
     }
     // Other accounts read the lock to tell a running server from a stale lock.
     platform::shareWithGroup(socketPath_ + ".lock");

@@ -20,6 +20,7 @@ TDBProjObject *ProjectList::Find(const std::string &canonical) const {
 
 void ProjectList::Add(std::unique_ptr<TDBProjObject> p) {
     std::string key = p->ProjectFile();
+    p->AnswerSessions = &TJEventsSrvImpl::Answer;
     items_[key] = std::move(p);
 }
 
@@ -59,10 +60,44 @@ std::string s(const QString &q) {
 }
 } // namespace
 
-TJEventsSrvImpl::TJEventsSrvImpl(const QString &peer, QObject *parent) : IJEventsSrvSource(parent), peer_(peer) {}
+namespace {
+// The live sessions by id (main thread only).
+std::map<uint64_t, TJEventsSrvImpl *> &sessions() {
+    static std::map<uint64_t, TJEventsSrvImpl *> s;
+    return s;
+}
+uint64_t g_nextSession = 1;
+} // namespace
+
+TJEventsSrvImpl::TJEventsSrvImpl(const QString &peer, QObject *parent)
+    : IJEventsSrvSource(parent), peer_(peer), session_(g_nextSession++) {
+    sessions()[session_] = this;
+}
 
 TJEventsSrvImpl::~TJEventsSrvImpl() {
+    sessions().erase(session_);
     DeInit();
+}
+
+void TJEventsSrvImpl::Answer(const std::vector<StoredAnswer> &answers) {
+    std::map<uint64_t, std::pair<QList<qint64>, QList<int>>> bySession;
+    for (const StoredAnswer &a : answers) {
+        auto &lists = bySession[a.Session];
+        lists.first.append(a.Seq);
+        lists.second.append(a.Code);
+    }
+    for (auto &[id, lists] : bySession) {
+        auto it = sessions().find(id);
+        if (it != sessions().end()) // a session gone meanwhile needs no answer
+            emit it->second->Stored(lists.first, lists.second);
+    }
+}
+
+void TJEventsSrvImpl::Queued(int code, qint64 seq) {
+    // Refused before the writer took it: answered here (the writer answers what it took or
+    // refused, -4 for a full queue).
+    if (code != 0 && code != -4 && seq > 0)
+        emit Stored({seq}, {code});
 }
 
 int TJEventsSrvImpl::Init(const QString &FileProject) {
@@ -121,21 +156,26 @@ int TJEventsSrvImpl::OpenEventsGroup(const QString &GroupName) {
     });
 }
 
-int TJEventsSrvImpl::ClearEventsGroup(int GroupId) {
-    return guarded("ClearEventsGroup", -100, [&]() -> int {
-        if (!project_)
-            return -6;
-        platform::log::info("Клиент " + s(peer_) + " очищает группу " + std::to_string(GroupId));
-        return project_->ClearGroup(GroupId);
-    });
+void TJEventsSrvImpl::ClearEventsGroup(int GroupId, const QString &ClientKey, qint64 Seq) {
+    Queued(guarded("ClearEventsGroup", -100,
+                   [&]() -> int {
+                       if (!project_)
+                           return -6;
+                       platform::log::info("Клиент " + s(peer_) + " очищает группу " + std::to_string(GroupId));
+                       return project_->ClearGroup(GroupId, requester(ClientKey, Seq));
+                   }),
+           Seq);
 }
 
-int TJEventsSrvImpl::SetGroupDescriptoin(int GroupId, const QString &GroupDescr) {
-    return guarded("SetGroupDescriptoin", -100, [&]() -> int {
-        if (!project_)
-            return -6;
-        return project_->SetDescription(GroupId, s(GroupDescr));
-    });
+void TJEventsSrvImpl::SetGroupDescriptoin(int GroupId, const QString &GroupDescr, const QString &ClientKey,
+                                          qint64 Seq) {
+    Queued(guarded("SetGroupDescriptoin", -100,
+                   [&]() -> int {
+                       if (!project_)
+                           return -6;
+                       return project_->SetDescription(GroupId, s(GroupDescr), requester(ClientKey, Seq));
+                   }),
+           Seq);
 }
 
 LastEventReply TJEventsSrvImpl::GetLastEvent(int GroupId, int ParamStationId, int ParamType, int ParamGroupId,
@@ -151,8 +191,8 @@ LastEventReply TJEventsSrvImpl::GetLastEvent(int GroupId, int ParamStationId, in
     });
 }
 
-int TJEventsSrvImpl::AddEvent(const EventRecord &e) {
-    return guarded("AddEvent", -100, [&]() -> int {
+void TJEventsSrvImpl::AddEvent(const EventRecord &e) {
+    Queued(guarded("AddEvent", -100, [&]() -> int {
         if (!project_)
             return -6;
         if (!e.ClientId().isEmpty() && e.ClientId() != lastClientId_) {
@@ -175,8 +215,9 @@ int TJEventsSrvImpl::AddEvent(const EventRecord &e) {
         v.Priority = static_cast<uint8_t>(e.AlarmPriority());
         v.ClientId = s(e.ClientId());
         v.EventTime = e.EventTimeUTC();
-        return project_->QueueEvent(v);
-    });
+        return project_->QueueEvent(v, requester(e.ClientKey(), e.Seq()));
+    }),
+           e.Seq());
 }
 
 CtgListReply TJEventsSrvImpl::GetCtgGroupsLists() {
@@ -189,12 +230,16 @@ CtgListReply TJEventsSrvImpl::GetCtgGroupsLists() {
     });
 }
 
-int TJEventsSrvImpl::AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC) {
-    return guarded("AckAlarm", -100, [&]() -> int {
-        if (!project_)
-            return -6;
-        return project_->QueueAck(s(AlarmGUID), s(AckUserName), AckDT_UTC);
-    });
+void TJEventsSrvImpl::AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC,
+                               const QString &ClientKey, qint64 Seq) {
+    Queued(guarded("AckAlarm", -100,
+                   [&]() -> int {
+                       if (!project_)
+                           return -6;
+                       return project_->QueueAck(s(AlarmGUID), s(AckUserName), AckDT_UTC,
+                                                 requester(ClientKey, Seq));
+                   }),
+           Seq);
 }
 
 } // namespace jec

@@ -38,15 +38,24 @@ class TJEventsSrvImpl : public IJEventsSrvSource {
     int DeInit() override;
     int CreateEventsGroup(const QString &GroupName, const QString &Password, const QString &GroupDescr) override;
     int OpenEventsGroup(const QString &GroupName) override;
-    int ClearEventsGroup(int GroupId) override;
-    int SetGroupDescriptoin(int GroupId, const QString &GroupDescr) override;
+    void ClearEventsGroup(int GroupId, const QString &ClientKey, qint64 Seq) override;
+    void SetGroupDescriptoin(int GroupId, const QString &GroupDescr, const QString &ClientKey, qint64 Seq) override;
     LastEventReply GetLastEvent(int GroupId, int ParamStationId, int ParamType, int ParamGroupId, int ParamId) override;
-    int AddEvent(const EventRecord &Event) override;
+    void AddEvent(const EventRecord &Event) override;
     CtgListReply GetCtgGroupsLists() override;
-    int AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC) override;
+    void AckAlarm(const QString &AlarmGUID, const QString &AckUserName, double AckDT_UTC, const QString &ClientKey,
+                  qint64 Seq) override;
+
+    uint64_t SessionId() const { return session_; }
+    // Hands the stored answers of the project's writer to the sessions waiting for them.
+    static void Answer(const std::vector<StoredAnswer> &answers);
 
   private:
+    // The answer of a data-changing request queued or refused at once.
+    void Queued(int code, qint64 seq);
+    Requester requester(const QString &key, qint64 seq) const { return {session_, key.toStdString(), seq}; }
     TDBProjObject *project_ = nullptr;
+    uint64_t session_ = 0;
     QString peer_;
     QString lastClientId_;
 };

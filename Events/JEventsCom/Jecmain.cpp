@@ -6,6 +6,7 @@
 #include "Tdbclrthread.h"
 
 #include "Platform/Log.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -89,8 +90,11 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // The standard error the server got from the client that started it may be closed later.
+    std::signal(SIGPIPE, SIG_IGN);
     // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues while
     // their database connections still work.
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     QObject::connect(&stopSignals, &platform::TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +40,30 @@ long long toNumber(const std::string &s) {
     }
 }
 
+// The identity goes last; a line that ended with a TAB (kind 6) keeps ending with one.
+void appendUid(std::string &line, const std::string &key, int64_t seq) {
+    const bool tabEnd = !line.empty() && line.back() == '\t';
+    if (!tabEnd)
+        line += "\t";
+    line += " Uid=" + key + ":" + std::to_string(seq);
+    if (tabEnd)
+        line += "\t";
+}
+
+bool readUid(const LinePieces &p, std::string &key, int64_t &seq) {
+    for (size_t i = 2; i < p.size(); ++i) {
+        if (p[i].compare(0, 4, "Uid=") != 0)
+            continue;
+        const size_t colon = p[i].find(':', 4);
+        if (colon == std::string::npos)
+            return false;
+        key = p[i].substr(4, colon - 4);
+        seq = toNumber(p[i].substr(colon + 1));
+        return validClientKey(key) && seq > 0;
+    }
+    return false;
+}
+
 bool writeAll(int fd, const std::string &data) {
     size_t off = 0;
     while (off < data.size()) {
@@ -59,27 +85,47 @@ std::string ReserveFile::LineOf(const TEventObject &a, bool missMain, bool missR
     line += "\t Act=" + std::to_string(static_cast<int>(a.Kind));
     line += "\t GrpId=" + std::to_string(a.GroupId);
     a.WriteLine(line);
+    if (a.HasUid())
+        appendUid(line, a.ClientKey, a.Seq);
     return line;
 }
 
 int ReserveFile::AppendAction(const TEventObject &action, bool missMain, bool missReserve) {
-    if (path_.empty())
-        return -1;
+    return AppendLines({LineOf(action, missMain, missReserve)}) == 1 ? 0 : -1;
+}
+
+size_t ReserveFile::AppendLines(const std::vector<std::string> &lines) {
+    if (path_.empty() || lines.empty())
+        return 0;
     QFileInfo info(QString::fromStdString(path_));
     if (!info.exists() && !QDir().mkpath(info.absolutePath()))
-        return -1;
+        return 0;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
     if (fd < 0)
-        return -1;
+        return 0;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= maxBytes_) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return -1;
+        return 0;
     }
-    std::string line = platform::toCp1251(LineOf(action, missMain, missReserve)) + "\r\n";
-    bool ok = writeAll(fd, line);
+    // A file below the limit takes the lines whole, so it may pass the limit by them.
+    const long long size = st.st_size;
+    if (size >= maxBytes_) {
+        ::close(fd);
+        return 0;
+    }
+    std::string data;
+    for (const std::string &l : lines)
+        data += platform::toCp1251(l) + "\r\n";
+    bool ok = writeAll(fd, data) && ::fdatasync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    return ok ? 0 : -1;
+    if (!ok) {
+        // What was not flushed counts as not written; a partial line is cut off again.
+        if (::truncate(path_.c_str(), size) != 0 && size == 0)
+            ::unlink(path_.c_str());
+        return 0;
+    }
+    return lines.size();
 }
 
 bool ReserveFile::ParseLine(const std::string &line, std::string &flags, std::string &payload,
@@ -129,201 +175,193 @@ bool ReserveFile::ParseLine(const std::string &line, std::string &flags, std::st
         action.reset();
         return false;
     }
+    if (!readUid(p, action->ClientKey, action->Seq)) {
+        action->ClientKey.clear();
+        action->Seq = 0;
+    }
     return true;
 }
 
 namespace {
-struct Progress {
-    size_t index = 0;        // lines of the file already replayed
-    long long keptBytes = 0; // confirmed length of the kept-lines file
-    unsigned long long inode = 0;
+struct ReplayLine {
+    bool want[2] = {false, false}; // main, reserve
+    std::string payload;
+    std::unique_ptr<TEventObject> action;
 };
 
-bool readProgress(const std::string &path, Progress &p) {
-    auto text = platform::readFile(path);
-    if (!text)
-        return false;
-    unsigned long long index = 0, inode = 0;
-    long long kept = 0;
-    if (std::sscanf(text->c_str(), "%llu %lld %llu", &index, &kept, &inode) != 3)
-        return false;
-    p.index = static_cast<size_t>(index);
-    p.keptBytes = kept;
-    p.inode = inode;
-    return true;
+std::string lineText(const ReplayLine &l) {
+    return std::string("DB=") + (l.want[0] ? "M" : "") + (l.want[1] ? "R" : "") + "\t " + l.payload;
 }
 
-bool writeSynced(const std::string &path, const std::string &data, bool append) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0640);
+bool syncedAppend(const std::string &path, const std::string &data) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+    bool ok = writeAll(fd, data) && ::fdatasync(fd) == 0;
+    return (::close(fd) == 0) && ok;
 }
 
-unsigned long long inodeOf(const std::string &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0;
+// Ends every use of a database for this replay: the transaction goes, the connection is dropped.
+void loseDatabase(evs::TDBObject &db, ClientReceipts &receipts, const std::string &why) {
+    platform::log::error("Резервный файл: БД недоступна: " + why);
+    db.Db().rollback();
+    receipts.RolledBack();
+    db.Disconnect();
 }
 } // namespace
 
-// Progress survives a crash: after each committed batch "<file>.pos" names the lines done and the
-// confirmed length of "<file>.kept", the lines that still miss a database. The file itself is
-// replaced by the kept lines only at the end.
 size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch) {
-    if (path_.empty())
+    if (path_.empty() || !QFileInfo(QString::fromStdString(path_)).isFile())
         return 0;
-    QFileInfo info(QString::fromStdString(path_));
-    if (!info.isFile())
-        return 0;
-    const std::string posPath = path_ + ".pos", keptPath = path_ + ".kept";
-    Progress progress;
-    unsigned long long inode = inodeOf(path_);
-    if (!readProgress(posPath, progress) || progress.inode != inode) {
-        // No replay was under way on this file: start from its first line.
-        progress = Progress{0, 0, inode};
-        ::unlink(keptPath.c_str());
-        ::unlink(posPath.c_str());
-    } else if (::truncate(keptPath.c_str(), progress.keptBytes) != 0 && progress.keptBytes != 0) {
-        platform::log::error("Резервный файл: не удалось восстановить " + keptPath);
-        return 0;
-    }
+    // Progress files of an earlier replay scheme: the receipts stand in for them.
+    ::unlink((path_ + ".pos").c_str());
+    ::unlink((path_ + ".kept").c_str());
     auto bytes = platform::readFile(path_);
     if (!bytes)
         return 0;
-    std::vector<std::string> lines;
+    std::vector<ReplayLine> lines;
+    std::string quarantine; // windows-1251 lines with their line ends
+    size_t unreadable = 0;
+    bool identitiesGiven = false;
+    std::string fileKey;
     {
         size_t start = 0;
         const std::string &b = *bytes;
         while (start < b.size()) {
             size_t end = b.find('\n', start);
-            std::string line = b.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty())
-                lines.push_back(platform::fromCp1251(line));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
+            std::string raw = b.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!raw.empty() && raw.back() == '\r')
+                raw.pop_back();
+            start = end == std::string::npos ? b.size() : end + 1;
+            if (raw.empty())
+                continue;
+            const std::string text = platform::fromCp1251(raw);
+            ReplayLine l;
+            std::string flags;
+            if (!ParseLine(text, flags, l.payload, l.action)) {
+                quarantine += raw + "\r\n";
+                ++unreadable;
+                continue;
+            }
+            l.want[0] = flags.find('M') != std::string::npos;
+            l.want[1] = flags.find('R') != std::string::npos;
+            if (!l.want[0] && !l.want[1])
+                continue; // nothing left to do
+            if (!l.action->HasUid()) {
+                // Lines of an older file get an identity of this file before anything is stored.
+                if (fileKey.empty())
+                    fileKey = newClientKey('F');
+                l.action->ClientKey = fileKey;
+                l.action->Seq = static_cast<int64_t>(lines.size()) + 1;
+                appendUid(l.payload, fileKey, l.action->Seq);
+                identitiesGiven = true;
+            }
+            lines.push_back(std::move(l));
         }
     }
-    auto usable = [](const Target &t) { return t.db && t.db->Connected; };
-    auto rollbackBoth = [&] {
-        if (usable(main))
-            main.db->Db().rollback();
-        if (usable(reserve))
-            reserve.db->Db().rollback();
+    auto writeBack = [&]() -> bool {
+        // The quarantine first: a line leaves the file only once it is kept there.
+        if (!quarantine.empty()) {
+            if (!syncedAppend(QuarantinePath(), quarantine)) {
+                platform::log::error("Резервный файл: не удалось записать " + QuarantinePath());
+                return false;
+            }
+            quarantine.clear();
+        }
+        std::string kept;
+        for (const ReplayLine &l : lines)
+            if (l.want[0] || l.want[1])
+                kept += platform::toCp1251(lineText(l)) + "\r\n";
+        if (kept.empty())
+            return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+        std::string error;
+        if (!platform::replaceFile(path_, kept, {}, &error)) {
+            platform::log::error("Резервный файл не переписан: " + error);
+            return false;
+        }
+        return true;
     };
-    size_t replayed = 0;
-    size_t index = std::min(progress.index, lines.size());
-    while (index < lines.size()) {
-        bool mainOn = usable(main), resOn = usable(reserve);
-        if (!mainOn && !resOn)
-            break;
-        try {
-            if (mainOn)
-                main.db->Db().start();
-            if (resOn)
-                reserve.db->Db().start();
-        } catch (const fb::Error &e) {
-            platform::log::error(std::string("Резервный файл: ") + e.what());
-            rollbackBoth();
-            break;
-        }
-        std::string batchKept;
-        size_t batchEnd = std::min(lines.size(), index + kBatch);
-        size_t done = 0;
-        bool lost = false;
-        for (size_t i = index; i < batchEnd && !lost; ++i) {
-            std::string flags, payload;
-            std::unique_ptr<TEventObject> action;
-            bool parsed = ParseLine(lines[i], flags, payload, action);
-            bool wantM = flags.find('M') != std::string::npos;
-            bool wantR = flags.find('R') != std::string::npos;
-            if (!parsed) {
-                platform::log::error("Резервный файл: строка отброшена (неизвестный вид или неверные поля): " +
-                                     lines[i].substr(0, 200));
-                wantM = wantR = false;
-            }
-            for (Target *t : {&main, &reserve}) {
-                bool &want = (t == &main) ? wantM : wantR;
-                if (!want || !usable(*t))
-                    continue;
-                action->Target = t->db;
-                try {
-                    action->Run();
-                    want = false;
-                } catch (const fb::Error &e) {
-                    if (e.connectionLost()) {
-                        platform::log::error(std::string("Резервный файл: БД недоступна: ") + e.what());
-                        t->db->Disconnect();
-                        lost = true;
-                    } else {
-                        platform::log::error(std::string("Резервный файл: действие не выполнено и отброшено: ") +
-                                             e.what());
-                        want = false;
-                    }
-                } catch (const std::exception &e) {
-                    platform::log::error(std::string("Резервный файл: действие не выполнено и отброшено: ") + e.what());
-                    want = false;
-                }
-            }
-            if (lost)
+    if (!lines.empty())
+        platform::log::info("Резервный файл: воспроизведение, строк " + std::to_string(lines.size()));
+    if (unreadable > 0)
+        platform::log::error("Резервный файл: строк не прочитано " + std::to_string(unreadable) +
+                             ", они перенесены в " + QuarantinePath());
+    if (identitiesGiven || unreadable > 0) {
+        if (!writeBack())
+            return 0;
+    }
+
+    std::vector<bool> stored(lines.size(), false);
+    size_t refused = 0;
+    Target *targets[2] = {&main, &reserve};
+    for (int t = 0; t < 2; ++t) {
+        Target &target = *targets[t];
+        if (!target.db || !target.db->Connected)
+            continue;
+        evs::TDBObject &db = *target.db;
+        ClientReceipts own;
+        ClientReceipts &receipts = target.receipts ? *target.receipts : own;
+        size_t next = 0;
+        while (db.Connected) {
+            std::vector<size_t> batch;
+            for (; next < lines.size() && batch.size() < kBatch; ++next)
+                if (lines[next].want[t])
+                    batch.push_back(next);
+            if (batch.empty())
                 break;
-            ++done;
-            if (wantM || wantR)
-                batchKept +=
-                    platform::toCp1251(std::string("DB=") + (wantM ? "M" : "") + (wantR ? "R" : "") + "\t " + payload) +
-                    "\r\n";
+            std::vector<size_t> done, failed;
+            try {
+                db.Db().start();
+                for (size_t i : batch) {
+                    TEventObject &a = *lines[i].action;
+                    if (receipts.Stored(db, a.ClientKey, a.Seq)) {
+                        done.push_back(i);
+                        continue;
+                    }
+                    try {
+                        a.Run(db);
+                        receipts.Note(a.ClientKey, a.Seq);
+                        done.push_back(i);
+                    } catch (const fb::Error &e) {
+                        if (e.connectionLost())
+                            throw;
+                        platform::log::error(std::string("Резервный файл: БД отказала в действии: ") + e.what());
+                        failed.push_back(i);
+                    } catch (const std::exception &e) {
+                        platform::log::error(std::string("Резервный файл: БД отказала в действии: ") + e.what());
+                        failed.push_back(i);
+                    }
+                }
+                receipts.Write(db);
+                db.Db().commit();
+                receipts.Committed();
+            } catch (const fb::Error &e) {
+                // Nothing of the batch is committed: its lines stay for later.
+                loseDatabase(db, receipts, e.what());
+                break;
+            }
+            for (size_t i : done) {
+                lines[i].want[t] = false;
+                stored[i] = true;
+            }
+            for (size_t i : failed) {
+                ReplayLine copy;
+                copy.want[t] = true;
+                copy.payload = lines[i].payload;
+                quarantine += platform::toCp1251(lineText(copy)) + "\r\n";
+                lines[i].want[t] = false;
+                ++refused;
+            }
+            if (afterBatch)
+                afterBatch(next);
         }
-        if (lost) {
-            // The batch went with the connection: nothing of it is committed, it stays for later.
-            rollbackBoth();
-            break;
-        }
-        // Kept lines and progress on disk before the commit; the progress takes effect by the
-        // rename right after it.
-        Progress next{batchEnd, progress.keptBytes + static_cast<long long>(batchKept.size()), inode};
-        char pos[96];
-        std::snprintf(pos, sizeof(pos), "%llu %lld %llu\n", static_cast<unsigned long long>(next.index), next.keptBytes,
-                      next.inode);
-        bool written =
-            (batchKept.empty() || writeSynced(keptPath, batchKept, true)) && writeSynced(posPath + ".tmp", pos, false);
-        if (!written) {
-            platform::log::error("Резервный файл: не удалось записать ход воспроизведения " + posPath);
-            rollbackBoth();
-            ::truncate(keptPath.c_str(), progress.keptBytes);
-            break;
-        }
-        try {
-            if (usable(main))
-                main.db->Db().commit();
-            if (usable(reserve))
-                reserve.db->Db().commit();
-        } catch (const fb::Error &e) {
-            platform::log::error(std::string("Резервный файл: фиксация не удалась: ") + e.what());
-            rollbackBoth();
-            ::truncate(keptPath.c_str(), progress.keptBytes);
-            break;
-        }
-        ::rename((posPath + ".tmp").c_str(), posPath.c_str());
-        progress = next;
-        replayed += done;
-        index = batchEnd;
-        if (afterBatch)
-            afterBatch(index);
     }
-    if (index >= lines.size()) {
-        // Every line is done: the file becomes its kept lines (or goes), then the progress goes.
-        if (progress.keptBytes > 0)
-            ::rename(keptPath.c_str(), path_.c_str());
-        else
-            ::unlink(path_.c_str());
-        ::unlink(keptPath.c_str());
-        ::unlink(posPath.c_str());
-    }
-    return replayed;
+    if (refused > 0)
+        platform::log::error("Резервный файл: строк отвергнуто БД " + std::to_string(refused) + ", они перенесены в " +
+                             QuarantinePath());
+    if (!writeBack())
+        platform::log::error("Резервный файл оставлен как был: его строки будут воспроизведены ещё раз");
+    return static_cast<size_t>(std::count(stored.begin(), stored.end(), true));
 }
 
 } // namespace jec

@@ -7,19 +7,29 @@
 //     ParamTime= ParamVal=(decimal comma) ParamQual= AlarmGUID= AlarmPriority= TUCipher= and a TAB
 //   1 GrpName= GrpCreate= GrpPassword=(scrambled) GrpDescr=;  3 nothing;  4 GrpDescr=;
 //   9 AlarmGUID= AckUser= AckTime=   (times "dd.mm.yyyy hh:nn:ss.zzz", UTC)
+//   and last "Uid=<client key>:<number>", the request's identity (readers of the fields above
+//   stop before it).
 // Older files may carry "SQL=<statement>" for the kinds 1, 3, 4 and 9: such a line is taken only
 // when it is one of the four fixed statements, and its values are bound like the fields above.
 // TAB, LF and CR inside texts are kept as the bytes 0x1C, 0x1D and 0x1E.
+//
+// Appended lines are flushed to disk (fdatasync) before the append answers. A replay stores a
+// line in a database once: the identity of every line is checked against the database's
+// receipts, written in the transaction that stores the line; lines without one (older files)
+// get one first. A line that cannot be read, or that its database refuses, goes to the
+// quarantine file "<file>.quarantine" beside it (with the flag of the refusing database).
 #include "EventActions.h"
+#include "Receipts.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace jec {
 
 class ReserveFile {
   public:
-    // Lines replayed per commit; the file is rewritten after each committed batch.
+    // Lines replayed per commit.
     static constexpr size_t kBatch = 500;
 
     void SetPath(const std::string &path, int maxSizeMb) {
@@ -27,18 +37,24 @@ class ReserveFile {
         maxBytes_ = static_cast<long long>(maxSizeMb) * 1048576LL;
     }
     const std::string &Path() const { return path_; }
+    std::string QuarantinePath() const { return path_ + ".quarantine"; }
 
     // Appends the action with the flags of the databases that miss it ("M", "R"); 0 written, -1 not.
     int AppendAction(const TEventObject &action, bool missMain, bool missReserve);
+    // Appends lines (UTF-8, without line ends) and flushes them to disk: all of them (their
+    // number) or none (0: the file is at its size limit, or cannot be written or flushed). A file
+    // below the limit takes the lines whole, so it may pass the limit by them.
+    size_t AppendLines(const std::vector<std::string> &lines);
     // The line text (UTF-8, without the line end).
     static std::string LineOf(const TEventObject &action, bool missMain, bool missReserve);
 
     struct Target {
         evs::TDBObject *db = nullptr; // null or not connected: the flag stays
         char flag = 'M';
+        ClientReceipts *receipts = nullptr; // null: a private set for this replay
     };
-    // Replays into the connected databases. afterBatch runs after each committed batch and
-    // rewritten file (tests stop there to stand for a crash). Returns the number of lines replayed.
+    // Replays into the connected databases. afterBatch runs after each committed batch (tests
+    // stop there to stand for a crash). Returns the number of lines stored in a database.
     size_t Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch = {});
 
     // Parses a line into its flags and action; false when the line is unusable.

@@ -23,6 +23,9 @@ void clean(evs::TDBObject &db, double cutOff, const char *label) {
         evs::DateTimeToIBDateTime(cutOff, d, t);
         db.Db().start();
         db.Db().exec("DELETE FROM LIST_EVENTS WHERE EVENT_TIMESTAMP < ?", {fb::Timestamp{d, t}});
+        // Receipts of clients not heard of since then go too.
+        if (db.HasReceipts)
+            db.Db().exec("DELETE FROM CLIENT_RECEIPTS WHERE RECEIPT_TIME < ?", {fb::Timestamp{d, t}});
         db.Db().commit();
     } catch (const fb::Error &e) {
         db.Db().rollback();

@@ -99,6 +99,16 @@ int TDBProjObject::Start() {
         writer_->ReserveFilePath = rel.empty() && !reserve.empty() ? std::string() : folder + rel;
     }
 
+    // Answers come from the writer thread and are handed to the sessions on this object's thread.
+    writer_->OnStored = [this](std::vector<StoredAnswer> answers) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, answers = std::move(answers)] {
+                if (AnswerSessions)
+                    AnswerSessions(answers);
+            },
+            Qt::QueuedConnection);
+    };
     writer_->Start();
     writer_->WaitReady();
     if (!writer_->IsConnected())
@@ -147,17 +157,24 @@ int TDBProjObject::OpenGroup(const std::string &name) {
     return id;
 }
 
-int TDBProjObject::ClearGroup(int groupId) {
-    auto *a = new TEvsObj_ClearGroup;
-    a->GroupId = groupId;
+int TDBProjObject::Queue(TEventObject *a, const Requester &r) {
+    a->Session = r.Session;
+    a->ClientKey = validClientKey(r.ClientKey) ? r.ClientKey : std::string();
+    a->Seq = a->ClientKey.empty() ? 0 : r.Seq;
     return writer_->Push(a) == 0 ? 0 : -4;
 }
 
-int TDBProjObject::SetDescription(int groupId, const std::string &description) {
+int TDBProjObject::ClearGroup(int groupId, const Requester &r) {
+    auto *a = new TEvsObj_ClearGroup;
+    a->GroupId = groupId;
+    return Queue(a, r);
+}
+
+int TDBProjObject::SetDescription(int groupId, const std::string &description, const Requester &r) {
     auto *a = new TEvsObj_SetGrpDescr;
     a->GroupId = groupId;
     a->Description = description;
-    return writer_->Push(a) == 0 ? 0 : -4;
+    return Queue(a, r);
 }
 
 int TDBProjObject::LastEventTime(int groupId, uint8_t station, uint8_t type, uint8_t group, uint16_t number,
@@ -198,7 +215,7 @@ int TDBProjObject::LastEventTime(int groupId, uint8_t station, uint8_t type, uin
     return code;
 }
 
-int TDBProjObject::QueueEvent(const EventValues &v) {
+int TDBProjObject::QueueEvent(const EventValues &v, const Requester &r) {
     auto *a = new TEvsObj_AddEvent;
     a->GroupId = v.GroupId;
     a->EventText = v.EventText;
@@ -221,15 +238,15 @@ int TDBProjObject::QueueEvent(const EventValues &v) {
         else
             a->ClientId = v.ClientId;
     }
-    return writer_->Push(a) == 0 ? 0 : -4;
+    return Queue(a, r);
 }
 
-int TDBProjObject::QueueAck(const std::string &guid, const std::string &user, double time) {
+int TDBProjObject::QueueAck(const std::string &guid, const std::string &user, double time, const Requester &r) {
     auto *a = new TEvsObj_AckAlarm;
     a->AlarmGuid = guid;
     a->User = user;
     a->Time = time;
-    return writer_->Push(a) == 0 ? 0 : -4;
+    return Queue(a, r);
 }
 
 int TDBProjObject::CategoryListXml(std::string &xml) {

@@ -26,6 +26,13 @@ struct EventValues {
     double EventTime = 0;
 };
 
+// Who waits for the stored answer of a request: the client session and the request's identity.
+struct Requester {
+    uint64_t Session = 0;
+    std::string ClientKey;
+    int64_t Seq = 0;
+};
+
 class TDBProjObject : public QObject {
     Q_OBJECT
   public:
@@ -36,14 +43,18 @@ class TDBProjObject : public QObject {
     int Start();
     int CreateGroup(const std::string &name, const std::string &password, const std::string &description);
     int OpenGroup(const std::string &name);
-    int ClearGroup(int groupId);
-    int SetDescription(int groupId, const std::string &description);
+    // The data-changing requests: 0 queued (the answer follows through AnswerSessions when a
+    // requester waits), -4 refused (answered that way too).
+    int ClearGroup(int groupId, const Requester &r = {});
+    int SetDescription(int groupId, const std::string &description, const Requester &r = {});
     int LastEventTime(int groupId, uint8_t station, uint8_t type, uint8_t group, uint16_t number, double &time);
-    int QueueEvent(const EventValues &v);
-    int QueueAck(const std::string &guid, const std::string &user, double time);
+    int QueueEvent(const EventValues &v, const Requester &r = {});
+    int QueueAck(const std::string &guid, const std::string &user, double time, const Requester &r = {});
     int CategoryListXml(std::string &xml);
 
     int ClientCount = 0;
+    // Receives, on this object's thread, the answers of the requests that sessions wait for.
+    std::function<void(const std::vector<StoredAnswer> &)> AnswerSessions;
     const std::string &ProjectFile() const { return projectFile_; }
     TDBThread &Writer() { return *writer_; }
     // The daily check (public for tests): starts a cleaner once a day from 01:00 local time.
@@ -53,6 +64,7 @@ class TDBProjObject : public QObject {
 
   private:
     void StartCleaner(const QDate &day);
+    int Queue(TEventObject *a, const Requester &r);
     std::string projectFile_;
     std::string clientIdentity_;
     std::unique_ptr<TDBThread> writer_;

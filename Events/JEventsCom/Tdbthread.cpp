@@ -4,7 +4,9 @@
 #include "Platform/Log.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <cstdlib>
 
 namespace jec {
@@ -46,16 +48,15 @@ void TDBThread::Start() {
         // Whatever happened, nobody waits for ever.
         ready_ = true;
         readyCv_.notify_all();
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (TEventObject *a : queue_) {
-            a->GroupId = a->ErrCode = -4;
-            if (a->Waiting)
-                a->Waiting = 0;
-            else
-                delete a;
+        std::vector<TEventObject *> left;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            left.assign(queue_.begin(), queue_.end());
+            queue_.clear();
         }
-        queue_.clear();
-        doneCv_.notify_all();
+        for (TEventObject *a : left)
+            a->GroupId = a->ErrCode = -4;
+        Finish(left, std::vector<int>(left.size(), -4));
     });
 }
 
@@ -81,10 +82,7 @@ int TDBThread::Push(TEventObject *a) {
         }
     }
     a->GroupId = a->ErrCode = -4;
-    if (a->Waiting)
-        HandBack(a);
-    else
-        delete a;
+    Finish({a}, {-4});
     return -1;
 }
 
@@ -105,6 +103,21 @@ void TDBThread::ForEachQueued(const std::function<void(const TEventObject &)> &f
         f(*a);
 }
 
+void TDBThread::OnConnected(evs::TDBObject *db) {
+    // What an earlier connection read of the receipts is read again; an older database gets them.
+    receipts_[db].Reset();
+    if (!db->EnsureReceipts())
+        platform::log::warning("БД событий без таблицы квитанций: повторно переданные события могут записаться дважды: " +
+                               db->FullFileName());
+}
+
+void TDBThread::Lose(evs::TDBObject *db, const std::string &why) {
+    platform::log::error(std::string("Потеряно подключение к БД событий (") + dbLabel(Config, db) + "): " + why);
+    db->Db().rollback();
+    receipts_[db].RolledBack();
+    db->Disconnect();
+}
+
 void TDBThread::ConnectAtStart(evs::TDBObject &db) {
     db.Connect(false);
     if (!db.Connected && Config.AutoCreate) {
@@ -121,7 +134,9 @@ void TDBThread::ConnectAtStart(evs::TDBObject &db) {
             return;
         db.Connect(false);
     }
-    if (!db.Connected)
+    if (db.Connected)
+        OnConnected(&db);
+    else
         platform::log::warning(db.LastError);
 }
 
@@ -149,41 +164,35 @@ void TDBThread::Execute() {
         ReconnectCheck();
         if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn()))
             ReplayReserve();
-        if (MainOn() || ReserveOn()) {
-            for (;;) {
-                TEventObject *a = nullptr;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    if (queue_.empty())
-                        break;
-                    a = queue_.front();
-                }
-                RunAction(a);
-                bool waiting;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    queue_.pop_front();
-                    waiting = a->Waiting != 0;
-                }
-                if (waiting)
-                    HandBack(a);
-                else
-                    delete a;
-                if (!MainOn() && !ReserveOn())
-                    break;
-            }
-        } else {
-            DrainWithoutDatabase();
+        std::vector<TEventObject *> batch = TakeBatch();
+        const size_t taken = batch.size();
+        if (!batch.empty()) {
+            if (MainOn() || ReserveOn())
+                RunBatch(batch);
+            else
+                DrainWithoutDatabase(batch);
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (terminate_ && queue_.empty())
             break;
+        // Under load the callers just answered send again within a moment: a short wait lets
+        // their requests join those that queued meanwhile, so that one commit takes them all.
+        if (taken >= 2)
+            queueCv_.wait_for(lock, kGatherWindow, [&] { return queue_.size() >= 2 * taken || terminate_; });
         queueCv_.wait_for(lock, std::chrono::milliseconds(50), [this] { return !queue_.empty() || terminate_; });
         if (terminate_ && queue_.empty())
             break;
     }
     Config.DBPair.MainDB->Disconnect();
     Config.DBPair.ReserveDB->Disconnect();
+}
+
+std::vector<TEventObject *> TDBThread::TakeBatch() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t n = std::min(queue_.size(), kMaxBatch);
+    std::vector<TEventObject *> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    return batch;
 }
 
 void TDBThread::ReconnectCheck() {
@@ -199,9 +208,11 @@ void TDBThread::ReconnectCheck() {
     if (missing && nowMs() - lastAttemptMs_ >= reconnectPeriodMs()) {
         lastAttemptMs_ = nowMs();
         for (evs::TDBObject *db : {pair.MainDB.get(), pair.Reserving ? pair.ReserveDB.get() : nullptr}) {
-            if (db && !db->Connected && db->Connect(false))
+            if (db && !db->Connected && db->Connect(false)) {
                 platform::log::info(std::string("Восстановлено подключение к БД событий (") + dbLabel(Config, db) +
                                     "): " + db->FullFileName());
+                OnConnected(db);
+            }
         }
     }
 }
@@ -209,114 +220,308 @@ void TDBThread::ReconnectCheck() {
 void TDBThread::ReplayReserve() {
     if (!MainOn() && !ReserveOn())
         return;
-    size_t n = reserve_.Replay({Config.DBPair.MainDB.get(), 'M'},
-                               {Config.DBPair.Reserving ? Config.DBPair.ReserveDB.get() : nullptr, 'R'});
+    evs::TDataBaseObject &pair = Config.DBPair;
+    evs::TDBObject *reserve = pair.Reserving ? pair.ReserveDB.get() : nullptr;
+    // VERAN_JEVENTS_REPLAY_PAUSE_MS holds each committed batch a while (tests stop the server there).
+    std::function<void(size_t)> pause;
+    if (const char *e = std::getenv("VERAN_JEVENTS_REPLAY_PAUSE_MS"); e && std::atoi(e) > 0) {
+        const int ms = std::atoi(e);
+        pause = [ms](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    }
+    size_t n = reserve_.Replay({pair.MainDB.get(), 'M', &receipts_[pair.MainDB.get()]},
+                               {reserve, 'R', reserve ? &receipts_[reserve] : nullptr}, pause);
     if (n)
         platform::log::info("Из резервного файла записано строк: " + std::to_string(n));
 }
 
-void TDBThread::RunAction(TEventObject *a) {
-    evs::TDataBaseObject &pair = Config.DBPair;
-    std::vector<evs::TDBObject *> dbs;
-    if (MainOn())
-        dbs.push_back(pair.MainDB.get());
-    if (ReserveOn())
-        dbs.push_back(pair.ReserveDB.get());
-    auto lose = [&](evs::TDBObject *db, const std::string &why) {
-        platform::log::error(std::string("Потеряно подключение к БД событий (") + dbLabel(Config, db) + "): " + why);
-        db->Disconnect();
-    };
-    std::vector<evs::TDBObject *> ran;
-    bool once = a->Kind == akOpenGroup || a->Kind == akCtgGrpsList;
-    std::string statementError;
-    for (evs::TDBObject *db : dbs) {
-        if (once && !ran.empty())
-            break;
-        a->Target = db;
-        try {
-            db->Db().start();
-            a->Run();
-            ran.push_back(db);
-        } catch (const fb::Error &e) {
-            if (e.connectionLost()) {
-                lose(db, e.what());
-                continue;
-            }
-            statementError = e.what();
-            break;
-        } catch (const std::exception &e) {
-            statementError = e.what();
-            break;
-        }
-    }
-    auto rollbackAll = [&] {
-        for (evs::TDBObject *db : dbs)
-            if (db->Connected)
-                db->Db().rollback();
-    };
-    if (!statementError.empty()) {
-        rollbackAll();
-        a->GroupId = a->ErrCode = -5;
-        if (!a->Waiting)
-            platform::log::error("Событие не записано (вид " + std::to_string(a->Kind) + "): " + statementError);
-        return;
-    }
-    if (ran.empty()) {
-        // No database took it: a data-changing action without a waiter goes to the reserve file.
-        rollbackAll();
-        if (a->Waiting) {
-            a->GroupId = a->ErrCode = -4;
-            return;
-        }
-    }
-    bool missMain = std::find(ran.begin(), ran.end(), pair.MainDB.get()) == ran.end();
-    bool missReserve = pair.Reserving && std::find(ran.begin(), ran.end(), pair.ReserveDB.get()) == ran.end();
-    if (a->Reservable && (missMain || missReserve)) {
-        if (reserve_.AppendAction(*a, missMain, missReserve) != 0) {
-            if (!ran.empty()) {
-                rollbackAll();
-                a->GroupId = a->ErrCode = -5;
-                platform::log::error("Ошибка записи в резервный файл: " + reserve_.Path());
-                return;
-            }
-            ++lost_;
-            platform::log::error("Событие потеряно: нет ни БД, ни резервного файла " + reserve_.Path());
-            return;
-        }
-    }
-    for (evs::TDBObject *db : ran) {
-        try {
-            db->Db().commit();
-        } catch (const fb::Error &e) {
-            db->Db().rollback();
-            if (e.connectionLost())
-                lose(db, e.what());
-            if (a->Reservable)
-                reserve_.AppendAction(*a, db == pair.MainDB.get(), db != pair.MainDB.get());
-        }
-    }
-    if (!a->Waiting)
-        a->ErrCode = 0;
+namespace {
+bool runsOnce(const TEventObject &a) {
+    return a.Kind == akOpenGroup || a.Kind == akCtgGrpsList;
 }
 
-void TDBThread::DrainWithoutDatabase() {
-    std::deque<TEventObject *> items;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items.swap(queue_);
+// One database's part of a turn.
+struct DbPass {
+    evs::TDBObject *db = nullptr;
+    ClientReceipts *receipts = nullptr;
+    uint8_t bit = 0;
+    bool open = false;        // its transaction holds the batch
+    std::string lost;         // the connection went (its text)
+    std::vector<bool> applied; // stored there (now, or before: a request sent again)
+    std::vector<bool> refused; // refused by the database
+    std::vector<std::string> why;
+};
+
+// Runs the batch in a new transaction of the pass's database; actions refused before and those
+// that run once elsewhere are left out.
+void runPass(DbPass &p, const std::vector<TEventObject *> &batch, const std::vector<bool> &leaveOut) {
+    const size_t n = batch.size();
+    p.open = false;
+    p.lost.clear();
+    p.applied.assign(n, false);
+    p.refused.assign(n, false);
+    p.why.assign(n, {});
+    try {
+        p.db->Db().start();
+        p.open = true;
+        for (size_t i = 0; i < n; ++i) {
+            if (leaveOut[i])
+                continue;
+            TEventObject *a = batch[i];
+            if (a->HasUid() && p.receipts->Stored(*p.db, a->ClientKey, a->Seq)) {
+                p.applied[i] = true;
+                continue;
+            }
+            try {
+                a->Run(*p.db);
+                p.applied[i] = true;
+                if (a->HasUid())
+                    p.receipts->Note(a->ClientKey, a->Seq);
+            } catch (const fb::Error &e) {
+                if (e.connectionLost())
+                    throw;
+                p.refused[i] = true;
+                p.why[i] = e.what();
+            } catch (const std::exception &e) {
+                p.refused[i] = true;
+                p.why[i] = e.what();
+            }
+        }
+        p.receipts->Write(*p.db);
+    } catch (const fb::Error &e) {
+        p.lost = e.what();
+        p.applied.assign(n, false);
     }
-    for (TEventObject *a : items) {
-        if (a->Waiting) {
+}
+
+// Runs f for every pass, the passes at once on their own threads when parallel is set.
+template <class F> void forPasses(std::vector<DbPass> &passes, bool parallel, F &&f) {
+    if (!parallel || passes.size() < 2) {
+        for (DbPass &p : passes)
+            f(p);
+        return;
+    }
+    auto other = std::async(std::launch::async, [&] { f(passes[1]); });
+    f(passes[0]);
+    other.get();
+}
+} // namespace
+
+void TDBThread::RunBatch(const std::vector<TEventObject *> &batch) {
+    evs::TDataBaseObject &pair = Config.DBPair;
+    const size_t n = batch.size();
+    std::vector<DbPass> passes;
+    for (evs::TDBObject *db : {MainOn() ? pair.MainDB.get() : nullptr, ReserveOn() ? pair.ReserveDB.get() : nullptr}) {
+        if (!db)
+            continue;
+        DbPass p;
+        p.db = db;
+        p.receipts = &receipts_[db];
+        p.bit = db == pair.MainDB.get() ? 1 : 2;
+        passes.push_back(std::move(p));
+    }
+    // The databases work at once on a batch of data-changing actions (which change nothing in
+    // the action); groups, whose new ids come from the main database, and queries go one by one.
+    bool parallel = true;
+    for (const TEventObject *a : batch)
+        parallel = parallel && (a->Kind == akAddEvent || a->Kind == akClearGroup || a->Kind == akSetDescr ||
+                                a->Kind == akAckAlarm);
+    auto endPass = [&](DbPass &p) {
+        if (!p.lost.empty()) {
+            Lose(p.db, p.lost);
+            p.open = false;
+        }
+    };
+    std::vector<bool> refused(n, false);
+    std::vector<std::string> why(n);
+    for (;;) {
+        // Actions that run once go to the first database, the others to every one.
+        std::vector<std::vector<bool>> leaveOut(passes.size(), refused);
+        for (size_t k = 1; k < passes.size(); ++k)
+            for (size_t i = 0; i < n; ++i)
+                if (runsOnce(*batch[i]))
+                    leaveOut[k][i] = true;
+        if (parallel) {
+            forPasses(passes, true,
+                      [&](DbPass &p) { runPass(p, batch, leaveOut[static_cast<size_t>(&p - passes.data())]); });
+        } else {
+            for (size_t k = 0; k < passes.size(); ++k)
+                runPass(passes[k], batch, leaveOut[k]);
+        }
+        for (DbPass &p : passes)
+            endPass(p);
+        // A run-once action whose database went runs on the other one, in its open transaction.
+        if (passes.size() == 2 && !passes[0].lost.empty() && passes[1].open) {
+            for (size_t i = 0; i < n; ++i) {
+                if (!runsOnce(*batch[i]) || refused[i])
+                    continue;
+                try {
+                    batch[i]->Run(*passes[1].db);
+                    passes[1].applied[i] = true;
+                } catch (const std::exception &e) {
+                    passes[1].refused[i] = true;
+                    passes[1].why[i] = e.what();
+                }
+            }
+        }
+        // Refused in one database but stored in another: the batch runs anew without it, so
+        // that both databases keep the same.
+        bool again = false;
+        for (size_t i = 0; i < n; ++i) {
+            bool refusedNow = false, storedSomewhere = false;
+            for (const DbPass &p : passes) {
+                refusedNow = refusedNow || p.refused[i];
+                storedSomewhere = storedSomewhere || (p.open && p.applied[i]);
+            }
+            if (!refusedNow)
+                continue;
+            refused[i] = true;
+            for (const DbPass &p : passes)
+                if (p.refused[i])
+                    why[i] = p.why[i];
+            again = again || storedSomewhere;
+        }
+        if (!again)
+            break;
+        for (DbPass &p : passes) {
+            if (p.open) {
+                p.db->Db().rollback();
+                p.receipts->RolledBack();
+                p.open = false;
+            }
+        }
+        std::vector<DbPass> still;
+        for (DbPass &p : passes)
+            if (p.db->Connected)
+                still.push_back(std::move(p));
+        passes = std::move(still);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!refused[i])
+            continue;
+        batch[i]->GroupId = batch[i]->ErrCode = -5;
+        if (!batch[i]->Waiting)
+            platform::log::error("Событие не записано (вид " + std::to_string(batch[i]->Kind) + "): " + why[i]);
+    }
+    auto stored = [&](size_t i, uint8_t bit) {
+        for (const DbPass &p : passes)
+            if (p.bit == bit && p.open && p.applied[i])
+                return true;
+        return false;
+    };
+
+    // What a database misses goes to the reserve file, flushed before anything is committed.
+    auto linesFor = [&](uint8_t missing) {
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < n; ++i) {
+            const TEventObject *a = batch[i];
+            if (!a->Reservable || refused[i])
+                continue;
+            const bool missMain = (missing & 1) && !stored(i, 1);
+            const bool missReserve = (missing & 2) && pair.Reserving && !stored(i, 2);
+            if (missMain || missReserve)
+                lines.push_back(ReserveFile::LineOf(*a, missMain, missReserve));
+        }
+        return lines;
+    };
+    std::vector<bool> kept(n, false);
+    std::vector<std::string> lines = linesFor(3);
+    if (!lines.empty()) {
+        if (reserve_.AppendLines(lines) == lines.size()) {
+            for (size_t i = 0; i < n; ++i)
+                kept[i] = batch[i]->Reservable && !refused[i];
+        } else if (std::any_of(passes.begin(), passes.end(), [](const DbPass &p) { return p.open; })) {
+            // As for one action: the append failed inside the transaction, so nothing is stored.
+            platform::log::error("Ошибка записи в резервный файл: " + reserve_.Path());
+            for (DbPass &p : passes) {
+                if (p.open) {
+                    p.db->Db().rollback();
+                    p.receipts->RolledBack();
+                    p.open = false;
+                }
+            }
+            for (size_t i = 0; i < n; ++i) {
+                refused[i] = true;
+                batch[i]->GroupId = batch[i]->ErrCode = -5;
+            }
+        }
+    }
+    forPasses(passes, true, [&](DbPass &p) {
+        if (!p.open)
+            return;
+        try {
+            p.db->Db().commit();
+            p.receipts->Committed();
+        } catch (const fb::Error &e) {
+            p.lost = e.what();
+        }
+    });
+    for (DbPass &p : passes) {
+        if (!p.open || p.lost.empty())
+            continue;
+        // Not committed: that database misses the batch, from now on until it is back.
+        Lose(p.db, p.lost);
+        p.open = false;
+        std::vector<std::string> more = linesFor(p.bit);
+        if (!more.empty() && reserve_.AppendLines(more) == more.size()) {
+            for (size_t i = 0; i < n; ++i)
+                kept[i] = kept[i] || (batch[i]->Reservable && !refused[i]);
+        }
+    }
+    std::vector<int> codes(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const bool inDb = stored(i, 1) || stored(i, 2);
+        if (refused[i])
+            codes[i] = -5;
+        else if (!inDb && !kept[i])
+            codes[i] = -4;
+        if (codes[i] == -4) {
+            batch[i]->GroupId = batch[i]->ErrCode = -4;
+            if (batch[i]->Reservable) {
+                ++lost_;
+                platform::log::error("Событие потеряно: нет ни БД, ни резервного файла " + reserve_.Path());
+            }
+        } else if (codes[i] == 0 && !batch[i]->Waiting) {
+            batch[i]->ErrCode = 0;
+        }
+    }
+    Finish(batch, codes);
+}
+
+void TDBThread::DrainWithoutDatabase(const std::vector<TEventObject *> &batch) {
+    std::vector<std::string> lines;
+    for (TEventObject *a : batch)
+        if (!a->Waiting && a->Reservable)
+            lines.push_back(ReserveFile::LineOf(*a, true, Config.DBPair.Reserving));
+    const bool kept = !lines.empty() && reserve_.AppendLines(lines) == lines.size();
+    std::vector<int> codes(batch.size(), -4);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        TEventObject *a = batch[i];
+        if (a->Waiting || !a->Reservable) {
             a->GroupId = a->ErrCode = -4;
+        } else if (kept) {
+            codes[i] = 0;
+        } else {
+            ++lost_;
+            platform::log::error("Событие потеряно: нет ни БД, ни резервного файла " + reserve_.Path());
+        }
+    }
+    Finish(batch, codes);
+}
+
+void TDBThread::Finish(const std::vector<TEventObject *> &batch, const std::vector<int> &codes) {
+    std::vector<StoredAnswer> answers;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        TEventObject *a = batch[i];
+        if (a->Waiting) {
             HandBack(a);
             continue;
         }
-        if (a->Reservable && reserve_.AppendAction(*a, true, Config.DBPair.Reserving) != 0) {
-            ++lost_;
-            platform::log::error("Событие потеряно: нет ни БД, ни резервного файла " + reserve_.Path());
-        }
+        if (a->Session != 0)
+            answers.push_back({a->Session, a->Seq, codes[i]});
         delete a;
     }
+    if (!answers.empty() && OnStored)
+        OnStored(std::move(answers));
 }
 
 } // namespace jec

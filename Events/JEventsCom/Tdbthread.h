@@ -1,26 +1,47 @@
 #pragma once
 // The writer thread of one project: puts the queued actions into the main and the reserve
 // events database, keeps what a database misses in the reserve file, reconnects on its own.
+// Everything queued at a turn goes in together: one transaction per database and one flush of
+// the reserve file (group commit); a request is answered once it is committed or flushed.
 #include "EventActions.h"
+#include "Receipts.h"
 #include "ReserveFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace jec {
 
+// The answer to a request that a client session waits for: 0 stored (in a database or in the
+// reserve file), -5 refused by the database, -4 kept nowhere.
+struct StoredAnswer {
+    uint64_t Session = 0;
+    int64_t Seq = 0;
+    int Code = 0;
+};
+
 class TDBThread {
   public:
+    // Most actions put into one transaction.
+    static constexpr size_t kMaxBatch = 1000;
+    // After a turn of several actions, how long the next turn waits for more to gather.
+    static constexpr std::chrono::microseconds kGatherWindow{1000};
+
     TDBThread(const std::string &projectFile, int localStation);
     ~TDBThread();
 
     // The database pair configuration, filled by the owner before Start.
     evs::TDBEvents Config;
     std::string ReserveFilePath;
+    // Called on the writer thread with the answers of each turn (set before Start).
+    std::function<void(std::vector<StoredAnswer>)> OnStored;
 
     void Start();
     void WaitReady();
@@ -47,8 +68,13 @@ class TDBThread {
     void ConnectAtStart(evs::TDBObject &db);
     void ReconnectCheck();
     void ReplayReserve();
-    void RunAction(TEventObject *a);
-    void DrainWithoutDatabase();
+    std::vector<TEventObject *> TakeBatch();
+    void RunBatch(const std::vector<TEventObject *> &batch);
+    void DrainWithoutDatabase(const std::vector<TEventObject *> &batch);
+    // Hands back waiting actions, answers the sessions, frees the rest.
+    void Finish(const std::vector<TEventObject *> &batch, const std::vector<int> &codes);
+    void Lose(evs::TDBObject *db, const std::string &why);
+    void OnConnected(evs::TDBObject *db);
     void HandBack(TEventObject *a);
     bool MainOn() const { return Config.DBPair.MainDB->Connected; }
     bool ReserveOn() const { return Config.DBPair.Reserving && Config.DBPair.ReserveDB->Connected; }
@@ -66,6 +92,7 @@ class TDBThread {
     std::condition_variable readyCv_;
     long long lastAttemptMs_ = 0;
     ReserveFile reserve_;
+    std::map<const evs::TDBObject *, ClientReceipts> receipts_;
 };
 
 } // namespace jec

@@ -4,9 +4,11 @@
 #include "Platform/FirebirdEnv.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <ibase.h>
 #include <map>
+#include <mutex>
 
 namespace fb {
 namespace {
@@ -1059,6 +1061,29 @@ Timestamp Statement::getTimestamp(int col) const {
     if (auto p = std::get_if<Date>(&v))
         return {p->days, 0};
     return {};
+}
+
+} // namespace fb
+
+namespace fb {
+
+void settleClientSignalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int numbers[] = {SIGTERM, SIGINT};
+        struct sigaction saved[2]{}, dfl{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            ::sigaction(numbers[i], &dfl, &saved[i]);
+        // A malformed parameter block: refused at once, after the handlers are in place.
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle db = 0;
+        const char dpb = 0x7f;
+        isc_attach_database(status, 0, "", &db, 1, &dpb);
+        for (int i = 0; i < 2; ++i)
+            ::sigaction(numbers[i], &saved[i], nullptr);
+    });
 }
 
 } // namespace fb

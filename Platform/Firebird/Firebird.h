@@ -246,6 +246,12 @@ class Statement {
     std::unique_ptr<Impl> d_;
 };
 
+// The client library puts its own SIGTERM and SIGINT handlers in place at the first attachment
+// and, when the program already had handlers then, closes every attachment on those signals.
+// This lets it install them now, with the default actions in place (so they do nothing); handlers
+// the program installs afterwards (platform::TerminationSignals) replace them. Once per process.
+void settleClientSignalHandlers();
+
 // Splits a script into statements (SET TERM honoured, comments dropped, literals kept whole).
 std::vector<std::string> splitScript(std::string_view script);
 

@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -159,6 +160,12 @@ void FormatRegistry::unregisterFormat(FormatCategory category, const QString &ma
     if (i >= m_user.size())
         return;
     std::erase(m_user[i], mask);
+}
+
+bool FormatRegistry::isBuiltIn(FormatCategory category, const QString &mask) const {
+    std::lock_guard lock(registryMutex());
+    auto i = static_cast<std::size_t>(category);
+    return i < m_builtIn.size() && std::find(m_builtIn[i].begin(), m_builtIn[i].end(), mask) != m_builtIn[i].end();
 }
 
 QString entryText(const CellValue &value, const format::FormatSettings &settings) {

@@ -111,6 +111,8 @@ class FormatRegistry {
     std::vector<QString> formats(FormatCategory category) const;
     void registerFormat(FormatCategory category, const QString &mask);
     void unregisterFormat(FormatCategory category, const QString &mask);
+    // Built-in formats cannot be unregistered; the user's can.
+    bool isBuiltIn(FormatCategory category, const QString &mask) const;
 
   private:
     FormatRegistry();

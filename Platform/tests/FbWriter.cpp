@@ -24,6 +24,7 @@ int main(int argc, char **argv) {
     int rows = std::atoi(argv[3]);
     const bool afterSignal = argc > 4 && std::strcmp(argv[4], "after-sigterm") == 0;
     QCoreApplication app(argc, argv);
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stop({SIGTERM});
     QObject::connect(&stop, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
     try {

@@ -3,17 +3,27 @@
 //    cells straight through the model (the engine's overhead ratio);
 //  - .xlsx export of the 1 000 000-cell workbook, beside libxlsxwriter writing the same cells
 //    directly (the writer's overhead ratio); HTML and text export; .grw save and load;
-//  - range-at-cell look-ups on a worksheet with 1 000 000 ranges.
+//  - range-at-cell look-ups on a worksheet with 1 000 000 ranges;
+//  - paging: pagination and rendering of every page of that workbook, beside drawing the same
+//    texts straight with QPainter (the renderer's overhead ratio);
+//  - grid: painting one screen of the 100 000-row worksheet at its top, middle and end;
+//  - parameter-table refill: 2 000 value cells rewritten in one update bracket and one repaint of
+//    the view, as a share of the 500 ms polling period.
 // Run: build/bin/report_bench. Prints milliseconds and ratios.
 #include "Platform/Report/DataSet.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Engine.h"
+#include "Platform/Report/PageRenderer.h"
+#include "Platform/Report/Paginator.h"
 #include "Platform/Report/Template.h"
+#include "Platform/Report/WorkbookGrid.h"
 #include "Platform/Report/Writers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -50,8 +60,10 @@ CellValue valueOf(int record, int col) {
 void fillSet(DataSet &ds, int records) {
     ds.clearFields();
     for (int c = 0; c < kColumns; ++c)
-        ds.addField(QStringLiteral("F%1").arg(c), c % 3 == 0 ? FieldType::Integer : c % 3 == 1 ? FieldType::Float
-                                                                                                 : FieldType::String,
+        ds.addField(QStringLiteral("F%1").arg(c),
+                    c % 3 == 0   ? FieldType::Integer
+                    : c % 3 == 1 ? FieldType::Float
+                                 : FieldType::String,
                     100);
     ds.createDataSet();
     for (int r = 0; r < records; ++r) {
@@ -176,6 +188,122 @@ void lookups() {
                 cells.size() / ms / 1000.0, found);
 }
 
+void paging(const Workbook &wb) {
+    const Worksheet &ws = wb.worksheet(0);
+    SheetGeometry g;
+    PageLayout layout;
+    const double pagination = millis([&] {
+        g.rebuild(ws);
+        layout = paginate(ws, g);
+    });
+    const QSize paper = layout.paper.toSize();
+    QImage page(paper, QImage::Format_RGB32);
+    const double rendering = millis([&] {
+        for (int i = 0; i < layout.pageCount(); ++i) {
+            page.fill(Qt::white);
+            QPainter p(&page);
+            renderPage(p, ws, g, layout, i);
+        }
+    });
+    // The floor: every page's displayed texts drawn straight into their cells, nothing else.
+    const double straight = millis([&] {
+        QFont font(QStringLiteral("Arial"));
+        for (int i = 0; i < layout.pageCount(); ++i) {
+            page.fill(Qt::white);
+            QPainter p(&page);
+            p.setFont(font);
+            const Rect &cells = layout.pages[static_cast<std::size_t>(i)];
+            p.translate(layout.printable.topLeft());
+            for (int r = cells.top; r <= cells.bottom; ++r)
+                for (int c = cells.left; c <= cells.right; ++c) {
+                    const int k = ws.rangeIndexAt(c, r);
+                    if (k < 0)
+                        continue;
+                    const QRectF cell(double(g.columnX(c) - g.columnX(cells.left)),
+                                      double(g.rowY(r) - g.rowY(cells.top)), g.columnWidth(c), g.rowHeight(r));
+                    p.drawText(cell, Qt::AlignLeft | Qt::AlignBottom, ws.displayText(k));
+                }
+        }
+    });
+    std::printf("paging of %d cells: pagination %8.1f ms, %d pages rendered in %8.1f ms (%.2f ms a page); "
+                "texts drawn straight %8.1f ms, ratio %.2f\n",
+                ws.rangeCount(), pagination, layout.pageCount(), rendering, rendering / layout.pageCount(), straight,
+                rendering / straight);
+}
+
+void gridScreens(Workbook &wb) {
+    WorkbookGrid grid;
+    grid.resize(1280, 800);
+    grid.show();
+    grid.setWorkbook(&wb);
+    QCoreApplication::processEvents();
+    QImage screen(grid.size(), QImage::Format_RGB32);
+    const int rows = wb.worksheet(0).lastRow() + 1;
+    const std::pair<const char *, int> places[] = {{"top", 0}, {"middle", rows / 2}, {"end", rows - 30}};
+    // Rounds over the three places, the best round of each: other work on the machine shows less.
+    constexpr int kRounds = 8, kRepeats = 10;
+    double best[3] = {1e9, 1e9, 1e9};
+    for (int round = 0; round < kRounds; ++round)
+        for (int k = 0; k < 3; ++k) {
+            grid.scrollTo(0, places[k].second);
+            grid.setSelection(Rect::cell(0, places[k].second));
+            grid.render(&screen); // glyphs of this place cached
+            const double ms = millis([&] {
+                                  for (int i = 0; i < kRepeats; ++i)
+                                      grid.render(&screen);
+                              }) /
+                              kRepeats;
+            best[k] = std::min(best[k], ms);
+        }
+    for (int k = 0; k < 3; ++k)
+        std::printf("grid screen 1280 x 800 of %d rows at the %-6s (row %6d): %6.2f ms, ratio to the top %.2f\n", rows,
+                    places[k].first, places[k].second, best[k], best[k] / best[0]);
+}
+
+void parameterTable() {
+    Workbook wb;
+    Worksheet &ws = wb.addWorksheet();
+    constexpr int kRows = 100, kCols = 20;
+    {
+        Workbook::UpdateGuard guard(wb);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                ws.setCellValue(c, r, CellValue::number(r + c));
+                ws.modifyStyle(Rect::cell(c, r), [](Style &s) { s.format = {FormatCategory::Number, "0.00"}; });
+            }
+    }
+    WorkbookGrid view;
+    view.setReadOnly(true);
+    view.setColumnHeadersVisible(false);
+    view.setRowHeadersVisible(false);
+    view.setScrollBarsVisible(false);
+    view.setBorder(false);
+    view.setWorkbook(&wb);
+    view.resize(view.usedAreaSize());
+    view.show();
+    QCoreApplication::processEvents();
+    std::vector<int> cells;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            cells.push_back(ws.rangeIndexAt(c, r));
+    constexpr int kCycles = 100;
+    double value = 0;
+    const double ms = millis([&] {
+                          for (int cycle = 0; cycle < kCycles; ++cycle) {
+                              {
+                                  Workbook::UpdateGuard guard(wb);
+                                  for (int i : cells)
+                                      ws.setValue(i, CellValue::number(value += 0.37));
+                              }
+                              view.viewport()->repaint();
+                          }
+                      }) /
+                      kCycles;
+    std::printf("parameter table: %zu value cells rewritten in one bracket and the view repainted: %.2f ms, "
+                "%.2f %% of the 500 ms polling period\n",
+                cells.size(), ms, ms / 500.0 * 100.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -186,5 +314,8 @@ int main(int argc, char **argv) {
     generation(100000, big);
     exports(big);
     lookups();
+    paging(big);
+    gridScreens(big);
+    parameterTable();
     return 0;
 }

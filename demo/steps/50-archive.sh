@@ -12,3 +12,9 @@ echo "day tables of the archive database (GET_DAYS_STATS):"
 isql-fb -q -user SYSDBA "$DEMO_PROJECT/Base/Archive.fdb" <<'SQL' | sed '/^$/d; s/^/  /'
 SELECT WORK_DAY, FIRST_RECORD_MSEC, LAST_RECORD_MSEC, QUAN_RECORDS FROM GET_DAYS_STATS;
 SQL
+if [ -f "$DEMO_PROJECT/Base/Archive_r.fdb" ]; then
+  echo "the reserve copy (Base/Archive_r.fdb), written beside the main one:"
+  isql-fb -q -user SYSDBA "$DEMO_PROJECT/Base/Archive_r.fdb" <<'SQL' | sed '/^$/d; s/^/  /'
+SELECT WORK_DAY, QUAN_RECORDS FROM GET_DAYS_STATS WHERE WORK_DAY IS NULL;
+SQL
+fi

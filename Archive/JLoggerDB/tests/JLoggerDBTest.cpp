@@ -49,7 +49,7 @@ TEST(JLoggerDB, CreatesEventsDatabaseWithSchemaTriggersAndServerTime) {
     fb::Attachment db;
     db.attach(file, "SYSDBA", "");
     auto tables = names(db, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
-    EXPECT_EQ(tables, (std::vector<std::string>{"CATEGORIES_LIST", "GROUPS_LIST", "LIST_EVENTS"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"CATEGORIES_LIST", "CLIENT_RECEIPTS", "GROUPS_LIST", "LIST_EVENTS"}));
     auto indexes = names(db, "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'LIST_EVENTS' AND "
                              "RDB$INDEX_NAME STARTING WITH 'LIST_EVENTS_IDX'");
     EXPECT_EQ(indexes.size(), 13u);
@@ -57,7 +57,8 @@ TEST(JLoggerDB, CreatesEventsDatabaseWithSchemaTriggersAndServerTime) {
     EXPECT_EQ(triggers, (std::vector<std::string>{"CATEGORIES_LIST_BI", "GROUPS_LIST_BI", "LIST_EVENTS_BI"}));
     auto grants = names(db, "SELECT DISTINCT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'TPR' AND "
                             "RDB$PRIVILEGE = 'S' ORDER BY 1");
-    EXPECT_EQ(grants, tables);
+    // The reader user reads the events; the receipts are the events server's own.
+    EXPECT_EQ(grants, (std::vector<std::string>{"CATEGORIES_LIST", "GROUPS_LIST", "LIST_EVENTS"}));
     auto forced = db.query("SELECT MON$FORCED_WRITES FROM MON$DATABASE");
     EXPECT_EQ(fb::asInt(forced[0][0]), 1);
     db.commit();

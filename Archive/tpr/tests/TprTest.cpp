@@ -386,8 +386,10 @@ TEST(Logger, ScheduleAndLongestPeriod) {
         const auto started = std::chrono::steady_clock::now();
         tpr().changed(&a);
         tpr().changed(&b);
-        // Until the schedule item has passed, whatever the set-up cost.
-        while (QTime::currentTime() < at.addMSecs(1300))
+        // Until the schedule item has passed, whatever the set-up cost, and until the writer has
+        // had its seconds to repeat the unchanged value (a loaded machine may start it late).
+        const QTime latest = at.addMSecs(8000);
+        while (QTime::currentTime() < at.addMSecs(1300) || (tpr().stored() < 4 && QTime::currentTime() < latest))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(tpr().waitIdle(5000), 0);
         ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -285,8 +285,10 @@ TEST(Tdbobject, UpgradesVersion0ToVersion2AndASecondRunChangesNothing) {
     db.UserName = "SYSDBA";
     ASSERT_TRUE(db.Connect(false)) << db.LastError;
     EXPECT_EQ(db.Version, 0);
+    EXPECT_FALSE(db.HasReceipts);
     db.UpgradeSchema();
     EXPECT_EQ(db.Version, 2);
+    EXPECT_TRUE(db.HasReceipts); // the events server's receipts of the requests it stored
     auto schema = [&] {
         auto r = db.Db().query("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'LIST_EVENTS' AND "
                                "RDB$INDEX_NAME STARTING WITH 'LIST_EVENTS_IDX' ORDER BY 1");

@@ -3,11 +3,13 @@
 #include "EventsClient.h"
 
 #include "EventsIpc.h"
+#include "JLoggerDBCall.h"
 #include "Platform/Firebird/Firebird.h"
 #include "Jevstypes.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FileTime.h"
 #include "Platform/Log.h"
+#include "EmbeddedDb.h"
 #include "Platform/SafeFile.h"
 #include "Screenshot.h"
 #include "TempProject.h"
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -30,7 +33,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -348,17 +354,9 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
     int id = lib.ev.CreateGroup("G", nullptr, nullptr);
     ASSERT_GT(id, 0);
     // The server's pid is the first line of its socket's lock file.
-    QString lockPath = QString::fromLocal8Bit(std::getenv("VERAN_RUNTIME_DIR"));
-    QDir dir(lockPath);
-    qint64 pid = 0;
-    for (const QString &f : dir.entryList({"*.lock"})) {
-        QFile lf(dir.filePath(f));
-        if (lf.open(QIODevice::ReadOnly)) {
-            qint64 candidate = lf.readLine().trimmed().toLongLong();
-            if (candidate > 0 && ::kill(static_cast<pid_t>(candidate), 0) == 0)
-                pid = candidate;
-        }
-    }
+    QFile lf(evs::jeventsSocketPath(p.file()) + ".lock");
+    ASSERT_TRUE(lf.open(QIODevice::ReadOnly));
+    const qint64 pid = lf.readLine().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     // The library started the server as its child: it is reaped here, no zombie stays.
     QFile stat(QString("/proc/%1/stat").arg(pid));
@@ -374,11 +372,15 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
     int second = lib.ev.AddEventToGroup(id, "to a new server");
     auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
+    // The call made while the server was gone waited for the new one instead of failing.
+    EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
-    (void)first;
     EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
-    EXPECT_EQ(
-        fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'to a new server'")[0][0]), 1);
+    for (const char *text : {"after the server went away", "to a new server"})
+        EXPECT_EQ(fb::asInt(rows(p.mainFile, std::string("SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = '") +
+                                                 text + "'")[0][0]),
+                  1)
+            << text;
 }
 
 TEST(EventsLibrary, GroupSelectionDialogShowsConfiguredAndDatabaseGroups) {
@@ -439,4 +441,153 @@ TEST(EventsLibrary, ClientGoneWithoutDeinitIsDetached) {
     EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 5);
 }
 
+// The kill test: client processes record while the events server is killed (SIGKILL) at a random
+// moment, then again in the middle of a reserve-file replay. Afterwards every event a client was
+// told is recorded is in the main database exactly once, and every call was answered as recorded.
+class KillTest {
+  public:
+    EventsProject p{false};
+    testing_support::TempFolder acks;
+    std::mt19937 random{std::random_device{}()};
+
+    struct Client {
+        std::unique_ptr<QProcess> process;
+        std::string prefix, acks;
+        QByteArray output;
+    };
+    std::vector<Client> clients;
+
+    void start(const std::string &prefix, int count) {
+        Client c;
+        c.prefix = prefix;
+        c.acks = acks.file(prefix + ".acks");
+        c.process = std::make_unique<QProcess>();
+        c.process->setProcessChannelMode(QProcess::MergedChannels);
+        c.process->start(QString::fromStdString(platform::programFolder() + "EventsTestClient"),
+                         {QString::fromStdString(p.file()), "KILLTEST", QString::number(count),
+                          QString::fromStdString(prefix), QString::fromStdString("acks=" + c.acks), "threads=8"});
+        clients.push_back(std::move(c));
+    }
+    // Reads what the clients from the given one on (and the server that inherited the output of
+    // one of them) printed.
+    bool printed(const QByteArray &text, size_t from = 0) {
+        bool found = false;
+        for (size_t i = from; i < clients.size(); ++i) {
+            Client &c = clients[i];
+            c.process->waitForReadyRead(1);
+            c.output += c.process->readAll();
+            found = found || c.output.contains(text);
+        }
+        return found;
+    }
+    qint64 serverPid() {
+        QFile lf(evs::jeventsSocketPath(p.file()) + ".lock");
+        if (!lf.open(QIODevice::ReadOnly))
+            return 0;
+        const qint64 pid = lf.readLine().trimmed().toLongLong();
+        return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0 ? pid : 0;
+    }
+    void killServer() {
+        qint64 pid = 0;
+        for (int i = 0; i < 500 && !(pid = serverPid()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    }
+    void finish() {
+        for (Client &c : clients) {
+            if (c.process->state() != QProcess::NotRunning)
+                ASSERT_TRUE(c.process->waitForFinished(60000)) << c.prefix;
+            c.output += c.process->readAll();
+        }
+    }
+    long long stored(const std::string &prefix) {
+        return fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH '" + prefix +
+                                              " '")[0][0]);
+    }
+    void waitServerEnded() {
+        QLockFile lock(evs::jeventsSocketPath(p.file()) + ".lock");
+        lock.setStaleLockTime(0);
+        ASSERT_TRUE(lock.tryLock(30000));
+        lock.unlock();
+    }
+    int randomMs(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+};
+
+TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
+    const int n = 2000;
+    KillTest t;
+    // Made beforehand: the kills are to fall while events are recorded.
+    std::string error;
+    ASSERT_TRUE(evs::createEventsDatabase(t.p.mainFile, "SYSDBA", "", false, error));
+    ASSERT_EQ(error, "");
+    ::setenv("VERAN_JEVENTS_REPLAY_PAUSE_MS", "150", 1);
+    // Two clients; the server is killed at a random moment while they record.
+    t.start("A", n);
+    t.start("B", n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(t.randomMs(200, 1500)));
+    t.killServer();
+    t.finish();
+    t.waitServerEnded();
+
+    // Two more; the main database goes away for a while, so that events go to the reserve
+    // file, and the server is killed while it replays them into the database that came back.
+    t.start("C", n);
+    t.start("D", n);
+    QElapsedTimer timer;
+    timer.start();
+    while ((t.stored("C") == 0 || t.stored("D") == 0) && timer.elapsed() < 20000) // both record
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(t.p.mainFile), QString::fromStdString(t.p.mainFile + ".away")));
+    timer.restart();
+    while (QFileInfo(QString::fromStdString(t.p.bufferFile)).size() < 200000 && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(t.p.mainFile + ".away"), QString::fromStdString(t.p.mainFile)));
+    timer.restart();
+    while (!t.printed("Резервный файл: воспроизведение", 2) && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(t.printed("Резервный файл: воспроизведение", 2))
+        << "the replay began\n" << t.clients[2].output.toStdString() << t.clients[3].output.toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(t.randomMs(20, 250)));
+    t.killServer();
+    t.finish();
+    t.waitServerEnded();
+    ::unsetenv("VERAN_JEVENTS_REPLAY_PAUSE_MS");
+
+    // What the clients were told, against the main database read through isql-fb.
+    std::set<std::string> acknowledged;
+    for (const KillTest::Client &c : t.clients) {
+        EXPECT_TRUE(c.output.contains("ok " + QByteArray::number(n) + " ")) << c.prefix << ": " << c.output.toStdString();
+        std::ifstream in(c.acks);
+        for (std::string line; std::getline(in, line);)
+            acknowledged.insert(cp(c.prefix + " событие " + line)); // the column's bytes
+    }
+    EXPECT_EQ(acknowledged.size(), 4u * n);
+    const std::string group = "WHERE GROUP_ID = (SELECT GROUP_ID FROM GROUPS_LIST WHERE GROUP_NAME = 'KILLTEST')";
+    const std::string counts = testing_support::runIsql(
+        t.p.mainFile, "SET HEADING OFF;\nSELECT COUNT(*) || ' ' || COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS " +
+                          group + ";\n");
+    std::istringstream cs(counts);
+    long long total = -1, distinct = -1;
+    cs >> total >> distinct;
+    EXPECT_EQ(total, distinct) << "no event twice: " << counts;
+    const std::string texts =
+        testing_support::runIsql(t.p.mainFile, "SET HEADING OFF;\nSELECT EVENT_TEXT FROM LIST_EVENTS " + group + ";\n");
+    std::set<std::string> stored;
+    std::istringstream ts(texts);
+    for (std::string line; std::getline(ts, line);) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.pop_back();
+        if (!line.empty())
+            stored.insert(line);
+    }
+    EXPECT_EQ(static_cast<long long>(stored.size()), distinct);
+    size_t missing = 0;
+    for (const std::string &a : acknowledged)
+        missing += stored.count(a) == 0;
+    EXPECT_EQ(missing, 0u) << "every acknowledged event is in the main database";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(t.p.bufferFile))) << "the reserve file was emptied";
+}
+
 } // namespace
+

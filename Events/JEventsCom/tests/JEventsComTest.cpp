@@ -7,6 +7,7 @@
 #include "EmbeddedDb.h"
 #include "JLoggerDBCall.h"
 #include "Platform/Cp1251.h"
+#include "Platform/Log.h"
 #include "Platform/ModuleLoader.h"
 #include "Platform/SafeFile.h"
 #include "TempProject.h"
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -144,35 +147,113 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"UnknownKind", "DB=M\t Act=2\t GrpId=4", false}),
     [](const auto &info) { return info.param.name; });
 
-TEST(ReserveFileReplay, StoppedMidwayReplaysNothingTwice) {
-    testing_support::TempFolder dir;
-    std::string main = makeDb(dir.file("M.fdb"));
+// A database with group 1, connected.
+struct ConnectedDb {
+    std::string file;
     evs::TDBObject db;
-    db.FileName = main;
-    db.UserName = "SYSDBA";
-    ASSERT_TRUE(db.Connect(false)) << db.LastError;
-    db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
-                 "CURRENT_TIMESTAMP, 'd')");
-    db.Db().commit();
+    explicit ConnectedDb(const std::string &path) : file(makeDb(path)) {
+        db.FileName = file;
+        db.UserName = "SYSDBA";
+        EXPECT_TRUE(db.Connect(false)) << db.LastError;
+        db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                     "CURRENT_TIMESTAMP, 'd')");
+        db.Db().commit();
+    }
+    void reconnect() {
+        db.Disconnect();
+        ASSERT_TRUE(db.Connect(false));
+    }
+    long long events() { return count(file, "SELECT COUNT(*) FROM LIST_EVENTS"); }
+    long long texts() { return count(file, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS"); }
+};
+
+// A crash after a committed batch leaves the file as it was (it is rewritten at the end only): the
+// next replay, of a server started anew, stores nothing twice; the same holds when the crash
+// comes after the main database's commits and before the reserve's.
+struct CrashCase {
+    const char *name;
+    bool legacyLines; // lines of an older file, without identities
+    bool reserve;     // main and reserve; the crash comes while the reserve's turn is due
+};
+void PrintTo(const CrashCase &c, std::ostream *os) { *os << c.name; }
+class ReplayCrash : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(ReplayCrash, ReplayedAgainStoresEveryLineOnce) {
+    testing_support::TempFolder dir;
+    ConnectedDb main(dir.file("M.fdb"));
+    std::unique_ptr<ConnectedDb> reserve;
+    if (GetParam().reserve)
+        reserve = std::make_unique<ConnectedDb>(dir.file("R.fdb"));
     ReserveFile file;
     file.SetPath(dir.file("buf/Events.buf"), 100);
     const int n = 1234;
-    for (int i = 0; i < n; ++i)
-        ASSERT_EQ(file.AppendAction(*event(1, "событие " + std::to_string(i)), true, false), 0);
-    EXPECT_EQ(file.AppendAction(TEvsObj_ClearGroup(), true, false), 0);
-    // The first run stops after its first committed batch, as a crash would.
-    struct Stop {};
-    EXPECT_THROW(file.Replay({&db, 'M'}, {nullptr, 'R'}, [](size_t) { throw Stop{}; }), Stop);
-    db.Disconnect();
-    ASSERT_TRUE(db.Connect(false));
-    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), static_cast<long long>(ReserveFile::kBatch));
-    EXPECT_TRUE(exists(file.Path()));
-    // The rest follows; the clear (kind 3, group 0) is replayed too and finds nothing of group 0.
-    size_t replayed = file.Replay({&db, 'M'}, {nullptr, 'R'});
-    EXPECT_EQ(replayed, static_cast<size_t>(n) + 1 - ReserveFile::kBatch);
-    EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS"), n);
-    EXPECT_EQ(count(main, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS"), n);
+    const std::string clientKey(32, 'A');
+    for (int i = 0; i < n; ++i) {
+        auto e = event(1, "событие " + std::to_string(i));
+        if (!GetParam().legacyLines) {
+            e->ClientKey = clientKey;
+            e->Seq = i + 1;
+        }
+        ASSERT_EQ(file.AppendAction(*e, true, GetParam().reserve), 0);
+    }
+    if (GetParam().legacyLines)
+        EXPECT_EQ(platform::readFile(file.Path())->find("Uid="), std::string::npos);
+    struct Crash {};
+    // Without a reserve the crash comes after the main's first batch, with one after the main is done.
+    const size_t crashAfter = GetParam().reserve ? static_cast<size_t>(n) : ReserveFile::kBatch;
+    EXPECT_THROW(file.Replay({&main.db, 'M'}, {reserve ? &reserve->db : nullptr, 'R'},
+                             [&](size_t done) {
+                                 if (done >= crashAfter)
+                                     throw Crash{};
+                             }),
+                 Crash);
+    main.reconnect();
+    if (reserve)
+        reserve->reconnect();
+    EXPECT_EQ(main.events(), static_cast<long long>(crashAfter));
+    ASSERT_TRUE(exists(file.Path()));
+    file.Replay({&main.db, 'M'}, {reserve ? &reserve->db : nullptr, 'R'});
+    EXPECT_EQ(main.events(), n);
+    EXPECT_EQ(main.texts(), n);
+    if (reserve) {
+        EXPECT_EQ(reserve->events(), n);
+        EXPECT_EQ(reserve->texts(), n);
+    }
     EXPECT_FALSE(exists(file.Path()));
+    EXPECT_FALSE(exists(file.QuarantinePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplayCrash,
+                         ::testing::Values(CrashCase{"MainOnly", false, false}, CrashCase{"OlderFile", true, false},
+                                           CrashCase{"BetweenMainAndReserve", false, true}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(ReserveFileReplay, UnreadableAndRefusedLinesGoToTheQuarantine) {
+    testing_support::TempFolder dir;
+    ConnectedDb main(dir.file("M.fdb"));
+    ReserveFile file;
+    file.SetPath(dir.file("Events.buf"), 100);
+    ASSERT_EQ(file.AppendAction(*event(1, "first"), true, false), 0);
+    ASSERT_EQ(file.AppendAction(*event(99, "no such group"), true, false), 0); // refused by the foreign key
+    ASSERT_TRUE(platform::replaceFile(file.Path(), *platform::readFile(file.Path()) + "DB=M\t Act=6\t GrpId=1\t garbage\r\n"
+                                                                                     "DB=M\t Act=77\t GrpId=1\r\n"));
+    ASSERT_EQ(file.AppendAction(*event(1, "last"), true, false), 0);
+    std::vector<std::string> log;
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &l) {
+        if (l.find("quarantine") != std::string::npos)
+            log.push_back(l);
+    });
+    EXPECT_EQ(file.Replay({&main.db, 'M'}, {nullptr, 'R'}), 2u);
+    platform::log::removeSink(sink);
+    main.reconnect();
+    EXPECT_EQ(main.events(), 2);
+    EXPECT_FALSE(exists(file.Path()));
+    const std::string q = platform::fromCp1251(platform::readFile(file.QuarantinePath()).value_or(""));
+    EXPECT_NE(q.find("garbage"), std::string::npos) << q;
+    EXPECT_NE(q.find("Act=77"), std::string::npos) << q;
+    EXPECT_NE(q.find("DB=M\t Act=6\t GrpId=99\t ClientId=127.0.0.1\t EventText=no such group"), std::string::npos) << q;
+    EXPECT_EQ(std::count(q.begin(), q.end(), '\n'), 3);
+    EXPECT_EQ(log.size(), 2u) << "one line for the unreadable ones, one for the refused ones";
 }
 
 TEST(ReserveFileReplay, ProgressOfAnotherFileIsIgnored) {
@@ -230,6 +311,23 @@ struct WriterFixture : ::testing::Test {
     testing_support::TempFolder dir;
     std::string main, reserve, buffer;
     std::unique_ptr<TDBThread> writer;
+    std::mutex answersMutex;
+    std::vector<StoredAnswer> answers;
+    std::map<int64_t, std::vector<int>> answered() {
+        std::lock_guard<std::mutex> lock(answersMutex);
+        std::map<int64_t, std::vector<int>> m;
+        for (const StoredAnswer &a : answers)
+            m[a.Seq].push_back(a.Code);
+        return m;
+    }
+    // An event a session waits for.
+    TEventObject *request(int group, const std::string &text, int64_t seq) {
+        auto *a = event(group, text).release();
+        a->Session = 7;
+        a->ClientKey = std::string(32, 'K');
+        a->Seq = seq;
+        return a;
+    }
     void SetUp() override {
         main = makeDb(dir.file("Events.fdb"));
         reserve = makeDb(dir.file("Events_R.fdb"));
@@ -243,6 +341,10 @@ struct WriterFixture : ::testing::Test {
         pair.MainDB->UserName = pair.ReserveDB->UserName = "SYSDBA";
         pair.Reserving = true;
         writer->ReserveFilePath = buffer;
+        writer->OnStored = [this](std::vector<StoredAnswer> a) {
+            std::lock_guard<std::mutex> lock(answersMutex);
+            answers.insert(answers.end(), a.begin(), a.end());
+        };
         writer->Start();
         writer->WaitReady();
     }
@@ -265,6 +367,52 @@ struct WriterFixture : ::testing::Test {
         delete a;
     }
 };
+
+TEST_F(WriterFixture, RequestsAreAnsweredOnceStoredAndARequestSentTwiceIsStoredOnce) {
+    // An older database without the receipts gets them when the writer connects.
+    {
+        fb::Attachment db;
+        db.attach(main, "SYSDBA", "");
+        db.execImmediate("DROP TABLE CLIENT_RECEIPTS");
+    }
+    start();
+    int id = createGroup("G");
+    ASSERT_GT(id, 0);
+    writer->Push(request(id, "a", 1));
+    writer->Push(request(id, "a", 1)); // sent again (a reconnection) while the first still waits
+    writer->Push(request(id, "b", 2));
+    writer->Push(request(id + 100, "refused", 3)); // no such group
+    sync();
+    ASSERT_TRUE(waitFor([&] { return answered().size() == 3; }));
+    auto got = answered();
+    EXPECT_EQ(got[1], (std::vector<int>{0, 0}));
+    EXPECT_EQ(got[2], (std::vector<int>{0}));
+    EXPECT_EQ(got[3], (std::vector<int>{-5}));
+    writer->Push(request(id, "b", 2)); // and once more after it was committed
+    sync();
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'a'"), 1) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'b'"), 1) << f;
+        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), 2) << f;
+    }
+    // With both databases gone the answer comes once the line is flushed to the reserve file.
+    moveFile(main, main + ".away");
+    moveFile(reserve, reserve + ".away");
+    ASSERT_TRUE(waitFor([&] {
+        writer->Push(request(id, "kept", 4));
+        sync();
+        auto a = answered();
+        return a.count(4) && a[4].back() == 0 && exists(buffer);
+    }));
+    EXPECT_NE(platform::readFile(buffer)->find("Uid=" + std::string(32, 'K') + ":4"), std::string::npos);
+    moveFile(main + ".away", main);
+    moveFile(reserve + ".away", reserve);
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    sync();
+    for (const std::string &f : {main, reserve})
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'kept'"), 1) << f;
+    writer->TerminateAndWait();
+}
 
 TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
     start();

@@ -1,4 +1,6 @@
 // The document form: round trips, what it reads, what it refuses, ".grw" files.
+#include "ReportFixtures.h"
+
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Template.h"
 
@@ -14,16 +16,6 @@ using namespace platform::report;
 namespace color = platform::color;
 
 namespace {
-
-QByteArray pngBytes(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(c);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
-}
 
 // A template that uses every part of the document.
 Template richTemplate() {
@@ -78,7 +70,7 @@ Template richTemplate() {
     ws.setBandDataSet(0, "DSEvents");
     ws.setBandGroupBy(0, "DSEvents.Date");
     ws.setBandAutoSize(1, true);
-    ws.addPicture(2, 5, pngBytes(16, 12, Qt::red));
+    ws.addPicture(2, 5, fixtures::pngBytes(16, 12, Qt::red));
     Worksheet &second = t.addWorksheet();
     second.setTitle("Группы");
     t.addBand(1, kDetailBandClass, BandOrientation::Vertical, 1, 2);

@@ -1,8 +1,21 @@
 #include "ReportFixtures.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace fixtures {
 
 namespace fmt = platform::format;
+
+QByteArray pngBytes(int w, int h, QColor c, const char *format) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, format);
+    return out;
+}
 
 QStringList dump(const Worksheet &ws) {
     QStringList rows;

@@ -5,12 +5,16 @@
 #include "Platform/Report/Engine.h"
 #include "Platform/Report/Template.h"
 
+#include <QColor>
 #include <QStringList>
 #include <memory>
 
 namespace fixtures {
 
 using namespace platform::report;
+
+// An image of one colour in a format Qt writes ("PNG", "ICO", ...).
+QByteArray pngBytes(int w, int h, QColor c, const char *format = "PNG");
 
 // Every row of a sheet as "a|b|c" of displayed texts (a merged area's text at its top-left cell).
 QStringList dump(const Worksheet &ws);

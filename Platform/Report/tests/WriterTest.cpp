@@ -49,16 +49,6 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
-QByteArray pngBytes(int w, int h, QColor c, const char *format = "PNG") {
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(c);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, format);
-    return out;
-}
-
 // A workbook with everything the spreadsheet writer maps.
 Workbook exportSample() {
     fixtures::EventsReport f;
@@ -94,8 +84,8 @@ Workbook exportSample() {
     ws.setRowHeight(1, units::pixelsToTwips(50));
     ws.setRowHeight(4, 0);
     ws.setCellValue(0, 4, CellValue::string("hidden row"));
-    ws.addPicture(1, 5, pngBytes(40, 30, Qt::blue));
-    ws.addPicture(3, 5, pngBytes(16, 16, Qt::green, "ICO"));
+    ws.addPicture(1, 5, fixtures::pngBytes(40, 30, Qt::blue));
+    ws.addPicture(3, 5, fixtures::pngBytes(16, 16, Qt::green, "ICO"));
     Worksheet &dup = wb.addWorksheet();
     dup.setTitle("События");
     dup.setCellValue(0, 0, CellValue::string("second sheet of the same title"));
@@ -360,7 +350,7 @@ TEST(ReportWriters, HtmlParsedAndRendered) {
         s.fill.backColor = color::clAqua;
         s.borders[EdgeLeft] = {LineSolid, 2, color::clRed};
     });
-    ws.addPicture(0, 3, pngBytes(20, 10, Qt::red));
+    ws.addPicture(0, 3, fixtures::pngBytes(20, 10, Qt::red));
     const QString page = sampleFolder() + "/events.htm";
     QString error;
     ASSERT_TRUE(exportHtml(wb, page, &error)) << error.toStdString();
