@@ -4,6 +4,8 @@
 
 #include "TempProject.h"
 
+#include "Platform/MessageBox.h"
+
 #include "Platform/Color.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -442,4 +444,57 @@ TEST_F(HxPictures, AnimationPlaysStopsAndFades) {
     JVMOI::Supports<IMOAdjust>(playing)->SetAdjustMode();
     EXPECT_NE(movie->state(), QMovie::Running);
     hxtest::ScreenshotRow(shown, "HxAnimation_setup");
+}
+
+TEST_F(HxPictures, SettingsWindowCopiesTheChosenPictureIntoTheProject) {
+    const QString outside = QString::fromStdString(project_.folder()) + "elsewhere/";
+    QDir().mkpath(outside);
+    run("convert", {"-size", "8x8", "xc:red", outside + "valve.png"});
+    QFile::setPermissions(outside + "valve.png", QFile::ReadOwner); // a read-only source
+    QString answer;
+    QString startFolder;
+    fx_.host().handle<bool(QString &, const QString &, const QString &, const QString &)>(
+        "SelectImage", [&](QString &file, const QString &, const QString &, const QString &folder) {
+            startFolder = folder;
+            if (answer.isEmpty())
+                return false;
+            file = answer;
+            return true;
+        });
+    fx_.setAdjustMode(true);
+    TControl *p = fx_.create("THxPicture", QRect(0, 0, 32, 32));
+    auto *adjust = JVMOI::Supports<IMOAdjust>(p);
+    // Cancelled: nothing changes.
+    EXPECT_FALSE(adjust->ShowEditWindow(true, 0, 0));
+    EXPECT_EQ(QDir(startFolder).canonicalPath(), QDir(images_).canonicalPath());
+    // A file elsewhere is copied under its own name, readable and writable by its owner.
+    answer = outside + "valve.png";
+    EXPECT_TRUE(adjust->ShowEditWindow(false, 0, 0));
+    EXPECT_EQ(p->property("FileName").toString(), QStringLiteral("valve.png"));
+    const QFileInfo copied(image("valve.png"));
+    ASSERT_TRUE(copied.exists());
+    EXPECT_TRUE(copied.permissions() & QFile::ReadOwner);
+    EXPECT_TRUE(copied.permissions() & QFile::WriteOwner);
+    // Another file of that name: the question; No keeps the project's file.
+    const QString second = QString::fromStdString(project_.folder()) + "second/";
+    QDir().mkpath(second);
+    run("convert", {"-size", "8x8", "xc:blue", second + "valve.png"});
+    answer = second + "valve.png";
+    hxtest::LogCapture log;
+    platform::queueMessageAnswer(platform::MessageAnswer::No);
+    EXPECT_FALSE(adjust->ShowEditWindow(false, 0, 0));
+    EXPECT_TRUE(log.contains("Файл \"valve.png\" уже есть в папке рисунков проекта. Заменить его?"));
+    fx_.setAdjustMode(false);
+    p->update();
+    EXPECT_GT(hxtest::CountColor(hxtest::Render(p), Qt::red), 0);
+    // Yes replaces it, and the object shows the new picture.
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    EXPECT_TRUE(adjust->ShowEditWindow(false, 0, 0));
+    EXPECT_GT(hxtest::CountColor(hxtest::Render(p), Qt::blue), 0);
+    // A file of the images folder itself is taken as it is.
+    run("convert", {"-size", "8x8", "xc:lime", image("inside.png")});
+    answer = image("inside.png");
+    EXPECT_TRUE(adjust->ShowEditWindow(false, 0, 0));
+    EXPECT_EQ(p->property("FileName").toString(), QStringLiteral("inside.png"));
+    EXPECT_EQ(QDir(images_).entryList(QDir::Files).size(), 2);
 }
