@@ -261,16 +261,19 @@ void TGroup::ReadXml(TVTDXML &nav) {
             do {
                 TAlarm *a = AddAlarm(TPasspKey{});
                 a->ReadXml(nav);
-                if (Station && !Station->ModuleBuild && Station->PasspTree) {
-                    if (TJLPassp *p = Station->PasspTree->FindPassp(a->Key)) {
+                if (Station && !Station->ModuleBuild && (Station->PasspIndex || Station->PasspTree)) {
+                    TJLPassp *p = Station->PasspIndex ? Station->PasspIndex->Find(a->Key)
+                                                      : Station->PasspTree->FindPassp(a->Key);
+                    if (p) {
                         if (p->Alarm)
                             p->Alarm->PasspEntry = nullptr;
                         p->Alarm = a;
                         a->PasspEntry = p;
                     }
                 }
-                if (Station && Station->ModuleBuild) {
+                if (Station)
                     a->RefreshFromPicker(Station->Picker);
+                if (Station && Station->ModuleBuild) {
                     TParamPicker *picker = Station->Picker;
                     if (picker && picker->Loaded() && picker->ISSTRINGPASSPORT) {
                         TPasspState s{};
@@ -351,6 +354,9 @@ std::string TStation::ToXml() {
     doc.load_string("<Alarms/>");
     pugi::xml_node root = doc.document_element();
     WriteXml(root);
+    pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
@@ -414,7 +420,8 @@ void TPasspGroup::Fill(TParamPicker &picker) {
     for (int32_t i = 0; i < groups; ++i) {
         Groups.push_back(std::make_unique<TPasspGroup>(this));
         Groups.back()->Name = items[i].Name ? platform::fromCp1251(items[i].Name) : std::string();
-        Groups.back()->ImageIndex = items[i].Type;
+        // The picker's image of the group kind (the record's own kind byte is not an image).
+        Groups.back()->ImageIndex = items[i].ImageIndex;
     }
     for (size_t i = first; i < Groups.size(); ++i) {
         TPasspGroup &g = *Groups[i];
@@ -477,7 +484,32 @@ void TPasspGroup::CollectPassports(std::vector<TJLPassp *> &list, int mode) cons
         g->CollectPassports(list, mode);
 }
 
-std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error) {
+namespace {
+uint64_t indexKey(const TPasspKey &k) {
+    const bool controller = k.Type == 222 || k.Type == 223;
+    return (uint64_t(k.StId) << 32) | (uint64_t(k.Type) << 24) | (uint64_t(k.PsId) << 8) | (controller ? k.GrId : 0);
+}
+} // namespace
+
+void TPasspIndex::Build(const TPasspGroup &root) {
+    map_.clear();
+    Add(root);
+}
+
+void TPasspIndex::Add(const TPasspGroup &group) {
+    for (const auto &p : group.Passports)
+        map_.try_emplace(indexKey(p->Key), p.get());
+    for (const auto &g : group.Groups)
+        Add(*g);
+}
+
+TJLPassp *TPasspIndex::Find(const TPasspKey &key) const {
+    auto it = map_.find(indexKey(key));
+    return it == map_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error,
+                                            const std::function<void(const std::string &)> &report) {
     try {
         if (!picker.Loaded())
             throw std::runtime_error(picker.LastError);
@@ -489,7 +521,10 @@ std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *e
         const std::string text = std::string("Ошибка при построении дерева паспортов:\n") + e.what();
         if (error)
             *error = text;
-        platform::showMessageBox(QString::fromUtf8("Ошибка"), QString::fromStdString(text));
+        if (report)
+            report(text);
+        else
+            platform::showMessageBox(QString::fromUtf8("Ошибка"), QString::fromStdString(text));
         return nullptr;
     }
 }

@@ -2,9 +2,12 @@
 // The alarm configuration of a station and its file Alarms.xml: the station is the root group,
 // every group has its settings (own or inherited), its alarms (one per passport) and subgroups.
 // Shared by the alarm module (which also keeps each alarm's evaluation state here) and the alarm
-// configurator. Texts are UTF-8; the file is UTF-8 without an XML declaration.
+// configurator. Texts are UTF-8; the file is written in UTF-8 with its declaration and read with or
+// without one.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,7 @@ class TGroup;
 class TStation;
 class TJLPassp;    // the configurator's passport tree entry
 class TPasspGroup; // and its groups
+class TPasspIndex; // and its index by passport
 
 // One configured alarm (the element Alarm) with the passport's data and its evaluation state.
 class TAlarm {
@@ -174,8 +178,10 @@ class TStation : public TGroup {
     // passports are recognised through the picker.
     bool ModuleBuild = false;
     TParamPicker *Picker = nullptr;
-    // Configurator: alarms read are linked to their passports of this tree.
+    // Configurator: alarms read are linked to their passports of this tree (through its index
+    // when one is given).
     const TPasspGroup *PasspTree = nullptr;
+    const TPasspIndex *PasspIndex = nullptr;
 
     std::string FileName() const { return Folder + "Alarms.xml"; }
     // Reads Folder + "Alarms.xml" when it exists; raises on a file that cannot be parsed.
@@ -240,9 +246,25 @@ class TPasspGroup {
     void CollectPassports(std::vector<TJLPassp *> &list, int mode) const;
 };
 
+// The passports of a tree by passport: for every key the passport that FindPassp finds (the first
+// met depth first), in constant time.
+class TPasspIndex {
+  public:
+    TPasspIndex() = default;
+    explicit TPasspIndex(const TPasspGroup &root) { Build(root); }
+    void Build(const TPasspGroup &root);
+    TJLPassp *Find(const TPasspKey &key) const;
+    size_t Size() const { return map_.size(); }
+
+  private:
+    void Add(const TPasspGroup &group);
+    std::unordered_map<uint64_t, TJLPassp *> map_;
+};
+
 // The tree of every passport of the picker; null (and error set) when building it failed, after
-// the error box "Ошибка при построении дерева паспортов:\n" + the reason.
-std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error = nullptr);
+// "Ошибка при построении дерева паспортов:\n" + the reason went to report (an error box without one).
+std::unique_ptr<TPasspGroup> BuildPasspTree(TParamPicker &picker, std::string *error = nullptr,
+                                            const std::function<void(const std::string &)> &report = {});
 // Binds a passport into group (list is group.Alarms): its alarm moves there, or a new alarm is made.
 TAlarm *BindPassport(TAlarmList &list, TJLPassp &passport, TGroup &group);
 

@@ -12,11 +12,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <cstring>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace evs {
 
@@ -774,8 +774,8 @@ void appendZoneTerms(const TListEvsZones &zones, std::string &terms) {
         if (z->Checked && (z->Kind == 3 || z->Kind == 4)) {
             if (!terms.empty())
                 terms += " OR ";
-            terms += "(STATIONID = " + std::to_string(z->StationId) + " AND GROUPID = " + std::to_string(z->GroupId) +
-                     ")";
+            terms +=
+                "(STATIONID = " + std::to_string(z->StationId) + " AND GROUPID = " + std::to_string(z->GroupId) + ")";
         }
         if (z->Children)
             appendZoneTerms(*z->Children, terms);
@@ -895,8 +895,7 @@ void TListEvents::Load(double from, double till, bool sortByTime, bool ascending
 }
 
 bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool sortByTime, bool ascending,
-                               TEvsGroup *group, TEvsCateg *categ, int maxCount,
-                               const std::vector<int> &eventTypes) {
+                               TEvsGroup *group, TEvsCateg *categ, int maxCount, const std::vector<int> &eventTypes) {
     std::vector<fb::Value> params;
     // The group condition does not depend on the version: skip a database without any of them.
     if (Statement(entry, 0, from, till, false, ascending, group, categ, maxCount, eventTypes, params).empty())
@@ -914,12 +913,21 @@ bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool 
         Statement(entry, version, from, till, sortByTime, ascending, group, categ, maxCount, eventTypes, params);
     // Groups of this database by id, mapped by name onto the configured ones.
     std::unordered_map<int64_t, TEvsGroup *> groupOf;
+    // Clients by their stored bytes: the id, the name shown and whether the alias filter takes it.
     struct Client {
+        std::string id;
         std::string name;
         bool accepted;
     };
     std::unordered_map<std::string, Client> clients;
     const size_t before = items_.size();
+    // A text column as stored (windows-1251), without a copy; empty for null.
+    static const std::string kNone;
+    auto raw = [](const fb::Statement &st, int col) -> const std::string & {
+        const std::string *t = std::get_if<std::string>(&st.value(col));
+        return t ? *t : kNone;
+    };
+    auto text = [&](const fb::Statement &st, int col) { return platform::fromCp1251(raw(st, col)); };
     try {
         fb::Transaction tr(use->Db(), fb::Access::ReadOnly);
         fb::Statement st(tr, sql);
@@ -927,17 +935,18 @@ bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool 
             st.bind(static_cast<int>(p), params[p]);
         st.execute();
         while (st.fetch()) {
-            std::string clientId = rightTrimmed(platform::fromCp1251(st.getText(1)));
-            auto c = clients.find(clientId);
+            const std::string &storedClient = raw(st, 1);
+            auto c = clients.find(storedClient);
             if (c == clients.end()) {
-                const TEvsClntAlias *alias = config_.Aliases.FindByIP(clientId);
-                std::string name = alias ? alias->Alias : clientId;
-                bool accepted = config_.Aliases.AliasAccepted(name);
-                c = clients.emplace(clientId, Client{std::move(name), accepted}).first;
+                std::string id = rightTrimmed(platform::fromCp1251(storedClient));
+                const TEvsClntAlias *alias = config_.Aliases.FindByIP(id);
+                std::string name = alias ? alias->Alias : id;
+                const bool accepted = config_.Aliases.AliasAccepted(name);
+                c = clients.emplace(storedClient, Client{std::move(id), std::move(name), accepted}).first;
             }
             if (!c->second.accepted)
                 continue;
-            TEvsEvent &e = items_.emplace_back();
+            TEvsEvent &e = *items_.emplace_back(std::make_unique<TEvsEvent>());
             e.DB = entry;
             const int64_t gid = st.getInt(0);
             auto g = groupOf.find(gid);
@@ -947,18 +956,15 @@ bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool 
             }
             e.Group = g->second;
             e.Time = dateTimeOf(st.getDate(2), st.getTime(3));
-            e.ClientId = std::move(clientId);
+            e.ClientId = c->second.id;
             e.ClientName = c->second.name;
-            if (!st.isNull(4))
-                e.Text = platform::fromCp1251(st.getText(4));
+            e.Text = text(st, 4);
             if (version > 0) {
-                if (!st.isNull(5))
-                    e.UserName = platform::fromCp1251(st.getText(5));
+                e.UserName = text(st, 5);
                 e.EventType = st.isNull(6) ? 0 : static_cast<int>(st.getInt(6));
-                if (!st.isNull(7))
-                    e.AlarmGUID = st.getText(7);
+                e.AlarmGUID = raw(st, 7);
                 if (!st.isNull(8) && (e.EventType == 14 || e.EventType == 15)) {
-                    std::string cipher = platform::fromCp1251(st.getText(8));
+                    std::string cipher = text(st, 8);
                     if (e.EventType == 14) {
                         e.Cipher = std::move(cipher);
                     } else if (size_t bar = cipher.find('|'); bar != std::string::npos) {
@@ -976,8 +982,7 @@ bool TListEvents::readDatabase(TDBEvents *entry, double from, double till, bool 
                 if (e.Acked) {
                     if (!st.isNull(12))
                         e.AckTime = fb::dateTimeOfTimestamp(st.getTimestamp(12));
-                    if (!st.isNull(13))
-                        e.AckUser = platform::fromCp1251(st.getText(13));
+                    e.AckUser = text(st, 13);
                 }
             }
             if (version > 1) {
@@ -1014,7 +1019,9 @@ void TListEvents::RemoveEvents(TDBEvents *db, TEvsGroup *group) {
     if (!db && !group)
         return;
     items_.erase(std::remove_if(items_.begin(), items_.end(),
-                                [&](const TEvsEvent &e) { return (db && e.DB == db) || (group && e.Group == group); }),
+                                [&](const std::unique_ptr<TEvsEvent> &e) {
+                                    return (db && e->DB == db) || (group && e->Group == group);
+                                }),
                  items_.end());
 }
 
@@ -1024,10 +1031,19 @@ void TListEvents::Clear() {
 }
 
 void TListEvents::SortByTime(bool ascending) {
+    // The times side by side (sorting through the pointers would miss the cache at every step).
+    std::vector<std::pair<double, uint32_t>> keys(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i)
+        keys[i] = {items_[i]->Time, static_cast<uint32_t>(i)};
+    using K = std::pair<double, uint32_t>;
     if (ascending)
-        std::stable_sort(items_.begin(), items_.end(), [](const TEvsEvent &a, const TEvsEvent &b) { return a.Time < b.Time; });
+        std::stable_sort(keys.begin(), keys.end(), [](const K &a, const K &b) { return a.first < b.first; });
     else
-        std::stable_sort(items_.begin(), items_.end(), [](const TEvsEvent &a, const TEvsEvent &b) { return a.Time > b.Time; });
+        std::stable_sort(keys.begin(), keys.end(), [](const K &a, const K &b) { return a.first > b.first; });
+    std::vector<std::unique_ptr<TEvsEvent>> sorted(items_.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        sorted[i] = std::move(items_[keys[i].second]);
+    items_ = std::move(sorted);
 }
 
 } // namespace evs

@@ -252,8 +252,7 @@ class TListEvents {
     explicit TListEvents(TEvsConfig &config) : config_(config) {}
 
     size_t Count() const { return items_.size(); }
-    const TEvsEvent &operator[](size_t i) const { return items_[i]; }
-    const std::vector<TEvsEvent> &Items() const { return items_; }
+    const TEvsEvent &operator[](size_t i) const { return *items_[i]; }
 
     // Reads the events of every checked database (or of db, group or categ only, appended).
     // from, till: UTC date-times, the time condition applies when both are above 0 (inclusive
@@ -280,7 +279,8 @@ class TListEvents {
                       TEvsCateg *categ, int maxCount, const std::vector<int> &eventTypes);
     void noteFailure(const TDBEvents *entry, const std::string &text);
     TEvsConfig &config_;
-    std::vector<TEvsEvent> items_;
+    // One object per event: sorting and removing move pointers, not events.
+    std::vector<std::unique_ptr<TEvsEvent>> items_;
     std::vector<const TDBEvents *> failing_;
 };
 

@@ -80,11 +80,14 @@ void TEvtListModel::Reset(bool hidden) {
         return sortColumn_ == colTime ? e.Time : sortColumn_ == colAckTime ? e.AckTime : e.PasspTime;
     };
     if (list_ && (sortColumn_ == colTime || sortColumn_ == colAckTime || sortColumn_ == colParamTime)) {
-        const auto &items = list_->Items();
+        const evs::TListEvents &items = *list_;
         const bool asc = sortOrder_ == Qt::AscendingOrder;
-        std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        auto before = [&](uint32_t a, uint32_t b) {
             return asc ? key(items[a]) < key(items[b]) : key(items[a]) > key(items[b]);
-        });
+        };
+        // The list comes sorted by its time already when that is the sort column.
+        if (!std::is_sorted(order_.begin(), order_.end(), before))
+            std::stable_sort(order_.begin(), order_.end(), before);
     }
     endResetModel();
 }
@@ -102,7 +105,7 @@ void TEvtListModel::sort(int column, Qt::SortOrder order) {
     std::vector<uint32_t> eventOfBefore;
     for (const QModelIndex &i : before)
         eventOfBefore.push_back(order_[static_cast<size_t>(i.row())]);
-    const auto &items = list_->Items();
+    const evs::TListEvents &items = *list_;
     auto key = [&](uint32_t i) {
         const evs::TEvsEvent &e = items[i];
         return column == colTime ? e.Time : column == colAckTime ? e.AckTime : e.PasspTime;
@@ -111,7 +114,7 @@ void TEvtListModel::sort(int column, Qt::SortOrder order) {
     std::stable_sort(order_.begin(), order_.end(),
                      [&](uint32_t a, uint32_t b) { return asc ? key(a) < key(b) : key(a) > key(b); });
     if (!before.isEmpty()) {
-        std::vector<int> rowOf(items.size(), -1);
+        std::vector<int> rowOf(items.Count(), -1);
         for (size_t r = 0; r < order_.size(); ++r)
             rowOf[order_[r]] = static_cast<int>(r);
         QModelIndexList after;

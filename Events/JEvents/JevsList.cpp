@@ -95,11 +95,20 @@ std::vector<std::pair<int, bool>> shownColumns(const QHeaderView *header) {
 }
 } // namespace
 
+std::vector<char> TfrmJEvsMain::SelectedMask() const {
+    std::vector<char> mask(static_cast<size_t>(ListModel->rowCount()), 0);
+    for (const QItemSelectionRange &range : ElTrEvs->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom() && r < static_cast<int>(mask.size()); ++r)
+            mask[static_cast<size_t>(r)] = 1;
+    return mask;
+}
+
 QString TfrmJEvsMain::SelectedRowsText() const {
     QString text;
     const auto columns = shownColumns(ElTrEvs->header());
+    const std::vector<char> selected = SelectedMask();
     for (int r = 0; r < ListModel->rowCount(); ++r) {
-        if (!IsRowSelected(r))
+        if (!selected[static_cast<size_t>(r)])
             continue;
         for (const auto &[c, last] : columns) {
             text += ListModel->CellText(r, c);
@@ -181,8 +190,9 @@ bool TfrmJEvsMain::ExportToText(const QString &file, bool selectedOnly, std::str
         out += pf::formatDateTime(pf::formatSettings().shortDateFormat, DayNumber(DateTimePicker->date())) + "\r\n";
     }
     const auto columns = shownColumns(ElTrEvs->header());
+    const std::vector<char> selected = SelectedMask();
     for (int r = 0; r < ListModel->rowCount(); ++r) {
-        if (selectedOnly && !IsRowSelected(r))
+        if (selectedOnly && !selected[static_cast<size_t>(r)])
             continue;
         const evs::TEvsEvent &e = ListModel->Event(r);
         auto at = std::find(numbered.begin(), numbered.end(), e.Group);

@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>

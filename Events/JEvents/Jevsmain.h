@@ -164,6 +164,8 @@ class TfrmJEvsMain : public QMainWindow {
     bool ExportToText(const QString &file, bool selectedOnly, std::string *error = nullptr);
     int SelectedCount() const;
     bool IsRowSelected(int row) const;
+    // One entry per row: selected or not.
+    std::vector<char> SelectedMask() const;
 
     // Settings.
     void ReadLegacyColumns();

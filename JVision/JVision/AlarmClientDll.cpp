@@ -22,7 +22,7 @@ TAlarmClient::~TAlarmClient() {
 bool TAlarmClient::LoadDLL(const std::string &file) {
     Loaded = false;
     if (!module_.load(file)) {
-        LastError = "Не удалось загрузить DLL AlarmClient.dll";
+        LastError = "Не удалось загрузить DLL " + platform::platformFileName("AlarmClient.dll");
         return false;
     }
     const auto missing = platform::bindAll(module_, {
@@ -33,7 +33,7 @@ bool TAlarmClient::LoadDLL(const std::string &file) {
                                                         {"DEINITIALIZE", true, platform::slotOf(DEINITIALIZE)},
                                                     });
     if (!missing.empty()) {
-        LastError = "Не все функции найдены в библиотеке AlarmClient.dll";
+        LastError = "Не все функции найдены в библиотеке " + platform::platformFileName("AlarmClient.dll");
         INITIALIZE = nullptr;
         SUBSCRIBE = nullptr;
         ACKALARM = nullptr;

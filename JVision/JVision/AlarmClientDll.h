@@ -6,14 +6,13 @@
 
 #include <string>
 
-#pragma pack(push, 1)
-// The acknowledgement ACKALARM takes: the alarm's id and two windows-1251 texts.
+// The acknowledgement ACKALARM takes: the alarm's id and two windows-1251 texts (a record of
+// pointers, laid out naturally: it only passes between our own modules).
 struct TAlarmAckRecord {
     int32_t Id;
     const char *User;
     const char *Comment;
 };
-#pragma pack(pop)
 
 class TAlarmClient {
   public:

@@ -1,5 +1,6 @@
 #include "GlobVars.h"
 
+#include "ProjectOptions.h"
 #include "XmlFiles.h"
 
 #include <QBitmap>
@@ -14,8 +15,6 @@ struct TGlobVars {
     bool extensionSettingsActive = false;
     bool extensionSettingsModified = false;
     QStringList mnemoHistory;
-    QString picturesInitialDir;
-    QString filesInitialDir;
 };
 
 TGlobVars &globals() {
@@ -38,7 +37,11 @@ constexpr CursorPicture kCursors[] = {
 
 } // namespace
 
+// The program's pictures and sounds live in a static library: its resources are brought in here.
+static void initResources() { Q_INIT_RESOURCE(JVision); }
+
 void CreateGlobVars() {
+    initResources();
     TGlobVars &g = globals();
     g.extensionSettings.reset();
     g.extensionSettingsActive = false;
@@ -54,8 +57,8 @@ void FreeGlobVars() {
     g.extensionSettingsActive = false;
 }
 
-QString PicturesInitialDir() { return globals().picturesInitialDir; }
-void SetPicturesInitialDir(const QString &folder) { globals().picturesInitialDir = folder; }
+QString PicturesInitialDir() { return ProjectOptions().PicturesInitialDir; }
+void SetPicturesInitialDir(const QString &folder) { ProjectOptions().PicturesInitialDir = folder; }
 
 pugi::xml_document &ExtensionSettingsDocument() { return globals().extensionSettings; }
 bool ExtensionSettingsActive() { return globals().extensionSettingsActive; }
@@ -86,6 +89,7 @@ pugi::xml_node ExtensionSettingsNode(const QString &name) {
 QStringList &MnemoHistory() { return globals().mnemoHistory; }
 
 void LoadScreenCursors() {
+    initResources();
     for (const CursorPicture &c : kCursors) {
         const QPixmap pixmap(QStringLiteral(":/JVision/cursors/") + QLatin1String(c.resource) + QStringLiteral(".png"));
         if (!pixmap.isNull())

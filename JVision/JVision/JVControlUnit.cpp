@@ -236,7 +236,8 @@ TPasspHeadPtrList *T_JVControl::fillSelection(const TPasspHead *const *heads, in
     return &selection_;
 }
 
-TPasspHeadPtrList *T_JVControl::SelectPassp(int32_t kind, const TPasspHead *preset, uint8_t a, uint8_t b) {
+TPasspHeadPtrList *T_JVControl::selectThroughPicker(uint8_t several, uint8_t a, int32_t kind, const TPasspHead *preset,
+                                                    uint8_t station) {
     selection_.clear();
     selectionHeads_.clear();
     TParamPicker *p = picker();
@@ -245,33 +246,21 @@ TPasspHeadPtrList *T_JVControl::SelectPassp(int32_t kind, const TPasspHead *pres
     int32_t count = 0;
     TPasspState **chosen = nullptr;
     const TPasspState record = headRecord(preset);
-    if (p->SPSELECTPASSPORTBLEND(b, a, static_cast<uint8_t>(kind), &count, &chosen, preset ? &record.Head : nullptr,
-                                 alpha(), 0)) {
-        std::vector<const TPasspHead *> heads;
-        for (int32_t i = 0; chosen && i < count; ++i)
-            heads.push_back(chosen[i] ? &chosen[i]->Head : nullptr);
-        return fillSelection(heads.data(), static_cast<int32_t>(heads.size()));
-    }
-    return &selection_;
+    if (!p->SPSELECTPASSPORTBLEND(several, a, static_cast<uint8_t>(kind), &count, &chosen,
+                                  preset ? &record.Head : nullptr, alpha(), station))
+        return &selection_;
+    std::vector<const TPasspHead *> heads;
+    for (int32_t i = 0; chosen && i < count; ++i)
+        heads.push_back(chosen[i] ? &chosen[i]->Head : nullptr);
+    return fillSelection(heads.data(), static_cast<int32_t>(heads.size()));
+}
+
+TPasspHeadPtrList *T_JVControl::SelectPassp(int32_t kind, const TPasspHead *preset, uint8_t a, uint8_t b) {
+    return selectThroughPicker(b, a, kind, preset, 0);
 }
 
 TPasspHeadPtrList *T_JVControl::SelectPassports(int32_t kind, const TPasspHead *preset, uint8_t a, int32_t d) {
-    selection_.clear();
-    selectionHeads_.clear();
-    TParamPicker *p = picker();
-    if (!p)
-        return &selection_;
-    int32_t count = 0;
-    TPasspState **chosen = nullptr;
-    const TPasspState record = headRecord(preset);
-    if (p->SPSELECTPASSPORTBLEND(1, a, static_cast<uint8_t>(kind), &count, &chosen, preset ? &record.Head : nullptr,
-                                 alpha(), static_cast<uint8_t>(d))) {
-        std::vector<const TPasspHead *> heads;
-        for (int32_t i = 0; chosen && i < count; ++i)
-            heads.push_back(chosen[i] ? &chosen[i]->Head : nullptr);
-        return fillSelection(heads.data(), static_cast<int32_t>(heads.size()));
-    }
-    return &selection_;
+    return selectThroughPicker(1, a, kind, preset, static_cast<uint8_t>(d));
 }
 
 bool T_JVControl::GetPasspInfo(const TPasspHead *passp, TPasspInfo *info) {

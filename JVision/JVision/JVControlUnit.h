@@ -54,6 +54,8 @@ class T_JVControl : public TJVHost {
   private:
     // The heads chosen by the picker, copied: valid until the host's next selection call.
     TPasspHeadPtrList *fillSelection(const TPasspHead *const *heads, int32_t count);
+    TPasspHeadPtrList *selectThroughPicker(uint8_t several, uint8_t a, int32_t kind, const TPasspHead *preset,
+                                           uint8_t station);
     uint8_t alpha() const;
     // A 24-byte record whose head is the caller's.
     static TPasspState headRecord(const TPasspHead *head);

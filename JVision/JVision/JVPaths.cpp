@@ -43,7 +43,7 @@ QString packageFolder() {
     std::lock_guard<std::mutex> guard(folderLock);
     if (!packageOverride.isEmpty())
         return packageOverride;
-    return programFolder() + QStringLiteral("JVision/");
+    return programFolder() + QStringLiteral("JVisionPackages/");
 }
 
 QString catalogueFolder() {

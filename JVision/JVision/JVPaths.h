@@ -7,7 +7,8 @@ namespace jv {
 
 // The program folder (the folder of the executable's real file), ending in '/'.
 QString programFolder();
-// "<program folder>/JVision/": packages, ErrStr.ini.
+// "<program folder>/JVisionPackages/": packages, ErrStr.ini. (Not "JVision/": that name is the
+// program file's.)
 QString packageFolder();
 // The folder of MOClassList.xml and AutoLoadedBplList.xml: [JVision] CatalogueFolder of the
 // installation settings, else the package folder; ending in '/'.

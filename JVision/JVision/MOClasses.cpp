@@ -1,6 +1,7 @@
 #include "MOClasses.h"
 
 #include "CommandLine.h"
+#include "DialogUtils.h"
 #include "JVPaths.h"
 #include "Log.h"
 #include "XmlFiles.h"
@@ -8,6 +9,7 @@
 #include "CommonUnits/MiscFunc.h"
 #include "Platform/Log.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,12 @@ QMap<QString, const QMetaObject *> &classRegistry() {
 QStringList &runRegistered() {
     static QStringList names;
     return names;
+}
+
+// The action list the insert actions belong to.
+QObject &insertActions() {
+    static QObject *list = new QObject();
+    return *list;
 }
 
 std::vector<std::unique_ptr<TMOBPL>> &packages() {
@@ -135,7 +143,10 @@ TMOClassListHooks &MOClassListHooks() {
     return hooks;
 }
 
+static void initClassResources() { Q_INIT_RESOURCE(JVision); }
+
 QIcon MOClassIconDefault() {
+    initClassResources();
     static const QIcon icon(QStringLiteral(":/JVision/MOClassIconDefault.png"));
     return icon;
 }
@@ -335,6 +346,7 @@ QString MOClassListPath() { return jv::catalogueFolder() + QStringLiteral("MOCla
 
 bool LoadMOClassList(QString *error) {
     TMOClassList &list = LoadedMOClasses();
+    qDeleteAll(insertActions().children());
     list.Clear();
     const QString folder = jv::catalogueFolder();
     const QString path = folder + QStringLiteral("MOClassList.xml");
@@ -389,6 +401,18 @@ bool LoadMOClassList(QString *error) {
             continue;
         }
         list.Add(std::move(cls));
+    }
+    // One insert action a class; the main window puts them into its menus and image lists.
+    for (int i = 0; i < list.Count(); ++i) {
+        TMOClass *cls = list.Item(i);
+        cls->InsertAction = new QAction(cls->Icon, cls->Name, &insertActions());
+        jv::setHint(cls->InsertAction, cls->Name + QStringLiteral("| Вставить объект '") + cls->Name +
+                                           QStringLiteral("' (") + cls->Comments + QStringLiteral(")"));
+        cls->InsertAction->setData(i);
+        QObject::connect(cls->InsertAction, &QAction::triggered, &insertActions(), [cls] {
+            if (MOClassListHooks().insertObject)
+                MOClassListHooks().insertObject(cls);
+        });
     }
     TMOClassListHooks &hooks = MOClassListHooks();
     if (hooks.rebuildInsertMenus)

@@ -252,6 +252,11 @@ class Statement {
 // the program installs afterwards (platform::TerminationSignals) replace them. Once per process.
 void settleClientSignalHandlers();
 
+// Whether the client library can be used: it loads (the file VERAN_FBCLIENT_LIBRARY names, else
+// libfbclient.so.2) with the entry points of attachments, transactions and statements, and an
+// attachment object can be made. False and the reason otherwise.
+bool clientUsable(std::string *error = nullptr);
+
 // Splits a script into statements (SET TERM honoured, comments dropped, literals kept whole).
 std::vector<std::string> splitScript(std::string_view script);
 

@@ -151,7 +151,8 @@ TEST(AlarmsXml, SaveAndLoadAgainGivesTheSameTree) {
     EXPECT_FALSE(st.IsModified());
 
     const std::string text = *platform::readFile(st.FileName());
-    EXPECT_EQ(text.rfind("<Alarms Name=\"Котельная №1\">", 0), 0u) << text; // UTF-8, no declaration
+    // UTF-8 with its declaration (the fixture read above has none).
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Alarms Name=\"Котельная №1\">", 0), 0u) << text;
     EXPECT_NE(text.find("<PsId>-25536</PsId>"), std::string::npos);
     EXPECT_NE(text.find("<PsId>-1</PsId>"), std::string::npos);
     // An inheriting group writes no Cfg; a group without alarms or subgroups no lists.
@@ -240,6 +241,38 @@ TEST(AlarmsModel, FindAlarmDepthFirstAndControllerGroups) {
     EXPECT_EQ(st.FindAlarm({0, 1, 0, 7}), own); // own alarms before subgroups
 }
 
+// The index keeps the depth-first search's answer where keys repeat: own passports before
+// subgroups, the first subgroup first; the group byte counts for controller passports only.
+TEST(AlarmsPassportTree, IndexFindsTheFirstPassportMetDepthFirst) {
+    TPasspGroup root(nullptr);
+    auto add = [](TPasspGroup &g, TPasspKey k) {
+        g.Passports.push_back(std::make_unique<TJLPassp>(&g));
+        g.Passports.back()->Key = k;
+        return g.Passports.back().get();
+    };
+    auto sub = [](TPasspGroup &g) {
+        g.Groups.push_back(std::make_unique<TPasspGroup>(&g));
+        return g.Groups.back().get();
+    };
+    TPasspGroup *a = sub(root), *b = sub(root), *aa = sub(*a);
+    TJLPassp *deep = add(*aa, {0, 1, 1, 5});
+    TJLPassp *own = add(*a, {0, 1, 2, 5}); // same passport as deep, met first
+    add(*b, {0, 1, 3, 5});
+    TJLPassp *c1 = add(*b, {0, 222, 1, 9});
+    TJLPassp *c2 = add(*b, {0, 222, 2, 9});
+    TJLPassp *other = add(*b, {4, 1, 1, 5});
+    const TPasspIndex index(root);
+    EXPECT_EQ(index.Size(), 4u);
+    const std::vector<TPasspKey> keys{{0, 1, 9, 5}, {0, 222, 1, 9}, {0, 222, 2, 9}, {0, 222, 3, 9}, {4, 1, 0, 5},
+                                      {0, 2, 1, 5}};
+    const std::vector<TJLPassp *> expected{own, c1, c2, nullptr, other, nullptr};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(index.Find(keys[i]), expected[i]) << i;
+        EXPECT_EQ(index.Find(keys[i]), root.FindPassp(keys[i])) << i;
+    }
+    (void)deep;
+}
+
 TEST(AlarmsModel, DefaultGroupNames) {
     TStation st;
     TGroup *g1 = st.AddGroup();
@@ -284,6 +317,10 @@ TEST(AlarmsPassportTree, BuildsFromThePickerAndBindsAlarms) {
     ASSERT_TRUE(tree->FindPassp({0, 1, 1, 3}));
     EXPECT_EQ(tree->FindPassp({0, 1, 1, 3})->ValueKind, vtText);
     EXPECT_FALSE(tree->FindPassp({0, 1, 1, 77}));
+    // The index finds what the depth-first search finds.
+    const TPasspIndex index(*tree);
+    for (const TPasspKey &k : std::vector<TPasspKey>{{0, 1, 7, 1}, {0, 1, 1, 3}, {0, 1, 1, 77}, {0, 1, 1, 2}, {1, 1, 1, 1}})
+        EXPECT_EQ(index.Find(k), tree->FindPassp(k)) << int(k.PsId);
     std::vector<TJLPassp *> all;
     tree->CollectPassports(all, pvAll);
     EXPECT_EQ(all.size(), 5u);
@@ -294,6 +331,7 @@ TEST(AlarmsPassportTree, BuildsFromThePickerAndBindsAlarms) {
         st.Folder = host.project.folder() + "Alarms/";
         st.Picker = &picker;
         st.PasspTree = tree.get();
+        st.PasspIndex = &index;
         TVTDXML nav;
         st.Load(nav);
         ASSERT_EQ(st.Alarms.size(), 1u);

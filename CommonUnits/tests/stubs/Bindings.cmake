@@ -23,6 +23,7 @@ bindings_test_stub(stub_events_noaddevent Events events_noaddevent EventsStub.cp
 bindings_test_stub(stub_tpr_full TPR_access tpr_full TprStub.cpp)
 bindings_test_stub(stub_tpr_nointegral TPR_access tpr_nointegral TprStub.cpp STUB_OMIT_GETDBPARAMSINTEGRAL)
 bindings_test_stub(stub_tpr_noaddsamples TPR_access tpr_noaddsamples TprStub.cpp STUB_OMIT_R_ADDSAMPLESUTC)
+bindings_test_stub(stub_tpr_nodaysstat TPR_access tpr_nodaysstat TprStub.cpp STUB_OMIT_GETDBDAYSSTAT)
 
 bindings_test_stub(stub_picker_full ParamPicker picker_full PickerStub.cpp)
 bindings_test_stub(stub_picker_notulist ParamPicker picker_notulist PickerStub.cpp STUB_OMIT_GETTULIST)

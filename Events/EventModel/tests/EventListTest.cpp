@@ -115,8 +115,8 @@ class EventList : public ::testing::Test {
 
     std::string texts() const {
         std::string r;
-        for (const evs::TEvsEvent &e : cfg_->Events.Items())
-            r += (r.empty() ? "" : " ") + e.Text;
+        for (size_t i = 0; i < cfg_->Events.Count(); ++i)
+            r += (r.empty() ? "" : " ") + cfg_->Events[i].Text;
         return r;
     }
     evs::TDBEvents *db(const char *name) const {
@@ -308,9 +308,9 @@ TEST_F(EventList, RowsCarryTheirColumnsByVersion) {
     cfg_->Events.Load(0, 0, true, true);
     ASSERT_EQ(cfg_->Events.Count(), 11u);
     auto find = [&](const char *text) -> const evs::TEvsEvent & {
-        for (const evs::TEvsEvent &e : cfg_->Events.Items())
-            if (e.Text == text)
-                return e;
+        for (size_t i = 0; i < cfg_->Events.Count(); ++i)
+            if (cfg_->Events[i].Text == text)
+                return cfg_->Events[i];
         throw std::runtime_error(text);
     };
     const evs::TEvsEvent &a1 = find("A1");

@@ -10,6 +10,7 @@
 
 #include "Platform/SafeFile.h"
 
+#include <QAction>
 #include <QImage>
 #include <QMetaProperty>
 #include <gtest/gtest.h>
@@ -71,6 +72,18 @@ TEST(Catalogue, RegistrationRunWritesTheExpectedCatalogue) {
     const QImage icon = allTypes->Icon.pixmap(24).toImage();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.pixelColor(12, 12), QColor(0, 128, 255));
+    // Its insert action: caption, hint, index.
+    ASSERT_NE(allTypes->InsertAction, nullptr);
+    EXPECT_EQ(allTypes->InsertAction->text(), QStringLiteral("Все типы"));
+    EXPECT_EQ(allTypes->InsertAction->toolTip(), QStringLiteral("Все типы"));
+    EXPECT_EQ(allTypes->InsertAction->statusTip(),
+              QStringLiteral(" Вставить объект 'Все типы' (Объект со свойствами всех типов)"));
+    EXPECT_EQ(allTypes->InsertAction->data().toInt(), list.IndexOf(allTypes));
+    TMOClass *inserted = nullptr;
+    MOClassListHooks().insertObject = [&](TMOClass *c) { inserted = c; };
+    allTypes->InsertAction->trigger();
+    MOClassListHooks().insertObject = nullptr;
+    EXPECT_EQ(inserted, allTypes);
     const QImage defaultIcon = MOClassIconDefault().pixmap(32).toImage();
     EXPECT_EQ(list.FindByClassName("TTestScaled")->Icon.pixmap(32).toImage(), defaultIcon);
 

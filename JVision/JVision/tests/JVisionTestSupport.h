@@ -1,7 +1,9 @@
 #pragma once
 // Shared pieces of the HMI's tests: a package folder of chosen test packages, a catalogue folder,
 // and log capture.
+#include "Globals.h"
 #include "JVPaths.h"
+#include "JVisionFakeHost.h"
 #include "MOClasses.h"
 #include "TempProject.h"
 
@@ -39,12 +41,31 @@ class PackageFolder {
         const QString target = QString::fromStdString(testPackage(package));
         QFile::link(target, packageFolder() + QString::fromStdString((as.empty() ? package : as) + ".so"));
     }
-    QString packageFolder() const { return QString::fromStdString(dir_.path()) + "JVision/"; }
+    QString packageFolder() const { return QString::fromStdString(dir_.path()) + "JVisionPackages/"; }
     QString catalogueFolder() const { return QString::fromStdString(dir_.path()) + "catalogue/"; }
     std::string root() const { return dir_.path(); }
 
   private:
     testing_support::TempFolder dir_;
+};
+
+// The catalogue of the test packages in a package folder of their own, the fake host as the
+// packages' host, set-up mode; all undone when the object goes.
+class TestCatalogue {
+  public:
+    explicit TestCatalogue(const std::vector<std::string> &packages = {"TestObjects"}) : folder(packages) {
+        loaded = LoadMOClassList();
+        SetMOPackageHost(&host);
+        jv::Program().AdjustMode = true;
+    }
+    ~TestCatalogue() {
+        DeinitAllMOBPLs();
+        SetMOPackageHost(nullptr);
+        jv::Program().AdjustMode = false;
+    }
+    PackageFolder folder;
+    testing_support::FakeHost host;
+    bool loaded = false;
 };
 
 class LogLines {

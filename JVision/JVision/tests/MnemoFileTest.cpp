@@ -3,6 +3,7 @@
 #include "JVisionTestSupport.h"
 
 #include "Globals.h"
+#include "JVControlUnit.h"
 #include "JVisionFakeHost.h"
 #include "Mnemo.h"
 #include "XmlFiles.h"
@@ -28,18 +29,12 @@ std::string withoutEditTime(std::string text) {
 class MnemoFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::make_unique<jvtest::PackageFolder>(std::vector<std::string>{"TestObjects"});
-        ASSERT_TRUE(LoadMOClassList());
-        SetMOPackageHost(&host_);
-        jv::Program().AdjustMode = true;
+        catalogue_ = std::make_unique<jvtest::TestCatalogue>();
+        ASSERT_TRUE(catalogue_->loaded);
         mnemos_ = QString::fromStdString(project_.folder()) + "JVision/Mnemos/";
         QDir().mkpath(mnemos_);
     }
-    void TearDown() override {
-        DeinitAllMOBPLs();
-        SetMOPackageHost(nullptr);
-        jv::Program().AdjustMode = false;
-    }
+    void TearDown() override { catalogue_.reset(); }
     QString write(const std::string &text, const TGUID &id = kMnemoId) {
         const QString path = MnemoFileName(mnemos_, id);
         platform::replaceFile(QFile::encodeName(path).toStdString(), text);
@@ -62,8 +57,7 @@ class MnemoFile : public ::testing::Test {
     }
 
     testing_support::TempProject project_;
-    std::unique_ptr<jvtest::PackageFolder> folder_;
-    testing_support::FakeHost host_;
+    std::unique_ptr<jvtest::TestCatalogue> catalogue_;
     QString mnemos_;
 };
 
@@ -289,4 +283,24 @@ TEST_F(MnemoFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(m->Modified);
     EXPECT_EQ(read(path), original);
     EXPECT_TRUE(log.contains("Не удалось сохранить изменения"));
+}
+
+TEST_F(MnemoFile, ObjectsReportLoadErrorsThroughTheHost) {
+    // The program's host (its mimic-load error interface) is the packages' host here.
+    T_JVControl host(std::string(VERAN_BIN_DIR) + "/testmods/none/AlarmClient.so");
+    SetMOPackageHost(&host);
+    const std::string all = "<Control ClassID=\"{6F1A0C2E-3B44-4D5A-9E61-7A8B9C0D1E2F}\"><ID>{A0000001-0000-4000-"
+                            "8000-000000000001}</ID><Left>0</Left><Top>0</Top><Width>1</Width><Height>1</Height><Name>"
+                            "Все</Name><Properties><Text>сообщить об ошибке</Text></Properties></Control>";
+    const QString path = write(mnemoWith(all));
+    auto m = load(path);
+    EXPECT_EQ(m->LoadErrors, QStringList{"Объект: текст не задан"});
+    // Outside a load the host refuses.
+    EXPECT_FALSE(host.IsMnemoLoading(m->Objects[0]->Control));
+    EXPECT_FALSE(host.AddMnemoLoadError(m->Objects[0]->Control, "поздно"));
+    TGUID id{};
+    host.GetMnemoObjectGUID(m->Objects[0]->Control, id);
+    EXPECT_EQ(id, TGUID::parse("{A0000001-0000-4000-8000-000000000001}"));
+    m.reset();
+    DeinitAllMOBPLs();
 }

@@ -40,7 +40,13 @@ void TTestAllTypes::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TTestAllTypes::BeforeRestoreProperties() { RestoreCount = 0; }
-void TTestAllTypes::AfterRestoreProperties(bool) { ++RestoreCount; }
+void TTestAllTypes::AfterRestoreProperties(bool fromEditor) {
+    ++RestoreCount;
+    // An object that finds something wrong while its mimic loads tells the mimic's error list.
+    if (!fromEditor && Text == QStringLiteral("сообщить об ошибке") && packageHost)
+        if (auto *errors = packageHost->GetInterface<IJVMnemoLoadErrors>(); errors && errors->IsMnemoLoading(this))
+            errors->AddMnemoLoadError(this, QStringLiteral("Объект: текст не задан"));
+}
 
 void TTestAllTypes::GetControlData(QIODevice &stream) { stream.write(Data); }
 

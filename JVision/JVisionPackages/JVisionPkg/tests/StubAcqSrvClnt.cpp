@@ -57,6 +57,16 @@ int32_t GETINFOOPROS(intptr_t, int32_t, int32_t *cycle, int32_t *count, int32_t 
 int32_t WRITEPASSPORT(intptr_t, TPasspState *record) {
     return record ? 0 : 2;
 }
+// The write with its answer text: none for state 0, "ОК" (windows-1251) for 1, a failure else.
+const char *WRITEPASSPORT2(intptr_t, TPasspState *record, int32_t, void (*)()) {
+    if (!record)
+        return "\xCF\xE5\xF0\xE5\xE4\xE0\xED\xED\xFB\xE9 \xF3\xEA\xE0\xE7\xE0\xF2\xE5\xEB\xFC";
+    if (record->State == 0)
+        return nullptr;
+    if (record->State == 1)
+        return "\xCE\xCA";
+    return "\xCD\xE5\xF2 \xEE\xF2\xE2\xE5\xF2\xE0 \xEE\xF2 \xD1\xC4\xC4"; // "Нет ответа от СДД"
+}
 #ifndef STUB_WITHOUT_READHISTORYPASSPORT
 int32_t READHISTORYPASSPORT(intptr_t, TPasspState *) {
     return -1;

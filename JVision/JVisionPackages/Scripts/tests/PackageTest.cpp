@@ -19,7 +19,7 @@ const char *kObject = R"(<ControlXML><TovScript><General>
 </General></TovScript></ControlXML>)";
 
 TEST(ScriptsPackage, RegistersTheScriptButtonAndSurvivesTheRoundTrip) {
-    testing_support::PackageUnderTest pkg(std::string(VERAN_BIN_DIR) + "/JVision/Scripts.so");
+    testing_support::PackageUnderTest pkg(std::string(VERAN_BIN_DIR) + "/JVisionPackages/Scripts.so");
     ASSERT_TRUE(pkg.loaded()) << pkg.error();
     ASSERT_TRUE(pkg.registered());
     const auto *cls = pkg.find("TTovScript");
