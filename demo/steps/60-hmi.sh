@@ -8,4 +8,4 @@ rc=0
 XDG_STATE_HOME="$DEMO_PROJECT/.state" VERAN_NO_MESSAGE_BOXES=1 timeout 30 "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log \
   >"$DEMO_PROJECT/logs/JVision.log" 2>&1 || rc=$?
 echo "  JVision ended with exit code $rc (5: the project open is the work mode's)"
-{ grep -v '^- -' "$DEMO_PROJECT/.state/VERAN/JVision.log" | tail -4 | sed 's/^/  /'; } || true
+{ grep -v -e '^- -' -e '^$' "$DEMO_PROJECT/.state/VERAN/JVision.log" | tail -4 | sed 's/^/  /'; } || true
