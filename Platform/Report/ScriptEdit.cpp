@@ -66,6 +66,8 @@ ScriptEdit::ScriptEdit(QWidget *parent) : QsciScintilla(parent) {
     setTabWidth(kTabWidth);
     setUtf8(true);
     setEolMode(EolUnix);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     setMarginType(0, NumberMargin);
     setMarginWidth(1, 0);
     setMarginWidth(2, 0);
