@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace platform::report;
 using fixtures::dump;
 
@@ -145,6 +148,30 @@ TEST(TemplateScript, AfterGenerateSeesBothWorksheetsAndChangesTheFormedOne) {
     const QString out = QDir(folder).absoluteFilePath("script-coloured-report.xlsx");
     QString error;
     EXPECT_TRUE(exportXlsx(wb, out, nullptr, &error)) << error.toStdString();
+}
+
+TEST(TemplateScript, GenerationsOnSeveralThreadsAtOnce) {
+    // One interpreter per generation on its caller's thread; the template library is shared.
+    ColouredReport report(QString::fromUtf8(kColouring));
+    Workbook reference;
+    TemplateScript first;
+    ASSERT_TRUE(report.generate(reference, &first).ok());
+    const QStringList expected = dump(reference.worksheet(0));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            ColouredReport own(QString::fromUtf8(kColouring));
+            for (int i = 0; i < 25; ++i) {
+                Workbook wb;
+                TemplateScript host;
+                if (!own.generate(wb, &host).ok() || dump(wb.worksheet(0)) != expected)
+                    ++failures;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(TemplateScript, TemplateWorksheetRefusesChanges) {
