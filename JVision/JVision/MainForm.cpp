@@ -780,7 +780,7 @@ bool TMainForm::CloseQuery() {
         if (answer == MessageAnswer::Yes && !m->SaveToXML())
             return false;
     }
-    if (!Sh_CheckAction("CloseApplication", 0, 255))
+    if (!Sh_CheckAction("CloseApplication", 0, 1))
         return false;
     if (JVSettings().CloseConfirm &&
         platform::askMessageBox(QStringLiteral("Подтвердите выход"),

@@ -138,7 +138,7 @@ void ShowPopUpMnemo(TMnemo *mnemo) {
         f->activateWindow();
         return;
     }
-    if (mnemo->Engineering && !Sh_CheckAction("EngMnem", 0, 255))
+    if (mnemo->Engineering && !Sh_CheckAction("EngMnem", 0, 1))
         return;
     auto *form = new TPopUpMnemoForm(mnemo);
     PopUpMnemoList().append(form);

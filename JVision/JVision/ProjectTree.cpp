@@ -561,7 +561,7 @@ void TProjectTreeForm::ShowSelectedMnemo() {
     TMnemo *m = MnemoOfItem(item);
     if (!m || m == CurrentMnemo())
         return;
-    if (m->Engineering && !Sh_CheckAction("EngMnem", 0, 255))
+    if (m->Engineering && !Sh_CheckAction("EngMnem", 0, 1))
         return;
     TMnemo *previous = CurrentMnemo();
     if (previous && previous->Modified) {

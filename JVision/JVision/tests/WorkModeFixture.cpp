@@ -58,14 +58,17 @@ QString guidOf(int n) { return QString::asprintf("{%08X-0000-4000-8000-00000000A
 QString mimicXml(const MimicSpec &m) {
     auto esc = [](QString s) { return s.replace("&", "&amp;").replace("<", "&lt;"); };
     QString x = QStringLiteral("<Mnemo ID=\"") + m.guid + QStringLiteral("\"><Name>") + esc(m.name) +
-                QStringLiteral("</Name><Comments></Comments><BkColor>16777215</BkColor><BkFileName></BkFileName>"
-                               "<Engineering>False</Engineering><Width>400</Width><Height>300</Height>"
-                               "<StretchBk>False</StretchBk><Scaleable>True</Scaleable><LastEditTime>46021.5</LastEditTime>"
-                               "<LastEditUser>Unknown</LastEditUser>");
+                QStringLiteral("</Name><Comments></Comments>");
     x += m.extraHead;
-    for (const char *flag : {"NeverStop", "NeverUnload", "PopUp", "AutoLoad", "ScreenCenter", "PopUpMax", "TileBk"})
+    // The head's other elements with their usual values unless the mimic gives its own.
+    const std::pair<const char *, const char *> defaults[] = {
+        {"BkColor", "16777215"}, {"BkFileName", ""},        {"Engineering", "False"}, {"Width", "400"},
+        {"Height", "300"},       {"StretchBk", "False"},    {"Scaleable", "True"},    {"LastEditTime", "46021.5"},
+        {"LastEditUser", "Unknown"}, {"NeverStop", "False"}, {"NeverUnload", "False"}, {"PopUp", "False"},
+        {"AutoLoad", "False"},   {"ScreenCenter", "False"}, {"PopUpMax", "False"},    {"TileBk", "False"}};
+    for (const auto &[flag, value] : defaults)
         if (!m.extraHead.contains(QLatin1String("<") + QLatin1String(flag) + QLatin1String(">")))
-            x += QStringLiteral("<%1>False</%1>").arg(QLatin1String(flag));
+            x += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(flag), QLatin1String(value));
     x += QStringLiteral("<ParamList/><Controls>");
     for (const Counter &c : m.counters)
         x += QStringLiteral("<Control ClassID=\"%1\"><ID>%2</ID><Left>%3</Left><Top>%4</Top><Width>30</Width>"

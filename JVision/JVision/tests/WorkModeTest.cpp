@@ -243,15 +243,6 @@ TEST(WorkMode, SwitchingTheLimitAndTheHistory) {
 TEST(WorkMode, EngineeringMimicsNeedTheRight) {
     WorkProject w(false);
     w.addMimic({guidOf(1), "Инж", {}, "<Engineering>True</Engineering>", {}});
-    // The mimic file's Engineering comes from the head: replace the False the builder put first.
-    QFile f(QString::fromStdString(w.project.path(("JVision/Mnemos/" + guidOf(1).mid(1, 36) + ".xml").toStdString())));
-    f.open(QIODevice::ReadOnly);
-    QByteArray x = f.readAll();
-    f.close();
-    x.replace("<Engineering>False</Engineering>", "");
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(x);
-    f.close();
     ASSERT_TRUE(w.startServer());
     // The operator may run the program (RunApplication is granted to every user by default).
     if (!w.open())
@@ -260,3 +251,4 @@ TEST(WorkMode, EngineeringMimicsNeedTheRight) {
     EXPECT_EQ(CurrentMnemo(), nullptr);
     EXPECT_FALSE(w.mimic(1)->IsLoaded());
 }
+
