@@ -47,7 +47,9 @@ int EvsMessageBox(const std::string &text, const std::string &caption_, unsigned
     const QString caption = QString::fromStdString("События - " + caption_);
     if (buttons == MB_YESNOCANCEL) {
         switch (platform::askMessageBox(caption, QString::fromStdString(text), icon, MessageButtons::YesNoCancel,
-                                        nullptr, platform::MessageAnswer::Yes)) {
+                                        nullptr,
+                                        (flags & MB_DEFBUTTON2) ? platform::MessageAnswer::No
+                                                                : platform::MessageAnswer::Yes)) {
         case platform::MessageAnswer::Yes:
             return IDYES;
         case platform::MessageAnswer::No:
