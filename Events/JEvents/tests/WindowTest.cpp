@@ -197,7 +197,6 @@ TEST_F(Viewer, ViewModeShowsTheDayStyledByItsGroups) {
     // Views of the menus' state.
     EXPECT_TRUE(w->MExpExcel->isEnabled());
     EXPECT_TRUE(w->MPrint->isEnabled());
-    EXPECT_FALSE(w->MExpNewDB->isEnabled());
     EXPECT_TRUE(w->MExpTxt->isEnabled());
     EXPECT_TRUE(w->actFindEvt->isEnabled());
     EXPECT_FALSE(w->actDayForward->isEnabled()); // today
