@@ -112,6 +112,9 @@ class THistoryTrendFrame : public QFrame {
     void tNeedUpdateTimer();
     void tRequestCompletedTimer();
     void PrepareSeries();
+    // Copies the reader's result series into the chart (locked: the interim copy under the series
+    // lock; else the final copy with the null values corrected and the hold points added).
+    void copyTakeOver(bool locked);
     static void CorrectNullValues(platform::chart::SeriesData &s);
     static void SetFalsePoints(platform::chart::SeriesData &s);
     // The watch-mode window after a request ending at r (UTC) for a span.
@@ -288,7 +291,6 @@ class THistoryTrendFrame : public QFrame {
     void layoutChartArea();
     QToolButton *addTopButton(const QString &hint, const QString &caption, void (THistoryTrendFrame::*slot)(),
                               bool time = false);
-    void copyTakeOver(bool locked);
     double leftPx() const;
     double rightPx() const;
     int xOfTime(TDateTime t) const;

@@ -480,3 +480,179 @@ TEST_F(Frame, AxisStyles) {
     EXPECT_EQ(f->Chart->leftAxis()->minimum(), -10);
     EXPECT_EQ(f->Chart->leftAxis()->maximum(), 10);
 }
+
+namespace {
+
+class Archived : public Frame {
+  protected:
+    void SetUp() override {
+        Frame::SetUp();
+        std::vector<archivedb::Entry> p1, p2, p3;
+        const int64_t noon = kDay + 12 * 3600 * kSec;
+        for (int i = -90; i <= 450; ++i)
+            p1.push_back(analog(noon + i * 10 * kSec, static_cast<float>(50 + 30 * std::sin(i / 20.0))));
+        for (int i = 0; i <= 360; ++i) {
+            const bool gap = i % 60 == 30;
+            p2.push_back(analog(noon + i * 10 * kSec, static_cast<float>(20 + (i % 40)), gap ? 255 : (i % 60 == 45 ? 43 : 0),
+                                gap ? 0 : 2));
+        }
+        for (int i = 0; i <= 36; ++i)
+            p3.push_back(discrete(noon + i * 100 * kSec, i % 3 == 0));
+        writeSamples(archive(), 1, p1);
+        writeSamples(archive(), 2, p2);
+        writeSamples(archive(), 3, p3);
+        startArchive();
+    }
+    // A trend in work mode over 12:00-13:00 UTC of the test day.
+    std::unique_ptr<TTovHistoryTrend> workTrend(const std::function<void(TTovHistoryTrend &)> &configure) {
+        auto t = makeTrend(720, 460);
+        const QString a = QString::fromStdString(alias());
+        addSeries(*t, 0, a, 1, 1, 0xFF0000);
+        configure(*t);
+        t->FTrendBegin = enc(2026, 3, 10, 12);
+        t->FTrendEnd = enc(2026, 3, 10, 13);
+        t->SetTrendViewMode(0);
+        t->show();
+        QApplication::processEvents();
+        t->SetWorkMode();
+        return t;
+    }
+    static bool idle(THistoryTrendFrame *f) {
+        return f->FThread && f->FThread->FReadyEvent.IsSet() && !f->tNeedUpdate->isActive() &&
+               !f->tRequestCompleted->isActive();
+    }
+};
+
+} // namespace
+
+TEST_F(Archived, RequestCycleReadsTheArchive) {
+    auto t = workTrend([&](TTovHistoryTrend &t) {
+        const QString a = QString::fromStdString(alias());
+        SeriesPoints &s = addSeries(t, 0, a, 2, 1, 0x008000);
+        s.Approximate = false; // stairs
+        SeriesPoints &d = addSeries(t, 0, a, 3, 2, 0x800080);
+        (void)d;
+        t.PaintDiscretBackground = true;
+        t.DiscretBackgroundColor = 0x808080;
+        t.SeparateDiscretAxis = true;
+    });
+    THistoryTrendFrame *f = t->Frame();
+    ASSERT_TRUE(waitFor([&] { return idle(f) && f->Chart->series(0)->count() > 0; }));
+    const auto requests = reader->requestsOf("GetDBParamsLimitedDataUTC");
+    ASSERT_FALSE(requests.empty());
+    // BordersMargins 10 turns 12:00-13:00 into 11:50-13:10.
+    EXPECT_NEAR(requests[0].begin, enc(2026, 3, 10, 11, 50), 1e-9);
+    EXPECT_NEAR(requests[0].end, enc(2026, 3, 10, 13, 10), 1e-9);
+    EXPECT_EQ(requests[0].ids, std::vector<int32_t>({3, 2, 1})); // entries from the last series to the first
+    EXPECT_GT(f->Chart->series(1)->count(), 0);
+    EXPECT_GT(f->Chart->series(2)->count(), 0);
+    EXPECT_FALSE(f->LRequestInProgress->isVisible());
+    // The names came from the archive once (the archive's own parameter descriptions).
+    EXPECT_TRUE(t->FDBInfoRequested);
+    f->RedrawCursorValues();
+    testing_support::grabToPng(t.get(), "History_work_stairs_breaks_discrete");
+
+    // Inverted stairs and points.
+    f->ActivePanel()->Series[1].InvertStairs = true;
+    f->AssignSerie(1, f->ActivePanel()->Series[1], 2);
+    f->SwitchShowPoints(true);
+    f->Chart->scheduleRepaint();
+    testing_support::grabToPng(t.get(), "History_work_inverted_stairs_points");
+}
+
+TEST_F(Archived, WatchModeFollowsNowAndStoppingKeepsThePoints) {
+    THistoryTrendFrame::NowUTCProvider = [] { return enc(2026, 3, 10, 13, 20); }; // after the last sample
+    auto t = workTrend([](TTovHistoryTrend &t) {
+        t.WatchMode = true;
+        t.FixInterval = false;
+    });
+    THistoryTrendFrame *f = t->Frame();
+    ASSERT_TRUE(waitFor([&] { return idle(f) && f->Chart->series(0)->count() > 0; }));
+    EXPECT_NEAR(f->Chart->bottomAxis()->maximum(), enc(2026, 3, 10, 13, 20), 2.0 / 86400);
+    for (QAction *a : f->timeActions)
+        EXPECT_FALSE(a->isVisible());
+    testing_support::grabToPng(t.get(), "History_watch_mode");
+    f->SwitchWatchMode(false);
+
+    // A slow archive: the interim copy shows what came, a stop keeps it.
+    const int before = f->Chart->series(0)->count();
+    ASSERT_GT(before, 0);
+    reader->setDelayMs(1500);
+    f->ScrollWindow(-0.5 / 24);
+    f->RequestNewData();
+    ASSERT_TRUE(waitFor([&] { return f->tRequestCompleted->isActive(); }));
+    f->btnStopRequestClick();
+    ASSERT_TRUE(waitFor([&] { return !f->tRequestCompleted->isActive(); }, 30000));
+    EXPECT_GE(f->Chart->series(0)->count(), 1); // the points inside the margins stayed
+    reader->setDelayMs(0);
+}
+
+TEST_F(Archived, SeriesAndPassports) {
+    auto t = makeTrend();
+    t->FWorkMode = false;
+    t->SetTrendViewMode(0);
+    t->SetAdjustMode();
+    // No panels: the panel "Группа" is made.
+    const TPassp ps[3] = {passport(1, 1, 10), passport(1, 1, 11), passport(1, 1, 12, 2)};
+    EXPECT_FALSE(t->New_Passport(nullptr, 1, false));
+    EXPECT_FALSE(t->New_Passport(ps, -1, false));
+    EXPECT_FALSE(t->New_Passport(ps, 65537, false));
+    ASSERT_TRUE(t->New_Passport(ps, 3, false));
+    ASSERT_EQ(t->PanelsCount(), 1);
+    EXPECT_EQ(t->FPanels[0].PanelName, QStringLiteral("Группа"));
+    ASSERT_EQ(t->SeriesCount(0), 3);
+    EXPECT_EQ(t->FPanels[0].CustomAxises.size(), 3u);
+    const SeriesPoints &s0 = t->FPanels[0].Series[0];
+    EXPECT_EQ(s0.Name, QStringLiteral("T1"));
+    EXPECT_EQ(s0.FullName, QStringLiteral("Температура 1"));
+    EXPECT_EQ(s0.DBAlias, QString::fromStdString(alias()));
+    EXPECT_EQ(s0.DBParamID, 1);
+    EXPECT_TRUE(s0.BindToPassport);
+    EXPECT_EQ(s0.SeriesColor, TColor(0x000000));
+    EXPECT_EQ(t->FPanels[0].Series[1].SeriesColor, TColor(0x000080));
+    EXPECT_EQ(t->FPanels[0].Series[2].DBParamID, 3);
+
+    // Removing series 0 of three: the former series 1 moves to 0 with its own axis.
+    t->FPanels[0].CustomAxises[1].Maximum = 777;
+    ASSERT_TRUE(t->Remove_Passport(0));
+    ASSERT_EQ(t->SeriesCount(0), 2);
+    EXPECT_EQ(t->FPanels[0].Series[0].Name, QStringLiteral("T2"));
+    EXPECT_EQ(t->FPanels[0].CustomAxises[0].Maximum, 777);
+    EXPECT_FALSE(t->Remove_Passport(2));
+
+    // Moving the bound passports by 3.
+    SeriesPoints &a = t->FPanels[0].Series[0];
+    a.UseSecondDB = true;
+    a.Passport2 = passport(1, 1, 20);
+    const TPasspHead to{1, 1, 0, 14};
+    ASSERT_TRUE(t->SetPassp(&to, 1));
+    EXPECT_EQ(t->FPanels[0].Series[0].Passport.Head.PasspID, 14);
+    EXPECT_EQ(t->FPanels[0].Series[0].Passport2.Head.PasspID, 23);
+    EXPECT_EQ(t->FPanels[0].Series[1].Passport.Head.PasspID, 15);
+    EXPECT_EQ(*t->GetPassp(), (TPasspHead{1, 1, 0, 14}));
+
+    // The discrete axis for two discrete series: -0.25 .. 2.75.
+    t->FPanels[0].Series[0].Passport.ValueType = 2;
+    t->SetDiscretAxis(0);
+    EXPECT_DOUBLE_EQ(t->Frame()->Chart->rightAxis()->minimum(), -0.25);
+    EXPECT_DOUBLE_EQ(t->Frame()->Chart->rightAxis()->maximum(), 2.75);
+
+    // The group objects are the series of the first panel only.
+    t->AddPanel(QStringLiteral("Вторая"), QString());
+    addSeries(*t, 1, "{A}", 1);
+    t->Frame()->ApplySettings(t.get());
+    QList<QObject *> objects;
+    QStringList names;
+    ASSERT_TRUE(t->GetGroupObjects(objects, names));
+    EXPECT_EQ(objects.size(), 2);
+    EXPECT_EQ(names.size(), 2);
+    auto *prop = qobject_cast<SeriesProperty *>(objects[0]);
+    ASSERT_NE(prop, nullptr);
+    prop->setProperty("FLineWidth", 6);
+    EXPECT_EQ(t->FPanels[0].Series[0].LineWidth, 6);
+
+    // With panels but none active nothing is added.
+    t->Frame()->FActivePanel = -1;
+    EXPECT_FALSE(t->New_Passport(ps, 1, false));
+    EXPECT_EQ(t->SeriesCount(0), 2);
+}

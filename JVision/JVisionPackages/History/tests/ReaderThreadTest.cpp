@@ -13,7 +13,7 @@ using Request = testing_support::FakeHostArchive::Request;
 
 namespace {
 
-class Reader : public HostFixture {
+class TrendReader : public HostFixture {
   protected:
     void SetUp() override {
         HostFixture::SetUp();
@@ -55,7 +55,7 @@ class Reader : public HostFixture {
 
 } // namespace
 
-TEST_F(Reader, RequestsOfAPass) {
+TEST_F(TrendReader, RequestsOfAPass) {
     const double W = 600 * 1.0 / 86400;
     struct Case {
         const char *what;
@@ -145,7 +145,7 @@ TEST_F(Reader, RequestsOfAPass) {
     }
 }
 
-TEST_F(Reader, PointsFromRecords) {
+TEST_F(TrendReader, PointsFromRecords) {
     auto t = thread();
     t->FValueSeries.push_back(entry(2));
     TValueSerie d = entry(3);
@@ -175,7 +175,7 @@ TEST_F(Reader, PointsFromRecords) {
     EXPECT_DOUBLE_EQ(b.y(1), 4);    // 1 + 2 x 1.5
 }
 
-TEST_F(Reader, TwoSeriesOnOneParameterAreBothFilledAndTimesStayUnique) {
+TEST_F(TrendReader, TwoSeriesOnOneParameterAreBothFilledAndTimesStayUnique) {
     auto t = thread();
     auto shared = std::make_shared<SeriesData>();
     t->FValueSeries.push_back(entry(1));
@@ -191,7 +191,7 @@ TEST_F(Reader, TwoSeriesOnOneParameterAreBothFilledAndTimesStayUnique) {
     EXPECT_EQ(shared->count(), 5); // each time once
 }
 
-TEST_F(Reader, StopDuringASlowRequestEndsThePass) {
+TEST_F(TrendReader, StopDuringASlowRequestEndsThePass) {
     auto t = thread();
     t->Start();
     ASSERT_TRUE(t->FReadyEvent.Wait(20000)); // the first, empty pass is over
