@@ -54,7 +54,8 @@ void runCall(Call &c) {
     }
     Queue &q = queue();
     std::lock_guard lock(q.mutex);
-    c.error = error;
+    // Handed over whole under the lock: the waiting thread alone releases the exception.
+    c.error = std::move(error);
     c.finished = true;
     c.fn = nullptr;
     q.finished.notify_all();
@@ -107,10 +108,14 @@ void runOnMainThread(std::function<void()> fn, bool wait) {
     QMetaObject::invokeMethod(app, [] { serveMainThreadCalls(); }, Qt::QueuedConnection);
     if (!wait)
         return;
-    std::unique_lock lock(q.mutex);
-    q.finished.wait(lock, [&] { return c->finished; });
-    if (c->error)
-        std::rethrow_exception(c->error);
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(q.mutex);
+        q.finished.wait(lock, [&] { return c->finished; });
+        error = std::move(c->error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void waitServing(const std::function<bool()> &done, int pollMs) {
