@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <pugixml.hpp>
+#include <string>
 
 namespace {
 bool acceptAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
@@ -32,9 +34,69 @@ bool waitIdle(THistoryTrendFrame *f, int ms) {
 }
 } // namespace
 
+// The two demo trends as mimic objects: a chart frame following the current time and a button that
+// opens its own window, appended to the mimic file (which grows to hold them).
+int addToMimic(const char *file) {
+    pugi::xml_document doc;
+    if (!doc.load_file(file)) {
+        std::fprintf(stderr, "%s cannot be read\n", file);
+        return 1;
+    }
+    pugi::xml_node mnemo = doc.child("Mnemo");
+    pugi::xml_node controls = mnemo.child("Controls");
+    const int top = mnemo.child("Height").text().as_int(560) + 10;
+    auto add = [&](const char *id, const char *name, int view, int left, int y, int w, int h) {
+        TTovHistoryTrend t(nullptr);
+        t.FViewMode = static_cast<uint8_t>(view);
+        t.FButtonCaption = QStringLiteral("Тренд котельной");
+        t.WatchMode = true;
+        t.FTrendEnd = THistoryTrendFrame::NowUTC();
+        t.FTrendBegin = t.FTrendEnd - 10.0 / 1440;
+        t.FBordersMargins = 1;
+        t.AddPanel(QStringLiteral("Котельная"), QStringLiteral("Температура и давление"));
+        const char *ciphers[2] = {"T_WATER", "P_LINE"};
+        for (int i = 0; i < 2; ++i) {
+            SeriesPoints s;
+            s.Name = QString::fromLatin1(ciphers[i]);
+            s.Passport.Head = {0, 1, 1, static_cast<uint16_t>(i + 1)};
+            s.Passport.ValueType = 1;
+            s.BindToPassport = true;
+            s.SeriesColor = i == 0 ? 0x0000C0 : 0xC00000;
+            s.ForePaint = false;
+            t.FPanels[0].Series.push_back(s);
+            t.FPanels[0].CustomAxises.emplace_back();
+        }
+        t.FPanels[0].LeftAxisesStyle = lasHorizontal;
+        pugi::xml_node c = controls.append_child("Control");
+        c.append_attribute("ClassID").set_value("{6A67B8FF-5963-45BD-A05C-E8CC64CA87DE}");
+        c.append_child("ID").text().set(id);
+        c.append_child("Left").text().set(left);
+        c.append_child("Top").text().set(y);
+        c.append_child("Width").text().set(w);
+        c.append_child("Height").text().set(h);
+        c.append_child("Name").text().set(name);
+        t.GetXMLControlData(c.append_child("ControlXML"));
+    };
+    add("{D0000001-0000-4000-8000-000000000090}", "Тренд котельной", 0, 20, top, 760, 300);
+    add("{D0000001-0000-4000-8000-000000000091}", "Кнопка тренда", 1, 20, top + 310, 200, 30);
+    mnemo.child("Height").text().set(top + 350);
+    if (!doc.save_file(file, "  ", pugi::format_default, pugi::encoding_utf8)) {
+        std::fprintf(stderr, "%s cannot be written\n", file);
+        return 1;
+    }
+    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE and a button opening it in a window\n");
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--mimic") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return addToMimic(argv[2]);
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: DemoHistoryTrend <project file> <output folder> [minutes]\n");
+        std::fprintf(stderr, "usage: DemoHistoryTrend <project file> <output folder> [minutes]\n"
+                             "       DemoHistoryTrend --mimic <mimic file>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -186,11 +187,37 @@ THistoryTrendFrame::THistoryTrendFrame(QWidget *owner) : QFrame(owner) {
 
 THistoryTrendFrame::~THistoryTrendFrame() { Deinitialize(); }
 
+namespace {
+// A small picture of a tool button: its glyph drawn in the middle.
+QIcon glyphIcon(const QString &glyph) {
+    QPixmap pm(22, 18);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(glyph.size() > 2 ? 9 : 13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 96));
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+} // namespace
+
 QToolButton *THistoryTrendFrame::addTopButton(const QString &hint, const QString &caption,
                                               void (THistoryTrendFrame::*slot)(), bool time) {
     auto *b = new QToolButton(tbTop);
     b->setText(caption.isEmpty() ? hint : caption);
     b->setToolTip(hint);
+    static const std::map<QString, QString> glyphs = {
+        {QStringLiteral("Следящий режим"), QStringLiteral("▶|")}, {QStringLiteral("Обновить"), QStringLiteral("↻")},
+        {QStringLiteral("Точки"), QStringLiteral("•••")}, {QStringLiteral("Остановить запрос"), QStringLiteral("■")},
+        {QStringLiteral("Развернуть интервал"), QStringLiteral("[↔]")}, {QStringLiteral("Интервал"), QStringLiteral("t…t")},
+        {QStringLiteral("Оси"), QStringLiteral("⟲")}, {QStringLiteral("Экспорт"), QStringLiteral("XL")},
+        {QStringLiteral("Печать"), QStringLiteral("Pr")}};
+    const auto g = glyphs.find(caption);
+    b->setIcon(glyphIcon(g != glyphs.end() ? g->second : caption));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setAutoRepeat(false);
     connect(b, &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
     QAction *a = tbTop->addWidget(b);
