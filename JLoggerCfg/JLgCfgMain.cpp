@@ -1,5 +1,7 @@
 #include "JLgCfgMain.h"
 
+#include "DBService.h"
+
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "Archive/JLgCfgFrames/TfrmTypeNewDB.h"
@@ -146,7 +148,8 @@ TfrmJLgCfgMain::TfrmJLgCfgMain(const QStringList &args, TfrmVeranSplash *splash,
     setObjectName("frmJLgCfgMain");
     g_form = this;
     SetConfigMessageHandler([this](const std::string &text, const std::string &caption, int flags) {
-        return Message(text, caption, flags);
+        const std::string prefix = std::string(kTitle) + " - ";
+        return Message(text, caption.rfind(prefix, 0) == 0 ? caption.substr(prefix.size()) : caption, flags);
     });
     BuildActions();
     BuildLayout();
@@ -271,6 +274,18 @@ void TfrmJLgCfgMain::BuildActions() {
     connect(actDelParamGroup, &QAction::triggered, this, [this] { DelParamGroup(); });
     connect(actDelParam, &QAction::triggered, this, [this] { DelParams(); });
     connect(actGotoDBParam, &QAction::triggered, this, [this] { GotoDBParam(); });
+    connect(actClearDB, &QAction::triggered, this, [this] {
+        if (!CurrentDB)
+            return;
+        StoreConnections();
+        ShowClearDB(*CurrentDB, ServiceContext(), this);
+    });
+    connect(actDBDaysStat, &QAction::triggered, this, [this] {
+        if (!CurrentDB)
+            return;
+        StoreConnections();
+        ShowDBDaysStat(*CurrentDB, ServiceContext(), this);
+    });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
     connect(actAbout, &QAction::triggered, this, [this] { ShowAboutWindow(this, 255, false); });
     connect(actHelp, &QAction::triggered, this, [] {
@@ -675,6 +690,14 @@ void TfrmJLgCfgMain::BuildLayout() {
     PageControl->hide();
 }
 
+TServiceContext TfrmJLgCfgMain::ServiceContext() {
+    TServiceContext c;
+    c.ProjectFolder = ProjectFolder;
+    c.LocalStation = LocalStationId;
+    c.WriteEvent = [this](const std::string &t) { WriteEvent(t); };
+    return c;
+}
+
 // ---- start-up ----
 
 void TfrmJLgCfgMain::ShowProgress(const QString &text) {
@@ -882,7 +905,7 @@ int TfrmJLgCfgMain::Message(const std::string &text, const std::string &word, in
         break;
     }
     MessageAnswer def = MessageAnswer::Ok;
-    if (defaultAnswer == idNo)
+    if (defaultAnswer == idNo || ((flags & 0x100) && buttons != MessageButtons::Ok))
         def = MessageAnswer::No;
     else if (defaultAnswer == idYes || buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel)
         def = MessageAnswer::Yes;

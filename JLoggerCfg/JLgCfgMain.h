@@ -32,6 +32,8 @@ class SingleInstance;
 
 namespace jlgcfg {
 
+struct TServiceContext;
+
 // The rights and events libraries of the start-up; tests replace them.
 class TJLgCfgLibraries {
   public:
@@ -124,6 +126,7 @@ class TfrmJLgCfgMain : public QMainWindow {
     void LoadArchivePage();
     void StoreArchivePage();
     void StoreConnections();
+    TServiceContext ServiceContext();
 
     // Commands.
     void AddDB();
