@@ -40,6 +40,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
@@ -77,6 +79,21 @@ QDateTime dateTimeOf(double dt) {
 double toDateTime(const QDateTime &t) {
     return platform::format::encodeDateTime(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
                                             t.time().minute(), t.time().second(), t.time().msec());
+}
+
+// A small tool-bar picture drawn from a symbol.
+QIcon symbolIcon(const QString &symbol) {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = p.font();
+    f.setPixelSize(symbol.size() > 2 ? 9 : 15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(40, 70, 120));
+    p.drawText(pm.rect(), Qt::AlignCenter, symbol);
+    return QIcon(pm);
 }
 
 } // namespace
@@ -365,6 +382,7 @@ void TMainForm::buildToolBars() {
     PlaybackDate = new QDateEdit(QDate::currentDate(), PlaybackToolBar);
     PlaybackDate->setObjectName(QStringLiteral("PlaybackDate"));
     PlaybackDate->setCalendarPopup(true);
+    PlaybackDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     PlaybackTime = new QTimeEdit(QTime::currentTime(), PlaybackToolBar);
     PlaybackTime->setObjectName(QStringLiteral("PlaybackTime"));
     PlaybackTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -393,6 +411,24 @@ void TMainForm::buildToolBars() {
                 t->show();
             }
         });
+    const std::pair<QAction *, QString> pictures[] = {
+        {PrintAction, QStringLiteral("▤")},       {ProjectTreeAction, QStringLiteral("☰")},
+        {PrevMnemoAction, QStringLiteral("▲")},   {NextMnemoAction, QStringLiteral("▼")},
+        {BackAction, QStringLiteral("◀")},        {ForwardAction, QStringLiteral("▶")},
+        {AdjustModeAction, QStringLiteral("✎")},  {ChangeScreenModeAction, QStringLiteral("□")},
+        {ZoomInAction, QStringLiteral("+")},      {ZoomOutAction, QStringLiteral("−")},
+        {Zoom100Action, QStringLiteral("1:1")},   {ZoomFitAction, QStringLiteral("⤢")},
+        {PlaybackModeAction, QStringLiteral("◷")}, {PlaybackBackAction, QStringLiteral("«")},
+        {PlaybackForwardAction, QStringLiteral("»")}, {SaveAction, QStringLiteral("💾")},
+        {UndoAction, QStringLiteral("↶")},        {CutAction, QStringLiteral("✂")},
+        {CopyAction, QStringLiteral("⎘")},        {PasteAction, QStringLiteral("📋")},
+        {DeleteAction, QStringLiteral("✖")},      {GroupAction, QStringLiteral("▣")},
+        {UngroupAction, QStringLiteral("▢")},     {BringToFrontAction, QStringLiteral("⬆")},
+        {SendToBackAction, QStringLiteral("⬇")},  {ObjectPropAction, QStringLiteral("ⓘ")}};
+    for (const auto &[a, symbol] : pictures)
+        a->setIcon(symbolIcon(symbol));
+    for (QToolBar *t : {MainToolBar, AdjustToolBar, MagnifierToolBar, PlaybackToolBar})
+        t->setToolButtonStyle(Qt::ToolButtonIconOnly);
     AdjustToolBar->hide();
     PlaybackToolBar->hide();
 }
@@ -691,6 +727,11 @@ void TMainForm::restoreToolBars() {
     }
     AdjustToolBar->hide();
     PlaybackToolBar->hide();
+    // Their visibility follows the mode and the options.
+    if (jv::Program().ProjectOpen && !jv::Program().AdjustMode)
+        PlaybackToolBar->setVisible(ProjectOptions().PlaybackToolBarVisible && !ProjectOptions().DisablePlayback);
+    if (jv::Program().AdjustMode)
+        AdjustToolBar->setVisible(ProjectOptions().AdjustToolBarVisible);
 }
 
 void TMainForm::showEvent(QShowEvent *event) {
