@@ -18,6 +18,7 @@
 
 #include "CommonUnits/Darivevode.h"
 #include "CommonUnits/EventsDll.h"
+#include "CommonUnits/VeranAbout.h"
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -223,7 +224,7 @@ void TMainForm::buildActions() {
                        PaletteSetupAction, OptionsAction, ProjectInfoAction, PrintAction})
         a->setEnabled(false);
     for (QAction *a : {PasspSetupAction, OpenProjectAction, NewProjectAction, DefaultProjectAction,
-                       RecentProjectsAction, AlarmColorsAction, AboutAction})
+                       RecentProjectsAction, AlarmColorsAction})
         a->setVisible(false);
     BackAction->setEnabled(false);
     ForwardAction->setEnabled(false);
@@ -319,6 +320,26 @@ void TMainForm::buildActions() {
     });
     connect(HelpAction, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl::fromLocalFile(jv::HelpFile())); });
+    connect(AboutAction, &QAction::triggered, this, [this] {
+        ShowAboutWindow(this, JVSettings().AlphaBlendValue, JVSettings().AlphaBlend);
+    });
+    // Ctrl+Tab moves the focus between the main window and the visible project tree.
+    auto *focusSwitch = new QAction(this);
+    focusSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    focusSwitch->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(focusSwitch);
+    connect(focusSwitch, &QAction::triggered, this, [this] {
+        TProjectTreeForm *tree = ProjectTreeForm();
+        if (!tree || !tree->isVisible())
+            return;
+        if (tree->isAncestorOf(QApplication::focusWidget())) {
+            activateWindow();
+            ScrollBox->setFocus();
+        } else {
+            tree->activateWindow();
+            tree->TreeView->setFocus();
+        }
+    });
     connect(PlaybackBackAction, &QAction::triggered, this, [this] { PlaybackStep(false); });
     connect(PlaybackForwardAction, &QAction::triggered, this, [this] { PlaybackStep(true); });
 }
@@ -473,6 +494,11 @@ TMainForm::TMainForm() {
     BottomDockSite->setTabPosition(QTabWidget::South);
     BottomDockSite->hide();
     column->addWidget(BottomDockSite);
+    DateTimePanel = new QLabel(central);
+    DateTimePanel->setObjectName(QStringLiteral("DateTimePanel"));
+    DateTimePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DateTimePanel->hide();
+    column->addWidget(DateTimePanel);
     setCentralWidget(central);
 
     GlyphPanel = new QLabel(this);
@@ -540,6 +566,19 @@ TMainForm::~TMainForm() {
 
 void TMainForm::tick() {
     ClockPanel->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    // In place of the hidden status bar: user, date and time.
+    const bool panel = !statusBar()->isVisible() && jv::Program().ProjectOpen;
+    if (panel) {
+        const QString text = QStringLiteral(" Пользователь: ") + jv::Program().DisplayedUserName + QStringLiteral(" ") +
+                             QStringLiteral(" Дата: ") + QDate::currentDate().toString(QStringLiteral("d.MM.yyyy")) +
+                             QStringLiteral(" ") + QStringLiteral(" Время: ") +
+                             QTime::currentTime().toString(QStringLiteral("h:mm:ss")) + QStringLiteral(" ");
+        if (DateTimePanel->text() != text)
+            DateTimePanel->setText(text);
+        DateTimePanel->setToolTip(
+            QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
+    }
+    DateTimePanel->setVisible(panel);
     ClockPanel->setToolTip(QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
     if (PlaybackToolBar->isVisible() && !jv::Program().PlaybackMode) {
         PlaybackDate->setDate(QDate::currentDate());
