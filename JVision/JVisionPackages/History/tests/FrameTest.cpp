@@ -571,6 +571,15 @@ TEST_F(Archived, WatchModeFollowsNowAndStoppingKeepsThePoints) {
     EXPECT_NEAR(f->Chart->bottomAxis()->maximum(), enc(2026, 3, 10, 13, 20), 2.0 / 86400);
     for (QAction *a : f->timeActions)
         EXPECT_FALSE(a->isVisible());
+    // The values at the cursor, which stays at the right edge (now): the last sample 5 minutes back
+    // holds only while prolonged.
+    f->Chart->scheduleRepaint();
+    f->Chart->backingImage();
+    f->RedrawCursorValues();
+    EXPECT_EQ(f->lvValues->topLevelItem(0)->text(4), QStringLiteral("Нет данных"));
+    f->ActivePanel()->Series[0].ForePaint = true;
+    f->RedrawCursorValues();
+    EXPECT_EQ(f->lvValues->topLevelItem(0)->text(5), QStringLiteral("14:15:00"));
     testing_support::grabToPng(t.get(), "History_watch_mode");
     f->SwitchWatchMode(false);
 
