@@ -571,12 +571,11 @@ TEST_F(Archived, WatchModeFollowsNowAndStoppingKeepsThePoints) {
     EXPECT_NEAR(f->Chart->bottomAxis()->maximum(), enc(2026, 3, 10, 13, 20), 2.0 / 86400);
     for (QAction *a : f->timeActions)
         EXPECT_FALSE(a->isVisible());
-    // The values at the cursor, which stays at the right edge (now): the last sample 5 minutes back
-    // holds only while prolonged.
+    // The cursor stays at the right edge (now) while the window moves: its time follows, and the
+    // prolonged last sample, 5 minutes back, is the value shown.
     f->Chart->scheduleRepaint();
     f->Chart->backingImage();
-    f->RedrawCursorValues();
-    EXPECT_EQ(f->lvValues->topLevelItem(0)->text(4), QStringLiteral("Нет данных"));
+    EXPECT_NEAR(f->FCursorTime, f->Chart->bottomAxis()->maximum(), 5.0 / 86400);
     f->ActivePanel()->Series[0].ForePaint = true;
     f->RedrawCursorValues();
     EXPECT_EQ(f->lvValues->topLevelItem(0)->text(5), QStringLiteral("14:15:00"));
