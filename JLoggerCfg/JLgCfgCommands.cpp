@@ -1,6 +1,8 @@
 // The main window's tree protocol, pages and commands.
 #include "JLgCfgMain.h"
 
+#include "ArchivePage.h"
+
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "Archive/JLgCfgFrames/TfrmTypeNewDB.h"
@@ -270,18 +272,15 @@ void TfrmJLgCfgMain::LoadArchivePage() {
         return;
     const bool save = actSave->isEnabled(), modified = CurrentDB->Modified;
     Loading_ = true;
-    chkCreateArchives->setChecked(CurrentDB->CreateArchives);
-    seCyclicity->setValue(std::clamp<int>(CurrentDB->ArchiveCfg.Cyclicity, 1, 5));
+    ArchivePage->Load(*CurrentDB);
     Loading_ = false;
     CurrentDB->Modified = modified;
     actSave->setEnabled(save);
 }
 
 void TfrmJLgCfgMain::StoreArchivePage() {
-    if (!CurrentDB)
-        return;
-    CurrentDB->CreateArchives = chkCreateArchives->isChecked();
-    CurrentDB->ArchiveCfg.Cyclicity = static_cast<uint8_t>(std::min(seCyclicity->value(), 5));
+    if (CurrentDB)
+        ArchivePage->Store(*CurrentDB);
 }
 
 // ---- databases and groups ----

@@ -1,5 +1,7 @@
 #include "JLgCfgMain.h"
 
+#include "ArchCopy.h"
+#include "ArchivePage.h"
 #include "DBService.h"
 
 #include "Archive/JLgCfgFrames/TDMIB.h"
@@ -280,6 +282,16 @@ void TfrmJLgCfgMain::BuildActions() {
         StoreConnections();
         ShowClearDB(*CurrentDB, ServiceContext(), this);
     });
+    connect(actMakeArchDB, &QAction::triggered, this, [this] {
+        if (!CurrentDB)
+            return;
+        FrameMain->StoreCfg(CurrentDB->IBMainCfg);
+        StoreArchivePage();
+        std::vector<TArchStation> stations;
+        for (const auto &st : Stations)
+            stations.push_back({st->Name, st->ID, st->Address});
+        ShowMakeArchCopy(*CurrentDB, stations, ServiceContext(), this);
+    });
     connect(actDBDaysStat, &QAction::triggered, this, [this] {
         if (!CurrentDB)
             return;
@@ -414,29 +426,14 @@ QWidget *TfrmJLgCfgMain::BuildWriteCfgPage() {
 }
 
 QWidget *TfrmJLgCfgMain::BuildArchivePage() {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    chkCreateArchives = new QCheckBox(u("Создавать архивные копии"));
-    chkCreateArchives->setObjectName("chkCreateArchives");
-    v->addWidget(chkCreateArchives);
-    auto *form = new QFormLayout;
-    seCyclicity = new QSpinBox;
-    seCyclicity->setObjectName("seCyclicity");
-    seCyclicity->setRange(1, 5);
-    form->addRow(u("Цикличность, мес.:"), seCyclicity);
-    v->addLayout(form);
-    btnMakeArch = new QPushButton(u("Создать архив"));
-    btnMakeArch->setObjectName("btnMakeArch");
-    v->addWidget(btnMakeArch, 0, Qt::AlignLeft);
-    v->addStretch();
-    auto changed = [this] {
+    ArchivePage = new TArchivePage;
+    ArchivePage->OnChange = [this] {
         if (!Loading_)
             SetModified();
     };
-    connect(chkCreateArchives, &QCheckBox::toggled, this, changed);
-    connect(seCyclicity, &QSpinBox::valueChanged, this, changed);
-    connect(btnMakeArch, &QPushButton::clicked, actMakeArchDB, &QAction::trigger);
-    return page;
+    ArchivePage->Report = [this](const std::string &t, const std::string &w, int f) { Message(t, w, f); };
+    connect(ArchivePage->BitBtnMakeArchCopy, &QPushButton::clicked, actMakeArchDB, &QAction::trigger);
+    return ArchivePage;
 }
 
 void TfrmJLgCfgMain::BuildLayout() {
@@ -791,6 +788,10 @@ void TfrmJLgCfgMain::StartUp() {
                 VTDBs->expand(DBTree->IndexOf(sn));
                 names.emplace_back(st->Name, st->ID);
             }
+            std::vector<TArchivePage::Station> archiveStations;
+            for (auto &st : Stations)
+                archiveStations.push_back({st->Name, st->ID, st->Address});
+            ArchivePage->FillStations(archiveStations);
             for (TfrmIBCfg *f : {FrameMain, FrameReserv}) {
                 f->ProjectFolder = ProjectFolder;
                 f->LocalStation = LocalStationId;

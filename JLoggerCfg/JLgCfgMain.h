@@ -33,6 +33,7 @@ class SingleInstance;
 namespace jlgcfg {
 
 struct TServiceContext;
+class TArchivePage;
 
 // The rights and events libraries of the start-up; tests replace them.
 class TJLgCfgLibraries {
@@ -89,11 +90,10 @@ class TfrmJLgCfgMain : public QMainWindow {
     QLabel *lblDBType, *StatusPanel0, *StatusPanel1;
     QLineEdit *edDBName, *edGroupName;
     QPlainTextEdit *edComments;
-    QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkCreateArchives,
-        *chkWrOnPeriod;
-    QSpinBox *seStorageDays, *sePeriod, *seCyclicity;
+    QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod;
+    QSpinBox *seStorageDays, *sePeriod;
+    TArchivePage *ArchivePage;
     TfrmIBCfg *FrameMain, *FrameReserv;
-    QPushButton *btnMakeArch;
     QAction *actSave, *actAddDB, *actDelDB, *actAddParamGroup, *actDelParamGroup, *actDelParam, *actDBParamInfo,
         *actPasspInfo, *actGotoDBParam, *actClearDB, *actDBDaysStat, *actMakeArchDB, *actImpFromOldDBs, *actExit,
         *actHelp, *actAbout;
