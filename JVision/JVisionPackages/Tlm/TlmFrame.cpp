@@ -1268,8 +1268,9 @@ void TTlm_Frame::axisLabels(platform::chart::ChartAxis *axis, const std::vector<
     const double inc = shortWindow_ ? kSecond : kMinute;
     if (axis->increment() != inc)
         axis->setIncrement(inc);
-    const double points = axis->labelsFont().pixelSize() > 0 ? axis->labelsFont().pixelSize() * 72.0 / 96.0
-                                                              : axis->labelsFont().pointSizeF();
+    // The font's size in whole points (at 96 pixels per inch).
+    const double points = std::round(axis->labelsFont().pixelSize() > 0 ? axis->labelsFont().pixelSize() * 72.0 / 96.0
+                                                                        : axis->labelsFont().pointSizeF());
     const int size = static_cast<int>(std::lround(points * (someTime_ ? 3.3 : 1.7)));
     if (axis->labelsSize() != size)
         axis->setLabelsSize(size);

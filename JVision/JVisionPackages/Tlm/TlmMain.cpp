@@ -231,7 +231,11 @@ void TTlm::GetXMLControlData(pugi::xml_node node) {
     }
     pugi::xml_node units = node.append_child("Tlm_UnitsOfMeasurement");
     for (int i = 0; i < 6; ++i)
-        units.append_child(kUnitNames[i]).text().set(unitField(*this, i)->toUtf8().constData());
+    {
+        pugi::xml_node u = units.append_child(kUnitNames[i]);
+        if (!unitField(*this, i)->isEmpty())
+            u.text().set(unitField(*this, i)->toUtf8().constData());
+    }
 }
 
 void TTlm::SetXMLControlData(pugi::xml_node node) {
