@@ -110,7 +110,9 @@ class TlmListDelegate : public QStyledItemDelegate {
             const QWidget *w = option.widget;
             QStyle *style = w ? w->style() : QApplication::style();
             const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, w);
-            p->fillRect(QRect(r.left() + 8, r.top(), r.width() - 8, r.height()),
+            // The check box, then the row as the list draws it: colour bar, background, text.
+            const int left = check.right() + 2;
+            p->fillRect(QRect(left + 8, r.top(), r.right() - left - 7, r.height()),
                         selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
             QStyleOptionViewItem cb = box;
             cb.rect = check;
@@ -118,12 +120,11 @@ class TlmListDelegate : public QStyledItemDelegate {
             cb.state |= box.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
             style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &cb, p, w);
             const QColor bar = enabled ? qc(tlmPaletteColor(index.row())) : pal.color(QPalette::Base);
-            p->fillRect(QRect(r.left(), r.top() + 1, 6, r.height() - 2), bar);
+            p->fillRect(QRect(left, r.top() + 1, 6, r.height() - 2), bar);
             QColor text = selected ? pal.color(QPalette::HighlightedText)
                                    : (enabled ? pal.color(QPalette::WindowText) : pal.color(QPalette::Disabled, QPalette::Text));
             p->setPen(text);
-            const int left = std::max(r.left() + 10, check.right() + 4);
-            p->drawText(QRect(left, r.top(), r.right() - left, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+            p->drawText(QRect(left + 10, r.top(), r.right() - left - 10, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
                         index.data().toString());
             if (option.state & QStyle::State_HasFocus) {
                 QStyleOptionFocusRect fr;

@@ -89,6 +89,15 @@ TTlmPropForm::TTlmPropForm(QWidget *parent) : QDialog(parent) {
     BtnDn->setObjectName(QStringLiteral("BtnDn"));
     BtnDn->setArrowType(Qt::DownArrow);
     BtnDn->setAutoRaise(true);
+    // The arrows 10 pixels above and below the middle of the panel, whatever its height.
+    auto *arrowColumn = new QVBoxLayout(arrows);
+    arrowColumn->setContentsMargins(0, 0, 0, 0);
+    arrowColumn->setSpacing(0);
+    arrowColumn->addStretch(1);
+    arrowColumn->addWidget(BtnUp);
+    arrowColumn->addSpacing(20);
+    arrowColumn->addWidget(BtnDn);
+    arrowColumn->addStretch(1);
     listRow->addWidget(arrows);
     root->addWidget(listPanel_, 1);
 
@@ -415,18 +424,6 @@ void TTlmPropForm::ActionList1Update() {
     BtnDn->setEnabled(!editing && r >= 0 && r + 1 < rows);
 }
 
-void TTlmPropForm::placeArrows() {
-    if (!BtnUp || !listPanel_)
-        return;
-    QWidget *arrows = BtnUp->parentWidget();
-    const int mid = arrows->height() / 2;
-    BtnUp->move(2, mid - 10 - BtnUp->height());
-    BtnDn->move(2, mid + 10);
-}
-
-void TTlmPropForm::resizeEvent(QResizeEvent *e) {
-    QDialog::resizeEvent(e);
-    placeArrows();
-}
+void TTlmPropForm::resizeEvent(QResizeEvent *e) { QDialog::resizeEvent(e); }
 
 bool TTlmPropForm::eventFilter(QObject *watched, QEvent *event) { return QDialog::eventFilter(watched, event); }

@@ -49,7 +49,6 @@ class TTlmPropForm : public QDialog {
     void appendRow(const TTlmItem &item, int at = -1);
     TTlmItem rowItem(int row) const;
     void swapRows(int a, int b);
-    void placeArrows();
     void colourUnitLists();
 
     TTlm *object_ = nullptr;
