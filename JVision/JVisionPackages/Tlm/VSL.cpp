@@ -7,15 +7,12 @@
 #include "Platform/MainThread.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
 #include <set>
-#include <chrono>
-#include <functional>
 
 using platform::chart::ChartSeries;
 using platform::chart::SeriesData;
@@ -32,16 +29,6 @@ double utcDateTimeOfFileTime(int64_t ft) {
         return 0;
     return static_cast<double>(ft - platform::kFileTimeAtDateTimeZero) /
            static_cast<double>(platform::kFileTimeTicksPerDay);
-}
-
-// Waits for done while running the main-thread calls that other threads wait for.
-// TODO(merge): the platform's serving wait replaces this once it is on main.
-void serveUntil(const std::function<bool()> &done) {
-    while (!done()) {
-        if (platform::isMainThread() && QCoreApplication::instance())
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 long utcOffsetAt(time_t t) {
@@ -194,7 +181,7 @@ TVSL::~TVSL() {
     }
     wake_.notify_all();
     // The loader may be waiting for the main thread: serve its calls until it has ended.
-    serveUntil([this] { return finished_.load(); });
+    platform::waitServing([this] { return finished_.load(); });
     if (loader_.joinable())
         loader_.join();
     series_.clear();
