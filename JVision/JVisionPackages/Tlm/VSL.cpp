@@ -554,6 +554,8 @@ void TVSL::AddDataLeft(double from, double to) {
 }
 
 void TVSL::SelectData(double from, double to, bool intoShadow, bool onlyNew, Apply how) {
+    if (!archive_)
+        return; // no host: nothing to read
     const double fromUtc = archive_->LocalTimeToUTC(from);
     const double toUtc = archive_->LocalTimeToUTC(to);
     std::set<QString> dbs;

@@ -2,6 +2,8 @@
 #include "PackageTestKit.h"
 #include "TlmTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -272,4 +274,18 @@ TEST(TlmObject, ShowingAndHidingStartsAndStopsTheFrame) {
     ASSERT_EQ(stored.Count(), 3);
     EXPECT_EQ(stored.GetItem(1)->Name, QStringLiteral("InitialHistoryDepth"));
     EXPECT_EQ(stored.GetItem(2)->Text, QStringLiteral("Тип пользователя"));
+}
+
+TEST(TlmObject, WithoutAHostTheLoaderReadsNothing) {
+    ReleaseTlmHost();
+    TTlm t(nullptr);
+    t.SetActive(false);
+    TVSL *set = t.series();
+    set->Resume();
+    QElapsedTimer timer;
+    timer.start();
+    while (set->CyclesDone() == 0 && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(set->CyclesDone(), 1);
+    EXPECT_TRUE(set->DataOK);
 }
