@@ -12,7 +12,7 @@
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
 #include "Platform/ModuleLoader.h"
-#include "TPR_access.h"
+#include "Archive/TPR_access/TPR_access.h"
 #include "TlmMain.h"
 
 #include <QApplication>

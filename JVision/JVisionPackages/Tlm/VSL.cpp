@@ -154,7 +154,8 @@ struct TlmSelection {
             s->lastX = x;
             QString label;
             for (const TClockBack &c : s->changes)
-                if (utc >= c.utcStart && utc < c.utcEnd)
+                // Whole seconds: the change's instant and the sample's time come from different sums.
+                if (utc >= c.utcStart - 0.5 / 86400.0 && utc < c.utcEnd - 0.5 / 86400.0)
                     label = kWinterTimeLabel;
             it->second->data.add(x, record->Value.AsFloat, label);
             ++s->delivered;
