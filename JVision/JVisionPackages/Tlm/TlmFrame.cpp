@@ -1329,40 +1329,82 @@ bool writeTlmExport(const TlmExportTable &table, const QString &path, QString *w
     ws.setTitle(QStringLiteral("данные телеизмерений"));
     const int cols = static_cast<int>(table.headers.size());
     const int rows = static_cast<int>(table.times.size()) + 1;
+    // The four cell styles: the table's fill (colour 19) and number format, the time column's
+    // (colour 35) and the header row's fill (colour 24), all with continuous borders.
+    rep::Style value;
+    value.fill.pattern = rep::FillSolid;
+    value.fill.backColor = 0xCCFFFF; // FFFFCC
+    for (rep::Border &b : value.borders) {
+        b.style = rep::LineSolid;
+        b.width = 1;
+        b.color = platform::color::clBlack;
+    }
+    value.format.category = rep::FormatCategory::Number;
+    value.format.mask = QStringLiteral("#,###.00");
+    rep::Style time = value;
+    time.fill.backColor = 0xCCFFCC; // CCFFCC
+    time.format.category = rep::FormatCategory::DateTime;
+    time.format.mask = QStringLiteral("dd.mm.yy hh:nn:ss");
+    rep::Style header = value;
+    header.fill.backColor = 0xFFCCCC; // CCCCFF
+    rep::Style corner = time;
+    corner.fill.backColor = header.fill.backColor;
+    const std::uint32_t sValue = wb.styles().intern(value), sTime = wb.styles().intern(time),
+                        sHeader = wb.styles().intern(header), sCorner = wb.styles().intern(corner);
+    // The widest texts of each column, for the column widths.
+    std::vector<double> lo(static_cast<std::size_t>(cols), 0), hi(static_cast<std::size_t>(cols), 0);
     {
         rep::Workbook::UpdateGuard guard(wb);
-        for (int c = 0; c < cols; ++c)
-            ws.setCellValue(c, 0, rep::CellValue::string(table.headers[c]));
-        for (int r = 1; r < rows; ++r) {
-            ws.setCellValue(0, r, rep::CellValue::dateTime(table.times[static_cast<std::size_t>(r - 1)]));
-            const auto &vals = table.values[static_cast<std::size_t>(r - 1)];
-            for (std::size_t c = 0; c < vals.size(); ++c)
-                if (vals[c])
-                    ws.setCellValue(static_cast<int>(c) + 1, r, rep::CellValue::number(*vals[c]));
+        for (int c = 0; c < cols; ++c) {
+            const int i = ws.ensureCell(c, 0);
+            ws.setValue(i, rep::CellValue::string(table.headers[c]));
+            ws.setStyleIndex(i, c == 0 ? sCorner : sHeader);
         }
-        auto borders = [](rep::Style &s) {
-            for (rep::Border &b : s.borders) {
-                b.style = rep::LineSolid;
-                b.width = 1;
-                b.color = platform::color::clBlack;
+        for (int r = 1; r < rows; ++r) {
+            const int t = ws.ensureCell(0, r);
+            ws.setValue(t, rep::CellValue::dateTime(table.times[static_cast<std::size_t>(r - 1)]));
+            ws.setStyleIndex(t, sTime);
+            const auto &vals = table.values[static_cast<std::size_t>(r - 1)];
+            for (int c = 1; c < cols; ++c) {
+                const int i = ws.ensureCell(c, r);
+                ws.setStyleIndex(i, sValue);
+                const std::size_t k = static_cast<std::size_t>(c - 1);
+                if (k < vals.size() && vals[k]) {
+                    ws.setValue(i, rep::CellValue::number(*vals[k]));
+                    lo[static_cast<std::size_t>(c)] = std::min(lo[static_cast<std::size_t>(c)], *vals[k]);
+                    hi[static_cast<std::size_t>(c)] = std::max(hi[static_cast<std::size_t>(c)], *vals[k]);
+                }
             }
-        };
-        ws.modifyStyle(rep::Rect{0, 0, cols - 1, rows - 1}, [&](rep::Style &s) {
-            s.fill.pattern = rep::FillSolid;
-            s.fill.backColor = 0xCCFFFF; // colour 19: FFFFCC
-            borders(s);
-            s.format.category = rep::FormatCategory::Number;
-            s.format.mask = QStringLiteral("#,###.00");
-        });
-        ws.modifyStyle(rep::Rect{0, 0, 0, rows - 1}, [&](rep::Style &s) {
-            s.fill.backColor = 0xCCFFCC; // colour 35
-            s.format.category = rep::FormatCategory::DateTime;
-            s.format.mask = QStringLiteral("dd.mm.yy hh:nn:ss");
-        });
-        ws.modifyStyle(rep::Rect{0, 0, cols - 1, 0}, [&](rep::Style &s) {
-            s.fill.backColor = 0xFFCCCC; // colour 24: CCCCFF
-        });
-        ws.autoFitColumns(0, cols - 1);
+        }
+    }
+    // Column widths fitted to the texts: measured by the layer on a sheet of the widest ones.
+    {
+        rep::Workbook probe;
+        rep::Worksheet &p = probe.addWorksheet();
+        const std::uint32_t pv = probe.styles().intern(value), pt = probe.styles().intern(time),
+                            ph = probe.styles().intern(header);
+        for (int c = 0; c < cols; ++c) {
+            const int h = p.ensureCell(c, 0);
+            p.setValue(h, rep::CellValue::string(table.headers[c]));
+            p.setStyleIndex(h, ph);
+            if (rows > 1) {
+                if (c == 0) {
+                    const int t = p.ensureCell(0, 1);
+                    p.setValue(t, rep::CellValue::dateTime(table.times.front()));
+                    p.setStyleIndex(t, pt);
+                    continue;
+                }
+                const int a = p.ensureCell(c, 1), b = p.ensureCell(c, 2);
+                p.setValue(a, rep::CellValue::number(hi[static_cast<std::size_t>(c)]));
+                p.setValue(b, rep::CellValue::number(lo[static_cast<std::size_t>(c)]));
+                p.setStyleIndex(a, pv);
+                p.setStyleIndex(b, pv);
+            }
+        }
+        p.autoFitColumns(0, cols - 1);
+        for (int c = 0; c < cols; ++c)
+            if (p.hasColumnRecord(c))
+                ws.setColumnWidth(c, p.columnWidth(c));
     }
     return rep::exportXlsx(wb, path, writtenPath, error);
 }
