@@ -1106,7 +1106,30 @@ TListDBParams &listOf(TDBParam &p) { return p.Group ? p.Group->Params : p.DB->Pa
 
 int32_t TPasspGroup::Count() const { return static_cast<int32_t>(Groups.size() + Passports.size()); }
 
+namespace {
+uint64_t passportKey(uint8_t st, uint8_t type, uint8_t group, uint16_t id) {
+    const bool controller = type == 222 || type == 223;
+    return (uint64_t(st) << 40) | (uint64_t(type) << 32) | (uint64_t(controller ? group : 0) << 16) | id;
+}
+void indexInto(const TPasspGroup &g, std::unordered_map<uint64_t, TJLgPassport *> &index) {
+    for (const auto &p : g.Passports)
+        index.emplace(passportKey(p->StId, p->Type, p->GrId, p->PsId), p.get());
+    for (const auto &s : g.Groups)
+        indexInto(*s, index);
+}
+} // namespace
+
+void TPasspGroup::BuildIndex() {
+    Index_.clear();
+    indexInto(*this, Index_);
+    Indexed_ = true;
+}
+
 TJLgPassport *TPasspGroup::FindPassport(const TDBParam &param) const {
+    if (Indexed_) {
+        auto it = Index_.find(passportKey(param.Key.StId, param.Key.Type, param.Key.GrId, param.Key.PsId));
+        return it == Index_.end() ? nullptr : it->second;
+    }
     const bool controller = param.Key.Type == 222 || param.Key.Type == 223;
     for (const auto &p : Passports)
         if (p->StId == param.Key.StId && p->Type == param.Key.Type && p->PsId == param.Key.PsId &&
@@ -1305,7 +1328,9 @@ int32_t BuildPassportTree(TParamPicker &picker) {
         FreePassportTree();
         PasspTree = new TPasspGroup();
         try {
-            if (fillGroup(picker, *PasspTree, error))
+            const bool ok = fillGroup(picker, *PasspTree, error);
+            PasspTree->BuildIndex();
+            if (ok)
                 return 0;
         } catch (const std::exception &ex) {
             error = ex.what();

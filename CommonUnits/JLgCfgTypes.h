@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Guid.h"
@@ -336,11 +337,18 @@ class TPasspGroup {
     // The passport with the parameter's station, type and number (and group for the controller
     // types 222 and 223): own passports first, then the sub-groups depth first.
     TJLgPassport *FindPassport(const TDBParam &param) const;
+    // Indexes the passports below the group by their address (the first in the order above wins),
+    // so that FindPassport answers without walking the tree; the catalogue must not change after.
+    void BuildIndex();
     // Appends the passports of the group and its sub-groups that pass the catalogue filter.
     void CollectPassports(std::vector<TJLgPassport *> &list) const;
     bool HasMatching(int filter) const;
     bool IsShown() const;
     bool HasShownContent() const;
+
+  private:
+    std::unordered_map<uint64_t, TJLgPassport *> Index_;
+    bool Indexed_ = false;
 };
 
 // The catalogue (null until built), its filter (0 all, 1 archived, 2 not archived).

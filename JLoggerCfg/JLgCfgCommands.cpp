@@ -2,6 +2,7 @@
 #include "JLgCfgMain.h"
 
 #include "ArchivePage.h"
+#include "Schedule.h"
 
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
@@ -237,6 +238,10 @@ void TfrmJLgCfgMain::LoadWriteCfgPages() {
     for (QWidget *w : {static_cast<QWidget *>(chkNotWrite), static_cast<QWidget *>(chkWrOnPeriod)})
         w->setEnabled(editable);
     sePeriod->setEnabled(editable && cfg.WrOnPeriod);
+    chkWrOnSchedule->setChecked(cfg.WrOnSchedule);
+    chkWrOnSchedule->setEnabled(editable);
+    FrameShedule->LoadSchedule(cfg.Schedule);
+    FrameShedule->EnableSchedule(editable && cfg.WrOnSchedule);
     Loading_ = false;
     CurrentDB->Modified = modified;
     actSave->setEnabled(save);
@@ -245,19 +250,23 @@ void TfrmJLgCfgMain::LoadWriteCfgPages() {
 void TfrmJLgCfgMain::StoreWriteCfgPages() {
     if (!CurrentDB)
         return;
-    if (CurrentGroup) {
-        const bool own = chkOwnCfg->isChecked();
-        if (own && !CurrentGroup->OwnCfg)
-            CurrentGroup->Cfg = CurrentGroup->EffectiveCfg(); // the edits start from the settings in force
-        CurrentGroup->OwnCfg = own;
-        if (!own)
-            return;
+    if (CurrentGroup && !CurrentGroup->OwnCfg) {
+        refreshGreyed();
+        return;
     }
     TDBGroupCfg &cfg = CurrentGroup ? CurrentGroup->Cfg : CurrentDB->Cfg;
     cfg.NotWrite = chkNotWrite->isChecked();
     cfg.WrOnPeriod = chkWrOnPeriod->isChecked();
     cfg.PeriodMsec = sePeriod->value();
-    // Greyed nodes follow the settings in force.
+    cfg.WrOnSchedule = chkWrOnSchedule->isChecked();
+    FrameShedule->StoreSchedule(cfg.Schedule);
+    refreshGreyed();
+}
+
+// Greyed nodes follow the settings in force.
+void TfrmJLgCfgMain::refreshGreyed() {
+    if (!CurrentDB)
+        return;
     std::function<void(const TNode *)> refresh = [&](const TNode *n) {
         DBTree->NodeChanged(n);
         for (const auto &c : n->Children)

@@ -3,6 +3,7 @@
 #include "ArchCopy.h"
 #include "ArchivePage.h"
 #include "DBService.h"
+#include "Schedule.h"
 
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
@@ -398,7 +399,21 @@ QWidget *TfrmJLgCfgMain::BuildWriteCfgPage() {
     bh->addWidget(sePeriod);
     bh->addStretch();
     v->addWidget(box);
+    auto *sbox = new QGroupBox(u("Запись по расписанию"));
+    auto *sv = new QVBoxLayout(sbox);
+    chkWrOnSchedule = new QCheckBox(u("По расписанию"));
+    chkWrOnSchedule->setObjectName("chkWrOnSchedule");
+    sv->addWidget(chkWrOnSchedule);
+    FrameShedule = new TframeShedule;
+    sv->addWidget(FrameShedule);
+    v->addWidget(sbox);
     v->addStretch();
+    FrameShedule->SetChangeHandler([this] {
+        if (Loading_)
+            return;
+        StoreWriteCfgPages();
+        SetModified();
+    });
     connect(edGroupName, &QLineEdit::textEdited, this, [this] {
         if (!CurrentGroup)
             return;
@@ -413,9 +428,21 @@ QWidget *TfrmJLgCfgMain::BuildWriteCfgPage() {
         SetModified();
         LoadWriteCfgPages();
     };
-    connect(chkOwnCfg, &QCheckBox::toggled, this, changed);
+    // Own settings switched on show the group's own record (its earlier edits); switched off,
+    // the record keeps what the page showed.
+    connect(chkOwnCfg, &QCheckBox::toggled, this, [this](bool on) {
+        if (Loading_ || !CurrentGroup)
+            return;
+        if (!on)
+            StoreWriteCfgPages();
+        CurrentGroup->OwnCfg = on;
+        SetModified();
+        LoadWriteCfgPages();
+        refreshGreyed();
+    });
     connect(chkNotWrite, &QCheckBox::toggled, this, changed);
     connect(chkWrOnPeriod, &QCheckBox::toggled, this, changed);
+    connect(chkWrOnSchedule, &QCheckBox::toggled, this, changed);
     connect(sePeriod, &QSpinBox::valueChanged, this, [this] {
         if (!Loading_) {
             StoreWriteCfgPages();

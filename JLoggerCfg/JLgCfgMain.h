@@ -34,6 +34,7 @@ namespace jlgcfg {
 
 struct TServiceContext;
 class TArchivePage;
+class TframeShedule;
 
 // The rights and events libraries of the start-up; tests replace them.
 class TJLgCfgLibraries {
@@ -93,6 +94,8 @@ class TfrmJLgCfgMain : public QMainWindow {
     QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod;
     QSpinBox *seStorageDays, *sePeriod;
     TArchivePage *ArchivePage;
+    QCheckBox *chkWrOnSchedule;
+    TframeShedule *FrameShedule;
     TfrmIBCfg *FrameMain, *FrameReserv;
     QAction *actSave, *actAddDB, *actDelDB, *actAddParamGroup, *actDelParamGroup, *actDelParam, *actDBParamInfo,
         *actPasspInfo, *actGotoDBParam, *actClearDB, *actDBDaysStat, *actMakeArchDB, *actImpFromOldDBs, *actExit,
@@ -168,7 +171,7 @@ class TfrmJLgCfgMain : public QMainWindow {
     void RestorePlacement();
     void FillPasspNode(TNode *node, TPasspGroup &group);
     TListDBParams &ListOf(TJDB *db, TDBGroup *group) const;
-    void ForgetParam(TDBParam *p);
+    void refreshGreyed();
     void DeleteTreeNode(TNode *node);
     TJStation *StationOfNode(TNode *node) const;
 

@@ -10,6 +10,8 @@
 #include "TempProject.h"
 
 #include <QAbstractButton>
+#include <QBrush>
+#include <QColor>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -448,6 +451,44 @@ TEST_F(JLoggerCfgTest, DragRulesInTheDatabaseTree) {
     ASSERT_TRUE(form->SaveAll());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(oldFile)));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(db->SettingsFileName())));
+}
+
+TEST_F(JLoggerCfgTest, WriteSettingsInheritance) {
+    seed();
+    ASSERT_TRUE(start());
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    form->FocusNode(form->VTDBs, node({0, 0}));
+    // "Временно не писать" greys the database and its inheriting group, not the other database.
+    form->chkNotWrite->click();
+    EXPECT_TRUE(form->actSave->isEnabled());
+    EXPECT_TRUE(DBNodeGreyed(*node({0, 0})));
+    EXPECT_TRUE(DBNodeGreyed(*node({0, 0, 0})));
+    EXPECT_FALSE(DBNodeGreyed(*node({0, 1})));
+    EXPECT_EQ(form->DBTree->data(idx(node({0, 0, 0})), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+
+    // The group inherits: its settings are shown greyed.
+    form->FocusNode(form->VTDBs, node({0, 0, 0}));
+    EXPECT_FALSE(form->chkOwnCfg->isChecked());
+    EXPECT_TRUE(form->chkNotWrite->isChecked());
+    EXPECT_FALSE(form->chkNotWrite->isEnabled());
+    // Own settings: the group's own record, editable; its edits survive switching them off and on.
+    form->chkOwnCfg->click();
+    EXPECT_TRUE(form->chkNotWrite->isEnabled());
+    EXPECT_FALSE(form->chkNotWrite->isChecked());
+    EXPECT_FALSE(DBNodeGreyed(*node({0, 0, 0})));
+    form->sePeriod->setValue(2500);
+    form->chkOwnCfg->click();
+    EXPECT_TRUE(DBNodeGreyed(*node({0, 0, 0})));
+    EXPECT_EQ(form->sePeriod->value(), 1000);
+    EXPECT_FALSE(form->sePeriod->isEnabled());
+    form->chkOwnCfg->click();
+    EXPECT_EQ(form->sePeriod->value(), 2500);
+    EXPECT_FALSE(DBNodeGreyed(*node({0, 0, 0})));
+    // A new group under the database is greyed by inheritance.
+    form->FocusNode(form->VTDBs, node({0, 0}));
+    form->actAddParamGroup->trigger();
+    EXPECT_TRUE(DBNodeGreyed(*form->FocusedNode()));
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg");
 }
 
 } // namespace
