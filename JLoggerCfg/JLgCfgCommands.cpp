@@ -111,6 +111,8 @@ void TfrmJLgCfgMain::UpdatePagesAndActions() {
     const bool loaded = d && d->Loaded;
     const int t = d ? d->Type : -1;
     const bool g = CurrentGroup != nullptr;
+    // The page the user chose comes back whenever it is shown again.
+    UpdatingPages_ = true;
     auto show = [this](QWidget *page, bool on) { PageControl->setTabVisible(PageControl->indexOf(page), on); };
     show(tsDBProps, loaded && !g);
     show(tsParams, loaded && t != dbkMetering);
@@ -118,6 +120,9 @@ void TfrmJLgCfgMain::UpdatePagesAndActions() {
     show(tsConditions, loaded && (t == 0 || t == 1));
     show(tsReserv, loaded && !g && (t == 0 || t == 1));
     show(tsArchive, loaded && !g && t != dbkDerived);
+    if (ChosenPage_ && PageControl->isTabVisible(PageControl->indexOf(ChosenPage_)))
+        PageControl->setCurrentWidget(ChosenPage_);
+    UpdatingPages_ = false;
     actAddDB->setEnabled(Focused_ != nullptr);
     actDelDB->setEnabled(d != nullptr);
     actAddParamGroup->setEnabled(loaded && t != dbkMetering);

@@ -588,7 +588,12 @@ void TfrmJLgCfgMain::BuildLayout() {
     PageControl->addTab(tsConditions, u("Условия"));
     PageControl->addTab(tsReserv, u("Резервирование"));
     PageControl->addTab(tsArchive, u("Архивные копии"));
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdatePagesAndActions(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (UpdatingPages_)
+            return;
+        ChosenPage_ = PageControl->currentWidget();
+        UpdatePagesAndActions();
+    });
     for (TfrmIBCfg *f : {FrameMain, FrameReserv}) {
         f->SetOnChange([this] {
             if (!Loading_)

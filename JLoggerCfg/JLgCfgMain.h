@@ -184,6 +184,8 @@ class TfrmJLgCfgMain : public QMainWindow {
     bool RightsLoaded_ = false, EventsLoaded_ = false, PickerMade_ = false;
     bool Loading_ = false;
     TNode *Focused_ = nullptr;
+    QWidget *ChosenPage_ = nullptr;
+    bool UpdatingPages_ = false;
 };
 
 } // namespace jlgcfg

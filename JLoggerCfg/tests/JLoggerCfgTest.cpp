@@ -484,10 +484,11 @@ TEST_F(JLoggerCfgTest, WriteSettingsInheritance) {
     form->chkOwnCfg->click();
     EXPECT_EQ(form->sePeriod->value(), 2500);
     EXPECT_FALSE(DBNodeGreyed(*node({0, 0, 0})));
-    // A new group under the database is greyed by inheritance.
+    // A new group under the database is greyed by inheritance; the page stays the chosen one.
     form->FocusNode(form->VTDBs, node({0, 0}));
     form->actAddParamGroup->trigger();
     EXPECT_TRUE(DBNodeGreyed(*form->FocusedNode()));
+    EXPECT_EQ(form->PageControl->currentWidget(), form->tsWriteCfg);
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg");
 }
 
