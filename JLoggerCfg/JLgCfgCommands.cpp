@@ -506,51 +506,118 @@ bool TfrmJLgCfgMain::PassportsDropAccepted(TJDB *db) const {
     return !SelectedPassports().empty();
 }
 
+namespace {
+// Relative to the receiving database: a primary one takes passports not archived yet, a derived
+// one passports that are archived.
+bool conforms(const TJLgPassport &p, const TJDB &db) {
+    return db.Type == dbkDerived ? p.Param != nullptr : p.Param == nullptr;
+}
+} // namespace
+
+int TfrmJLgCfgMain::AskConformity(const std::vector<TJLgPassport *> &passports, TJDB *db) {
+    if (std::all_of(passports.begin(), passports.end(), [&](TJLgPassport *p) { return conforms(*p, *db); }))
+        return idYes;
+    const char *text = db->Type == dbkDerived
+                           ? "В списке переносимых паспортов присутствуют паспорта,\nдля которых ещё не созданы "
+                             "параметры в первичных БД!\n\nСоздать для данных паспортов параметры во вторичной БД?"
+                           : "В списке переносимых паспортов\nприсутствуют паспорта,\nдля которых уже созданы "
+                             "параметры БД!\n\nПерепривязать данные паспорта?";
+    return Message(text, "Внимание!", 48 | 3, idNo);
+}
+
+std::vector<TJLgPassport *> TfrmJLgCfgMain::CollectDropped() const {
+    std::vector<TJLgPassport *> out;
+    for (TNode *n : SelectedPassports()) {
+        if (n->Kind == nkPassport)
+            out.push_back(n->Passport());
+        else
+            n->PasspGroup()->CollectPassports(out);
+    }
+    return out;
+}
+
+TDBGroup *TfrmJLgCfgMain::AddPasspGroupAsDBGroup(const TPasspGroup &source, TJDB *db, TDBGroup *parent,
+                                                   TNode *parentNode) {
+    auto g = std::make_unique<TDBGroup>(db, parent);
+    g->Name = source.Name;
+    TDBGroup *raw = g.get();
+    (parent ? parent->Groups : db->Groups).push_back(std::move(g));
+    TNode *node = DBTree->AddNode(parentNode, nkGroup, raw);
+    const bool shownOnly = PasspTreeFilter != 0;
+    for (const auto &p : source.Passports) {
+        const bool shown = !shownOnly || (PasspTreeFilter == 1) == (p->Param != nullptr);
+        if (shown && (conforms(*p, *db) || LastDropAnswer != idNo))
+            AddPassport(raw->Params, p.get(), db, raw);
+    }
+    for (const auto &s : source.Groups)
+        AddPasspGroupAsDBGroup(*s, db, raw, node);
+    db->Modified = true;
+    return raw;
+}
+
 void TfrmJLgCfgMain::DropPassports(TJDB *db, TDBGroup *group) {
     if (!PassportsDropAccepted(db))
         return;
-    std::vector<TJLgPassport *> passports;
-    std::function<void(TPasspGroup &)> collect = [&](TPasspGroup &g) {
-        for (auto &p : g.Passports)
-            passports.push_back(p.get());
-        for (auto &s : g.Groups)
-            collect(*s);
-    };
-    for (TNode *n : SelectedPassports()) {
-        if (n->Kind == nkPassport)
-            passports.push_back(n->Passport());
-        else
-            collect(*n->PasspGroup());
-    }
+    std::vector<TJLgPassport *> passports = CollectDropped();
+    if (passports.empty())
+        return;
+    const int answer = AskConformity(passports, db);
+    if (answer == idCancel)
+        return;
+    if (answer == idNo)
+        passports.erase(std::remove_if(passports.begin(), passports.end(),
+                                       [&](TJLgPassport *p) { return !conforms(*p, *db); }),
+                        passports.end());
+    if (passports.empty())
+        return;
     TListDBParams &list = ListOf(db, group);
-    const bool primary = db->Type != dbkDerived;
-    bool asked = false;
-    int answer = idNo;
-    for (TJLgPassport *p : passports) {
-        if (std::find(passports.begin(), passports.end(), p) != std::find(passports.rbegin(), passports.rend(), p).base() - 1)
-            continue; // listed twice
-        if (primary && p->Param) {
-            if (p->Param->DB == db && &ListOf(p->Param->DB, p->Param->Group) == &list)
-                continue;
-            if (!asked) {
-                answer = Message("Некоторые из выбранных паспортов уже архивируются в других БД или группах.\n"
-                                 "Перенести их в текущую группу?",
-                                 "Внимание!", mbQuestion, idNo);
-                asked = true;
-                LastDropAnswer = answer;
-                if (answer == idCancel)
-                    return;
-            }
-            if (answer != idYes)
-                continue;
-        }
+    for (TJLgPassport *p : passports)
         AddPassport(list, p, db, group);
-    }
-    db->Modified = true;
-    if (db == CurrentDB)
-        ParamList->Reset();
+    VTPassports->selectionModel()->clearSelection();
     RefreshPassportTree();
+    ParamList->Reset();
+    VTParams->selectionModel()->clearSelection();
+    for (TJLgPassport *p : passports)
+        if (TDBParam *param = FindByPassport(list, p)) {
+            const int row = ParamList->RowOf(param);
+            if (row >= 0)
+                VTParams->selectionModel()->select(ParamList->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    VTParams->setFocus();
+    UpdateCounts();
     SetModified();
+}
+
+void TfrmJLgCfgMain::DropPassportsOnTree(TNode *target) {
+    TJDB *db = target->Kind == nkDB ? target->DB() : target->Group()->DB;
+    TDBGroup *group = target->Kind == nkGroup ? target->Group() : nullptr;
+    if (!PassportsDropAccepted(db))
+        return;
+    const std::vector<TJLgPassport *> passports = CollectDropped();
+    if (passports.empty())
+        return;
+    LastDropAnswer = AskConformity(passports, db);
+    if (LastDropAnswer == idCancel)
+        return;
+    TNode *last = nullptr;
+    for (TNode *n : SelectedPassports()) {
+        if (n->Kind == nkPasspGroup) {
+            AddPasspGroupAsDBGroup(*n->PasspGroup(), db, group, target);
+            last = target->Children.back().get();
+            VTDBs->expand(DBTree->IndexOf(target));
+        } else if (conforms(*n->Passport(), *db) || LastDropAnswer != idNo) {
+            AddPassport(ListOf(db, group), n->Passport(), db, group);
+        }
+    }
+    if (db->Modified)
+        actSave->setEnabled(true);
+    VTPassports->selectionModel()->clearSelection();
+    RefreshPassportTree();
+    if (target == Focused_)
+        ParamList->Reset();
+    FocusNode(VTDBs, last ? last : target);
+    VTDBs->setFocus();
     UpdateCounts();
 }
 
@@ -660,7 +727,7 @@ void TfrmJLgCfgMain::DBTreeDrop(const QString &source, TNode *target, TDropMode 
     TJDB *targetDB = target->Kind == nkDB ? target->DB() : target->Kind == nkGroup ? target->Group()->DB : nullptr;
     TDBGroup *targetGroup = target->Kind == nkGroup ? target->Group() : nullptr;
     if (source == "VTPassports") {
-        DropPassports(targetDB, targetGroup);
+        DropPassportsOnTree(target);
         return;
     }
     if (source == "VTParams") {

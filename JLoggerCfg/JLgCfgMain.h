@@ -150,6 +150,11 @@ class TfrmJLgCfgMain : public QMainWindow {
     TDBGroup *CopyGroupToDerivedDB(const TDBGroup &source, TJDB *db, TDBGroup *parent);
     bool PassportsDropAccepted(TJDB *db) const;
     void DropPassports(TJDB *db, TDBGroup *group);
+    void DropPassportsOnTree(TNode *target);
+    TDBGroup *AddPasspGroupAsDBGroup(const TPasspGroup &source, TJDB *db, TDBGroup *parent, TNode *parentNode);
+    std::vector<TJLgPassport *> CollectDropped() const;
+    // The conformity question when a passport does not conform: idYes when all do.
+    int AskConformity(const std::vector<TJLgPassport *> &passports, TJDB *db);
     void MoveParams(TJDB *db, TDBGroup *group);
 
   signals:

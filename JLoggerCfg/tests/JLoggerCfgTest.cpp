@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 
 using namespace jlgcfg;
@@ -207,6 +208,28 @@ class JLoggerCfgTest : public ::testing::Test {
         QDropEvent d(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &d);
         return d.isAccepted();
+    }
+    TNode *passportNode(const std::string &text) {
+        std::function<TNode *(TNode *)> find = [&](TNode *n) -> TNode * {
+            for (auto &c : n->Children) {
+                if ((c->Kind == nkPassport && c->Passport()->Cipher == text) ||
+                    (c->Kind == nkPasspGroup && c->PasspGroup()->Name == text))
+                    return c.get();
+                if (TNode *f = find(c.get()))
+                    return f;
+            }
+            return nullptr;
+        };
+        return find(form->PasspModel->Root());
+    }
+    void selectPassports(std::initializer_list<const char *> names) {
+        QItemSelectionModel *sel = form->VTPassports->selectionModel();
+        sel->clearSelection();
+        for (const char *name : names) {
+            TNode *n = passportNode(name);
+            ASSERT_TRUE(n) << name;
+            sel->select(form->PasspModel->IndexOf(n), QItemSelectionModel::Select);
+        }
     }
     bool hasEvent(const std::string &text) const {
         return std::find(events->begin(), events->end(), text) != events->end();
@@ -451,6 +474,95 @@ TEST_F(JLoggerCfgTest, DragRulesInTheDatabaseTree) {
     ASSERT_TRUE(form->SaveAll());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(oldFile)));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(db->SettingsFileName())));
+}
+
+TEST_F(JLoggerCfgTest, PassportDropsAndConformity) {
+    seed();
+    ASSERT_TRUE(start());
+    TDBGroup *boilers = node({0, 0, 0})->Group();
+    TJDB *db3 = node({0, 1})->DB();
+    // "No": the archived passport stays where it is, the other one is added.
+    selectPassports({"T_W", "PUMP"});
+    EXPECT_TRUE(hover(node({0, 1}), TDropMode::On, "VTPassports"));
+    EXPECT_FALSE(hover(node({0, 1}), TDropMode::Above, "VTPassports"));
+    platform::queueMessageAnswer(platform::MessageAnswer::No);
+    ASSERT_TRUE(hover(node({0, 1}), TDropMode::On, "VTPassports", true));
+    ASSERT_EQ(db3->Params.size(), 1u);
+    EXPECT_EQ(db3->Params[0]->Cipher, "PUMP");
+    EXPECT_EQ(boilers->Params.size(), 1u);
+    // Cancel changes nothing.
+    selectPassports({"T_W"});
+    platform::queueMessageAnswer(platform::MessageAnswer::Cancel);
+    hover(node({0, 1}), TDropMode::On, "VTPassports", true);
+    EXPECT_EQ(db3->Params.size(), 1u);
+    EXPECT_EQ(boilers->Params.size(), 1u);
+    // "Yes": the parameter moves here with a new id, and the other database is saved without it.
+    selectPassports({"T_W"});
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    hover(node({0, 1}), TDropMode::On, "VTPassports", true);
+    ASSERT_EQ(db3->Params.size(), 2u);
+    EXPECT_EQ(db3->Params[1]->Cipher, "T_W");
+    EXPECT_EQ(db3->Params[1]->ParID, 2);
+    EXPECT_TRUE(boilers->Params.empty());
+    EXPECT_TRUE(node({0, 0})->DB()->Modified);
+    ASSERT_TRUE(form->SaveAll());
+    {
+        // Read back apart from the catalogue: the window's links stay.
+        TPasspGroup *catalogue = PasspTree;
+        PasspTree = nullptr;
+        TJStation again;
+        again.Init(project.folder(), 0, "Центральная");
+        const bool loaded = again.Load();
+        PasspTree = catalogue;
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(again.DBs[0]->Groups.at(0)->Params.empty());
+        EXPECT_EQ(again.DBs[1]->Params.size(), 2u);
+    }
+
+    // Go to the parameter of a passport: its database is focused and the row selected.
+    form->FocusNode(form->VTDBs, node({1, 0}));
+    selectPassports({"T_W"});
+    form->UpdateIdleActions();
+    ASSERT_EQ(form->SelectedPassports().size(), 1u);
+    ASSERT_TRUE(form->SelectedPassports()[0]->Passport()->Param);
+    ASSERT_TRUE(form->actGotoDBParam->isEnabled());
+    form->actGotoDBParam->trigger();
+    EXPECT_EQ(form->CurrentDB, db3);
+    ASSERT_EQ(form->SelectedParams().size(), 1u);
+    EXPECT_EQ(form->SelectedParams()[0]->Cipher, "T_W");
+
+    // Deleting the parameters frees their passports.
+    TJLgPassport *tw = passportNode("T_W")->Passport();
+    form->VTParams->selectAll();
+    form->UpdateIdleActions();
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    form->actDelParam->trigger();
+    EXPECT_TRUE(db3->Params.empty());
+    EXPECT_EQ(tw->Param, nullptr);
+
+    // Under "Только неархивируемые" a passport group adds only what is shown, which then goes.
+    form->FocusNode(form->VTDBs, node({0, 1}));
+    selectPassports({"PUMP"});
+    hover(node({0, 1}), TDropMode::On, "VTPassports", true);
+    form->SetPasspFilter(2);
+    EXPECT_EQ(passportNode("PUMP"), nullptr);
+    selectPassports({"Котельная"});
+    hover(node({0, 1}), TDropMode::On, "VTPassports", true);
+    TDBGroup *made = db3->Groups.back().get();
+    EXPECT_EQ(made->Name, "Котельная");
+    std::vector<std::string> ciphers;
+    std::function<void(const TDBGroup &)> collect = [&](const TDBGroup &g) {
+        for (const auto &p : g.Params)
+            ciphers.push_back(p->Cipher);
+        for (const auto &c : g.Groups)
+            collect(*c);
+    };
+    collect(*made);
+    std::sort(ciphers.begin(), ciphers.end());
+    EXPECT_EQ(ciphers, (std::vector<std::string>{"MODE", "T_W"})); // PUMP was archived already
+    EXPECT_EQ(passportNode("T_W"), nullptr);
+    EXPECT_EQ(form->FocusedNode()->Group(), made);
+    form->SetPasspFilter(0);
 }
 
 TEST_F(JLoggerCfgTest, WriteSettingsInheritance) {
