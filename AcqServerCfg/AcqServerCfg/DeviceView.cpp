@@ -53,7 +53,6 @@ TfrmDeviceView::TfrmDeviceView(MODULE *module, const ServerConfig &config, QWidg
     // FormCreate: start shown, stop hidden, the description refresh only with GETDESCRTAG.
     actStartProcess->setVisible(true);
     actStopProcess->setVisible(false);
-    actRefreshTagDescr->setVisible(Module && Module->F.GETDESCRTAG);
     idle_.setInterval(200);
     connect(&idle_, &QTimer::timeout, this, [this] { IdleRefresh(); });
     resize(900, 600);
@@ -385,6 +384,8 @@ void TfrmDeviceView::FormShow() {
     RowCount = 0;
     TagModel->Reset();
     Live = true;
+    // The description refresh is there only when the driver exports GETDESCRTAG.
+    actRefreshTagDescr->setVisible(Module->F.GETDESCRTAG != nullptr);
     UpdateRootActions();
     TV->blockSignals(true);
     for (size_t d = 0; d < Module->Devices.size(); ++d) {
@@ -554,8 +555,8 @@ void TfrmDeviceView::UpdateTreeActions() {
 }
 
 void TfrmDeviceView::ShowItemInfo() {
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == TV || (!lvTagList->hasFocus() && focus != lvTagList)) {
+    const QWidget *focus = focusWidget();
+    if (focus == TV || (!listFocused() && focus != lvTagList)) {
         if (focus != TV && focus != lvTagList) {
             lblDescription->clear();
             return;
@@ -603,7 +604,7 @@ void TfrmDeviceView::IdleRefresh() {
     lblRows->setText(u("Кол-во тегов: %1").arg(RowCount));
     const QClipboard *clip = QGuiApplication::clipboard();
     actPaste->setEnabled(clip && clip->mimeData() && clip->mimeData()->hasText());
-    if (lvTagList->hasFocus()) {
+    if (listFocused()) {
         const int row = FocusedRow();
         const int tag = row >= 0 ? Rows[size_t(row)].TagIndex : -1;
         if (tag != lastIdleTag_) {
@@ -875,7 +876,7 @@ void TfrmDeviceView::TVEnter() {
 }
 
 void TfrmDeviceView::DeleteNode() {
-    if (lvTagList->hasFocus() && !SelectedRows().empty()) {
+    if (listFocused() && !SelectedRows().empty()) {
         if (platform::askMessageBox(u(kDeviceViewCaption), u("Удалить выделенные теги?"),
                                     platform::MessageIcon::Warning, platform::MessageButtons::YesNoCancel, this,
                                     platform::MessageAnswer::Yes) != platform::MessageAnswer::Yes)
@@ -903,8 +904,12 @@ void TfrmDeviceView::DeleteNode() {
                                 platform::MessageAnswer::Yes) != platform::MessageAnswer::Yes)
         return;
     const bool ok = NodeKindOf(node) == nkGroup ? RemoveGroup(NodeIndex(node), true) : RemoveDevice(NodeIndex(node));
-    if (!ok)
+    if (!ok) {
+        // What was removed before the refusal stays removed.
+        FillTagList();
+        SetModified();
         return;
+    }
     delete node;
     UpdateTreeActions();
     TVChange();

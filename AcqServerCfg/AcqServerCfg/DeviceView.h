@@ -244,6 +244,9 @@ class TfrmDeviceView : public QDialog {
     void storeSettings();
     bool closeQuery();
     void cleanUp();
+    // Which of the two panes has (or last had) the focus.
+    bool listFocused() const { return focusWidget() == lvTagList; }
+    bool treeFocused() const { return focusWidget() == TV; }
     TMddWindow window() const { return WindowHandle(const_cast<TfrmDeviceView *>(this)); }
     // Takes a tag record for a new tag (cleared), with a new id; returns its index.
     int takeTagRecord();

@@ -154,9 +154,9 @@ void TfrmDeviceView::CreateTag(int type) {
 }
 
 void TfrmDeviceView::ConfigureItem() {
-    if (lvTagList->hasFocus())
+    if (listFocused())
         ConfigureTag();
-    else if (TV->hasFocus() || !lvTagList->hasFocus()) {
+    else if (treeFocused() || !listFocused()) {
         QTreeWidgetItem *node = currentNode();
         if (node && NodeKindOf(node) == nkGroup)
             ConfigureGroup();

@@ -282,7 +282,7 @@ void TfrmDeviceView::UpdateTagActions() {
     const int row = FocusedRow();
     HistoryAvailable = History2Available = WriteAvailable = false;
     if (row < 0) {
-        actCfgItem->setEnabled(currentNode() != nullptr && !lvTagList->hasFocus());
+        actCfgItem->setEnabled(currentNode() != nullptr && !listFocused());
         actTagInfo->setEnabled(false);
         CurTagIndex = -1;
         return;

@@ -414,7 +414,7 @@ void TFormDriversCfg::start(const QStringList &args) {
     SplashStatus = [](const std::string &text) { SetSplashText(text); };
     InstallDeviceViewCallbacks();
     if (!FindDriverLibraries(Module.get()))
-        AddLogLine(0, "^clr_255|Не найдены модули доступа к данным.");
+        AddLogLine(0, "Не найдены модули доступа к данным.");
     fillDrivers();
     fillModules();
     SetSplashText("Интерфейс пользователя");

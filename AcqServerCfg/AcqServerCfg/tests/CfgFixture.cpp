@@ -86,8 +86,17 @@ LoginRefuser::LoginRefuser() {
     timer_.setInterval(30);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dlg && !dlg->objectName().startsWith("frm")) {
+        if (dlg && dlg->findChild<QWidget *>("ErrorLabel") && !dlg->objectName().startsWith("frm")) {
             ++refused_;
+            dlg->reject();
+            return;
+        }
+        // A dialog nobody answers would hang the test: reject it after a while.
+        if (dlg != current_) {
+            current_ = dlg;
+            since_.start();
+        } else if (dlg && dlg->objectName() != "frmDeviceView" && since_.elapsed() > 8000) {
+            ADD_FAILURE() << "a dialog nobody answered: " << dlg->objectName().toStdString();
             dlg->reject();
         }
     });

@@ -60,6 +60,8 @@ class LoginRefuser {
   private:
     QTimer timer_;
     int refused_ = 0;
+    QDialog *current_ = nullptr;
+    QElapsedTimer since_;
 };
 
 // Runs the action on the modal dialog of that object name when it appears (once).
