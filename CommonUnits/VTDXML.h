@@ -21,7 +21,7 @@ class TVTDXML {
     // Largest document ParseMS_ accepts (database blobs).
     static constexpr size_t MaxStreamSize = 64u * 1024 * 1024;
 
-    // parserFolder: where the original parser library lay; the parser is built in here.
+    // parserFolder: kept for callers that name a parser library folder; the parser is built in.
     explicit TVTDXML(const std::string &parserFolder = {});
     ~TVTDXML();
     TVTDXML(const TVTDXML &) = delete;

@@ -1,5 +1,7 @@
 #include "EventsFixture.h"
 
+#include <cstdio>
+
 #include "EmbeddedDb.h"
 
 #include "EventsSchema.h"
@@ -125,6 +127,62 @@ long EventsDbFixture::isqlCount(const std::string &where) const {
     std::string out = runIsql(path_, "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM LIST_EVENTS WHERE " + where + ";");
     size_t pos = out.find("N=");
     return pos == std::string::npos ? -1 : std::atol(out.c_str() + pos + 2);
+}
+
+namespace {
+std::string valueText(const fb::Value &v) {
+    char buf[64];
+    if (fb::isNull(v))
+        return "NULL";
+    if (auto t = std::get_if<fb::Time>(&v)) {
+        std::snprintf(buf, sizeof buf, "T%u", t->ticks);
+        return buf;
+    }
+    if (auto ts = std::get_if<fb::Timestamp>(&v)) {
+        std::snprintf(buf, sizeof buf, "TS%d.%u", ts->days, ts->ticks);
+        return buf;
+    }
+    if (auto d = std::get_if<fb::Date>(&v)) {
+        std::snprintf(buf, sizeof buf, "D%d", d->days);
+        return buf;
+    }
+    if (auto s = std::get_if<std::string>(&v)) {
+        std::string hex;
+        for (unsigned char c : *s) {
+            std::snprintf(buf, sizeof buf, "%02x", c);
+            hex += buf;
+        }
+        return "x" + hex;
+    }
+    return fb::asText(v);
+}
+} // namespace
+
+std::string dumpTable(fb::Attachment &db, const std::string &table, const std::string &orderBy) {
+    std::string out = table + "\n";
+    fb::Transaction tr(db, fb::Access::ReadOnly);
+    for (const fb::Row &row : tr.query("SELECT * FROM " + table + " ORDER BY " + orderBy)) {
+        std::string line;
+        for (const fb::Value &v : row)
+            line += (line.empty() ? "" : "|") + valueText(v);
+        out += line + "\n";
+    }
+    tr.commit();
+    return out;
+}
+
+std::string dumpEventsDb(const std::string &database) {
+    fb::Attachment db;
+    db.attach(database, "SYSDBA", "");
+    std::string out = dumpTable(db, "CATEGORIES_LIST", "CATEGORY_IDENT") + dumpTable(db, "GROUPS_LIST", "GROUP_ID") +
+                      dumpTable(db, "LIST_EVENTS", "NUMBER, EVENT_DATE_UTC, EVENT_TIME_UTC, EVENT_TEXT");
+    fb::Transaction tr(db, fb::Access::ReadOnly);
+    for (const char *g : {"GEN_CATEGORIES_LIST_ID", "GEN_GROUPS_LIST_ID", "GEN_LIST_EVENTS_NUMBER"})
+        out += std::string(g) + "=" +
+               fb::asText(tr.query(std::string("SELECT GEN_ID(") + g + ", 0) FROM RDB$DATABASE").at(0)[0]) + "\n";
+    tr.commit();
+    db.detach();
+    return out;
 }
 
 } // namespace testing_support

@@ -63,6 +63,12 @@ class EventsDbFixture {
     fb::Attachment db_;
 };
 
+// Every row of a table as text, one line per row in the order given (e.g. "NUMBER"); times with
+// their 1/10000 s, blobs in hex, NULL as "NULL".
+std::string dumpTable(fb::Attachment &db, const std::string &table, const std::string &orderBy);
+// The categories, groups and events of an events database with its three generators.
+std::string dumpEventsDb(const std::string &database);
+
 // The oldest layout of the events database: LIST_EVENTS ends at EVENT_TEXT.
 extern const char *const kEventsVersion0Script;
 

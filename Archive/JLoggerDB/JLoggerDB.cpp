@@ -30,24 +30,12 @@ std::string text(const char *p) {
     return p ? platform::fromCp1251(p) : std::string();
 }
 
-// "server:file" -> server and file; a bare path (or a drive path) has no server.
 void splitConnection(const std::string &conn, std::string &server, std::string &file) {
-    size_t colon = conn.find(':');
-    size_t slash = conn.find_first_of("/\\");
-    if (colon == std::string::npos || (slash != std::string::npos && slash < colon) ||
-        (colon + 1 < conn.size() && conn[colon + 1] == '\\')) {
-        server.clear();
-        file = conn;
-        return;
-    }
-    server = conn.substr(0, colon);
-    file = conn.substr(colon + 1);
+    evs::splitConnectionString(conn, server, file);
 }
 
 bool isLocalServer(const std::string &server) {
-    std::string low = server;
-    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
-    return low.empty() || low == "localhost" || low == "127.0.0.1" || evs::ownsAddress(server);
+    return evs::isLocalServerName(server);
 }
 
 // On an attachment of its own: a refused user management leaves that attachment unusable.

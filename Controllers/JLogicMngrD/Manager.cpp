@@ -400,7 +400,7 @@ int32_t SetCurrentStation(int32_t s) {
 }
 
 namespace {
-// STARTCONTROLLER's deadline: the 9000 polls of a second of the original (two and a half hours),
+// STARTCONTROLLER's deadline: 9000 one-second polls (two and a half hours),
 // looked at every 200 ms.
 constexpr int64_t kStartDeadlineMs = 9000LL * 1000;
 std::atomic<int64_t> startClockSkew{0};

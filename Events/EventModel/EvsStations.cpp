@@ -1,5 +1,7 @@
 #include "EvsStations.h"
 
+#include <cctype>
+
 #include "CommonUnits/Stationid.h"
 
 namespace evs {
@@ -26,6 +28,26 @@ bool ownsAddress(const std::string &address) {
         return true;
     TArrayOfLongint ips;
     return GetCurentIPs(ips) == 0 && ArrayContainsIP(ips, a);
+}
+
+bool isLocalServerName(const std::string &server) {
+    std::string low = server;
+    for (char &c : low)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return low.empty() || low == "localhost" || low == "127.0.0.1" || ownsAddress(server);
+}
+
+void splitConnectionString(const std::string &conn, std::string &server, std::string &file) {
+    size_t colon = conn.find(':');
+    size_t slash = conn.find_first_of("/\\");
+    if (colon == std::string::npos || (slash != std::string::npos && slash < colon) ||
+        (colon + 1 < conn.size() && conn[colon + 1] == '\\')) {
+        server.clear();
+        file = conn;
+        return;
+    }
+    server = conn.substr(0, colon);
+    file = conn.substr(colon + 1);
 }
 
 int localStationId(const std::string &projectFile) {

@@ -15,6 +15,11 @@ std::string stationIp(const std::string &projectFile, int station, bool clientSi
 // This computer's IPv4 addresses (without 127.0.0.1).
 std::vector<std::string> currentIps();
 bool ownsAddress(const std::string &address);
+// A server name of this computer: empty, "localhost" in any case, a loopback address or one it owns.
+bool isLocalServerName(const std::string &server);
+
+// "server:file" -> server and file; a bare path (or a drive path) has no server.
+void splitConnectionString(const std::string &conn, std::string &server, std::string &file);
 
 std::string projectFolder(const std::string &projectFile);
 

@@ -12,7 +12,7 @@ namespace evs {
 std::string EventTypeText(int8_t type);
 std::string PriorityText(int8_t priority);
 
-// Standard box flags (the values of the original message box call).
+// Standard message box flags, by their stored values.
 enum : unsigned {
     MB_OK = 0x0,
     MB_YESNOCANCEL = 0x3,

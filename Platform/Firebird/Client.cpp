@@ -116,6 +116,10 @@ struct Described {
 
 } // namespace
 
+Error statusError(const ISC_STATUS *status, const char *context, bool connection) {
+    return makeError(status, context, connection);
+}
+
 // A statement prepared on an attachment: its descriptions and its bound and fetched buffers.
 struct Prepared {
     isc_stmt_handle handle = 0;

@@ -18,6 +18,7 @@
 // Texts cross the layer as the bytes of the connection's character set (windows-1251 or NONE in
 // this system), unchanged; blobs as bytes. Not thread-safe: one attachment per thread at a time.
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -256,6 +257,39 @@ void settleClientSignalHandlers();
 // libfbclient.so.2) with the entry points of attachments, transactions and statements, and an
 // attachment object can be made. False and the reason otherwise.
 bool clientUsable(std::string *error = nullptr);
+
+// The engine's service manager ("service_mgr" of the embedded engine, or "<server>:service_mgr"):
+// backup, restore and database properties. The database names given to it are the file names as
+// the server sees them (no "server:" in front). Parameter buffers holding the password are wiped
+// after use.
+class Service {
+  public:
+    Service();
+    ~Service();
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    // server empty: the embedded engine. An Error of kind Connection when the attach fails.
+    void attach(const std::string &server, const std::string &user, const std::string &password);
+    void detach() noexcept;
+    bool attached() const;
+
+    // One line of the service's verbose output.
+    using LineHandler = std::function<void(const std::string &line)>;
+    // Both run until the service is done; its failure is raised after the lines read so far.
+    void backup(const std::string &database, const std::string &backupFile, const LineHandler &onLine);
+    // Restores with the options replace, create and use all space.
+    void restore(const std::string &backupFile, const std::string &database, const LineHandler &onLine);
+    void setReadOnly(const std::string &database, bool readOnly);
+
+  private:
+    void run(std::string &request, const LineHandler &onLine);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Attaches to the server's service manager and detaches: the time of the attach in milliseconds.
+long long serviceAttachMilliseconds(const std::string &server, const std::string &user, const std::string &password);
 
 // Splits a script into statements (SET TERM honoured, comments dropped, literals kept whole).
 std::vector<std::string> splitScript(std::string_view script);

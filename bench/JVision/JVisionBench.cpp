@@ -140,11 +140,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 1000; ++i) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         std::ostringstream x;
-        x << "<Mnemo ID=\"{" << id.toStdString() << "}\"><Name>Мнемосхема " << i << "</Name><Comments>к " << i
+        x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Mnemo ID=\"{" << id.toStdString() << "}\"><Name>Мнемосхема " << i << "</Name><Comments>к " << i
           << "</Comments><BkColor>1</BkColor><Engineering>False</Engineering><Width>800</Width><Height>600</Height>"
              "<PopUp>False</PopUp><AutoLoad>False</AutoLoad><ParamList><JLPar>$01$01$00$0001</JLPar><JLPar>"
              "$01$DE$02$00A0</JLPar></ParamList><Controls>"
-          << mimicText(20).substr(mimicText(20).find("<Control ")) << "</Mnemo>";
+          << mimicText(20).substr(mimicText(20).find("<Control ")); // ends the mimic itself
         platform::replaceFile(QFile::encodeName(mnemos + id + ".xml").toStdString(), x.str());
     }
     pugi::xml_document list;
@@ -154,7 +154,8 @@ int main(int argc, char **argv) {
         heads = 0;
         for (const QString &f : QDir(mnemos).entryList({"*.xml"}, QDir::Files, QDir::Name)) {
             pugi::xml_document d;
-            d.load_file(QFile::encodeName(mnemos + f).constData());
+            if (!d.load_file(QFile::encodeName(mnemos + f).constData()))
+                continue;
             pugi::xml_node root = d.document_element();
             heads += !root.child("Name").text().empty() && root.child("ParamList");
         }

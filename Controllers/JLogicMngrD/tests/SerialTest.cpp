@@ -5,6 +5,7 @@
 #include "TempAccount.h"
 #include "TempProject.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <fcntl.h>
@@ -253,11 +254,15 @@ TEST(SerialLink, WritesDuringTheHangUpKeepItsGuardTimes) {
             std::this_thread::sleep_for(20ms);
         }
     });
-    for (int i = 0; i < 300 && ath < 0; ++i) {
+    // The port's lock is machine-wide: the cycle may begin only once other processes on COM3 let go.
+    QElapsedTimer waited;
+    waited.start();
+    while (ath < 0 && waited.elapsed() < (plus < 0 ? 120000 : 15000)) {
         sim.p.waitForReadyRead(50);
         for (const auto &[command, at] : modemTrace(sim.p, pending)) {
             if (command == "+++" && plus < 0) {
                 plus = at;
+                waited.restart();
                 TPasspState p{};
                 p.Head = {0, 222, 4, 1};
                 setAnalogValue(p, 8.0f);
