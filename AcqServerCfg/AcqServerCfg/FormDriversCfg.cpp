@@ -285,6 +285,9 @@ void TFormDriversCfg::buildWindow() {
     StatusBar2 = statusBar();
     StatusBar2->setObjectName("StatusBar2");
 
+    for (QWidget *w : {static_cast<QWidget *>(lvConfigs), static_cast<QWidget *>(lvModules),
+                       static_cast<QWidget *>(lvDrivers)})
+        w->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
     connect(lvConfigs, &QTreeWidget::itemSelectionChanged, this, [this] {
         QTreeWidgetItem *item = lvConfigs->currentItem();
@@ -327,6 +330,18 @@ void TFormDriversCfg::buildWindow() {
 }
 
 bool TFormDriversCfg::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lvConfigs || watched == lvModules || watched == lvDrivers) {
+        if (event->type() == QEvent::FocusIn)
+            SelectFirstListItem(static_cast<QAbstractItemView *>(watched));
+        if (watched == lvConfigs && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                actShowDevView->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
     if (watched == lblUser && event->type() == QEvent::MouseButtonDblClick) {
         if (Rights && Rights->Initialised && Rights->DROPUSER)
             Rights->DROPUSER(handle());
@@ -424,6 +439,7 @@ void TFormDriversCfg::start(const QStringList &args) {
     moveLogLines();
     LogConfiguratorEvent("Запуск приложения.");
     Ready = true;
+    lvConfigs->setFocus();
     LogTimer.start();
 }
 

@@ -98,6 +98,9 @@ TEST_F(CfgTest, PagesAndScreenshots) {
     for (QAction *a : {form->actRestartServer, form->actSetupWDT, form->actSvc})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     selectConfig(0);
+    AddLogLine(10, "строка журнала");
+    AddLogLine(0, "красная строка журнала");
+    processEvents(1200);
     form->resize(720, 400);
     const char *names[] = {"AcqServerCfg-configs", "AcqServerCfg-modules", "AcqServerCfg-log", "AcqServerCfg-drivers"};
     for (int page = 0; page < 4; ++page) {
@@ -105,9 +108,18 @@ TEST_F(CfgTest, PagesAndScreenshots) {
         processEvents(20);
         EXPECT_FALSE(testing_support::grabToPng(form.get(), names[page]).empty());
     }
-    // The log page shows the log's lines; selecting a row clears the selection.
+    // The log page shows the log's lines (moved in by the timer); selecting a row clears the
+    // selection.
     form->PageControl1->setCurrentIndex(2);
-    EXPECT_GT(form->LogModel->rowCount(), 0);
+    ASSERT_GT(form->LogModel->rowCount(), 0);
+    const int rows = form->LogModel->rowCount();
+    EXPECT_NE(form->LogModel->Items()[size_t(rows - 2)].Text.find("строка журнала"), std::string::npos);
+    EXPECT_EQ(form->LogModel->data(form->LogModel->index(rows - 2), Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::black));
+    EXPECT_EQ(form->LogModel->data(form->LogModel->index(rows - 1), Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::red));
+    form->miColorLog->setChecked(false);
+    EXPECT_FALSE(form->LogModel->data(form->LogModel->index(rows - 1), Qt::ForegroundRole).isValid());
     form->lvLog->selectionModel()->select(form->LogModel->index(0), QItemSelectionModel::Select);
     EXPECT_FALSE(form->lvLog->selectionModel()->hasSelection());
     // The rename command becomes the module set-up on page 1.
