@@ -320,16 +320,23 @@ TEST_F(DeviceViewTest, TagIdsAreReusedAndTheTagAddressFollowsTheArrays) {
                 index7 = int(i);
         ASSERT_TRUE(v.RemoveTag(index7, true));
         EXPECT_EQ(CfgGetTagAddrLocked(v.CurDevHandle, handles[7], &a), -1);
-        // From another thread, while the view changes the arrays.
+        // From another thread, while the view changes the arrays: every answer is the right one.
         std::atomic<bool> stop{false};
-        std::atomic<int> answers{0};
+        std::atomic<int> answers{0}, wrong{0};
+        const int32_t device = v.CurDevHandle;
         std::thread reader([&] {
             TMddTagAddr x{};
             while (!stop) {
-                if (CfgGetTagAddrLocked(v.CurDevHandle, handles[2], &x) == 0 && x.TagId == 2)
-                    ++answers;
+                if (CfgGetTagAddrLocked(device, handles[2], &x) == 0)
+                    ++(x.TagId == 2 ? answers : wrong);
+                else
+                    ++wrong;
             }
         });
+        QElapsedTimer waited;
+        waited.start();
+        while (answers == 0 && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         v.RunAutoCreate("AutoCreateTags", [&] {
             addTag(v, "G", "new");
             for (int i = 0; i < 200; ++i)
@@ -338,6 +345,7 @@ TEST_F(DeviceViewTest, TagIdsAreReusedAndTheTagAddressFollowsTheArrays) {
         });
         stop = true;
         reader.join();
+        EXPECT_EQ(wrong.load(), 0);
         EXPECT_GT(answers.load(), 0);
         for (size_t i = 0; i < v.Module->Tags.size(); ++i)
             if (v.Module->Tags[i].name == "new") {
