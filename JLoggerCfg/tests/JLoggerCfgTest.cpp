@@ -272,6 +272,15 @@ TEST_F(JLoggerCfgTest, StartsWithStationsDatabasesAndPassports) {
     form->PageControl->setCurrentWidget(form->tsDBProps);
     processEvents(30);
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_dbprops");
+    const std::pair<QWidget *, const char *> pages[] = {{form->tsWriteCfg, "JLoggerCfg_main_writecfg_db"},
+                                                        {form->tsReserv, "JLoggerCfg_main_reserv"},
+                                                        {form->tsArchive, "JLoggerCfg_main_archive"}};
+    for (const auto &[page, name] : pages) {
+        form->PageControl->setCurrentWidget(page);
+        processEvents(30);
+        EXPECT_EQ(form->PageControl->currentWidget(), page) << name;
+        testing_support::grabToPng(form.get(), name);
+    }
 }
 
 TEST_F(JLoggerCfgTest, StartFailures) {
