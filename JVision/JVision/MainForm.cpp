@@ -1265,6 +1265,8 @@ void TMainForm::LayoutBottomDock() {
         BottomDockSitePanel->hide();
     } else if (pages && BottomDockSitePanel->height() > BottomSplitter->height() - BottomSplitter->handleWidth())
         SetBottomDockHeight(BottomDockSitePanel->height());
+    // No splitter without pages or with a fixed height (-1 is the style's width).
+    BottomSplitter->setHandleWidth(pages && !fixed ? -1 : 0);
     if (handle) {
         handle->setVisible(pages && !fixed);
         handle->setEnabled(pages && !fixed);

@@ -669,7 +669,8 @@ TEST(WorkModeTree, BottomDockSiteZoomMenuHintAndTabs) {
     f->BottomDockSite->addTab(new QLabel("страница"), "Страница");
     QCoreApplication::processEvents();
     EXPECT_EQ(f->BottomDockSitePanel->height(), ProjectOptions().MinBottomDockSiteHeight);
-    EXPECT_FALSE(handle->isVisible());
+    EXPECT_FALSE(handle->isEnabled());
+    EXPECT_EQ(f->BottomSplitter->handleWidth(), 0);
     EXPECT_FALSE(f->BottomMaxMinButton->isVisible());
     ProjectOptions().FixedBottomDockSiteHeight = false;
 
