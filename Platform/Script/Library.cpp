@@ -129,6 +129,16 @@ const ClassInfo *Library::findClass(const QString &name) const {
 bool Library::isRefused(const QString &name) const { return refused_.contains(nameKey(name)); }
 
 QStringList Library::functionNames() const { return functionOrder_; }
+QStringList Library::functionNames(const QString &language) const {
+    QStringList names = functionOrder_;
+    auto it = overlays_.find(language);
+    if (it != overlays_.end())
+        for (const FunctionInfo &f : *it)
+            if (!functions_.contains(nameKey(f.sig.name)))
+                names.push_back(f.sig.name);
+    return names;
+}
+
 QStringList Library::classNames() const { return classOrder_; }
 
 bool Library::isUnitName(const QString &name) const {

@@ -139,6 +139,8 @@ class Library {
     bool isRefused(const QString &name) const;
     QString profileName() const { return profile_; }
     QStringList functionNames() const;
+    // The same with the functions one language has in its own sense (BasicScript's Len, Mid...).
+    QStringList functionNames(const QString &language) const;
     QStringList classNames() const;
     // Names of the built-in units a Pascal "uses" may name.
     bool isUnitName(const QString &name) const;

@@ -8,8 +8,10 @@
 //    texts straight with QPainter (the renderer's overhead ratio);
 //  - grid: painting one screen of the 100 000-row worksheet at its top, middle and end;
 //  - parameter-table refill: 2 000 value cells rewritten in one update bracket and one repaint of
-//    the view, as a share of the 500 ms polling period.
-// Run: build/bin/report_bench. Prints milliseconds and ratios.
+//    the view, as a share of the 500 ms polling period;
+//  - template scripts (ScriptBench.cpp).
+// Run: build/bin/report_bench (or "report_bench scripts" for the scripts alone). Prints milliseconds
+// and ratios.
 #include "Platform/Report/DataSet.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Engine.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 
 using namespace platform::report;
 
@@ -306,9 +309,15 @@ void parameterTable() {
 
 } // namespace
 
+void templateScriptFigures();
+
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "scripts") {
+        templateScriptFigures();
+        return 0;
+    }
     Workbook small, big;
     generation(10000, small);
     generation(100000, big);
@@ -317,5 +326,6 @@ int main(int argc, char **argv) {
     paging(big);
     gridScreens(big);
     parameterTable();
+    templateScriptFigures();
     return 0;
 }

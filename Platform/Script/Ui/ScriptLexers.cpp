@@ -9,7 +9,8 @@ namespace platform::script::ui {
 namespace {
 
 const char *const kStyleNames[] = {"Char",   "Comment", "Float",   "Hex",   "Identifier", "Key",   "Number",
-                                   "Space",  "String",  "Symbol",  "Invalid", "Octal",    "Event", "NonReservedKey"};
+                                   "Space",  "String",  "Symbol",  "Invalid", "Octal",    "Event", "NonReservedKey",
+                                   "Builtin"};
 
 QSet<QString> words(std::initializer_list<const char *> list) {
     QSet<QString> s;
@@ -72,7 +73,8 @@ enum LineState { Normal = 0, InBrace = 1, InParenStar = 2, InSlashStar = 3 };
 
 class Scanner {
   public:
-    Scanner(const QString &text, ScriptLexer::Language lang, int state) : s_(text), lang_(lang), state_(state) {}
+    Scanner(const QString &text, ScriptLexer::Language lang, int state, const QSet<QString> *builtins = nullptr)
+        : s_(text), lang_(lang), state_(state), builtins_(builtins) {}
 
     int state() const { return state_; }
 
@@ -94,12 +96,23 @@ class Scanner {
     const QString &s_;
     ScriptLexer::Language lang_;
     int state_;
+    const QSet<QString> *builtins_;
     qsizetype p_ = 0;
 
     QChar at(qsizetype i) const { return i < s_.size() ? s_[i] : QChar(); }
     bool pascal() const { return lang_ == ScriptLexer::Language::Pascal; }
     bool basic() const { return lang_ == ScriptLexer::Language::Basic; }
     bool cLike() const { return !pascal() && !basic(); }
+
+    bool isKey(const QString &w) const {
+        switch (lang_) {
+        case ScriptLexer::Language::Pascal: return pascalKeys().contains(w);
+        case ScriptLexer::Language::Basic: return basicKeys().contains(w);
+        case ScriptLexer::Language::JScript: return jsKeys().contains(w);
+        case ScriptLexer::Language::Cpp: return cppKeys().contains(w);
+        }
+        return false;
+    }
 
     void toLineEnd() {
         while (p_ < s_.size() && s_[p_] != u'\n')
@@ -169,6 +182,8 @@ class Scanner {
                 toLineEnd();
                 return ScriptLexer::Comment;
             }
+            if (builtins_ && builtins_->contains(w) && !isKey(w))
+                return ScriptLexer::Builtin;
             switch (lang_) {
             case ScriptLexer::Language::Pascal: return pascalKeys().contains(w) ? ScriptLexer::Key : ScriptLexer::Identifier;
             case ScriptLexer::Language::Basic: return basicKeys().contains(w) ? ScriptLexer::Key : ScriptLexer::Identifier;
@@ -320,7 +335,15 @@ const char *ScriptLexer::language() const {
     return "";
 }
 
+void ScriptLexer::setBuiltinNames(const QStringList &names) {
+    builtins_.clear();
+    for (const QString &n : names)
+        builtins_.insert(n.toLower());
+}
+
 QString ScriptLexer::description(int style) const {
+    if (style == Builtin)
+        return builtins_.isEmpty() ? QString() : styleName(style);
     QString n = styleName(style);
     return attributeNames().contains(n) ? n : QString();
 }
@@ -345,7 +368,7 @@ void ScriptLexer::styleText(int start, int end) {
         if (le > ls)
             ed->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, ls, le, bytes.data());
         QString text = QString::fromUtf8(bytes.constData(), le - ls);
-        Scanner sc(text, lang_, state);
+        Scanner sc(text, lang_, state, builtins_.isEmpty() ? nullptr : &builtins_);
         Token t;
         qsizetype pos = 0;
         while (sc.next(t)) {

@@ -3,6 +3,7 @@
 // bear the highlighter attribute names of the colour themes, so a theme field applies by name.
 #include <Qsci/qscilexercustom.h>
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ class ScriptLexer : public QsciLexerCustom {
         Octal,
         Event,
         NonReservedKey,
+        Builtin, // identifiers named by setBuiltinNames
         StyleCount
     };
     enum class Language { Pascal, Basic, JScript, Cpp };
@@ -42,6 +44,8 @@ class ScriptLexer : public QsciLexerCustom {
     // The style of an attribute (case-insensitive), -1 when this language has none of that name.
     int styleOf(const QString &attributeName) const;
     static QString styleName(int style);
+    // Identifiers of these names (any letter case) take the Builtin style.
+    void setBuiltinNames(const QStringList &names);
 
     const char *language() const override;
     QString description(int style) const override;
@@ -49,6 +53,7 @@ class ScriptLexer : public QsciLexerCustom {
 
   private:
     Language lang_;
+    QSet<QString> builtins_; // lower case
 };
 
 } // namespace platform::script::ui
