@@ -1,7 +1,7 @@
 #pragma once
-// The alarm service listens on a fixed port, so tests that run at the same time give their
-// stations loopback addresses of their own: 127.0.N.1, 127.0.N.2, ... with N held by this process
-// (a lock file per N) for the life of the object.
+// Stations of the alarm service for tests that run at the same time: loopback addresses of their
+// own, 127.0.N.1 ... 127.0.N.5 with N held by this process (a lock file per N), and a port free on
+// all of them (a running system may hold the service's own port on every address).
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +17,6 @@ namespace testing_support {
 
 class AlarmLoopbackNet {
   public:
-    static constexpr uint16_t kPort = 25924;
-
     AlarmLoopbackNet() {
         const int start = 1 + static_cast<int>((::getpid() * 7919u) % 250u);
         for (int i = 0; i < 250 && n_ == 0; ++i) {
@@ -27,7 +25,7 @@ class AlarmLoopbackNet {
             const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (fd < 0)
                 continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !portFree(n)) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !choosePort(n)) {
                 ::close(fd);
                 continue;
             }
@@ -45,22 +43,37 @@ class AlarmLoopbackNet {
     AlarmLoopbackNet &operator=(const AlarmLoopbackNet &) = delete;
 
     int net() const { return n_; }
+    uint16_t port() const { return port_; }
     // 127.0.N.host as text.
     std::string address(int host) const { return "127.0." + std::to_string(n_) + "." + std::to_string(host); }
 
   private:
-    bool portFree(int n) const {
+    bool bindable(int n, int host, uint16_t port) const {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         if (s < 0)
             return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(kPort);
-        a.sin_addr.s_addr = htonl((127u << 24) | (uint32_t(n) << 8) | 1u);
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl((127u << 24) | (uint32_t(n) << 8) | uint32_t(host));
         const bool ok = ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
         ::close(s);
         return ok;
     }
+    bool choosePort(int n) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const uint16_t port = static_cast<uint16_t>(30000 + (::getpid() * 31u + attempt * 7919u + n * 131u) % 30000u);
+            bool ok = true;
+            for (int host = 1; host <= 5 && ok; ++host)
+                ok = bindable(n, host, port);
+            if (ok) {
+                port_ = port;
+                return true;
+            }
+        }
+        return false;
+    }
+    uint16_t port_ = 0;
     int n_ = 0;
     int fd_ = -1;
 };

@@ -10,14 +10,13 @@
 // The callback's view of one received alarm: valid only during the callback, texts never null.
 using TAlarmRec = TAlrmStr;
 
-// The argument of ACKALARM: the alarm's id, the user name and the comment (NUL-terminated).
-#pragma pack(push, 1)
+// The argument of ACKALARM: the alarm's id, the user name and the comment (NUL-terminated), laid
+// out naturally (it passes only between our own modules).
 struct TAckRec {
     int32_t Id;
     const char *User;
     const char *Comment;
 };
-#pragma pack(pop)
 
 // 0; -1 no text; -2 the project has no stations.
 using TAlarmClientInitialize = int32_t (*)(const char *projectFile);

@@ -28,6 +28,7 @@ constexpr uint32_t kConnectMs = 5000;
 constexpr uint32_t kSendMs = 5000;
 constexpr int kRetryMs = 1000;
 
+std::atomic<uint16_t> servicePort{alrmprot::kDefaultPort};
 std::mutex clockLock;
 std::function<uint32_t()> testClock;
 
@@ -185,7 +186,7 @@ bool TAlarmClntThread::Connect() {
     ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(alrmprot::kDefaultPort);
+    a.sin_port = htons(servicePort.load());
     a.sin_addr.s_addr = StationAddress;
     if (::connect(socket_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EINPROGRESS)
         return false;
@@ -566,6 +567,10 @@ int32_t Deinitialize() {
     }
     delete lib; // the thread list ends its threads, serving their main-thread calls
     return 0;
+}
+
+void SetPort(uint16_t port) {
+    servicePort = port ? port : alrmprot::kDefaultPort;
 }
 
 void SetNextId(int32_t id) {

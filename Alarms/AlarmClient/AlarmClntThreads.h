@@ -104,6 +104,8 @@ void SetClock(std::function<uint32_t()> clock);
 // Seams for tests: the next subscription id, the number of station threads, the connections a
 // station's thread has made.
 void SetNextId(int32_t id);
+// The service port of the stations (the protocol's 25924 unless a test sets another).
+void SetPort(uint16_t port);
 int ThreadCount();
 int ConnectionCount(uint8_t station);
 

@@ -24,7 +24,7 @@ std::string alarmsXml(const std::vector<int> &passports) {
     return x + "</Alarms></Alarms>";
 }
 
-// The alarm module serving station 0 on 127.0.N.1:25924.
+// The alarm module serving station 0 on 127.0.N.1 at the test's port.
 struct ModuleStation {
     AlarmLoopbackNet net;
     alarmtest::Host host;
@@ -34,7 +34,7 @@ struct ModuleStation {
         host.makeProject(alarmsXml({1, 2}));
         writeStations(host.project, net, extraStations);
         host.project.writeText("Alarms/AlarmService.ini", "[Service]\r\nBindAddress=" + net.address(1) +
-                                                              "\r\nPort=25924\r\nAllowedPeers=*\r\n");
+                                                              "\r\nPort=" + std::to_string(net.port()) + "\r\nAllowedPeers=*\r\n");
         projectCp1251 = platform::toCp1251(host.projectFile);
         host.setAnalog(1, 50);
         host.setAnalog(2, 50);
@@ -45,6 +45,7 @@ struct ModuleStation {
 struct ClientGuard {
     ~ClientGuard() {
         alarmclient::SetClock(nullptr);
+        alarmclient::SetPort(0);
         alarmclient::Deinitialize();
     }
 };
@@ -198,17 +199,25 @@ TEST(AlarmClient, APeerThatStopsReadingCannotHangTheClient) {
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     const QString script = QString::fromStdString(testing_support::sourceDir() +
                                                   "/Alarms/AlarmClient/tests/stubborn_peer.py");
-    auto startPeer = [&](QProcess &peer) {
-        peer.start("python3", {script, QString::fromStdString(net.address(1)), "25924"});
-        return peer.waitForReadyRead(10000) && peer.readLine().startsWith("LISTENING");
-    };
-    auto flooding = [&](QProcess &peer) {
-        for (int i = 0; i < 200 && !peer.canReadLine(); ++i) {
+    // Waits for a line of the peer's output, serving the main thread meanwhile.
+    auto waitLine = [&](QProcess &peer, const char *text) {
+        QByteArray seen;
+        for (int i = 0; i < 600; ++i) {
+            seen += peer.readAllStandardOutput();
+            if (seen.contains(text))
+                return true;
             peer.waitForReadyRead(50);
             platform::serveMainThreadCalls();
         }
-        return peer.readLine().startsWith("FLOODING");
+        ADD_FAILURE() << "peer said: " << seen.toStdString() << peer.readAllStandardError().toStdString()
+                      << " connections " << alarmclient::ConnectionCount(0);
+        return false;
     };
+    auto startPeer = [&](QProcess &peer) {
+        peer.start("python3", {script, QString::fromStdString(net.address(1)), QString::number(net.port())});
+        return waitLine(peer, "LISTENING");
+    };
+    auto flooding = [&](QProcess &peer) { return waitLine(peer, "FLOODING"); };
     using clock = std::chrono::steady_clock;
     {
         // Left alone, the send that cannot go out ends the connection after its deadline.
@@ -248,7 +257,7 @@ TEST(AlarmClient, WellFramedPacketsWithBadTextsGiveBoundedRecordsOrNothing) {
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 0);
-    FakeStation station(net.address(1));
+    FakeStation station(net.address(1), net.port());
     ASSERT_TRUE(station.ok);
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     Recorder r;
@@ -321,7 +330,7 @@ TEST(AlarmClient, TimeOutsThroughTheClock) {
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 0);
-    FakeStation station(net.address(1));
+    FakeStation station(net.address(1), net.port());
     ASSERT_TRUE(station.ok);
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     Recorder r, second;
@@ -399,7 +408,7 @@ TEST(AlarmClient, AcknowledgementsLostWithTheConnectionAreLogged) {
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 0);
-    FakeStation station(net.address(1));
+    FakeStation station(net.address(1), net.port());
     ASSERT_TRUE(station.ok);
     std::vector<std::string> lines;
     std::mutex linesLock;
@@ -434,7 +443,7 @@ TEST(AlarmClient, AnUnansweredKeepAliveDropsTheConnectionInRealTime) {
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 0);
-    FakeStation station(net.address(1));
+    FakeStation station(net.address(1), net.port());
     ASSERT_TRUE(station.ok);
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     Recorder r;

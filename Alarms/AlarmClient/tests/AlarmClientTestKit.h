@@ -76,13 +76,13 @@ inline bool serveUntil(const std::function<bool()> &cond, int ms = 10000) {
 // time and speaks the protocol as far as the test drives it.
 class FakeStation {
   public:
-    explicit FakeStation(const std::string &address) {
+    FakeStation(const std::string &address, uint16_t port) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(testing_support::AlarmLoopbackNet::kPort);
+        a.sin_port = htons(port);
         ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
         ok = ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(listen_, 4) == 0;
     }
@@ -210,6 +210,7 @@ inline alrmprot::TAlrm makeAlarm(int32_t id, uint8_t state, uint8_t station = 0,
 // addresses 127.0.N.2 and on (client addresses).
 inline void writeStations(testing_support::TempProject &project, const testing_support::AlarmLoopbackNet &net,
                           int extra) {
+    alarmclient::SetPort(net.port());
     std::string sections;
     for (int i = 1; i <= extra; ++i)
         sections += "[Station_" + std::to_string(i) + "]\r\nID=" + std::to_string(i) + "\r\nName=Станция " +

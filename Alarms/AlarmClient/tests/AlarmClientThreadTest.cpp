@@ -12,7 +12,7 @@ TEST(AlarmClientThreads, UnsubscribeWhileTheStationThreadWaitsForTheMainThread) 
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 0);
-    FakeStation station(net.address(1));
+    FakeStation station(net.address(1), net.port());
     ASSERT_TRUE(station.ok);
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     Recorder r;
@@ -37,7 +37,7 @@ TEST(AlarmClientThreads, DeinitializeWithFourConnectedStationsAndPendingDeliveri
     writeStations(project, net, 3);
     std::vector<std::unique_ptr<FakeStation>> stations;
     for (int s = 0; s < 4; ++s) {
-        stations.push_back(std::make_unique<FakeStation>(net.address(s + 1)));
+        stations.push_back(std::make_unique<FakeStation>(net.address(s + 1), net.port()));
         ASSERT_TRUE(stations.back()->ok);
     }
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
@@ -71,7 +71,7 @@ TEST(AlarmClientThreads, AlarmsOfEveryStationArriveInOrderOnTheMainThread) {
     AlarmLoopbackNet net;
     testing_support::TempProject project;
     writeStations(project, net, 1);
-    FakeStation one(net.address(1)), two(net.address(2));
+    FakeStation one(net.address(1), net.port()), two(net.address(2), net.port());
     ASSERT_TRUE(one.ok && two.ok);
     ASSERT_EQ(alarmclient::Initialize(platform::toCp1251(project.projectFile()).c_str()), 0);
     Recorder r;

@@ -22,6 +22,7 @@ conn, _ = server.accept()
 conn.settimeout(5)
 hello = conn.recv(4)
 if hello != bytes([0xBB, 1, 4, 0]):
+    print("BAD HELLO", hello, file=sys.stderr, flush=True)
     sys.exit(1)
 conn.sendall(bytes([0xBB, 2, 4, 0]))
 print('FLOODING', flush=True)
