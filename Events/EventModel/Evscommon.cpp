@@ -46,8 +46,9 @@ int EvsMessageBox(const std::string &text, const std::string &caption_, unsigned
     const unsigned buttons = flags & 0x0F;
     const QString caption = QString::fromStdString("События - " + caption_);
     if (buttons == MB_YESNOCANCEL) {
-        switch (platform::askMessageBox(caption, QString::fromStdString(text), icon, MessageButtons::YesNoCancel,
-                                        nullptr, platform::MessageAnswer::Yes)) {
+        switch (platform::askMessageBox(
+            caption, QString::fromStdString(text), icon, MessageButtons::YesNoCancel, nullptr,
+            (flags & MB_DEFBUTTON2) ? platform::MessageAnswer::No : platform::MessageAnswer::Yes)) {
         case platform::MessageAnswer::Yes:
             return IDYES;
         case platform::MessageAnswer::No:
@@ -57,6 +58,11 @@ int EvsMessageBox(const std::string &text, const std::string &caption_, unsigned
         }
     }
     bool yesNo = buttons == MB_YESNO;
+    if (yesNo && (flags & MB_DEFBUTTON2))
+        return platform::askMessageBox(caption, QString::fromStdString(text), icon, MessageButtons::YesNo, nullptr,
+                                       platform::MessageAnswer::No) == platform::MessageAnswer::Yes
+                   ? IDYES
+                   : IDNO;
     int r = platform::showMessageBox(caption, QString::fromStdString(text), icon,
                                      yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
     if (yesNo)

@@ -1,5 +1,7 @@
 #include "Jevstypes.h"
 
+#include "Platform/InstallSettings.h"
+
 #include "EvsStations.h"
 
 #include "Platform/Cp1251.h"
@@ -87,6 +89,71 @@ TEvsGroup *TListEvsGroups::Add(TEvsCateg *categ) {
     g->NotWrite = categ ? categ->NotWrite : false;
     items_.push_back(std::move(g));
     return items_.back().get();
+}
+
+namespace {
+template <class V, class T> int indexIn(const V &items, const T *p) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].get() == p)
+            return static_cast<int>(i);
+    return -1;
+}
+template <class V> void moveIn(V &items, size_t from, size_t to) {
+    if (from >= items.size() || to >= items.size() || from == to)
+        return;
+    auto p = std::move(items[from]);
+    items.erase(items.begin() + static_cast<long>(from));
+    items.insert(items.begin() + static_cast<long>(to), std::move(p));
+}
+} // namespace
+
+int TListEvsGroups::IndexOf(const TEvsGroup *group) const {
+    return indexIn(items_, group);
+}
+
+std::unique_ptr<TEvsGroup> TListEvsGroups::Take(const TEvsGroup *group) {
+    const int i = indexIn(items_, group);
+    if (i < 0)
+        return nullptr;
+    auto p = std::move(items_[i]);
+    items_.erase(items_.begin() + i);
+    return p;
+}
+
+void TListEvsGroups::Insert(size_t position, std::unique_ptr<TEvsGroup> group) {
+    items_.insert(items_.begin() + static_cast<long>(std::min(position, items_.size())), std::move(group));
+}
+
+int TListEvsCategs::IndexOf(const TEvsCateg *categ) const {
+    return indexIn(items_, categ);
+}
+
+void TListEvsCategs::Remove(const TEvsCateg *categ) {
+    const int i = indexIn(items_, categ);
+    if (i < 0)
+        return;
+    if (CategForNewGroups == categ)
+        CategForNewGroups = nullptr;
+    items_.erase(items_.begin() + i);
+}
+
+void TListEvsCategs::Move(size_t from, size_t to) {
+    moveIn(items_, from, to);
+}
+
+int TListDBEvents::IndexOf(const TDBEvents *db) const {
+    return indexIn(items_, db);
+}
+
+void TListDBEvents::Remove(const TDBEvents *db) {
+    const int i = indexIn(items_, db);
+    if (i < 0 || db == DefaultDB)
+        return;
+    items_.erase(items_.begin() + i);
+}
+
+void TListDBEvents::Move(size_t from, size_t to) {
+    moveIn(items_, from, to);
 }
 
 TEvsGroup *TListEvsGroups::FindByName(const std::string &name) const {
@@ -291,12 +358,13 @@ void TListEvsCategs::MergeDBGroups(const TDBEvents &dbEntry, TIconList &icons) {
 
 // ---- archive settings ----
 
-void TDBArchiveCfg::SetDefaults(const std::string &folder, int localStation) {
+void TDBArchiveCfg::SetDefaults(const std::string &folder, int localStation, const QDate &today) {
     ServerStationId = localStation;
     Folder = folder + "Archives";
-    User = "sysdba";
+    User = install::adminUser();
+    Password = install::adminPassword();
     // Default: the first day of the month before the current one.
-    QDate d = QDate::currentDate().addMonths(-1);
+    QDate d = (today.isValid() ? today : QDate::currentDate()).addMonths(-1);
     d = QDate(d.year(), d.month(), 1);
     NextStartDate = static_cast<int>(QDate(1899, 12, 30).daysTo(d));
 }

@@ -3,6 +3,7 @@
 // of a project, and their persistent form JEvents\JEvents.xml.
 #include "Tdatabaseobject.h"
 
+#include <QDate>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ class TListEvsGroups {
     TEvsGroup *operator[](size_t i) const { return items_[i].get(); }
     TEvsGroup *FindByName(const std::string &name) const;
     TEvsGroup *FindById(int id) const;
+    int IndexOf(const TEvsGroup *group) const;
+    // Takes a group out of the list (null when it is not here) and puts one in at a position.
+    std::unique_ptr<TEvsGroup> Take(const TEvsGroup *group);
+    void Insert(size_t position, std::unique_ptr<TEvsGroup> group);
     int CountChecked(bool value) const;
     int CountNotWrite() const;
     void LoadFromXML(pugi::xml_node groupsNode, TEvsCateg *categ, TIconList &icons);
@@ -69,6 +74,10 @@ class TListEvsCategs {
     void Clear();
     TEvsCateg *FindByIdent(int ident) const;
     TEvsCateg *FindByName(const std::string &name) const;
+    int IndexOf(const TEvsCateg *categ) const;
+    // Removes a category with its groups (the category for new groups is then none).
+    void Remove(const TEvsCateg *categ);
+    void Move(size_t from, size_t to);
     TEvsGroup *FindGroupByName(const std::string &name) const;
     TEvsGroup *FindGroupById(int id) const;
     std::string NewCategName() const;
@@ -105,7 +114,8 @@ struct TDBArchiveCfg {
     bool LimitStorage = false;
     int StorageMonths = 12;
 
-    void SetDefaults(const std::string &projectFolder, int localStation);
+    // today: the day the settings are made (default: the current date).
+    void SetDefaults(const std::string &projectFolder, int localStation, const QDate &today = {});
     void ReadXML(pugi::xml_node node);
     void WriteXML(pugi::xml_node node) const;
 };
@@ -148,6 +158,10 @@ class TListDBEvents {
     // One entry from the legacy Events.ini (new GUID, name "БД событий", the default database).
     TDBEvents *LoadFromEventsIni(const std::string &projectFile, int localStation);
     TDBEvents *FindByGUID(const QUuid &guid) const;
+    int IndexOf(const TDBEvents *db) const;
+    // Removes an entry (not the default one).
+    void Remove(const TDBEvents *db);
+    void Move(size_t from, size_t to);
     std::string NewDBName() const;
     int CheckedCount() const;
 

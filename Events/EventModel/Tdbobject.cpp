@@ -2,11 +2,13 @@
 
 #include "EventsSchema.h"
 #include "EvsStations.h"
-#include "Platform/InstallSettings.h"
 #include "JLoggerDBCall.h"
+#include "Platform/InstallSettings.h"
 
 #include "Platform/Log.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
@@ -258,6 +260,28 @@ void TDBObject::ProbeVersion() {
     } catch (const fb::Error &) {
         db_->rollback();
     }
+}
+
+void TDBObject::DeleteDBFile() {
+    if (EnsureConnected(false)) {
+        EnterCS(CritSect_);
+        try {
+            db_->drop();
+        } catch (...) {
+            LeaveCS(CritSect_);
+            throw;
+        }
+        LeaveCS(CritSect_);
+        Connected = false;
+        return;
+    }
+    // Not connectable: only a file of this computer can be removed here.
+    const std::string file = IsLocalServer() ? FullFileName() : std::string();
+    const std::string name = file.empty() ? ConnectionString() : file;
+    if (file.empty() || !QFileInfo::exists(QString::fromStdString(file)))
+        throw std::runtime_error("Файл БД\n" + (name.empty() ? FileName : name) + "\nне найден!");
+    if (!QFile::remove(QString::fromStdString(file)))
+        throw std::runtime_error("Не удалось удалить файл БД\n" + file);
 }
 
 bool TDBObject::CreateDB() {

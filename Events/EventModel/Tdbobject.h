@@ -54,6 +54,9 @@ class TDBObject {
     bool EnsureConnected(bool showError);
     void Disconnect();
     bool CreateDB();
+    // Drops the database through the server when it can be connected; otherwise deletes the file
+    // when the server is this computer. Raises std::runtime_error with the message on failure.
+    void DeleteDBFile();
     void UpgradeSchema();
     void ProbeVersion();
     // Adds the receipts table to an older database (the one upgrade step the events server runs

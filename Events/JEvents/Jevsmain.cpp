@@ -1,5 +1,7 @@
 #include "Jevsmain.h"
 
+#include "JevsCfgPages.h"
+
 #include "Colscfg.h"
 #include "EvsStations.h"
 #include "Evscommon.h"
@@ -254,6 +256,8 @@ bool TfrmJEvsMain::start(const TJEvsStartOptions &options) {
     CheckedEventTypes.clear();
     buildZones();
     buildTrees();
+    CfgPages = new TJEvsCfgPages(*this);
+    settingsActionsBuilt_ = true;
     if (config_->ConvertedFromEventsIni && ConfigMode)
         actSave->setEnabled(true);
 

@@ -37,6 +37,8 @@ class SingleInstance;
 
 namespace jev {
 
+class TJEvsCfgPages;
+
 // How the window is started: the command line, and for tests the folders of the rights and
 // picker libraries (empty: the program folder).
 struct TJEvsStartOptions {
@@ -102,6 +104,8 @@ class TfrmJEvsMain : public QMainWindow {
     QTimer *Timer = nullptr;
     QMenu *HeaderPopup = nullptr;
     platform::FindDialog *FindDlg = nullptr;
+    // The settings pages and their actions (settings mode).
+    TJEvsCfgPages *CfgPages = nullptr;
 
     // Menu items and actions.
     QAction *actSave, *MOpenDB, *actDBDaysStat, *MExpExcel, *MExpTxt, *MExpNewDB, *MPreview, *MPrint, *MExit;

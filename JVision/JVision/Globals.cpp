@@ -1,6 +1,9 @@
 #include "Globals.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+
+#include "Platform/Format/Format.h"
 
 namespace jv {
 
@@ -34,5 +37,28 @@ QString ProjectFolder() {
         return {};
     return QFileInfo(file).absolutePath() + QLatin1Char('/');
 }
+
+TMainWindowHooks &MainWindowHooks() {
+    static TMainWindowHooks hooks;
+    return hooks;
+}
+
+void SetStatusGlyph(int index) {
+    if (MainWindowHooks().statusGlyph)
+        MainWindowHooks().statusGlyph(index);
+}
+
+void ShowScaleText(const QString &text) {
+    if (MainWindowHooks().scaleText)
+        MainWindowHooks().scaleText(text);
+}
+
+double NowDateTime() {
+    const QDateTime t = QDateTime::currentDateTime();
+    return platform::format::encodeDateTime(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                            t.time().minute(), t.time().second(), t.time().msec());
+}
+
+bool InPlayback() { return Program().PlaybackModeMirror.load(); }
 
 } // namespace jv

@@ -17,6 +17,16 @@ struct TProgramState {
     bool AdjustMode = false;      // set-up mode
     bool PlaybackMode = false;    // history view
     std::atomic<bool> WriteInProgress{false};
+    bool ProjectOpen = false;
+    bool Busy = false;         // a project opens or closes: every command is swallowed
+    double PlaybackMoment = 0; // local date-time of history view
+    // Mirrors kept by the main thread for writes from other threads.
+    std::atomic<bool> PlaybackModeMirror{false};
+    std::atomic<int32_t> CurrentNormalGroup{-1};
+    std::atomic<int32_t> CurrentFastGroup{-1};
+    // The six event groups of the program (-1 while not open).
+    int32_t StartStopGroup = -1, DControlGroup = -1, AControlGroup = -1, ControlGroup = -1, AdjustGroup = -1,
+            DebugGroup = -1;
 };
 TProgramState &Program();
 
@@ -30,5 +40,19 @@ void setStatusHandler(std::function<void(const QString &)> handler);
 
 // The project folder with its trailing separator; empty while no project is open.
 QString ProjectFolder();
+
+// The state picture of the status bar and the scale label (no-ops until the main window sets them).
+void SetStatusGlyph(int index);
+void ShowScaleText(const QString &text);
+struct TMainWindowHooks {
+    std::function<void(int)> statusGlyph;
+    std::function<void(const QString &)> scaleText;
+};
+TMainWindowHooks &MainWindowHooks();
+
+// The current playback moment as local date-time; now when unset.
+double NowDateTime();
+// History view as the main thread set it last (safe from any thread).
+bool InPlayback();
 
 } // namespace jv

@@ -240,8 +240,13 @@ int RunJVision(QApplication &app) {
         SplashForm->MainWindow = main.get();
     state().endCode = 0;
     const int code = app.exec();
+    const bool reboot = main->RebootRequested;
     main.reset();
-    return finish(state().endCode ? state().endCode : code);
+    const int result = finish(state().endCode ? state().endCode : code);
+    // After the whole shut-down: logind restarts the machine when polkit allows it.
+    if (reboot)
+        RebootSystem();
+    return result;
 }
 
 } // namespace jv

@@ -1,6 +1,8 @@
 #include "Mnemo.h"
 
+#include "AcqSrvClntDLL.h"
 #include "Globals.h"
+#include "MnemoPlayback.h"
 #include "Log.h"
 #include "MOClasses.h"
 #include "XmlFiles.h"
@@ -96,6 +98,14 @@ TMnemo::TMnemo(const TGUID &id, QWidget *parent) : QWidget(parent), ID(id) {
 TMnemo::~TMnemo() {
     if (beingLoaded == this)
         beingLoaded = nullptr;
+    Timer.stop();
+    ++PlaybackGeneration;
+    playback_.reset();
+    for (int32_t *g : {&NormalGroup, &FastGroup}) {
+        if (*g >= 0 && AcqSrvClntDLL::Bound())
+            AcqSrvClntDLL::DELETEGROUP(0, *g);
+        *g = -1;
+    }
     ClearObjects();
 }
 
@@ -143,16 +153,6 @@ TMnemoObject *TMnemo::FindObject(const TGUID &id) const {
     return nullptr;
 }
 
-TPasspHandle TMnemo::AddPasspToGroup(const TPasspHead &head, TPasGroup) {
-    try {
-        if (TPasspHandleRecord *r = records_.Find(head))
-            return r;
-        return records_.Add(head);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 bool TMnemo::GetPasspState(TPasspHandle passp, TPassp &state) {
     if (!records_.IsActive(passp))
         return false;
@@ -184,8 +184,6 @@ void TMnemo::RebuildParamList() {
             collect(Groups.Item(i)->Passp, pgNormal);
 }
 
-void TMnemo::BindObject(TMnemoObject *) {}
-void TMnemo::AfterLoad() {}
 void TMnemo::AfterSave() {}
 
 // ---------------------------------------------------------------------------------------------

@@ -10,11 +10,17 @@
 #include "MnemoObject.h"
 #include "PasspRecords.h"
 
+#include <QImage>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
+
+class TMnemoPlaybackThread;
+class QScrollArea;
 
 class TMnemo : public QWidget {
     Q_OBJECT
@@ -90,13 +96,64 @@ class TMnemo : public QWidget {
     void RebuildParamList();
     const jv::TPasspRecordList &Records() const { return records_; }
 
+    // ---- The runtime: polling groups, display, modes, scale, background, playback.
+    // Loads when not loaded, chooses the scale, shows (unless noShow) and starts polling.
+    bool Load(bool noShow = false);
+    // Remembers scale and position, hides, stops what may be stopped.
+    void Hide();
+    // Hides and drops everything loaded.
+    void Unload();
+    bool SetMode(bool setUp);
+    void SetScale(double scale);
+    void SetScaleAt(int x, int y, bool noCap, double scale);
+    bool LoadBackground();
+    bool RedrawBackground();
+    void ReloadBackground();
+    void RenderForPrint(QImage &image);
+    void NotifyAlarms();
+    // History view of this mimic.
+    void SetPlayback(bool on);
+    void SetPlaybackMoment(double moment);
+    bool InPlaybackView() const { return playback_ != nullptr; }
+    // The 10 ms step: new values to the objects of the group whose flag is set.
+    void TimerTick();
+    QString GetPasspErrorString(TPasspHandle passp);
+    bool IsLoaded() const { return LoadedMark > 0; }
+    bool IsDragging() const;
+    // Both changed flags set (the playback thread and the return to live values).
+    void RaiseChangedFlags();
+    void SuspendGroups();
+    // RESUMEGROUP both groups (and NEEDSTART with needStart).
+    void ResumeGroups(bool needStart);
+    // Changed whenever the history view starts or ends: a batch of an older view is dropped.
+    uint64_t PlaybackGeneration = 0;
+    TMnemoPlaybackThread *PlaybackThread() const { return playback_.get(); }
+
+    int32_t NormalGroup = -1;
+    int32_t FastGroup = -1;
+    std::atomic<uint8_t> NormalChanged{0};
+    std::atomic<uint8_t> FastChanged{0};
+    QTimer Timer;
+    std::vector<TMnemoObject *> NormalObjects, FastObjects;
+    QImage Buffer;
+    QImage BkPicture;
+    bool PaintSuppressed = false;
+    QPoint RememberedScroll;
+    // The box the mimic is shown in (the main window's, or a pop-up's).
+    QScrollArea *ScrollBox() const;
+
     // The mimic being loaded: its objects' load-error texts go to its list.
     static TMnemo *BeingLoaded();
     // The mimic a control belongs to (its owner), or nullptr.
     static TMnemo *OwnerOf(const QWidget *control);
 
   protected:
-    // Hooks of the runtime (no-ops here): binding an object's passports outside set-up mode,
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    // Hooks of the runtime: binding an object's passports outside set-up mode,
     // and starting the groups and the background after a load.
     virtual void BindObject(TMnemoObject *object);
     virtual void AfterLoad();
@@ -113,7 +170,20 @@ class TMnemo : public QWidget {
 
     QWidget *offMimic_ = nullptr;
     pugi::xml_document unloaded_;
+    TMnemoObject *binding_ = nullptr;
+    std::unique_ptr<TMnemoPlaybackThread> playback_;
+    bool dragging_ = false;
+    QPoint dragPoint_;
+    void bindAll();
+    void ensureGroup(TPasGroup group);
+    void placeObjects();
 };
+
+// The main window's mimic area (nullptr while there is none) and the current mimic.
+QScrollArea *MainScrollBox();
+void SetMainScrollBox(QScrollArea *box);
+TMnemo *CurrentMnemo();
+void SetCurrentMnemo(TMnemo *mnemo);
 
 // The mimic file name of a GUID in a folder: <folder><GUID without braces>.xml.
 QString MnemoFileName(const QString &folder, const TGUID &id);

@@ -148,6 +148,14 @@ TMnemo *TMnemoList::Find(const TGUID &id) const {
     return nullptr;
 }
 
+void TMnemoList::Remove(TMnemo *mnemo) {
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+        if (it->get() == mnemo) {
+            items_.erase(it);
+            return;
+        }
+}
+
 TMnemoList &MnemoList() {
     static TMnemoList list;
     return list;

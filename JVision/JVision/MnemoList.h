@@ -20,6 +20,8 @@ class TMnemoList {
     int Count() const { return static_cast<int>(items_.size()); }
     TMnemo *Item(int index) const;
     TMnemo *Find(const TGUID &id) const;
+    // Frees the mimic and takes it out of the list.
+    void Remove(TMnemo *mnemo);
 
   private:
     std::vector<std::unique_ptr<TMnemo>> items_;

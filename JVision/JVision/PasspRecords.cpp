@@ -15,11 +15,15 @@ void copyRecordState(const TPasspHandleRecord *record, TPasspState &out) {
     std::memcpy(&out, &record->State, sizeof(TPasspState));
 }
 
+uint64_t TPasspRecordList::keyOf(const TPasspHead &h) {
+    const bool controller = h.PasspType == 222 || h.PasspType == 223;
+    return (uint64_t(h.StationID) << 32) | (uint64_t(h.PasspType) << 24) | (uint64_t(controller ? h.GroupID : 0) << 16) |
+           uint64_t(h.PasspID);
+}
+
 TPasspHandleRecord *TPasspRecordList::Find(const TPasspHead &head) const {
-    for (TPasspHandleRecord *r : active_)
-        if (samePassport(r->State.Head, head))
-            return r;
-    return nullptr;
+    auto it = byKey_.find(keyOf(head));
+    return it == byKey_.end() ? nullptr : it->second;
 }
 
 TPasspHandleRecord *TPasspRecordList::Add(const TPasspHead &head) {
@@ -29,13 +33,15 @@ TPasspHandleRecord *TPasspRecordList::Add(const TPasspHead &head) {
     TPasspHandleRecord *p = r.get();
     all_.push_back(std::move(r));
     active_.push_back(p);
+    byKey_.emplace(keyOf(head), p);
+    activeSet_.insert(p);
     return p;
 }
 
 bool TPasspRecordList::IsActive(TPasspHandle handle) const {
     if (!handle || handle->Retired)
         return false;
-    return std::find(active_.begin(), active_.end(), handle) != active_.end();
+    return activeSet_.count(handle) != 0;
 }
 
 void TPasspRecordList::RetireAll() {
@@ -44,6 +50,15 @@ void TPasspRecordList::RetireAll() {
         r->State.State = psNotPolledYet;
     }
     active_.clear();
+    byKey_.clear();
+    activeSet_.clear();
+}
+
+void TPasspRecordList::Clear() {
+    active_.clear();
+    byKey_.clear();
+    activeSet_.clear();
+    all_.clear();
 }
 
 } // namespace jv

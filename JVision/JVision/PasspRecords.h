@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 struct TPasspHandleRecord {
     TPasspState State{}; // first: its address is the one the client library writes to
@@ -29,13 +31,19 @@ class TPasspRecordList {
     bool IsActive(TPasspHandle handle) const;
     // Retires every active record (state 254); the memory stays until the list goes.
     void RetireAll();
+    // Frees every record (the holders of the handles go with it).
+    void Clear();
     // The active records, in the order they were made.
     const std::deque<TPasspHandleRecord *> &Active() const { return active_; }
     int ActiveCount() const { return static_cast<int>(active_.size()); }
 
   private:
+    // The passport's key: station, type, number, and the group for types 222 and 223 only.
+    static uint64_t keyOf(const TPasspHead &head);
     std::deque<std::unique_ptr<TPasspHandleRecord>> all_;
     std::deque<TPasspHandleRecord *> active_;
+    std::unordered_map<uint64_t, TPasspHandleRecord *> byKey_;
+    std::unordered_set<const TPasspHandleRecord *> activeSet_;
 };
 
 } // namespace jv

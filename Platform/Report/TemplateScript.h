@@ -58,7 +58,8 @@ class TemplateScript : public ScriptHost {
     // or the one of the execution bracket around it.
     ScriptStatus call(const QString &procedure, const std::vector<ScriptArgument> &arguments) override;
     bool evaluate(const QString &expression, CellValue &value) override;
-    // Nested brackets count; the workbooks a call changed inside one notify once at its end.
+    // Nested brackets count; the workbooks a call changed inside one notify once at its end, so a
+    // bracket ends before its workbooks go. Refused before a successful compile.
     ScriptStatus beginExecution() override;
     ScriptStatus endExecution() override;
 

@@ -165,14 +165,19 @@ TEST(Program, ChoosingTheProject) {
          "/tmp/no-such-default.vpr",
          1,
          "Неверный файл проекта по умолчанию - '/tmp/no-such-default.vpr'"},
-        // A valid project reaches the project open (the work mode's): exit 5 until it is there;
-        // a wrong one on the command line with a valid default opens the default without a word.
-        {"a valid project", {QString::fromStdString(good.projectFile()), "/nosplash"}, {}, 5, {}},
+        // A valid project reaches the project open, which stops at the rights library here (the
+        // project has no users database): exit 5; a wrong one on the command line with a valid
+        // default opens the default the same way.
+        {"a valid project",
+         {QString::fromStdString(good.projectFile()), "/nosplash"},
+         {},
+         5,
+         "Не удалось инициализировать библиотеку администрирования 'Zuzudaz.so'"},
         {"a wrong project, a valid default",
          {"/tmp/no-such-project.vpr", "-NOSPLASH"},
          QString::fromStdString(good.projectFile()),
          5,
-         {}},
+         "Не удалось инициализировать библиотеку администрирования 'Zuzudaz.so'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -215,7 +215,10 @@ sub Busy(ByVal WorkbookWorksheet)
   Next
 end sub
 )";
-    TemplateScriptLimits limits; // the defaults: 10^5 steps for a filling, 10^6 for generation
+    // The default step limits, 10^5 for a filling and 10^6 for generation; the time limits far
+    // away, so that a loaded machine meets the step limit first.
+    TemplateScriptLimits limits;
+    limits.generationMilliseconds = limits.passpValuesMilliseconds = 600000;
     TemplateScript host(limits);
     std::vector<ScriptDiagnostic> d;
     ASSERT_TRUE(host.compile("VBScript", script, d).ok);
@@ -403,8 +406,11 @@ TEST(TemplateScript, RefusalsAndLimitsNameTheLine) {
         EXPECT_FALSE(host.compiled());
     }
 
+    // Only the slow built-ins meet the time limit; the other cases have none in practice.
     TemplateScriptLimits tight;
     tight.generationMilliseconds = 300;
+    TemplateScriptLimits untimed;
+    untimed.generationMilliseconds = 600000;
     Case runCases[] = {
         {"endless loop", "Sub P()\n n = 0\n Do\n  n = n + 1\n Loop\nEnd Sub", "Превышено число шагов выполнения", 0},
         {"slow built-ins", "Sub P()\n s = \"a\"\n For i = 1 To 22\n  s = s & s\n Next\n Do\n  n = Len(Replace(s, \"a\", \"bb\"))\n Loop\nEnd Sub",
@@ -413,7 +419,7 @@ TEST(TemplateScript, RefusalsAndLimitsNameTheLine) {
         {"growing string", "Sub P()\n s = \"ab\"\n Do\n  s = s & s\n Loop\nEnd Sub", "Превышен размер строки", 4},
     };
     for (const Case &c : runCases) {
-        TemplateScript host(tight);
+        TemplateScript host(QByteArray(c.message).contains("время") ? tight : untimed);
         std::vector<ScriptDiagnostic> d;
         ASSERT_TRUE(host.compile("VBScript", QString::fromUtf8(c.script), d).ok) << c.name;
         ScriptStatus st = host.call("P", {});
@@ -455,13 +461,30 @@ TEST(TemplateScript, ScriptExpressionsInCells) {
     EXPECT_EQ(wb.worksheet(0).range(0).value, CellValue::integer(42));
     EXPECT_EQ(hooked, (std::vector<QString>{"С0Т1Г2И15.З", "1 \\ 0"}));
 
-    // Without a script the host is never asked: it stays uncompiled and every expression is hooked.
+    // Without a script the host is never asked, and every expression is hooked.
+    struct Counting : ScriptHost {
+        TemplateScript inner;
+        int asked = 0;
+        ScriptStatus compile(const QString &l, const QString &t, std::vector<ScriptDiagnostic> &d) override {
+            ++asked;
+            return inner.compile(l, t, d);
+        }
+        ScriptStatus call(const QString &p, const std::vector<ScriptArgument> &a) override {
+            ++asked;
+            return inner.call(p, a);
+        }
+        bool evaluate(const QString &e, CellValue &v) override {
+            ++asked;
+            return inner.evaluate(e, v);
+        }
+        ScriptStatus beginExecution() override { return inner.beginExecution(); }
+        ScriptStatus endExecution() override { return inner.endExecution(); }
+    } counting;
     t.setScriptText(QString());
     hooked.clear();
-    TemplateScript unused;
     Workbook plain;
-    ASSERT_TRUE(generate(request(plain, &unused)).ok());
-    EXPECT_FALSE(unused.compiled());
+    ASSERT_TRUE(generate(request(plain, &counting)).ok());
+    EXPECT_EQ(counting.asked, 0);
     EXPECT_EQ(hooked.size(), 4u);
 }
 

@@ -16,7 +16,11 @@ uint8_t lastAlpha = 0;
 char text[256];
 } // namespace
 
+#ifdef STUB_INIT_FALSE
+PICKER_STUB uint8_t SPINITIALIZE(intptr_t, intptr_t, const char *) { return 0; }
+#else
 PICKER_STUB uint8_t SPINITIALIZE(intptr_t, intptr_t, const char *) { return 1; }
+#endif
 PICKER_STUB void SPDEINITIALIZE(intptr_t) {}
 PICKER_STUB uint8_t SPSELECTPASSPORTBLEND(uint8_t several, uint8_t, uint8_t kind, int32_t *count,
                                           TPasspState ***chosen, const TPasspHead *initial, uint8_t alpha, uint8_t) {
