@@ -1,5 +1,7 @@
 #include "JVisionFakeHost.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 namespace fake_host {
@@ -14,6 +16,28 @@ QString describe(const TPassp &v) { return describe(v.Head) + QStringLiteral(" s
 
 FakeHost::FakeHost() = default;
 FakeHost::~FakeHost() = default;
+
+void FakeHost::refuse(const TGUID &iid) {
+    std::lock_guard<std::mutex> g(lock_);
+    refused_.push_back(iid);
+}
+
+void FakeHost::allow(const TGUID &iid) {
+    std::lock_guard<std::mutex> g(lock_);
+    std::erase(refused_, iid);
+}
+
+int32_t FakeHost::QueryInterface(const TGUID &iid, void **obj) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (std::find(refused_.begin(), refused_.end(), iid) != refused_.end()) {
+            if (obj)
+                *obj = nullptr;
+            return JVMOI::E_NOINTERFACE;
+        }
+    }
+    return TJVHost::QueryInterface(iid, obj);
+}
 
 void FakeHost::record(const char *method, QStringList args) {
     std::lock_guard<std::mutex> g(lock_);

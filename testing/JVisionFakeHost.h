@@ -66,6 +66,11 @@ class FakeHost : public TJVHost {
         handle<Sig>(method, std::function<Sig>(std::move(body)));
     }
 
+    // The host answers no more for that interface id (a host that lacks it); allow() undoes it.
+    void refuse(const TGUID &iid);
+    void allow(const TGUID &iid);
+    int32_t QueryInterface(const TGUID &iid, void **obj) override;
+
     std::vector<Call> calls() const;
     std::vector<Call> callsOf(const char *method) const;
     void clearCalls();
@@ -111,6 +116,7 @@ class FakeHost : public TJVHost {
     std::vector<Call> calls_;
     TPasspHeadPtrList emptyList_;
     std::recursive_mutex ibLock_;
+    std::vector<TGUID> refused_;
 };
 
 } // namespace testing_support

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <unordered_set>
+
 namespace platform::script {
 
 namespace {
@@ -40,6 +42,37 @@ std::shared_ptr<RunState> freshState(const std::shared_ptr<const Program> &p) {
     for (const VarSlot &g : p->globals)
         s->globals.push_back(defaultValue(g.type));
     return s;
+}
+
+// Procedure values in a state's globals hold that state: the cycle is cut when the interpreter
+// lets the state go, so that the state then lives only as long as a created window's handler
+// needs it.
+void retireValue(Value &v, const RunState *state, std::unordered_set<const ArrayData *> &seen) {
+    if (RoutineRef *r = v.routineRef()) {
+        if (r->state.get() == state) {
+            auto weak = std::make_shared<RoutineRef>(*r);
+            weak->retired = weak->state;
+            weak->state.reset();
+            v = Value::routine(std::move(weak));
+        }
+        return;
+    }
+    if (ArrayData *a = v.arrayData()) {
+        if (!seen.insert(a).second)
+            return;
+        for (Value &item : a->items)
+            retireValue(item, state, seen);
+    }
+}
+
+void retireState(std::shared_ptr<RunState> &state) {
+    if (!state)
+        return;
+    std::shared_ptr<RunState> keep = state;
+    state.reset();
+    std::unordered_set<const ArrayData *> seen;
+    for (Value &g : keep->globals)
+        retireValue(g, keep.get(), seen);
 }
 
 } // namespace
@@ -146,7 +179,7 @@ Interpreter::Interpreter(std::shared_ptr<const Library> parent) : d(std::make_un
     d->engine->d->formatSettings = platform::format::formatSettings();
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() { retireState(d->state); }
 
 QStringList Interpreter::languages() {
     return {QStringLiteral("PascalScript"), QStringLiteral("BasicScript"), QStringLiteral("JScript"),
@@ -161,7 +194,7 @@ void Interpreter::clear() {
     d->objects.clear();
     d->source.clear();
     d->program.reset();
-    d->state.reset();
+    retireState(d->state);
     d->cerr = {};
     d->regError.clear();
 }
@@ -287,6 +320,7 @@ bool Interpreter::load(std::shared_ptr<const Program> program) {
     if (!program)
         return false;
     d->program = std::move(program);
+    retireState(d->state);
     d->state = freshState(d->program);
     return true;
 }
@@ -333,6 +367,7 @@ bool Interpreter::execute() {
         return false;
     }
     d->syncEngine();
+    retireState(d->state);
     d->state = freshState(d->program);
     d->engine->d->runStart = std::chrono::steady_clock::now();
     int line = 0, col = 0;

@@ -116,14 +116,15 @@ void Engine::fireHandler(const Value &routine, std::vector<Value> args) {
     if (d->closing)
         return;
     RoutineRef *r = routine.routineRef();
-    if (!r || !r->state || r->routine < 0)
+    std::shared_ptr<RunState> state = r ? r->runState() : nullptr;
+    if (!r || !state || r->routine < 0)
         return;
     if (d->active && d->active->modalDepth() == 0)
         return; // a run of this interpreter executes: the event is dropped
     RunError err;
     bool failed = false;
     try {
-        Execution ex(*this, r->state);
+        Execution ex(*this, state);
         ex.callRoutineValue(routine, args);
     } catch (ScriptError &e) {
         failed = true;
@@ -467,8 +468,11 @@ Value Execution::callRoutineValue(const Value &routine, std::vector<Value> &args
     RoutineRef *r = rv.routineRef();
     if (!r || r->routine < 0)
         throw ScriptError(QStringLiteral("Значение не является процедурой"));
-    if (r->state != state_) {
-        Execution nested(engine_, r->state);
+    std::shared_ptr<RunState> state = r->runState();
+    if (!state)
+        throw ScriptError(QStringLiteral("Значение не является процедурой"));
+    if (state != state_) {
+        Execution nested(engine_, state);
         nested.ensureInitialized();
         return nested.callRoutineValue(rv, args);
     }

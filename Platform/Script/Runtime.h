@@ -120,8 +120,12 @@ struct RunState {
 struct RoutineRef {
     std::shared_ptr<const Program> program;
     std::shared_ptr<RunState> state;
+    // A procedure value left in the globals of a state its interpreter let go: that state lives on
+    // only while something else holds it (a created window's handler).
+    std::weak_ptr<RunState> retired;
     int routine = -1;
     QString name;
+    std::shared_ptr<RunState> runState() const { return state ? state : retired.lock(); }
 };
 
 struct Frame {

@@ -498,3 +498,47 @@ INSTANTIATE_TEST_SUITE_P(Table, Languages, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 } // namespace
+
+// A procedure value kept in a global (or in an array of globals) holds the run's state, and the
+// state holds the globals: letting the interpreter go (or running again) still frees what the run made.
+TEST(Languages, ProcedureValuesInGlobalsDoNotKeepTheRunAlive) {
+    using namespace platform::script;
+    struct Case {
+        const char *name;
+        const char *language;
+        const char *source;
+    } cases[] = {
+        {"global", "PascalScript",
+         "var l: TStringList; p: Variant;\nprocedure Noop; begin end;\n"
+         "begin\n  l := TStringList.Create;\n  Keeper.Keep(l);\n  p := @Noop;\nend."},
+        {"array", "PascalScript",
+         "var l: TStringList; a: array[0..3] of Variant; i: integer;\nfunction Sq(x: integer): integer; begin Result := x * x; end;\n"
+         "begin\n  l := TStringList.Create;\n  Keeper.Keep(l);\n  for i := 0 to 3 do a[i] := @Sq;\n  a[1] := a;\nend."},
+    };
+    for (const Case &c : cases) {
+        QObject keeperObject;
+        QPointer<QObject> kept;
+        for (int runs = 1; runs <= 2; ++runs) {
+            {
+                Interpreter interp(standardLibrary());
+                interp.addClass("TKeeper", "TObject");
+                interp.addMethod("TKeeper", "procedure Keep(O: TObject)",
+                                 [&](QObject *, const QString &, const QString &, std::vector<Value> &p) {
+                                     kept = p[0].qobject();
+                                     return Value();
+                                 });
+                interp.addObject("Keeper", &keeperObject, "TKeeper");
+                interp.setLanguage(c.language);
+                interp.setSource(c.source);
+                ASSERT_TRUE(interp.compile()) << c.name << ": " << interp.compileError().message.toStdString();
+                for (int i = 0; i < runs; ++i) {
+                    QPointer<QObject> before = kept;
+                    ASSERT_TRUE(interp.execute()) << c.name << ": " << interp.runError().message.toStdString();
+                    EXPECT_TRUE(before.isNull()) << c.name << ": the earlier run's list is still alive";
+                    EXPECT_FALSE(kept.isNull()) << c.name;
+                }
+            }
+            EXPECT_TRUE(kept.isNull()) << c.name << " after " << runs << " runs";
+        }
+    }
+}

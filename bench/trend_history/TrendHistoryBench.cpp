@@ -1,0 +1,203 @@
+// One pass of the historical trend's reader thread for 4, 20 and 50 series of one-second samples
+// over a day (and a week for 4 series), budgets 600 and 2000 points, beside the same
+// GETDBPARAMSLIMITEDDATAUTC and GETDBPARAMSONESAMPLEEXUTC calls made directly on the reader; then
+// the longest main-thread take-over of the frame (the interim copy under the series lock and the
+// final copy) for 20 series of 2000 points.
+#include "ArchiveStore.h"
+#include "ArchiveTestProject.h"
+#include "FakeHostArchive.h"
+#include "History_Main.h"
+#include "Historytrend.h"
+#include "TPR_access.h"
+#include "TrendThread.h"
+
+#include "Platform/FileTime.h"
+#include "Platform/ModuleLoader.h"
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+
+using namespace archivedb;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int64_t kSec = 10000000LL;
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+uint8_t countRecord(void *user, const TParamDataRecord *) {
+    ++*static_cast<long *>(user);
+    return 1;
+}
+uint8_t countSample(void *user, const TSampleRecord *) {
+    ++*static_cast<long *>(user);
+    return 1;
+}
+
+bool regAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int maxSeries = 50;
+    const int64_t day0 = dayStartFileTime(Day{2026, 3, 2});
+    std::vector<TestParam> params;
+    for (int i = 1; i <= maxSeries; ++i)
+        params.push_back({i, 1, 1, 0, 100 + i, 1, "P" + std::to_string(i)});
+    ArchiveTestProject proj(params);
+    std::printf("writing the samples (one second, %d parameters over a day, 4 over a week)...\n", maxSeries);
+    std::fflush(stdout);
+    {
+        ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
+        c.open();
+        for (int d = 0; d < 7; ++d) {
+            std::vector<Chunk> chunks;
+            const int count = d == 6 ? maxSeries : 4; // the last day holds every parameter
+            for (int p = 1; p <= count; ++p) {
+                Chunk ch{p, {}};
+                ch.entries.reserve(86400);
+                for (int s = 0; s < 86400; ++s) {
+                    Entry e;
+                    e.recordTime = day0 + (int64_t(d) * 86400 + s) * kSec;
+                    e.sample.TimeStamp = e.recordTime;
+                    e.sample.TagQuality = 192;
+                    e.sample.ValueType = vtAnalog;
+                    e.sample.Value.AsFloat = float(p + (s % 600) / 10.0);
+                    ch.entries.push_back(e);
+                }
+                chunks.push_back(std::move(ch));
+            }
+            c.writeChunks(chunks, true);
+        }
+    }
+    testing_support::FakeHost host;
+    testing_support::FakeHostArchive reader(host, proj.project.projectFile());
+    if (!reader.ok()) {
+        std::printf("reader: %s\n", reader.error().c_str());
+        return 1;
+    }
+    RegisterAllTovClasses(regAll, &host);
+    platform::Module lib;
+    lib.load(testing_support::binDir() + "/TPR_access.so");
+    auto limited = lib.function<decltype(&GETDBPARAMSLIMITEDDATAUTC)>("GETDBPARAMSLIMITEDDATAUTC");
+    auto sample = lib.function<decltype(&GETDBPARAMSONESAMPLEEXUTC)>("GETDBPARAMSONESAMPLEEXUTC");
+    const std::string alias = proj.guid;
+    const double weekEnd = platform::dateTimeFromFileTime(day0 + 7 * 86400 * kSec) - 1.0 / 86400;
+    std::printf("%-8s %-5s %-7s %9s %9s %9s %9s %9s\n", "series", "span", "budget", "calls", "points", "trend s",
+                "direct s", "overhead");
+    struct Case {
+        int series;
+        double days;
+    } cases[] = {{4, 1}, {20, 1}, {50, 1}, {4, 7}};
+    double worstOverhead = 0;
+    for (const Case &c : cases)
+        for (int budget : {600, 2000}) {
+            const double hi = weekEnd, lo = hi - c.days;
+            // The trend: one pass over an empty window (a full request and no boundary samples).
+            THistoryThread t(HistoryHost().JVTPR_access);
+            t.FPointsBudget = budget;
+            t.FVisibleBegin = t.FRequestBegin = lo;
+            t.FVisibleEnd = t.FRequestEnd = hi;
+            for (int p = 1; p <= c.series; ++p) {
+                TValueSerie e;
+                e.Series = std::make_shared<platform::chart::SeriesData>();
+                e.DBAlias = QString::fromStdString(alias);
+                e.ParamID = p;
+                t.FValueSeries.push_back(e);
+            }
+            reader.clearRequests();
+            const auto t0 = Clock::now();
+            t.RunPass();
+            const double trend = seconds(t0, Clock::now());
+            long points = 0;
+            for (const TValueSerie &e : t.FValueSeries)
+                points += e.Series->count();
+            const auto calls = reader.requests().size();
+            // The same call made directly.
+            std::vector<int32_t> ids;
+            for (int p = 1; p <= c.series; ++p)
+                ids.push_back(p);
+            long direct = 0;
+            const auto d0 = Clock::now();
+            limited(alias.c_str(), c.series, ids.data(), lo, hi, budget, countRecord, &direct);
+            const double plain = seconds(d0, Clock::now());
+            const double overhead = (trend - plain) / plain * 100;
+            worstOverhead = std::max(worstOverhead, overhead);
+            std::printf("%-8d %-5s %-7d %9zu %9ld %9.3f %9.3f %8.1f%%\n", c.series, c.days > 1 ? "week" : "day",
+                        budget, calls, points, trend, plain, overhead);
+            std::fflush(stdout);
+        }
+    // A pass whose window is covered except its right tenth: two data calls and two sample calls.
+    {
+        const double hi = weekEnd, lo = hi - 1;
+        THistoryThread t(HistoryHost().JVTPR_access);
+        t.FPointsBudget = 2000;
+        t.FVisibleBegin = t.FRequestBegin = lo;
+        t.FVisibleEnd = t.FRequestEnd = hi;
+        std::vector<int32_t> ids;
+        for (int p = 1; p <= 20; ++p) {
+            TValueSerie e;
+            e.Series = std::make_shared<platform::chart::SeriesData>();
+            e.Series->add(lo + 0.1, 1);
+            e.Series->add(hi - 0.1, 1);
+            e.DBAlias = QString::fromStdString(alias);
+            e.ParamID = p;
+            t.FValueSeries.push_back(e);
+            ids.push_back(p);
+        }
+        reader.clearRequests();
+        const auto t0 = Clock::now();
+        t.RunPass();
+        const double trend = seconds(t0, Clock::now());
+        long n = 0;
+        const auto d0 = Clock::now();
+        limited(alias.c_str(), 20, ids.data(), hi - 0.1, hi, 200, countRecord, &n);
+        limited(alias.c_str(), 20, ids.data(), lo, lo + 0.1, 200, countRecord, &n);
+        sample(alias.c_str(), 20, ids.data(), hi, 2, 0, 1000, countSample, &n);
+        sample(alias.c_str(), 20, ids.data(), lo, 1, 0, 1000, countSample, &n);
+        const double plain = seconds(d0, Clock::now());
+        std::printf("covered window, 20 series: %zu calls, trend %.3f s, direct %.3f s, overhead %.1f%%\n",
+                    reader.requests().size(), trend, plain, (trend - plain) / plain * 100);
+    }
+    // The longest take-over on the main thread: 20 series of 2000 points.
+    {
+        THistoryTrendFrame frame;
+        frame.resize(800, 500);
+        frame.Initialize();
+        for (int i = 0; i < 20; ++i)
+            frame.Chart->addSeries();
+        frame.FThread = std::make_unique<THistoryThread>(nullptr);
+        for (int i = 0; i < 20; ++i) {
+            TValueSerie e;
+            e.Series = std::make_shared<platform::chart::SeriesData>();
+            for (int k = 0; k < 2000; ++k) {
+                const int j = e.Series->add(46000 + k / 1440.0, k % 97, k % 300 == 7 ? QStringLiteral("43") : QString());
+                if (k % 300 == 7)
+                    e.Series->setNull(j, true);
+            }
+            e.SeriesIndex = i;
+            frame.FThread->FValueSeries.push_back(e);
+        }
+        qint64 worst = 0;
+        for (int r = 0; r < 20; ++r) {
+            frame.FLongestTakeOverUs = 0;
+            frame.copyTakeOver(true);
+            worst = std::max(worst, frame.FLongestTakeOverUs);
+            frame.FLongestTakeOverUs = 0;
+            frame.copyTakeOver(false);
+            worst = std::max(worst, frame.FLongestTakeOverUs);
+        }
+        frame.FThread.reset();
+        std::printf("longest main-thread take-over, 20 series of 2000 points: %.2f ms (target below 16 ms: %s)\n",
+                    worst / 1000.0, worst < 16000 ? "met" : "not met");
+    }
+    std::printf("largest trend overhead over the direct calls: %.1f%% (target at most 10%%: %s)\n", worstOverhead,
+                worstOverhead <= 10 ? "met" : "not met");
+    FinalizeHistoryPackage();
+    return 0;
+}

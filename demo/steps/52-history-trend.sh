@@ -1,0 +1,3 @@
+# The historical trend of the History package on the archive the logger has been filling: two demo
+# passports over the last minutes, drawn by the trend's chart frame and by its own window.
+"$BIN/DemoHistoryTrend" "$DEMO_PROJECT_FILE" "$DEMO_PROJECT" 3

@@ -1,0 +1,164 @@
+// The historical trend of the History package on the demo archive, under the package tests' stand-in
+// host (the HMI's own host is not there yet): two demo passports over the last minutes in the
+// chart frame, the trend as a button that opens its own window, both drawn into PNG files.
+#include "FakeHostArchive.h"
+#include "History_Main.h"
+#include "Historyform.h"
+#include "Historytrend.h"
+#include "TovHistoryTrend.h"
+
+#include "Platform/FirebirdEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+#include <pugixml.hpp>
+#include <string>
+
+namespace {
+bool acceptAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
+    return true;
+}
+bool waitIdle(THistoryTrendFrame *f, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (f->FThread && f->FThread->FReadyEvent.IsSet() && !f->tNeedUpdate->isActive() &&
+            !f->tRequestCompleted->isActive() && t.elapsed() > 300)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+} // namespace
+
+// The two demo trends as mimic objects: a chart frame following the current time and a button that
+// opens its own window, appended to the mimic file (which grows to hold them).
+int addToMimic(const char *file) {
+    pugi::xml_document doc;
+    if (!doc.load_file(file)) {
+        std::fprintf(stderr, "%s cannot be read\n", file);
+        return 1;
+    }
+    pugi::xml_node mnemo = doc.child("Mnemo");
+    pugi::xml_node controls = mnemo.child("Controls");
+    const int top = mnemo.child("Height").text().as_int(560) + 10;
+    auto add = [&](const char *id, const char *name, int view, int left, int y, int w, int h) {
+        TTovHistoryTrend t(nullptr);
+        t.FViewMode = static_cast<uint8_t>(view);
+        t.FButtonCaption = QStringLiteral("Тренд котельной");
+        t.WatchMode = true;
+        t.FTrendEnd = THistoryTrendFrame::NowUTC();
+        t.FTrendBegin = t.FTrendEnd - 10.0 / 1440;
+        t.FBordersMargins = 1;
+        t.AddPanel(QStringLiteral("Котельная"), QStringLiteral("Температура и давление"));
+        const char *ciphers[2] = {"T_WATER", "P_LINE"};
+        for (int i = 0; i < 2; ++i) {
+            SeriesPoints s;
+            s.Name = QString::fromLatin1(ciphers[i]);
+            s.Passport.Head = {0, 1, 1, static_cast<uint16_t>(i + 1)};
+            s.Passport.ValueType = 1;
+            s.BindToPassport = true;
+            s.SeriesColor = i == 0 ? 0x0000C0 : 0xC00000;
+            s.ForePaint = false;
+            t.FPanels[0].Series.push_back(s);
+            t.FPanels[0].CustomAxises.emplace_back();
+        }
+        t.FPanels[0].LeftAxisesStyle = lasHorizontal;
+        pugi::xml_node c = controls.append_child("Control");
+        c.append_attribute("ClassID").set_value("{6A67B8FF-5963-45BD-A05C-E8CC64CA87DE}");
+        c.append_child("ID").text().set(id);
+        c.append_child("Left").text().set(left);
+        c.append_child("Top").text().set(y);
+        c.append_child("Width").text().set(w);
+        c.append_child("Height").text().set(h);
+        c.append_child("Name").text().set(name);
+        t.GetXMLControlData(c.append_child("ControlXML"));
+    };
+    add("{D0000001-0000-4000-8000-000000000090}", "Тренд котельной", 0, 20, top, 760, 300);
+    add("{D0000001-0000-4000-8000-000000000091}", "Кнопка тренда", 1, 20, top + 310, 200, 30);
+    mnemo.child("Height").text().set(top + 350);
+    if (!doc.save_file(file, "  ", pugi::format_default, pugi::encoding_utf8)) {
+        std::fprintf(stderr, "%s cannot be written\n", file);
+        return 1;
+    }
+    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE and a button opening it in a window\n");
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--mimic") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return addToMimic(argv[2]);
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: DemoHistoryTrend <project file> <output folder> [minutes]\n"
+                             "       DemoHistoryTrend --mimic <mimic file>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    platform::ensureFirebirdEnvironment();
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    const double minutes = argc > 3 ? std::atof(argv[3]) : 5;
+    testing_support::FakeHost host;
+    testing_support::FakeHostArchive archive(host, argv[1]);
+    if (!archive.ok()) {
+        std::fprintf(stderr, "archive reader: %s\n", archive.error().c_str());
+        return 1;
+    }
+    if (!RegisterAllTovClasses(acceptAll, &host))
+        return 1;
+    TTovHistoryTrend trend(nullptr);
+    trend.resize(760, 420);
+    trend.FButtonCaption = QStringLiteral("Тренд котельной");
+    trend.FTrendEnd = THistoryTrendFrame::NowUTC();
+    trend.FTrendBegin = trend.FTrendEnd - minutes / 1440;
+    trend.FBordersMargins = 1;
+    trend.ShowPoints = false;
+    trend.SetTrendViewMode(0);
+    trend.show();
+    QApplication::processEvents();
+    TPassp ps[2]{};
+    ps[0].Head = {0, 1, 1, 1}; // T_WATER
+    ps[0].ValueType = 1;
+    ps[1].Head = {0, 1, 1, 2}; // P_LINE
+    ps[1].ValueType = 1;
+    if (!trend.New_Passport(ps, 2, false)) {
+        std::fprintf(stderr, "the passports could not be added\n");
+        return 1;
+    }
+    trend.FPanels[0].LeftAxisesStyle = lasHorizontal;
+    trend.Frame()->ApplySettings(&trend);
+    THistoryTrendFrame *f = trend.Frame();
+    const bool idle = waitIdle(f, 30000);
+    f->RedrawCursorValues();
+    for (int i = 0; i < f->Chart->seriesCount() && i < static_cast<int>(f->ActivePanel()->Series.size()); ++i) {
+        const SeriesPoints &s = f->ActivePanel()->Series[static_cast<size_t>(i)];
+        std::printf("  series %s (%s): %d points from the archive %s, parameter %d\n", s.Name.toUtf8().constData(),
+                    s.FullName.toUtf8().constData(), f->Chart->series(i)->count(), s.DBName.toUtf8().constData(),
+                    s.DBParamID);
+    }
+    std::printf("  archive calls of the reader thread: %zu%s\n", archive.requests().size(), idle ? "" : " (still busy)");
+    f->SetCursorX((f->Chart->plotRect().left() + f->Chart->plotRect().right()) / 2);
+    f->Chart->scheduleRepaint();
+    QApplication::processEvents();
+    const QString framePng = out + QStringLiteral("/History_trend.png");
+    trend.grab().save(framePng);
+    std::printf("  the trend frame: %s\n", framePng.toUtf8().constData());
+    // The same trend as a button: its own window.
+    trend.SetTrendViewMode(1);
+    trend.OnHistoryButtonClick();
+    if (!TrendFormList().empty()) {
+        THistoryTrendForm *w = TrendFormList()[0].Form;
+        waitIdle(w->HistoryTrendFrame1, 30000);
+        const QString windowPng = out + QStringLiteral("/History_trend_window.png");
+        w->grab().save(windowPng);
+        std::printf("  the trend's own window: %s\n", windowPng.toUtf8().constData());
+    }
+    FinalizeHistoryPackage();
+    return 0;
+}
