@@ -439,8 +439,18 @@ void TAlarmClntThreadList::Notice() {
             run = std::exchange(queued_, false);
         }
         while (run && !terminated_) {
+            // Several passes per hand-over while alarms wait, each pass one alarm per station in
+            // turn; the main thread is let go after 5 ms so that it stays responsive.
             int delivered = 0;
-            platform::runOnMainThread([&] { delivered = DeliveryPass(); });
+            platform::runOnMainThread([&] {
+                const auto start = std::chrono::steady_clock::now();
+                for (int passes = 0; passes < 256; ++passes) {
+                    const int n = DeliveryPass();
+                    delivered += n;
+                    if (n == 0 || terminated_ || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5))
+                        break;
+                }
+            });
             run = delivered > 0;
         }
     }

@@ -2,6 +2,7 @@
 #include "AlpTestKit.h"
 #include "Alp_autoload.h"
 #include "Alp_txt.h"
+#include "PackageTestKit.h"
 #include "Screenshot.h"
 
 #include <QMenu>
@@ -266,4 +267,22 @@ TEST(AlpExports, TheDockWindowSavesItsPlacementOnlyWhenMarked) {
     EXPECT_TRUE(x.window()->ViewItem->isChecked());
     DEINITAUTOLOADEDBPL();
     EXPECT_STREQ(ae.attribute("Visible").value(), "True");
+}
+
+TEST(AlpPackage, RegistersItsClassesAndEachSurvivesTheRoundTrip) {
+    testing_support::PackageUnderTest package(ALP_FILE);
+    ASSERT_TRUE(package.loaded()) << package.error();
+    ASSERT_TRUE(package.registered());
+    ASSERT_EQ(package.classes().size(), 2u);
+    for (const auto &cls : package.classes()) {
+        SCOPED_TRACE(cls.meta->className());
+        const auto trip = testing_support::saveLoadSave(cls, [](TControl *o) {
+            o->setProperty("DecPlace", 4);                       // the alarm list object
+            o->setProperty("active_alrm_only", true);
+            o->setProperty("txt", QStringLiteral("Сообщение насоса")); // the message object
+            o->setProperty("bktransparent", false);
+        });
+        EXPECT_FALSE(trip.first.empty());
+        EXPECT_EQ(trip.first, trip.second);
+    }
 }
