@@ -183,6 +183,8 @@ void TfrmAlrmCfg::BuildForm() {
         VT->setHeaderLabels({QString(), QStringLiteral("Колонки")});
         VT->setRootIsDecorated(false);
         VT->header()->setSectionsClickable(true);
+        VT->setMinimumWidth(190);
+        VT->setColumnWidth(0, 28);
         VT->setContextMenuPolicy(Qt::CustomContextMenu);
         l->addWidget(VT, 0, 0, 4, 1);
         actUp = new QPushButton(QStringLiteral("Вверх"), tsTblView);
