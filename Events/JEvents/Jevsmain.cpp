@@ -445,7 +445,7 @@ void TfrmJEvsMain::buildActions() {
     showModes_->addAction(MShowPeriod);
     showModes_->addAction(MShowAllRec);
     // Built by their own work: present and disabled until then.
-    for (QAction *a : {MExpExcel, MExpNewDB, MPreview, MPrint})
+    for (QAction *a : {MExpNewDB})
         a->setEnabled(false);
 
     connect(MExit, &QAction::triggered, this, &QWidget::close);
@@ -466,6 +466,9 @@ void TfrmJEvsMain::buildActions() {
     connect(actFindEvt, &QAction::triggered, this, &TfrmJEvsMain::actFindEvtExecute);
     connect(actUpdateGrps, &QAction::triggered, this, &TfrmJEvsMain::actUpdateGrpsExecute);
     connect(MExpTxt, &QAction::triggered, this, &TfrmJEvsMain::MExpTxtClick);
+    connect(MExpExcel, &QAction::triggered, this, &TfrmJEvsMain::MExpExcelClick);
+    connect(MPreview, &QAction::triggered, this, &TfrmJEvsMain::MPreviewClick);
+    connect(MPrint, &QAction::triggered, this, &TfrmJEvsMain::MPrintClick);
     connect(actSave, &QAction::triggered, this, &TfrmJEvsMain::SaveSettings);
 }
 

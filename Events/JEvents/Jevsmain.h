@@ -8,6 +8,9 @@
 #include "Jevstypes.h"
 #include "Options.h"
 
+#include "Platform/Report/PrintEngine.h"
+#include "Platform/Report/Workbook.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMainWindow>
@@ -170,6 +173,15 @@ class TfrmJEvsMain : public QMainWindow {
     bool IsRowSelected(int row) const;
     // One entry per row: selected or not.
     std::vector<char> SelectedMask() const;
+
+    // Spreadsheet export, report, preview and print.
+    platform::report::Workbook vgrWorkbook;
+    platform::report::PrintEngine vgrPrintEngine{QStringLiteral("Печать событий")};
+    void MExpExcelClick();
+    void MPreviewClick();
+    void MPrintClick();
+    // The print set-up dialog for the print engine and the workbook (tests replace it).
+    std::function<bool()> PrintSetup;
 
     // Settings.
     void ReadLegacyColumns();

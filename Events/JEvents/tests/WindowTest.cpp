@@ -195,8 +195,8 @@ TEST_F(Viewer, ViewModeShowsTheDayStyledByItsGroups) {
     w->ElTrEvs->header()->resizeSection(jev::colText, 300);
     EXPECT_EQ(w->ElTrEvs->HintAt(r.center()), "");
     // Views of the menus' state.
-    EXPECT_FALSE(w->MExpExcel->isEnabled());
-    EXPECT_FALSE(w->MPrint->isEnabled());
+    EXPECT_TRUE(w->MExpExcel->isEnabled());
+    EXPECT_TRUE(w->MPrint->isEnabled());
     EXPECT_TRUE(w->MExpTxt->isEnabled());
     EXPECT_TRUE(w->actFindEvt->isEnabled());
     EXPECT_FALSE(w->actDayForward->isEnabled()); // today
