@@ -18,6 +18,7 @@
 
 #include "CommonUnits/Darivevode.h"
 #include "CommonUnits/EventsDll.h"
+#include "CommonUnits/VeranAbout.h"
 #include "CommonUnits/ZolvarProjectFile.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -40,6 +41,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
@@ -77,6 +80,21 @@ QDateTime dateTimeOf(double dt) {
 double toDateTime(const QDateTime &t) {
     return platform::format::encodeDateTime(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
                                             t.time().minute(), t.time().second(), t.time().msec());
+}
+
+// A small tool-bar picture drawn from a symbol.
+QIcon symbolIcon(const QString &symbol) {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = p.font();
+    f.setPixelSize(symbol.size() > 2 ? 9 : 15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(40, 70, 120));
+    p.drawText(pm.rect(), Qt::AlignCenter, symbol);
+    return QIcon(pm);
 }
 
 } // namespace
@@ -206,7 +224,7 @@ void TMainForm::buildActions() {
                        PaletteSetupAction, OptionsAction, ProjectInfoAction, PrintAction})
         a->setEnabled(false);
     for (QAction *a : {PasspSetupAction, OpenProjectAction, NewProjectAction, DefaultProjectAction,
-                       RecentProjectsAction, AlarmColorsAction, AboutAction})
+                       RecentProjectsAction, AlarmColorsAction})
         a->setVisible(false);
     BackAction->setEnabled(false);
     ForwardAction->setEnabled(false);
@@ -302,6 +320,26 @@ void TMainForm::buildActions() {
     });
     connect(HelpAction, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl::fromLocalFile(jv::HelpFile())); });
+    connect(AboutAction, &QAction::triggered, this, [this] {
+        ShowAboutWindow(this, JVSettings().AlphaBlendValue, JVSettings().AlphaBlend);
+    });
+    // Ctrl+Tab moves the focus between the main window and the visible project tree.
+    auto *focusSwitch = new QAction(this);
+    focusSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    focusSwitch->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(focusSwitch);
+    connect(focusSwitch, &QAction::triggered, this, [this] {
+        TProjectTreeForm *tree = ProjectTreeForm();
+        if (!tree || !tree->isVisible())
+            return;
+        if (tree->isAncestorOf(QApplication::focusWidget())) {
+            activateWindow();
+            ScrollBox->setFocus();
+        } else {
+            tree->activateWindow();
+            tree->TreeView->setFocus();
+        }
+    });
     connect(PlaybackBackAction, &QAction::triggered, this, [this] { PlaybackStep(false); });
     connect(PlaybackForwardAction, &QAction::triggered, this, [this] { PlaybackStep(true); });
 }
@@ -365,6 +403,7 @@ void TMainForm::buildToolBars() {
     PlaybackDate = new QDateEdit(QDate::currentDate(), PlaybackToolBar);
     PlaybackDate->setObjectName(QStringLiteral("PlaybackDate"));
     PlaybackDate->setCalendarPopup(true);
+    PlaybackDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     PlaybackTime = new QTimeEdit(QTime::currentTime(), PlaybackToolBar);
     PlaybackTime->setObjectName(QStringLiteral("PlaybackTime"));
     PlaybackTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -393,6 +432,24 @@ void TMainForm::buildToolBars() {
                 t->show();
             }
         });
+    const std::pair<QAction *, QString> pictures[] = {
+        {PrintAction, QStringLiteral("▤")},       {ProjectTreeAction, QStringLiteral("☰")},
+        {PrevMnemoAction, QStringLiteral("▲")},   {NextMnemoAction, QStringLiteral("▼")},
+        {BackAction, QStringLiteral("◀")},        {ForwardAction, QStringLiteral("▶")},
+        {AdjustModeAction, QStringLiteral("✎")},  {ChangeScreenModeAction, QStringLiteral("□")},
+        {ZoomInAction, QStringLiteral("+")},      {ZoomOutAction, QStringLiteral("−")},
+        {Zoom100Action, QStringLiteral("1:1")},   {ZoomFitAction, QStringLiteral("⤢")},
+        {PlaybackModeAction, QStringLiteral("◷")}, {PlaybackBackAction, QStringLiteral("«")},
+        {PlaybackForwardAction, QStringLiteral("»")}, {SaveAction, QStringLiteral("💾")},
+        {UndoAction, QStringLiteral("↶")},        {CutAction, QStringLiteral("✂")},
+        {CopyAction, QStringLiteral("⎘")},        {PasteAction, QStringLiteral("📋")},
+        {DeleteAction, QStringLiteral("✖")},      {GroupAction, QStringLiteral("▣")},
+        {UngroupAction, QStringLiteral("▢")},     {BringToFrontAction, QStringLiteral("⬆")},
+        {SendToBackAction, QStringLiteral("⬇")},  {ObjectPropAction, QStringLiteral("ⓘ")}};
+    for (const auto &[a, symbol] : pictures)
+        a->setIcon(symbolIcon(symbol));
+    for (QToolBar *t : {MainToolBar, AdjustToolBar, MagnifierToolBar, PlaybackToolBar})
+        t->setToolButtonStyle(Qt::ToolButtonIconOnly);
     AdjustToolBar->hide();
     PlaybackToolBar->hide();
 }
@@ -437,6 +494,11 @@ TMainForm::TMainForm() {
     BottomDockSite->setTabPosition(QTabWidget::South);
     BottomDockSite->hide();
     column->addWidget(BottomDockSite);
+    DateTimePanel = new QLabel(central);
+    DateTimePanel->setObjectName(QStringLiteral("DateTimePanel"));
+    DateTimePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DateTimePanel->hide();
+    column->addWidget(DateTimePanel);
     setCentralWidget(central);
 
     GlyphPanel = new QLabel(this);
@@ -504,6 +566,19 @@ TMainForm::~TMainForm() {
 
 void TMainForm::tick() {
     ClockPanel->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    // In place of the hidden status bar: user, date and time.
+    const bool panel = !statusBar()->isVisible() && jv::Program().ProjectOpen;
+    if (panel) {
+        const QString text = QStringLiteral(" Пользователь: ") + jv::Program().DisplayedUserName + QStringLiteral(" ") +
+                             QStringLiteral(" Дата: ") + QDate::currentDate().toString(QStringLiteral("d.MM.yyyy")) +
+                             QStringLiteral(" ") + QStringLiteral(" Время: ") +
+                             QTime::currentTime().toString(QStringLiteral("h:mm:ss")) + QStringLiteral(" ");
+        if (DateTimePanel->text() != text)
+            DateTimePanel->setText(text);
+        DateTimePanel->setToolTip(
+            QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
+    }
+    DateTimePanel->setVisible(panel);
     ClockPanel->setToolTip(QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
     if (PlaybackToolBar->isVisible() && !jv::Program().PlaybackMode) {
         PlaybackDate->setDate(QDate::currentDate());
@@ -691,6 +766,11 @@ void TMainForm::restoreToolBars() {
     }
     AdjustToolBar->hide();
     PlaybackToolBar->hide();
+    // Their visibility follows the mode and the options.
+    if (jv::Program().ProjectOpen && !jv::Program().AdjustMode)
+        PlaybackToolBar->setVisible(ProjectOptions().PlaybackToolBarVisible && !ProjectOptions().DisablePlayback);
+    if (jv::Program().AdjustMode)
+        AdjustToolBar->setVisible(ProjectOptions().AdjustToolBarVisible);
 }
 
 void TMainForm::showEvent(QShowEvent *event) {

@@ -81,6 +81,7 @@ class TMainForm : public QMainWindow {
     QLabel *InfoPanel = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QLabel *ClockPanel = nullptr;
+    QLabel *DateTimePanel = nullptr;
     QDateEdit *PlaybackDate = nullptr;
     QTimeEdit *PlaybackTime = nullptr;
     QLabel *PlaybackAnimation = nullptr;

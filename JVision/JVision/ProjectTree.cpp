@@ -444,6 +444,7 @@ void TProjectTreeForm::SetTreeMode(bool adjust) {
     }
     ProjectTreeToolBar->setVisible(adjust);
     updateActions();
+    UpdateFonts();
 }
 
 bool TProjectTreeForm::SaveMnemoList() {
@@ -505,6 +506,26 @@ void TProjectTreeForm::updateActions() {
 
 void TProjectTreeForm::writeAdjustEvent(const QString &text) {
     EventsDLL::AddEvent(jv::Program().AdjustGroup, text.toStdString(), userName().toStdString(), 0);
+}
+
+void TProjectTreeForm::UpdateFonts() {
+    TMnemo *current = CurrentMnemo();
+    QTreeWidgetItem *currentItem = ItemOfMnemo(TreeView, current);
+    for (QTreeWidgetItem *i : TreeItemsInOrder(TreeView)) {
+        QFont f = i->font(0);
+        if (!i->parent()) {
+            f.setUnderline(true);
+            f.setBold(current != nullptr);
+        } else if (MnemoOfItem(i)) {
+            f.setBold(i == currentItem);
+        } else {
+            bool below = false;
+            for (QTreeWidgetItem *p = currentItem ? currentItem->parent() : nullptr; p; p = p->parent())
+                below = below || p == i;
+            f.setBold(below);
+        }
+        i->setFont(0, f);
+    }
 }
 
 void TProjectTreeForm::setStatus(const QString &text) {
@@ -618,6 +639,7 @@ void TProjectTreeForm::ShowSelectedMnemo() {
             MainForm()->UpdateNavigation();
         }
         NotifyAutoLoadedBpls(nbCurrentMnemoChanged);
+        UpdateFonts();
     } else {
         ShowMnemoLoadErrors(m->LoadErrors);
         m->LoadErrors.clear();

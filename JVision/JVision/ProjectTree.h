@@ -80,6 +80,8 @@ class TProjectTreeForm : public QWidget {
 
     // Docked into the main window's right panel, or floating.
     void Dock(bool docked);
+    // Root underlined (bold with a mimic open), the open mimic and the branches above it bold.
+    void UpdateFonts();
     bool Docked() const { return docked_; }
 
     // Navigation history.

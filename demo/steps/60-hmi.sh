@@ -9,7 +9,8 @@ mkdir -p "$BIN/JVisionPackages" "$DEMO_PROJECT/logs" "$DEMO_PROJECT/screenshots"
 echo "  packages: $(ls "$BIN/JVisionPackages" | tr '\n' ' ')"
 
 # The dispatcher: may start and close the HMI and write discrete and analog controls.
-if ! "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --list 2>/dev/null | grep -q "$DEMO_DISPATCHER"; then
+users=$("$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --list 2>/dev/null || true)
+if ! grep -q "пользователь $DEMO_DISPATCHER" <<<"$users"; then
   printf '%s\n%s\n%s\n' "$DEMO_ADMIN_PASSWORD" "$DEMO_DISPATCHER_PASSWORD" "$DEMO_DISPATCHER_PASSWORD" |
     "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --as "$DEMO_ADMIN_NAME" --add-user "$DEMO_DISPATCHER" >/dev/null
 fi
@@ -22,7 +23,7 @@ printf '%s\n' "$DEMO_DISPATCHER_PASSWORD" | "$BIN/ZuzudazSetup" "$DEMO_PROJECT_F
 # The HMI's own settings for this step: the window at the screen's corner without tool bars, so the
 # mimic's points are the screen's; the demo mimic shown first.
 HMI_HOME="$DEMO_PROJECT/.hmi-home"
-mkdir -p "$HMI_HOME/config" "$HMI_HOME/state"
+mkdir -p "$HMI_HOME/state"
 python3 - "$DEMO_PROJECT_FILE" <<'PY'
 import sys
 path = sys.argv[1]
@@ -33,12 +34,46 @@ if '[Options]' not in text:
                 'PollingPeriod=500\r\nControlTimeOut=5\r\n')
 PY
 for kv in Left=0 Top=0 Width=1024 Height=740 ShowState=1; do
-  XDG_CONFIG_HOME="$HMI_HOME/config" "$BIN/DemoRegistry" 'Software\VERAN\JVision\MainWindow' "${kv%%=*}" "${kv#*=}"
+  "$BIN/DemoRegistry" 'Software\VERAN\JVision\MainWindow' "${kv%%=*}" "${kv#*=}"
 done
-XDG_CONFIG_HOME="$HMI_HOME/config" "$BIN/DemoRegistry" 'Software\VERAN\JVision' LastLoadedMnemoID \
+"$BIN/DemoRegistry" 'Software\VERAN\JVision' LastLoadedMnemoID \
   '{EE6A27F3-0CAD-4A94-9FEA-716812EE73A8}'
-XDG_CONFIG_HOME="$HMI_HOME/config" "$BIN/DemoRegistry" 'Software\VERAN\JVision' Splash False
-XDG_CONFIG_HOME="$HMI_HOME/config" "$BIN/DemoRegistry" 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible False
+"$BIN/DemoRegistry" 'Software\VERAN\JVision' Splash 0
+"$BIN/DemoRegistry" 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible 0
+
+# A script button on the demo mimic (PascalScript): OnClick writes the set point with
+# WriteAnalog(..., true), OnTimer shows the water temperature on its caption with FormatToStr.
+python3 - "$DEMO_PROJECT/JVision/Mnemos/EE6A27F3-0CAD-4A94-9FEA-716812EE73A8.xml" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding='utf-8').read()
+if '{09472B43-222C-4F33-A7FF-48914BC194EF}' not in text:
+    def var(name, number):
+        return ('<Variable><StationID>0</StationID><PassportType>1</PassportType><ValueType>1</ValueType>'
+                '<PassportID>%d</PassportID><GroupID>1</GroupID><VarType>1</VarType><VarName>%s</VarName>'
+                '<Comment/><IsPassport>True</IsPassport><TestValue><Analog>0</Analog><Discret>False</Discret>'
+                '<String/><Pointer>0</Pointer></TestValue></Variable>' % (number, name))
+    def script(name, lines):
+        return ('<Script><ScriptName>%s</ScriptName><ScriptLanguage>PascalScript</ScriptLanguage><ScriptText>%s'
+                '</ScriptText></Script>' % (name, ''.join('<Line>%s</Line>' % l for l in lines)))
+    button = ('<Control ClassID="{09472B43-222C-4F33-A7FF-48914BC194EF}"><ID>{5C2A9D11-7B3E-4F60-9A21-3D4E5F607182}</ID>'
+              '<Left>420</Left><Top>440</Top><Width>220</Width><Height>28</Height><Name>Скрипт уставки</Name>'
+              '<Properties/><ControlXML><TovScript><General><Caption>Уставка 68,5</Caption>'
+              '<Hint>Записать уставку 68,5</Hint><Style>0</Style><Period>2</Period>'
+              '<Font><Name>Arial</Name><Size>9</Size><Color>0</Color><Style>0</Style><Charset>204</Charset></Font>'
+              '<ScriptVars>' + var('Уставка', 4) + var('Температура', 1) + '</ScriptVars>'
+              '<ScriptEvents><Event ID="OnClick"><Enabled>True</Enabled><ScriptName>Click</ScriptName>'
+              '<ScriptIndex>0</ScriptIndex></Event><Event ID="OnTimer"><Enabled>True</Enabled>'
+              '<ScriptName>Tick</ScriptName><ScriptIndex>1</ScriptIndex></Event></ScriptEvents><Scripts>' +
+              script('Click', ['begin', '  JVScript.WriteAnalog(\'Уставка\', 68.5, true);', 'end.']) +
+              script('Tick', ['var v: single; q: byte;', 'begin', '  with JVScript do',
+                              '    if ReadAnalog(\'Температура\', v, q) then',
+                              '      Caption := \'Температура \' + FormatToStr(v, 1);', 'end.']) +
+              '</Scripts></General></TovScript></ControlXML></Control>')
+    text = text.replace('</Controls>', button + '</Controls>', 1)
+    open(path, 'w', encoding='utf-8').write(text)
+    print('  a script button on the demo mimic')
+PY
 
 control_rows() {
   local db="$DEMO_PROJECT/Base/Events.fdb"
@@ -55,7 +90,10 @@ SQL
 hmi_session() {
   set -u
   local log="$HMI_HOME/state/VERAN/JVision.log"
-  XDG_CONFIG_HOME="$HMI_HOME/config" XDG_STATE_HOME="$HMI_HOME/state" \
+  # A runtime folder of its own: the HMI's user is the project's default user, not the one the
+  # other programs of this account share.
+  mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
+  QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log >"$DEMO_PROJECT/logs/JVision.log" 2>&1 &
   local pid=$!
   local win=""
@@ -80,9 +118,10 @@ hmi_session() {
   if [ -n "$dlg" ]; then
     echo "  control dialog: $(xdotool getwindowname "$dlg")"
     import -window root "$DEMO_PROJECT/screenshots/hmi-dialog.png"
-    xdotool key --window "$dlg" ctrl+a
-    xdotool type --window "$dlg" --delay 50 "71"
-    xdotool key --window "$dlg" Return
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    xdotool key ctrl+a
+    xdotool type --delay 50 "71"
+    xdotool key Return
     sleep 2
     import -window root "$DEMO_PROJECT/screenshots/hmi-after.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-after.png"
   else
@@ -94,19 +133,35 @@ hmi_session() {
   else
     echo "  no new row in Zolvar_Control"
   fi
-  xdotool key --window "$win" alt+x
+  # The script button as the operator: its OnClick writes the set point.
+  before=$(control_rows)
+  xdotool mousemove 530 455 click 1
+  sleep 3
+  import -window root "$DEMO_PROJECT/screenshots/hmi-script.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-script.png"
+  after=$(control_rows)
+  if [ -n "$after" ] && [ "$after" != "$before" ]; then
+    echo "  the script button wrote: $after"
+  else
+    echo "  the script button wrote no new row"
+  fi
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key alt+x
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  kill "$pid" 2>/dev/null || true
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "  JVision did not close: stopped"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
   wait "$pid" 2>/dev/null
   echo "  JVision ended"
   { grep -v -e '^- -' -e '^$' "$log" | tail -6 | sed 's/^/  /'; } || true
 }
-export -f hmi_session control_rows
 export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME
 if [ -n "${DISPLAY:-}" ]; then
   hmi_session || true
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c hmi_session || true
+  # xvfb-run is a plain sh script: the session goes to bash as a file.
+  { declare -f control_rows hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash "$HMI_HOME/session.sh" || true
 fi
 # The administrator is the project's user again for the steps after this one.
 printf '%s\n' "$DEMO_ADMIN_PASSWORD" | "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --default-user "$DEMO_ADMIN_NAME" >/dev/null

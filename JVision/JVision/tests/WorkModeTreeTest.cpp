@@ -11,6 +11,8 @@
 #include "Platform/MessageBox.h"
 
 #include <QAction>
+#include "Platform/ModuleLoader.h"
+#include <cstring>
 #include <QLabel>
 #include "Platform/Settings.h"
 #include <QClipboard>
@@ -409,4 +411,62 @@ TEST(WorkModeTree, AMinimisedWindowStartsNormal) {
     w.form = std::make_unique<TMainForm>();
     w.form->StartTimer.stop();
     EXPECT_FALSE(w.form->windowState() & Qt::WindowMinimized);
+}
+
+TEST(WorkModeHost, ArchiveCallsReachTheReaderAsGiven) {
+    CreateJVControl(std::string(VERAN_BIN_DIR) + "/testmods/none/AlarmClient.so");
+    ASSERT_TRUE(TPR_access_DLL::BindTprAccessFrom(std::string(VERAN_BIN_DIR) + "/testmods/jvision_tpr_record/TPR_access.so"));
+    platform::Module stub;
+    ASSERT_TRUE(stub.load(std::string(VERAN_BIN_DIR) + "/testmods/jvision_tpr_record/TPR_access.so"));
+    auto last = stub.function<int32_t (*)(int32_t)>("STUBLASTCALL");
+    ASSERT_TRUE(last);
+    // A controller passport reaches the reader with its group.
+    const TPasspHead controller{0, 222, 9, 6};
+    TDBParamRef ref{nullptr, 0};
+    JVControl()->GetDBParamByPasspEx(&controller, ref);
+    EXPECT_EQ(last(-1), 9);
+    // The 15 sample bytes and a 16th of 0.
+    TArchiveSample sample;
+    std::memset(&sample, 0xAB, sizeof sample);
+    EXPECT_EQ(JVControl()->AddSampleUTC("БД", 1, 46000.5, sample), 0);
+    EXPECT_EQ(last(0), 0xAB);
+    EXPECT_EQ(last(14), 0xAB);
+    EXPECT_EQ(last(15), 0);
+    TPR_access_DLL::UnbindTprAccess();
+    FreeJVControl();
+}
+
+TEST(WorkModeTree, HistoryViewAndTheDockedTree) {
+    WorkProject w;
+    w.writeOptions("DisablePlayback=0\r\nPlaybackAny=1\r\nPlaybackToolBarVisible=1");
+    w.addMimic({guidOf(1), "A", {{guidOf(101), "c", "$00$01$01$0001", 0}}, {}, {}});
+    ASSERT_TRUE(w.startServer());
+    ASSERT_TRUE(w.open());
+    ProjectTreeForm()->TryShowMnemo(gid(1));
+    TMnemo *m = w.mimic(1);
+    QObject *c = w.counter(m, 0);
+    ASSERT_TRUE(waitFor([&] { return prop(c, "LastState") == 0; }));
+    w.form->PlaybackModeActionExecute();
+    ASSERT_TRUE(jv::Program().PlaybackMode);
+    EXPECT_TRUE(JVControl()->IsPlaybackMode());
+    EXPECT_TRUE(w.form->PlaybackBackAction->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return prop(c, "LastState") == 252; }));
+    // A moment in the future becomes now.
+    const double now = jv::NowDateTime();
+    w.form->SetPlaybackMoment(now + 1);
+    EXPECT_LE(jv::Program().PlaybackMoment, jv::NowDateTime());
+    EXPECT_GE(jv::Program().PlaybackMoment, now);
+    std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "JVision_history_view") << std::endl;
+    // Leaving: the records say "not polled yet" until the next poll answers.
+    w.form->PlaybackModeActionExecute();
+    EXPECT_FALSE(jv::Program().PlaybackMode);
+    ASSERT_TRUE(waitFor([&] { return prop(c, "LastState") == 0; }));
+
+    ProjectTreeForm()->Dock(true);
+    w.form->ToggleProjectTree(true);
+    EXPECT_EQ(ProjectTreeForm()->parentWidget(), w.form->RightPanel);
+    EXPECT_TRUE(w.form->RightPanel->isVisible());
+    EXPECT_TRUE(ProjectTreeForm()->TreeView->currentItem()->font(0).bold());
+    std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "JVision_project_tree_docked") << std::endl;
+    ProjectTreeForm()->Dock(false);
 }
