@@ -146,6 +146,9 @@ std::string defaultEventsXml() {
         {"Служебные", "JLOGGERCFG", "Настройка БД ТП", -1, kDefaultBkColor, false, kDefaultColor},
     };
     pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = doc.append_child("JEvents");
     root.append_child("DBs");
     pugi::xml_node categs = root.append_child("EvsCategs");
@@ -173,7 +176,7 @@ std::string defaultEventsXml() {
         xmlv::writeInt(f, "Color", g.color);
     }
     std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
     return out.str();
 }
 

@@ -776,12 +776,15 @@ void TEvsConfig::LoadEvsConfig() {
 
 std::string TEvsConfig::ConfigXml() const {
     pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = doc.append_child("JEvents");
     DBs.SaveToXML(root);
     Categs.SaveToXML(root, Icons);
     Aliases.SaveToXML(root);
     std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
 }
 

@@ -105,6 +105,15 @@ TJEvsCfgPages::TJEvsCfgPages(TfrmJEvsMain &window) : QObject(&window), w_(window
     buildGroupPage();
     buildAliasPage();
     connectActions();
+    // Entering settings mode or another tree shows the selection there.
+    connect(w_.PgControl, &QTabWidget::currentChanged, this, [this] {
+        if (w_.SettingsMode())
+            ShowCurrent();
+    });
+    connect(w_.MReg, &QAction::triggered, this, [this] {
+        if (w_.SettingsMode())
+            ShowCurrent();
+    });
     for (QTreeWidget *t : {static_cast<QTreeWidget *>(w_.frameEvtDBs->ElTrDBs),
                            static_cast<QTreeWidget *>(w_.frameEvtCtgGrps->ElTrCtgGrp),
                            static_cast<QTreeWidget *>(w_.frameEvtClntAliases->ElTrAliases)}) {

@@ -112,7 +112,7 @@ TEST(Jevstypes, DefaultConfigurationSavedAndReadBack) {
     ASSERT_EQ(::stat(cfg.ConfigPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     std::string text = *platform::readFile(cfg.ConfigPath);
-    EXPECT_EQ(text.find("<?xml"), std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     EXPECT_EQ(text.find("Секрет"), std::string::npos);
     EXPECT_EQ(text.find("<StorageDays>"), std::string::npos);
     EXPECT_NE(text.find("<DefaultDB>True</DefaultDB>"), std::string::npos);

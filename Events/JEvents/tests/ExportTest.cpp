@@ -681,6 +681,18 @@ TEST_F(Preview, ToolBarStatusAndScaleBox) {
     EXPECT_TRUE(p.actNoneTool->isChecked());
     EXPECT_TRUE(p.actZoom100Percent->isChecked());
     EXPECT_EQ(p.CBoxScalePercent->currentText(), "100%");
+    // Page set-up works on the active sheet's page.
+    int setups = 0;
+    p.PageSetup = [&] {
+        ++setups;
+        rp::PageProperties page = v.activeSheet()->page();
+        page.setOrientation(rp::Orientation::Landscape);
+        v.activeSheet()->setPage(page);
+        return true;
+    };
+    p.actEditPageParams->trigger();
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(w_->vgrWorkbook.worksheet(0).page().orientation(), rp::Orientation::Landscape);
 
     // Enough rows for several pages: the events sheet at a big scale of its own paper.
     rp::Worksheet &events = w_->vgrWorkbook.worksheet(1);
