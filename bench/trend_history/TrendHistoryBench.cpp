@@ -98,34 +98,39 @@ int main(int argc, char **argv) {
     for (const Case &c : cases)
         for (int budget : {600, 2000}) {
             const double hi = weekEnd, lo = hi - c.days;
-            // The trend: one pass over an empty window (a full request and no boundary samples).
-            THistoryThread t(HistoryHost().JVTPR_access);
-            t.FPointsBudget = budget;
-            t.FVisibleBegin = t.FRequestBegin = lo;
-            t.FVisibleEnd = t.FRequestEnd = hi;
-            for (int p = 1; p <= c.series; ++p) {
-                TValueSerie e;
-                e.Series = std::make_shared<platform::chart::SeriesData>();
-                e.DBAlias = QString::fromStdString(alias);
-                e.ParamID = p;
-                t.FValueSeries.push_back(e);
-            }
-            reader.clearRequests();
-            const auto t0 = Clock::now();
-            t.RunPass();
-            const double trend = seconds(t0, Clock::now());
-            long points = 0;
-            for (const TValueSerie &e : t.FValueSeries)
-                points += e.Series->count();
-            const auto calls = reader.requests().size();
-            // The same call made directly.
+            // The trend (one pass over an empty window: a full request, no boundary samples) and the
+            // same call made directly, alternately three times; the best of each counts.
             std::vector<int32_t> ids;
             for (int p = 1; p <= c.series; ++p)
                 ids.push_back(p);
-            long direct = 0;
-            const auto d0 = Clock::now();
-            limited(alias.c_str(), c.series, ids.data(), lo, hi, budget, countRecord, &direct);
-            const double plain = seconds(d0, Clock::now());
+            double trend = 1e9, plain = 1e9;
+            long points = 0;
+            size_t calls = 0;
+            for (int round = 0; round < 3; ++round) {
+                THistoryThread t(HistoryHost().JVTPR_access);
+                t.FPointsBudget = budget;
+                t.FVisibleBegin = t.FRequestBegin = lo;
+                t.FVisibleEnd = t.FRequestEnd = hi;
+                for (int p = 1; p <= c.series; ++p) {
+                    TValueSerie e;
+                    e.Series = std::make_shared<platform::chart::SeriesData>();
+                    e.DBAlias = QString::fromStdString(alias);
+                    e.ParamID = p;
+                    t.FValueSeries.push_back(e);
+                }
+                reader.clearRequests();
+                const auto t0 = Clock::now();
+                t.RunPass();
+                trend = std::min(trend, seconds(t0, Clock::now()));
+                points = 0;
+                for (const TValueSerie &e : t.FValueSeries)
+                    points += e.Series->count();
+                calls = reader.requests().size();
+                long direct = 0;
+                const auto d0 = Clock::now();
+                limited(alias.c_str(), c.series, ids.data(), lo, hi, budget, countRecord, &direct);
+                plain = std::min(plain, seconds(d0, Clock::now()));
+            }
             const double overhead = (trend - plain) / plain * 100;
             worstOverhead = std::max(worstOverhead, overhead);
             std::printf("%-8d %-5s %-7d %9zu %9ld %9.3f %9.3f %8.1f%%\n", c.series, c.days > 1 ? "week" : "day",

@@ -2234,7 +2234,8 @@ void THistoryTrendFrame::ChartAfterDraw(QPainter &p) {
     try {
         const QRect pr = Chart->plotRect();
         if (FWatchMode) {
-            SetCursorToWatchPosition();
+            // The cursor stays at the right edge while the window moves under it.
+            SetCursorX(static_cast<int>(rightPx()));
         } else {
             if (FCursorTime != 0)
                 FCursorX = xOfTime(FCursorTime);

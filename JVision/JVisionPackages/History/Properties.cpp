@@ -429,6 +429,12 @@ void TPropertiesForm::ChooseParameter(bool second) {
     UpdateControls();
 }
 
+void TPropertiesForm::done(int result) {
+    if (IJVParamPicker *p = HistoryHost().JVParamPicker)
+        p->ClosePasspInfo();
+    QDialog::done(result);
+}
+
 void TPropertiesForm::ChangeType() {
     unsigned char kind = static_cast<unsigned char>(WorkType);
     if (SelectSeriesType(kind))

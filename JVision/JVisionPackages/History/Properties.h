@@ -63,6 +63,9 @@ class TPropertiesForm : public QDialog {
     void ChangeType();
     void Accept();
 
+    // Closing the dialog closes the picker's information window too.
+    void done(int result) override;
+
   private:
     void fillFrom(const SeriesPoints &s);
     bool filling_ = false;

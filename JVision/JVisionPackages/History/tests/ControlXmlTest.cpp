@@ -3,6 +3,10 @@
 #include "HistoryFixture.h"
 #include "Historytrend.h"
 
+#include "TempProject.h"
+
+#include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -109,6 +113,29 @@ TEST_F(ControlXml, WrittenAndReadAgainGivesTheSameElement) {
     ASSERT_TRUE(d.load_string(first.c_str()));
     for (pugi::xml_node p : d.child("ControlXML").child("TovHistoryTrend").child("Panels").children())
         EXPECT_FALSE(p.child("LeftAxis")); // the old form is never written
+}
+
+TEST_F(ControlXml, TheWrittenElementIsTheExpectedFile) {
+    auto a = configured();
+    testing_support::TempFolder dir;
+    const std::string written = dir.file("written.xml");
+    {
+        pugi::xml_document d;
+        a->GetXMLControlData(d.append_child("ControlXML"));
+        ASSERT_TRUE(d.save_file(written.c_str(), "  "));
+    }
+    const std::string expected = std::string(VERAN_SOURCE_DIR) + "/JVision/JVisionPackages/History/tests/data/ControlXML.xml";
+    auto canonical = [](const std::string &file) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), QString::fromStdString(file)});
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput();
+    };
+    if (qEnvironmentVariableIsSet("HISTORY_WRITE_EXPECTED")) // regenerates the expected file
+        QFile::copy(QString::fromStdString(written), QString::fromStdString(expected));
+    const QByteArray got = canonical(written), want = canonical(expected);
+    ASSERT_FALSE(want.isEmpty());
+    EXPECT_EQ(got.toStdString(), want.toStdString());
 }
 
 TEST_F(ControlXml, MissingElementsTakeTheirDefaults) {

@@ -571,6 +571,14 @@ TEST_F(Archived, WatchModeFollowsNowAndStoppingKeepsThePoints) {
     EXPECT_NEAR(f->Chart->bottomAxis()->maximum(), enc(2026, 3, 10, 13, 20), 2.0 / 86400);
     for (QAction *a : f->timeActions)
         EXPECT_FALSE(a->isVisible());
+    // The cursor stays at the right edge (now) while the window moves: its time follows, and the
+    // prolonged last sample, 5 minutes back, is the value shown.
+    f->Chart->scheduleRepaint();
+    f->Chart->backingImage();
+    EXPECT_NEAR(f->FCursorTime, f->Chart->bottomAxis()->maximum(), 5.0 / 86400);
+    f->ActivePanel()->Series[0].ForePaint = true;
+    f->RedrawCursorValues();
+    EXPECT_EQ(f->lvValues->topLevelItem(0)->text(5), QStringLiteral("14:15:00"));
     testing_support::grabToPng(t.get(), "History_watch_mode");
     f->SwitchWatchMode(false);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 using namespace histtest;
 using platform::chart::SeriesData;
@@ -26,6 +27,7 @@ class TrendReader : public HostFixture {
         p2.push_back(analog(kDay, 2.5f, 43, 2));
         p2.push_back(analog(kDay + 50 * kSec, 0, 255));
         p2.push_back(analog(kDay + 100 * kSec, 3.5f, 12));
+        p2.push_back(analog(kDay + 120 * kSec, std::numeric_limits<float>::infinity()));
         p3.push_back(discrete(kDay - 100 * kSec, false));
         p3.push_back(discrete(kDay, true));
         writeSamples(archive(), 1, p1);
@@ -153,7 +155,7 @@ TEST_F(TrendReader, PointsFromRecords) {
     t->FValueSeries.push_back(d);
     t->RunPass();
     const SeriesData &a = *t->FValueSeries[0].Series;
-    ASSERT_EQ(a.count(), 5);
+    ASSERT_EQ(a.count(), 6);
     const struct {
         int index;
         QString label;
@@ -162,7 +164,8 @@ TEST_F(TrendReader, PointsFromRecords) {
                     {1, QStringLiteral("95"), 0},
                     {2, QStringLiteral("555"), 0},
                     {3, QStringLiteral("255"), 0},
-                    {4, QStringLiteral("12"), 0}};
+                    {4, QStringLiteral("12"), 0},
+                    {5, QStringLiteral("95"), 0}}; // an infinite value as a missing one
     for (const auto &e : expected) {
         EXPECT_EQ(a.label(e.index), e.label) << e.index;
         EXPECT_EQ(a.isNull(e.index), !e.label.isEmpty()) << e.index;
@@ -188,7 +191,7 @@ TEST_F(TrendReader, TwoSeriesOnOneParameterAreBothFilledAndTimesStayUnique) {
     EXPECT_EQ(r[0].ids, std::vector<int32_t>({1, 2}));
     EXPECT_EQ(t->FValueSeries[0].Series->count(), 61);
     EXPECT_EQ(t->FValueSeries[1].Series->count(), 61);
-    EXPECT_EQ(shared->count(), 5); // each time once
+    EXPECT_EQ(shared->count(), 6); // each time once
 }
 
 TEST_F(TrendReader, StopDuringASlowRequestEndsThePass) {
