@@ -46,6 +46,7 @@ const char *const kInsert = "INSERT INTO LIST_EVENTS (GROUP_ID, CLIENT_ID, EVENT
 double fill(const std::string &file, long long n, double stepDays) {
     fb::Attachment db;
     db.attach(file, "SYSDBA", "");
+    std::printf("filling %s\n", file.c_str());
     db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_TIMESTAMP, GROUP_CREATE, GROUP_DESCRIPTION) "
             "VALUES (1, 'ALARMS', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'Alarms')");
     const double start = testing_support::utc(2024, 1, 1);
@@ -71,7 +72,18 @@ double fill(const std::string &file, long long n, double stepDays) {
 
 } // namespace
 
+int run(int argc, char **argv);
+
 int main(int argc, char **argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+}
+
+int run(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TZ", "Europe/Moscow", 0);
     setenv("VERAN_NO_MESSAGE_BOXES", "1", 0);

@@ -94,7 +94,7 @@ hmi_session() {
   # other programs of this account share.
   mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
   QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
-    "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log >"$DEMO_PROJECT/logs/JVision.log" 2>&1 &
+    "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log -RegMO -RegAL >"$DEMO_PROJECT/logs/JVision.log" 2>&1 &
   local pid=$!
   local win=""
   for _ in $(seq 1 100); do
@@ -105,6 +105,14 @@ hmi_session() {
     echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   sleep 3 # a few polls of live values
+  # A load-errors window (a class no package offers) is answered so the demo goes on.
+  local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
+  if [ -n "$errors" ]; then
+    echo "  load errors shown: answered"
+    xdotool windowfocus --sync "$errors" 2>/dev/null || true
+    xdotool key Return
+    sleep 1
+  fi
   echo "  window: $(xdotool getwindowname "$win")"
   import -window root "$DEMO_PROJECT/screenshots/hmi-before.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-before.png"
   local before; before=$(control_rows)
@@ -118,10 +126,15 @@ hmi_session() {
   if [ -n "$dlg" ]; then
     echo "  control dialog: $(xdotool getwindowname "$dlg")"
     import -window root "$DEMO_PROJECT/screenshots/hmi-dialog.png"
-    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    # Into the value box, a new value, then "ОК" (the dialog opens at the clicked point).
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$dlg")"
+    xdotool mousemove $((X + 60)) $((Y + 28)) click 1
     xdotool key ctrl+a
     xdotool type --delay 50 "71"
-    xdotool key Return
+    sleep 0.5
+    import -window root "$DEMO_PROJECT/screenshots/hmi-dialog-value.png"
+    xdotool mousemove $((X + 41)) $((Y + 80)) click 1
     sleep 2
     import -window root "$DEMO_PROJECT/screenshots/hmi-after.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-after.png"
   else

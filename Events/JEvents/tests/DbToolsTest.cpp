@@ -193,6 +193,8 @@ class Sync : public Tools {
                 };
             if (seen)
                 *seen = &d;
+            d.show();
+            testing_support::grabToPng(&d, "JEvents_Synchronisation");
             if (max)
                 QObject::connect(&d, &QDialog::finished, [&d, max] { *max = d.State.Maximum; });
         });
