@@ -975,17 +975,43 @@ void TJStation::Save() {
         if (db->Modified)
             db->SaveSettings();
     if (ListChanged) {
+        auto listed = [&](const platform::Guid &g) {
+            return std::any_of(DBs.begin(), DBs.end(), [&](const auto &d) { return d->GUID == g; });
+        };
+        auto in = [](const std::vector<platform::Guid> &v, const platform::Guid &g) {
+            return std::find(v.begin(), v.end(), g) != v.end();
+        };
         QDir dir(QString::fromStdString(Folder));
-        for (const QString &f : dir.entryList({"*.xml"}, QDir::Files)) {
-            if (f.compare("DBList.xml", Qt::CaseInsensitive) == 0)
+        for (const QString &f : dir.entryList(QDir::Files)) {
+            if (!f.endsWith(".xml", Qt::CaseInsensitive))
                 continue;
-            const std::string full = Folder + f.toStdString();
-            bool claimed = std::any_of(DBs.begin(), DBs.end(), [&](const auto &d) { return d->SettingsFileName() == full; });
-            if (!claimed)
-                QFile::remove(QString::fromStdString(full));
+            QString base = f.left(f.size() - 4);
+            const bool import = base.startsWith('_');
+            if (import)
+                base.remove(0, 1);
+            auto guid = platform::Guid::tryParse(("{" + base + "}").toStdString());
+            if (!guid)
+                continue;
+            const bool drop = import ? in(ImportedDBs, *guid) : (in(RemovedDBs, *guid) && !listed(*guid));
+            if (drop)
+                QFile::remove(dir.filePath(f));
         }
+        RemovedDBs.clear();
+        ImportedDBs.clear();
         ListChanged = false;
     }
+}
+
+std::unique_ptr<TJDB> TJStation::TakeDB(TJDB *db) {
+    for (auto it = DBs.begin(); it != DBs.end(); ++it)
+        if (it->get() == db) {
+            std::unique_ptr<TJDB> owned = std::move(*it);
+            DBs.erase(it);
+            RemovedDBs.push_back(owned->GUID);
+            ListChanged = true;
+            return owned;
+        }
+    return nullptr;
 }
 
 bool TJStation::HasUnnamed() const {

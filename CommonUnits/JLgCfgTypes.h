@@ -265,6 +265,13 @@ class TJStation {
     std::string ProjectName;
     bool ListChanged = false;
     TListJDBs DBs;
+    // Databases taken out of this station in this session (deleted or moved away) and databases
+    // imported from old settings: the next save deletes their settings files here (<GUID>.xml,
+    // and _<GUID>.xml of an import), and no other file.
+    std::vector<platform::Guid> RemovedDBs;
+    std::vector<platform::Guid> ImportedDBs;
+    // Takes the database out of the list (the caller owns it then) and records its removal.
+    std::unique_ptr<TJDB> TakeDB(TJDB *db);
     // Set while old settings are imported: settings files are read from "_" + name.
     bool ImportMode = false;
 

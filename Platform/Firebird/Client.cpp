@@ -903,6 +903,26 @@ void Transaction::commit() {
     d_->forget();
 }
 
+void Transaction::prepare() {
+    d_->check();
+    ISC_STATUS_ARRAY st{};
+    if (isc_prepare_transaction(st, &d_->tr))
+        d_->raise(st, "подготовка транзакции");
+}
+
+void commitTogether(const std::vector<Transaction *> &transactions) {
+    try {
+        for (Transaction *t : transactions)
+            t->prepare();
+    } catch (...) {
+        for (Transaction *t : transactions)
+            t->rollback();
+        throw;
+    }
+    for (Transaction *t : transactions)
+        t->commit();
+}
+
 void Transaction::commitRetaining() {
     d_->check();
     ISC_STATUS_ARRAY st{};

@@ -185,6 +185,9 @@ class Transaction {
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+    // First phase of a two-phase commit: after it the transaction can still be committed or
+    // rolled back, and it survives a failure of the other side.
+    void prepare();
     void commitRetaining();
     void rollback() noexcept;
     bool active() const;
@@ -246,6 +249,11 @@ class Statement {
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Commits several transactions (of different attachments) as one: each is prepared first, and
+// only when all were prepared are they committed; a failed preparation rolls all of them back
+// and raises its error.
+void commitTogether(const std::vector<Transaction *> &transactions);
 
 // The client library puts its own SIGTERM and SIGINT handlers in place at the first attachment
 // and, when the program already had handlers then, closes every attachment on those signals.

@@ -47,9 +47,25 @@ const char *MAKEDBEVSCOPY(const char *source, const char *archive, const char *u
     });
 }
 
-const char *MAKEJDBCOPY(const char *, const char *, const char *, const char *, double, double, int32_t, const char *,
-                        TprProgressCallback) {
-    return answer("Копирование архивных БД не поддерживается этой версией библиотеки");
+const char *MAKEJDBCOPY(const char *source, const char *target, const char *user, const char *password, double begin,
+                        double end, int32_t readOnly, const char *parameters, TprProgressCallback progress) {
+    return platform::guardedCall("MAKEJDBCOPY", "TprArchiver", answer("Непредвиденная ошибка"), [&]() {
+        if (!source || !target || !user || !password || !parameters)
+            return answer("Не заданы параметры копирования");
+        tprarchiver::ParamsCopyRequest r;
+        r.source = source;
+        r.target = target;
+        r.user = text(user);
+        r.password = text(password);
+        r.begin = begin;
+        r.end = end;
+        r.readOnly = readOnly != 0;
+        r.parametersXml = text(parameters);
+        r.cancelled = [progress]() { return progress.Code && progress.Code(progress.Object) != 0; };
+        std::string result = tprarchiver::makeParamsCopy(r);
+        wipe(r.password);
+        return answer(result);
+    });
 }
 
 } // extern "C"

@@ -258,21 +258,36 @@ TEST(ArchiveConfig, ModelRules) {
     EXPECT_EQ(s2->Name, "Группа_2_2");
 }
 
-TEST(ArchiveConfig, SaveRemovesUnclaimedFiles) {
+// A save deletes only the settings files of databases taken out in this session and the import
+// files of imported ones; files of listed databases (whatever the letter case) and the user's
+// own files stay.
+TEST(ArchiveConfig, SaveRemovesOnlyFilesOfRemovedDatabases) {
     Fixture f;
     TJDB *db = f.station.AddDB();
     db->GUID = *platform::Guid::tryParse(kGuid);
     db->Name = "A";
-    db->Modified = true;
-    f.project.writeText("JLogger/_" + std::string(kGuid).substr(1, 36) + ".xml", "<DB/>");
-    f.project.writeText("JLogger/old.xml", "<DB/>");
-    f.project.writeText("JLogger/dblist.XML", "<DBList/>");
-    f.station.ListChanged = true;
+    const std::string id = std::string(kGuid).substr(1, 36);
+    f.project.writeText("JLogger/_" + id + ".xml", "<DB/>");
+    f.project.writeText("JLogger/" + QString::fromStdString(id).toLower().toStdString() + ".xml", "<DB/>");
+    TJDB *gone = f.station.AddDB();
+    gone->Name = "B";
+    gone->Modified = true;
     f.station.Save();
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(db->SettingsFileName())));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.project.path("JLogger/old.xml"))));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.project.path("JLogger/_" + std::string(kGuid).substr(1, 36) + ".xml"))));
+    const std::string goneFile = gone->SettingsFileName();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(goneFile)));
+    f.project.writeText("JLogger/notes.xml", "<notes/>");
+    f.project.writeText("JLogger/dblist.XML", "<DBList/>");
+    f.station.ImportedDBs.push_back(db->GUID);
+    EXPECT_TRUE(f.station.TakeDB(gone));
+    EXPECT_TRUE(f.station.ListChanged);
+    f.station.Save();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(goneFile)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(f.project.path("JLogger/_" + id + ".xml"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(
+        f.project.path("JLogger/" + QString::fromStdString(id).toLower().toStdString() + ".xml"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(f.project.path("JLogger/notes.xml"))));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(f.project.path("JLogger/dblist.XML"))));
+    EXPECT_FALSE(f.station.ListChanged);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <ctime>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,8 +199,17 @@ TEST(TprArchiverBinding, RefusesMissingOrIncompleteLibrariesAndAnswersTheOtherCo
 
     TTprArchiver lib;
     ASSERT_TRUE(lib.Loaded) << lib.ErrorText;
-    EXPECT_EQ(lib.MakeJDBCopy("a", "b", "u", "p", 0, 1, true, "<DB/>", cancel),
-              "Копирование архивных БД не поддерживается этой версией библиотеки");
+    // Refusals before anything is made: a parameter list that is no XML, a target that exists.
+    EXPECT_EQ(lib.MakeJDBCopy("a", "b", "u", "p", 0, 1, true, "not xml", cancel), "Неверный формат списка параметров");
+    testing_support::TempFolder dir;
+    const std::string existing = dir.file("exists.fdb");
+    {
+        std::FILE *f = std::fopen(existing.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(lib.MakeJDBCopy("a", "localhost:" + existing, "u", "p", 0, 1, true, "<DB/>", cancel),
+              "Файл архивной БД уже существует");
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+#pragma once
+// TfrmJLgCfgMain: the archive configurator's main window: every station of the project with its
+// archive databases and their parameter groups, the settings pages of the focused database or
+// group, and the passport catalogue from which parameters are added by drag and drop.
+#include "JLgCfgTrees.h"
+
+#include "CommonUnits/JLgCfgTypes.h"
+#include "CommonUnits/ZuzudazDll.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class TfrmIBCfg;
+class TfrmVeranSplash;
+namespace platform {
+class SingleInstance;
+}
+
+namespace jlgcfg {
+
+struct TServiceContext;
+class TArchivePage;
+
+// The rights and events libraries of the start-up; tests replace them.
+class TJLgCfgLibraries {
+  public:
+    virtual ~TJLgCfgLibraries() = default;
+    virtual bool LoadRights();
+    virtual bool InitRights(TSh_Init *init);
+    virtual bool CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive);
+    virtual std::string UserName();
+    virtual void FreeRights();
+    virtual bool InitEvents(const std::string &projectFile);
+    virtual void AddEvent(const std::string &text, const std::string &user);
+    virtual void FreeEvents();
+    // The old-settings converter: loaded and the number of old databases it found; -1 none.
+    virtual int32_t OldDatabases(const std::string &projectFile);
+
+  protected:
+    int32_t group_ = -1;
+};
+
+// Message box flags (icon + buttons) and answers.
+enum : int { mbError = 16, mbWarning = 48, mbInfo = 64, mbQuestion = 35, mbYesNoQuestion = 36 };
+enum : int { idOk = 1, idCancel = 2, idYes = 6, idNo = 7 };
+
+class TfrmJLgCfgMain : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TfrmJLgCfgMain(const QStringList &args, TfrmVeranSplash *splash = nullptr,
+                            std::unique_ptr<TJLgCfgLibraries> libraries = nullptr);
+    ~TfrmJLgCfgMain() override;
+
+    // The single-instance name of a project file.
+    static QString InstanceName(const std::string &projectFile);
+
+    bool Aborted = false;
+    bool Started = false;
+    TJDB *CurrentDB = nullptr;
+    TDBGroup *CurrentGroup = nullptr;
+    std::string UserName;
+    int LastDropAnswer = idNo;
+    std::string ProjectFile, ProjectFolder, ProjectName;
+    int32_t LocalStationId = 0;
+    int32_t OkValue = 0;
+    TListStations Stations;
+
+    // Controls.
+    TJLgTree *VTDBs, *VTParams, *VTPassports;
+    TNodeModel *DBTree, *PasspModel;
+    TParamListModel *ParamList;
+    QSplitter *Splitter;
+    QWidget *PnlPgControl;
+    QTabWidget *PageControl;
+    QWidget *tsDBProps, *tsParams, *tsWriteCfg, *tsConditions, *tsReserv, *tsArchive;
+    QLabel *lblDBType, *StatusPanel0, *StatusPanel1;
+    QLineEdit *edDBName, *edGroupName;
+    QPlainTextEdit *edComments;
+    QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod;
+    QSpinBox *seStorageDays, *sePeriod;
+    TArchivePage *ArchivePage;
+    TfrmIBCfg *FrameMain, *FrameReserv;
+    QAction *actSave, *actAddDB, *actDelDB, *actAddParamGroup, *actDelParamGroup, *actDelParam, *actDBParamInfo,
+        *actPasspInfo, *actGotoDBParam, *actClearDB, *actDBDaysStat, *actMakeArchDB, *actImpFromOldDBs, *actExit,
+        *actHelp, *actAbout;
+    QAction *actFilter[3];
+    QMenu *DBsPopup, *ParamsPopup, *PasspPopup;
+
+    // Program frame.
+    void StartUp();
+    bool ReadStations();
+    void LoadDBLists();
+    void ShowProgress(const QString &text);
+    int Message(const std::string &text, const std::string &word, int flags, int defaultAnswer = 0);
+    void WriteEvent(const std::string &text);
+    void RefreshCaption();
+    bool SaveAll();
+    void SetModified();
+
+    // Tree and pages.
+    TNode *FocusedNode() const;
+    void FocusNode(TJLgTree *tree, TNode *node);
+    TNode *NeighbourNode(TNode *node) const;
+    void FocusChanged(TNode *oldNode, TNode *newNode);
+    void UpdatePagesAndActions();
+    void UpdateIdleActions();
+    void UpdateCounts();
+    void LoadDBPage();
+    void StoreDBPage();
+    void LoadWriteCfgPages();
+    void StoreWriteCfgPages();
+    void LoadArchivePage();
+    void StoreArchivePage();
+    void StoreConnections();
+    TServiceContext ServiceContext();
+
+    // Commands.
+    void AddDB();
+    void DelDB();
+    void AddParamGroup();
+    void DelParamGroup();
+    void DelParams();
+    void GotoDBParam();
+    void SetPasspFilter(int filter);
+    void RefreshPassportTree();
+    TNode *FindDBNode(TJDB *db, TDBGroup *group) const;
+    std::vector<TDBParam *> SelectedParams() const;
+    std::vector<TNode *> SelectedPassports() const;
+
+    // Drags inside the database tree and drops of parameters and passports.
+    bool DBTreeDragOver(const QString &source, TNode *target, TDropMode mode) const;
+    void DBTreeDrop(const QString &source, TNode *target, TDropMode mode);
+    TDBGroup *CopyGroupToDerivedDB(const TDBGroup &source, TJDB *db, TDBGroup *parent);
+    bool PassportsDropAccepted(TJDB *db) const;
+    void DropPassports(TJDB *db, TDBGroup *group);
+    void MoveParams(TJDB *db, TDBGroup *group);
+
+  signals:
+    // The start was abandoned after the window was made: the program ends.
+    void StartAbandoned();
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+  private:
+    void BuildActions();
+    void BuildLayout();
+    QWidget *BuildDBPage();
+    QWidget *BuildWriteCfgPage();
+    QWidget *BuildArchivePage();
+    void AbortStart();
+    void SavePlacement();
+    void RestorePlacement();
+    void FillPasspNode(TNode *node, TPasspGroup &group);
+    TListDBParams &ListOf(TJDB *db, TDBGroup *group) const;
+    void ForgetParam(TDBParam *p);
+    void DeleteTreeNode(TNode *node);
+    TJStation *StationOfNode(TNode *node) const;
+
+    std::unique_ptr<TJLgCfgLibraries> Libs_;
+    std::unique_ptr<platform::SingleInstance> Single_;
+    TfrmVeranSplash *Splash_;
+    QTimer *StartTimer_ = nullptr;
+    TSh_Init ShInit_{};
+    std::string ProjFileLib_, LibFileLib_;
+    bool RightsLoaded_ = false, EventsLoaded_ = false, PickerMade_ = false;
+    bool Loading_ = false;
+    TNode *Focused_ = nullptr;
+};
+
+} // namespace jlgcfg

@@ -1,0 +1,453 @@
+// The archive configurator's main window on a project with two stations and their passport
+// catalogues (read by the real parameter picker), driven as a person would.
+#include "JLgCfgMain.h"
+
+#include "CommonUnits/JLgCfgTypes.h"
+#include "Platform/Log.h"
+#include "Platform/MessageBox.h"
+#include "Platform/SingleInstance.h"
+#include "Screenshot.h"
+#include "TempProject.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragMoveEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace jlgcfg;
+
+namespace {
+
+void processEvents(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+struct Stub : TJLgCfgLibraries {
+    std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
+    bool LoadRights() override { return true; }
+    bool InitRights(TSh_Init *) override { return true; }
+    bool CheckAction(const std::string &, uint8_t, uint8_t) override { return true; }
+    std::string UserName() override { return "Инженер"; }
+    void FreeRights() override {}
+    bool InitEvents(const std::string &) override { return true; }
+    void AddEvent(const std::string &text, const std::string &) override { events->push_back(text); }
+    void FreeEvents() override {}
+};
+
+class LogCapture {
+  public:
+    LogCapture() {
+        auto l = lines_;
+        id_ = platform::log::addSink([l](platform::log::Level, const std::string &t) {
+            std::lock_guard g(l->first);
+            l->second.push_back(t);
+        });
+    }
+    ~LogCapture() { platform::log::removeSink(id_); }
+    bool contains(const std::string &text) const {
+        std::lock_guard g(lines_->first);
+        for (const auto &s : lines_->second)
+            if (s.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+  private:
+    int id_;
+    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> lines_ =
+        std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+};
+
+// Answers the next modal dialog: the handler sets it up and the dialog is accepted, or rejected
+// when the handler answers false.
+void answerDialog(std::function<bool(QDialog *)> handler) {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (handler(d))
+            d->accept();
+        else
+            d->reject();
+    });
+    timer->start();
+}
+
+const char *kCatalogue0 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n"
+                          " <PasspType Id=\"1\" Name=\"Расчётные параметры\">\n"
+                          "  <Group Id=\"1\" Name=\"Котельная\">\n"
+                          "   <Passport Id=\"10\" Cipher=\"T_W\" Name=\"Температура воды\" Kind=\"1\"/>\n"
+                          "   <Passport Id=\"11\" Cipher=\"PUMP\" Name=\"Насос\" Kind=\"2\"/>\n"
+                          "   <Passport Id=\"12\" Cipher=\"MODE\" Name=\"Режим\" Kind=\"3\"/>\n"
+                          "  </Group>\n"
+                          " </PasspType>\n"
+                          "</TagCalc>\n";
+const char *kCatalogue3 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n"
+                          " <PasspType Id=\"1\" Name=\"Расчётные параметры\">\n"
+                          "  <Group Id=\"4\" Name=\"Насосы\">\n"
+                          "   <Passport Id=\"1\" Cipher=\"N1\" Name=\"Насос 1\" Kind=\"2\"/>\n"
+                          "  </Group>\n"
+                          " </PasspType>\n"
+                          "</TagCalc>\n";
+
+class JLoggerCfgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::clearMessageAnswers();
+        project.writeText("AcqServer/TagCalc.xml", kCatalogue0);
+        project.writeText("AcqServer/Station_3/TagCalc.xml", kCatalogue3);
+        project.writeStations("MyName=Центральная\r\nMyIP_address=127.0.0.1\r\nQuanStations=1\r\n",
+                              "[Station_1]\r\nID=3\r\nName=Насосная\r\nUDP_addr=10.1.2.3\r\n");
+    }
+    void TearDown() override {
+        stop();
+        platform::clearMessageAnswers();
+    }
+    // Station 0 gets "Новая БД 1" (a group "Котлы" with the parameter of passport 10) and
+    // "Новая БД 3"; station 3 an ordinary database "Насосы".
+    void seed() {
+        TJStation st0;
+        st0.Init(project.folder(), 0, "Центральная");
+        for (const char *name : {"Новая БД 1", "Новая БД 3"}) {
+            TJDB *db = st0.AddDB();
+            db->GUID = platform::Guid::create();
+            db->Name = name;
+            db->Loaded = db->Modified = true;
+        }
+        auto g = std::make_unique<TDBGroup>(st0.DBs[0].get(), nullptr);
+        g->Name = "Котлы";
+        auto p = std::make_unique<TDBParam>();
+        p->ParID = 1;
+        p->Key = {0, 1, 1, 10};
+        p->Cipher = "T_W";
+        p->DB = st0.DBs[0].get();
+        p->Group = g.get();
+        g->Params.push_back(std::move(p));
+        st0.DBs[0]->Groups.push_back(std::move(g));
+        st0.Save();
+        TJStation st3;
+        st3.Init(project.folder(), 3, "Насосная");
+        TJDB *db = st3.AddDB();
+        db->GUID = platform::Guid::create();
+        db->Name = "Насосы";
+        db->Modified = true;
+        st3.Save();
+    }
+    bool start() {
+        auto stub = std::make_unique<Stub>();
+        events = stub->events;
+        form = std::make_unique<TfrmJLgCfgMain>(QStringList{QString::fromStdString(project.projectFile())}, nullptr,
+                                                std::move(stub));
+        if (form->Aborted)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!form->Started && t.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEvents(20);
+        return form->Started && !form->Aborted;
+    }
+    void stop() {
+        if (!form)
+            return;
+        form->actSave->setEnabled(false);
+        form->close();
+        form.reset();
+        processEvents(10);
+    }
+    TNode *node(std::initializer_list<int> path) {
+        TNode *n = form->DBTree->Root();
+        for (int i : path)
+            n = n->Children.at(i).get();
+        return n;
+    }
+    QModelIndex idx(TNode *n) { return form->DBTree->IndexOf(n); }
+    bool hover(TNode *target, TDropMode mode, const QString &source, bool drop = false) {
+        TJLgTree *view = form->VTDBs;
+        const QModelIndex i = idx(target);
+        view->scrollTo(i);
+        const QRect r = view->visualRect(i);
+        const QPoint at = mode == TDropMode::Above   ? QPoint(r.center().x(), r.top() + 1)
+                          : mode == TDropMode::Below ? QPoint(r.center().x(), r.bottom() - 1)
+                                                     : r.center();
+        QMimeData data;
+        data.setData(kDragMime, source.toUtf8());
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        if (!drop) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view->viewport(), &leave);
+            return move.isAccepted();
+        }
+        QDropEvent d(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &d);
+        return d.isAccepted();
+    }
+    bool hasEvent(const std::string &text) const {
+        return std::find(events->begin(), events->end(), text) != events->end();
+    }
+
+    testing_support::TempProject project;
+    std::unique_ptr<TfrmJLgCfgMain> form;
+    std::shared_ptr<std::vector<std::string>> events;
+};
+
+TEST_F(JLoggerCfgTest, StartsWithStationsDatabasesAndPassports) {
+    seed();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle().toStdString(), "Настройка БД ТП - Test project [Инженер]");
+    ASSERT_EQ(form->DBTree->Root()->Children.size(), 2u);
+    EXPECT_EQ(node({0})->Station()->Name, "Центральная");
+    EXPECT_EQ(node({1})->Station()->Address, "10.1.2.3");
+    EXPECT_EQ(node({0, 0})->DB()->Name, "Новая БД 1");
+    EXPECT_EQ(node({0, 0, 0})->Group()->Name, "Котлы");
+    EXPECT_EQ(node({1, 0})->DB()->Name, "Насосы");
+    EXPECT_EQ(form->FocusedNode(), node({0}));
+    EXPECT_EQ(form->StatusPanel1->text().toStdString(), "БД: 2");
+    // The catalogue with the archived passport linked.
+    ASSERT_FALSE(form->PasspModel->Root()->Children.empty());
+    TDBParam *p = node({0, 0, 0})->Group()->Params.at(0).get();
+    ASSERT_TRUE(p->Passport);
+    EXPECT_EQ(p->Passport->Param, p);
+    EXPECT_TRUE(hasEvent("Запуск модуля настройки баз данных технологических параметров"));
+
+    form->FocusNode(form->VTDBs, node({0, 0, 0}));
+    EXPECT_EQ(form->CurrentGroup, node({0, 0, 0})->Group());
+    EXPECT_EQ(form->ParamList->rowCount(), 1);
+    EXPECT_EQ(form->StatusPanel1->text().toStdString(), "Параметров: 1 (всего в БД: 1)");
+    form->PageControl->setCurrentWidget(form->tsParams);
+    form->resize(900, 600);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_params");
+    form->FocusNode(form->VTDBs, node({0, 0}));
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_dbprops");
+}
+
+TEST_F(JLoggerCfgTest, StartFailures) {
+    {
+        testing_support::TempProject bare;
+        LogCapture log;
+        form = std::make_unique<TfrmJLgCfgMain>(QStringList{QString::fromStdString(bare.projectFile())}, nullptr,
+                                                std::make_unique<Stub>());
+        QElapsedTimer t;
+        t.start();
+        while (!form->Started && t.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(form->Aborted);
+        EXPECT_TRUE(log.contains("Ошибка при чтении списка станций:\nНе найден файл '" + bare.folder() +
+                                 "Configurator/Stations.ini'"));
+        form.reset();
+    }
+    {
+        testing_support::TempProject empty;
+        empty.writeStations("IgnoreLocalSettings=1\r\nQuanStations=0\r\n", "");
+        LogCapture log;
+        form = std::make_unique<TfrmJLgCfgMain>(QStringList{QString::fromStdString(empty.projectFile())}, nullptr,
+                                                std::make_unique<Stub>());
+        QElapsedTimer t;
+        t.start();
+        while (!form->Started && t.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(form->Aborted);
+        EXPECT_TRUE(log.contains("не обнаружено ни одной станции!"));
+        form.reset();
+    }
+}
+
+TEST_F(JLoggerCfgTest, SecondStartOnTheSameProjectEnds) {
+    ASSERT_TRUE(start());
+    form->showMinimized();
+    processEvents(20);
+    auto second = std::make_unique<TfrmJLgCfgMain>(QStringList{QString::fromStdString(project.projectFile())}, nullptr,
+                                                   std::make_unique<Stub>());
+    EXPECT_TRUE(second->Aborted);
+    processEvents(200);
+    EXPECT_FALSE(form->isMinimized());
+    // The name is the real path, letter case kept.
+    const QString name = TfrmJLgCfgMain::InstanceName(project.projectFile());
+    EXPECT_TRUE(name.startsWith("JLgCf/"));
+    EXPECT_NE(name, TfrmJLgCfgMain::InstanceName(QString::fromStdString(project.projectFile()).toUpper().toStdString()));
+    const std::string longPath = "/" + std::string(300, 'a') + "/p.vpr";
+    EXPECT_EQ(TfrmJLgCfgMain::InstanceName(longPath).size(), 255);
+}
+
+TEST_F(JLoggerCfgTest, AddAndDeleteDatabasesAndGroups) {
+    seed();
+    ASSERT_TRUE(start());
+    // A new database fills the gap of the default names.
+    form->FocusNode(form->VTDBs, node({0, 1}));
+    answerDialog([](QDialog *d) {
+        d->findChildren<QRadioButton *>().at(0)->setChecked(true);
+        return true;
+    });
+    form->actAddDB->trigger();
+    TNode *added = node({0, 2});
+    EXPECT_EQ(added->DB()->Name, "Новая БД 2");
+    EXPECT_EQ(form->FocusedNode(), added);
+    EXPECT_TRUE(form->actSave->isEnabled());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(added->DB()->SettingsFileName())));
+
+    // Group add and delete (No keeps it).
+    form->actAddParamGroup->trigger();
+    TNode *g = node({0, 2, 0});
+    EXPECT_EQ(g->Group()->Name, "Группа_1");
+    platform::queueMessageAnswer(platform::MessageAnswer::No);
+    form->actDelParamGroup->trigger();
+    EXPECT_EQ(added->Children.size(), 1u);
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    form->actDelParamGroup->trigger();
+    EXPECT_TRUE(added->Children.empty());
+    EXPECT_EQ(form->FocusedNode(), added);
+
+    // "Удалить БД" with a group focused deletes the whole database; its passport is free again
+    // and the focus goes to the previous database... here the next one, as it is the first.
+    TNode *grp = node({0, 0, 0});
+    TJLgPassport *passport = grp->Group()->Params.at(0)->Passport;
+    ASSERT_TRUE(passport);
+    form->FocusNode(form->VTDBs, grp);
+    const std::string file = node({0, 0})->DB()->SettingsFileName();
+    answerDialog([](QDialog *) { return true; });
+    form->actDelDB->trigger();
+    EXPECT_EQ(form->Stations[0]->DBs.size(), 2u);
+    EXPECT_EQ(node({0, 0})->DB()->Name, "Новая БД 3");
+    EXPECT_EQ(form->FocusedNode(), node({0, 0}));
+    EXPECT_EQ(passport->Param, nullptr);
+    EXPECT_TRUE(hasEvent("Удалена БД 'Новая БД 1' (станция 'Центральная')"));
+    // The file goes at the save, not before; a settings file named in lower case and the user's
+    // own file stay.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    TJDB *kept = node({0, 0})->DB();
+    const std::string keptFile = kept->SettingsFileName();
+    const std::string lower = form->Stations[0]->Folder + QString::fromStdString(kept->GUID.toStdString().substr(1, 36)).toLower().toStdString() + ".xml";
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(keptFile), QString::fromStdString(lower)));
+    project.writeText("JLogger/notes.xml", "<notes/>");
+    ASSERT_TRUE(form->SaveAll());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(lower)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(project.path("JLogger/notes.xml"))));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(added->DB()->SettingsFileName())));
+    EXPECT_FALSE(form->actSave->isEnabled());
+    EXPECT_TRUE(hasEvent("Сохранены настройки БД ТП"));
+
+    // Delete on a station node does nothing.
+    form->FocusNode(form->VTDBs, node({0}));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form->VTDBs, &del);
+    EXPECT_EQ(form->Stations[0]->DBs.size(), 2u);
+}
+
+TEST_F(JLoggerCfgTest, SaveRefusesEmptyAndDuplicateNames) {
+    seed();
+    ASSERT_TRUE(start());
+    const std::string list = project.path("JLogger/DBList.xml");
+    QFile f(QString::fromStdString(list));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    struct Case {
+        const char *name;
+        const char *message;
+    } cases[] = {{"", "присутствует БД или группа с пустым именем!"}, {"Новая БД 3", "присутствуют БД с одинаковыми именами!"}};
+    for (const Case &c : cases) {
+        LogCapture log;
+        form->FocusNode(form->VTDBs, node({0, 0}));
+        form->edDBName->setText(QString::fromUtf8(c.name));
+        emit form->edDBName->textEdited(form->edDBName->text());
+        EXPECT_TRUE(form->actSave->isEnabled());
+        EXPECT_FALSE(form->SaveAll()) << c.name;
+        EXPECT_TRUE(log.contains(std::string("В конфигурации станции \"Центральная\"\n") + c.message)) << c.name;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_TRUE(form->actSave->isEnabled());
+    }
+    // The close question: Cancel keeps the window, a failing Yes too.
+    form->show();
+    platform::queueMessageAnswer(platform::MessageAnswer::Cancel);
+    EXPECT_FALSE(form->close());
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    EXPECT_FALSE(form->close());
+    platform::queueMessageAnswer(platform::MessageAnswer::No);
+    EXPECT_TRUE(form->close());
+    form.reset();
+}
+
+TEST_F(JLoggerCfgTest, DragRulesInTheDatabaseTree) {
+    seed();
+    ASSERT_TRUE(start());
+    // A database: onto a station, above/below others but not just above its next or below its
+    // previous sibling.
+    form->FocusNode(form->VTDBs, node({0, 0}));
+    EXPECT_TRUE(hover(node({0}), TDropMode::On, "VTDBs"));
+    EXPECT_TRUE(hover(node({1}), TDropMode::On, "VTDBs"));
+    EXPECT_FALSE(hover(node({0, 1}), TDropMode::Above, "VTDBs"));
+    EXPECT_TRUE(hover(node({0, 1}), TDropMode::Below, "VTDBs"));
+    EXPECT_FALSE(hover(node({0, 1}), TDropMode::On, "VTDBs"));
+    form->FocusNode(form->VTDBs, node({0, 1}));
+    EXPECT_FALSE(hover(node({0, 0}), TDropMode::Below, "VTDBs"));
+    EXPECT_TRUE(hover(node({0, 0}), TDropMode::Above, "VTDBs"));
+
+    // A group cannot go into itself; it can go onto another loaded database.
+    form->FocusNode(form->VTDBs, node({0, 0, 0}));
+    form->actAddParamGroup->trigger(); // a sub-group of "Котлы"
+    TNode *sub = node({0, 0, 0, 0});
+    form->FocusNode(form->VTDBs, node({0, 0, 0}));
+    EXPECT_FALSE(hover(sub, TDropMode::On, "VTDBs"));
+    EXPECT_TRUE(hover(node({0, 1}), TDropMode::On, "VTDBs"));
+
+    // Moving it to the other database renumbers its parameters there.
+    TDBGroup *g = node({0, 0, 0})->Group();
+    TJDB *target = node({0, 1})->DB();
+    target->Params.push_back(std::make_unique<TDBParam>());
+    target->Params.back()->ParID = 7;
+    target->Params.back()->DB = target;
+    EXPECT_TRUE(hover(node({0, 1}), TDropMode::On, "VTDBs", true));
+    EXPECT_EQ(g->DB, target);
+    EXPECT_EQ(g->Params.at(0)->ParID, 8);
+    EXPECT_EQ(node({0, 1, 0})->Group(), g);
+    // Within its database it keeps them.
+    form->FocusNode(form->VTDBs, node({0, 1, 0}));
+    form->actAddParamGroup->trigger();
+    form->FocusNode(form->VTDBs, node({0, 1, 0, 0}));
+    EXPECT_TRUE(hover(node({0, 1}), TDropMode::On, "VTDBs", true));
+    EXPECT_EQ(g->Params.at(0)->ParID, 8);
+    EXPECT_EQ(target->Groups.size(), 2u);
+
+    // A database dropped onto the other station moves there and its file follows at the save.
+    form->FocusNode(form->VTDBs, node({0, 0}));
+    TJDB *db = node({0, 0})->DB();
+    const std::string oldFile = db->SettingsFileName();
+    EXPECT_TRUE(hover(node({1}), TDropMode::On, "VTDBs", true));
+    EXPECT_EQ(db->Station, form->Stations[1].get());
+    EXPECT_EQ(form->Stations[1]->DBs.front().get(), db);
+    ASSERT_TRUE(form->SaveAll());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(oldFile)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(db->SettingsFileName())));
+}
+
+} // namespace
