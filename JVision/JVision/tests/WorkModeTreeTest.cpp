@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include "Platform/ModuleLoader.h"
+#include <cmath>
 #include <cstring>
 #include <QLabel>
 #include "Platform/Settings.h"
@@ -469,4 +470,39 @@ TEST(WorkModeTree, HistoryViewAndTheDockedTree) {
     EXPECT_TRUE(ProjectTreeForm()->TreeView->currentItem()->font(0).bold());
     std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "JVision_project_tree_docked") << std::endl;
     ProjectTreeForm()->Dock(false);
+}
+
+TEST(WorkModeTree, RebootRequestAndAMimicOfSizeZero) {
+    WorkProject w;
+    w.addMimic({guidOf(1), "Ноль", {}, "<Width>0</Width><Height>0</Height>", {}});
+    ASSERT_TRUE(w.startServer());
+    ASSERT_TRUE(w.open());
+    // A fit of a mimic whose file says 0 x 0 takes 1 x 1 as its base size.
+    ProjectTreeForm()->TryShowMnemo(gid(1));
+    TMnemo *m = w.mimic(1);
+    ASSERT_EQ(CurrentMnemo(), m);
+    m->SetScale(0);
+    EXPECT_TRUE(std::isfinite(m->Scale));
+    EXPECT_GT(m->Scale, 0);
+
+    // The reboot: refused with the close, kept when the close goes ahead; logind is never called here.
+    int calls = 0;
+    RebootCall() = [&calls] {
+        ++calls;
+        return true;
+    };
+    jv::Program().WriteInProgress = true;
+    platform::queueMessageAnswer(platform::MessageAnswer::No);
+    JVControl()->RebootWindows();
+    EXPECT_FALSE(w.form->RebootRequested);
+    EXPECT_TRUE(w.form->isVisible());
+    jv::Program().WriteInProgress = false;
+    platform::clearMessageAnswers();
+    JVControl()->RebootWindows();
+    EXPECT_TRUE(w.form->RebootRequested);
+    EXPECT_FALSE(w.form->isVisible());
+    EXPECT_EQ(calls, 0); // only after the program has ended
+    EXPECT_TRUE(RebootSystem());
+    EXPECT_EQ(calls, 1);
+    RebootCall() = [] { return false; };
 }

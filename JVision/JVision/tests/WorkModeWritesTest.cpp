@@ -43,7 +43,8 @@ std::string namesOf(uint16_t number, std::string *cipher = nullptr) {
 
 TEST(WorkMode, WritesThroughTheHostWithTheRealServer) {
     WorkProject w;
-    w.writeOptions("ControlTimeOut=2");
+    // A long period: only the re-poll after a write can bring the new value soon.
+    w.writeOptions("ControlTimeOut=2\r\nPollingPeriod=60000");
     w.addMimic({guidOf(1), "A", {{guidOf(101), "Уставка", "$00$01$01$0002", 0}}, {}, {}});
     ASSERT_TRUE(w.startServer()) << w.server->output();
     ASSERT_TRUE(w.open());
@@ -83,7 +84,7 @@ TEST(WorkMode, WritesThroughTheHostWithTheRealServer) {
                   "В паспорт \"" + cipher + "\" записано значение " + c.valueText);
         if (!c.discrete) {
             // Polled again at once: the new value shows without waiting for the period.
-            EXPECT_TRUE(waitFor([&] { return std::abs(setpoint->property("LastValue").toDouble() - c.value) < 1e-4; }, 400));
+            EXPECT_TRUE(waitFor([&] { return std::abs(setpoint->property("LastValue").toDouble() - c.value) < 1e-4; }, 20000));
             EXPECT_GT(prop(setpoint, "NormalCount"), before);
         }
     }
