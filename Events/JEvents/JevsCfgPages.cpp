@@ -3,6 +3,7 @@
 #include "Backuprestore.h"
 #include "Cleargrp.h"
 #include "EvsStations.h"
+#include "Exptobd.h"
 #include "Framedbcfg.h"
 #include "Jevsdbdaysstat.h"
 #include "Jevsframedbarchcfg.h"
@@ -485,6 +486,14 @@ void TJEvsCfgPages::connectActions() {
     connect(w_.actDBRestore, &QAction::triggered, this, [this] { actBackupRestoreExecute(false); });
     connect(w_.actMakeArchDB, &QAction::triggered, this, &TJEvsCfgPages::actMakeArchDBExecute);
     connect(w_.actDBDaysStat, &QAction::triggered, this, &TJEvsCfgPages::actDBDaysStatExecute);
+    // "Экспорт событий" / "в новую БД": the list's rows in display order.
+    w_.MExpNewDB->setEnabled(true);
+    connect(w_.MExpNewDB, &QAction::triggered, this, [this] {
+        std::vector<const evs::TEvsEvent *> rows;
+        for (int r = 0; r < w_.ListModel->rowCount(); ++r)
+            rows.push_back(&w_.ListModel->Event(r));
+        ShowExportToDBDialog(*w_.Config(), rows, w_.SelectedMask(), &w_);
+    });
     w_.actDBDaysStat->setVisible(true);
 
     PopupDB = new QMenu(&w_);

@@ -1,5 +1,6 @@
 // Settings mode: the four property pages, the edits of the three trees, the checks before
 // saving and what the saved configuration reads back as.
+#include "Exptobd.h"
 #include "Framedbcfg.h"
 #include "JEventsFixture.h"
 #include "JevsCfgPages.h"
@@ -94,6 +95,34 @@ class Settings : public ::testing::Test {
     ScopedEnv tz_, user_, refuse_;
     ViewerProject project_;
 };
+
+TEST_F(Settings, TheEventListExportsIntoANewDatabase) {
+    project_.addEvents();
+    jev::TJEvsStartOptions o;
+    o.Args = {QString::fromStdString(project_.projectFile())};
+    o.RightsFolder = testing_support::binDir() + "/testmods/jevents_rights";
+    auto w = std::make_unique<TfrmJEvsMain>(o);
+    ASSERT_FALSE(w->StartAborted);
+    w->Clock = [] { return jev_test::localTime(ViewerProject::kDay, 12); };
+    w->show();
+    w->actUpdateExecute();
+    ASSERT_GT(w->ListModel->rowCount(), 0);
+    ASSERT_TRUE(w->MExpNewDB->isEnabled());
+    const std::string file = project_.project.path("Out/List.fdb");
+    QTimer::singleShot(0, [&file] {
+        for (QWidget *x : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<jev::TfrmExpBD *>(x)) {
+                d->fDBCfg->EdFileBD->setText(QString::fromStdString(file));
+                d->BtnOkClick();
+            }
+    });
+    Boxes boxes;
+    w->MExpNewDB->trigger();
+    EXPECT_TRUE(boxes.has("Успешный экспорт событий в БД:")) << boxes.all();
+    EXPECT_NE(testing_support::runIsql(file, "SET HEADING OFF; SELECT 'N=' || COUNT(*) FROM LIST_EVENTS;")
+                  .find("N=" + std::to_string(w->ListModel->rowCount())),
+              std::string::npos);
+}
 
 TEST_F(Settings, DatabasePagesAddDeleteDragAndTheDefault) {
     auto w = open();

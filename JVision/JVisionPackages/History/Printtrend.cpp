@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -25,7 +26,7 @@ TPrintForm::TPrintForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("Печать тренда"));
     setMinimumSize(500, 200);
-    resize(800, 500);
+    resize(900, 560);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     OptionsPanel = new QWidget(this);
@@ -37,12 +38,16 @@ TPrintForm::TPrintForm(QWidget *parent) : QDialog(parent) {
     PrintStyleBox->setCurrentIndex(1);
     h->addWidget(PrintStyleBox);
     const char *colors[] = {"Все в цвете", "Белый фон - цветные графики", "Все черно-белое"};
-    h->addWidget(new QLabel(QStringLiteral("Цвет"), OptionsPanel));
+    auto *colorBox = new QGroupBox(QStringLiteral("Цвет"), OptionsPanel);
+    auto *cv = new QVBoxLayout(colorBox);
+    cv->setContentsMargins(6, 2, 6, 2);
+    cv->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
-        rgColorStyle[i] = new QRadioButton(QString::fromUtf8(colors[i]), OptionsPanel);
+        rgColorStyle[i] = new QRadioButton(QString::fromUtf8(colors[i]), colorBox);
         connect(rgColorStyle[i], &QRadioButton::clicked, this, [this, i] { rgColorStyleClick(i); });
-        h->addWidget(rgColorStyle[i]);
+        cv->addWidget(rgColorStyle[i]);
     }
+    h->addWidget(colorBox);
     rgColorStyle[0]->setChecked(true);
     btnPrint = new QPushButton(QStringLiteral("Напечатать"), OptionsPanel);
     btnSave = new QPushButton(QStringLiteral("Сохранить в файл"), OptionsPanel);
@@ -51,7 +56,8 @@ TPrintForm::TPrintForm(QWidget *parent) : QDialog(parent) {
     h->addWidget(btnPrint);
     h->addWidget(btnSave);
     h->addStretch();
-    v->addWidget(OptionsPanel);
+    OptionsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    v->addWidget(OptionsPanel, 0);
 }
 
 void TPrintForm::prepare() {
@@ -245,7 +251,7 @@ void PrintHistoryTrend(TTovHistoryTrend *trend, TDateTime begin, TDateTime end) 
     copy->FTrendBegin = begin;
     copy->FTrendEnd = end;
     form.Copy = copy;
-    form.layout()->addWidget(copy);
+    static_cast<QVBoxLayout *>(form.layout())->addWidget(copy, 1);
     copy->SetTrendViewMode(0);
     copy->SetWorkMode();
     ActivePrintForm = &form;
