@@ -238,7 +238,8 @@ void TStationServerFiles::saveConfigList() const {
         throw ServerFilesError("Ошибка записи файла " + configListXmlPath() + ": " + error);
 }
 
-void TStationServerFiles::writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules) const {
+void TStationServerFiles::writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules,
+                                             const std::vector<std::string> *listed) const {
     std::string records;
     for (const ServerConfig &c : configList) {
         if (c.id < 0)
@@ -250,14 +251,14 @@ void TStationServerFiles::writeLegacyAndMods(const std::vector<ServerModuleEntry
     std::string error;
     if (!platform::replaceFile(legacyListPath(), records, {}, &error))
         throw ServerFilesError("Не удалось создать файл\n" + error);
-    saveModules(modules);
+    saveModules(modules, listed);
 }
 
 bool TStationServerFiles::saveLegacyListAndMods(const std::vector<ServerModuleEntry> &modules,
-                                                const RetryFn &retry) const {
+                                                const RetryFn &retry, const std::vector<std::string> *listed) const {
     for (;;) {
         try {
-            writeLegacyAndMods(modules);
+            writeLegacyAndMods(modules, listed);
             return true;
         } catch (const std::exception &e) {
             std::string text = e.what();
@@ -284,11 +285,31 @@ std::vector<ServerModuleEntry> TStationServerFiles::loadModules() const {
     return out;
 }
 
-void TStationServerFiles::saveModules(const std::vector<ServerModuleEntry> &modules) const {
-    // Only the sections, each with FileName and then Description.
+void TStationServerFiles::saveModules(const std::vector<ServerModuleEntry> &modules,
+                                      const std::vector<std::string> *listed) const {
+    // The sections, each with FileName and then Description.
     std::string text;
     for (const ServerModuleEntry &m : modules)
         text += "[" + m.subfolder + "]\r\nFileName=" + m.fileName + "\r\nDescription=" + m.description + "\r\n";
+    if (listed) {
+        // Sections of modules the caller does not know (written by other tools) stay as they were.
+        platform::IniFile old(modsPath());
+        if (old.load()) {
+            platform::IniFile kept;
+            for (const std::string &section : old.sections()) {
+                bool known = false;
+                for (const std::string &l : *listed)
+                    known = known || platform::IniFile::equalNoCase(l, section);
+                for (const ServerModuleEntry &m : modules)
+                    known = known || platform::IniFile::equalNoCase(m.subfolder, section);
+                if (known)
+                    continue;
+                for (const std::string &key : old.keys(section))
+                    kept.writeString(section, key, old.readString(section, key));
+            }
+            text += platform::fromCp1251(kept.toBytes());
+        }
+    }
     QDir().mkpath(QString::fromStdString(folder_));
     std::string error;
     if (!platform::replaceFile(modsPath(), platform::toCp1251(text), {}, &error))

@@ -99,14 +99,18 @@ class TStationServerFiles {
     // Writes AcqServer.xml from the list (throws ServerFilesError when it cannot be written).
     void saveConfigList() const;
     // Writes AcqServer.cfg and MODS.ini; on a failure asks retry; false when the caller gave up.
-    bool saveLegacyListAndMods(const std::vector<ServerModuleEntry> &modules, const RetryFn &retry) const;
+    // With the list of the modules the caller knows (listed), every section of the old MODS.ini
+    // whose module is not among them is kept, with all its keys, after the given ones.
+    bool saveLegacyListAndMods(const std::vector<ServerModuleEntry> &modules, const RetryFn &retry,
+                               const std::vector<std::string> *listed = nullptr) const;
     // The whole save: AcqServer.xml, then AcqServer.cfg and MODS.ini.
     bool save(const std::vector<ServerModuleEntry> &modules, const RetryFn &retry) const;
 
     // MODS.ini sections in file order (those without FileName are kept with an empty file name);
     // an unreadable file gives an empty list.
     std::vector<ServerModuleEntry> loadModules() const;
-    void saveModules(const std::vector<ServerModuleEntry> &modules) const;
+    void saveModules(const std::vector<ServerModuleEntry> &modules,
+                     const std::vector<std::string> *listed = nullptr) const;
 
     WatchdogSettings loadWatchdog() const;
     void saveWatchdog(const WatchdogSettings &settings) const;
@@ -130,7 +134,7 @@ class TStationServerFiles {
 
   private:
     void log(int code, const std::string &text) const;
-    void writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules) const;
+    void writeLegacyAndMods(const std::vector<ServerModuleEntry> &modules, const std::vector<std::string> *listed) const;
 
     std::string projectFile_;
     int station_ = 0;

@@ -1,0 +1,306 @@
+#include "CfgFixture.h"
+
+#include "ActionTable.h"
+#include "Jevstypes.h"
+#include "Platform/Cp1251.h"
+#include "Platform/InstallSettings.h"
+#include "Secrets.h"
+#include "SharedUser.h"
+#include "UserListIni.h"
+#include "UsersDb.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace cfgp_test {
+
+namespace {
+// The events servers these tests start listen in a folder of this run.
+const bool kEnvironment = [] {
+    static QTemporaryDir dir;
+    ::setenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit().constData(), 1);
+    // Message boxes answer without a person: their default button, or the queued answer.
+    ::setenv("VERAN_NO_MESSAGE_BOXES", "1", 1);
+    return true;
+}();
+} // namespace
+
+LogCapture::LogCapture() : lines_(std::make_shared<std::pair<std::mutex, std::vector<std::string>>>()) {
+    auto lines = lines_;
+    id_ = platform::log::addSink([lines](platform::log::Level, const std::string &text) {
+        std::lock_guard l(lines->first);
+        lines->second.push_back(text);
+    });
+}
+
+LogCapture::~LogCapture() {
+    platform::log::removeSink(id_);
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard l(lines_->first);
+    return lines_->second;
+}
+
+bool LogCapture::contains(const std::string &text) const {
+    return count(text) > 0;
+}
+
+int LogCapture::count(const std::string &text) const {
+    int n = 0;
+    for (const std::string &l : lines())
+        n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+std::string LogCapture::all() const {
+    std::string out;
+    for (const std::string &l : lines())
+        out += l + "\n";
+    return out;
+}
+
+PrivateSettings::PrivateSettings() {
+    if (const char *v = std::getenv("XDG_CONFIG_HOME")) {
+        had_ = true;
+        old_ = v;
+    }
+    ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+}
+
+PrivateSettings::~PrivateSettings() {
+    if (had_)
+        ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+LoginRefuser::LoginRefuser() {
+    timer_.setInterval(30);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dlg && dlg->findChild<QWidget *>("ErrorLabel") && !dlg->objectName().startsWith("frm")) {
+            ++refused_;
+            dlg->reject();
+            return;
+        }
+        // A dialog nobody answers would hang the test: reject it after a while.
+        if (dlg != current_) {
+            current_ = dlg;
+            since_.start();
+        } else if (dlg && dlg->objectName() != "frmDeviceView" && since_.elapsed() > 8000) {
+            ADD_FAILURE() << "a dialog nobody answered: " << dlg->objectName().toStdString();
+            dlg->reject();
+        }
+    });
+    timer_.start();
+}
+
+struct CfgProject::Users {
+    zuzudaz::UsersDb db;
+    ~Users() { db.close(); }
+};
+
+CfgProject::CfgProject(const ProjectOptions &options) : users_(std::make_unique<Users>()) {
+    project.writeStations(options.stationsMain, options.stationSections);
+    // Users.
+    project.makeFolder("DB");
+    fb::ConnectParams params;
+    params.database = project.path("DB/Users.fdb");
+    params.user = "SYSDBA";
+    users_->db.create(params, "");
+    zuzudaz::UserListConfig cfg;
+    cfg.dbFileName = "DB\\Users.fdb";
+    cfg.userName = "SYSDBA";
+    cfg.password = install::usersDbPassword();
+    std::string err;
+    if (!zuzudaz::writeUserList(file(), cfg, &err))
+        throw std::runtime_error(err);
+    users_->db.addUser("ADMIN", "Администратор", "", zuzudaz::kUserAdmin | 2, "Adm1n");
+    users_->db.addUser("Operator", "Оператор", "", 2, "secret");
+    users_->db.addUser("Guest", "Гость", "", 2, "secret");
+    zuzudaz::ActionTable table = zuzudaz::readActionTable(std::string(VERAN_BIN_DIR) + "/AcqServerCfg");
+    if (!table.loaded)
+        throw std::runtime_error("no action table beside the program");
+    users_->db.registerApplication(table);
+    for (const zuzudaz::ActionEntry &a : table.actions)
+        if (a.name == "RunApplication" || a.name == "CloseApplication")
+            users_->db.setUserGrant(table.appName, a.id, "Operator", true);
+    loginAs(options.user);
+
+    if (options.events) {
+        evs::TEvsConfig events(file());
+        events.LoadEvsConfig();
+        evs::TDBEvents *db = events.DBs.Add(file(), 0);
+        db->GUID = QUuid::createUuid();
+        db->Name = "БД событий";
+        db->AutoCreate = true;
+        db->DBPair.MainDB->UserName = "SYSDBA";
+        db->DBPair.ReserveFile = "JEvents/Buffer/Events.buf";
+        events.DBs.DefaultDB = db;
+        events.Categs.LoadDefaults(events.Icons);
+        std::string error;
+        if (!events.SaveEvsConfig(&error))
+            throw std::runtime_error(error);
+    }
+}
+
+CfgProject::~CfgProject() = default;
+
+std::string CfgProject::server(int station) const {
+    return station == 0 ? project.path("AcqServer/") : project.path("AcqServer/Station_" + std::to_string(station) + "/");
+}
+
+void CfgProject::loginAs(const std::string &user) const {
+    zuzudaz::SharedUser(zuzudaz::projectRegistryCode(file())).write(user);
+}
+
+void CfgProject::writeConfigList(int station, const std::string &elements) const {
+    const std::string rel = station == 0 ? "AcqServer/AcqServer.xml"
+                                         : "AcqServer/Station_" + std::to_string(station) + "/AcqServer.xml";
+    project.writeText(rel, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<SDD_Base_cfg>\n" + elements +
+                               "</SDD_Base_cfg>\n");
+}
+
+std::string CfgProject::simConfig(int id, const std::string &name, bool active) {
+    return "  <cfg id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\" ModuleName=\"Drivers\\Simulator\\SimDriver.so\" Description=\"Имитатор устройств - "
+           "Drivers\\Simulator\\SimDriver.so\" Active=\"" +
+           (active ? "True" : "False") + "\"/>\n";
+}
+
+ProgramFolder::ProgramFolder(bool drivers, bool modules) {
+    auto copy = [this](const std::string &from, const std::string &to) {
+        QDir().mkpath(QFileInfo(QString::fromStdString(dir_.path() + to)).absolutePath());
+        QFile::copy(QString::fromStdString(from), QString::fromStdString(dir_.path() + to));
+    };
+    if (drivers)
+        copy(std::string(VERAN_BIN_DIR) + "/Drivers/Simulator/SimDriver.so", "Drivers/Simulator/SimDriver.so");
+    else
+        QDir().mkpath(QString::fromStdString(dir_.path() + "Drivers"));
+    if (modules) {
+        copy(std::string(VERAN_BIN_DIR) + "/testmods/AcqServerCfg/CfgTestModuleConfig.so", "MODS/Config/CfgTestModuleConfig.so");
+        copy(std::string(VERAN_BIN_DIR) + "/testmods/AcqServerCfg/CfgTestModulePlain.so", "MODS/Plain/CfgTestModulePlain.so");
+        // A folder without a module gives no row.
+        QDir().mkpath(QString::fromStdString(dir_.path() + "MODS/Empty"));
+    }
+}
+
+std::string ProgramFolder::moduleFile(const std::string &sub) const {
+    return dir_.path() + "MODS/" + sub + "/CfgTestModule" + sub + ".so";
+}
+
+DialogAction::DialogAction(const QString &objectName, std::function<void(QDialog *)> action)
+    : name_(objectName), action_(std::move(action)) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dlg && dlg->objectName() == name_) {
+            timer_.stop();
+            fired_ = true;
+            action_(dlg);
+        }
+    });
+    timer_.start();
+}
+
+void processEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool fileExists(const std::string &path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+void CfgTest::SetUp() {
+    settings = std::make_unique<PrivateSettings>();
+    log = std::make_unique<LogCapture>();
+    platform::clearMessageAnswers();
+    logins = std::make_unique<LoginRefuser>();
+}
+
+void CfgTest::TearDown() {
+    stop();
+    platform::clearMessageAnswers();
+    TFormDriversCfg::ProgramFolderOverride.clear();
+    project.reset();
+    programFolder.reset();
+    logins.reset();
+    log.reset();
+    settings.reset();
+}
+
+bool CfgTest::start(const std::vector<std::string> &extraArgs) {
+    if (!project)
+        project = std::make_unique<CfgProject>(options);
+    if (!programFolder)
+        programFolder = std::make_unique<ProgramFolder>();
+    TFormDriversCfg::ProgramFolderOverride = programFolder->path();
+    QStringList args{QString::fromStdString(project->file())};
+    for (const std::string &a : extraArgs)
+        args << QString::fromStdString(a);
+    form = std::make_unique<TFormDriversCfg>(args);
+    if (form->Terminated)
+        return false;
+    form->show();
+    processEvents(20);
+    return true;
+}
+
+void CfgTest::stop() {
+    if (!form)
+        return;
+    if (!form->Terminated) {
+        form->Saved = true;
+        form->close();
+    }
+    form.reset();
+    processEvents(10);
+}
+
+void CfgTest::selectConfig(int row) {
+    QTreeWidgetItem *item = configRow(row);
+    ASSERT_NE(item, nullptr);
+    form->lvConfigs->clearSelection();
+    form->lvConfigs->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void CfgTest::withDeviceView(int row, const std::function<void(TfrmDeviceView &)> &body) {
+    selectConfig(row);
+    bool ran = false;
+    form->WhileDeviceViewOpen = [&](TfrmDeviceView *view) {
+        ran = true;
+        processEvents(10);
+        body(*view);
+        if (view->isVisible())
+            view->close();
+        if (view->isVisible()) {
+            view->actSaveCfg->setEnabled(false);
+            view->close();
+        }
+    };
+    form->actShowDevView->trigger();
+    form->WhileDeviceViewOpen = nullptr;
+    EXPECT_TRUE(ran) << "the device view did not open\n" << log->all();
+}
+
+} // namespace cfgp_test

@@ -1,0 +1,143 @@
+#pragma once
+// A project for the configurator: a station list, a users database on the embedded engine with
+// the configurator's actions (ADMIN may do everything, Operator may not edit, Guest may not even
+// start), an events database for the real events library, a program folder of its own with the
+// simulator driver and two processing modules; the main window started on it.
+#include "CfgDialogs.h"
+#include "DeviceView.h"
+#include "FormDriversCfg.h"
+
+#include "Platform/Log.h"
+#include "Platform/MessageBox.h"
+#include "TempProject.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cfgp_test {
+
+// Log lines written while the object lives (message boxes without a person become log lines).
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string &text) const;
+    int count(const std::string &text) const;
+    std::string all() const;
+
+  private:
+    int id_;
+    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> lines_;
+};
+
+// Private settings folder (the registry) for the test.
+class PrivateSettings {
+  public:
+    PrivateSettings();
+    ~PrivateSettings();
+
+  private:
+    testing_support::TempFolder dir_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// Rejects the login dialogs the rights library offers after a refusal (nobody answers in tests).
+class LoginRefuser {
+  public:
+    LoginRefuser();
+    int refused() const { return refused_; }
+
+  private:
+    QTimer timer_;
+    int refused_ = 0;
+    QDialog *current_ = nullptr;
+    QElapsedTimer since_;
+};
+
+// Runs the action on the modal dialog of that object name when it appears (once).
+class DialogAction {
+  public:
+    DialogAction(const QString &objectName, std::function<void(QDialog *)> action);
+    bool fired() const { return fired_; }
+
+  private:
+    QString name_;
+    std::function<void(QDialog *)> action_;
+    QTimer timer_;
+    bool fired_ = false;
+};
+
+struct ProjectOptions {
+    bool events = true;       // a JEvents.xml with its database
+    std::string user = "ADMIN";
+    std::string stationsMain = "MyName=Диспетчерская\r\nMyIP_address=127.0.0.1\r\nQuanStations=1\r\n";
+    std::string stationSections = "[Station_1]\r\nID=5\r\nName=Котельная\r\nUDP_addr=10.255.0.5\r\n";
+};
+
+class CfgProject {
+  public:
+    explicit CfgProject(const ProjectOptions &options = {});
+    ~CfgProject();
+    testing_support::TempProject project;
+    std::string file() const { return project.projectFile(); }
+    std::string server(int station = 0) const;
+    // Makes the user the one logged in for the project.
+    void loginAs(const std::string &user) const;
+    // AcqServer.xml of a station with the given <cfg> elements.
+    void writeConfigList(int station, const std::string &elements) const;
+    // A simulator configuration element.
+    static std::string simConfig(int id, const std::string &name, bool active = false);
+
+  private:
+    struct Users;
+    std::unique_ptr<Users> users_;
+};
+
+// The program folder of a test: Drivers/Simulator/SimDriver.so, MODS/Config/ and MODS/Plain/.
+class ProgramFolder {
+  public:
+    explicit ProgramFolder(bool drivers = true, bool modules = true);
+    std::string path() const { return dir_.path(); }
+    std::string moduleFile(const std::string &sub) const;
+
+  private:
+    testing_support::TempFolder dir_;
+};
+
+class CfgTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the main window; false when the start ended the program.
+    bool start(const std::vector<std::string> &extraArgs = {"nosplash"});
+    void stop();
+    // Opens the device view of the configuration row and runs body while it is open, then closes
+    // it (answers queued by body apply to the close question).
+    void withDeviceView(int row, const std::function<void(TfrmDeviceView &)> &body);
+    void selectConfig(int row);
+    QTreeWidgetItem *configRow(int row) { return form->lvConfigs->topLevelItem(row); }
+
+    std::unique_ptr<PrivateSettings> settings;
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<ProgramFolder> programFolder;
+    std::unique_ptr<CfgProject> project;
+    std::unique_ptr<LoginRefuser> logins;
+    std::unique_ptr<TFormDriversCfg> form;
+    ProjectOptions options;
+};
+
+void processEvents(int ms = 0);
+std::string readFile(const std::string &path);
+bool fileExists(const std::string &path);
+
+} // namespace cfgp_test
