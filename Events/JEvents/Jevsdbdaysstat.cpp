@@ -29,9 +29,10 @@ double localOf(const fb::Row &row) {
     return HxDateTime::UTCToLocalTime(fb::dateTimeOfTimestamp({d.days, t.ticks}));
 }
 
-const char *const kDayCondition =
-    " FROM LIST_EVENTS WHERE (EVENT_DATE_UTC > ? OR (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC >= ?)) AND "
-    "(EVENT_DATE_UTC < ? OR (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC < ?))";
+// The date range first, so that the date index narrows the rows.
+const char *const kDayCondition = " FROM LIST_EVENTS WHERE EVENT_DATE_UTC BETWEEN ? AND ? AND "
+                                  "(EVENT_DATE_UTC > ? OR (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC >= ?)) AND "
+                                  "(EVENT_DATE_UTC < ? OR (EVENT_DATE_UTC = ? AND EVENT_TIME_UTC < ?))";
 
 } // namespace
 
@@ -53,8 +54,8 @@ void ReadDaysStat(fb::Attachment &db, std::vector<TDayStatRow> &rows, int *queri
                                  " ORDER BY EVENT_DATE_UTC DESC, EVENT_TIME_UTC DESC";
         for (int d = d1; d <= d2; ++d) {
             const fb::Timestamp s = utcStart(d), e = utcStart(d + 1);
-            const fb::Params p = {fb::Date{s.days}, fb::Date{s.days}, fb::Time{s.ticks},
-                                  fb::Date{e.days}, fb::Date{e.days}, fb::Time{e.ticks}};
+            const fb::Params p = {fb::Date{s.days},  fb::Date{e.days}, fb::Date{s.days}, fb::Date{s.days},
+                                  fb::Time{s.ticks}, fb::Date{e.days}, fb::Date{e.days}, fb::Time{e.ticks}};
             const long long n = fb::asInt(tr.query(count, p).at(0)[0]);
             ++q;
             if (n == 0)

@@ -2,6 +2,7 @@
 // host (the HMI's own host is not there yet): two demo passports over the last minutes in the
 // chart frame, the trend as a button that opens its own window, both drawn into PNG files.
 #include "FakeHostArchive.h"
+#include "HistoryLabel.h"
 #include "History_Main.h"
 #include "Historyform.h"
 #include "Historytrend.h"
@@ -158,6 +159,40 @@ int main(int argc, char **argv) {
         const QString windowPng = out + QStringLiteral("/History_trend_window.png");
         w->grab().save(windowPng);
         std::printf("  the trend's own window: %s\n", windowPng.toUtf8().constData());
+    }
+    // A history label: the average of T_WATER over the current hour, asked of the archive.
+    if (!f->ActivePanel()->Series.empty()) {
+        const SeriesPoints &s = f->ActivePanel()->Series[0];
+        QWidget mimic;
+        mimic.resize(460, 60);
+        THistoryLabel label(&mimic);
+        label.move(10, 18);
+        label.FDBAlias = s.DBAlias;
+        label.FDBParamID = s.DBParamID;
+        label.FIntervalValue = 2; // hour
+        label.FIntervalType = 0;  // current, so far
+        label.FCalcValueType = 0; // average
+        label.SetLabelStyle(7);
+        label.SetTransparentBackGround(false);
+        label.SetBackGroundColor(0xF0F0E0);
+        TFont font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = 10;
+        label.SetLabelFont(font);
+        label.SetWorkMode();
+        QElapsedTimer t;
+        t.start();
+        while (label.Caption().contains(QLatin1Char('#')) && t.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        mimic.show();
+        QApplication::processEvents();
+        const QString labelPng = out + QStringLiteral("/History_label.png");
+        mimic.grab().save(labelPng);
+        std::printf("  history label: %s\n  the label: %s\n", label.Caption().toUtf8().constData(),
+                    labelPng.toUtf8().constData());
+        label.SetAdjustMode();
     }
     FinalizeHistoryPackage();
     return 0;

@@ -1,5 +1,6 @@
 #include "History_Main.h"
 
+#include "HistoryLabel.h"
 #include "Historyform.h"
 #include "TovHistoryTrend.h"
 #include "TrendThread.h"
@@ -72,6 +73,8 @@ bool RegisterAllTovClasses(TRegisterMOClassProc registerProc, TJVControl *host) 
         const ClassEntry classes[] = {
             {HistoryTrend_GUID, &TTovHistoryTrend::staticMetaObject, "Исторический тренд", "Исторический тренд",
              "Тренды", "ICON_HISTORYTREND"},
+            {HistoryLabel_GUID, &THistoryLabel::staticMetaObject, "Историческое значение", "Историческое значение",
+             "Дополнительные", "ICON_HISTORYLABEL"},
         };
         for (const ClassEntry &c : classes) {
             const QIcon icon = classIcon(QString::fromLatin1(c.icon));

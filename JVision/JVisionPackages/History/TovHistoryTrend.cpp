@@ -723,33 +723,6 @@ bool TTovHistoryTrend::GetGroupObjects(QList<QObject *> &objects, QStringList &n
 
 namespace {
 
-void writeFont(pugi::xml_node parent, const TFont &f) {
-    pugi::xml_node n = parent.append_child("Font");
-    add(n, "Name", f.Name);
-    addInt(n, "Size", f.Size);
-    addInt(n, "Color", static_cast<int32_t>(f.Color));
-    addInt(n, "Style", static_cast<int>(f.Style.toInt()));
-    addInt(n, "Charset", f.Charset);
-}
-
-// The scratch font of a load receives every "Font" element; missing children keep its values.
-void readFont(pugi::xml_node parent, TFont &scratch, TFont &target) {
-    pugi::xml_node n = parent.child("Font");
-    if (n) {
-        if (pugi::xml_node c = n.child("Name"))
-            scratch.Name = nodeText(c);
-        if (n.child("Size"))
-            scratch.Size = static_cast<int>(std::clamp<long long>(readInt(n, "Size"), -1000, 1000));
-        if (n.child("Color"))
-            scratch.Color = static_cast<int32_t>(readInt(n, "Color"));
-        if (n.child("Style"))
-            scratch.Style = TFontStyles::fromInt(static_cast<int>(readInt(n, "Style") & 0x0F));
-        if (n.child("Charset"))
-            scratch.Charset = static_cast<int>(std::clamp<long long>(readInt(n, "Charset"), 0, 255));
-    }
-    target = scratch;
-}
-
 void writeAxis(pugi::xml_node n, const TSerieLeftAxis &a) {
     addBool(n, "Automatic", a.Automatic);
     addReal(n, "Minimum", a.Minimum);

@@ -52,6 +52,10 @@ pugi::xml_node add(pugi::xml_node parent, const char *name, const QString &text)
 pugi::xml_node addInt(pugi::xml_node parent, const char *name, long long v);
 pugi::xml_node addBool(pugi::xml_node parent, const char *name, bool v);
 pugi::xml_node addReal(pugi::xml_node parent, const char *name, double v);
+// "Font" with Name, Size, Color, Style and Charset.
+void writeFont(pugi::xml_node parent, const TFont &f);
+// The scratch font of a load receives every "Font" element; missing children keep its values.
+void readFont(pugi::xml_node parent, TFont &scratch, TFont &target);
 pugi::xml_node child(pugi::xml_node parent, const char *name); // throws when missing
 QString text(pugi::xml_node parent, const char *name);        // throws when missing
 long long readInt(pugi::xml_node parent, const char *name);
