@@ -1010,6 +1010,10 @@ void TFormDriversCfg::ShowDeviceView() {
         show();
         Ready = true;
     }
+    if (closeAfterView_) {
+        closeAfterView_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
     QApplication::restoreOverrideCursor();
     if (Module->Initialised) {
         try {
@@ -1108,6 +1112,18 @@ bool TFormDriversCfg::closeQuery() {
         return false;
     undoRenames();
     return true;
+}
+
+void TFormDriversCfg::closeOnRequest() {
+    if (DeviceView) {
+        closeAfterView_ = true;
+        DeviceView->close();
+        // A view that stays open (its question answered with Cancel) keeps the program open.
+        if (DeviceView && DeviceView->isVisible())
+            closeAfterView_ = false;
+        return;
+    }
+    close();
 }
 
 void TFormDriversCfg::closeEvent(QCloseEvent *event) {

@@ -80,6 +80,9 @@ class TFormDriversCfg : public QMainWindow {
     void RenameConfiguration();
     void ConfigureModule();
     void ShowDeviceView();
+    // A stop request (SIGTERM): the device view is closed first, then the window, each with its
+    // closing questions.
+    void closeOnRequest();
     // Save; true when every file was written.
     bool SaveSettings();
     void ShowHelp();
@@ -92,6 +95,7 @@ class TFormDriversCfg : public QMainWindow {
     // the view was shown.
     std::function<void(TfrmDeviceView *)> WhileDeviceViewOpen;
     TfrmDeviceView *DeviceView = nullptr;
+    bool closeAfterView_ = false;
 
     // Folder searched for drivers and processing modules instead of the program's own (tests);
     // empty: the program folder.

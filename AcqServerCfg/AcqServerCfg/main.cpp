@@ -15,7 +15,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("AcqServerCfg");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Конфигуратор СДД"));
-    // SIGTERM and SIGINT close the window as a person would (the closing questions included).
+    // SIGTERM and SIGINT close the device view and the window as a person would (the closing
+    // questions included).
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         QStringList args = QApplication::arguments();
@@ -23,7 +24,7 @@ int main(int argc, char **argv) {
         TFormDriversCfg form(args);
         if (form.Terminated)
             return 0;
-        QObject::connect(&stopSignals, &platform::TerminationSignals::received, &form, [&form] { form.close(); });
+        QObject::connect(&stopSignals, &platform::TerminationSignals::received, &form, [&form] { form.closeOnRequest(); });
         form.show();
         return app.exec();
     } catch (const std::exception &e) {

@@ -29,7 +29,12 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Настройка 
 [ -n "$wid" ] && xdotool key --window "$wid" F10
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "  the configurator did not close; stopped"; kill -TERM "$pid"; wait "$pid"; exit 1
+  echo "  the configurator did not close; stopped"
+  kill -TERM "$pid"
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null
+  exit 1
 fi
 wait "$pid"
 echo "  AcqServerCfg closed (exit code $?)"

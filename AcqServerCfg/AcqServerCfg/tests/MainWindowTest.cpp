@@ -377,3 +377,19 @@ TEST_F(CfgTest, ModuleOrderChecksAndForeignSectionsInModsIni) {
     form->actCFGCFG->trigger();
     EXPECT_TRUE(log->contains("Конфигуратор сервера: Данный модуль не поддерживает конфигурирование"));
 }
+
+// A stop request (SIGTERM) while the device view is open closes the view, then the program.
+TEST_F(CfgTest, AStopRequestClosesTheDeviceViewAndThenTheWindow) {
+    project = std::make_unique<CfgProject>(options);
+    project->writeConfigList(0, CfgProject::simConfig(0, "A"));
+    ASSERT_TRUE(start());
+    bool viewClosed = false;
+    withDeviceView(0, [&](TfrmDeviceView &v) {
+        form->closeOnRequest();
+        viewClosed = !v.isVisible();
+    });
+    EXPECT_TRUE(viewClosed);
+    processEvents(50);
+    EXPECT_TRUE(form->isHidden()) << "the window stayed after the view closed\n" << log->all();
+    form.reset();
+}

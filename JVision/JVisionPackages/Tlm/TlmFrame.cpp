@@ -18,6 +18,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -410,6 +412,13 @@ void TTlm_Frame::buildUi() {
     }
     for (QTimeEdit *t : {TimePickLeft, TimePickRight})
         t->setDisplayFormat(QStringLiteral("HH:mm"));
+    // No typing into the pickers (arrows and the calendar only); a double click on a time picker
+    // switches it between 00:00 and the current time of day.
+    for (QDateTimeEdit *e : std::initializer_list<QDateTimeEdit *>{DatePickLeft, TimePickLeft, DatePickRight, TimePickRight}) {
+        e->installEventFilter(this);
+        for (QLineEdit *line : e->findChildren<QLineEdit *>())
+            line->installEventFilter(this);
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{BtnShiftLN, DatePickLeft, TimePickLeft, BtnShiftRN, BtnShiftLL,
                                                         BtnTimeShift, BtnShiftRR, BtnShiftNL, DatePickRight,
                                                         TimePickRight, BtnShiftNR})
@@ -536,6 +545,30 @@ void TTlm_Frame::buildUi() {
 }
 
 bool TTlm_Frame::eventFilter(QObject *watched, QEvent *event) {
+    QDateTimeEdit *picker = nullptr;
+    for (QDateTimeEdit *e : std::initializer_list<QDateTimeEdit *>{DatePickLeft, TimePickLeft, DatePickRight, TimePickRight})
+        if (e && (watched == e || watched->parent() == e))
+            picker = e;
+    if (picker && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Tab:
+        case Qt::Key_Backtab: case Qt::Key_Escape: case Qt::Key_F4: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            break;
+        default:
+            return true; // typed text is not taken
+        }
+    }
+    if (picker && event->type() == QEvent::MouseButtonDblClick && (picker == TimePickLeft || picker == TimePickRight)) {
+        auto *time = static_cast<QTimeEdit *>(picker);
+        const QTime shown = time->time();
+        if (shown.hour() == 0 && shown.minute() == 0) {
+            const QDateTime now = platform::qDateTimeFromDateTime(Now(), Qt::LocalTime);
+            time->setTime(QTime(now.time().hour(), now.time().minute()));
+        } else {
+            time->setTime(QTime(0, 0));
+        }
+        return true;
+    }
     if (watched == clb_->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         clickMods_ = static_cast<QMouseEvent *>(event)->modifiers();

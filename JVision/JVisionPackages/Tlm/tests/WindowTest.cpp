@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QTest>
+#include <QLineEdit>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -315,4 +317,28 @@ TEST(TlmWindow, ScreenshotsOfTheChartTheNavigationPanelAndTheLiveButton) {
     EXPECT_FALSE(testing_support::grabToPng(live, "Tlm_live_2").empty());
     EXPECT_NE(one, six); // the pulse moved
     EXPECT_EQ(f.tlm.animationCounter(), 6);
+}
+
+TEST(TlmWindow, PickersTakeNoTypingAndADoubleClickSwitchesMidnightAndNow) {
+    Clocked f;
+    f.tlm.SetLiveMode(false, false);
+    f.tlm.ActNavi->trigger();
+    f.tlm.ActionList1Update();
+    f.tlm.show();
+    f.tlm.SetHistoryLimits(at(2026, 3, 5, 10), at(2026, 3, 5, 10, 30));
+    auto *left = f.tlm.findChild<QTimeEdit *>(QStringLiteral("TimePickLeft"));
+    auto *right = f.tlm.findChild<QTimeEdit *>(QStringLiteral("TimePickRight"));
+    ASSERT_TRUE(left && right);
+    QLineEdit *leftText = left->findChild<QLineEdit *>();
+    ASSERT_NE(leftText, nullptr);
+    QTest::mouseDClick(leftText, Qt::LeftButton);
+    EXPECT_EQ(text(f.tlm.chart()->bottomAxis()->minimum()), "05.03.2026 00:00:00");
+    EXPECT_EQ(text(f.tlm.chart()->bottomAxis()->maximum()), "05.03.2026 10:30:00");
+    // At 00:00 it takes the time of day (12:00); past the right end, the right end follows.
+    QTest::mouseDClick(leftText, Qt::LeftButton);
+    EXPECT_EQ(text(f.tlm.chart()->bottomAxis()->minimum()), "05.03.2026 12:00:00");
+    EXPECT_EQ(text(f.tlm.chart()->bottomAxis()->maximum()), "05.03.2026 22:30:00");
+    right->setFocus();
+    QTest::keyClicks(right, QStringLiteral("0915"));
+    EXPECT_EQ(right->time(), QTime(22, 30));
 }
