@@ -48,6 +48,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -479,21 +482,89 @@ TMainForm::TMainForm() {
     MnemoHost->resize(1, 1);
     ScrollBox->setWidget(MnemoHost);
     SetMainScrollBox(ScrollBox);
+    // The zoom menu of the mimic area in work mode: zooms around the point where it was opened.
+    ScalePopupMenu = new QMenu(this);
+    ScalePopupMenu->setObjectName(QStringLiteral("ScalePopupMenu"));
+    ScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ScrollBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        TMnemo *m = CurrentMnemo();
+        if (jv::Program().AdjustMode || !m || !m->Scaleable)
+            return;
+        UpdateZoomActions();
+        ScalePopupMenu->clear();
+        int which = 0;
+        for (QAction *source : {ZoomInAction, ZoomOutAction, Zoom100Action, ZoomFitAction}) {
+            QAction *a = ScalePopupMenu->addAction(source->icon(), source->text());
+            a->setEnabled(source->isEnabled());
+            connect(a, &QAction::triggered, this, [this, which, pos] { Zoom(which, pos); });
+            ++which;
+        }
+        ScalePopupMenu->popup(ScrollBox->viewport()->mapToGlobal(pos));
+    });
     row->addWidget(ScrollBox, 1);
     RightPanel = new QWidget(central);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     RightPanel->hide();
     row->addWidget(RightPanel);
-    column->addLayout(row, 1);
-    MnemoTabControl = new QTabBar(central);
+    auto *upper = new QWidget;
+    auto *upperColumn = new QVBoxLayout(upper);
+    upperColumn->setContentsMargins(0, 0, 0, 0);
+    upperColumn->setSpacing(0);
+    upperColumn->addLayout(row, 1);
+    MnemoTabControl = new QTabBar(upper);
     MnemoTabControl->setObjectName(QStringLiteral("MnemoTabControl"));
     MnemoTabControl->hide();
-    column->addWidget(MnemoTabControl);
-    BottomDockSite = new QTabWidget(central);
+    upperColumn->addWidget(MnemoTabControl);
+    // A tab holds its mimic's GUID text as data.
+    connect(MnemoTabControl, &QTabBar::tabBarClicked, this, [this](int index) {
+        const auto id = jv::parseGuid(MnemoTabControl->tabData(index).toString());
+        if (index >= 0 && id && JVControl())
+            JVControl()->GoToMnemo(*id);
+    });
+    BottomSplitter = new QSplitter(Qt::Vertical, central);
+    BottomSplitter->setObjectName(QStringLiteral("BottomSplitter"));
+    BottomSplitter->setChildrenCollapsible(false);
+    BottomSplitter->addWidget(upper);
+    BottomDockSitePanel = new QWidget;
+    BottomDockSitePanel->setObjectName(QStringLiteral("BottomDockSitePanel"));
+    auto *dockRow = new QHBoxLayout(BottomDockSitePanel);
+    dockRow->setContentsMargins(0, 0, 0, 0);
+    dockRow->setSpacing(0);
+    auto *site = new TBottomDockSite(BottomDockSitePanel);
+    BottomDockSite = site;
     BottomDockSite->setObjectName(QStringLiteral("BottomDockSite"));
     BottomDockSite->setTabPosition(QTabWidget::South);
-    BottomDockSite->hide();
-    column->addWidget(BottomDockSite);
+    dockRow->addWidget(BottomDockSite, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->setContentsMargins(1, 1, 1, 1);
+    buttons->setSpacing(1);
+    BottomMaxMinButton = new QToolButton(BottomDockSitePanel);
+    BottomMaxMinButton->setObjectName(QStringLiteral("BottomMaxMinButton"));
+    BottomMaxMinButton->setText(QStringLiteral("□"));
+    BottomMaxMinButton->setAutoRaise(true);
+    BottomMinButton = new QToolButton(BottomDockSitePanel);
+    BottomMinButton->setObjectName(QStringLiteral("BottomMinButton"));
+    BottomMinButton->setText(QStringLiteral("_"));
+    BottomMinButton->setAutoRaise(true);
+    buttons->addWidget(BottomMaxMinButton);
+    buttons->addWidget(BottomMinButton);
+    buttons->addStretch(1);
+    dockRow->addLayout(buttons);
+    BottomSplitter->addWidget(BottomDockSitePanel);
+    BottomSplitter->setStretchFactor(0, 1);
+    BottomSplitter->setStretchFactor(1, 0);
+    BottomDockSitePanel->hide();
+    column->addWidget(BottomSplitter, 1);
+    connect(site, &TBottomDockSite::pagesChanged, this, [this] { LayoutBottomDock(); });
+    connect(BottomSplitter, &QSplitter::splitterMoved, this,
+            [this] { JVSettings().BottomDockSiteHeight = BottomDockSitePanel->height(); });
+    connect(BottomMaxMinButton, &QToolButton::clicked, this, [this] {
+        const TProjectOptions &o = ProjectOptions();
+        SetBottomDockHeight(BottomDockSitePanel->height() < o.MaxBottomDockSiteHeight ? o.MaxBottomDockSiteHeight
+                                                                                    : o.MinBottomDockSiteHeight);
+    });
+    connect(BottomMinButton, &QToolButton::clicked, this,
+            [this] { SetBottomDockHeight(ProjectOptions().MinBottomDockSiteHeight); });
     DateTimePanel = new QLabel(central);
     DateTimePanel->setObjectName(QStringLiteral("DateTimePanel"));
     DateTimePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -565,6 +636,7 @@ TMainForm::~TMainForm() {
 // Status, caption, keys
 
 void TMainForm::tick() {
+    LayoutBottomDock();
     ClockPanel->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     // In place of the hidden status bar: user, date and time.
     const bool panel = !statusBar()->isVisible() && jv::Program().ProjectOpen;
@@ -912,6 +984,7 @@ void TMainForm::AdjustModeActionExecute() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     AutoMnemoChangeTimer.stop();
     ShowProgress(QStringLiteral("Изменение режима работы. Ждите ..."));
+    setUpdatesEnabled(false);
     if (toSetUp && jv::Program().PlaybackMode)
         PlaybackModeActionExecute();
     jv::Program().AdjustMode = toSetUp;
@@ -956,6 +1029,7 @@ void TMainForm::AdjustModeActionExecute() {
     ScrollBox->verticalScrollBar()->setValue(scroll.y());
     if (!toSetUp && JVSettings().AutoMnemoChange)
         AutoMnemoChangeTimer.start();
+    setUpdatesEnabled(true);
     ShowProgress(QString());
     QApplication::restoreOverrideCursor();
     UpdateNavigation();
@@ -1128,31 +1202,88 @@ void TMainForm::UpdateZoomActions() {
     ZoomFitAction->setEnabled(can && (bars || (m->width() < area.width() && m->height() < area.height())));
 }
 
-void TMainForm::Zoom(int which) {
+void TMainForm::Zoom(int which, QPoint at) {
     TMnemo *m = CurrentMnemo();
     if (swallowed() || !m || !m->Scaleable)
         return;
     UpdateZoomActions();
     const double s = m->EffectiveScale(), step = JVSettings().MagnifierStep / 100.0;
+    auto scale = [&](double value) {
+        if (at.x() >= 0 && at.y() >= 0)
+            m->SetScaleAt(at.x(), at.y(), false, value);
+        else
+            m->SetScale(value);
+    };
     switch (which) {
     case 0:
         if (ZoomInAction->isEnabled())
-            m->SetScale(s + step);
+            scale(s + step);
         break;
     case 1:
         if (ZoomOutAction->isEnabled() && s > 0.01)
-            m->SetScale(s - step);
+            scale(s - step);
         break;
     case 2:
         if (s != 1)
-            m->SetScale(1);
+            scale(1);
         break;
     default:
         if (ZoomFitAction->isEnabled())
-            m->SetScale(0);
+            scale(0);
         break;
     }
     UpdateZoomActions();
+}
+
+void TMainForm::SetBottomDockHeight(int height) {
+    if (!BottomDockSitePanel->isVisible() && BottomDockSite->count() == 0)
+        return;
+    if (ProjectOptions().FixedBottomDockSiteHeight)
+        height = ProjectOptions().MinBottomDockSiteHeight;
+    // Never higher than the client area.
+    const int total = BottomSplitter->height();
+    height = std::max(std::min(height, total - BottomSplitter->handleWidth()), BottomDockSitePanel->minimumHeight());
+    BottomSplitter->setSizes({std::max(total - height, 0), height});
+}
+
+void TMainForm::LayoutBottomDock() {
+    const bool pages = BottomDockSite->count() > 0;
+    const bool fixed = ProjectOptions().FixedBottomDockSiteHeight;
+    QSplitterHandle *handle = BottomSplitter->handle(1);
+    if (pages && !BottomDockSitePanel->isVisibleTo(this)) {
+        // The first page opens the site at its stored height.
+        if (fixed)
+            BottomDockSitePanel->setFixedHeight(ProjectOptions().MinBottomDockSiteHeight);
+        else {
+            BottomDockSitePanel->setMinimumHeight(62);
+            BottomDockSitePanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        BottomDockSitePanel->show();
+        SetBottomDockHeight(JVSettings().BottomDockSiteHeight);
+    } else if (!pages && BottomDockSitePanel->isVisibleTo(this)) {
+        BottomDockSitePanel->setMinimumHeight(0);
+        BottomDockSitePanel->hide();
+    } else if (pages && BottomDockSitePanel->height() > BottomSplitter->height() - BottomSplitter->handleWidth())
+        SetBottomDockHeight(BottomDockSitePanel->height());
+    // No splitter without pages or with a fixed height (-1 is the style's width).
+    BottomSplitter->setHandleWidth(pages && !fixed ? -1 : 0);
+    if (handle) {
+        handle->setVisible(pages && !fixed);
+        handle->setEnabled(pages && !fixed);
+    }
+    BottomMaxMinButton->setVisible(!fixed);
+    BottomMinButton->setVisible(!fixed);
+}
+
+bool TMainForm::event(QEvent *e) {
+    // The application's current hint, after one blank.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(e)->tip();
+        if (!jv::Program().Busy)
+            StatusPanel->setText(QStringLiteral(" ") + tip);
+        return true;
+    }
+    return QMainWindow::event(e);
 }
 
 void TMainForm::NextMnemo(bool next) {

@@ -6,6 +6,7 @@
 // command of the menus, tool bars and keys.
 #include <QApplication>
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QTimer>
 #include <functional>
 
@@ -16,11 +17,26 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QScrollArea;
+class QSplitter;
 class QTabBar;
+class QToolButton;
 class QTabWidget;
 class QTimeEdit;
 class QToolBar;
 class TMnemo;
+
+// The bottom dock site: tells when a page comes or goes.
+class TBottomDockSite : public QTabWidget {
+    Q_OBJECT
+  public:
+    using QTabWidget::QTabWidget;
+  signals:
+    void pagesChanged();
+
+  protected:
+    void tabInserted(int) override { emit pagesChanged(); }
+    void tabRemoved(int) override { emit pagesChanged(); }
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -53,7 +69,8 @@ class TMainForm : public QMainWindow {
     void PlaybackModeActionExecute();
     void ChangeScreenModeActionExecute();
     void ToggleProjectTree(bool show);
-    void Zoom(int which); // 0 in, 1 out, 2 100%, 3 fit
+    // 0 in, 1 out, 2 100%, 3 fit; around a point of the mimic area's viewport when one is given.
+    void Zoom(int which, QPoint at = QPoint(-1, -1));
     void UpdateZoomActions();
     void SetPlaybackMoment(double moment);
     void PlaybackStep(bool forward);
@@ -76,6 +93,13 @@ class TMainForm : public QMainWindow {
     QTabBar *MnemoTabControl = nullptr;
     QWidget *RightPanel = nullptr;
     QTabWidget *BottomDockSite = nullptr;
+    QSplitter *BottomSplitter = nullptr;
+    QWidget *BottomDockSitePanel = nullptr;
+    QToolButton *BottomMaxMinButton = nullptr, *BottomMinButton = nullptr;
+    QMenu *ScalePopupMenu = nullptr;
+    // Opens or closes the bottom dock site by its pages and keeps it inside the client area.
+    void LayoutBottomDock();
+    void SetBottomDockHeight(int height);
     QLabel *GlyphPanel = nullptr;
     QLabel *StatusPanel = nullptr;
     QLabel *InfoPanel = nullptr;
@@ -117,6 +141,7 @@ class TMainForm : public QMainWindow {
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
     QAction *makeAction(const char *name, const QString &caption, const QString &keys, const QString &hint = {});

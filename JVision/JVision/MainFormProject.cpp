@@ -209,8 +209,7 @@ bool TMainForm::OpenProject(const QString &projectFile) {
         } catch (...) {
         }
         // 15.
-        if (ProjectOptions().FixedBottomDockSiteHeight)
-            BottomDockSite->setFixedHeight(ProjectOptions().MinBottomDockSiteHeight);
+        LayoutBottomDock();
         // 16.
         ShowProgress(QStringLiteral("Определение автозагружаемых библиотек..."));
         LoadAutoLoadedBplList(AutoLoadedBPLs(), jv::packageFolder());

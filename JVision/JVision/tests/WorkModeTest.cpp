@@ -182,17 +182,37 @@ TEST(WorkMode, GroupVisibilityFollowsADiscreteValue) {
         "<Control ID=\"" + guidOf(101) + "\"/></Group>"
         "<Group ID=\"" + guidOf(902) + "\"><Name>Г2</Name><Connected>True</Connected><Passp>$00$01$01$0003</Passp>"
         "<VisibleWhen>0</VisibleWhen><DownAnValue>0</DownAnValue><UpAnValue>0</UpAnValue><HideInDesign>False</HideInDesign>"
-        "<Control ID=\"" + guidOf(102) + "\"/></Group>";
-    w.addMimic({guidOf(1), "A", {{guidOf(101), "При нуле", "$00$01$01$0001", 0}, {guidOf(102), "При единице", "$00$01$01$0001", 0}}, {}, groups});
+        "<Control ID=\"" + guidOf(102) + "\"/></Group>"
+        "<Group ID=\"" + guidOf(903) + "\"><Name>Г3</Name><Connected>True</Connected><Passp>$00$01$01$0003</Passp>"
+        "<VisibleWhen>2</VisibleWhen><DownAnValue>0</DownAnValue><UpAnValue>0</UpAnValue><HideInDesign>False</HideInDesign>"
+        "<Control ID=\"" + guidOf(103) + "\"/></Group>";
+    w.addMimic({guidOf(1), "A", {{guidOf(101), "При нуле", "$00$01$01$0001", 0}, {guidOf(102), "При единице", "$00$01$01$0001", 0},
+                                 {guidOf(103), "При ошибке", "$00$01$01$0001", 0}}, {}, groups});
     ASSERT_TRUE(w.startServer());
     ASSERT_TRUE(w.open());
     TMnemo *m = w.mimic(1);
     ProjectTreeForm()->TryShowMnemo(m->ID);
     auto *atZero = qobject_cast<QWidget *>(w.counter(m, 0));
     auto *atOne = qobject_cast<QWidget *>(w.counter(m, 1));
-    ASSERT_TRUE(waitFor([&] { return m->IsOnMimic(atZero) && !m->IsOnMimic(atOne); }));
-    // The server stopped: no connection (77), the "at error" rule is none of them.
+    auto *atError = qobject_cast<QWidget *>(w.counter(m, 2));
+    ASSERT_TRUE(waitFor([&] { return m->IsOnMimic(atZero) && !m->IsOnMimic(atOne) && !m->IsOnMimic(atError); }));
+    // The server stopped: no connection (77) shows only the "at error" group.
     w.stopServer();
+    ASSERT_TRUE(waitFor([&] { return m->IsOnMimic(atError) && !m->IsOnMimic(atZero) && !m->IsOnMimic(atOne); }, 20000));
+    TPassp s{};
+    ASSERT_TRUE(m->GetPasspState(m->Groups.Item(2)->Record, s));
+    EXPECT_GT(s.State, 4);
+    // Set-up mode retires the records (254): every object stands on the mimic. Back in work mode
+    // the fresh records (254 until answered, then 77) show the "at error" group again.
+    w.form->AdjustModeActionExecute();
+    ASSERT_TRUE(jv::Program().AdjustMode);
+    EXPECT_TRUE(m->IsOnMimic(atZero) && m->IsOnMimic(atOne) && m->IsOnMimic(atError));
+    w.form->AdjustModeActionExecute();
+    ASSERT_FALSE(jv::Program().AdjustMode);
+    ASSERT_TRUE(waitFor([&] { return m->IsOnMimic(atError) && !m->IsOnMimic(atZero) && !m->IsOnMimic(atOne); }, 20000));
+    // The server back: the value rules again.
+    ASSERT_TRUE(w.startServer());
+    EXPECT_TRUE(waitFor([&] { return m->IsOnMimic(atZero) && !m->IsOnMimic(atOne) && !m->IsOnMimic(atError); }, 30000));
 }
 
 TEST(WorkMode, SwitchingTheLimitAndTheHistory) {

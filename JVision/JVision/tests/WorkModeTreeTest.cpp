@@ -25,6 +25,16 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <iostream>
 
 using namespace wmtest;
@@ -156,6 +166,15 @@ TEST(WorkModeTree, EditingTheTreeInSetUpMode) {
     EXPECT_TRUE(tree->PasteFromClipboard());
     QGuiApplication::clipboard()->setText("<!-- JVision Mnemo --><Mnemo><Name>x</Name><Broken");
     EXPECT_FALSE(tree->PasteFromClipboard());
+    // A well-formed mimic above 16 MiB is refused before parsing.
+    {
+        jvtest::LogLines log;
+        QGuiApplication::clipboard()->setText("<!-- JVision Mnemo --><Mnemo><Name>Большая</Name><Comments>" +
+                                              QString(16 * 1024 * 1024, 'x') + "</Comments></Mnemo>");
+        EXPECT_FALSE(tree->PasteFromClipboard());
+        EXPECT_TRUE(log.contains("Слишком большой текст в буфере обмена"));
+        EXPECT_EQ(MnemoList().Count(), 3);
+    }
     EXPECT_EQ(QDir(QString::fromStdString(w.project.path("JVision/Mnemos"))).entryList({"*.xml"}).size(), files);
     // A confirmed paste: a copy with a new ID and its own file.
     tree->TreeView->setCurrentItem(select("Насосная"));
@@ -257,6 +276,37 @@ TEST(WorkModeTree, PopUpMimics) {
     std::cout << "screenshot: " << testing_support::grabToPng(LastMnemoLoadErrorsForm(), "JVision_load_errors") << std::endl;
 }
 
+// A 24-bit PCX of the picture: three planes a line, run-length coded.
+static void writePcx24(const QString &path, const QImage &img) {
+    QByteArray out(128, '\0');
+    auto put16 = [&](int at, int v) {
+        out[at] = char(v & 0xFF);
+        out[at + 1] = char(v >> 8);
+    };
+    out[0] = 0x0A;
+    out[1] = 5;
+    out[2] = 1;
+    out[3] = 8;
+    put16(8, img.width() - 1);
+    put16(10, img.height() - 1);
+    out[65] = 3;
+    const int bytesPerLine = (img.width() + 1) & ~1;
+    put16(66, bytesPerLine);
+    put16(68, 1);
+    for (int y = 0; y < img.height(); ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < bytesPerLine; ++x) {
+                const QRgb p = x < img.width() ? img.pixel(x, y) : 0;
+                const uchar b = uchar(plane == 0 ? qRed(p) : plane == 1 ? qGreen(p) : qBlue(p));
+                if (b >= 0xC0)
+                    out += char(0xC1);
+                out += char(b);
+            }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out);
+}
+
 TEST(WorkModeTree, Backgrounds) {
     WorkProject w;
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -264,11 +314,17 @@ TEST(WorkModeTree, Backgrounds) {
     w.project.makeFolder("JVision/Backgrounds");
     picture.save(QString::fromStdString(w.project.path("JVision/Backgrounds/fon.jpg")), "JPG", 100);
     w.project.writeText("JVision/Backgrounds/fon.emf", " EMF", false);
+    writePcx24(QString::fromStdString(w.project.path("JVision/Backgrounds/fon.pcx")), picture);
+    QProcess wmf;
+    wmf.start("python3", {PICTURE_TOOLS, "wmf", QString::fromStdString(w.project.path("JVision/Backgrounds/fon.wmf"))});
+    ASSERT_TRUE(wmf.waitForFinished(60000) && wmf.exitCode() == 0);
     w.addMimic({guidOf(1), "Фон", {}, "<BkFileName>fon.jpg</BkFileName>", {}});
     w.addMimic({guidOf(2), "Растянутый", {}, "<BkFileName>fon.jpg</BkFileName><StretchBk>True</StretchBk>", {}});
     w.addMimic({guidOf(3), "Мозаика", {}, "<BkFileName>fon.jpg</BkFileName><TileBk>True</TileBk>", {}});
     w.addMimic({guidOf(4), "EMF", {}, "<BkFileName>fon.emf</BkFileName>", {}});
     w.addMimic({guidOf(5), "Чужой путь", {}, "<BkFileName>../../Project.vpr</BkFileName>", {}});
+    w.addMimic({guidOf(6), "PCX", {}, "<BkFileName>fon.pcx</BkFileName>", {}});
+    w.addMimic({guidOf(7), "WMF", {}, "<BkFileName>fon.wmf</BkFileName>", {}});
     ASSERT_TRUE(w.startServer());
     ASSERT_TRUE(w.open());
     auto pixel = [](TMnemo *m, int x, int y) { return QColor(m->Buffer.pixel(x, y)); };
@@ -294,6 +350,18 @@ TEST(WorkModeTree, Backgrounds) {
     EXPECT_EQ(pixel(m, 200, 150), QColor(Qt::white));
     m = show(5);
     EXPECT_TRUE(m->BkPicture.isNull());
+    // PCX by the project's reader, WMF drawn at its own size (200 x 100: red box left, blue
+    // ellipse right), both centred.
+    m = show(6);
+    EXPECT_EQ(m->BkPicture.size(), QSize(40, 30));
+    EXPECT_TRUE(reddish(pixel(m, 200, 150)));
+    EXPECT_EQ(pixel(m, 2, 2), QColor(Qt::white));
+    m = show(7);
+    ASSERT_EQ(m->BkPicture.size(), QSize(200, 100));
+    EXPECT_TRUE(reddish(pixel(m, 150, 150)));
+    const QColor blue = pixel(m, 250, 150);
+    EXPECT_TRUE(blue.blue() > 150 && blue.red() < 80) << blue.name().toStdString();
+    EXPECT_EQ(pixel(m, 2, 2), QColor(Qt::white));
 }
 
 TEST(WorkModeTree, HostServicesAndPlayback) {
@@ -505,4 +573,109 @@ TEST(WorkModeTree, RebootRequestAndAMimicOfSizeZero) {
     EXPECT_TRUE(RebootSystem());
     EXPECT_EQ(calls, 1);
     RebootCall() = [] { return false; };
+}
+
+TEST(WorkModeTree, BottomDockSiteZoomMenuHintAndTabs) {
+    WorkProject w;
+    w.addMimic({guidOf(1), "Большая", {}, "<Width>2000</Width><Height>1500</Height>", {}});
+    w.addMimic({guidOf(2), "Вторая", {}, {}, {}});
+    ASSERT_TRUE(w.startServer());
+    ASSERT_TRUE(w.open());
+    TMainForm *f = w.form.get();
+    ProjectTreeForm()->TryShowMnemo(gid(1));
+    TMnemo *m = w.mimic(1);
+    ASSERT_EQ(CurrentMnemo(), m);
+    ASSERT_DOUBLE_EQ(m->Scale, 1.0);
+
+    // The zoom menu of the mimic area zooms around the point where it was opened.
+    QWidget *viewport = f->ScrollBox->viewport();
+    auto rightClick = [&](QPoint at) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &e);
+    };
+    rightClick(QPoint(100, 80));
+    ASSERT_TRUE(f->ScalePopupMenu->isVisible());
+    const QList<QAction *> items = f->ScalePopupMenu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), f->ZoomInAction->text());
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled()); // already 100%
+    items[0]->trigger();
+    f->ScalePopupMenu->hide();
+    EXPECT_DOUBLE_EQ(m->Scale, 1.5);
+    // The mimic point under (100, 80) comes to the middle of the area.
+    EXPECT_NEAR(f->ScrollBox->horizontalScrollBar()->value(), std::max(0.0, 150 - viewport->width() * 0.5), 1);
+    EXPECT_NEAR(f->ScrollBox->verticalScrollBar()->value(), std::max(0.0, 120 - viewport->height() * 0.5), 1);
+    // A second zoom around a point further in shows that the point counts, not the middle.
+    f->ScrollBox->horizontalScrollBar()->setValue(0);
+    f->ScrollBox->verticalScrollBar()->setValue(0);
+    rightClick(QPoint(300, 200));
+    ASSERT_TRUE(f->ScalePopupMenu->isVisible());
+    f->ScalePopupMenu->actions()[0]->trigger();
+    f->ScalePopupMenu->hide();
+    EXPECT_DOUBLE_EQ(m->Scale, 2.0);
+    EXPECT_NEAR(f->ScrollBox->horizontalScrollBar()->value(), std::max(0.0, 300 / 1.5 * 2 - viewport->width() * 0.5), 1);
+    EXPECT_NEAR(f->ScrollBox->verticalScrollBar()->value(), std::max(0.0, 200 / 1.5 * 2 - viewport->height() * 0.5), 1);
+    // No zoom menu in set-up mode.
+    f->AdjustModeActionExecute();
+    ASSERT_TRUE(jv::Program().AdjustMode);
+    rightClick(QPoint(100, 80));
+    EXPECT_FALSE(f->ScalePopupMenu->isVisible());
+    f->AdjustModeActionExecute();
+    ASSERT_FALSE(jv::Program().AdjustMode);
+    EXPECT_TRUE(f->updatesEnabled());
+
+    // A command's hint shows in the message panel after one blank.
+    f->ZoomInAction->showStatusText(f->ScrollBox);
+    EXPECT_EQ(f->StatusPanel->text(), QStringLiteral(" ") + f->ZoomInAction->statusTip());
+
+    // The bottom dock site opens with its first page at the stored height, with its splitter.
+    EXPECT_FALSE(f->BottomDockSitePanel->isVisible());
+    f->BottomDockSite->addTab(new QLabel("страница"), "Страница");
+    ASSERT_TRUE(f->BottomDockSitePanel->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->BottomDockSitePanel->height(), JVSettings().BottomDockSiteHeight);
+    QSplitterHandle *handle = f->BottomSplitter->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    // Maximise, then back to the minimum; the minimise button.
+    QTest::mouseClick(f->BottomMaxMinButton, Qt::LeftButton);
+    EXPECT_EQ(f->BottomDockSitePanel->height(), ProjectOptions().MaxBottomDockSiteHeight);
+    QTest::mouseClick(f->BottomMaxMinButton, Qt::LeftButton);
+    EXPECT_EQ(f->BottomDockSitePanel->height(), ProjectOptions().MinBottomDockSiteHeight);
+    QTest::mouseClick(f->BottomMaxMinButton, Qt::LeftButton);
+    QTest::mouseClick(f->BottomMinButton, Qt::LeftButton);
+    EXPECT_EQ(f->BottomDockSitePanel->height(), ProjectOptions().MinBottomDockSiteHeight);
+    // Dragging the splitter 100 pixels up stores the new height.
+    const int before = f->BottomDockSitePanel->height();
+    auto mouse = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(handle->mapToGlobal(local)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(5, 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(5, 2 - 100), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(5, 2 - 100), Qt::NoButton);
+    EXPECT_EQ(f->BottomDockSitePanel->height(), before + 100);
+    EXPECT_EQ(JVSettings().BottomDockSiteHeight, before + 100);
+    std::cout << "screenshot: " << testing_support::grabToPng(f, "JVision_bottom_dock_site") << std::endl;
+    // Never higher than the client area.
+    f->SetBottomDockHeight(100000);
+    EXPECT_LT(f->BottomDockSitePanel->height(), f->BottomSplitter->height());
+    // The last page leaving closes the site.
+    delete f->BottomDockSite->widget(0);
+    f->LayoutBottomDock();
+    EXPECT_FALSE(f->BottomDockSitePanel->isVisible());
+    // A fixed site: the smallest height, no splitter, no buttons.
+    ProjectOptions().FixedBottomDockSiteHeight = true;
+    f->BottomDockSite->addTab(new QLabel("страница"), "Страница");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->BottomDockSitePanel->height(), ProjectOptions().MinBottomDockSiteHeight);
+    EXPECT_FALSE(handle->isEnabled());
+    EXPECT_EQ(f->BottomSplitter->handleWidth(), 0);
+    EXPECT_FALSE(f->BottomMaxMinButton->isVisible());
+    ProjectOptions().FixedBottomDockSiteHeight = false;
+
+    // Choosing a tab of the hidden mimic strip shows its mimic.
+    f->MnemoTabControl->setTabData(f->MnemoTabControl->addTab("Вторая"), guidOf(2));
+    emit f->MnemoTabControl->tabBarClicked(0);
+    EXPECT_TRUE(waitFor([&] { return CurrentMnemo() == w.mimic(2); }));
 }
