@@ -1,6 +1,6 @@
 #pragma once
-// A project folder with one station and one archive database, for the archive's tests,
-// benchmarks and demo fixtures.
+// A project folder with one station and one archive database (or several side by side), for the
+// archive's tests, benchmarks and demo fixtures.
 #include <string>
 #include <vector>
 
@@ -37,6 +37,7 @@ struct TestArchiveKind {
     int type = 0;          // database kind
     bool reserving = false; // a reserve copy Base/jdb_r.fdb beside the main one
     int version = 10;
+    int databases = 1; // databases of the same parameters: Base/jdb.fdb, then Base/jdb2.fdb, Base/jdb3.fdb ...
 };
 
 class ArchiveTestProject {
@@ -50,17 +51,21 @@ class ArchiveTestProject {
                              "<ServerStationId>0</ServerStationId><FileName>Base/jdb_r.fdb</FileName>"
                              "<UserName>SYSDBA</UserName></IBReservCfg>"
                            : "";
-        project.writeText("JLogger/DBList.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList><DB><GUID>" +
-                                                    guid + "</GUID><Name>Архив</Name><Type>" + std::to_string(kind.type) +
-                                                    "</Type><IBMainCfg>"
-                                                    "<ServerIsStation>True</ServerIsStation><ServerStationId>0"
-                                                    "</ServerStationId><FileName>Base/jdb.fdb</FileName>"
-                                                    "<UserName>SYSDBA</UserName></IBMainCfg>" +
-                                                    reserve + "</DB></DBList>");
+        std::string list;
+        for (int i = 0; i < databaseCount(); ++i)
+            list += "<DB><GUID>" + guidOf(i) + "</GUID><Name>" + nameOf(i) + "</Name><Type>" +
+                    std::to_string(kind.type) +
+                    "</Type><IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0"
+                    "</ServerStationId><FileName>" +
+                    fileOf(i) + "</FileName><UserName>SYSDBA</UserName></IBMainCfg>" + (i == 0 ? reserve : "") +
+                    "</DB>";
+        project.writeText("JLogger/DBList.xml",
+                          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList>" + list + "</DBList>");
         writeSettings(cfg, extra);
         if (create) {
             const int code = kind.type <= 2 ? 10 + kind.type : 13;
-            createArchiveFile(dbFile(), "SYSDBA", "", guid, "Архив", code, code);
+            for (int i = 0; i < databaseCount(); ++i)
+                createArchiveFile(dbFile(i), "SYSDBA", "", guidOf(i), nameOf(i), code, code);
             if (kind.reserving)
                 createArchiveFile(reserveFile(), "SYSDBA", "", guid, "Архив", code, code);
         }
@@ -69,9 +74,30 @@ class ArchiveTestProject {
         std::string more = extra;
         if (kind_.version != 10)
             more += "<Version>" + std::to_string(kind_.version) + "</Version>";
-        project.writeText("JLogger/" + guid.substr(1, 36) + ".xml",
-                          testSettingsXml(guid, "Base/jdb.fdb", params_, cfg, more, kind_.type), true);
+        for (int i = 0; i < databaseCount(); ++i) {
+            std::string x = testSettingsXml(guidOf(i), fileOf(i), params_, cfg, more, kind_.type);
+            if (i > 0) {
+                const std::string name = "<Name>Архив</Name>";
+                x.replace(x.find(name), name.size(), "<Name>" + nameOf(i) + "</Name>");
+            }
+            project.writeText("JLogger/" + guidOf(i).substr(1, 36) + ".xml", x, true);
+        }
     }
+    int databaseCount() const { return kind_.databases < 1 ? 1 : kind_.databases; }
+    // Database i: the first is "Архив" with `guid`, the next ones "Архив 2", "Архив 3" ... whose GUIDs
+    // end in their number.
+    std::string guidOf(int i) const {
+        if (i == 0)
+            return guid;
+        static const char hex[] = "0123456789ABCDEF";
+        std::string g = guid;
+        g[g.size() - 3] = hex[(i >> 4) & 15];
+        g[g.size() - 2] = hex[i & 15];
+        return g;
+    }
+    std::string nameOf(int i) const { return i == 0 ? std::string("Архив") : "Архив " + std::to_string(i + 1); }
+    std::string fileOf(int i) const { return i == 0 ? std::string("Base/jdb.fdb") : "Base/jdb" + std::to_string(i + 1) + ".fdb"; }
+    std::string dbFile(int i) const { return project.path(fileOf(i)); }
     std::string dbFile() const { return project.path("Base/jdb.fdb"); }
     std::string reserveFile() const { return project.path("Base/jdb_r.fdb"); }
     // The buffer file of the main copy and of the reserve one.

@@ -1,26 +1,22 @@
 #pragma once
 // The HMI's binding of the alarm client library AlarmClient: loaded for the whole life of the
 // program, initialised at each project open; the HMI runs without it when it is missing.
+#include "Alarms/AlarmClient/AlarmClient.h" // the library's exports and records
 #include "JVMOI.h"
 #include "Platform/ModuleLoader.h"
 
 #include <string>
 
-// The acknowledgement ACKALARM takes: the alarm's id and two windows-1251 texts (a record of
-// pointers, laid out naturally: it only passes between our own modules).
-struct TAlarmAckRecord {
-    int32_t Id;
-    const char *User;
-    const char *Comment;
-};
+// The acknowledgement ACKALARM takes: the alarm's id and two windows-1251 texts.
+using TAlarmAckRecord = TAckRec;
 
 class TAlarmClient {
   public:
-    using TInitialize = int32_t (*)(const char *projectFile);
-    using TSubscribe = int32_t (*)(uint8_t station, TOnAlarmState onState, TOnAlarm onAlarm, intptr_t userData);
-    using TAckAlarm = int32_t (*)(uint8_t station, const TAlarmAckRecord *ack);
-    using TUnsubscribe = int32_t (*)(uint8_t station, int32_t subscription);
-    using TDeinitialize = int32_t (*)();
+    using TInitialize = TAlarmClientInitialize;
+    using TSubscribe = TAlarmClientSubscribe;
+    using TAckAlarm = TAlarmClientAckAlarm;
+    using TUnsubscribe = TAlarmClientUnsubscribe;
+    using TDeinitialize = TAlarmClientDeinitialize;
 
     // Loads "AlarmClient.dll" from the program folder (or the file given).
     TAlarmClient();

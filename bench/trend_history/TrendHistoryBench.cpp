@@ -1,5 +1,6 @@
 // One pass of the historical trend's reader thread for 4, 20 and 50 series of one-second samples
-// over a day (and a week for 4 series), budgets 600 and 2000 points, beside the same
+// over a day (and a week for 4 series), in one database and spread over three, budgets 600 and
+// 2000 points, beside the same
 // GETDBPARAMSLIMITEDDATAUTC and GETDBPARAMSONESAMPLEEXUTC calls made directly on the reader; then
 // the longest main-thread take-over of the frame (the interim copy under the series lock and the
 // final copy) for 20 series of 2000 points.
@@ -49,16 +50,21 @@ int main(int argc, char **argv) {
     std::vector<TestParam> params;
     for (int i = 1; i <= maxSeries; ++i)
         params.push_back({i, 1, 1, 0, 100 + i, 1, "P" + std::to_string(i)});
-    ArchiveTestProject proj(params);
+    // Three databases of the same parameters: the first holds every series' samples; spread over
+    // three, series p reads database (p - 1) % 3, so the other two hold their share.
+    const int kDatabases = 3;
+    ArchiveTestProject proj(params, {}, {}, true, TestArchiveKind{.databases = kDatabases});
     std::printf("writing the samples (one second, %d parameters over a day, 4 over a week)...\n", maxSeries);
     std::fflush(stdout);
-    {
-        ArchiveConnection c(proj.dbFile(), "SYSDBA", "");
+    for (int db = 0; db < kDatabases; ++db) {
+        ArchiveConnection c(proj.dbFile(db), "SYSDBA", "");
         c.open();
         for (int d = 0; d < 7; ++d) {
             std::vector<Chunk> chunks;
             const int count = d == 6 ? maxSeries : 4; // the last day holds every parameter
             for (int p = 1; p <= count; ++p) {
+                if (db > 0 && (p - 1) % kDatabases != db)
+                    continue;
                 Chunk ch{p, {}};
                 ch.entries.reserve(86400);
                 for (int s = 0; s < 86400; ++s) {
@@ -87,22 +93,25 @@ int main(int argc, char **argv) {
     auto limited = lib.function<decltype(&GETDBPARAMSLIMITEDDATAUTC)>("GETDBPARAMSLIMITEDDATAUTC");
     auto sample = lib.function<decltype(&GETDBPARAMSONESAMPLEEXUTC)>("GETDBPARAMSONESAMPLEEXUTC");
     const std::string alias = proj.guid;
+    // The database of series p when the series are spread over `dbs` databases.
+    auto aliasOf = [&](int p, int dbs) { return proj.guidOf((p - 1) % dbs); };
     const double weekEnd = platform::dateTimeFromFileTime(day0 + 7 * 86400 * kSec) - 1.0 / 86400;
-    std::printf("%-8s %-5s %-7s %9s %9s %9s %9s %9s\n", "series", "span", "budget", "calls", "points", "trend s",
-                "direct s", "overhead");
+    std::printf("%-8s %-4s %-5s %-7s %9s %9s %9s %9s %9s\n", "series", "dbs", "span", "budget", "calls", "points",
+                "trend s", "direct s", "overhead");
     struct Case {
         int series;
         double days;
-    } cases[] = {{4, 1}, {20, 1}, {50, 1}, {4, 7}};
+        int dbs;
+    } cases[] = {{4, 1, 1}, {20, 1, 1}, {50, 1, 1}, {4, 7, 1}, {4, 1, 3}, {20, 1, 3}, {50, 1, 3}, {4, 7, 3}};
     double worstOverhead = 0;
     for (const Case &c : cases)
         for (int budget : {600, 2000}) {
             const double hi = weekEnd, lo = hi - c.days;
             // The trend (one pass over an empty window: a full request, no boundary samples) and the
             // same call made directly, alternately three times; the best of each counts.
-            std::vector<int32_t> ids;
+            std::vector<std::vector<int32_t>> ids(static_cast<size_t>(c.dbs));
             for (int p = 1; p <= c.series; ++p)
-                ids.push_back(p);
+                ids[static_cast<size_t>((p - 1) % c.dbs)].push_back(p);
             double trend = 1e9, plain = 1e9;
             long points = 0;
             size_t calls = 0;
@@ -114,7 +123,7 @@ int main(int argc, char **argv) {
                 for (int p = 1; p <= c.series; ++p) {
                     TValueSerie e;
                     e.Series = std::make_shared<platform::chart::SeriesData>();
-                    e.DBAlias = QString::fromStdString(alias);
+                    e.DBAlias = QString::fromStdString(aliasOf(p, c.dbs));
                     e.ParamID = p;
                     t.FValueSeries.push_back(e);
                 }
@@ -128,13 +137,18 @@ int main(int argc, char **argv) {
                 calls = reader.requests().size();
                 long direct = 0;
                 const auto d0 = Clock::now();
-                limited(alias.c_str(), c.series, ids.data(), lo, hi, budget, countRecord, &direct);
+                for (int db = 0; db < c.dbs; ++db) {
+                    std::vector<int32_t> &dbIds = ids[static_cast<size_t>(db)];
+                    if (!dbIds.empty())
+                        limited(proj.guidOf(db).c_str(), static_cast<int32_t>(dbIds.size()), dbIds.data(), lo, hi,
+                                budget, countRecord, &direct);
+                }
                 plain = std::min(plain, seconds(d0, Clock::now()));
             }
             const double overhead = (trend - plain) / plain * 100;
             worstOverhead = std::max(worstOverhead, overhead);
-            std::printf("%-8d %-5s %-7d %9zu %9ld %9.3f %9.3f %8.1f%%\n", c.series, c.days > 1 ? "week" : "day",
-                        budget, calls, points, trend, plain, overhead);
+            std::printf("%-8d %-4d %-5s %-7d %9zu %9ld %9.3f %9.3f %8.1f%%\n", c.series, c.dbs,
+                        c.days > 1 ? "week" : "day", budget, calls, points, trend, plain, overhead);
             std::fflush(stdout);
         }
     // A pass whose window is covered except its right tenth: two data calls and two sample calls.

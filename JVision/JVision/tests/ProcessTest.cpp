@@ -185,6 +185,7 @@ TEST(Program, ChoosingTheProject) {
         if (!c.defaultProject.isEmpty())
             p.setDefaultProject(c.defaultProject);
         // No AlarmClient.so in the folder: no error.
+        p.replace("AlarmClient.so", {});
         ASSERT_FALSE(QFile::exists(p.path("AlarmClient.so")));
         const Outcome r = run(p, QStringList(c.args) << "-Log");
         EXPECT_EQ(r.code, c.code) << r.output.toStdString();

@@ -17,10 +17,13 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -30,6 +33,20 @@ namespace chart = platform::chart;
 namespace fmt = platform::format;
 
 namespace {
+// Hands every mouse move over a widget to a callback, in the widget's coordinates.
+class MouseMoveWatcher : public QObject {
+  public:
+    MouseMoveWatcher(QObject *parent, std::function<void(QPoint)> onMove) : QObject(parent), onMove_(std::move(onMove)) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::MouseMove)
+            onMove_(static_cast<QMouseEvent *>(e)->position().toPoint());
+        return false;
+    }
+
+  private:
+    std::function<void(QPoint)> onMove_;
+};
+
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 1.0 / 1440.0;
@@ -383,13 +400,9 @@ void THistoryTrendFrame::buildComponents() {
         lvValuesSelectItem(row);
         lvValuesChange(row);
     });
-    connect(lvValues, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem *item, int) {
-        if (!FShowDetailedHint || !item)
-            return;
-        const QString h = ValueHintText(lvValues->indexOfTopLevelItem(item));
-        if (h != lvValues->toolTip())
-            lvValues->setToolTip(h);
-    });
+    lvValues->viewport()->installEventFilter(new MouseMoveWatcher(lvValues->viewport(), [this](QPoint pos) {
+        lvValuesMouseMove(pos);
+    }));
     vl->addWidget(lvValues);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
@@ -1796,6 +1809,22 @@ void THistoryTrendFrame::ChartMouseUp(Qt::MouseButton button, Qt::KeyboardModifi
     RedrawCursorValues();
 }
 
+void THistoryTrendFrame::lvValuesMouseMove(QPoint pos) {
+    if (!FShowDetailedHint)
+        return;
+    QTreeWidgetItem *item = lvValues->itemAt(pos);
+    if (!item) {
+        FValueListHint.clear();
+        QToolTip::hideText();
+        return;
+    }
+    const QString h = ValueHintText(lvValues->indexOfTopLevelItem(item));
+    if (h != FValueListHint) {
+        FValueListHint = h;
+        QToolTip::showText(lvValues->viewport()->mapToGlobal(pos), h, lvValues->viewport(), QRect(), 10000);
+    }
+}
+
 void THistoryTrendFrame::ShowCursorPosHint() {
     const TSeriesPanel *p = ActivePanel();
     auto showsTime = [](const TTitleGroup &g) { return g.Visible && g.TitleTextStyle != 0; };
@@ -2333,9 +2362,12 @@ QString THistoryTrendFrame::CalculateDateTimeFormat(double span) {
 QString THistoryTrendFrame::ChartGetAxisLabel(chart::ChartAxis *axis, double value, const QString &text) {
     if (axis != Chart->bottomAxis())
         return text;
+    const double span = axis->maximum() - axis->minimum();
+    // Spans under five minutes step by whole seconds.
+    if (!FFixDateTimeMask && span < 5 * kMinute && axis->increment() != kSecond)
+        axis->setIncrement(kSecond);
     try {
-        const QString mask = FFixDateTimeMask ? FDateTimeMask
-                                              : CalculateDateTimeFormat(axis->maximum() - axis->minimum());
+        const QString mask = FFixDateTimeMask ? FDateTimeMask : CalculateDateTimeFormat(span);
         return QString::fromStdString(fmt::formatDateTime(mask.toStdString(), ToLocal(value)));
     } catch (...) {
         return QString();

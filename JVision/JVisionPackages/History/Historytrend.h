@@ -166,6 +166,8 @@ class THistoryTrendFrame : public QFrame {
     QString ParametrInfoToStr(const QString &alias, int id) const;
     QString PassportInfoToStr(const TPasspHead &head) const;
     QString ValueHintText(int row) const;
+    // The detailed hint of the row under a point of the list's viewport; hidden off the rows.
+    void lvValuesMouseMove(QPoint pos);
     static QString BuiltInErrorText(int code);
     void lvValuesDblClick(int row);
     void lvValuesSelectItem(int row);
@@ -250,6 +252,7 @@ class THistoryTrendFrame : public QFrame {
     TFont FGroupsButtonFont;
     int FGroupPanelPosition = 0;
     bool FValueListAutoSize = false, FFixedListHeight = false, FShowDetailedHint = true;
+    QString FValueListHint; // the detailed hint shown last
     int FListPanelPosition = 0;
     int FValueListHeight = 50;
     int FLeftAxisesStyle = lasCommon;

@@ -237,6 +237,10 @@ TPropertiesForm::TPropertiesForm(TArrayOfSeries *array, int index, bool adding, 
 void TPropertiesForm::fillFrom(const SeriesPoints &s) {
     NameEdit->setText(s.Name);
     WorkType = s.SeriesType;
+    if (WorkType < 0 || WorkType > 4)
+        platform::showMessageBox(QStringLiteral("Ошибка"),
+                                 QStringLiteral("Ошибочный тип графика : ") + QString::number(WorkType),
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     WorkColor = s.SeriesColor;
     BindBox->setChecked(s.BindToPassport);
     if (ArchiveMode) {

@@ -7,7 +7,9 @@
 #include "Screenshot.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,13 @@ TEST_F(Frame, WatchWindowsAndLocalLabels) {
     EXPECT_EQ(THistoryTrendFrame::CalculateDateTimeFormat(3), QStringLiteral("dd mmm hh ч"));
     EXPECT_EQ(THistoryTrendFrame::CalculateDateTimeFormat(2 * kS), QStringLiteral("ss::zz"));
     EXPECT_EQ(THistoryTrendFrame::CalculateDateTimeFormat(3 * kMin), QStringLiteral("nn:ss"));
+    // Under five minutes the labels step by whole seconds, never by parts of one.
+    f->resize(1600, 500);
+    f->Chart->bottomAxis()->setMinMax(enc(2026, 10, 25, 10), enc(2026, 10, 25, 10) + 6 * kS);
+    f->Chart->backingImage();
+    f->Chart->backingImage();
+    EXPECT_NEAR(f->Chart->bottomAxis()->increment(), kS, 1e-12);
+    EXPECT_GE(f->Chart->bottomAxis()->currentIncrement(), kS * (1 - 1e-9));
     EXPECT_EQ(THistoryTrendFrame::MeasureHintText(1 + (2 * 3600 + 3 * 60 + 4) * kS),
               QStringLiteral("Ширина интервала: 1 д. 02:03:04"));
     EXPECT_EQ(THistoryTrendFrame::MeasureHintText(400), QStringLiteral("Ширина интервала: 1 г. 1 мес. 4 д. 00:00:00"));
@@ -330,6 +339,24 @@ TEST_F(Frame, ValueListTextsAndHint) {
         {255, "Разрыв в базе"}, {44, "Незарегистрированная ошибка"}};
     for (auto [code, text] : errors)
         EXPECT_EQ(THistoryTrendFrame::BuiltInErrorText(code), QString::fromUtf8(text)) << code;
+
+    // The mouse over a row shows that row's detailed hint at the mouse; off the rows it goes away.
+    QWidget *vp = f->lvValues->viewport();
+    auto moveTo = [&](QPoint pos) {
+        QMouseEvent ev(QEvent::MouseMove, QPointF(pos), QPointF(vp->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(vp, &ev);
+    };
+    f->ActivePanel()->Series[1].UseSecondDB = false;
+    const QPoint overRow0 = f->lvValues->visualItemRect(f->lvValues->topLevelItem(0)).center();
+    moveTo(overRow0);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), f->ValueHintText(0));
+    moveTo(f->lvValues->visualItemRect(f->lvValues->topLevelItem(1)).center());
+    EXPECT_EQ(QToolTip::text(), f->ValueHintText(1));
+    f->lvValues->clear();
+    moveTo(overRow0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000));
 }
 
 TEST_F(Frame, ZonesAndCrashBordersByPixel) {

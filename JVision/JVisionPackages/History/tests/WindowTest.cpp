@@ -271,6 +271,20 @@ TEST_F(Window, SeriesDialogInBothModes) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(array[0].Passport.Head.PasspID, 11);
     EXPECT_EQ(array[0].Name, QStringLiteral("T2"));
+    // A series type that no kind has (a damaged mimic file): an error box, the dialog still opens.
+    array[0].SeriesType = 7;
+    platform::clearMessageAnswers();
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+    int boxesWhenOpen = -1;
+    QTimer::singleShot(0, [&] {
+        TPropertiesForm *f = ActivePropertiesForm;
+        ASSERT_NE(f, nullptr);
+        boxesWhenOpen = platform::messageBoxesAsked();
+        QTest::mouseClick(f->CancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ChangeProperties(&array, 0, false, true));
+    EXPECT_EQ(boxesWhenOpen, 1);
+    EXPECT_EQ(array[0].SeriesType, 7); // cancelled: nothing changed
     // An index that does not exist.
     platform::queueMessageAnswer(platform::MessageAnswer::Ok);
     EXPECT_FALSE(ChangeProperties(&array, 5, false, true));
