@@ -364,8 +364,8 @@ TEST(Logger, EdgesOfAPassportWriteTheCurrentValues) {
 
 TEST(Logger, ScheduleAndLongestPeriod) {
     // Parameter 1: periodic, only changes, but at least once a second; parameter 2 in a group of
-    // its own settings: a daily schedule item four seconds from now (room for a slow set-up).
-    const QTime at = QTime::currentTime().addSecs(4);
+    // its own settings: a daily schedule item eight seconds from now (room for a slow set-up).
+    const QTime at = QTime::currentTime().addSecs(8);
     if (at < QTime(0, 0, 5) || at > QTime(23, 59, 50))
         GTEST_SKIP() << "too close to midnight";
     ArchiveTestProject proj({{1, 0, 1, 0, 10}},
@@ -384,6 +384,9 @@ TEST(Logger, ScheduleAndLongestPeriod) {
         LoggerRun run(proj.project.projectFile());
         TPasspState a = state(10, 5), b = state(11, 7);
         const auto started = std::chrono::steady_clock::now();
+        // A machine so loaded that the logger started after the schedule's moment cannot show it.
+        if (QTime::currentTime() > at.addMSecs(-500))
+            GTEST_SKIP() << "the logger started after the schedule item's moment";
         tpr().changed(&a);
         tpr().changed(&b);
         // Until the schedule item has passed, whatever the set-up cost, and until the writer has
