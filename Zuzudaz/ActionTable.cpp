@@ -14,7 +14,7 @@ namespace zuzudaz {
 namespace {
 
 constexpr const char *kSuffix = ".actions";
-// The original read each string into an 80-byte buffer.
+// Strings longer than 79 characters are cut.
 constexpr qsizetype kMaxStringChars = 79;
 
 std::string cut(const std::string &utf8, qsizetype chars) {

@@ -1,6 +1,6 @@
 #pragma once
 // The table of rights actions a program installs beside itself: "<program>.actions", an INI file
-// in UTF-8 holding the entries of the original string and icon resources:
+// in UTF-8 holding the program's rights strings and icon names:
 //
 //   [Strings]
 //   1099=<built-in action mask>     1100=<application name>     1101=<description>

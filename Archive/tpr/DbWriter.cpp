@@ -310,12 +310,12 @@ void DbWriter::schedules(int64_t now) {
 // ---- storing ----
 
 bool DbWriter::connect(Copy &c) {
-    const TDBIBCfg &cfg = *c.spec.cfg;
+    const TDBIBCfg &cfg = *c.settings.cfg;
     if (cfg.Password.empty() && !install::available()) {
         log("Нет связи с " + c.name(db_.Name) + ": " + install::missingText());
         return false;
     }
-    const std::string &connection = c.spec.connection;
+    const std::string &connection = c.settings.connection;
     c.conn = std::make_unique<archivedb::ArchiveConnection>(connection, platform::toCp1251(cfg.UserName),
                                                             platform::toCp1251(cfg.Password));
     try {
@@ -424,7 +424,7 @@ void DbWriter::goOffline(Copy &c, int64_t now) {
 
 bool DbWriter::store(Copy &c, int64_t now, bool force, const std::vector<std::vector<archivedb::Entry>> &batch,
                      size_t count) {
-    const std::string &connection = c.spec.connection;
+    const std::string &connection = c.settings.connection;
     if (c.online && isLocalFile(connection) && !QFileInfo::exists(QString::fromStdString(connection))) {
         // The file was moved away under the open attachment: what is written there is lost to readers.
         log("Файл " + c.name(db_.Name) + " не найден: " + connection);

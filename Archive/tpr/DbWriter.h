@@ -97,8 +97,8 @@ class DbWriter {
     };
     struct Copy {
         explicit Copy(WriterCopy c, uint64_t bufferLimit)
-            : spec(std::move(c)), buffer(spec.bufferPath, bufferLimit) {}
-        WriterCopy spec;
+            : settings(std::move(c)), buffer(settings.bufferPath, bufferLimit) {}
+        WriterCopy settings;
         BufferFile buffer;
         std::unique_ptr<archivedb::ArchiveConnection> conn;
         std::atomic<bool> online{false};
@@ -111,7 +111,7 @@ class DbWriter {
         int64_t lastCleanup = 0;
         // Per parameter: the chunk stored last in this copy, which later samples extend.
         std::vector<std::vector<archivedb::Entry>> open;
-        std::string name(const std::string &db) const { return spec.qualifier + "БД '" + db + "'"; }
+        std::string name(const std::string &db) const { return settings.qualifier + "БД '" + db + "'"; }
     };
     struct Control {
         uint64_t key = 0;

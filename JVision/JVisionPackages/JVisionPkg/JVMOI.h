@@ -4,8 +4,8 @@
 // host base class and every interface between the HMI, its mimic objects and its extensions.
 //
 // Interfaces are abstract classes carrying their GUID (IID); methods are declared in slot order
-// (slots 0-2 of the original query/add-ref/release are the host's QueryInterface and the object
-// query below). Nothing counts references: the mimic owns its objects, the program owns the host.
+// (the first three slots, for query, add-ref and release, are the host's QueryInterface and the
+// object query below). Nothing counts references: the mimic owns its objects, the program owns the host.
 //
 // Object side: a mimic object is a TControl (JVControls.h) whose class lists the interfaces it
 // implements in Q_INTERFACES; the HMI finds them with JVMOI::QueryInterface(object, IID, &p) or
