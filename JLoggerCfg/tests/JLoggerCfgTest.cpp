@@ -660,6 +660,12 @@ class JLoggerCfgPagesTest : public JLoggerCfgTest {
         form->FocusNode(form->VTDBs, node({0}));
         form->FocusNode(form->VTDBs, dbNode);
     }
+    // The database as its settings file now holds it.
+    std::unique_ptr<TJDB> reread(const TJDB &db) {
+        auto again = std::make_unique<TJDB>(db.Station);
+        again->GUID = db.GUID;
+        return again->LoadSettings() ? std::move(again) : nullptr;
+    }
     bool tabShown(QWidget *page) { return form->PageControl->isTabVisible(form->PageControl->indexOf(page)); }
     TWriteCfgPages &pages() { return *form->WriteCfg; }
 };
@@ -749,13 +755,12 @@ TEST_F(JLoggerCfgPagesTest, DatabasePropertiesAreStoredAndSaved) {
     EXPECT_TRUE(db->AutoCreate);
     EXPECT_TRUE(db->NoBreakpoints);
     EXPECT_FALSE(db->Compressed);
-    TJDB again(form->Stations[0].get());
-    again.GUID = db->GUID;
-    ASSERT_TRUE(again.LoadSettings());
-    EXPECT_TRUE(again.AutoCreate);
-    EXPECT_TRUE(again.NoBreakpoints);
-    EXPECT_FALSE(again.Compressed);
-    EXPECT_EQ(again.StorageDays, 36500);
+    const auto again = reread(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->AutoCreate);
+    EXPECT_TRUE(again->NoBreakpoints);
+    EXPECT_FALSE(again->Compressed);
+    EXPECT_EQ(again->StorageDays, 36500);
 
     // A derived database: its connection string is edited as text; line breaks become nothing,
     // and Cancel keeps the text.
@@ -994,14 +999,13 @@ TEST_F(JLoggerCfgPagesTest, InheritedSettingsAreGreyedAndOwnOnesKeepTheirEdits) 
     EXPECT_FALSE(DBNodeGreyed(*dbNode));
     EXPECT_FALSE(DBNodeGreyed(*node({0, 0, 0})));
     ASSERT_TRUE(form->SaveAll());
-    TJDB again(form->Stations[0].get());
-    again.GUID = dbNode->DB()->GUID;
-    ASSERT_TRUE(again.LoadSettings());
-    ASSERT_EQ(again.Groups.size(), 1u);
-    EXPECT_TRUE(again.Groups[0]->OwnCfg);
-    EXPECT_EQ(again.Groups[0]->Cfg.PeriodMsec, 7000);
-    EXPECT_TRUE(again.Groups[0]->Cfg.NotWrite);
-    EXPECT_FALSE(again.Cfg.NotWrite);
+    const auto again = reread(*dbNode->DB());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->Groups.size(), 1u);
+    EXPECT_TRUE(again->Groups[0]->OwnCfg);
+    EXPECT_EQ(again->Groups[0]->Cfg.PeriodMsec, 7000);
+    EXPECT_TRUE(again->Groups[0]->Cfg.NotWrite);
+    EXPECT_FALSE(again->Cfg.NotWrite);
 }
 
 TEST_F(JLoggerCfgPagesTest, ControlParameterPassportIsChosenAndShown) {
@@ -1053,15 +1057,14 @@ TEST_F(JLoggerCfgPagesTest, ControlParameterPassportIsChosenAndShown) {
     processEvents(30);
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_conditions");
     ASSERT_TRUE(form->SaveAll());
-    TJDB again(form->Stations[0].get());
-    again.GUID = dbNode->DB()->GUID;
-    ASSERT_TRUE(again.LoadSettings());
-    EXPECT_TRUE(again.Cfg.WrOnDiscr);
-    EXPECT_FALSE(again.Cfg.WrUnderOne);
-    EXPECT_EQ(again.Cfg.DiscrPassp.StId, 0);
-    EXPECT_EQ(again.Cfg.DiscrPassp.Type, 1);
-    EXPECT_EQ(again.Cfg.DiscrPassp.GrId, 1);
-    EXPECT_EQ(again.Cfg.DiscrPassp.PsId, 11);
+    const auto again = reread(*dbNode->DB());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Cfg.WrOnDiscr);
+    EXPECT_FALSE(again->Cfg.WrUnderOne);
+    EXPECT_EQ(again->Cfg.DiscrPassp.StId, 0);
+    EXPECT_EQ(again->Cfg.DiscrPassp.Type, 1);
+    EXPECT_EQ(again->Cfg.DiscrPassp.GrId, 1);
+    EXPECT_EQ(again->Cfg.DiscrPassp.PsId, 11);
     // Shown again after a focus change: the labels come from the stored passport.
     form->FocusNode(form->VTDBs, node({0}));
     form->FocusNode(form->VTDBs, dbNode);
