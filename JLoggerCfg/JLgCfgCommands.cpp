@@ -212,6 +212,8 @@ void TfrmJLgCfgMain::LoadDBPage() {
     chkLimitStorage->setChecked(d.LimitStorage);
     seStorageDays->setValue(d.StorageDays);
     seStorageDays->setEnabled(d.LimitStorage);
+    if (auto *days = PnlLimStorage->findChild<QLabel *>("LblStorageDays"))
+        days->setEnabled(d.LimitStorage);
     const QString guid = "GUID=" + q(d.GUID.toStdString());
     LblDBGuid->setText(guid);
     LblDBGuid->setToolTip(guid);
