@@ -4,6 +4,7 @@
 // group, and the passport catalogue from which parameters are added by drag and drop.
 #include "JLgCfgTrees.h"
 
+#include "CommonUnits/CfgLibraries.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "CommonUnits/ZuzudazDll.h"
 
@@ -35,24 +36,15 @@ namespace jlgcfg {
 struct TServiceContext;
 class TArchivePage;
 class TframeShedule;
+class TWriteCfgPages;
 
-// The rights and events libraries of the start-up; tests replace them.
-class TJLgCfgLibraries {
+// The rights and events libraries of the start-up and the old-settings converter; tests replace them.
+class TJLgCfgLibraries : public TCfgLibraries {
   public:
-    virtual ~TJLgCfgLibraries() = default;
-    virtual bool LoadRights();
-    virtual bool InitRights(TSh_Init *init);
-    virtual bool CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive);
-    virtual std::string UserName();
-    virtual void FreeRights();
-    virtual bool InitEvents(const std::string &projectFile);
-    virtual void AddEvent(const std::string &text, const std::string &user);
-    virtual void FreeEvents();
-    // The old-settings converter: loaded and the number of old databases it found; -1 none.
+    // The old-settings converter's file.
+    virtual std::string ConverterFile();
+    // The number of old databases the converter finds in the project; -1 without a converter.
     virtual int32_t OldDatabases(const std::string &projectFile);
-
-  protected:
-    int32_t group_ = -1;
 };
 
 // Message box flags (icon + buttons) and answers.
@@ -89,12 +81,20 @@ class TfrmJLgCfgMain : public QMainWindow {
     QTabWidget *PageControl;
     QWidget *tsDBProps, *tsParams, *tsWriteCfg, *tsConditions, *tsReserv, *tsArchive;
     QLabel *lblDBType, *StatusPanel0, *StatusPanel1;
-    QLineEdit *edDBName, *edGroupName;
+    // Page "Свойства БД".
+    QLineEdit *edDBName, *EdConnectionStr;
     QPlainTextEdit *edComments;
-    QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod;
-    QSpinBox *seStorageDays, *sePeriod;
+    QWidget *BoxMainCfg, *PnlConnectionStr, *PnlLimStorage;
+    QPushButton *BtnConnectionStr;
+    QCheckBox *chkLimitStorage, *chkCompressed, *ChBoxAutoCreateFileDB, *ChBoxNoBreakpoints, *chkReserving;
+    QSpinBox *seStorageDays;
+    QLabel *LblDBGuid;
     TArchivePage *ArchivePage;
-    QCheckBox *chkWrOnSchedule;
+    // Pages "Настройки" and "Условия", and short names of their most used controls.
+    TWriteCfgPages *WriteCfg;
+    QLineEdit *edGroupName;
+    QCheckBox *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod, *chkWrOnSchedule;
+    QSpinBox *sePeriod;
     TframeShedule *FrameShedule;
     TfrmIBCfg *FrameMain, *FrameReserv;
     QAction *actSave, *actAddDB, *actDelDB, *actAddParamGroup, *actDelParamGroup, *actDelParam, *actDBParamInfo,
@@ -138,6 +138,14 @@ class TfrmJLgCfgMain : public QMainWindow {
     void DelParamGroup();
     void DelParams();
     void GotoDBParam();
+    // The passport library's information window for the selected passport or parameter row.
+    void PasspInfo();
+    void DBParamInfo();
+    // The passport of the single selected row, selected in the passport pane.
+    void SelectPassportOfRow();
+    // The text dialog of a derived database's connection string; true when accepted.
+    static bool EditConnectionString(QString &text, QWidget *parent);
+    void ImpFromOldDBs();
     void SetPasspFilter(int filter);
     void RefreshPassportTree();
     TNode *FindDBNode(TJDB *db, TDBGroup *group) const;
@@ -169,7 +177,10 @@ class TfrmJLgCfgMain : public QMainWindow {
     void BuildActions();
     void BuildLayout();
     QWidget *BuildDBPage();
-    QWidget *BuildWriteCfgPage();
+    void BuildWriteCfgPages();
+    void OwnCfgClicked(bool on);
+    void NotWriteClicked(bool on);
+    void RefreshConditionsTab();
     QWidget *BuildArchivePage();
     void AbortStart();
     void SavePlacement();
@@ -187,6 +198,7 @@ class TfrmJLgCfgMain : public QMainWindow {
     TSh_Init ShInit_{};
     std::string ProjFileLib_, LibFileLib_;
     bool RightsLoaded_ = false, EventsLoaded_ = false, PickerMade_ = false;
+    int32_t EventsGroup_ = -1;
     bool Loading_ = false;
     TNode *Focused_ = nullptr;
     QWidget *ChosenPage_ = nullptr;
