@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MnemoEditor.h"
 
 #include "AutoLoadedBpl.h"
 #include "CommandLine.h"
@@ -625,6 +626,8 @@ TMainForm::TMainForm() {
     StartTimer.setSingleShot(true);
     connect(&StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
     StartTimer.start();
+    // The object editor of set-up mode with the bodies of the editing commands.
+    new TMnemoEditor(this);
 }
 
 TMainForm::~TMainForm() {
@@ -1025,6 +1028,8 @@ void TMainForm::AdjustModeActionExecute() {
     }
     SetWorkShortCuts(toSetUp);
     UpdateCaption();
+    if (MnemoEditor())
+        MnemoEditor()->Sync();
     AdjustToolBarAction->setEnabled(toSetUp);
     AdjustToolBarAction->setVisible(toSetUp);
     PlaybackToolBarAction->setEnabled(!toSetUp && !ProjectOptions().DisablePlayback);
