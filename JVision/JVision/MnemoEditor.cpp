@@ -10,6 +10,9 @@
 #include "MainForm.h"
 #include "Mnemo.h"
 #include "MnemoObject.h"
+#include "MultiPropForm.h"
+#include "ObjectPalette.h"
+#include "ObjectsForm.h"
 #include "ShiftPasspForm.h"
 #include "XmlFiles.h"
 
@@ -144,11 +147,6 @@ QString currentUser() { return QString::fromStdString(Sh_GetUserName()); }
 
 TMnemoEditor *MnemoEditor() { return theEditor; }
 
-TMnemoEditor::Hooks &TMnemoEditor::hooks() {
-    static Hooks h;
-    return h;
-}
-
 TMnemoEditor::TMnemoEditor(TMainForm *form) : QObject(form), form_(form) {
     theEditor = this;
     Designer.setObjectName(QStringLiteral("Designer"));
@@ -210,6 +208,10 @@ TMnemoEditor::TMnemoEditor(TMainForm *form) : QObject(form), form_(form) {
 
         PopupMenu = new QMenu(form_);
         PopupMenu->setObjectName(QStringLiteral("EditorPopupMenu"));
+        InsertMenu = form_->EditMenu->addMenu(QStringLiteral("Вставить"));
+        InsertMenu->setObjectName(QStringLiteral("InsertMenu"));
+        BuildInsertMenu(InsertMenu, false);
+        MOClassListHooks().rebuildInsertMenus = [this] { BuildInsertMenu(InsertMenu, false); };
     }
     if (QClipboard *cb = QGuiApplication::clipboard())
         connect(cb, &QClipboard::dataChanged, this, [this] { UpdateCommands(); });
@@ -217,6 +219,33 @@ TMnemoEditor::TMnemoEditor(TMainForm *form) : QObject(form), form_(form) {
         Sync();
         QTimer::singleShot(0, this, [this] { Sync(); });
     });
+    // The objects tree, the palette and the multi-object editor act through the editor.
+    TObjectsEditorLink &link = ObjectsEditorLink();
+    link.selection = [this] { return SelectedControls(); };
+    link.setSelection = [this](const QList<QWidget *> &controls) { Designer.setSelection(controls); };
+    link.designerModified = [this] { runCommand([this] { DesignerModified(); }); };
+    link.scaleSelection = [this](int dw, int dh) {
+        runCommand([this, dw, dh] {
+            if (dw)
+                ScaleSelectionWidth(dw, dh != 0, true);
+            if (dh)
+                ScaleSelectionHeight(dh, dw != 0, true);
+        });
+    };
+    link.editObjectProperties = [this](TMnemoObject *o) {
+        bool ok = false;
+        runCommand([&] {
+            const QPoint at = o->Control->mapToGlobal(QPoint(1, 1));
+            ok = EditObjectProperties(o, false, false, at.x(), at.y());
+        });
+        return ok;
+    };
+    PaletteInsertObject() = [this](TMOClass *cls, QPoint p) { runCommand([this, cls, p] { InsertAtPoint(cls, p); }); };
+    MultiPropHooks().designerModified = [this] {
+        Recording_ = false;
+        runCommand([this] { DesignerModified(); });
+    };
+    MultiPropHooks().selectionChanged = [this] { DesignerChangeSelection(); };
     TMOClassListHooks &classHooks = MOClassListHooks();
     classHooks.insertObject = [this](TMOClass *cls) { runCommand([this, cls] { InsertObjectAtCentre(cls); }); };
     UpdateCommands();
@@ -225,6 +254,11 @@ TMnemoEditor::TMnemoEditor(TMainForm *form) : QObject(form), form_(form) {
 TMnemoEditor::~TMnemoEditor() {
     SetCurrentMnemoHook({});
     MOClassListHooks().insertObject = {};
+    ObjectsEditorLink() = TObjectsEditorLink{};
+    PaletteInsertObject() = {};
+    MultiPropHooks() = TMultiPropHooks{};
+    if (form_)
+        MOClassListHooks().rebuildInsertMenus = {};
     detach();
     if (theEditor == this)
         theEditor = nullptr;
@@ -314,13 +348,15 @@ void TMnemoEditor::MarkModified() {
 }
 
 void TMnemoEditor::refreshTree() {
-    if (hooks().refreshObjectsTree)
-        hooks().refreshObjectsTree();
+    if (TObjectsForm *tree = ObjectsForm(); tree && tree->Mnemo() == mnemo_) {
+        tree->SyncFromDesigner();
+        tree->RefreshPositionBox();
+    }
 }
 
 void TMnemoEditor::rebuildTree() {
-    if (hooks().rebuildObjectsTree)
-        hooks().rebuildObjectsTree();
+    if (TObjectsForm *tree = ObjectsForm())
+        tree->Rebuild(mnemo_);
 }
 
 void TMnemoEditor::UpdateCommands() {
@@ -1019,13 +1055,13 @@ bool TMnemoEditor::EditObjectProperties(TMnemoObject *object, bool isNew, bool n
 
 void TMnemoEditor::PropertyEditor() {
     const auto objects = SelectedObjects();
-    if (!mnemo_ || objects.isEmpty() || !hooks().multiPropertyEditor)
+    if (!mnemo_ || objects.isEmpty())
         return;
     TMnemo *m = mnemo_;
     pugi::xml_node node = m->Undo.NewNode("MultiProp");
     for (TMnemoObject *o : objects)
         o->SaveToXML(node);
-    if (hooks().multiPropertyEditor(objects)) {
+    if (ShowMultiPropEditor(objects)) {
         m->Undo.AddStep(1, QStringLiteral("Изменение свойств объектов"), node);
         MarkModified();
     } else {
@@ -1469,17 +1505,7 @@ void TMnemoEditor::SetPasspByte(bool station, int value) {
 // ---------------------------------------------------------------------------------------------
 // Insertion and the pop-up menu
 
-QPoint TMnemoEditor::VisibleCentre() const {
-    if (!mnemo_)
-        return {};
-    QScrollArea *box = mnemo_->ScrollBox();
-    if (!box || box->widget() != mnemo_)
-        return mnemo_->rect().center();
-    const QSize area = box->viewport()->size();
-    if (mnemo_->width() < area.width() || mnemo_->height() < area.height())
-        return QPoint(mnemo_->width() / 2, mnemo_->height() / 2);
-    return QPoint(area.width() / 2, area.height() / 2) + scroll();
-}
+QPoint TMnemoEditor::VisibleCentre() const { return ::VisibleCentre(mnemo_); }
 
 bool TMnemoEditor::InsertAtPoint(TMOClass *cls, QPoint p) {
     if (!mnemo_ || !cls)
@@ -1647,8 +1673,8 @@ bool TMnemo::InsertNewObject(TMOClass *cls, int x, int y) {
             editor->MarkModified();
             editor->DesignerChangeSelection();
         }
-        if (TMnemoEditor::hooks().rebuildObjectsTree)
-            TMnemoEditor::hooks().rebuildObjectsTree();
+        if (TObjectsForm *tree = ObjectsForm())
+            tree->Rebuild(this);
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("Ошибка при создании объекта (") + QString::fromUtf8(e.what()) + QStringLiteral(")"));

@@ -86,6 +86,8 @@ class TMnemoEditor : public QObject {
     // Every enabled class under a submenu of its palette page.
     void BuildInsertMenu(QMenu *menu, bool atPopupPoint);
 
+    // The Edit menu's "Вставить": the insert commands under their palette pages.
+    QMenu *InsertMenu = nullptr;
     // The editor's pop-up menu and the point it was opened at (mimic pixels).
     QMenu *PopupMenu = nullptr;
     QPoint PopupPoint;
@@ -94,14 +96,6 @@ class TMnemoEditor : public QObject {
     // Command states from the selection and the undo list.
     void UpdateCommands();
     void MarkModified();
-
-    // What the tool windows of the editor do (set by them).
-    struct Hooks {
-        std::function<void()> rebuildObjectsTree;
-        std::function<void()> refreshObjectsTree;   // the selection and the property view
-        std::function<bool(const QList<TMnemoObject *> &)> multiPropertyEditor;
-    };
-    static Hooks &hooks();
 
     // The object the pop-up menu chose for "Свойства объекта".
     TMnemoObject *PopupObject = nullptr;

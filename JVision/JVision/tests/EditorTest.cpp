@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -534,4 +536,58 @@ TEST_F(Editor, Screenshots) {
     EXPECT_FALSE(testing_support::grabToPng(mimic_.get(), "setup-single-selection").empty());
     select({1, 4, 5});
     EXPECT_FALSE(testing_support::grabToPng(mimic_.get(), "setup-multiple-selection").empty());
+}
+
+// Two running copies on one X display: the first copies, the second pastes and saves.
+TEST(EditorClipboard, CopyInOneRunningCopyPasteInAnother) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    jvtest::TestCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loaded);
+    jv::Program().AdjustMode = false;
+    testing_support::TempProject project;
+    const QString folder = QString::fromStdString(project.folder());
+    auto mimicFile = [&](const char *guid, const std::string &controls) {
+        const QString path = folder + QString::fromLatin1(guid).mid(1, 36) + ".xml";
+        platform::replaceFile(QFile::encodeName(path).toStdString(),
+                              std::string("<Mnemo ID=\"") + guid + "\"><Name>M</Name><BkColor>1</BkColor><Engineering>False"
+                              "</Engineering><Width>300</Width><Height>200</Height><Controls>" + controls +
+                                  "</Controls><Groups/></Mnemo>");
+        return path;
+    };
+    const QString source = mimicFile("{A0000003-0000-4000-8000-000000000000}",
+                                     control(kLampClass, 1, 10, 10, 20, 10, "Красная") +
+                                         control(kAllTypesClass, 2, 50, 20, 60, 30, "Все"));
+    const QString target = mimicFile("{A0000004-0000-4000-8000-000000000000}", {});
+    const QString script = folder + "session.sh";
+    platform::replaceFile(QFile::encodeName(script).toStdString(),
+                          "peer=\"$1\"; shift\n"
+                          "sleep 25 | \"$peer\" copy \"$1\" \"$2\" \"$3\" > \"$5/copy.out\" 2>&1 &\n"
+                          "cp=$!\n"
+                          "for i in $(seq 1 100); do grep -q copied \"$5/copy.out\" && break; sleep 0.1; done\n"
+                          "\"$peer\" paste \"$1\" \"$2\" \"$4\" > \"$5/paste.out\" 2>&1\n"
+                          "rc=$?\n"
+                          "kill $cp 2>/dev/null\n"
+                          "exit $rc\n");
+    QProcess session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    session.setProcessEnvironment(env);
+    session.start("xvfb-run", {"-a", "-s", "-screen 0 640x480x24", "bash", script,
+                               QString::fromLatin1(VERAN_BIN_DIR) + "/jvision_clipboard_peer",
+                               catalogue.folder.packageFolder(), catalogue.folder.catalogueFolder(), source, target,
+                               folder});
+    ASSERT_TRUE(session.waitForFinished(90000));
+    auto read = [&](const char *name) {
+        QFile f(folder + name);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).trimmed();
+    };
+    EXPECT_EQ(session.exitCode(), 0) << read("copy.out").toStdString() << "\n" << read("paste.out").toStdString();
+    EXPECT_TRUE(read("copy.out").contains(QStringLiteral("copied 2")));
+    EXPECT_TRUE(read("paste.out").contains(QStringLiteral("pasted 2 [Лампа 1] [Все типы 1]"))) << read("paste.out").toStdString();
+    pugi::xml_document saved;
+    ASSERT_TRUE(jv::loadXmlFile(target, saved));
+    EXPECT_EQ(saved.document_element().child("Controls").select_nodes("Control").size(), 2u);
+    jv::Program().AdjustMode = true;
 }
