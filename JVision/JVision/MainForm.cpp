@@ -940,7 +940,7 @@ bool TMainForm::CloseQuery() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == MessageAnswer::Cancel)
             return false;
-        if (answer == MessageAnswer::Yes && !m->SaveToXML())
+        if (answer == MessageAnswer::Yes && !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : m->SaveToXML()))
             return false;
     }
     if (!Sh_CheckAction("CloseApplication", 0, 1))
@@ -989,7 +989,8 @@ void TMainForm::AdjustModeActionExecute() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == platform::MessageAnswer::Cancel)
             return;
-        if (answer == platform::MessageAnswer::Yes && !current->SaveToXML())
+        if (answer == platform::MessageAnswer::Yes &&
+            !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : current->SaveToXML()))
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

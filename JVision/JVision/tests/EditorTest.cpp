@@ -469,6 +469,32 @@ TEST_F(Editor, ClipboardCopyAndRepeatedPastes) {
     EXPECT_EQ(small_->Objects.size(), n);
 }
 
+TEST_F(Editor, ClipboardTextFromAnyProcessIsCheckedBeforeAnythingIsMade) {
+    jvtest::LogLines log;
+    const size_t n = mimic_->Objects.size();
+    const std::string unknown = control("{99999999-0000-4000-8000-000000000001}", 20, 5, 5, 10, 10, "Чужой");
+    const struct {
+        QString text;
+        const char *error;
+    } cases[] = {
+        // A class the catalogue does not list is never created.
+        {kMnemoObjectsMarker + QString::fromStdString("<JVisionMnemoObjects><Controls>" + unknown + "</Controls></JVisionMnemoObjects>"),
+         "Не найден класс с идентификатором {99999999-0000-4000-8000-000000000001}"},
+        // Not XML after the marker.
+        {kMnemoObjectsMarker + QStringLiteral("<JVisionMnemoObjects><Controls>"), "Ошибка при вставке объектов"},
+        // More than 16 MiB is refused unread.
+        {kMnemoObjectsMarker + QString(17 * 1024 * 1024, QLatin1Char(' ')), "Слишком большой объём данных"},
+    };
+    for (const auto &c : cases) {
+        QGuiApplication::clipboard()->setText(c.text);
+        ASSERT_TRUE(editor_->CanPaste());
+        editor_->Paste();
+        EXPECT_EQ(mimic_->Objects.size(), n);
+        EXPECT_TRUE(log.contains(c.error)) << c.error;
+    }
+    EXPECT_EQ(mimic_->Undo.Count(), 0);
+}
+
 TEST_F(Editor, AGroupMemberCopiedAloneMakesAGroupOfTheCopyOnly) {
     editor_->Designer.holdUpdates();
     editor_->Designer.setSelection({ctl(1)});
