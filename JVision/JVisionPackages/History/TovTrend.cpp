@@ -1,6 +1,7 @@
 #include "TovTrend.h"
 
 #include "History_Main.h"
+#include "Historytrend.h"
 #include "Platform/Chart/Chart.h"
 #include "Platform/Color.h"
 #include "Platform/FileTime.h"
@@ -27,11 +28,13 @@ TColor tcolor(const QColor &c) { return TColor(platform::color::fromQColor(c)); 
 constexpr double kSecond = 1.0 / 86400;
 constexpr double kMinute = 1.0 / 1440;
 
-void applyFont(const TFont &f, QFont &font, QColor &color) {
-    font = f.toQFont();
-    color = platform::color::toQColor(f.Color.Value);
-    if (!color.isValid())
-        color = Qt::black;
+// Gives an axis the font and colour of a stored font.
+void applyFont(const TFont &f, chart::ChartAxis *axis) {
+    if (!axis)
+        return;
+    QColor color = platform::color::toQColor(f.Color.Value);
+    axis->setLabelsFont(f.toQFont());
+    axis->setLabelsColor(color.isValid() ? color : QColor(Qt::black));
 }
 } // namespace
 
@@ -418,20 +421,7 @@ int TTovTrend::GetFirstAnalogSerie() const {
 }
 
 uint8_t TTovTrend::SeriesType(const chart::ChartSeries *series) {
-    if (!series)
-        return 0;
-    switch (series->kind()) {
-    case chart::SeriesKind::Point:
-        return 4;
-    case chart::SeriesKind::Area:
-        return 3;
-    case chart::SeriesKind::FastLine:
-        return 2;
-    case chart::SeriesKind::Line:
-        return 1;
-    default:
-        return 0;
-    }
+    return static_cast<uint8_t>(THistoryTrendFrame::SeriesType(series));
 }
 
 int TTovTrend::DiscretCount() const {
@@ -670,37 +660,26 @@ double TTovTrend::IntervalWidth() const { return FChart->bottomAxis()->maximum()
 void TTovTrend::SetIntervalWidth(double days) {
     const TDateTime now = Now();
     FChart->bottomAxis()->setMinMax(now - days, now);
+    // The labels follow the new width (a one-minute window would repeat "hh:nn").
+    CalculateDateTimeFormat();
 }
 
 void TTovTrend::SetLeftAxisFont(const TFont &font) {
     FLeftAxisFont = font;
-    QFont f;
-    QColor c;
-    applyFont(font, f, c);
-    FChart->leftAxis()->setLabelsFont(f);
-    FChart->leftAxis()->setLabelsColor(c);
-    if (FSelfWriterAxis) {
-        FSelfWriterAxis->setLabelsFont(f);
-        FSelfWriterAxis->setLabelsColor(c);
-    }
+    applyFont(font, FChart->leftAxis());
+    applyFont(font, FSelfWriterAxis);
 }
 
 void TTovTrend::SetBottomAxisFont(const TFont &font) {
     FBottomAxisFont = font;
-    QFont f;
-    QColor c;
-    applyFont(font, f, c);
-    FChart->bottomAxis()->setLabelsFont(f);
-    FChart->bottomAxis()->setLabelsColor(c);
+    applyFont(font, FChart->bottomAxis());
 }
 
 void TTovTrend::SetLegendFont(const TFont &font) {
     FLegendFont = font;
-    QFont f;
-    QColor c;
-    applyFont(font, f, c);
-    FChart->legend()->setFont(f);
-    FChart->legend()->setFontColor(c);
+    const QColor color = platform::color::toQColor(font.Color.Value);
+    FChart->legend()->setFont(font.toQFont());
+    FChart->legend()->setFontColor(color.isValid() ? color : QColor(Qt::black));
 }
 
 // ---------------------------------------------------------------------------------------------
