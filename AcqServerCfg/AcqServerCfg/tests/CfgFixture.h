@@ -10,6 +10,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,32 +25,9 @@
 
 namespace cfgp_test {
 
-// Log lines written while the object lives (message boxes without a person become log lines).
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string &text) const;
-    int count(const std::string &text) const;
-    std::string all() const;
+using testing_support::LogCapture;
 
-  private:
-    int id_;
-    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> lines_;
-};
-
-// Private settings folder (the registry) for the test.
-class PrivateSettings {
-  public:
-    PrivateSettings();
-    ~PrivateSettings();
-
-  private:
-    testing_support::TempFolder dir_;
-    std::string old_;
-    bool had_ = false;
-};
+using testing_support::PrivateSettings;
 
 // Rejects the login dialogs the rights library offers after a refusal (nobody answers in tests).
 class LoginRefuser {
