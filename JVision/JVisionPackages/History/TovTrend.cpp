@@ -148,7 +148,7 @@ void TTovTrend::SetWorkMode() {
 
 bool TTovTrend::ShowEditWindow(bool, int32_t, int32_t) {
     try {
-        LaunchOptions(this, 0);
+        trendoptions::LaunchOptions(this, 0);
     } catch (...) {
     }
     return true;

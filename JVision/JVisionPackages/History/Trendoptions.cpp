@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +31,8 @@
 #include <cmath>
 
 namespace chart = platform::chart;
+
+namespace trendoptions {
 
 TOptionsForm *OptionsForm = nullptr;
 
@@ -155,12 +158,7 @@ TOptionsForm::TOptionsForm(TTovTrend *trend, QWidget *parent) : QDialog(parent),
             Trend->Chart()->series(i)->setActive(item->checkState(0) == Qt::Checked);
             refreshRow(i);
         });
-        connect(SeriesList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
-            if (item && item->isSelected())
-                ChangeSelected();
-            else
-                MultiAdd();
-        });
+        SeriesList->viewport()->installEventFilter(this);
     }
 
     // "Вид"
@@ -174,7 +172,9 @@ TOptionsForm::TOptionsForm(TTovTrend *trend, QWidget *parent) : QDialog(parent),
         DiscretColorButton = new QPushButton(QStringLiteral("..."));
         DiscretColorButton->setFixedWidth(28);
         g->addWidget(DiscretBackgroundBox, 0, 0);
-        g->addWidget(new QLabel(QStringLiteral("Цвет")), 0, 1);
+        auto *colorLabel = new QLabel(QStringLiteral("Цвет"));
+        clickTargets_[colorLabel] = DiscretColorButton;
+        g->addWidget(colorLabel, 0, 1);
         g->addWidget(DiscretColorSwatch, 0, 2);
         g->addWidget(DiscretColorButton, 0, 3);
         g->addWidget(new QLabel(QStringLiteral("Количество знаков после запятой:")), 1, 0);
@@ -553,11 +553,39 @@ TOptionsForm::TOptionsForm(TTovTrend *trend, QWidget *parent) : QDialog(parent),
             });
     }
 
+    const std::pair<QLabel *, QPushButton *> swatches[] = {{DiscretColorSwatch, DiscretColorButton},
+                                                           {BackColorSwatch, BackColorButton},
+                                                           {LegendColorSwatch, LegendColorButton},
+                                                           {LegendFrameColorSwatch, LegendFrameColorButton},
+                                                           {LegendShadowColorSwatch, LegendShadowColorButton}};
+    for (const auto &[sw, button] : swatches)
+        clickTargets_[sw] = button;
+    for (const auto &[target, button] : clickTargets_)
+        target->installEventFilter(this);
+
     THistoryHost &h = HistoryHost();
     if (h.JVTransparency && h.JVTransparency->GetCurrentAlphaBlend())
         setWindowOpacity(h.JVTransparency->GetCurrentAlphaBlendValue() / 255.0);
     resize(560, 400);
     fill();
+}
+
+bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (auto it = clickTargets_.find(watched); it != clickTargets_.end()) {
+            it->second->click();
+            return true;
+        }
+    }
+    if (watched == SeriesList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QTreeWidgetItem *item = SeriesList->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (item && item->isSelected())
+            ChangeSelected();
+        else
+            MultiAdd();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsForm::fill() {
@@ -830,3 +858,5 @@ void LaunchOptions(TTovTrend *trend, int pageIndex) {
     if (trend->SettingsText() != before)
         trend->SettingsChanged();
 }
+
+} // namespace trendoptions

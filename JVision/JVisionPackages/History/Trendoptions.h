@@ -2,6 +2,7 @@
 // The settings dialog of the live trend: every control acts on the trend at once ("Закрыть" only
 // closes); series are added, copied, changed and deleted through the series properties dialog.
 #include <QDialog>
+#include <map>
 
 class QAction;
 class QCheckBox;
@@ -15,6 +16,9 @@ class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTovTrend;
+
+// In a namespace of its own: the HMI has a dialog class of the same name.
+namespace trendoptions {
 
 class TOptionsForm : public QDialog {
     Q_OBJECT
@@ -58,6 +62,11 @@ class TOptionsForm : public QDialog {
     // The dialogs of the value axis' "..." buttons (0 minimum, 1 maximum, 2 step).
     void AskAxisValue(int which);
 
+  protected:
+    // Swatches and their labels open the colour dialog of their button; a double click on the series
+    // list changes the selected row or, elsewhere, adds series.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void fill();
     void addRow(int index);
@@ -67,9 +76,12 @@ class TOptionsForm : public QDialog {
     QList<int> selectedRows() const;
     void setLegendMarginFromPosition();
     bool filling_ = false;
+    std::map<QObject *, QPushButton *> clickTargets_;
 };
 
 // Shows the dialog on a page, modal; without a trend only frees a dialog left over.
 void LaunchOptions(TTovTrend *trend, int pageIndex);
 // The dialog while it is shown (tests drive it through this).
 extern TOptionsForm *OptionsForm;
+
+} // namespace trendoptions

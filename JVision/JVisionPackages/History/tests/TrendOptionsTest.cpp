@@ -22,6 +22,7 @@
 
 namespace {
 using namespace histtest;
+using namespace trendoptions;
 namespace chart = platform::chart;
 
 class TrendOptions : public HostFixture {
@@ -266,6 +267,21 @@ TEST_F(TrendOptions, ControlsActOnTheTrendAtOnce) {
     click(f, f.LegendShow[1]);
     EXPECT_EQ(t->FWhatShowInLegend, 1);
     EXPECT_EQ(c->series(0)->title(), QStringLiteral("T1"));
+
+    // A swatch or its label opens the colour dialog, like its button.
+    host.handle<bool(TColor &)>("SelectColor", [](TColor &c) {
+        c = 0x00FF00;
+        return true;
+    });
+    f.Pages->setCurrentIndex(1);
+    QTest::mouseClick(f.DiscretColorSwatch, Qt::LeftButton);
+    EXPECT_EQ(t->FDiscretBackgroundColor, TColor(0x00FF00));
+    EXPECT_EQ(host.callsOf("SelectColor").size(), 1u);
+    // A double click below the rows adds series (the picker is asked), on a selected row changes it.
+    f.Pages->setCurrentIndex(0);
+    QTest::mouseDClick(f.SeriesList->viewport(), Qt::LeftButton, {}, QPoint(20, f.SeriesList->viewport()->height() - 5));
+    EXPECT_EQ(host.callsOf("SelectPassp").size(), 1u);
+    EXPECT_EQ(t->FSeries.size(), 2u);
 
     // Show and hide every series; ticking one row shows it again.
     click(f, f.HideAllButton);
