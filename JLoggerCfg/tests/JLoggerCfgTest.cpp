@@ -3,6 +3,7 @@
 #include "JLgCfgMain.h"
 #include "WriteCfgPages.h"
 
+#include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -770,6 +771,28 @@ TEST_F(JLoggerCfgPagesTest, DatabasePropertiesAreStoredAndSaved) {
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_dbprops_derived");
 }
 
+TEST_F(JLoggerCfgPagesTest, NewFileTakesTheNameAndCommentsBeingEdited) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    TJDB *db = dbNode->DB();
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    ASSERT_TRUE(form->SaveAll());
+    form->edComments->setPlainText(QString::fromUtf8("Котельная, насосы"));
+    EXPECT_NE(db->Comments, "Котельная, насосы"); // comments go into the model when the page is stored
+    const std::string file = project.path("made.fdb");
+    form->FrameMain->edFile->setText(QString::fromStdString(file));
+    LogCapture log;
+    form->FrameMain->btnCreate->click();
+    EXPECT_TRUE(log.contains("успешно создан")) << "no success message";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_EQ(db->Comments, "Котельная, насосы");
+    EXPECT_TRUE(std::any_of(events->begin(), events->end(), [](const std::string &e) {
+        return e.rfind("Создан файл БД (Новая БД 3): ", 0) == 0;
+    }));
+}
+
 TEST_F(JLoggerCfgPagesTest, DerivedIntervalListsFollowTheirUnit) {
     const std::pair<int, std::vector<int>> spans[] = {{0, {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60}},
                                                       {1, {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60}},
@@ -1096,6 +1119,10 @@ TEST_F(JLoggerCfgPagesTest, RowFocusSelectsItsPassportAndInformationWindowsOpen)
     QWidget *info = visibleTopLevel("PassportInfoWindow");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Температура воды");
+    // Near the list's top-left corner (when the screen leaves room there).
+    const QPoint nearList = form->VTParams->mapToGlobal(QPoint(5, 5));
+    if (info->screen()->availableGeometry().contains(QRect(nearList, info->frameGeometry().size())))
+        EXPECT_EQ(info->frameGeometry().topLeft(), nearList);
     info->close();
     selectPassports({"PUMP"});
     form->UpdateIdleActions();
@@ -1104,6 +1131,9 @@ TEST_F(JLoggerCfgPagesTest, RowFocusSelectsItsPassportAndInformationWindowsOpen)
     info = visibleTopLevel("PassportInfoWindow");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Насос");
+    const QPoint nearPane = form->VTPassports->mapToGlobal(QPoint(5, 5));
+    if (info->screen()->availableGeometry().contains(QRect(nearPane, info->frameGeometry().size())))
+        EXPECT_EQ(info->frameGeometry().topLeft(), nearPane);
     info->close();
     // A passport group gives no information.
     selectPassports({"Котельная"});
