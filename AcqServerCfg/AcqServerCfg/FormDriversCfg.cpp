@@ -1,4 +1,5 @@
 #include "FormDriversCfg.h"
+#include "ServerDialogs.h"
 
 #include "CfgDialogs.h"
 #include "DeviceView.h"
@@ -148,9 +149,13 @@ void TFormDriversCfg::buildActions() {
     make(miColorLog, "miColorLog", "Раскраска лога");
     miColorLog->setCheckable(true);
     miColorLog->setChecked(true);
-    // The service commands open their dialogs with the server control.
-    for (QAction *a : {actRestartServer, actSetupWDT, actSvc})
+    // The service commands still to come are present and disabled.
+    for (QAction *a : {actRestartServer, actSvc})
         a->setEnabled(false);
+    connect(actSetupWDT, &QAction::triggered, this, [this] {
+        if (Ready)
+            ShowWatchdogDialog(CfgGlobals().Files, CfgGlobals().ProgramFolder, this);
+    });
     auto *altX = new QAction(this);
     altX->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     addAction(altX);
