@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 std::string TFormDriversCfg::ProgramFolderOverride;
+std::string TFormDriversCfg::ControlHost;
 
 namespace {
 
@@ -149,9 +150,12 @@ void TFormDriversCfg::buildActions() {
     make(miColorLog, "miColorLog", "Раскраска лога");
     miColorLog->setCheckable(true);
     miColorLog->setChecked(true);
-    // The service commands still to come are present and disabled.
-    for (QAction *a : {actRestartServer, actSvc})
-        a->setEnabled(false);
+    // The service properties come with the service stand-in.
+    actSvc->setEnabled(false);
+    connect(actRestartServer, &QAction::triggered, this, [this] {
+        if (Ready)
+            RestartServer();
+    });
     connect(actSetupWDT, &QAction::triggered, this, [this] {
         if (Ready)
             ShowWatchdogDialog(CfgGlobals().Files, CfgGlobals().ProgramFolder, this);

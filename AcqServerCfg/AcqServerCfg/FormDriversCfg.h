@@ -80,6 +80,9 @@ class TFormDriversCfg : public QMainWindow {
     void RenameConfiguration();
     void ConfigureModule();
     void ShowDeviceView();
+    // "Перезапуск сервера": asks for the user's password, logs in to the local server's control
+    // port and restarts it; false when it did not happen.
+    bool RestartServer();
     // A stop request (SIGTERM): the device view is closed first, then the window, each with its
     // closing questions.
     void closeOnRequest();
@@ -100,6 +103,8 @@ class TFormDriversCfg : public QMainWindow {
     // Folder searched for drivers and processing modules instead of the program's own (tests);
     // empty: the program folder.
     static std::string ProgramFolderOverride;
+    // host:port of the server's control port; empty: the library's default (this computer).
+    static std::string ControlHost;
 
     // ---- widgets
     QComboBox *cbStation;
