@@ -30,6 +30,8 @@
 
 std::string TFormDriversCfg::ProgramFolderOverride;
 std::string TFormDriversCfg::ControlHost;
+std::string TFormDriversCfg::ControlLibraryFolder;
+platform::ServiceSettings TFormDriversCfg::ServiceSettings;
 
 namespace {
 
@@ -150,8 +152,10 @@ void TFormDriversCfg::buildActions() {
     make(miColorLog, "miColorLog", "Раскраска лога");
     miColorLog->setCheckable(true);
     miColorLog->setChecked(true);
-    // The service properties come with the service stand-in.
-    actSvc->setEnabled(false);
+    connect(actSvc, &QAction::triggered, this, [this] {
+        if (Ready)
+            ShowServiceProperties();
+    });
     connect(actRestartServer, &QAction::triggered, this, [this] {
         if (Ready)
             RestartServer();

@@ -4,6 +4,7 @@
 // modules, and through the device view the devices, groups and tags of a configuration. The start
 // (project, rights, events, drivers, modules, stations) runs in the constructor; Terminated tells
 // the program to end.
+#include "Platform/ServiceControl.h"
 #include "DASLogoVeran.h"
 #include "Globalvars_new.h"
 #include "LogListModel.h"
@@ -105,6 +106,12 @@ class TFormDriversCfg : public QMainWindow {
     static std::string ProgramFolderOverride;
     // host:port of the server's control port; empty: the library's default (this computer).
     static std::string ControlHost;
+    // Where the service properties look for the control library (empty: the program folder) and
+    // how they reach systemd (tests run against folders and programs of their own).
+    static std::string ControlLibraryFolder;
+    static platform::ServiceSettings ServiceSettings;
+    // "Свойства сервера".
+    void ShowServiceProperties();
 
     // ---- widgets
     QComboBox *cbStation;

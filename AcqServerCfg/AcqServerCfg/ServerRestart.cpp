@@ -2,6 +2,7 @@
 // control port with his password (over TLS; the password is neither logged nor kept).
 #include "FormDriversCfg.h"
 #include "LiveWindows.h"
+#include "ServerDialogs.h"
 
 #include "CommonUnits/SDDrc.h"
 #include "CommonUnits/ZuzudazDll.h"
@@ -47,4 +48,15 @@ bool TFormDriversCfg::RestartServer() {
     if (ctl.Connected && ctl.DISCONNECT)
         ctl.DISCONNECT(handle());
     return done;
+}
+
+void TFormDriversCfg::ShowServiceProperties() {
+    TfrmSvcCtrl::Options o;
+    o.ProjectFile = CfgGlobals().ProjectFile;
+    o.ProgramFolder = CfgGlobals().ProgramFolder;
+    o.ControlHost = ControlHost;
+    o.ControlLibraryFolder = ControlLibraryFolder;
+    o.Service = ServiceSettings;
+    TfrmSvcCtrl dialog(o, this);
+    dialog.exec();
 }
