@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MnemoEditor.h"
 
 #include "AutoLoadedBpl.h"
 #include "CommandLine.h"
@@ -626,6 +627,8 @@ TMainForm::TMainForm() {
     StartTimer.setSingleShot(true);
     connect(&StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
     StartTimer.start();
+    // The object editor of set-up mode with the bodies of the editing commands.
+    new TMnemoEditor(this);
 }
 
 TMainForm::~TMainForm() {
@@ -937,7 +940,7 @@ bool TMainForm::CloseQuery() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == MessageAnswer::Cancel)
             return false;
-        if (answer == MessageAnswer::Yes && !m->SaveToXML())
+        if (answer == MessageAnswer::Yes && !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : m->SaveToXML()))
             return false;
     }
     if (!Sh_CheckAction("CloseApplication", 0, 1))
@@ -986,7 +989,8 @@ void TMainForm::AdjustModeActionExecute() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == platform::MessageAnswer::Cancel)
             return;
-        if (answer == platform::MessageAnswer::Yes && !current->SaveToXML())
+        if (answer == platform::MessageAnswer::Yes &&
+            !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : current->SaveToXML()))
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1027,6 +1031,8 @@ void TMainForm::AdjustModeActionExecute() {
     }
     SetWorkShortCuts(toSetUp);
     UpdateCaption();
+    if (MnemoEditor())
+        MnemoEditor()->Sync();
     AdjustToolBarAction->setEnabled(toSetUp);
     AdjustToolBarAction->setVisible(toSetUp);
     PlaybackToolBarAction->setEnabled(!toSetUp && !ProjectOptions().DisablePlayback);
