@@ -158,6 +158,15 @@ std::unique_ptr<TTovHistoryTrend> makeTrend(int width, int height) {
     return t;
 }
 
+void showInSetUpMode(TTovHistoryTrend &t) {
+    t.FWorkMode = false;
+    t.SetTrendViewMode(0);
+    t.SetAdjustMode();
+    t.Frame()->ApplySettings(&t);
+    t.show();
+    QApplication::processEvents();
+}
+
 SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, int id, uint8_t kind, TColor color) {
     while (t.PanelsCount() <= panel)
         t.AddPanel(QStringLiteral("Панель ") + QString::number(t.PanelsCount() + 1), QString());

@@ -52,6 +52,8 @@ class HostFixture : public ::testing::Test {
 
 // A trend object shown as a frame, in set-up or work mode, of the given size.
 std::unique_ptr<TTovHistoryTrend> makeTrend(int width = 640, int height = 420);
+// Shows the trend as a frame in set-up mode (sample values, no reader thread), laid out.
+void showInSetUpMode(TTovHistoryTrend &t);
 // Adds a series on the archive parameter to the panel.
 SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, int id, uint8_t kind = 1,
                         TColor color = 0xFF0000);
