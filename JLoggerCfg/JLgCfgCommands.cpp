@@ -159,7 +159,7 @@ void TfrmJLgCfgMain::UpdateIdleActions() {
     actClearDB->setEnabled(service);
     actDBDaysStat->setEnabled(service);
     actMakeArchDB->setEnabled(service);
-    actImpFromOldDBs->setEnabled(QFileInfo::exists(q(platform::programFolder() + "tpr2jl.so")));
+    actImpFromOldDBs->setEnabled(QFileInfo::exists(q(Libs_->ConverterFile())));
 }
 
 void TfrmJLgCfgMain::UpdateCounts() {

@@ -96,42 +96,6 @@ class TJLgProject : public TZolvarProject {
 
 } // namespace
 
-// ---- libraries ----
-
-bool TJLgCfgLibraries::LoadRights() {
-    return LoadDarivevODE();
-}
-bool TJLgCfgLibraries::InitRights(TSh_Init *init) {
-    return Sh_Initialize(init);
-}
-bool TJLgCfgLibraries::CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive) {
-    return Sh_CheckAction(action, askLogin, interactive);
-}
-std::string TJLgCfgLibraries::UserName() {
-    return Sh_GetUserName();
-}
-void TJLgCfgLibraries::FreeRights() {
-    if (DarivevODEBound())
-        Sh_Deinitialize();
-    FreeDarivevODE();
-}
-bool TJLgCfgLibraries::InitEvents(const std::string &projectFile) {
-    if (!EventsDLL::LoadEventsDLL() || !EventsDLL::InitEvents(projectFile, nullptr, 0))
-        return false;
-    group_ = EventsDLL::OpenEventsGroup("JLOGGERCFG", "", "Настройка БД ТП");
-    return true;
-}
-void TJLgCfgLibraries::AddEvent(const std::string &text, const std::string &user) {
-    EventsDLL::AddEvent(group_, text, user, 0);
-}
-void TJLgCfgLibraries::FreeEvents() {
-    EventsDLL::DeinitEvents();
-    EventsDLL::FreeEventsDLL();
-}
-int32_t TJLgCfgLibraries::OldDatabases(const std::string &) {
-    return -1;
-}
-
 // ---- construction ----
 
 QString TfrmJLgCfgMain::InstanceName(const std::string &projectFile) {
@@ -299,6 +263,7 @@ void TfrmJLgCfgMain::BuildActions() {
         StoreConnections();
         ShowDBDaysStat(*CurrentDB, ServiceContext(), this);
     });
+    connect(actImpFromOldDBs, &QAction::triggered, this, [this] { ImpFromOldDBs(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
     connect(actAbout, &QAction::triggered, this, [this] { ShowAboutWindow(this, 255, false); });
     connect(actHelp, &QAction::triggered, this, [] {
@@ -771,11 +736,12 @@ void TfrmJLgCfgMain::StartUp() {
 
             ShowProgress(u("Инициализация подсистемы регистрации событий..."));
             EventsLoaded_ = true;
-            if (!Libs_->InitEvents(ProjectFile)) {
+            if (!Libs_->LoadEvents() || !Libs_->InitEvents(ProjectFile)) {
                 Message("Ошибка при инициализации событий", "Ошибка!", mbError);
                 AbortStart();
                 break;
             }
+            EventsGroup_ = Libs_->OpenEventsGroup("JLOGGERCFG", "", kTitle);
 
             ShowProgress(u("Инициализация списка станций..."));
             if (!ReadStations()) {
@@ -958,7 +924,7 @@ int TfrmJLgCfgMain::Message(const std::string &text, const std::string &word, in
 
 void TfrmJLgCfgMain::WriteEvent(const std::string &text) {
     if (EventsLoaded_)
-        Libs_->AddEvent(text, UserName);
+        Libs_->AddEvent(EventsGroup_, text, UserName);
 }
 
 void TfrmJLgCfgMain::RefreshCaption() {

@@ -4,6 +4,7 @@
 // group, and the passport catalogue from which parameters are added by drag and drop.
 #include "JLgCfgTrees.h"
 
+#include "CommonUnits/CfgLibraries.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "CommonUnits/ZuzudazDll.h"
 
@@ -36,23 +37,13 @@ struct TServiceContext;
 class TArchivePage;
 class TframeShedule;
 
-// The rights and events libraries of the start-up; tests replace them.
-class TJLgCfgLibraries {
+// The rights and events libraries of the start-up and the old-settings converter; tests replace them.
+class TJLgCfgLibraries : public TCfgLibraries {
   public:
-    virtual ~TJLgCfgLibraries() = default;
-    virtual bool LoadRights();
-    virtual bool InitRights(TSh_Init *init);
-    virtual bool CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive);
-    virtual std::string UserName();
-    virtual void FreeRights();
-    virtual bool InitEvents(const std::string &projectFile);
-    virtual void AddEvent(const std::string &text, const std::string &user);
-    virtual void FreeEvents();
-    // The old-settings converter: loaded and the number of old databases it found; -1 none.
+    // The old-settings converter's file.
+    virtual std::string ConverterFile();
+    // The number of old databases the converter finds in the project; -1 without a converter.
     virtual int32_t OldDatabases(const std::string &projectFile);
-
-  protected:
-    int32_t group_ = -1;
 };
 
 // Message box flags (icon + buttons) and answers.
@@ -138,6 +129,7 @@ class TfrmJLgCfgMain : public QMainWindow {
     void DelParamGroup();
     void DelParams();
     void GotoDBParam();
+    void ImpFromOldDBs();
     void SetPasspFilter(int filter);
     void RefreshPassportTree();
     TNode *FindDBNode(TJDB *db, TDBGroup *group) const;
@@ -187,6 +179,7 @@ class TfrmJLgCfgMain : public QMainWindow {
     TSh_Init ShInit_{};
     std::string ProjFileLib_, LibFileLib_;
     bool RightsLoaded_ = false, EventsLoaded_ = false, PickerMade_ = false;
+    int32_t EventsGroup_ = -1;
     bool Loading_ = false;
     TNode *Focused_ = nullptr;
     QWidget *ChosenPage_ = nullptr;

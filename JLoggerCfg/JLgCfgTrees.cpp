@@ -83,9 +83,7 @@ QIcon DBTreeImage(int index, bool greyed) {
 }
 
 QString DragSource(const QMimeData *data) {
-    if (!data || !data->hasFormat(kDragMime))
-        return {};
-    return QString::fromUtf8(data->data(kDragMime));
+    return DragSourceOf(data, kDragMime);
 }
 
 int TNode::Row() const {
@@ -451,91 +449,8 @@ QMimeData *TParamListModel::mimeData(const QModelIndexList &) const {
 
 // ---- view ----
 
-TJLgTree::TJLgTree(QWidget *parent) : QTreeView(parent) {
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
+TJLgTree::TJLgTree(QWidget *parent) : TDragTree({kDragMime, 4, 8, Qt::CopyAction}, parent) {
     setAutoExpandDelay(500);
-}
-
-TDropMode TJLgTree::DropModeAt(const QPoint &pos, QModelIndex *target) const {
-    const QModelIndex i = indexAt(pos);
-    if (target)
-        *target = i.sibling(i.row(), 0);
-    if (!i.isValid())
-        return TDropMode::Nowhere;
-    const QRect r = visualRect(i);
-    const int margin = std::clamp(static_cast<int>(r.height() / 4), 2, 8);
-    if (pos.y() - r.top() < margin)
-        return TDropMode::Above;
-    if (r.bottom() - pos.y() < margin)
-        return TDropMode::Below;
-    return TDropMode::On;
-}
-
-QModelIndexList TJLgTree::SelectedRows() const {
-    QModelIndexList rows;
-    if (!selectionModel())
-        return rows;
-    for (const QModelIndex &i : selectionModel()->selectedIndexes())
-        if (i.column() == 0)
-            rows.push_back(i);
-    auto path = [](QModelIndex i) {
-        std::vector<int> p;
-        for (; i.isValid(); i = i.parent())
-            p.insert(p.begin(), i.row());
-        return p;
-    };
-    std::sort(rows.begin(), rows.end(), [&](const QModelIndex &a, const QModelIndex &b) { return path(a) < path(b); });
-    return rows;
-}
-
-void TJLgTree::dragEnterEvent(QDragEnterEvent *event) {
-    if (DragSource(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    QTreeView::dragEnterEvent(event);
-    event->accept();
-}
-
-void TJLgTree::dragMoveEvent(QDragMoveEvent *event) {
-    QTreeView::dragMoveEvent(event);
-    const QString source = DragSource(event->mimeData());
-    QModelIndex target;
-    const TDropMode mode = DropModeAt(event->position().toPoint(), &target);
-    if (!source.isEmpty() && DragOver && DragOver(source, target, mode)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TJLgTree::dropEvent(QDropEvent *event) {
-    const QString source = DragSource(event->mimeData());
-    QModelIndex target;
-    const TDropMode mode = DropModeAt(event->position().toPoint(), &target);
-    const bool ok = !source.isEmpty() && DragOver && DragOver(source, target, mode);
-    setState(NoState);
-    viewport()->update();
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    // The model is changed by the window, not by the view's own move.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (Drop)
-        Drop(source, target, mode);
-}
-
-void TJLgTree::keyPressEvent(QKeyEvent *event) {
-    if (KeyDown && KeyDown(event))
-        return;
-    QTreeView::keyPressEvent(event);
 }
 
 } // namespace jlgcfg

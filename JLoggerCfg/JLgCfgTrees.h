@@ -2,6 +2,7 @@
 // The views of the archive configurator: the database tree (stations, databases, groups), the
 // parameter list of the focused database or group, and the passport catalogue. Every node
 // carries its kind and its object.
+#include "CommonUnits/DragTree.h"
 #include "CommonUnits/JLgCfgTypes.h"
 
 #include <QAbstractItemModel>
@@ -109,27 +110,13 @@ class TParamListModel : public QAbstractItemModel {
     std::vector<TDBParam *> Rows_;
 };
 
-enum class TDropMode { Nowhere, Above, On, Below };
-
-// A tree view whose drags carry the private type and whose drops the window decides while the
-// cursor hovers: DragOver answers whether the drop is accepted, Drop performs it.
-class TJLgTree : public QTreeView {
+// The configurator's tree view: its own drag type, hovering opens nodes after half a second.
+class TJLgTree : public TDragTree {
     Q_OBJECT
   public:
     explicit TJLgTree(QWidget *parent = nullptr);
-    std::function<bool(const QString &source, const QModelIndex &target, TDropMode mode)> DragOver;
-    std::function<void(const QString &source, const QModelIndex &target, TDropMode mode)> Drop;
-    std::function<bool(QKeyEvent *)> KeyDown;
-    TDropMode DropModeAt(const QPoint &pos, QModelIndex *target) const;
-    QModelIndexList SelectedRows() const;
     // Whether hovering during a drag opens nodes.
     void SetHoverExpand(bool on) { setAutoExpandDelay(on ? 500 : -1); }
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace jlgcfg

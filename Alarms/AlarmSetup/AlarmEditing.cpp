@@ -73,11 +73,11 @@ void TAlarmSetupMainForm::ConnectTrees() {
     });
     VTAlarms->KeyDown = [this](QKeyEvent *e) {
         if (e->key() != Qt::Key_Delete)
-            return;
-        e->accept();
+            return false;
         TAlarmNode *n = FocusedAlarmNode();
         if (n && n->Kind == nkGroup && DelGroupAction->isEnabled())
             DelGroupActionExecute();
+        return true;
     };
     VTAlarms->DragOver = [this](const QString &s, const QModelIndex &t, TDropMode m) {
         return AlarmsDragOver(s, t, m);
@@ -88,10 +88,10 @@ void TAlarmSetupMainForm::ConnectTrees() {
     connect(VTA->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { VTAFocusChanged(); });
     VTA->KeyDown = [this](QKeyEvent *e) {
         if (e->key() != Qt::Key_Delete)
-            return;
-        e->accept();
+            return false;
         if (DelAlarmActionEnabled())
             DelAlarmActionExecute();
+        return true;
     };
     VTA->DragOver = [this](const QString &s, const QModelIndex &, TDropMode) {
         return s == "VTPassports" && PasspDropOnListAccepted();
@@ -240,7 +240,7 @@ void TAlarmSetupMainForm::DelGroupActionExecute() {
 
 std::vector<TAlarm *> TAlarmSetupMainForm::SelectedAlarms() const {
     std::vector<TAlarm *> out;
-    for (const QModelIndex &i : VTA->SelectedInTreeOrder())
+    for (const QModelIndex &i : VTA->SelectedRows())
         if (TAlarm *a = AlarmList->AlarmAt(i.row()))
             out.push_back(a);
     return out;
@@ -319,7 +319,7 @@ void TAlarmSetupMainForm::VTAHeaderClick(int column) {
     VTA->header()->setSortIndicator(AlarmList->SortColumn, AlarmList->SortDirection);
     WaitCursor wait;
     AlarmList->Sort();
-    const QModelIndexList selected = VTA->SelectedInTreeOrder();
+    const QModelIndexList selected = VTA->SelectedRows();
     if (!selected.isEmpty())
         VTA->scrollTo(selected.front());
 }
@@ -454,7 +454,7 @@ TPasspNode *TAlarmSetupMainForm::FocusedPasspNode() const {
 
 std::vector<TPasspNode *> TAlarmSetupMainForm::SelectedPasspNodes() const {
     std::vector<TPasspNode *> out;
-    for (const QModelIndex &i : VTPassports->SelectedInTreeOrder())
+    for (const QModelIndex &i : VTPassports->SelectedRows())
         out.push_back(PasspView->NodeOf(i));
     return out;
 }
@@ -557,7 +557,7 @@ void TAlarmSetupMainForm::DropPassportsOnList() {
         SelectAlarm(p->Alarm, true);
     VTA->setFocus();
     ShowCounts();
-    const QModelIndexList selected = VTA->SelectedInTreeOrder();
+    const QModelIndexList selected = VTA->SelectedRows();
     if (!selected.isEmpty())
         VTA->scrollTo(selected.front());
     VTPassports->viewport()->update();

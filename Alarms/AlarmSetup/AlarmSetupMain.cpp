@@ -78,43 +78,6 @@ std::string eventsGroupPassword() {
 
 } // namespace
 
-// ---- the libraries ----
-
-bool TAlarmSetupLibraries::LoadRights() {
-    return LoadDarivevODE();
-}
-bool TAlarmSetupLibraries::InitRights(TSh_Init *init) {
-    return Sh_Initialize(init);
-}
-bool TAlarmSetupLibraries::CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive) {
-    return Sh_CheckAction(action, askLogin, interactive);
-}
-std::string TAlarmSetupLibraries::UserName() {
-    return Sh_GetUserName();
-}
-void TAlarmSetupLibraries::FreeRights() {
-    if (DarivevODEBound())
-        Sh_Deinitialize();
-    FreeDarivevODE();
-}
-bool TAlarmSetupLibraries::LoadEvents() {
-    return EventsDLL::LoadEventsDLL();
-}
-bool TAlarmSetupLibraries::InitEvents(const std::string &projectFile) {
-    return EventsDLL::InitEvents(projectFile, nullptr, 0);
-}
-int32_t TAlarmSetupLibraries::OpenEventsGroup(const std::string &name, const std::string &password,
-                                              const std::string &description) {
-    return EventsDLL::OpenEventsGroup(name, password, description);
-}
-void TAlarmSetupLibraries::AddEvent(int32_t group, const std::string &text, const std::string &user) {
-    EventsDLL::AddEvent(group, text, user, 0);
-}
-void TAlarmSetupLibraries::FreeEvents() {
-    EventsDLL::DeinitEvents();
-    EventsDLL::FreeEventsDLL();
-}
-
 // ---- construction ----
 
 QString TAlarmSetupMainForm::InstanceName(const std::string &projectFile) {

@@ -6,6 +6,7 @@
 #include "AlarmsTypes.h"
 #include "GroupCfgEditor.h"
 
+#include "CommonUnits/CfgLibraries.h"
 #include "CommonUnits/ZuzudazDll.h"
 
 #include <QAction>
@@ -27,21 +28,7 @@ class SingleInstance;
 namespace alarmsetup {
 
 // The libraries the start-up loads: the rights library, the events library. Tests replace them.
-class TAlarmSetupLibraries {
-  public:
-    virtual ~TAlarmSetupLibraries() = default;
-    virtual bool LoadRights();
-    virtual bool InitRights(TSh_Init *init);
-    virtual bool CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive);
-    virtual std::string UserName();
-    virtual void FreeRights();
-    virtual bool LoadEvents();
-    virtual bool InitEvents(const std::string &projectFile);
-    virtual int32_t OpenEventsGroup(const std::string &name, const std::string &password,
-                                    const std::string &description);
-    virtual void AddEvent(int32_t group, const std::string &text, const std::string &user);
-    virtual void FreeEvents();
-};
+using TAlarmSetupLibraries = TCfgLibraries;
 
 // Message box flags of the program.
 enum : int { mbError = 16, mbWarning = 48, mbQuestion = 35, mbWarningYesNoCancel = 51 };

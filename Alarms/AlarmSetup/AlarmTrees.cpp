@@ -141,15 +141,11 @@ QIcon AlarmImage(int index, bool disabledGroup) {
 // ---- drag data ----
 
 QMimeData *MakeDragData(const QString &source) {
-    auto *d = new QMimeData;
-    d->setData(kDragMime, source.toUtf8());
-    return d;
+    return MakeDragDataOf(source, kDragMime);
 }
 
 QString DragSource(const QMimeData *data) {
-    if (!data || !data->hasFormat(kDragMime))
-        return {};
-    return QString::fromUtf8(data->data(kDragMime));
+    return DragSourceOf(data, kDragMime);
 }
 
 // ---- alarm tree ----
@@ -669,101 +665,7 @@ bool TPasspFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
 
 // ---- views ----
 
-TAlarmSetupTree::TAlarmSetupTree(QWidget *parent) : QTreeView(parent) {
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
-}
-
-TDropMode TAlarmSetupTree::DropModeAt(const QPoint &pos, QModelIndex *target) const {
-    const QModelIndex i = indexAt(pos);
-    if (target)
-        *target = i.sibling(i.row(), 0);
-    if (!i.isValid())
-        return TDropMode::Nowhere;
-    const QRect r = visualRect(i);
-    const int margin = std::clamp(static_cast<int>(r.height() / 5.5), 2, 12);
-    if (pos.y() - r.top() < margin)
-        return TDropMode::Above;
-    if (r.bottom() - pos.y() < margin)
-        return TDropMode::Below;
-    return TDropMode::On;
-}
-
-QModelIndexList TAlarmSetupTree::SelectedInTreeOrder() const {
-    QModelIndexList rows;
-    if (!selectionModel())
-        return rows;
-    for (const QModelIndex &i : selectionModel()->selectedIndexes())
-        if (i.column() == 0)
-            rows.push_back(i);
-    auto path = [](QModelIndex i) {
-        std::vector<int> p;
-        for (; i.isValid(); i = i.parent())
-            p.insert(p.begin(), i.row());
-        return p;
-    };
-    std::sort(rows.begin(), rows.end(), [&](const QModelIndex &a, const QModelIndex &b) { return path(a) < path(b); });
-    return rows;
-}
-
-bool TAlarmSetupTree::accepts(QDropEvent *event) {
-    const QString source = DragSource(event->mimeData());
-    if (source.isEmpty() || !DragOver)
-        return false;
-    QModelIndex target;
-    const TDropMode mode = DropModeAt(event->position().toPoint(), &target);
-    return DragOver(source, target, mode);
-}
-
-void TAlarmSetupTree::dragEnterEvent(QDragEnterEvent *event) {
-    if (DragSource(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    QTreeView::dragEnterEvent(event);
-    event->accept();
-}
-
-void TAlarmSetupTree::dragMoveEvent(QDragMoveEvent *event) {
-    // The base class scrolls, opens a collapsed node under the cursor and draws the indicator.
-    QTreeView::dragMoveEvent(event);
-    if (accepts(event)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TAlarmSetupTree::dropEvent(QDropEvent *event) {
-    const QString source = DragSource(event->mimeData());
-    QModelIndex target;
-    const TDropMode mode = DropModeAt(event->position().toPoint(), &target);
-    const bool ok = !source.isEmpty() && DragOver && DragOver(source, target, mode);
-    // The drag's end: the indicator and the auto-expansion stop.
-    setState(NoState);
-    viewport()->update();
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    if (Drop)
-        Drop(source, target, mode);
-}
-
-void TAlarmSetupTree::keyPressEvent(QKeyEvent *event) {
-    if (KeyDown) {
-        event->ignore();
-        KeyDown(event);
-        if (event->isAccepted())
-            return;
-    }
-    QTreeView::keyPressEvent(event);
-}
+TAlarmSetupTree::TAlarmSetupTree(QWidget *parent)
+    : TDragTree({kDragMime, 5.5, 12, Qt::MoveAction}, parent) {}
 
 } // namespace alarmsetup

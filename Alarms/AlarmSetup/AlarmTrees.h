@@ -3,6 +3,7 @@
 // groups), the alarm list of the current group, and the tree of every passport the parameter
 // picker knows, filtered by the view mode. Nodes carry a node kind and a model object.
 #include "AlarmsTypes.h"
+#include "CommonUnits/DragTree.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -184,32 +185,11 @@ class TPasspFilterModel : public QSortFilterProxyModel {
 
 // ---- the views ----
 
-// Where a drop lands relative to the node under the cursor.
-enum class TDropMode { Nowhere, Above, On, Below };
-
-// A tree view whose drags carry the private type and whose drops the form decides: DragOver
-// answers whether the drop is accepted, Drop performs it.
-class TAlarmSetupTree : public QTreeView {
+// The alarm configurator's tree view: its own drag type and edge bands.
+class TAlarmSetupTree : public TDragTree {
     Q_OBJECT
   public:
     explicit TAlarmSetupTree(QWidget *parent = nullptr);
-
-    std::function<bool(const QString &source, const QModelIndex &target, TDropMode mode)> DragOver;
-    std::function<void(const QString &source, const QModelIndex &target, TDropMode mode)> Drop;
-    std::function<void(QKeyEvent *)> KeyDown;
-
-    TDropMode DropModeAt(const QPoint &pos, QModelIndex *target) const;
-    // The selected rows (column 0) in tree order.
-    QModelIndexList SelectedInTreeOrder() const;
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-  private:
-    bool accepts(QDropEvent *event);
 };
 
 // Name of the tree a drag came from (the private type's data), empty for another drag.

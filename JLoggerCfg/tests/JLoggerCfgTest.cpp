@@ -8,6 +8,7 @@
 #include "Platform/SingleInstance.h"
 #include "Screenshot.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <QAbstractButton>
 #include <QBrush>
@@ -49,34 +50,14 @@ struct Stub : TJLgCfgLibraries {
     bool CheckAction(const std::string &, uint8_t, uint8_t) override { return true; }
     std::string UserName() override { return "Инженер"; }
     void FreeRights() override {}
+    bool LoadEvents() override { return true; }
     bool InitEvents(const std::string &) override { return true; }
-    void AddEvent(const std::string &text, const std::string &) override { events->push_back(text); }
+    int32_t OpenEventsGroup(const std::string &, const std::string &, const std::string &) override { return 1; }
+    void AddEvent(int32_t, const std::string &text, const std::string &) override { events->push_back(text); }
     void FreeEvents() override {}
 };
 
-class LogCapture {
-  public:
-    LogCapture() {
-        auto l = lines_;
-        id_ = platform::log::addSink([l](platform::log::Level, const std::string &t) {
-            std::lock_guard g(l->first);
-            l->second.push_back(t);
-        });
-    }
-    ~LogCapture() { platform::log::removeSink(id_); }
-    bool contains(const std::string &text) const {
-        std::lock_guard g(lines_->first);
-        for (const auto &s : lines_->second)
-            if (s.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-  private:
-    int id_;
-    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> lines_ =
-        std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
-};
+using testing_support::LogCapture;
 
 // Answers the next modal dialog: the handler sets it up and the dialog is accepted, or rejected
 // when the handler answers false.

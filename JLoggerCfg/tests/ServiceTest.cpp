@@ -11,6 +11,7 @@
 #include "Platform/MessageBox.h"
 #include "Screenshot.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,26 +31,7 @@ namespace {
 
 constexpr int64_t kSec = 10000000;
 
-class ScopedTZ {
-  public:
-    explicit ScopedTZ(const char *tz) {
-        if (const char *v = std::getenv("TZ"))
-            old_ = v, had_ = true;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTZ() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-  private:
-    std::string old_;
-    bool had_ = false;
-};
+using ScopedTZ = testing_support::ScopedZone;
 
 int64_t utc(int d, int h, int m, int s) {
     return archivedb::dayStartFileTime({2026, 3, d}) + ((h * 60 + m) * 60 + s) * kSec;

@@ -534,6 +534,12 @@ TMainForm::TMainForm() {
     BottomDockSite = site;
     BottomDockSite->setObjectName(QStringLiteral("BottomDockSite"));
     BottomDockSite->setTabPosition(QTabWidget::South);
+    site->Locked = [] { return ProjectOptions().LockBottomDock; };
+    // With no page the site is closed: a window is dropped on the bottom edge of the mimic area.
+    site->EmptyDropArea = [this] {
+        const QRect r(BottomSplitter->mapToGlobal(QPoint(0, 0)), BottomSplitter->size());
+        return QRect(r.left(), r.bottom() - 30, r.width(), 31);
+    };
     dockRow->addWidget(BottomDockSite, 1);
     auto *buttons = new QVBoxLayout;
     buttons->setContentsMargins(1, 1, 1, 1);
@@ -1273,6 +1279,21 @@ void TMainForm::LayoutBottomDock() {
     }
     BottomMaxMinButton->setVisible(!fixed);
     BottomMinButton->setVisible(!fixed);
+    // The date-time panel sits at the right end of the site: in the corner of its tab strip while
+    // it has pages, else at the right of the bottom edge where the closed site lies.
+    if (DateTimePanel && pages && BottomDockSite->cornerWidget(Qt::BottomRightCorner) != DateTimePanel) {
+        BottomDockSite->setCornerWidget(DateTimePanel, Qt::BottomRightCorner);
+    } else if (DateTimePanel && !pages && DateTimePanel->parentWidget() != centralWidget()) {
+        BottomDockSite->setCornerWidget(nullptr, Qt::BottomRightCorner);
+        if (auto *column = qobject_cast<QVBoxLayout *>(centralWidget()->layout()))
+            column->addWidget(DateTimePanel);
+    }
+    // Tool bars of extensions may not float off the top area while the site is locked.
+    const bool locked = ProjectOptions().LockBottomDock;
+    for (QToolBar *bar : findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar != MainMenuToolBar && bar != MainToolBar && bar != AdjustToolBar && bar != MagnifierToolBar &&
+            bar != PlaybackToolBar && bar->isFloatable() == locked)
+            bar->setFloatable(!locked);
 }
 
 bool TMainForm::event(QEvent *e) {

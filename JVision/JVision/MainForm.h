@@ -4,6 +4,8 @@
 // windows of extensions, and a status bar of four panels. It owns the modes (work, set-up,
 // history view), full screen, its placement and that of the tool bars, the timers and every
 // command of the menus, tool bars and keys.
+#include "BottomDockSite.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -24,19 +26,6 @@ class QTabWidget;
 class QTimeEdit;
 class QToolBar;
 class TMnemo;
-
-// The bottom dock site: tells when a page comes or goes.
-class TBottomDockSite : public QTabWidget {
-    Q_OBJECT
-  public:
-    using QTabWidget::QTabWidget;
-  signals:
-    void pagesChanged();
-
-  protected:
-    void tabInserted(int) override { emit pagesChanged(); }
-    void tabRemoved(int) override { emit pagesChanged(); }
-};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT

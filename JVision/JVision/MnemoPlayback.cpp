@@ -5,6 +5,7 @@
 #include "Mnemo.h"
 
 #include "CommonUnits/HxDateTime.h"
+#include "Platform/Cp1251.h"
 #include "Platform/MainThread.h"
 
 #include <QMetaObject>
@@ -160,7 +161,7 @@ void TMnemoPlaybackThread::readRound(double moment, std::vector<TWrite> &out) {
         Batch batch{this, &db, &params_, &out, momentTime, &terminating};
         const size_t before = out.size();
         const int32_t rc = host->GetDBParamsOneSampleExUTC(
-            QString::fromStdString(db), static_cast<int32_t>(ids.size()), ids.data(), utc, 1, false, 0,
+            platform::qFromCp1251(db), static_cast<int32_t>(ids.size()), ids.data(), utc, 1, false, 0,
             [](intptr_t user, const TSampleRecord *s) -> bool {
                 auto *b = reinterpret_cast<Batch *>(user);
                 bool found = false;

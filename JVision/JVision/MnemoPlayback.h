@@ -33,7 +33,7 @@ class TMnemoPlaybackThread {
     struct TPasspParam {
         TPasspHandleRecord *Record = nullptr;
         TPasspHead Head{};
-        std::string DBName;
+        std::string DBName; // windows-1251, as the archive reader names it
         int32_t ParamID = 0;
         bool Missing = false;
     };

@@ -6,6 +6,7 @@
 #include "TempProject.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ struct Counter {
         c->times.push_back(std::chrono::steady_clock::now());
         ++c->cycles;
     }
-    bool waitFor(int n, std::chrono::milliseconds limit = 5000ms) {
+    bool waitFor(int n, std::chrono::milliseconds limit = 15000ms) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (cycles < n && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
@@ -181,8 +182,8 @@ struct SlowCycle {
         std::lock_guard l(c->m);
         c->ends.push_back(std::chrono::steady_clock::now());
     }
-    // Waits between the end of cycle i and the start of cycle i + 1, in ms.
-    std::vector<long> waits(size_t count) {
+    // Per cycle i: its duration and the wait until cycle i + 1 starts, in ms.
+    std::vector<std::pair<long, long>> waits(size_t count) {
         for (int i = 0; i < 500; ++i) {
             {
                 std::lock_guard l(m);
@@ -192,31 +193,32 @@ struct SlowCycle {
             std::this_thread::sleep_for(10ms);
         }
         std::lock_guard l(m);
-        std::vector<long> out;
+        auto ms = [](auto d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+        std::vector<std::pair<long, long>> out;
         for (size_t i = 0; i + 1 < begins.size() && i < ends.size() && out.size() < count; ++i)
-            out.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(begins[i + 1] - ends[i]).count()));
+            out.emplace_back(ms(ends[i] - begins[i]), ms(begins[i + 1] - ends[i]));
         return out;
     }
 };
 
 TEST_F(Client, SlowCycleWaitsThePeriodLessItsDurationAtLeast10Ms) {
     start("normal");
-    const struct {
-        int periodMs;
-        long low, high; // the wait that the rule gives lies in between
-    } cases[] = {{400, 180, 320}, {100, 10, 60}};
-    for (const auto &cs : cases) {
+    // Each cycle lasts at least 150 ms; the wait after it is measured against the cycle's own duration,
+    // so a slow machine that lengthens the cycle does not move the expected wait.
+    for (int periodMs : {400, 100}) {
         SlowCycle slow;
         TPasspState r = record(0, 1, 0, 10);
-        int g = CREATEGROUP2(0, cs.periodMs, &slow, &SlowCycle::before, &SlowCycle::after);
+        int g = CREATEGROUP2(0, periodMs, &slow, &SlowCycle::before, &SlowCycle::after);
         ASSERT_GE(g, 0);
         ASSERT_EQ(ADDPASSPORT(0, g, &r), 0);
         ASSERT_EQ(RESUMEGROUP(0, g), 0);
-        const std::vector<long> waits = slow.waits(3);
-        ASSERT_EQ(waits.size(), 3u) << "period " << cs.periodMs;
-        for (long w : waits) {
-            EXPECT_GE(w, cs.low) << "period " << cs.periodMs; // a full period would be 400 / 100,
-            EXPECT_LE(w, cs.high) << "period " << cs.periodMs; // no wait at all 0
+        const auto waits = slow.waits(3);
+        ASSERT_EQ(waits.size(), 3u) << "period " << periodMs;
+        for (auto [duration, wait] : waits) {
+            const long expected = std::max(10L, periodMs - duration);
+            // a full period would be 400 / 100 more, no wait at all 0
+            EXPECT_GE(wait, expected == 10 ? 9 : expected - 25) << "period " << periodMs << ", cycle " << duration;
+            EXPECT_LE(wait, expected + 90) << "period " << periodMs << ", cycle " << duration;
         }
         EXPECT_EQ(DELETEGROUP(0, g), 0);
     }

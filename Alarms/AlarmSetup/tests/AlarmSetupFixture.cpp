@@ -45,52 +45,6 @@ bool StubLibraries::InitRights(TSh_Init *init) {
     return RightsInit;
 }
 
-LogCapture::LogCapture() : lines_(std::make_shared<std::pair<std::mutex, std::vector<std::string>>>()) {
-    auto lines = lines_;
-    id_ = platform::log::addSink([lines](platform::log::Level, const std::string &text) {
-        std::lock_guard l(lines->first);
-        lines->second.push_back(text);
-    });
-}
-
-LogCapture::~LogCapture() {
-    platform::log::removeSink(id_);
-}
-
-std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard l(lines_->first);
-    return lines_->second;
-}
-
-bool LogCapture::contains(const std::string &text) const {
-    for (const std::string &l : lines())
-        if (l.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-std::string LogCapture::all() const {
-    std::string out;
-    for (const std::string &l : lines())
-        out += l + "\n";
-    return out;
-}
-
-PrivateSettings::PrivateSettings() {
-    if (const char *v = std::getenv("XDG_CONFIG_HOME")) {
-        had_ = true;
-        old_ = v;
-    }
-    ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-}
-
-PrivateSettings::~PrivateSettings() {
-    if (had_)
-        ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
-}
-
 void processEvents(int ms) {
     QElapsedTimer t;
     t.start();

@@ -7,6 +7,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -69,31 +70,9 @@ class StubLibraries : public TAlarmSetupLibraries {
     void FreeEvents() override { Log->add(Log->calls, "FreeEvents"); }
 };
 
-// Log lines written while the object lives (message boxes become log lines in tests).
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string &text) const;
-    std::string all() const;
+using testing_support::LogCapture;
 
-  private:
-    int id_;
-    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> lines_;
-};
-
-// Private settings folder (the registry) for the test, restored afterwards.
-class PrivateSettings {
-  public:
-    PrivateSettings();
-    ~PrivateSettings();
-
-  private:
-    testing_support::TempFolder dir_;
-    std::string old_;
-    bool had_ = false;
-};
+using testing_support::PrivateSettings;
 
 class FormTest : public ::testing::Test {
   protected:

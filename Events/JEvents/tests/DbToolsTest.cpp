@@ -4,6 +4,7 @@
 #include "Backuprestore.h"
 #include "Cleargrp.h"
 #include "EventsFixture.h"
+#include "TestEnv.h"
 #include "Exptobd.h"
 #include "Framedbcfg.h"
 #include "Jevsdbdaysstat.h"
@@ -49,59 +50,12 @@ using testing_support::EventsDbFixture;
 using testing_support::FixtureEvent;
 using testing_support::utc;
 
-class Zone {
-  public:
-    explicit Zone(const char *zone) {
-        const char *old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_;
-    std::string old_;
-};
+using Zone = testing_support::ScopedZone;
 
 // Message boxes (log lines "События - <caption>: <text>") while the object lives.
-class Boxes {
-  public:
-    Boxes() {
-        platform::clearMessageAnswers();
-        id_ = platform::log::addSink([this](platform::log::Level, const std::string &l) {
-            if (l.rfind("События - ", 0) == 0)
-                lines.push_back(l);
-        });
-    }
-    ~Boxes() {
-        platform::log::removeSink(id_);
-        platform::clearMessageAnswers();
-    }
-    bool has(const std::string &text) const {
-        for (const std::string &l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string all() const {
-        std::string r;
-        for (const std::string &l : lines)
-            r += l + "\n";
-        return r;
-    }
-    std::vector<std::string> lines;
-
-  private:
-    int id_;
+struct Boxes : testing_support::LogCapture {
+    Boxes() : LogCapture("События - ") { platform::clearMessageAnswers(); }
+    ~Boxes() { platform::clearMessageAnswers(); }
 };
 
 // A project with one entry whose main and reserve database are files of the project folder.
@@ -244,7 +198,7 @@ TEST_F(Sync, ACancelOrAFailureLeavesTheTargetAsItWas) {
     Boxes boxes;
     EXPECT_FALSE(run(*entry->DBPair.MainDB, *entry->DBPair.ReserveDB, true, nullptr, nullptr, 3));
     EXPECT_EQ(testing_support::dumpEventsDb(reserve->path()), before);
-    EXPECT_TRUE(boxes.lines.empty()) << boxes.all();
+    EXPECT_TRUE(boxes.empty()) << boxes.all();
 
     // A target of the older layout refuses the inserts.
     auto old = makeDb("Base/Old.fdb", 1);
@@ -255,17 +209,17 @@ TEST_F(Sync, ACancelOrAFailureLeavesTheTargetAsItWas) {
     target.SetProjectFile(project.projectFile(), 0);
     setFile(target, "Base/Old.fdb");
     EXPECT_FALSE(run(*entry->DBPair.MainDB, target, true));
-    EXPECT_TRUE(boxes.has("Ошибка при синхронизации баз данных:")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Ошибка при синхронизации баз данных:")) << boxes.all();
     EXPECT_EQ(testing_support::dumpEventsDb(old->path()), oldBefore);
 
     // An unreachable target: only the connection message.
-    boxes.lines.clear();
+    boxes.clear();
     evs::TDBObject missing;
     missing.SetProjectFile(project.projectFile(), 0);
     setFile(missing, "Base/Missing.fdb");
     EXPECT_FALSE(run(*entry->DBPair.MainDB, missing, true));
-    ASSERT_EQ(boxes.lines.size(), 1u) << boxes.all();
-    EXPECT_TRUE(boxes.has("Ошибка при подключении к БД")) << boxes.all();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Ошибка при подключении к БД")) << boxes.all();
 }
 
 // ---- clearing ----
@@ -382,7 +336,7 @@ TEST_F(Tools, ClearingStopsAtAFailingEntryAndSkipsEntriesWithoutTheGroup) {
         config->DBs[i]->DBPair.MainDB->Disconnect();
         config->DBs[i]->DBPair.ReserveDB->Disconnect();
     }
-    EXPECT_TRUE(boxes.has("Ошибка при удалении событий из БД\n'B':")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Ошибка при удалении событий из БД\n'B':")) << boxes.all();
     EXPECT_EQ(texts(project.path("E.fdb")).size(), 1u);
     EXPECT_EQ(texts(project.path("A.fdb")).size(), 0u);
     EXPECT_EQ(texts(project.path("A_r.fdb")).size(), 0u);
@@ -555,7 +509,7 @@ TEST_F(Tools, BackupThroughTheServicesRestoresWithGbakAndBack) {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(bak)));
     EXPECT_GT(lines.size(), 5);
     EXPECT_TRUE(lines.join("\n").contains("LIST_EVENTS")) << lines.join("\n").toStdString();
-    EXPECT_TRUE(boxes.has("Успешное создание backup-копии в файл:\n" + bak));
+    EXPECT_TRUE(boxes.contains("Успешное создание backup-копии в файл:\n" + bak));
 
     // Debian's gbak restores it elsewhere with the same rows.
     const std::string copy = project.path("Base/Copy.fdb");
@@ -570,7 +524,7 @@ TEST_F(Tools, BackupThroughTheServicesRestoresWithGbakAndBack) {
     platform::queueMessageAnswer(platform::MessageAnswer::No);
     jev::TfrmBackpRestr d(*entry, true);
     d.BtnOkClick();
-    EXPECT_TRUE(boxes.has("уже существует.\nХотите заменить его?"));
+    EXPECT_TRUE(boxes.contains("уже существует.\nХотите заменить его?"));
     EXPECT_FALSE(d.Busy());
     EXPECT_EQ(QFileInfo(QString::fromStdString(bak)).size(), size);
 
@@ -610,8 +564,8 @@ TEST_F(Tools, RestoreWithReservingAsksFirstAndEmptyNamesDisableOk) {
         jev::TfrmBackpRestr d(*entry, false);
         EXPECT_TRUE(d.RdGrpDBObj->isEnabled());
         d.BtnOkClick();
-        EXPECT_TRUE(boxes.has("Продолжить восстановление?"));
-        EXPECT_EQ(boxes.lines.size(), 1u) << boxes.all();
+        EXPECT_TRUE(boxes.contains("Продолжить восстановление?"));
+        EXPECT_EQ(boxes.size(), 1u) << boxes.all();
         EXPECT_FALSE(d.Busy());
     }
     // The reserve keeps the proposed file name; an empty name disables OK.
@@ -814,19 +768,19 @@ TEST_F(Tools, ConnectionFrameStoresLoadsCreatesTestsAndDeletes) {
     EXPECT_TRUE(frame.Created) << boxes.all();
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project.path("Base/New.fdb"))));
     QTest::mouseClick(frame.BitBtnTestDBConnect, Qt::LeftButton);
-    EXPECT_TRUE(boxes.has("Соединение с файлом БД успешно установлено за ")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Соединение с файлом БД успешно установлено за ")) << boxes.all();
     platform::queueMessageAnswer(platform::MessageAnswer::No);
     QTest::mouseClick(frame.BitBtnDropDB, Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project.path("Base/New.fdb"))));
     platform::queueMessageAnswer(platform::MessageAnswer::Yes);
     QTest::mouseClick(frame.BitBtnDropDB, Qt::LeftButton);
-    EXPECT_TRUE(boxes.has("Файл БД успешно удалён!")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Файл БД успешно удалён!")) << boxes.all();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(project.path("Base/New.fdb"))));
     // A test against a missing file shows only the connection error.
-    boxes.lines.clear();
+    boxes.clear();
     QTest::mouseClick(frame.BitBtnTestDBConnect, Qt::LeftButton);
-    ASSERT_EQ(boxes.lines.size(), 1u) << boxes.all();
-    EXPECT_TRUE(boxes.has("Ошибка при подключении к БД")) << boxes.all();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Ошибка при подключении к БД")) << boxes.all();
     testing_support::grabToPng(&frame, "JEvents_ConnectionFrame");
 }
 
@@ -909,11 +863,11 @@ TEST_F(Tools, ArchiveCopyDialogCopiesTheIntervalAndReportsTheLibrary) {
     });
     ASSERT_EQ(r, QDialog::Accepted) << boxes.all();
     EXPECT_EQ(archive, "localhost:" + project.path("Archives/ArchiveEvs.fdb"));
-    EXPECT_TRUE(boxes.has("Успешное создание архивной копии БД 'Основная'.\nФайл архивной копии:\n" + archive));
+    EXPECT_TRUE(boxes.contains("Успешное создание архивной копии БД 'Основная'.\nФайл архивной копии:\n" + archive));
     EXPECT_EQ(texts(project.path("Archives/ArchiveEvs.fdb")), (std::vector<std::string>{"February"}));
 
     // The same file again: the library's refusal after the dialog's text; the dialog stays open.
-    boxes.lines.clear();
+    boxes.clear();
     r = jev::MakeArchCopyDlg(*config, *entry, nullptr, [&](jev::TfrmMakeArchCopy &d) {
         QTimer::singleShot(0, &d, [&d] {
             QTest::mouseClick(d.BtnOk, Qt::LeftButton);
@@ -926,16 +880,16 @@ TEST_F(Tools, ArchiveCopyDialogCopiesTheIntervalAndReportsTheLibrary) {
         });
     });
     EXPECT_EQ(r, QDialog::Rejected);
-    EXPECT_TRUE(boxes.has("Ошибка при создании архивной копии:\nФайл архивной БД уже существует")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Ошибка при создании архивной копии:\nФайл архивной БД уже существует")) << boxes.all();
 
     // A library without the events copy: the binding's text and no dialog.
-    boxes.lines.clear();
+    boxes.clear();
     bool shown = false;
     r = jev::MakeArchCopyDlg(
         *config, *entry, nullptr, [&](jev::TfrmMakeArchCopy &) { shown = true; },
         platform::programFolder() + "testmods/tprarchiver_noevs/");
     EXPECT_FALSE(shown);
-    EXPECT_TRUE(boxes.has("Не все функции найдены в библиотеке TprArchiver.so")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Не все функции найдены в библиотеке TprArchiver.so")) << boxes.all();
     entry->DBPair.MainDB->Disconnect();
 }
 

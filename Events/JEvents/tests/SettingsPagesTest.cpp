@@ -14,6 +14,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/SafeFile.h"
 #include "Screenshot.h"
+#include "TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,35 +36,10 @@ using jev::TfrmJEvsMain;
 using jev_test::ScopedEnv;
 using jev_test::ViewerProject;
 
-class Boxes {
-  public:
-    Boxes() {
-        platform::clearMessageAnswers();
-        id_ = platform::log::addSink([this](platform::log::Level, const std::string &l) {
-            if (l.rfind("События - ", 0) == 0)
-                lines.push_back(l);
-        });
-    }
-    ~Boxes() {
-        platform::log::removeSink(id_);
-        platform::clearMessageAnswers();
-    }
-    bool has(const std::string &t) const {
-        for (const std::string &l : lines)
-            if (l.find(t) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string all() const {
-        std::string r;
-        for (const std::string &l : lines)
-            r += l + "\n";
-        return r;
-    }
-    std::vector<std::string> lines;
-
-  private:
-    int id_;
+// Message boxes (log lines "События - <caption>: <text>") while the object lives.
+struct Boxes : testing_support::LogCapture {
+    Boxes() : LogCapture("События - ") { platform::clearMessageAnswers(); }
+    ~Boxes() { platform::clearMessageAnswers(); }
 };
 
 class Settings : public ::testing::Test {
@@ -118,7 +94,7 @@ TEST_F(Settings, TheEventListExportsIntoANewDatabase) {
     });
     Boxes boxes;
     w->MExpNewDB->trigger();
-    EXPECT_TRUE(boxes.has("Успешный экспорт событий в БД:")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Успешный экспорт событий в БД:")) << boxes.all();
     EXPECT_NE(testing_support::runIsql(file, "SET HEADING OFF; SELECT 'N=' || COUNT(*) FROM LIST_EVENTS;")
                   .find("N=" + std::to_string(w->ListModel->rowCount())),
               std::string::npos);
@@ -256,7 +232,7 @@ TEST_F(Settings, CategoriesGroupsAndDeletingGroupsInTheCheckedDatabases) {
     Boxes boxes;
     platform::queueMessageAnswer(platform::MessageAnswer::Yes);
     w->actDel->trigger();
-    EXPECT_TRUE(boxes.has("Удалить группу событий 'Алармы'?")) << boxes.all();
+    EXPECT_TRUE(boxes.contains("Удалить группу событий 'Алармы'?")) << boxes.all();
     EXPECT_EQ(w->Config()->Categs.FindGroupByName("ALARMS"), nullptr);
     for (size_t i = 0; i < w->Config()->DBs.Count(); ++i)
         w->Config()->DBs[i]->DBPair.MainDB->Disconnect();
@@ -342,7 +318,7 @@ TEST_F(Settings, SavingChecksNamesAndReadsBackTheSameModel) {
         const bool saved = w->SaveSettings();
         EXPECT_EQ(saved, c.message.empty()) << c.message << boxes.all();
         if (!c.message.empty())
-            EXPECT_TRUE(boxes.has(c.message)) << boxes.all();
+            EXPECT_TRUE(boxes.contains(c.message)) << boxes.all();
         c.undo();
     }
     cfg.Stations.Items[0].DB = cfg.DBs[1];

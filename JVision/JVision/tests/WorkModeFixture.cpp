@@ -138,7 +138,8 @@ bool WorkProject::open() {
         SetMOPackageHost(JVControl());
         CreateGlobVars();
         if (!LoadDarivevODE() || !EventsDLL::LoadEventsDLL() || !ParamPickerInstance().Loaded() ||
-            !AcqSrvClntDLL::BindAcqSrvClnt() || !TPR_access_DLL::BindTprAccess())
+            !AcqSrvClntDLL::BindAcqSrvClnt() ||
+            !(tprLibrary.empty() ? TPR_access_DLL::BindTprAccess() : TPR_access_DLL::BindTprAccessFrom(tprLibrary)))
             return false;
         libraries = true;
     }

@@ -99,6 +99,8 @@ class WorkProject {
     std::unique_ptr<jvtest::PackageFolder> packages;
     std::unique_ptr<TMainForm> form;
     bool libraries = false;
+    // An archive reader other than the program folder's (a stand-in), bound by open.
+    std::string tprLibrary;
     // Dialogs a test does not answer (the rights library's login) are cancelled.
     QTimer modalCanceller;
 };

@@ -7,6 +7,7 @@
 #include "Platform/FirebirdEnv.h"
 #include "Platform/ModuleLoader.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,28 +23,7 @@ using testing_support::utc;
 
 const char *const kCategories = "<ListEvsCategs><EvsCategs/></ListEvsCategs>";
 
-class ScopedZone {
-  public:
-    explicit ScopedZone(const char *zone) {
-        const char *old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_;
-    std::string old_;
-};
+using testing_support::ScopedZone;
 
 double localDate(int y, int m, int d) {
     return utc(y, m, d); // a whole day: the same number in either base

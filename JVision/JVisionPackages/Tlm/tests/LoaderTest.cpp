@@ -4,6 +4,7 @@
 #include "FakeHostArchive.h"
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
+#include "TestEnv.h"
 #include "TlmTestSupport.h"
 
 #include <QCoreApplication>
@@ -22,27 +23,7 @@ namespace {
 constexpr int64_t kSec = 10000000LL;
 constexpr double kDtSec = 1.0 / 86400;
 
-// The zone of the process for one test.
-class Zone {
-  public:
-    explicit Zone(const char *tz) {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old, had_ = true;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~Zone() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-  private:
-    std::string old_;
-    bool had_ = false;
-};
+using Zone = testing_support::ScopedZone;
 
 int64_t utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return platform::fileTimeFromDateTime(encodeDateTime(y, mo, d, h, mi, s));
