@@ -1,6 +1,7 @@
 // The historical trend of the History package on the demo archive, under the package tests' stand-in
 // host (the HMI's own host is not there yet): two demo passports over the last minutes in the
 // chart frame, the trend as a button that opens its own window, both drawn into PNG files.
+#include "DemoTrendExport.h"
 #include "FakeHostArchive.h"
 #include "HistoryLabel.h"
 #include "History_Main.h"
@@ -150,6 +151,7 @@ int main(int argc, char **argv) {
     const QString framePng = out + QStringLiteral("/History_trend.png");
     trend.grab().save(framePng);
     std::printf("  the trend frame: %s\n", framePng.toUtf8().constData());
+    demoTrendExport(host, f, QString::fromLocal8Bit(argv[1]));
     // The label below reads the first series' parameter: taken now, since the frame hands its panels
     // to the trend's own window when the trend becomes a button.
     QString labelAlias;

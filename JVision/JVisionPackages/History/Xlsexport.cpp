@@ -672,6 +672,9 @@ void TExportForm::OkBtnClick() {
         return;
     }
     written_ = written;
+    sheets_.clear();
+    for (int i = 0; i < wb.worksheetCount(); ++i)
+        sheets_ << wb.worksheet(i).title();
     if (cbOpenAfterExport->isChecked())
         xlsexport::OpenUrl(QUrl::fromLocalFile(written));
     else
@@ -682,12 +685,18 @@ void TExportForm::OkBtnClick() {
     accept();
 }
 
-bool ExportSeriesToXLS(THistoryTrendFrame *frame) {
+bool ExportSeriesToXLS(THistoryTrendFrame *frame, QString *writtenFile, QStringList *sheets) {
     if (!frame)
         return false;
     TExportForm form(frame, frame->window());
     ActiveExportForm = &form;
     const int r = form.exec();
     ActiveExportForm = nullptr;
+    if (r == QDialog::Accepted) {
+        if (writtenFile)
+            *writtenFile = form.WrittenFile();
+        if (sheets)
+            *sheets = form.WrittenSheets();
+    }
     return r == QDialog::Accepted;
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <vector>
@@ -117,8 +118,9 @@ class TExportForm : public QDialog {
     void MarkAllClick();
     void UnmarkAllClick();
     void OkBtnClick();
-    // The file the last export wrote.
+    // The file the last export wrote and its sheets.
     QString WrittenFile() const { return written_; }
+    QStringList WrittenSheets() const { return sheets_; }
 
     // Sample callback of the archive reader; userData is the form.
     static bool CB_GetDBParamsData(intptr_t userData, const TParamDataRecord *record);
@@ -141,9 +143,11 @@ class TExportForm : public QDialog {
     QString groupAlias_;
     std::vector<int> groupItems_;
     QString written_;
+    QStringList sheets_;
 };
 
-// Shows the export dialog for the frame's active panel; true when it ended with an export.
-bool ExportSeriesToXLS(THistoryTrendFrame *frame);
+// Shows the export dialog for the frame's active panel; true when it ended with an export (the
+// written file and its sheets then in the optional outputs).
+bool ExportSeriesToXLS(THistoryTrendFrame *frame, QString *writtenFile = nullptr, QStringList *sheets = nullptr);
 // The dialog ExportSeriesToXLS shows while it is open (tests drive it through this).
 extern TExportForm *ActiveExportForm;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <cstdlib>
 #include <ctime>
@@ -182,6 +184,23 @@ SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, in
     p.Series.push_back(s);
     p.CustomAxises.emplace_back();
     return p.Series.back();
+}
+
+void expectSameXml(const std::string &written, const std::string &expectedName) {
+    const std::string expected = std::string(VERAN_SOURCE_DIR) + "/JVision/JVisionPackages/History/tests/data/" + expectedName;
+    auto canonical = [](const std::string &file) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), QString::fromStdString(file)});
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput();
+    };
+    if (qEnvironmentVariableIsSet("HISTORY_WRITE_EXPECTED")) {
+        QFile::remove(QString::fromStdString(expected));
+        QFile::copy(QString::fromStdString(written), QString::fromStdString(expected));
+    }
+    const QByteArray got = canonical(written), want = canonical(expected);
+    ASSERT_FALSE(want.isEmpty()) << expected;
+    EXPECT_EQ(got.toStdString(), want.toStdString());
 }
 
 bool waitFor(const std::function<bool()> &cond, int ms) {

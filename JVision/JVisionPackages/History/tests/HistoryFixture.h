@@ -58,6 +58,10 @@ void showInSetUpMode(TTovHistoryTrend &t);
 SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, int id, uint8_t kind = 1,
                         TColor color = 0xFF0000);
 
+// The written XML file equals (canonically) tests/data/<expected>; HISTORY_WRITE_EXPECTED set in
+// the environment regenerates the expected file from the written one.
+void expectSameXml(const std::string &written, const std::string &expected);
+
 // Runs the event loop until cond holds or the time (ms) has passed.
 bool waitFor(const std::function<bool()> &cond, int ms = 20000);
 

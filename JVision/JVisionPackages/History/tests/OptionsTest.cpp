@@ -4,9 +4,11 @@
 #include "HistoryFixture.h"
 #include "HistoryTrendOptions.h"
 #include "Historytrend.h"
+#include "Platform/Format/Format.h"
 #include "Platform/MessageBox.h"
 #include "Screenshot.h"
 #include "TrendChartPages.h"
+#include "TempProject.h"
 #include "TrendZonePages.h"
 
 #include <QApplication>
@@ -484,4 +486,37 @@ TEST_F(Options, PageScreenshots) {
         }
         EXPECT_EQ(f->OptionsPageControl->currentWidget(), f->PreviewSheet);
     });
+}
+
+TEST_F(Options, ControlXmlAfterApplyIsTheExpectedFile) {
+    namespace fmt = platform::format;
+    auto t = trendOf({1, 2});
+    t->FTrendBegin = fmt::encodeDateTime(2026, 3, 10, 10);
+    t->FTrendEnd = fmt::encodeDateTime(2026, 3, 10, 11);
+    EXPECT_TRUE(run(
+        *t, false,
+        [](TOptionsHistoryForm *f) {
+            showPage(f, QStringLiteral("Данные"));
+            f->cbFixInterval->click();
+            f->edWatchPeriod->clear();
+            QTest::keyClicks(f->edWatchPeriod, "30");
+            showPage(f, QStringLiteral("Цвета и опции"));
+            f->cbShowBorder->click();
+            showPanel(f, 0);
+            f->PanelTabs->setCurrentIndex(4);
+            f->ChartPages->cbLegendVisible->click();
+            f->PanelTabs->setCurrentIndex(2);
+            f->ChartPages->cbAxisStyle->setCurrentIndex(1);
+            emit f->ChartPages->cbAxisStyle->activated(1);
+            f->PanelTabs->setCurrentIndex(5);
+            QTest::mouseClick(f->ZonePages->Value.Add, Qt::LeftButton);
+            f->ZonePages->Value.Use->click();
+        },
+        "OkButton"));
+    testing_support::TempFolder dir;
+    const std::string written = dir.file("applied.xml");
+    pugi::xml_document d;
+    t->GetXMLControlData(d.append_child("ControlXML"));
+    ASSERT_TRUE(d.save_file(written.c_str(), "  "));
+    expectSameXml(written, "OptionsApplied.xml");
 }
