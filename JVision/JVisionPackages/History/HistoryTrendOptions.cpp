@@ -457,6 +457,7 @@ void TOptionsHistoryForm::buildSeriesSheet() {
         }
     });
     connect(lvSeries, &QTreeWidget::itemDoubleClicked, this, [this] { SeriesProperties(); });
+    lvSeries->viewport()->installEventFilter(this);
 
     ChartPages = new TrendChartPages(this, PanelTabs);
     ZonePages = new TrendZonePages(this, PanelTabs);
@@ -881,6 +882,19 @@ void TOptionsHistoryForm::buildColorsSheet() {
     }
     lay->addWidget(gs, 0, 1, 5, 1);
     lay->setRowStretch(4, 1);
+}
+
+bool TOptionsHistoryForm::eventFilter(QObject *watched, QEvent *event) {
+    // A double click on the series list off its rows adds series.
+    if (watched == lvSeries->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *m = static_cast<QMouseEvent *>(event);
+        if (!lvSeries->itemAt(m->position().toPoint())) {
+            lvSeries->clearSelection();
+            MultiAdd();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -150,6 +150,9 @@ class TOptionsHistoryForm : public QDialog {
     void AutoCreate();
     void TreeClick(QTreeWidgetItem *item);
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void buildFrame();
     void buildPanelSheet();

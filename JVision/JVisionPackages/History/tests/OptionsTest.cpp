@@ -301,9 +301,16 @@ TEST_F(Options, CreateModeAddsAGroupAndStartsTheMultiAdd) {
             EXPECT_EQ(f->Copy->FPanels[0].CustomAxises.size(), 2u);
             EXPECT_EQ(f->lvSeries->topLevelItemCount(), 2);
             testing_support::grabToPng(f, "trend_options_series");
+            // A double click off the rows adds again; the new series get their own axes.
+            const QPoint empty(20, f->lvSeries->viewport()->height() - 5);
+            QTest::mouseDClick(f->lvSeries->viewport(), Qt::LeftButton, {}, empty);
+            EXPECT_EQ(asked, 2);
+            EXPECT_EQ(f->Copy->SeriesCount(0), 4);
+            EXPECT_EQ(f->Copy->FPanels[0].CustomAxises.size(), 4u);
         },
         "OkButton"));
     ASSERT_EQ(t->PanelsCount(), 1);
+    ASSERT_EQ(t->SeriesCount(0), 4);
     EXPECT_EQ(t->FPanels[0].Series[1].Name, "T2");
 }
 
