@@ -3,6 +3,7 @@
 #include "JLgCfgMain.h"
 #include "WriteCfgPages.h"
 
+#include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -768,6 +769,28 @@ TEST_F(JLoggerCfgPagesTest, DatabasePropertiesAreStoredAndSaved) {
     form->FocusNode(form->VTDBs, dbNode);
     processEvents(30);
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_dbprops_derived");
+}
+
+TEST_F(JLoggerCfgPagesTest, NewFileTakesTheNameAndCommentsBeingEdited) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    TJDB *db = dbNode->DB();
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    ASSERT_TRUE(form->SaveAll());
+    form->edComments->setPlainText(QString::fromUtf8("Котельная, насосы"));
+    EXPECT_NE(db->Comments, "Котельная, насосы"); // comments go into the model when the page is stored
+    const std::string file = project.path("made.fdb");
+    form->FrameMain->edFile->setText(QString::fromStdString(file));
+    LogCapture log;
+    form->FrameMain->btnCreate->click();
+    EXPECT_TRUE(log.contains("успешно создан")) << "no success message";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_EQ(db->Comments, "Котельная, насосы");
+    EXPECT_TRUE(std::any_of(events->begin(), events->end(), [](const std::string &e) {
+        return e.rfind("Создан файл БД (Новая БД 3): ", 0) == 0;
+    }));
 }
 
 TEST_F(JLoggerCfgPagesTest, DerivedIntervalListsFollowTheirUnit) {
