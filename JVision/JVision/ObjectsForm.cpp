@@ -566,7 +566,10 @@ void TObjectsForm::SetGroupHidden(bool hidden) {
         return;
     TMOGroup *g = GroupOf(sel.first());
     g->HideInDesign = hidden;
+    // Members leaving the mimic leave the designer's selection; the group's node stays chosen.
+    syncing_ = true;
     g->ShowForSetUp(mnemo_);
+    syncing_ = false;
     setGroupIcon(sel.first());
     mnemo_->Modified = true;
     updateActions();
