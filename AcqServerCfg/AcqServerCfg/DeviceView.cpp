@@ -53,6 +53,10 @@ TfrmDeviceView::TfrmDeviceView(MODULE *module, const ServerConfig &config, QWidg
     // FormCreate: start shown, stop hidden, the description refresh only with GETDESCRTAG.
     actStartProcess->setVisible(true);
     actStopProcess->setVisible(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     idle_.setInterval(200);
     connect(&idle_, &QTimer::timeout, this, [this] { IdleRefresh(); });
     resize(900, 600);
@@ -112,10 +116,16 @@ void TfrmDeviceView::buildActions() {
     N37 = new QAction(u("Перенести"), this);
     N37->setObjectName("N37");
 
-    // The live commands come with the process control; present, not yet available.
-    for (QAction *a : {actViewHistory, actViewHistory2, actWriteTag, actMultiAccessTags, actStartProcess,
-                       actStopProcess, actWPInfo, actSetPeriodOpr})
+    for (QAction *a : {actViewHistory, actViewHistory2, actWriteTag, actMultiAccessTags})
         a->setEnabled(false);
+    connect(actStartProcess, &QAction::triggered, this, [this] { StartProcess(); });
+    connect(actStopProcess, &QAction::triggered, this, [this] { StopProcess(); });
+    connect(actSetPeriodOpr, &QAction::triggered, this, [this] { SetPeriodOpr(); });
+    connect(actWPInfo, &QAction::triggered, this, [this] { WindowInfoProcess(); });
+    connect(actViewHistory, &QAction::triggered, this, [this] { ViewHistory(); });
+    connect(actViewHistory2, &QAction::triggered, this, [this] { ViewHistory2(); });
+    connect(actWriteTag, &QAction::triggered, this, [this] { WriteTag(); });
+    connect(actMultiAccessTags, &QAction::triggered, this, [this] { MultiAccessTags(); });
 
     connect(actAddDevice, &QAction::triggered, this, [this] { AddDevice(); });
     connect(actAddGroup, &QAction::triggered, this, [this] {
@@ -202,11 +212,27 @@ void TfrmDeviceView::buildWindow() {
     Splitter1->addWidget(lvTagList);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({220, 680});
-    lvLog = new QListView(Splitter2);
+    lvLog = new QTableView(Splitter2);
     lvLog->setObjectName("lvLog");
-    LogModel = new TLogListModel(this);
+    LogModel = new TLogListModel(true, this);
     lvLog->setModel(LogModel);
     lvLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLog->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLog->horizontalHeader()->hide();
+    lvLog->verticalHeader()->hide();
+    lvLog->verticalHeader()->setDefaultSectionSize(lvLog->fontMetrics().height() + 2);
+    lvLog->setShowGrid(false);
+    lvLog->setWordWrap(false);
+    lvLog->setColumnWidth(0, 100);
+    lvLog->horizontalHeader()->setStretchLastSection(true);
+    pmLog = new QMenu(this);
+    miSaveAs = pmLog->addAction(u("Сохранить..."));
+    miSaveAs->setObjectName("miSaveAs");
+    connect(miSaveAs, &QAction::triggered, this, [this] { SaveLogAs(); });
+    lvLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvLog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmLog->popup(lvLog->viewport()->mapToGlobal(p)); });
     Splitter2->addWidget(Splitter1);
     Splitter2->addWidget(lvLog);
     Splitter2->setStretchFactor(0, 1);
@@ -484,8 +510,12 @@ void TfrmDeviceView::cleanUp() {
         return;
     cleanedUp_ = true;
     idle_.stop();
-    if (Polling && actStopProcess->isEnabled())
-        actStopProcess->trigger();
+    // The multi-access window works on the arrays and the driver: it goes first.
+    if (MultiAccess)
+        delete MultiAccess.data();
+    if (Polling)
+        StopProcess();
+    Timer1->stop();
     Polling = false;
     storeSettings();
     Live = false;
@@ -534,7 +564,8 @@ void TfrmDeviceView::UpdateRootActions() {
     actAddDevice->setEnabled(f.NEWDEVICE != nullptr);
     actACDevs->setEnabled(f.AUTOCREATEDEVICES != nullptr);
     actCfgLib->setEnabled(f.CONFIGLIB != nullptr);
-    for (QAction *a : {actAddGroup, actAddTag, actAddDTag, actACTags, actDeleteNode, actCfgItem, actTagInfo})
+    for (QAction *a : {actAddGroup, actAddTag, actAddDTag, actACTags, actDeleteNode, actCfgItem, actTagInfo,
+                       actViewHistory, actViewHistory2, actWriteTag, actMultiAccessTags})
         a->setEnabled(false);
     HistoryAvailable = History2Available = WriteAvailable = false;
 }
@@ -862,6 +893,8 @@ void TfrmDeviceView::TVChange() {
     CurDevHandle = dev.handle;
     CurDevId = dev.id;
     FillTagList();
+    if (Timer1->isActive())
+        Timer1->start(50);
     ShowItemInfo();
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -212,11 +213,37 @@ class TfrmDeviceView : public QDialog {
     // The log pane follows the log.
     void RefreshLogPane();
 
+    // ---- live values (the driver process started from the view)
+    // Polling period in ms, kept for the program's run.
+    static int PollPeriod;
+    void StartProcess();
+    void StopProcess();
+    // One polling tick.
+    void Timer1Timer();
+    // Asks for the polling period.
+    void SetPeriodOpr();
+    void WindowInfoProcess();
+    void ViewHistory();
+    void ViewHistory2();
+    void WriteTag();
+    void MultiAccessTags();
+    // The rows the tick reads: the first visible one up to the one after the last fully visible.
+    std::pair<int, int> PolledRows() const;
+    // Writes the log, oldest first, to the file (windows-1251, CR LF); false with a message box.
+    bool SaveLogToFile(const QString &path);
+    // "Сохранить..." of the log pane: the save dialog, then SaveLogToFile.
+    void SaveLogAs();
+    QTimer *Timer1;
+    // The modeless multi-access window, closed before the process stops.
+    QPointer<QWidget> MultiAccess;
+
     TDeviceTree *TV;
     TTagTable *lvTagList;
     TTagListModel *TagModel;
-    QListView *lvLog;
+    QTableView *lvLog;
     TLogListModel *LogModel;
+    QMenu *pmLog;
+    QAction *miSaveAs;
     QSplitter *Splitter1, *Splitter2;
     QStatusBar *StatusBar1, *StatusBar2, *StatusBar3, *StatusBar4;
     QLabel *lblCounts, *lblRows, *lblIds, *lblDescription, *lblError;
@@ -257,6 +284,7 @@ class TfrmDeviceView : public QDialog {
     QTreeWidgetItem *currentNode() const;
     int deviceIndexOfNode(QTreeWidgetItem *node) const;
 
+    size_t logCount_ = 0;
     std::vector<uint8_t> tagIdUsed_; // by tag id
     std::vector<std::string> copyList_;
     std::string deviceBuffer_;

@@ -489,11 +489,6 @@ void InstallDeviceViewCallbacks() {
     host.GetTagAddr = &CfgGetTagAddrLocked;
 }
 
-void TfrmDeviceView::RefreshLogPane() {
-    LogModel->Refresh();
-    if (LogModel->rowCount() > 0)
-        lvLog->scrollToBottom();
-}
 
 // ---- copy and move
 

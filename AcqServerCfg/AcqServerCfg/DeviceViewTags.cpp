@@ -283,7 +283,8 @@ void TfrmDeviceView::UpdateTagActions() {
     HistoryAvailable = History2Available = WriteAvailable = false;
     if (row < 0) {
         actCfgItem->setEnabled(currentNode() != nullptr && !listFocused());
-        actTagInfo->setEnabled(false);
+        for (QAction *a : {actTagInfo, actViewHistory, actViewHistory2, actWriteTag, actMultiAccessTags})
+            a->setEnabled(false);
         CurTagIndex = -1;
         return;
     }
@@ -301,6 +302,10 @@ void TfrmDeviceView::UpdateTagActions() {
     HistoryAvailable = Module->F.READHISTORYTAG && info.HistoryOneMay;
     History2Available = Module->F.READHISTORYTAG2 && info.HistoryOneMay;
     WriteAvailable = Module->F.WRITETAG && info.WriteAccess;
+    actViewHistory->setEnabled(HistoryAvailable);
+    actViewHistory2->setEnabled(History2Available);
+    actWriteTag->setEnabled(WriteAvailable);
+    actMultiAccessTags->setEnabled(true);
     ShowItemInfo();
     if (!lvTagList->selectionModel()->isRowSelected(row, {}))
         lvTagList->selectionModel()->select(TagModel->index(row, 0),

@@ -972,6 +972,7 @@ void TFormDriversCfg::ShowDeviceView() {
     view.EventSink = [this](const std::string &text) { LogConfiguratorEvent(text); };
     view.UpdateRootActions();
     view.actSaveCfg->setEnabled(false);
+    view.LogModel->SetColoured(miColorLog->isChecked());
     DeviceView = &view;
     QTimer viewTimer;
     viewTimer.setInterval(1000);

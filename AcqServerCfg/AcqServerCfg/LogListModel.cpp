@@ -15,7 +15,24 @@ void TLogListModel::Refresh() {
 void TLogListModel::SetColoured(bool on) {
     coloured_ = on;
     if (!items_.empty())
-        emit dataChanged(index(0), index(static_cast<int>(items_.size()) - 1));
+        emit dataChanged(index(0), index(static_cast<int>(items_.size()) - 1, columnCount() - 1));
+}
+
+int TLogListModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : newestFirst_ ? 2 : 1;
+}
+
+QModelIndex TLogListModel::index(int row, int column, const QModelIndex &parent) const {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+const TLog::TLogItem *TLogListModel::ItemOfRow(int row) const {
+    const int n = static_cast<int>(items_.size());
+    if (row < 0 || row >= n)
+        return nullptr;
+    return &items_[static_cast<size_t>(newestFirst_ ? n - row - 1 : row)];
 }
 
 int TLogListModel::rowCount(const QModelIndex &parent) const {
@@ -23,11 +40,14 @@ int TLogListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant TLogListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(items_.size()))
+    const TLog::TLogItem *entry = index.isValid() ? ItemOfRow(index.row()) : nullptr;
+    if (!entry)
         return {};
-    const TLog::TLogItem &item = items_[static_cast<size_t>(index.row())];
+    const TLog::TLogItem &item = *entry;
     switch (role) {
     case Qt::DisplayRole:
+        if (newestFirst_ && index.column() == 0)
+            return QString::fromStdString(item.LibraryFile);
         return QString::fromStdString(item.Text);
     case Qt::ForegroundRole:
         if (coloured_)

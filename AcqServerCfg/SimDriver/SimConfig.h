@@ -79,6 +79,8 @@ struct Switches {
     int refuseTag = 0;     // the n-th tag handed to ADDTAGS since INITIALIZE is refused
     bool failDeleteTag = false;
     int readDelayMs = 0;   // READTAG and MULTIREADTAGS wait that long
+    int readStatus = 0;    // the status byte of READTAG and the multi-reads
+    int readStatus2 = 0;   // their second status byte
     int autoDevices = 2;   // devices AUTOCREATEDEVICES reports
     int historyStep = 60;  // seconds between history points
     bool rename = false;   // SETNAMEDEVICE and SETNAMETAG give names of their own
@@ -132,6 +134,10 @@ inline Switches parseSwitches(const std::string &text) {
             s.failDeleteTag = number(value) != 0;
         else if (key == "readDelayMs")
             s.readDelayMs = number(value);
+        else if (key == "readStatus")
+            s.readStatus = number(value) & 0xFF;
+        else if (key == "readStatus2")
+            s.readStatus2 = number(value) & 0xFF;
         else if (key == "autoDevices")
             s.autoDevices = number(value);
         else if (key == "historyStep")

@@ -361,7 +361,14 @@ struct TagForm {
 };
 
 void freePoints(void *points) {
+    enter("FREEPOINTS");
     std::free(points);
+}
+
+// The status bytes the switches give live reads.
+void liveStatus(TTagValue &v) {
+    v.Status = static_cast<uint8_t>(state().sw.readStatus);
+    v.Status2 = static_cast<uint8_t>(state().sw.readStatus2);
 }
 
 // Items of the multi-tag entry points; the overall result.
@@ -396,6 +403,7 @@ int32_t readItems(const char *entry, int32_t count, TMDDTag *items) {
             return MDD_E_INVALIDHANDLE;
         item.Value.Time = now;
         fill(*t, secondsOf(now), item.Value, false);
+        liveStatus(item.Value);
         return MDD_S_OK;
     });
 }
@@ -863,6 +871,7 @@ MDD_DRIVER_EXPORT int32_t READTAG(TMddWindow, int32_t device, int32_t tag, TTagV
             return 2;
         value->Time = platform::fileTimeNowUtc();
         fill(*t, nowSeconds(), *value, false);
+        liveStatus(*value);
         return 0;
     });
 }

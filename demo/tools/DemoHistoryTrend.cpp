@@ -150,6 +150,15 @@ int main(int argc, char **argv) {
     const QString framePng = out + QStringLiteral("/History_trend.png");
     trend.grab().save(framePng);
     std::printf("  the trend frame: %s\n", framePng.toUtf8().constData());
+    // The label below reads the first series' parameter: taken now, since the frame hands its panels
+    // to the trend's own window when the trend becomes a button.
+    QString labelAlias;
+    int labelParam = -1;
+    if (const TSeriesPanel *p = f->ActivePanel(); p && !p->Series.empty()) {
+        labelAlias = p->Series[0].DBAlias;
+        labelParam = p->Series[0].DBParamID;
+    }
+    std::fflush(stdout);
     // The same trend as a button: its own window.
     trend.SetTrendViewMode(1);
     trend.OnHistoryButtonClick();
@@ -161,14 +170,13 @@ int main(int argc, char **argv) {
         std::printf("  the trend's own window: %s\n", windowPng.toUtf8().constData());
     }
     // A history label: the average of T_WATER over the current hour, asked of the archive.
-    if (!f->ActivePanel()->Series.empty()) {
-        const SeriesPoints &s = f->ActivePanel()->Series[0];
+    if (labelParam >= 0) {
         QWidget mimic;
         mimic.resize(460, 60);
         THistoryLabel label(&mimic);
         label.move(10, 18);
-        label.FDBAlias = s.DBAlias;
-        label.FDBParamID = s.DBParamID;
+        label.FDBAlias = labelAlias;
+        label.FDBParamID = labelParam;
         label.FIntervalValue = 2; // hour
         label.FIntervalType = 0;  // current, so far
         label.FCalcValueType = 0; // average

@@ -5,6 +5,7 @@
 #include "Platform/Cp1251.h"
 #include "Platform/InstallSettings.h"
 #include "Secrets.h"
+#include "SimConfig.h"
 #include "SharedUser.h"
 #include "UserListIni.h"
 #include "UsersDb.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdlib>
@@ -159,6 +161,82 @@ DialogAction::DialogAction(const QString &objectName, std::function<void(QDialog
         }
     });
     timer_.start();
+}
+
+void CfgTest::startWith(const std::string &switches) {
+    project = std::make_unique<CfgProject>(options);
+    project->writeConfigList(0, CfgProject::simConfig(0, "Имитатор", true));
+    if (!switches.empty()) {
+        std::string out;
+        const std::string block = platform::toCp1251(switches);
+        const int32_t n = int32_t(block.size());
+        out.append(reinterpret_cast<const char *>(&n), 4);
+        out += block;
+        out.append(275 + 12, '\0');
+        project->project.writeBytes("AcqServer/DevLibCfg0", out);
+    }
+    ASSERT_TRUE(start());
+}
+
+int32_t addDevice(TfrmDeviceView &v, const std::string &name) {
+    const std::string block = simdriver::encodeDevice(platform::toCp1251(name));
+    const int32_t h = v.Module->F.ADDDEVICE(0, block.data());
+    EXPECT_EQ(v.Module->Record.AddDevice(h, platform::toCp1251(name).c_str()), 0);
+    return h;
+}
+
+int32_t addTag(TfrmDeviceView &v, const char *group, const std::string &name, float initial) {
+    simdriver::TagBlock b;
+    b.initial = initial;
+    const std::string block = simdriver::encodeTag(b);
+    int32_t h = -1;
+    v.Module->F.ADDTAGS(0, v.CurDevHandle, 1, block.data(), &h);
+    const std::string g = group ? platform::toCp1251(group) : std::string();
+    EXPECT_EQ(v.Module->Record.AddTag(h, 1, group ? g.c_str() : nullptr, platform::toCp1251(name).c_str()), 0);
+    return h;
+}
+
+void addTags(TfrmDeviceView &v, const char *group, const std::string &prefix, int n, const std::string &block) {
+    std::string blocks;
+    for (int i = 0; i < n; ++i)
+        blocks += block;
+    std::vector<int32_t> handles(size_t(n), -1);
+    v.Module->F.ADDTAGS(0, v.CurDevHandle, n, blocks.data(), handles.data());
+    const int type = uint8_t(block[2]);
+    const std::string g = group ? platform::toCp1251(group) : std::string();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(v.Module->Record.AddTag(handles[size_t(i)], type, group ? g.c_str() : nullptr,
+                                          platform::toCp1251(prefix + std::to_string(i)).c_str()),
+                  0);
+}
+
+InputAnswers::InputAnswers(const QString &objectName, std::vector<std::optional<QString>> answers)
+    : name_(objectName), answers_(std::move(answers)) {
+    timer_.setInterval(15);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != name_ || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        shown_.push_back(box->textValue());
+        const size_t i = size_t(asked_++);
+        if (i >= answers_.size() || !answers_[i]) {
+            box->reject();
+            return;
+        }
+        box->setTextValue(*answers_[i]);
+        box->accept();
+    });
+    timer_.start();
+}
+
+int countCalls(const std::string &callLog, const std::string &entry) {
+    std::ifstream in(callLog);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(entry + " ", 0) == 0)
+            ++n;
+    return n;
 }
 
 void processEvents(int ms) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ class CfgTest : public ::testing::Test {
     // it (answers queued by body apply to the close question).
     void withDeviceView(int row, const std::function<void(TfrmDeviceView &)> &body);
     void selectConfig(int row);
+    // A project with configuration 0 of the simulator ("Имитатор") with the given library switches
+    // (key=value lines), the main window started on it.
+    void startWith(const std::string &switches = {});
     QTreeWidgetItem *configRow(int row) { return form->lvConfigs->topLevelItem(row); }
 
     std::unique_ptr<PrivateSettings> settings;
@@ -113,6 +117,34 @@ class CfgTest : public ::testing::Test {
     std::unique_ptr<TFormDriversCfg> form;
     ProjectOptions options;
 };
+
+// A device of the simulator made without its dialog, reported through the add callback (call it
+// inside RunAutoCreate).
+int32_t addDevice(TfrmDeviceView &v, const std::string &name);
+// A set point tag of the simulator on the current device, reported through the add callback.
+int32_t addTag(TfrmDeviceView &v, const char *group, const std::string &name, float initial = 0);
+// n tags of one block ("<prefix><i>") on the current device.
+void addTags(TfrmDeviceView &v, const char *group, const std::string &prefix, int n, const std::string &block);
+
+// Answers the input boxes of that object name in turn: a text accepts, nullopt cancels; counts
+// how often a box was asked.
+class InputAnswers {
+  public:
+    InputAnswers(const QString &objectName, std::vector<std::optional<QString>> answers);
+    int asked() const { return asked_; }
+    // The texts the boxes showed when they opened.
+    const std::vector<QString> &shown() const { return shown_; }
+
+  private:
+    QString name_;
+    std::vector<std::optional<QString>> answers_;
+    QTimer timer_;
+    int asked_ = 0;
+    std::vector<QString> shown_;
+};
+
+// Lines of the simulator's call log that begin with the entry point's name.
+int countCalls(const std::string &callLog, const std::string &entry);
 
 void processEvents(int ms = 0);
 std::string readFile(const std::string &path);

@@ -19,44 +19,7 @@ using platform::MessageAnswer;
 
 namespace {
 
-class DeviceViewTest : public CfgTest {
-  protected:
-    // Configuration 0 of the simulator with the given library switches.
-    void startWith(const std::string &switches = {}) {
-        project = std::make_unique<CfgProject>(options);
-        project->writeConfigList(0, CfgProject::simConfig(0, "Имитатор", true));
-        if (!switches.empty()) {
-            std::string out;
-            const std::string block = platform::toCp1251(switches);
-            const int32_t n = int32_t(block.size());
-            out.append(reinterpret_cast<const char *>(&n), 4);
-            out += block;
-            out.append(275 + 12, '\0');
-            project->project.writeBytes("AcqServer/DevLibCfg0", out);
-        }
-        ASSERT_TRUE(start());
-    }
-};
-
-// A device of the simulator made without its dialog, reported through the add callback.
-int32_t addDevice(TfrmDeviceView &v, const std::string &name) {
-    const std::string block = simdriver::encodeDevice(platform::toCp1251(name));
-    const int32_t h = v.Module->F.ADDDEVICE(0, block.data());
-    EXPECT_EQ(v.Module->Record.AddDevice(h, platform::toCp1251(name).c_str()), 0);
-    return h;
-}
-
-// A set point tag of the simulator on the current device, reported through the add callback.
-int32_t addTag(TfrmDeviceView &v, const char *group, const std::string &name, float initial = 0) {
-    simdriver::TagBlock b;
-    b.initial = initial;
-    const std::string block = simdriver::encodeTag(b);
-    int32_t h = -1;
-    v.Module->F.ADDTAGS(0, v.CurDevHandle, 1, block.data(), &h);
-    const std::string g = group ? platform::toCp1251(group) : std::string();
-    EXPECT_EQ(v.Module->Record.AddTag(h, 1, group ? g.c_str() : nullptr, platform::toCp1251(name).c_str()), 0);
-    return h;
-}
+class DeviceViewTest : public CfgTest {};
 
 std::vector<std::string> nodeTexts(QTreeWidgetItem *parent) {
     std::vector<std::string> out;
@@ -106,8 +69,10 @@ TEST_F(DeviceViewTest, TheTreeHidesRootGroupsAndShowsTheirTagsUnderTheDevice) {
         EXPECT_TRUE(v.actACDevs->isEnabled());
         EXPECT_TRUE(v.actCfgLib->isEnabled());
         EXPECT_TRUE(v.actRefreshTagDescr->isVisible());
-        for (QAction *a : {v.actViewHistory, v.actWriteTag, v.actStartProcess, v.actWPInfo})
-            EXPECT_FALSE(a->isEnabled()) << "live commands come later";
+        for (QAction *a : {v.actViewHistory, v.actViewHistory2, v.actWriteTag, v.actMultiAccessTags})
+            EXPECT_FALSE(a->isEnabled()) << "no focused row: " << a->objectName().toStdString();
+        for (QAction *a : {v.actStartProcess, v.actWPInfo, v.actSetPeriodOpr})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
         v.RunAutoCreate("AutoCreateTags", [&] {
             addDevice(v, "Котёл");
             addTag(v, nullptr, "Давление");
