@@ -3,11 +3,13 @@
 
 #include "ArchivePage.h"
 #include "Schedule.h"
+#include "WriteCfgPages.h"
 
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "Archive/JLgCfgFrames/TfrmTypeNewDB.h"
 
+#include "CommonUnits/ParamPickerdll.h"
 #include "Platform/ModuleLoader.h"
 
 #include <QApplication>
@@ -127,7 +129,6 @@ void TfrmJLgCfgMain::UpdatePagesAndActions() {
     actDelDB->setEnabled(d != nullptr);
     actAddParamGroup->setEnabled(loaded && t != dbkMetering);
     actDelParamGroup->setEnabled(g);
-    edGroupName->setVisible(g);
     UpdateIdleActions();
 }
 
@@ -184,20 +185,38 @@ void TfrmJLgCfgMain::LoadDBPage() {
     const bool save = actSave->isEnabled(), modified = CurrentDB->Modified;
     Loading_ = true;
     TJDB &d = *CurrentDB;
-    lblDBType->setText(QString::fromUtf8(kDBTypeCaptions[std::min<int>(d.Type, 4)]));
+    const uint8_t t = d.Type;
     edDBName->setText(q(d.Name));
     edComments->setPlainText(q(d.Comments));
-    FrameMain->DB = &d;
-    FrameMain->LoadCfg(d.IBMainCfg);
-    FrameMain->SetFrameEnabled(d.Type != dbkDerived);
+    lblDBType->setText(QString::fromUtf8(kDBTypeCaptions[std::min<int>(t, 4)]));
+    BoxMainCfg->setVisible(t != dbkDerived);
+    PnlConnectionStr->setVisible(t == dbkDerived);
+    ChBoxAutoCreateFileDB->setVisible(t == dbkOrdinary || t == dbkBackLoading);
+    PnlLimStorage->setVisible(t != dbkManual);
+    chkCompressed->setVisible(t <= dbkMetering);
+    ChBoxNoBreakpoints->setVisible(t == dbkOrdinary);
+    if (t == dbkDerived) {
+        EdConnectionStr->setText(q(d.ConnectionStr));
+    } else {
+        FrameMain->DB = &d;
+        FrameMain->LoadCfg(d.IBMainCfg);
+        FrameMain->SetFrameEnabled(true);
+        ChBoxAutoCreateFileDB->setChecked(d.AutoCreate);
+        chkCompressed->setChecked(d.Compressed);
+        ChBoxNoBreakpoints->setChecked(d.NoBreakpoints);
+        chkReserving->setChecked(d.Reserving);
+        FrameReserv->DB = &d;
+        FrameReserv->LoadCfg(d.IBReservCfg);
+        FrameReserv->SetFrameEnabled(d.Reserving);
+    }
     chkLimitStorage->setChecked(d.LimitStorage);
     seStorageDays->setValue(d.StorageDays);
     seStorageDays->setEnabled(d.LimitStorage);
-    chkCompressed->setChecked(d.Compressed);
-    chkReserving->setChecked(d.Reserving);
-    FrameReserv->DB = &d;
-    FrameReserv->LoadCfg(d.IBReservCfg);
-    FrameReserv->SetFrameEnabled(d.Reserving);
+    if (auto *days = PnlLimStorage->findChild<QLabel *>("LblStorageDays"))
+        days->setEnabled(d.LimitStorage);
+    const QString guid = "GUID=" + q(d.GUID.toStdString());
+    LblDBGuid->setText(guid);
+    LblDBGuid->setToolTip(guid);
     Loading_ = false;
     CurrentDB->Modified = modified;
     actSave->setEnabled(save);
@@ -209,13 +228,18 @@ void TfrmJLgCfgMain::StoreDBPage() {
     TJDB &d = *CurrentDB;
     d.Name = edDBName->text().toStdString();
     d.Comments = edComments->toPlainText().toStdString();
-    FrameMain->StoreCfg(d.IBMainCfg);
+    if (d.Type == dbkDerived) {
+        d.ConnectionStr = EdConnectionStr->text().toStdString();
+    } else {
+        FrameMain->StoreCfg(d.IBMainCfg);
+        d.AutoCreate = ChBoxAutoCreateFileDB->isChecked();
+        d.Compressed = chkCompressed->isChecked();
+        d.NoBreakpoints = ChBoxNoBreakpoints->isChecked();
+        d.Reserving = chkReserving->isChecked();
+        FrameReserv->StoreCfg(d.IBReservCfg);
+    }
     d.LimitStorage = chkLimitStorage->isChecked();
     d.StorageDays = seStorageDays->value();
-    d.Compressed = chkCompressed->isChecked();
-    d.Reserving = chkReserving->isChecked();
-    if (d.Reserving)
-        FrameReserv->StoreCfg(d.IBReservCfg);
 }
 
 void TfrmJLgCfgMain::StoreConnections() {
@@ -232,21 +256,8 @@ void TfrmJLgCfgMain::LoadWriteCfgPages() {
         return;
     const bool save = actSave->isEnabled(), modified = CurrentDB->Modified;
     Loading_ = true;
-    const TDBGroupCfg &cfg = CurrentGroup ? CurrentGroup->EffectiveCfg() : CurrentDB->Cfg;
-    edGroupName->setText(CurrentGroup ? q(CurrentGroup->Name) : QString());
-    chkOwnCfg->setVisible(CurrentGroup != nullptr);
-    chkOwnCfg->setChecked(CurrentGroup && CurrentGroup->OwnCfg);
-    const bool editable = !CurrentGroup || CurrentGroup->OwnCfg;
-    chkNotWrite->setChecked(cfg.NotWrite);
-    chkWrOnPeriod->setChecked(cfg.WrOnPeriod);
-    sePeriod->setValue(cfg.PeriodMsec);
-    for (QWidget *w : {static_cast<QWidget *>(chkNotWrite), static_cast<QWidget *>(chkWrOnPeriod)})
-        w->setEnabled(editable);
-    sePeriod->setEnabled(editable && cfg.WrOnPeriod);
-    chkWrOnSchedule->setChecked(cfg.WrOnSchedule);
-    chkWrOnSchedule->setEnabled(editable);
-    FrameShedule->LoadSchedule(cfg.Schedule);
-    FrameShedule->EnableSchedule(editable && cfg.WrOnSchedule);
+    WriteCfg->Load(*CurrentDB, CurrentGroup);
+    RefreshConditionsTab();
     Loading_ = false;
     CurrentDB->Modified = modified;
     actSave->setEnabled(save);
@@ -255,16 +266,7 @@ void TfrmJLgCfgMain::LoadWriteCfgPages() {
 void TfrmJLgCfgMain::StoreWriteCfgPages() {
     if (!CurrentDB)
         return;
-    if (CurrentGroup && !CurrentGroup->OwnCfg) {
-        refreshGreyed();
-        return;
-    }
-    TDBGroupCfg &cfg = CurrentGroup ? CurrentGroup->Cfg : CurrentDB->Cfg;
-    cfg.NotWrite = chkNotWrite->isChecked();
-    cfg.WrOnPeriod = chkWrOnPeriod->isChecked();
-    cfg.PeriodMsec = sePeriod->value();
-    cfg.WrOnSchedule = chkWrOnSchedule->isChecked();
-    FrameShedule->StoreSchedule(cfg.Schedule);
+    WriteCfg->Store(*CurrentDB, CurrentGroup);
     refreshGreyed();
 }
 
@@ -467,6 +469,53 @@ void TfrmJLgCfgMain::GotoDBParam() {
                                                            QItemSelectionModel::Rows);
         VTParams->scrollTo(i, QAbstractItemView::PositionAtCenter);
     }
+}
+
+namespace {
+void showPassportInfo(const TPasspHead &head, const QPoint &at) {
+    TParamPicker *picker = ParamPicker;
+    if (!picker || !picker->Loaded() || !picker->SPSHOWPASSPORTINFOBLEND)
+        return;
+    picker->SPSHOWPASSPORTINFOBLEND(&head, at.x(), at.y(), 255);
+}
+} // namespace
+
+void TfrmJLgCfgMain::PasspInfo() {
+    const auto pp = SelectedPassports();
+    if (pp.size() != 1 || pp[0]->Kind != nkPassport)
+        return;
+    const TJLgPassport &p = *pp[0]->Passport();
+    showPassportInfo(TPasspHead{p.StId, p.Type, p.GrId, p.PsId}, VTPassports->mapToGlobal(QPoint(5, 5)));
+}
+
+void TfrmJLgCfgMain::DBParamInfo() {
+    const auto params = SelectedParams();
+    if (params.size() != 1)
+        return;
+    const TPasspKey &k = params[0]->Key;
+    showPassportInfo(TPasspHead{k.StId, k.Type, k.GrId, k.PsId}, VTParams->mapToGlobal(QPoint(5, 5)));
+}
+
+void TfrmJLgCfgMain::SelectPassportOfRow() {
+    if (PageControl->currentWidget() != tsParams)
+        return;
+    const auto params = SelectedParams();
+    if (params.size() != 1 || !params[0]->Passport)
+        return;
+    TJLgPassport *passport = params[0]->Passport;
+    if (PasspTreeFilter != 0 && (PasspTreeFilter == 1) != (passport->Param != nullptr))
+        return;
+    // Without a filter the pane shows every passport already.
+    if (PasspTreeFilter != 0)
+        RefreshPassportTree();
+    TNode *n = PasspModel->Find(passport);
+    if (!n)
+        return;
+    for (TNode *a = n->Parent; a && a != PasspModel->Root(); a = a->Parent)
+        VTPassports->expand(PasspModel->IndexOf(a));
+    const QModelIndex i = PasspModel->IndexOf(n);
+    VTPassports->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    VTPassports->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 // ---- passport pane ----

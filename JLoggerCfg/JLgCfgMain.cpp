@@ -4,6 +4,7 @@
 #include "ArchivePage.h"
 #include "DBService.h"
 #include "Schedule.h"
+#include "WriteCfgPages.h"
 
 #include "Archive/JLgCfgFrames/TDMIB.h"
 #include "Archive/JLgCfgFrames/TfrmIBCfg.h"
@@ -30,6 +31,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -48,6 +51,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -241,6 +245,8 @@ void TfrmJLgCfgMain::BuildActions() {
     connect(actDelParamGroup, &QAction::triggered, this, [this] { DelParamGroup(); });
     connect(actDelParam, &QAction::triggered, this, [this] { DelParams(); });
     connect(actGotoDBParam, &QAction::triggered, this, [this] { GotoDBParam(); });
+    connect(actPasspInfo, &QAction::triggered, this, [this] { PasspInfo(); });
+    connect(actDBParamInfo, &QAction::triggered, this, [this] { DBParamInfo(); });
     connect(actClearDB, &QAction::triggered, this, [this] {
         if (!CurrentDB)
             return;
@@ -282,41 +288,79 @@ void TfrmJLgCfgMain::BuildActions() {
 QWidget *TfrmJLgCfgMain::BuildDBPage() {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
+    v->setSpacing(4);
     lblDBType = new QLabel;
     lblDBType->setObjectName("lblDBType");
     QFont bold = lblDBType->font();
     bold.setBold(true);
+    bold.setUnderline(true);
     lblDBType->setFont(bold);
-    v->addWidget(lblDBType);
     auto *form = new QFormLayout;
     edDBName = new QLineEdit;
-    edDBName->setObjectName("edDBName");
-    form->addRow(u("Наименование:"), edDBName);
+    edDBName->setObjectName("EdDBName");
+    form->addRow(u("Имя БД"), edDBName);
     edComments = new QPlainTextEdit;
-    edComments->setObjectName("edComments");
+    edComments->setObjectName("EdDBComments");
     edComments->setMaximumHeight(60);
-    form->addRow(u("Комментарий:"), edComments);
+    form->addRow(u("Комментарии"), edComments);
     v->addLayout(form);
-    auto *box = new QGroupBox(u("Подключение к БД"));
-    auto *bv = new QVBoxLayout(box);
+    v->addWidget(lblDBType);
+    BoxMainCfg = new QWidget;
+    BoxMainCfg->setObjectName("BoxMainCfg");
+    auto *bv = new QVBoxLayout(BoxMainCfg);
+    bv->setContentsMargins(0, 0, 0, 0);
     FrameMain = new TfrmIBCfg;
-    FrameMain->setObjectName("FrameMain");
+    FrameMain->setObjectName("frameIBMainCfg");
     bv->addWidget(FrameMain);
-    v->addWidget(box);
-    auto *h = new QHBoxLayout;
-    chkLimitStorage = new QCheckBox(u("Ограничить срок хранения данных, дней:"));
-    chkLimitStorage->setObjectName("chkLimitStorage");
+    v->addWidget(BoxMainCfg);
+    PnlConnectionStr = new QWidget;
+    PnlConnectionStr->setObjectName("PnlConnectionStr");
+    auto *ch = new QHBoxLayout(PnlConnectionStr);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->addWidget(new QLabel(u("Строка подключения")));
+    EdConnectionStr = new QLineEdit;
+    EdConnectionStr->setObjectName("EdConnectionStr");
+    ch->addWidget(EdConnectionStr, 1);
+    BtnConnectionStr = new QPushButton("...");
+    BtnConnectionStr->setObjectName("BtnConnectionStr");
+    BtnConnectionStr->setToolTip(u("Сформировать строку подключения"));
+    BtnConnectionStr->setFixedWidth(28);
+    ch->addWidget(BtnConnectionStr);
+    v->addWidget(PnlConnectionStr);
+    ChBoxAutoCreateFileDB = new QCheckBox(u("Автосоздание файла БД"));
+    ChBoxAutoCreateFileDB->setObjectName("ChBoxAutoCreateFileDB");
+    v->addWidget(ChBoxAutoCreateFileDB);
+    PnlLimStorage = new QWidget;
+    auto *h = new QHBoxLayout(PnlLimStorage);
+    h->setContentsMargins(0, 0, 0, 0);
+    chkLimitStorage = new QCheckBox(u("Ограничение срока хранения данных"));
+    chkLimitStorage->setObjectName("ChBoxLimStorage");
     seStorageDays = new QSpinBox;
-    seStorageDays->setObjectName("seStorageDays");
-    seStorageDays->setRange(1, 100000);
+    seStorageDays->setObjectName("RxSpEdStorageDays");
+    seStorageDays->setLocale(QLocale::c());
+    seStorageDays->setRange(1, 36500);
+    seStorageDays->setSingleStep(10);
+    auto *days = new QLabel(u("дней"));
+    days->setObjectName("LblStorageDays");
     h->addWidget(chkLimitStorage);
     h->addWidget(seStorageDays);
+    h->addWidget(days);
     h->addStretch();
-    v->addLayout(h);
-    chkCompressed = new QCheckBox(u("Сжимать данные"));
-    chkCompressed->setObjectName("chkCompressed");
+    v->addWidget(PnlLimStorage);
+    chkCompressed = new QCheckBox(u("Использовать сжатие данных в БД"));
+    chkCompressed->setObjectName("ChBoxCompressed");
     v->addWidget(chkCompressed);
-    v->addStretch();
+    ChBoxNoBreakpoints = new QCheckBox(u("Не добавлять точки разрыва при выгрузке сервера"));
+    ChBoxNoBreakpoints->setObjectName("ChBoxNoBreakpoints");
+    v->addWidget(ChBoxNoBreakpoints);
+    v->addStretch(1);
+    LblDBGuid = new QLabel;
+    LblDBGuid->setObjectName("LblDBGuid");
+    QFont small = LblDBGuid->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    LblDBGuid->setFont(small);
+    LblDBGuid->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->addWidget(LblDBGuid);
     auto changed = [this] {
         if (!Loading_)
             SetModified();
@@ -326,95 +370,101 @@ QWidget *TfrmJLgCfgMain::BuildDBPage() {
         if (CurrentDB && !CurrentGroup) {
             CurrentDB->Name = edDBName->text().toStdString();
             DBTree->NodeChanged(FocusedNode());
+            VTDBs->resizeColumnToContents(0);
         }
     });
     connect(edComments, &QPlainTextEdit::textChanged, this, changed);
-    connect(chkLimitStorage, &QCheckBox::toggled, this, [this, changed] {
+    connect(EdConnectionStr, &QLineEdit::textChanged, this, changed);
+    connect(BtnConnectionStr, &QPushButton::clicked, this, [this] {
+        QString text = EdConnectionStr->text();
+        if (EditConnectionString(text, this))
+            EdConnectionStr->setText(text);
+    });
+    connect(chkLimitStorage, &QCheckBox::toggled, this, [this, days, changed] {
         seStorageDays->setEnabled(chkLimitStorage->isChecked());
+        days->setEnabled(chkLimitStorage->isChecked());
         changed();
     });
     connect(seStorageDays, &QSpinBox::valueChanged, this, changed);
-    connect(chkCompressed, &QCheckBox::toggled, this, changed);
+    for (QCheckBox *c : {chkCompressed, ChBoxAutoCreateFileDB, ChBoxNoBreakpoints})
+        connect(c, &QCheckBox::toggled, this, changed);
     return page;
 }
 
-QWidget *TfrmJLgCfgMain::BuildWriteCfgPage() {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    auto *h = new QHBoxLayout;
-    h->addWidget(new QLabel(u("Группа:")));
-    edGroupName = new QLineEdit;
-    edGroupName->setObjectName("edGroupName");
-    h->addWidget(edGroupName);
-    v->addLayout(h);
-    chkOwnCfg = new QCheckBox(u("Собственные настройки"));
-    chkOwnCfg->setObjectName("chkOwnCfg");
-    v->addWidget(chkOwnCfg);
-    chkNotWrite = new QCheckBox(u("Временно не писать"));
-    chkNotWrite->setObjectName("chkNotWrite");
-    v->addWidget(chkNotWrite);
-    auto *box = new QGroupBox(u("Периодическая запись"));
-    auto *bh = new QHBoxLayout(box);
-    chkWrOnPeriod = new QCheckBox(u("Писать с периодом, мс:"));
-    chkWrOnPeriod->setObjectName("chkWrOnPeriod");
-    sePeriod = new QSpinBox;
-    sePeriod->setObjectName("sePeriod");
-    sePeriod->setRange(100, INT_MAX);
-    bh->addWidget(chkWrOnPeriod);
-    bh->addWidget(sePeriod);
-    bh->addStretch();
-    v->addWidget(box);
-    auto *sbox = new QGroupBox(u("Запись по расписанию"));
-    auto *sv = new QVBoxLayout(sbox);
-    chkWrOnSchedule = new QCheckBox(u("По расписанию"));
-    chkWrOnSchedule->setObjectName("chkWrOnSchedule");
-    sv->addWidget(chkWrOnSchedule);
-    FrameShedule = new TframeShedule;
-    sv->addWidget(FrameShedule);
-    v->addWidget(sbox);
-    v->addStretch();
-    FrameShedule->SetChangeHandler([this] {
-        if (Loading_)
-            return;
-        StoreWriteCfgPages();
-        SetModified();
-    });
-    connect(edGroupName, &QLineEdit::textEdited, this, [this] {
-        if (!CurrentGroup)
+bool TfrmJLgCfgMain::EditConnectionString(QString &text, QWidget *parent) {
+    QDialog d(parent);
+    d.setObjectName("dlgConnectionStr");
+    d.setWindowTitle(u("Строка подключения"));
+    d.resize(460, 150);
+    auto *v = new QVBoxLayout(&d);
+    auto *edit = new QPlainTextEdit(text);
+    edit->setObjectName("EdText");
+    v->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u("Отмена"));
+    v->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    // One line: breaks typed into the text become nothing.
+    text = edit->toPlainText().remove('\r').remove('\n');
+    return true;
+}
+
+void TfrmJLgCfgMain::BuildWriteCfgPages() {
+    WriteCfg = new TWriteCfgPages(this);
+    tsWriteCfg = WriteCfg->tsWriteCfg;
+    tsConditions = WriteCfg->tsConditions;
+    edGroupName = WriteCfg->EdGroupName;
+    chkOwnCfg = WriteCfg->ChBoxOwnDBGroupCfg;
+    chkNotWrite = WriteCfg->ChBoxNotWrite;
+    chkWrOnPeriod = WriteCfg->ChBoxWrOnPeriod;
+    chkWrOnSchedule = WriteCfg->ChBoxWrOnSchedule;
+    sePeriod = WriteCfg->RxSpEdPeriod;
+    FrameShedule = WriteCfg->FrameShedule;
+    WriteCfg->OnChange = [this] {
+        if (!Loading_)
+            SetModified();
+    };
+    WriteCfg->OnGroupNameEdited = [this] {
+        if (!CurrentGroup || Loading_)
             return;
         CurrentGroup->Name = edGroupName->text().toStdString();
         DBTree->NodeChanged(FocusedNode());
         SetModified();
-    });
-    auto changed = [this] {
-        if (Loading_)
-            return;
-        StoreWriteCfgPages();
-        SetModified();
-        LoadWriteCfgPages();
     };
-    // Own settings switched on show the group's own record (its earlier edits); switched off,
-    // the record keeps what the page showed.
-    connect(chkOwnCfg, &QCheckBox::toggled, this, [this](bool on) {
-        if (Loading_ || !CurrentGroup)
-            return;
-        if (!on)
-            StoreWriteCfgPages();
-        CurrentGroup->OwnCfg = on;
-        SetModified();
-        LoadWriteCfgPages();
-        refreshGreyed();
-    });
-    connect(chkNotWrite, &QCheckBox::toggled, this, changed);
-    connect(chkWrOnPeriod, &QCheckBox::toggled, this, changed);
-    connect(chkWrOnSchedule, &QCheckBox::toggled, this, changed);
-    connect(sePeriod, &QSpinBox::valueChanged, this, [this] {
-        if (!Loading_) {
-            StoreWriteCfgPages();
-            SetModified();
-        }
-    });
-    return page;
+    WriteCfg->OnOwnCfgClicked = [this](bool on) { OwnCfgClicked(on); };
+    WriteCfg->OnNotWriteClicked = [this](bool on) { NotWriteClicked(on); };
+}
+
+void TfrmJLgCfgMain::OwnCfgClicked(bool on) {
+    if (Loading_ || !CurrentGroup)
+        return;
+    // Edits made under own settings stay in the group's own record.
+    if (CurrentGroup->OwnCfg && CurrentDB->Modified)
+        StoreWriteCfgPages();
+    CurrentGroup->OwnCfg = on;
+    refreshGreyed();
+    LoadWriteCfgPages();
+    SetModified();
+}
+
+void TfrmJLgCfgMain::NotWriteClicked(bool on) {
+    if (Loading_ || !CurrentDB)
+        return;
+    TDBGroupCfg &cfg = CurrentGroup ? CurrentGroup->Cfg : CurrentDB->Cfg;
+    cfg.NotWrite = on;
+    SetModified();
+    refreshGreyed();
+}
+
+// The tab "Условия" is grey while a group without own settings is current.
+void TfrmJLgCfgMain::RefreshConditionsTab() {
+    const int i = PageControl->indexOf(tsConditions);
+    const bool grey = CurrentGroup && !CurrentGroup->OwnCfg;
+    PageControl->tabBar()->setTabTextColor(i, grey ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                                                   : palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 QWidget *TfrmJLgCfgMain::BuildArchivePage() {
@@ -522,9 +572,8 @@ void TfrmJLgCfgMain::BuildLayout() {
     VTParams->header()->setMinimumSectionSize(0);
     VTParams->setColumnWidth(4, 0);
     plv->addWidget(VTParams);
-    tsWriteCfg = BuildWriteCfgPage();
+    BuildWriteCfgPages();
     tsWriteCfg->setObjectName("tsWriteCfg");
-    tsConditions = new QWidget;
     tsConditions->setObjectName("tsConditions");
     tsReserv = new QWidget;
     tsReserv->setObjectName("tsReserv");
@@ -535,6 +584,9 @@ void TfrmJLgCfgMain::BuildLayout() {
     FrameReserv = new TfrmIBCfg;
     FrameReserv->setObjectName("FrameReserv");
     FrameReserv->Qualifier = "резервной ";
+    FrameReserv->btnTest->setToolTip(u("Проверить соединение с файлом резервной БД"));
+    FrameReserv->btnCreate->setToolTip(u("Создать файл резервной БД"));
+    FrameReserv->btnDrop->setToolTip(u("Удалить файл резервной БД"));
     rv->addWidget(FrameReserv);
     rv->addStretch();
     connect(chkReserving, &QCheckBox::toggled, this, [this](bool on) {
@@ -565,6 +617,17 @@ void TfrmJLgCfgMain::BuildLayout() {
                 SetModified();
         });
         f->WriteEvent = [this](const std::string &t) { WriteEvent(t); };
+        // A new file is created with the name and comments being edited.
+        f->BeforeCreate = [this] {
+            if (!CurrentDB)
+                return;
+            CurrentDB->Name = edDBName->text().toStdString();
+            CurrentDB->Comments = edComments->toPlainText().toStdString();
+        };
+        f->AfterCreate = [this] {
+            if (CurrentDB && CurrentDB->Modified)
+                actSave->setEnabled(true);
+        };
     }
 
     VTPassports = new TJLgTree;
@@ -677,8 +740,27 @@ void TfrmJLgCfgMain::BuildLayout() {
                 if (old != n)
                     FocusChanged(old, n);
             });
-    connect(VTParams->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdatePagesAndActions(); });
+    // A focus change in the parameter list: the pages and commands, then (once the selection has
+    // settled) the passport of the single selected row.
+    auto *rowFocus = new QTimer(this);
+    rowFocus->setSingleShot(true);
+    rowFocus->setInterval(0);
+    connect(rowFocus, &QTimer::timeout, this, [this] { SelectPassportOfRow(); });
+    connect(VTParams->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, rowFocus] {
+        UpdatePagesAndActions();
+        rowFocus->start();
+    });
+    connect(VTParams->selectionModel(), &QItemSelectionModel::currentChanged, this, [rowFocus] { rowFocus->start(); });
+    connect(VTParams, &QAbstractItemView::doubleClicked, this, [this] {
+        UpdateIdleActions();
+        if (actDBParamInfo->isEnabled())
+            actDBParamInfo->trigger();
+    });
+    connect(VTPassports, &QAbstractItemView::doubleClicked, this, [this] {
+        UpdateIdleActions();
+        if (actPasspInfo->isEnabled())
+            actPasspInfo->trigger();
+    });
 
     setEnabled(false);
     PageControl->hide();

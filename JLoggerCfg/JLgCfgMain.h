@@ -36,6 +36,7 @@ namespace jlgcfg {
 struct TServiceContext;
 class TArchivePage;
 class TframeShedule;
+class TWriteCfgPages;
 
 // The rights and events libraries of the start-up and the old-settings converter; tests replace them.
 class TJLgCfgLibraries : public TCfgLibraries {
@@ -80,12 +81,20 @@ class TfrmJLgCfgMain : public QMainWindow {
     QTabWidget *PageControl;
     QWidget *tsDBProps, *tsParams, *tsWriteCfg, *tsConditions, *tsReserv, *tsArchive;
     QLabel *lblDBType, *StatusPanel0, *StatusPanel1;
-    QLineEdit *edDBName, *edGroupName;
+    // Page "Свойства БД".
+    QLineEdit *edDBName, *EdConnectionStr;
     QPlainTextEdit *edComments;
-    QCheckBox *chkLimitStorage, *chkCompressed, *chkReserving, *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod;
-    QSpinBox *seStorageDays, *sePeriod;
+    QWidget *BoxMainCfg, *PnlConnectionStr, *PnlLimStorage;
+    QPushButton *BtnConnectionStr;
+    QCheckBox *chkLimitStorage, *chkCompressed, *ChBoxAutoCreateFileDB, *ChBoxNoBreakpoints, *chkReserving;
+    QSpinBox *seStorageDays;
+    QLabel *LblDBGuid;
     TArchivePage *ArchivePage;
-    QCheckBox *chkWrOnSchedule;
+    // Pages "Настройки" and "Условия", and short names of their most used controls.
+    TWriteCfgPages *WriteCfg;
+    QLineEdit *edGroupName;
+    QCheckBox *chkOwnCfg, *chkNotWrite, *chkWrOnPeriod, *chkWrOnSchedule;
+    QSpinBox *sePeriod;
     TframeShedule *FrameShedule;
     TfrmIBCfg *FrameMain, *FrameReserv;
     QAction *actSave, *actAddDB, *actDelDB, *actAddParamGroup, *actDelParamGroup, *actDelParam, *actDBParamInfo,
@@ -129,6 +138,13 @@ class TfrmJLgCfgMain : public QMainWindow {
     void DelParamGroup();
     void DelParams();
     void GotoDBParam();
+    // The passport library's information window for the selected passport or parameter row.
+    void PasspInfo();
+    void DBParamInfo();
+    // The passport of the single selected row, selected in the passport pane.
+    void SelectPassportOfRow();
+    // The text dialog of a derived database's connection string; true when accepted.
+    static bool EditConnectionString(QString &text, QWidget *parent);
     void ImpFromOldDBs();
     void SetPasspFilter(int filter);
     void RefreshPassportTree();
@@ -161,7 +177,10 @@ class TfrmJLgCfgMain : public QMainWindow {
     void BuildActions();
     void BuildLayout();
     QWidget *BuildDBPage();
-    QWidget *BuildWriteCfgPage();
+    void BuildWriteCfgPages();
+    void OwnCfgClicked(bool on);
+    void NotWriteClicked(bool on);
+    void RefreshConditionsTab();
     QWidget *BuildArchivePage();
     void AbortStart();
     void SavePlacement();

@@ -2,7 +2,7 @@
 // between them.
 #include "AlarmSetupMain.h"
 
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 
 #include "CommonUnits/ParamPickerdll.h"
 #include "Platform/Format/Format.h"

@@ -1,6 +1,6 @@
 #include "AlarmSetupMain.h"
 
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 #include "Projwork.h"
 
 #include "CommonUnits/Darivevode.h"

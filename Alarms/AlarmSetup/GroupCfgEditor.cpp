@@ -1,6 +1,6 @@
 #include "GroupCfgEditor.h"
 
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -80,7 +80,13 @@ TfrmIBCfg::TfrmIBCfg(QWidget *parent) : QWidget(parent) {
     connect(edUser, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(edPassword, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(btnFile, &QToolButton::clicked, this, [this] { BrowseFile(); });
-    connect(btnCreate, &QPushButton::clicked, this, [this] { CreateFile(); });
+    connect(btnCreate, &QPushButton::clicked, this, [this] {
+        if (BeforeCreate)
+            BeforeCreate();
+        CreateFile();
+        if (AfterCreate)
+            AfterCreate();
+    });
     connect(btnDrop, &QPushButton::clicked, this, [this] { DropFile(); });
     connect(btnTest, &QPushButton::clicked, this, [this] { TestConnection(); });
     updateControls();

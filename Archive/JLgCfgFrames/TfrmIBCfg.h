@@ -27,6 +27,8 @@ class TfrmIBCfg : public QWidget {
     std::function<void(const std::string &)> WriteEvent;
     // The open-file dialog (title, initial path) -> chosen path or empty; a Qt dialog by default.
     std::function<std::string(const std::string &initial)> ChooseFile;
+    // Run by the create button before and after CreateFile.
+    std::function<void()> BeforeCreate, AfterCreate;
 
     void SetOnChange(std::function<void()> handler);
     void FillStations(const std::vector<std::pair<std::string, int32_t>> &stations);

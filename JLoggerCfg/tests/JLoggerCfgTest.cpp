@@ -1,7 +1,9 @@
 // The archive configurator's main window on a project with two stations and their passport
 // catalogues (read by the real parameter picker), driven as a person would.
 #include "JLgCfgMain.h"
+#include "WriteCfgPages.h"
 
+#include "Archive/JLgCfgFrames/TfrmIBCfg.h"
 #include "CommonUnits/JLgCfgTypes.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -11,24 +13,32 @@
 #include "TestEnv.h"
 
 #include <QAbstractButton>
-#include <QBrush>
-#include <QColor>
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
+#include <gtest/gtest.h>
 #include <mutex>
 
 using namespace jlgcfg;
@@ -592,6 +602,536 @@ TEST_F(JLoggerCfgTest, WriteSettingsInheritance) {
     EXPECT_TRUE(DBNodeGreyed(*form->FocusedNode()));
     EXPECT_EQ(form->PageControl->currentWidget(), form->tsWriteCfg);
     testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg");
+}
+
+// ---- settings pages ----
+
+// Runs the handler once on the next visible top-level widget of that name.
+void whenShown(const char *name, std::function<void(QWidget *)> handler) {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto left = std::make_shared<int>(250);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler, name, left] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                handler(w);
+                return;
+            }
+        if (--*left <= 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+QWidget *visibleTopLevel(const char *name) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class JLoggerCfgPagesTest : public JLoggerCfgTest {
+  protected:
+    // Refocuses the database after its type was changed in the model.
+    void showAs(TNode *dbNode, uint8_t type) {
+        dbNode->DB()->Type = type;
+        form->FocusNode(form->VTDBs, node({0}));
+        form->FocusNode(form->VTDBs, dbNode);
+    }
+    // The database as its settings file now holds it.
+    std::unique_ptr<TJDB> reread(const TJDB &db) {
+        auto again = std::make_unique<TJDB>(db.Station);
+        again->GUID = db.GUID;
+        return again->LoadSettings() ? std::move(again) : nullptr;
+    }
+    bool tabShown(QWidget *page) { return form->PageControl->isTabVisible(form->PageControl->indexOf(page)); }
+    TWriteCfgPages &pages() { return *form->WriteCfg; }
+};
+
+TEST_F(JLoggerCfgPagesTest, EachDatabaseTypeShowsItsControlsAndSections) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    TWriteCfgPages &w = pages();
+    QWidget *props = form->tsDBProps, *cfg = form->tsWriteCfg;
+    struct Case {
+        uint8_t type;
+        // "Свойства БД": connection frame, connection string, auto-create, storage limit, compression,
+        // no breakpoints.
+        bool frame, connStr, autoCreate, limit, compressed, noBreaks;
+        bool writeTab, conditionsTab;
+        // "Настройки": back-loading, periodic (operative part, back-loading part), schedule and
+        // initiative, on change, derived.
+        bool read, period, operative, reading, schedule, changes, derived;
+    } cases[] = {
+        {0, true, false, true, true, true, true, true, true, false, true, true, false, true, true, false},
+        {1, true, false, true, true, true, false, true, true, true, true, false, true, true, false, false},
+        {2, true, false, false, true, true, false, false, false, false, false, false, false, false, false, false},
+        {3, false, true, false, true, false, false, true, false, false, false, false, false, false, false, true},
+        {4, true, false, false, false, false, false, false, false, false, false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        showAs(dbNode, c.type);
+        SCOPED_TRACE(int(c.type));
+        EXPECT_EQ(form->BoxMainCfg->isVisibleTo(props), c.frame);
+        EXPECT_EQ(form->PnlConnectionStr->isVisibleTo(props), c.connStr);
+        EXPECT_EQ(form->ChBoxAutoCreateFileDB->isVisibleTo(props), c.autoCreate);
+        EXPECT_EQ(form->PnlLimStorage->isVisibleTo(props), c.limit);
+        EXPECT_EQ(form->chkCompressed->isVisibleTo(props), c.compressed);
+        EXPECT_EQ(form->ChBoxNoBreakpoints->isVisibleTo(props), c.noBreaks);
+        EXPECT_EQ(form->LblDBGuid->text().toStdString(), "GUID=" + dbNode->DB()->GUID.toStdString());
+        EXPECT_EQ(tabShown(cfg), c.writeTab);
+        EXPECT_EQ(tabShown(form->tsConditions), c.conditionsTab);
+        if (!c.writeTab)
+            continue;
+        EXPECT_TRUE(w.LblDBCfgHeader->isVisibleTo(cfg));
+        EXPECT_FALSE(w.ChBoxOwnDBGroupCfg->isVisibleTo(cfg));
+        EXPECT_TRUE(w.ChBoxOwnDBGroupCfg->isChecked());
+        EXPECT_EQ(w.PnlReadCfg->isVisibleTo(cfg), c.read);
+        EXPECT_EQ(w.GrpBoxWrOnPeriod->isVisibleTo(cfg), c.period);
+        EXPECT_EQ(w.PnlPeriodOperative->isVisibleTo(cfg), c.operative);
+        EXPECT_EQ(w.PnlPeriodReading->isVisibleTo(cfg), c.reading);
+        EXPECT_EQ(w.GrpBoxWrOnSchedule->isVisibleTo(cfg), c.schedule);
+        EXPECT_EQ(w.GrpBoxWrOnEdge->isVisibleTo(cfg), c.schedule);
+        EXPECT_EQ(w.GrpBoxWrOnChanges->isVisibleTo(cfg), c.changes);
+        EXPECT_EQ(w.GrpBoxDerCfg->isVisibleTo(cfg), c.derived);
+        EXPECT_EQ(w.LblDBCfgHeader->text().toStdString(),
+                  c.type == 1 ? "Настройки дочитывания для всей базы данных" : "Настройки записи для всей базы данных");
+    }
+    // A group of a manual-input database: the page shows its name only.
+    showAs(dbNode, dbkManual);
+    form->actAddParamGroup->trigger();
+    ASSERT_EQ(form->FocusedNode()->Kind, nkGroup);
+    EXPECT_TRUE(tabShown(cfg));
+    EXPECT_TRUE(w.EdGroupName->isVisibleTo(cfg));
+    EXPECT_FALSE(w.LblDBCfgHeader->isVisibleTo(cfg));
+    for (QWidget *section :
+         std::initializer_list<QWidget *>{w.ChBoxOwnDBGroupCfg, w.PnlReadCfg, w.GrpBoxWrOnPeriod, w.GrpBoxWrOnSchedule,
+                                          w.GrpBoxWrOnEdge, w.GrpBoxWrOnChanges, w.GrpBoxDerCfg})
+        EXPECT_FALSE(section->isVisibleTo(cfg)) << section->objectName().toStdString();
+    // A back-loading database's group names its own settings after back-loading.
+    showAs(dbNode, dbkBackLoading);
+    form->FocusNode(form->VTDBs, dbNode->Children.at(0).get());
+    EXPECT_TRUE(w.ChBoxOwnDBGroupCfg->isVisibleTo(cfg));
+    EXPECT_EQ(w.ChBoxOwnDBGroupCfg->text().toStdString(), "Собственные настройки дочитывания");
+}
+
+TEST_F(JLoggerCfgPagesTest, DatabasePropertiesAreStoredAndSaved) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    TJDB *db = dbNode->DB();
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    form->ChBoxAutoCreateFileDB->click();
+    form->ChBoxNoBreakpoints->click();
+    form->chkCompressed->click();
+    form->seStorageDays->setValue(40000); // beyond the limit
+    EXPECT_EQ(form->seStorageDays->value(), 36500);
+    EXPECT_TRUE(form->actSave->isEnabled());
+    ASSERT_TRUE(form->SaveAll());
+    EXPECT_TRUE(db->AutoCreate);
+    EXPECT_TRUE(db->NoBreakpoints);
+    EXPECT_FALSE(db->Compressed);
+    const auto again = reread(*db);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->AutoCreate);
+    EXPECT_TRUE(again->NoBreakpoints);
+    EXPECT_FALSE(again->Compressed);
+    EXPECT_EQ(again->StorageDays, 36500);
+
+    // A derived database: its connection string is edited as text; line breaks become nothing,
+    // and Cancel keeps the text.
+    showAs(dbNode, dbkDerived);
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    EXPECT_EQ(form->EdConnectionStr->text().toStdString(), "Provider=MSDAORA.1");
+    answerDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "Строка подключения");
+        auto *edit = d->findChild<QPlainTextEdit *>("EdText");
+        EXPECT_EQ(edit->toPlainText().toStdString(), "Provider=MSDAORA.1");
+        edit->setPlainText("Provider=MSDAORA.1;\nData Source=plant");
+        return true;
+    });
+    form->BtnConnectionStr->click();
+    EXPECT_EQ(form->EdConnectionStr->text().toStdString(), "Provider=MSDAORA.1;Data Source=plant");
+    answerDialog([](QDialog *d) {
+        d->findChild<QPlainTextEdit *>("EdText")->setPlainText("other");
+        return false;
+    });
+    form->BtnConnectionStr->click();
+    EXPECT_EQ(form->EdConnectionStr->text().toStdString(), "Provider=MSDAORA.1;Data Source=plant");
+    form->FocusNode(form->VTDBs, node({0}));
+    EXPECT_EQ(db->ConnectionStr, "Provider=MSDAORA.1;Data Source=plant");
+    form->FocusNode(form->VTDBs, dbNode);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_dbprops_derived");
+}
+
+TEST_F(JLoggerCfgPagesTest, NewFileTakesTheNameAndCommentsBeingEdited) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    TJDB *db = dbNode->DB();
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsDBProps);
+    ASSERT_TRUE(form->SaveAll());
+    form->edComments->setPlainText(QString::fromUtf8("Котельная, насосы"));
+    EXPECT_NE(db->Comments, "Котельная, насосы"); // comments go into the model when the page is stored
+    const std::string file = project.path("made.fdb");
+    form->FrameMain->edFile->setText(QString::fromStdString(file));
+    LogCapture log;
+    form->FrameMain->btnCreate->click();
+    EXPECT_TRUE(log.contains("успешно создан")) << "no success message";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_EQ(db->Comments, "Котельная, насосы");
+    EXPECT_TRUE(std::any_of(events->begin(), events->end(), [](const std::string &e) {
+        return e.rfind("Создан файл БД (Новая БД 3): ", 0) == 0;
+    }));
+}
+
+TEST_F(JLoggerCfgPagesTest, DerivedIntervalListsFollowTheirUnit) {
+    const std::pair<int, std::vector<int>> spans[] = {{0, {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60}},
+                                                      {1, {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60}},
+                                                      {2, {1, 2, 3, 4, 6, 8, 12, 24}},
+                                                      {3, {1, 2, 3, 5, 6, 10, 15, 30}},
+                                                      {4, {1, 2, 4}},
+                                                      {5, {1, 2, 3, 4, 6, 12}}};
+    for (const auto &[unit, numbers] : spans)
+        EXPECT_EQ(TWriteCfgPages::IntervalNumbers(unit), numbers) << unit;
+
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    showAs(dbNode, dbkDerived);
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    TWriteCfgPages &w = pages();
+    // Processing off: its lists are disabled; on: enabled.
+    EXPECT_FALSE(w.CmbBoxHandlIntDerCfg->isEnabled());
+    w.ChBoxHandlingDerCfg->click();
+    EXPECT_TRUE(w.CmbBoxHandlIntDerCfg->isEnabled());
+    EXPECT_TRUE(w.CmbBoxHandlIntTypeDerCfg->isEnabled());
+    EXPECT_FALSE(w.RxSpEdDelayDerCfg->isEnabled());
+    w.ChBoxUseDelayDerCfg->click();
+    EXPECT_TRUE(w.RxSpEdDelayDerCfg->isEnabled());
+
+    auto items = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < w.CmbBoxHandlIntDerCfg->count(); ++i)
+            out.push_back(w.CmbBoxHandlIntDerCfg->itemText(i).toInt());
+        return out;
+    };
+    w.CmbBoxHandlIntTypeDerCfg->setCurrentIndex(2); // hours
+    EXPECT_EQ(items(), (std::vector<int>{1, 2, 3, 4, 6, 8, 12, 24}));
+    w.CmbBoxHandlIntDerCfg->setCurrentIndex(w.CmbBoxHandlIntDerCfg->findText("6"));
+    w.CmbBoxHandlIntTypeDerCfg->setCurrentIndex(3); // days keep 6
+    EXPECT_EQ(w.CmbBoxHandlIntDerCfg->currentText(), "6");
+    w.CmbBoxHandlIntTypeDerCfg->setCurrentIndex(4); // weeks: 1, 2, 4 and the first
+    EXPECT_EQ(items(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(w.CmbBoxHandlIntDerCfg->currentText(), "1");
+    w.CmbBoxHandlIntDerCfg->setCurrentIndex(2);
+
+    // The time stamp is offered for the average, the integral and the sum only.
+    for (int t = 0; t < 7; ++t) {
+        w.CmbBoxHandlTypeDerCfg->setCurrentIndex(t);
+        EXPECT_EQ(w.RdGrpTimeForBegDerCfg->isVisibleTo(form->tsWriteCfg), t >= 3 && t <= 5) << t;
+    }
+    w.CmbBoxHandlTypeDerCfg->setCurrentIndex(4);
+    w.RdBtnTimeEndDerCfg->click();
+    form->resize(900, 720);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg_derived");
+    form->FocusNode(form->VTDBs, node({0}));
+    const TDBGroupCfg &c = dbNode->DB()->Cfg;
+    EXPECT_TRUE(c.Handling);
+    EXPECT_TRUE(c.UseDelay);
+    EXPECT_EQ(c.HandlingType, 4);
+    EXPECT_EQ(c.HandlingIntType, 4);
+    EXPECT_EQ(c.HandlingInt, 4);
+    EXPECT_FALSE(c.TimeBeg);
+    // Shown again: the stored number is selected in its unit's list.
+    form->FocusNode(form->VTDBs, dbNode);
+    EXPECT_EQ(items(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(w.CmbBoxHandlIntDerCfg->currentText(), "4");
+    EXPECT_TRUE(w.RdBtnTimeEndDerCfg->isChecked());
+}
+
+TEST_F(JLoggerCfgPagesTest, BackLoadingMinimumsAndPeriodicEnabling) {
+    seed();
+    ASSERT_TRUE(start());
+    TNode *dbNode = node({0, 1});
+    showAs(dbNode, dbkBackLoading);
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    TWriteCfgPages &w = pages();
+    // Depth: the days cannot go below 1 while the months are 0.
+    struct Depth {
+        int months, days, shown;
+    } depth[] = {{0, 0, 1}, {2, 0, 0}, {0, 5, 5}, {1, 0, 0}};
+    for (const Depth &d : depth) {
+        w.RxSpEdMaxDepthMonths->setValue(d.months);
+        w.RxSpEdMaxDepthDays->setValue(d.days);
+        EXPECT_EQ(w.RxSpEdMaxDepthDays->value(), d.shown) << d.months << " " << d.days;
+    }
+    // Step: the hours cannot go below 1 while months and days of the step are both 0.
+    struct Step {
+        int months, days, hours, shown;
+    } step[] = {{0, 0, 0, 1}, {0, 3, 0, 0}, {2, 0, 0, 0}, {0, 0, 5, 5}};
+    for (const Step &s : step) {
+        w.RxSpEdStepMonths->setValue(s.months);
+        w.RxSpEdStepDays->setValue(s.days);
+        w.RxSpEdStepHours->setValue(s.hours);
+        EXPECT_EQ(w.RxSpEdStepHours->value(), s.shown) << s.months << " " << s.days << " " << s.hours;
+    }
+    w.RxSpEdStepDays->setValue(2);
+    w.RxSpEdStepHours->setValue(0);
+    w.RxSpEdStepDays->setValue(0); // the hours come back to 1
+    EXPECT_EQ(w.RxSpEdStepHours->value(), 1);
+    // The step edits follow their box.
+    EXPECT_TRUE(w.ChBoxUseStepRead->isChecked());
+    w.ChBoxUseStepRead->click();
+    EXPECT_FALSE(w.RxSpEdStepHours->isEnabled());
+    EXPECT_TRUE(w.RxSpEdMinDepthHours->isEnabled());
+    // The back-loading part of the periodic box.
+    EXPECT_TRUE(w.RxSpEdDelayMins->isEnabled());
+    w.ChBoxUseDelay->click();
+    EXPECT_FALSE(w.RxSpEdDelayMins->isEnabled());
+    EXPECT_TRUE(w.RxSpEdRdPeriodMins->isEnabled());
+    w.RxSpEdRdPeriodMins->setValue(30);
+    form->resize(900, 720);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg_backloading");
+    form->FocusNode(form->VTDBs, node({0}));
+    const TDBGroupCfg &c = dbNode->DB()->Cfg;
+    EXPECT_EQ(c.MaxDepthMonths, 1);
+    EXPECT_EQ(c.MaxDepthDays, 0);
+    EXPECT_FALSE(c.UseStep);
+    EXPECT_EQ(c.StepHours, 1);
+    EXPECT_FALSE(c.RdUseDelay);
+    EXPECT_EQ(c.RdPeriodMins, 30);
+
+    // An ordinary database: without "Записывать только изменения" the sensitivity, time-stamp and
+    // maximum-interval controls are disabled, and keep and store their values.
+    showAs(dbNode, dbkOrdinary);
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    w.ChBoxUseMaxPeriod->click();
+    EXPECT_TRUE(w.RxSpEdMaxPeriod->isEnabled());
+    w.RxSpEdSensitivity->setValue(2.5);
+    w.RxSpEdMaxPeriod->setValue(120);
+    w.ChBoxWrOnlyChanges->click();
+    for (QWidget *c : std::initializer_list<QWidget *>{w.RxSpEdSensitivity, w.ChBoxCompareTime, w.ChBoxUseMaxPeriod,
+                                                       w.RxSpEdMaxPeriod})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(w.RxSpEdPeriod->isEnabled());
+    // Periodic writing off disables the period too; the on-change section has its own box.
+    w.ChBoxWrOnPeriod->click();
+    EXPECT_FALSE(w.RxSpEdPeriod->isEnabled());
+    EXPECT_FALSE(w.RxSpEdSensitivityChanges->isEnabled());
+    w.ChBoxWrOnChanges->click();
+    EXPECT_TRUE(w.RxSpEdSensitivityChanges->isEnabled());
+    EXPECT_TRUE(w.ChBoxIgnrSmTm->isEnabled());
+    form->FocusNode(form->VTDBs, node({0}));
+    EXPECT_FALSE(c.WrOnlyChanges);
+    EXPECT_FALSE(c.WrOnPeriod);
+    EXPECT_DOUBLE_EQ(c.PeriodSensitivity, 2.5);
+    EXPECT_EQ(c.MaxPeriodSecs, 120);
+    EXPECT_TRUE(c.UseMaxPeriod);
+    EXPECT_TRUE(c.WrOnChanges);
+}
+
+TEST_F(JLoggerCfgPagesTest, InheritedSettingsAreGreyedAndOwnOnesKeepTheirEdits) {
+    seed();
+    ASSERT_TRUE(start());
+    TWriteCfgPages &w = pages();
+    TNode *dbNode = node({0, 1});
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    w.RxSpEdPeriod->setValue(3000);
+    form->FocusNode(form->VTDBs, node({0}));
+    form->FocusNode(form->VTDBs, dbNode);
+    form->actAddParamGroup->trigger();
+    TDBGroup *g = form->CurrentGroup;
+    ASSERT_TRUE(g);
+    TNode *groupNode = form->FocusedNode();
+    // The database's settings change after the group was made: the group inherits them.
+    form->FocusNode(form->VTDBs, dbNode);
+    w.RxSpEdPeriod->setValue(4000);
+    form->FocusNode(form->VTDBs, groupNode);
+    // A new group shows the settings in force, greyed, and the tab "Условия" in grey.
+    EXPECT_FALSE(w.ChBoxOwnDBGroupCfg->isChecked());
+    EXPECT_TRUE(w.ChBoxOwnDBGroupCfg->isEnabled());
+    EXPECT_EQ(w.RxSpEdPeriod->value(), 4000);
+    for (QWidget *c : std::initializer_list<QWidget *>{w.ChBoxWrOnPeriod, w.RxSpEdPeriod, w.ChBoxWrOnSchedule,
+                                                       w.ChBoxWrOnEdge, w.ChBoxWrOnChanges, w.ChBoxWrOnDiscr,
+                                                       w.ChBoxNotWrite, w.FramePasspEdge->BtnParamPicker})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(w.EdGroupName->isEnabled());
+    const QTabBar *tabs = form->PageControl->tabBar();
+    const int conditions = form->PageControl->indexOf(form->tsConditions);
+    const QColor grey = tabs->tabTextColor(conditions);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_writecfg_inherited");
+    // Own settings: the copy taken at the group's creation, enabled; the tab is no longer grey.
+    w.ChBoxOwnDBGroupCfg->click();
+    EXPECT_TRUE(g->OwnCfg);
+    EXPECT_EQ(w.RxSpEdPeriod->value(), 3000);
+    EXPECT_TRUE(w.RxSpEdPeriod->isEnabled());
+    EXPECT_TRUE(w.ChBoxNotWrite->isEnabled());
+    EXPECT_NE(tabs->tabTextColor(conditions), grey);
+    // Edits kept through off and on; meanwhile the group shows the inherited record.
+    w.RxSpEdPeriod->setValue(7000);
+    w.ChBoxWrOnEdge->click();
+    w.ChBoxOwnDBGroupCfg->click();
+    EXPECT_EQ(w.RxSpEdPeriod->value(), 4000);
+    EXPECT_FALSE(w.ChBoxWrOnEdge->isChecked());
+    EXPECT_EQ(g->EffectiveCfg().PeriodMsec, 4000);
+    EXPECT_EQ(tabs->tabTextColor(conditions), grey);
+    w.ChBoxOwnDBGroupCfg->click();
+    EXPECT_EQ(w.RxSpEdPeriod->value(), 7000);
+    EXPECT_TRUE(w.ChBoxWrOnEdge->isChecked());
+    EXPECT_TRUE(w.FramePasspEdge->BtnParamPicker->isEnabled());
+    // "Временно не писать" on a group with own settings greys it and its inheriting sub-group only.
+    form->actAddParamGroup->trigger();
+    TNode *sub = form->FocusedNode();
+    ASSERT_EQ(sub->Parent, groupNode);
+    form->FocusNode(form->VTDBs, groupNode);
+    form->PageControl->setCurrentWidget(form->tsConditions);
+    w.ChBoxNotWrite->click();
+    EXPECT_TRUE(DBNodeGreyed(*groupNode));
+    EXPECT_TRUE(DBNodeGreyed(*sub));
+    EXPECT_FALSE(DBNodeGreyed(*dbNode));
+    EXPECT_FALSE(DBNodeGreyed(*node({0, 0, 0})));
+    ASSERT_TRUE(form->SaveAll());
+    const auto again = reread(*dbNode->DB());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->Groups.size(), 1u);
+    EXPECT_TRUE(again->Groups[0]->OwnCfg);
+    EXPECT_EQ(again->Groups[0]->Cfg.PeriodMsec, 7000);
+    EXPECT_TRUE(again->Groups[0]->Cfg.NotWrite);
+    EXPECT_FALSE(again->Cfg.NotWrite);
+}
+
+TEST_F(JLoggerCfgPagesTest, ControlParameterPassportIsChosenAndShown) {
+    seed();
+    ASSERT_TRUE(start());
+    TWriteCfgPages &w = pages();
+    TNode *dbNode = node({0, 1});
+    form->FocusNode(form->VTDBs, dbNode);
+    form->PageControl->setCurrentWidget(form->tsConditions);
+    TframePassp *frame = w.FramePasspDiscr;
+    EXPECT_EQ(frame->GrpBoxPassp->title().toStdString(), " Паспорт ");
+    EXPECT_FALSE(frame->BtnParamPicker->isEnabled());
+    EXPECT_FALSE(w.RdBtnWrUnderOne->isEnabled());
+    w.ChBoxWrOnDiscr->click();
+    EXPECT_TRUE(frame->BtnParamPicker->isEnabled());
+    EXPECT_TRUE(w.RdBtnWrUnderOne->isChecked());
+    // "Выбрать": one passport from the picker's dialog.
+    QStringList offered;
+    whenShown("PassportSelectDialog", [&](QWidget *d) {
+        auto *tree = d->findChild<QTreeWidget *>("tree");
+        ASSERT_TRUE(tree);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->data(0, Qt::UserRole).toInt() == 1)
+                offered << (*it)->text(0);
+        const auto found = tree->findItems("PUMP", Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+            tree->clearSelection();
+            tree->setCurrentItem(found.at(0));
+            found.at(0)->setSelected(true);
+        }
+        d->findChild<QPushButton *>("btnOk")->click();
+    });
+    frame->BtnParamPicker->click();
+    EXPECT_TRUE(offered.contains("T_W"));
+    EXPECT_TRUE(offered.contains("PUMP"));
+    EXPECT_EQ(frame->LblPasspType->text().toStdString(), "Расчётные параметры");
+    EXPECT_EQ(frame->LblPasspId->text().toStdString(), "11");
+    EXPECT_EQ(frame->LblPasspCipher->text().toStdString(), "PUMP");
+    EXPECT_EQ(frame->LblPasspName->text().toStdString(), "Насос");
+    EXPECT_TRUE(form->actSave->isEnabled());
+    w.RdBtnWrUnderZero->click();
+    // "Информация": the picker's information window for the frame's passport.
+    frame->BtnPasspInfo->click();
+    QWidget *info = visibleTopLevel("PassportInfoWindow");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->findChild<QLabel *>("field3")->text().toStdString(), "PUMP");
+    info->close();
+    form->resize(900, 620);
+    processEvents(30);
+    testing_support::grabToPng(form.get(), "JLoggerCfg_main_conditions");
+    ASSERT_TRUE(form->SaveAll());
+    const auto again = reread(*dbNode->DB());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Cfg.WrOnDiscr);
+    EXPECT_FALSE(again->Cfg.WrUnderOne);
+    EXPECT_EQ(again->Cfg.DiscrPassp.StId, 0);
+    EXPECT_EQ(again->Cfg.DiscrPassp.Type, 1);
+    EXPECT_EQ(again->Cfg.DiscrPassp.GrId, 1);
+    EXPECT_EQ(again->Cfg.DiscrPassp.PsId, 11);
+    // Shown again after a focus change: the labels come from the stored passport.
+    form->FocusNode(form->VTDBs, node({0}));
+    form->FocusNode(form->VTDBs, dbNode);
+    EXPECT_EQ(frame->LblPasspCipher->text().toStdString(), "PUMP");
+    EXPECT_TRUE(w.RdBtnWrUnderZero->isChecked());
+}
+
+TEST_F(JLoggerCfgPagesTest, RowFocusSelectsItsPassportAndInformationWindowsOpen) {
+    seed();
+    ASSERT_TRUE(start());
+    form->FocusNode(form->VTDBs, node({0, 0, 0}));
+    form->PageControl->setCurrentWidget(form->tsParams);
+    auto selectRow = [&](int row) {
+        form->VTPassports->selectionModel()->clearSelection();
+        form->VTParams->selectionModel()->clear();
+        processEvents(10);
+        form->VTPassports->selectionModel()->clearSelection();
+        form->VTParams->selectionModel()->setCurrentIndex(
+            form->ParamList->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        processEvents(20);
+    };
+    auto selectedCipher = [&]() -> std::string {
+        const auto pp = form->SelectedPassports();
+        return pp.size() == 1 && pp[0]->Kind == nkPassport ? pp[0]->Passport()->Cipher : std::string();
+    };
+    selectRow(0);
+    EXPECT_EQ(selectedCipher(), "T_W");
+    EXPECT_EQ(form->VTPassports->currentIndex(), form->PasspModel->IndexOf(passportNode("T_W")));
+    // Under "Только неархивируемые" the archived passport is hidden: nothing is selected.
+    form->SetPasspFilter(2);
+    selectRow(0);
+    EXPECT_EQ(selectedCipher(), "");
+    form->SetPasspFilter(1);
+    selectRow(0);
+    EXPECT_EQ(selectedCipher(), "T_W");
+    form->SetPasspFilter(0);
+    // Another page active: the pane is left alone.
+    form->PageControl->setCurrentWidget(form->tsWriteCfg);
+    selectRow(0);
+    EXPECT_EQ(selectedCipher(), "");
+    form->PageControl->setCurrentWidget(form->tsParams);
+
+    // "Информация о параметре" (also the double click) and "Информация о паспорте".
+    selectRow(0);
+    form->UpdateIdleActions();
+    ASSERT_TRUE(form->actDBParamInfo->isEnabled());
+    form->actDBParamInfo->trigger();
+    QWidget *info = visibleTopLevel("PassportInfoWindow");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Температура воды");
+    info->close();
+    selectPassports({"PUMP"});
+    form->UpdateIdleActions();
+    ASSERT_TRUE(form->actPasspInfo->isEnabled());
+    form->actPasspInfo->trigger();
+    info = visibleTopLevel("PassportInfoWindow");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Насос");
+    info->close();
+    // A passport group gives no information.
+    selectPassports({"Котельная"});
+    form->UpdateIdleActions();
+    EXPECT_FALSE(form->actPasspInfo->isEnabled());
 }
 
 } // namespace

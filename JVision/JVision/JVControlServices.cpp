@@ -1,6 +1,7 @@
 // The host services of the work mode: passport writes, archive access and playback, events and
 // rights, mimics, printing, dock sites, stations and the reboot.
 #include "JVControlUnit.h"
+#include "SelectMnemoDialog.h"
 
 #include "AcqSrvClntDLL.h"
 #include "Globals.h"
@@ -428,7 +429,7 @@ namespace {
 const QString kNoMnemo = QStringLiteral("Нет мнемосхемы с таким идентификатором");
 }
 
-bool T_JVControl::SelectMnemo(TGUID &) { return false; }
+bool T_JVControl::SelectMnemo(TGUID &id) { return SelectMnemoDialog(id); }
 void T_JVControl::GetMnemoName(const TGUID &id, QString &name) {
     if (!tree() || !tree()->GetMnemoNameByMnemoID(id, name))
         name = kNoMnemo;

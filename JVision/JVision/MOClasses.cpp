@@ -290,6 +290,29 @@ void appendClassElement(pugi::xml_node root, const TMOClass &c, const QByteArray
 
 } // namespace
 
+bool WriteMOClassList(const QString &path, const std::vector<TMOClass> &classes, QString *error) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("MOClassList");
+    for (const TMOClass &c : classes)
+        appendClassElement(root, c, IconToIcoBytes(c.Icon));
+    return jv::saveXmlFile(path, doc, {}, error);
+}
+
+void TMOClassList::Reorder(const std::vector<TMOClass *> &order) {
+    std::vector<std::unique_ptr<TMOClass>> next;
+    next.reserve(items_.size());
+    for (TMOClass *c : order)
+        for (auto &item : items_)
+            if (item.get() == c) {
+                next.push_back(std::move(item));
+                break;
+            }
+    for (auto &item : items_)
+        if (item)
+            next.push_back(std::move(item));
+    items_ = std::move(next);
+}
+
 void RegisterMOClasses(const QString &folder, pugi::xml_document &document) {
     document.reset();
     pugi::xml_node root = document.append_child("MOClassList");

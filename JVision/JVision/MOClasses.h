@@ -55,6 +55,8 @@ class TMOClassList {
     TMOClass *FindByID(const TGUID &id) const;
     int IndexOf(const TMOClass *cls) const;
     void Remove(const TMOClass *cls);
+    // The same classes in the given order (every class of the list exactly once).
+    void Reorder(const std::vector<TMOClass *> &order);
 
   private:
     std::vector<std::unique_ptr<TMOClass>> items_;
@@ -115,6 +117,10 @@ void ReleaseMOBPL(const QString &fileName);
 // Project close: DEINITMOBPL of every loaded package (last first), then the list is emptied; the
 // modules stay mapped. False when a step other than DEINITMOBPL failed.
 bool DeinitAllMOBPLs();
+
+// Writes the classes, in their order, as the catalogue file path (replaced whole); false and the
+// reason on failure.
+bool WriteMOClassList(const QString &path, const std::vector<TMOClass> &classes, QString *error = nullptr);
 
 // The default class icon.
 QIcon MOClassIconDefault();

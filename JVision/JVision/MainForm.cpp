@@ -466,6 +466,7 @@ TMainForm::TMainForm() {
     buildActions();
     buildMenus();
     buildToolBars();
+    wireDialogCommands();
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -691,6 +692,7 @@ void TMainForm::UpdateCaption() {
         c += QStringLiteral(" (Режим настройки)");
     c += QStringLiteral(" [") + jv::Program().DisplayedUserName + QStringLiteral("]");
     setWindowTitle(c);
+    UpdateDialogCommands();
 }
 
 void TMainForm::SetWorkShortCuts(bool setUp) {

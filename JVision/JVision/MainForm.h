@@ -50,6 +50,8 @@ class TMainForm : public QMainWindow {
     void UpdateCaption();
     void SetWorkShortCuts(bool setUp);
     void UpdateNavigation();
+    // The states of the dialog commands (options, information, print, properties, palette).
+    void UpdateDialogCommands();
     // Applies the view options of the project to the tool bars and the status bar.
     void ApplyViewOptions();
 
@@ -137,6 +139,7 @@ class TMainForm : public QMainWindow {
     void buildActions();
     void buildMenus();
     void buildToolBars();
+    void wireDialogCommands();
     void restorePlacement();
     void savePlacement();
     void restoreToolBars();

@@ -1,5 +1,9 @@
 #include "ProjectTree.h"
 
+#include "MnemoPropForm.h"
+#include "ObjectPalette.h"
+#include "ObjectsForm.h"
+
 #include "AutoLoadedBpl.h"
 #include "GlobVars.h"
 #include "Globals.h"
@@ -128,6 +132,23 @@ std::function<bool(TMnemo *, bool)> &TProjectTreeForm::MnemoPropertiesDialog() {
     return dialog;
 }
 
+std::function<void()> &TProjectTreeForm::ObjectsRebuild() {
+    static std::function<void()> rebuild;
+    return rebuild;
+}
+
+void SetMnemoItemIcons(QTreeWidgetItem *item, const TMnemo *m) { setMnemoIcons(item, m); }
+
+namespace {
+// The mimic dialog for the mimic's node in the tree.
+bool mnemoDialog(QTreeWidget *tree, TMnemo *m, bool adding) {
+    if (TProjectTreeForm::MnemoPropertiesDialog())
+        return TProjectTreeForm::MnemoPropertiesDialog()(m, adding);
+    QTreeWidgetItem *item = TProjectTreeForm::ItemOfMnemo(tree, m);
+    return item && ShowMnemoProperties(adding, item);
+}
+} // namespace
+
 TProjectTreeForm::TProjectTreeForm() : QWidget(nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("ProjectTreeForm"));
     setWindowTitle(QStringLiteral("Дерево проекта"));
@@ -171,6 +192,18 @@ TProjectTreeForm::TProjectTreeForm() : QWidget(nullptr, Qt::Tool) {
     objects->setObjectName(QStringLiteral("ObjectsSheet"));
     auto *palette = new QWidget(PageControl);
     palette->setObjectName(QStringLiteral("PaletteSheet"));
+    {
+        auto *l = new QVBoxLayout(objects);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new TObjectsForm(objects));
+    }
+    {
+        auto *l = new QVBoxLayout(palette);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *paletteForm = new TObjectPaletteForm(palette);
+        l->addWidget(paletteForm);
+        paletteForm->Fill();
+    }
     PageControl->addTab(objects, QStringLiteral("Объекты"));
     PageControl->addTab(palette, QStringLiteral("Палитра"));
     PageControl->setTabVisible(1, false);
@@ -205,11 +238,15 @@ TProjectTreeForm::TProjectTreeForm() : QWidget(nullptr, Qt::Tool) {
     connect(CutAction, &QAction::triggered, this, [this] { CutSelected(); });
     connect(CopyAction, &QAction::triggered, this, [this] { CopySelected(); });
     connect(PasteAction, &QAction::triggered, this, [this] { PasteFromClipboard(); });
+    connect(AddBranchAction, &QAction::triggered, this, [this] { AddBranch(); });
+    connect(AddMnemoAction, &QAction::triggered, this, [this] { AddMnemo(); });
+    connect(PropAction, &QAction::triggered, this, [this] { PropActionExecute(false); });
     connect(ShowMnemoAction, &QAction::triggered, this, [this] { ShowSelectedMnemo(); });
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelectedMnemo(); });
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         TMnemo *m = MnemoOfItem(item);
-        CommentsPanel->setText(!item ? QString() : (m && !m->Comments.isEmpty() ? m->Comments : item->text(0)));
+        (void)m;
+        RefreshComments();
         updateActions();
     });
     connect(TreeView, &QTreeWidget::itemClicked, this,
@@ -445,6 +482,8 @@ void TProjectTreeForm::SetTreeMode(bool adjust) {
     ProjectTreeToolBar->setVisible(adjust);
     updateActions();
     UpdateFonts();
+    if (ObjectsRebuild())
+        ObjectsRebuild()();
 }
 
 bool TProjectTreeForm::SaveMnemoList() {
@@ -491,17 +530,21 @@ void TProjectTreeForm::updateActions() {
     const bool adjust = jv::Program().AdjustMode;
     QTreeWidgetItem *sel = TreeView->currentItem();
     TMnemo *m = MnemoOfItem(sel);
-    const bool dialogs = static_cast<bool>(MnemoPropertiesDialog());
-    AddBranchAction->setEnabled(false); // the branch dialog comes with the editor
-    AddMnemoAction->setEnabled(false);
-    PropAction->setEnabled(adjust && dialogs);
+    AddBranchAction->setEnabled(adjust);
+    AddMnemoAction->setEnabled(adjust);
+    PropAction->setEnabled(adjust);
+    PropAction->setToolTip(m ? QStringLiteral("Свойства мнемосхемы")
+                             : (sel && sel->parent() ? QStringLiteral("Свойства ветви") : QStringLiteral("Свойства проекта")));
+    PropAction->setStatusTip(m ? QStringLiteral("Показать окно со свойствами мнемосхемы")
+                               : (sel && sel->parent() ? QStringLiteral("Переименовать ветвь")
+                                                       : QStringLiteral("Показать информацию о проекте")));
     DeleteAction->setEnabled(adjust && sel && sel->parent());
     DeleteAction->setStatusTip(m ? QStringLiteral("Удалить выделенную мнемосхему")
                                  : (sel && sel->parent() ? QStringLiteral("Удалить выделенную ветвь") : QString()));
     CutAction->setEnabled(adjust && m);
     CopyAction->setEnabled(adjust && m);
     const QString clip = QGuiApplication::clipboard()->text();
-    PasteAction->setEnabled(adjust && dialogs && clip.startsWith(QLatin1String(kMnemoClipboardMarker)));
+    PasteAction->setEnabled(adjust && clip.startsWith(QLatin1String(kMnemoClipboardMarker)));
 }
 
 void TProjectTreeForm::writeAdjustEvent(const QString &text) {
@@ -640,6 +683,8 @@ void TProjectTreeForm::ShowSelectedMnemo() {
         }
         NotifyAutoLoadedBpls(nbCurrentMnemoChanged);
         UpdateFonts();
+        if (ObjectsRebuild())
+            ObjectsRebuild()();
     } else {
         ShowMnemoLoadErrors(m->LoadErrors);
         m->LoadErrors.clear();
@@ -992,7 +1037,7 @@ void TProjectTreeForm::CutSelected() {
 }
 
 bool TProjectTreeForm::PasteFromClipboard() {
-    if (!jv::Program().AdjustMode || !MnemoPropertiesDialog())
+    if (!jv::Program().AdjustMode)
         return false;
     const QString clip = QGuiApplication::clipboard()->text();
     const QString marker = QLatin1String(kMnemoClipboardMarker);
@@ -1050,7 +1095,7 @@ bool TProjectTreeForm::PasteFromClipboard() {
         item->setData(0, ptrData, QVariant::fromValue(reinterpret_cast<quintptr>(m)));
         setMnemoIcons(item, m);
         TreeView->setCurrentItem(item);
-        if (MnemoPropertiesDialog()(m, false)) {
+        if (mnemoDialog(TreeView, m, false)) {
             m->SaveHeadToXML(false);
             item->setText(0, m->Name);
             jv::ProjectTreeModified = true;
@@ -1119,5 +1164,137 @@ void TProjectTreeForm::Dock(bool docked) {
         if (panel)
             panel->hide();
         setVisible(visible);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding and properties
+
+void TProjectTreeForm::RefreshComments() {
+    QTreeWidgetItem *item = TreeView->currentItem();
+    TMnemo *m = MnemoOfItem(item);
+    CommentsPanel->setText(!item ? QString() : (m && !m->Comments.isEmpty() ? m->Comments : item->text(0)));
+}
+
+namespace {
+// "<prefix>N" with the smallest N >= 1 that no node of the kind bears (any letter case).
+QString defaultName(QTreeWidget *tree, const QString &prefix, bool mimics) {
+    QSet<QString> taken;
+    for (QTreeWidgetItem *i : TreeItemsInOrder(tree))
+        if (i->parent() && (MnemoOfItem(i) != nullptr) == mimics)
+            taken.insert(i->text(0).toLower());
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!taken.contains(name.toLower()))
+            return name;
+    }
+}
+
+// After the reference mimic in its parent, or the first child of the reference root or branch.
+void placeNew(QTreeWidgetItem *ref, QTreeWidgetItem *item) {
+    if (MnemoOfItem(ref))
+        ref->parent()->insertChild(ref->parent()->indexOfChild(ref) + 1, item);
+    else
+        ref->insertChild(0, item);
+}
+} // namespace
+
+void TProjectTreeForm::AddBranch() {
+    if (!jv::Program().AdjustMode || TreeView->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *previous = TreeView->currentItem();
+    QTreeWidgetItem *ref = previous ? previous : TreeView->topLevelItem(0);
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, defaultName(TreeView, QStringLiteral("Новая ветвь "), false));
+    item->setData(0, ptrData, QVariant::fromValue(quintptr(0)));
+    setIcons(item, 2, 3);
+    placeNew(ref, item);
+    TreeView->setCurrentItem(item);
+    if (ShowBranchProperties(true, item)) {
+        jv::ProjectTreeModified = true;
+        RefreshComments();
+        writeAdjustEvent(QStringLiteral("В дерево проекта добавлена ветвь ") + quoted(item->text(0)));
+    } else {
+        TreeView->setCurrentItem(previous);
+        delete item;
+    }
+}
+
+void TProjectTreeForm::AddMnemo() {
+    if (!jv::Program().AdjustMode || TreeView->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *previous = TreeView->currentItem();
+    QTreeWidgetItem *ref = previous ? previous : TreeView->topLevelItem(0);
+    const QString folder = MnemosFolder(jv::Program().ProjectFile);
+    TGUID id;
+    do {
+        id = platform::Guid::create();
+    } while (QFileInfo::exists(MnemoFileName(folder, id)));
+    auto made = std::make_unique<TMnemo>(id);
+    made->FileName = MnemoFileName(folder, id);
+    made->LastEditTime = jv::NowDateTime();
+    TMnemo *m = MnemoList().Add(std::move(made));
+    auto *item = new QTreeWidgetItem;
+    m->Name = defaultName(TreeView, QStringLiteral("Новая мнемосхема "), true);
+    item->setText(0, m->Name);
+    item->setData(0, ptrData, QVariant::fromValue(reinterpret_cast<quintptr>(m)));
+    setMnemoIcons(item, m);
+    placeNew(ref, item);
+    TreeView->setCurrentItem(item);
+    auto rollBack = [&] {
+        TreeView->setCurrentItem(previous);
+        delete item;
+        MnemoList().Remove(m);
+    };
+    if (!mnemoDialog(TreeView, m, true)) {
+        rollBack();
+        return;
+    }
+    QDir().mkpath(folder);
+    if (!m->SaveHeadToXML(true)) {
+        debugEvent(QStringLiteral("Ошибка при создании файла мнемосхемы ") + quoted(m->FileName));
+        rollBack();
+        return;
+    }
+    RefreshComments();
+    jv::ProjectTreeModified = true;
+    writeAdjustEvent(QStringLiteral("В дерево проекта добавлена мнемосхема ") + quoted(m->Name));
+    ShowSelectedMnemo();
+}
+
+void TProjectTreeForm::PropActionExecute(bool fromMainWindow) {
+    if (!jv::Program().AdjustMode)
+        return;
+    QTreeWidgetItem *node = fromMainWindow ? ItemOfMnemo(TreeView, CurrentMnemo()) : TreeView->currentItem();
+    if (!node || !node->parent()) {
+        if (MainForm())
+            MainForm()->ProjectInfoAction->trigger();
+        return;
+    }
+    if (TMnemo *m = MnemoOfItem(node)) {
+        const QString oldName = m->Name;
+        m->LoadHeadFromXML();
+        if (mnemoDialog(TreeView, m, false)) {
+            if (m->SaveHeadToXML(false)) {
+                jv::ProjectTreeModified = true;
+                QString text = QStringLiteral("Изменены свойства мнемосхемы ") + quoted(m->Name);
+                if (m->Name != oldName)
+                    text += QStringLiteral(" (") + quoted(oldName) + QStringLiteral(")");
+                writeAdjustEvent(text);
+            } else {
+                debugEvent(QStringLiteral("Не удалось записать изменения в файл ") + quoted(m->FileName));
+            }
+        }
+        if (m->LoadHeadFromXML())
+            node->setText(0, m->Name);
+        RefreshComments();
+        return;
+    }
+    const QString oldName = node->text(0);
+    if (ShowBranchProperties(false, node)) {
+        RefreshComments();
+        jv::ProjectTreeModified = true;
+        writeAdjustEvent(QStringLiteral("Ветвь ") + quoted(oldName) + QStringLiteral(" переименована в ") +
+                         quoted(node->text(0)));
     }
 }

@@ -94,8 +94,17 @@ class TProjectTreeForm : public QWidget {
     QString LastFilter;
     int64_t LastLoadMs = -1;
 
-    // The mimic properties dialog (the editor's; none yet): true when confirmed.
+    // Tests may replace the mimic properties dialog (true when confirmed); empty: the real one.
     static std::function<bool(TMnemo *, bool adding)> &MnemoPropertiesDialog();
+    // The objects tree's rebuild for the current mimic (set by the objects window).
+    static std::function<void()> &ObjectsRebuild();
+
+    // Add a branch or a mimic after or below the selected node, through their dialogs.
+    void AddBranch();
+    void AddMnemo();
+    // The properties of the selected node (of the current mimic's when fromMainWindow).
+    void PropActionExecute(bool fromMainWindow = false);
+    void RefreshComments();
 
     static QTreeWidgetItem *ItemOfMnemo(QTreeWidget *tree, const TMnemo *m);
     QTreeWidget *CompleteTree() const;
@@ -120,6 +129,9 @@ class TProjectTreeForm : public QWidget {
 TProjectTreeForm *ProjectTreeForm();
 void CreateProjectTreeForm();
 void FreeProjectTreeForm();
+
+// A mimic node's icons by its Engineering and PopUp flags.
+void SetMnemoItemIcons(QTreeWidgetItem *item, const TMnemo *m);
 
 // A tree item in depth-first order (index 0 the root).
 QList<QTreeWidgetItem *> TreeItemsInOrder(QTreeWidget *tree);

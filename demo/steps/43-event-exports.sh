@@ -3,6 +3,8 @@
 # and the report of events printed to a PDF file, both in the demo project.
 "$BIN/DemoRegistry" 'Software\VERAN\RazuriDeve\GroupCheck' Grp0 STARTSTOPGROUP
 "$BIN/DemoRegistry" 'Software\VERAN\RazuriDeve\GroupCheck' Grp1 ACQSERVERGROUP
+# The export asks before it replaces a file: the demo writes its files afresh on every run.
+rm -f "$DEMO_PROJECT/Events.xlsx" "$DEMO_PROJECT/EventsReport.pdf"
 VERAN_NO_MESSAGE_BOXES=1 "$BIN/DemoEventExports" "$DEMO_PROJECT_FILE" "$DEMO_PROJECT/Events.xlsx" \
   "$DEMO_PROJECT/EventsReport.pdf" 2>"$DEMO_PROJECT/logs/DemoEventExports.log" ||
   { echo "  the event exports failed:"; sed 's/^/    /' "$DEMO_PROJECT/logs/DemoEventExports.log"; }

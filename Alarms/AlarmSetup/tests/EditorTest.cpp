@@ -2,7 +2,7 @@
 // the marks of the check boxes and the pages of the kind tree.
 #include "AlarmSetupFixture.h"
 
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 #include "Screenshot.h"
 
 namespace alarmsetup_test {

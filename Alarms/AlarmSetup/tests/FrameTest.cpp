@@ -2,9 +2,9 @@
 // information window, a disabled frame; and the splash window.
 #include "AlarmSetupFixture.h"
 
+#include "CommonUnits/Framepassp.h"
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Veransplashform.h"
-#include "Framepassp.h"
 #include "Screenshot.h"
 #include "Tools/ParamPicker/tests/WindowDriver.h"
 

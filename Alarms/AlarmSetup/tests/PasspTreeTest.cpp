@@ -2,7 +2,7 @@
 // blocking-passport frame, the re-bind question, going to an alarm, Insert.
 #include "AlarmSetupFixture.h"
 
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 
 #include <QKeyEvent>
 

@@ -19,6 +19,8 @@ class TPasspFrame : public QWidget {
 
     // The picker asked for names and dialogs (the program-wide instance when none is set).
     void SetPicker(TParamPicker *picker) { Picker_ = picker; }
+    // Value kind offered by "Выбрать": 0 any, 1 analog, 2 discrete, 3 text.
+    void SetKindFilter(uint8_t kind) { KindFilter_ = kind; }
 
     // Called with the owner when the user changes the passport.
     void SetChangeNotification(std::function<void(QObject *)> notify, QObject *owner);
@@ -58,6 +60,7 @@ class TPasspFrame : public QWidget {
 
     TPasspState Passp_{};
     TParamPicker *Picker_ = nullptr;
+    uint8_t KindFilter_ = 2;
     std::function<void(QObject *)> Notify_;
     QObject *Owner_ = nullptr;
     std::function<bool(const QMimeData *)> DragOver_;

@@ -1,4 +1,4 @@
-#include "Framepassp.h"
+#include "CommonUnits/Framepassp.h"
 
 #include "CommonUnits/ParamPickerdll.h"
 #include "Platform/Cp1251.h"
@@ -123,7 +123,8 @@ void TPasspFrame::BtnParamPickerClick() {
         return;
     int32_t count = 0;
     TPasspState **list = nullptr;
-    if (p->SPSELECTPASSPORTBLEND(1, 0, 2, &count, &list, &Passp_.Head, 255, 0) == 0 || count != 1 || !list || !list[0])
+    if (p->SPSELECTPASSPORTBLEND(1, 0, KindFilter_, &count, &list, &Passp_.Head, 255, 0) == 0 || count != 1 || !list ||
+        !list[0])
         return;
     std::memcpy(&Passp_, list[0], sizeof(TPasspState));
     ShowPassport();
