@@ -1119,6 +1119,10 @@ TEST_F(JLoggerCfgPagesTest, RowFocusSelectsItsPassportAndInformationWindowsOpen)
     QWidget *info = visibleTopLevel("PassportInfoWindow");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Температура воды");
+    // Near the list's top-left corner (when the screen leaves room there).
+    const QPoint nearList = form->VTParams->mapToGlobal(QPoint(5, 5));
+    if (info->screen()->availableGeometry().contains(QRect(nearList, info->frameGeometry().size())))
+        EXPECT_EQ(info->frameGeometry().topLeft(), nearList);
     info->close();
     selectPassports({"PUMP"});
     form->UpdateIdleActions();
@@ -1127,6 +1131,9 @@ TEST_F(JLoggerCfgPagesTest, RowFocusSelectsItsPassportAndInformationWindowsOpen)
     info = visibleTopLevel("PassportInfoWindow");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->findChild<QLabel *>("field5")->text().toStdString(), "Насос");
+    const QPoint nearPane = form->VTPassports->mapToGlobal(QPoint(5, 5));
+    if (info->screen()->availableGeometry().contains(QRect(nearPane, info->frameGeometry().size())))
+        EXPECT_EQ(info->frameGeometry().topLeft(), nearPane);
     info->close();
     // A passport group gives no information.
     selectPassports({"Котельная"});

@@ -75,6 +75,7 @@ void setFormatSettings() {
 } // namespace
 
 QString HelpFile() { return state().helpFile; }
+void SetHelpFile(const QString &path) { state().helpFile = path; }
 
 void EndProgram(int code) {
     state().endCode = code;

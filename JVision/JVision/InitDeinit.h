@@ -34,6 +34,8 @@ void FinishApplication();
 
 // The help file of the program.
 QString HelpFile();
+// The help file of the F1 command (an object's own while its settings window is open).
+void SetHelpFile(const QString &path);
 // Ends the event loop with this code (a step of the start timer that fails).
 void EndProgram(int code);
 

@@ -140,6 +140,14 @@ void TMOGroupList::Delete(int index) {
         items_.erase(items_.begin() + index);
 }
 
+std::unique_ptr<TMOGroup> TMOGroupList::Take(int index) {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<TMOGroup> g = std::move(items_[static_cast<size_t>(index)]);
+    items_.erase(items_.begin() + index);
+    return g;
+}
+
 TMOGroup *TMOGroupList::Item(int index) const {
     return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
 }
@@ -219,8 +227,10 @@ void TMOGroupList::ReadGroups(pugi::xml_node groups, const TMnemoObjectList &obj
     }
 }
 
-void TMOGroupList::WriteGroups(pugi::xml_node groups, const TMnemoObjectList &objects) const {
+void TMOGroupList::WriteGroups(pugi::xml_node groups, const TMnemoObjectList &objects, bool onlyMarked) const {
     for (const auto &g : items_) {
+        if (onlyMarked && !g->CopyMark)
+            continue;
         pugi::xml_node e = groups.append_child("Group");
         try {
             e.append_attribute("ID").set_value(jv::guidText(g->ID).toUtf8().constData());

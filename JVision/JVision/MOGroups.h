@@ -54,13 +54,16 @@ class TMOGroup {
 class TMOGroupList {
   public:
     void ReadGroups(pugi::xml_node groups, const TMnemoObjectList &objects);
-    void WriteGroups(pugi::xml_node groups, const TMnemoObjectList &objects) const;
+    // Every group, or only those with the copy mark.
+    void WriteGroups(pugi::xml_node groups, const TMnemoObjectList &objects, bool onlyMarked = false) const;
     void ClearCopyMarks();
     // "Группа " + i for the first i no group of the list has as its name (any letter case).
     QString FreshName() const;
 
     TMOGroup *Add(std::unique_ptr<TMOGroup> group);
     void Delete(int index);
+    // Takes the group out of the list, to the caller.
+    std::unique_ptr<TMOGroup> Take(int index);
     void Clear() { items_.clear(); }
     int Count() const { return static_cast<int>(items_.size()); }
     TMOGroup *Item(int index) const;

@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "MnemoEditor.h"
 
 #include "AutoLoadedBpl.h"
 #include "CommandLine.h"
@@ -61,6 +62,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstring>
+#include <utility>
 
 namespace {
 TMainForm *mainForm = nullptr;
@@ -563,15 +565,20 @@ TMainForm::TMainForm() {
     BottomDockSitePanel->hide();
     column->addWidget(BottomSplitter, 1);
     connect(site, &TBottomDockSite::pagesChanged, this, [this] { LayoutBottomDock(); });
-    connect(BottomSplitter, &QSplitter::splitterMoved, this,
-            [this] { JVSettings().BottomDockSiteHeight = BottomDockSitePanel->height(); });
+    connect(BottomSplitter, &QSplitter::splitterMoved, this, [this] {
+        JVSettings().BottomDockSiteHeight = BottomDockSitePanel->height();
+        pendingBottomHeight_ = -1;
+    });
     connect(BottomMaxMinButton, &QToolButton::clicked, this, [this] {
+        pendingBottomHeight_ = -1;
         const TProjectOptions &o = ProjectOptions();
         SetBottomDockHeight(BottomDockSitePanel->height() < o.MaxBottomDockSiteHeight ? o.MaxBottomDockSiteHeight
                                                                                     : o.MinBottomDockSiteHeight);
     });
-    connect(BottomMinButton, &QToolButton::clicked, this,
-            [this] { SetBottomDockHeight(ProjectOptions().MinBottomDockSiteHeight); });
+    connect(BottomMinButton, &QToolButton::clicked, this, [this] {
+        pendingBottomHeight_ = -1;
+        SetBottomDockHeight(ProjectOptions().MinBottomDockSiteHeight);
+    });
     DateTimePanel = new QLabel(central);
     DateTimePanel->setObjectName(QStringLiteral("DateTimePanel"));
     DateTimePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -626,6 +633,8 @@ TMainForm::TMainForm() {
     StartTimer.setSingleShot(true);
     connect(&StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
     StartTimer.start();
+    // The object editor of set-up mode with the bodies of the editing commands.
+    new TMnemoEditor(this);
 }
 
 TMainForm::~TMainForm() {
@@ -937,7 +946,7 @@ bool TMainForm::CloseQuery() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == MessageAnswer::Cancel)
             return false;
-        if (answer == MessageAnswer::Yes && !m->SaveToXML())
+        if (answer == MessageAnswer::Yes && !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : m->SaveToXML()))
             return false;
     }
     if (!Sh_CheckAction("CloseApplication", 0, 1))
@@ -986,7 +995,8 @@ void TMainForm::AdjustModeActionExecute() {
             platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel, this);
         if (answer == platform::MessageAnswer::Cancel)
             return;
-        if (answer == platform::MessageAnswer::Yes && !current->SaveToXML())
+        if (answer == platform::MessageAnswer::Yes &&
+            !(MnemoEditor() ? MnemoEditor()->SaveCurrentMnemo() : current->SaveToXML()))
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1027,6 +1037,8 @@ void TMainForm::AdjustModeActionExecute() {
     }
     SetWorkShortCuts(toSetUp);
     UpdateCaption();
+    if (MnemoEditor())
+        MnemoEditor()->Sync();
     AdjustToolBarAction->setEnabled(toSetUp);
     AdjustToolBarAction->setVisible(toSetUp);
     PlaybackToolBarAction->setEnabled(!toSetUp && !ProjectOptions().DisablePlayback);
@@ -1268,9 +1280,18 @@ void TMainForm::LayoutBottomDock() {
         }
         BottomDockSitePanel->show();
         SetBottomDockHeight(JVSettings().BottomDockSiteHeight);
+        // Opened before the window has its size (the project open): the stored height follows
+        // once there is room for it.
+        pendingBottomHeight_ = BottomSplitter->sizes().value(1) < JVSettings().BottomDockSiteHeight
+                                   ? JVSettings().BottomDockSiteHeight
+                                   : -1;
     } else if (!pages && BottomDockSitePanel->isVisibleTo(this)) {
         BottomDockSitePanel->setMinimumHeight(0);
         BottomDockSitePanel->hide();
+        pendingBottomHeight_ = -1;
+    } else if (pages && pendingBottomHeight_ > 0 &&
+               BottomSplitter->height() - BottomSplitter->handleWidth() > pendingBottomHeight_ + 62) {
+        SetBottomDockHeight(std::exchange(pendingBottomHeight_, -1));
     } else if (pages && BottomDockSitePanel->height() > BottomSplitter->height() - BottomSplitter->handleWidth())
         SetBottomDockHeight(BottomDockSitePanel->height());
     // No splitter without pages or with a fixed height (-1 is the style's width).

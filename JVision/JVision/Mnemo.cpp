@@ -184,7 +184,7 @@ void TMnemo::RebuildParamList() {
             collect(Groups.Item(i)->Passp, pgNormal);
 }
 
-void TMnemo::AfterSave() {}
+void TMnemo::AfterSave() { Undo.Clear(); }
 
 // ---------------------------------------------------------------------------------------------
 // Reading

@@ -8,6 +8,7 @@
 #include "JVMOI.h"
 #include "MOGroups.h"
 #include "MnemoObject.h"
+#include "MnemoUndo.h"
 #include "PasspRecords.h"
 
 #include <QImage>
@@ -15,11 +16,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
 class TMnemoPlaybackThread;
+class TMOClass;
 class QScrollArea;
 
 class TMnemo : public QWidget {
@@ -86,6 +89,18 @@ class TMnemo : public QWidget {
     QList<TControl *> ControlsInZOrder() const;
 
     TMnemoObject *FindObject(const TGUID &id) const;
+
+    // ---- Editing in set-up mode.
+    TUndoList Undo;
+    // A new object of the class at (x, y) in mimic pixels, with its settings window when it has
+    // one; false when nothing was inserted (outside set-up mode, cancelled, failed).
+    bool InsertNewObject(TMOClass *cls, int x, int y);
+    // Display name: the class's name, a blank and the lowest number no other object uses.
+    void AssignObjectName(TMnemoObject *object);
+    // Component name: the class name and the first free number from the count of objects up.
+    void AssignComponentName(QWidget *control);
+    // Removes the object from the list and frees it.
+    void RemoveObject(TMnemoObject *object);
     // Frees every object and group and empties the lists (the mimic stays).
     void ClearObjects();
 
@@ -184,6 +199,8 @@ QScrollArea *MainScrollBox();
 void SetMainScrollBox(QScrollArea *box);
 TMnemo *CurrentMnemo();
 void SetCurrentMnemo(TMnemo *mnemo);
+// Told whenever the current mimic changes (the editor follows it).
+void SetCurrentMnemoHook(std::function<void()> hook);
 
 // The mimic file name of a GUID in a folder: <folder><GUID without braces>.xml.
 QString MnemoFileName(const QString &folder, const TGUID &id);

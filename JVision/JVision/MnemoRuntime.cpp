@@ -59,10 +59,20 @@ int modeGlyph() { return jv::Program().AdjustMode ? 6 : 3; }
 
 QScrollArea *MainScrollBox() { return mainScrollBox.data(); }
 TMnemo *CurrentMnemo() { return currentMnemo.data(); }
+namespace {
+std::function<void()> &currentMnemoHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+void SetCurrentMnemoHook(std::function<void()> hook) { currentMnemoHook() = std::move(hook); }
 void SetCurrentMnemo(TMnemo *mnemo) {
+    const bool changed = currentMnemo.data() != mnemo;
     currentMnemo = mnemo;
     jv::Program().CurrentNormalGroup.store(mnemo ? mnemo->NormalGroup : -1);
     jv::Program().CurrentFastGroup.store(mnemo ? mnemo->FastGroup : -1);
+    if (changed && currentMnemoHook())
+        currentMnemoHook()();
 }
 void SetMainScrollBox(QScrollArea *box) { mainScrollBox = box; }
 

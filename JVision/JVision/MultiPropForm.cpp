@@ -32,6 +32,13 @@ namespace {
 const char *const kFontParts[] = {"Charset", "Color", "Name", "Size", "Style"};
 const QColor kCream(0xFF, 0xFB, 0xF0);
 
+TMultiProp makeRow(const QString &name, const QString &text) {
+    TMultiProp r;
+    r.Name = name;
+    r.DisplayText = text;
+    return r;
+}
+
 bool isPosition(const QString &name) {
     return name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
            name == QLatin1String("Height");
@@ -297,7 +304,7 @@ void TMultiPropForm::ChooseEntry(int index) {
         TMOPropList list;
         Working.first()->MOProperties->GetPublishedMOPropList(list);
         for (int i = 0; i < list.Count(); ++i)
-            Rows.push_back({list.GetItem(i)->Name, list.GetItem(i)->Text});
+            Rows.push_back(makeRow(list.GetItem(i)->Name, list.GetItem(i)->Text));
         if (all) {
             // Only what every object publishes under the same name and text, of the same type.
             for (TMnemoObject *o : Working) {
@@ -336,10 +343,10 @@ void TMultiPropForm::ChooseEntry(int index) {
             }
             Rows = kept;
         }
-        Rows.push_back({QStringLiteral("Left"), QStringLiteral("Координата Х")});
-        Rows.push_back({QStringLiteral("Top"), QStringLiteral("Координата Y")});
-        Rows.push_back({QStringLiteral("Width"), QStringLiteral("Ширина")});
-        Rows.push_back({QStringLiteral("Height"), QStringLiteral("Высота")});
+        Rows.push_back(makeRow(QStringLiteral("Left"), QStringLiteral("Координата Х")));
+        Rows.push_back(makeRow(QStringLiteral("Top"), QStringLiteral("Координата Y")));
+        Rows.push_back(makeRow(QStringLiteral("Width"), QStringLiteral("Ширина")));
+        Rows.push_back(makeRow(QStringLiteral("Height"), QStringLiteral("Высота")));
         for (TMultiProp &r : Rows) {
             r.Kind = jv::propertyKind(Working.first()->Control, r.Name);
             readValue(r);

@@ -7,6 +7,7 @@
 #include "Mnemo.h"
 #include "XmlFiles.h"
 
+#include "Platform/Designer/Designer.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
 
@@ -25,7 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-const char *const kMOClassMimeType = "application/x-veran-mnemo-class";
+const char *const kMOClassMimeType = platform::kDesignerClassMime;
 
 namespace {
 

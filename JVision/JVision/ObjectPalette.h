@@ -15,7 +15,7 @@ class QTreeWidgetItem;
 class TMOClass;
 class TMnemo;
 
-// The drag format of a class node: the class GUID in braces.
+// The drag format of a class node (the designer's): the class GUID in braces.
 extern const char *const kMOClassMimeType;
 
 class TObjectPaletteForm : public QWidget {

@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "Mnemo.h"
 #include "MnemoObject.h"
+#include "MultiPropForm.h"
 #include "ProjectTree.h"
 
 #include <QApplication>
@@ -165,6 +166,12 @@ TObjectsForm::TObjectsForm(QWidget *parent) : QWidget(parent) {
         TProjectTreeForm::ObjectsRebuild() = [] {
             if (objectsForm)
                 objectsForm->Rebuild(CurrentMnemo());
+        };
+    // After the property editor wrote: the tree and the box follow the objects.
+    if (!MultiPropHooks().selectionChanged)
+        MultiPropHooks().selectionChanged = [] {
+            if (objectsForm)
+                objectsForm->SyncFromDesigner();
         };
     SetMovedOrResizedHook([](TMnemoObject *) {
         if (objectsForm)
@@ -559,7 +566,10 @@ void TObjectsForm::SetGroupHidden(bool hidden) {
         return;
     TMOGroup *g = GroupOf(sel.first());
     g->HideInDesign = hidden;
+    // Members leaving the mimic leave the designer's selection; the group's node stays chosen.
+    syncing_ = true;
     g->ShowForSetUp(mnemo_);
+    syncing_ = false;
     setGroupIcon(sel.first());
     mnemo_->Modified = true;
     updateActions();

@@ -1,4 +1,5 @@
 #include "ProjectTree.h"
+#include "MnemoEditor.h"
 
 #include "MnemoPropForm.h"
 #include "ObjectPalette.h"
@@ -637,7 +638,9 @@ void TProjectTreeForm::ShowSelectedMnemo() {
         if (answer == platform::MessageAnswer::Cancel)
             return;
         if (answer == platform::MessageAnswer::Yes) {
-            if (!previous->SaveToXML())
+            const bool saved = MnemoEditor() && previous == CurrentMnemo() ? MnemoEditor()->SaveCurrentMnemo()
+                                                                            : previous->SaveToXML();
+            if (!saved)
                 return;
         } else {
             previous->LoadedMark = -1;

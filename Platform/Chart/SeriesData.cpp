@@ -107,6 +107,21 @@ void SeriesData::remove(int index) {
     touch();
 }
 
+void SeriesData::removeFront(int n) {
+    if (n <= 0 || isEmpty())
+        return;
+    const auto k = static_cast<std::size_t>(std::min(n, count()));
+    m_x.dropFront(k);
+    m_y.dropFront(k);
+    if (!m_null.empty())
+        m_null.dropFront(k);
+    if (!m_label.empty())
+        m_label.dropFront(k);
+    if (!m_color.empty())
+        m_color.dropFront(k);
+    touch();
+}
+
 void SeriesData::clear() {
     m_x.clear();
     m_y.clear();

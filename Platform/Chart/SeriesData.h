@@ -4,12 +4,68 @@
 #include <QColor>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace platform::chart {
 
 enum class XOrder { Ascending, None };
+
+namespace detail {
+// A vector whose first elements can be dropped in amortised constant time: the dropped ones stay
+// in front of the storage until they outnumber the kept ones.
+template <class T> class Column {
+  public:
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    std::size_t size() const { return m_v.size() - m_head; }
+    bool empty() const { return m_v.size() == m_head; }
+    iterator begin() { return m_v.begin() + static_cast<std::ptrdiff_t>(m_head); }
+    iterator end() { return m_v.end(); }
+    const_iterator begin() const { return m_v.begin() + static_cast<std::ptrdiff_t>(m_head); }
+    const_iterator end() const { return m_v.end(); }
+    T &operator[](std::size_t i) { return m_v[m_head + i]; }
+    const T &operator[](std::size_t i) const { return m_v[m_head + i]; }
+    T &back() { return m_v.back(); }
+    const T &back() const { return m_v.back(); }
+    T *data() { return m_v.data() + m_head; }
+    const T *data() const { return m_v.data() + m_head; }
+    void reserve(std::size_t n) { m_v.reserve(m_head + n); }
+    void push_back(T v) { m_v.push_back(std::move(v)); }
+    iterator insert(const_iterator pos, T v) { return m_v.insert(pos, std::move(v)); }
+    iterator erase(const_iterator pos) { return m_v.erase(pos); }
+    void resize(std::size_t n) { m_v.resize(m_head + n); }
+    void resize(std::size_t n, const T &v) { m_v.resize(m_head + n, v); }
+    void assign(std::size_t n, const T &v) {
+        m_head = 0;
+        m_v.assign(n, v);
+    }
+    void clear() {
+        m_v.clear();
+        m_head = 0;
+    }
+    void swap(Column &other) {
+        m_v.swap(other.m_v);
+        std::swap(m_head, other.m_head);
+    }
+    void dropFront(std::size_t n) {
+        m_head += std::min(n, size());
+        if (m_head == m_v.size()) {
+            clear();
+        } else if (m_head > 64 && m_head >= size()) {
+            m_v.erase(m_v.begin(), m_v.begin() + static_cast<std::ptrdiff_t>(m_head));
+            m_head = 0;
+        }
+    }
+
+  private:
+    std::vector<T> m_v;
+    std::size_t m_head = 0;
+};
+} // namespace detail
 
 class SeriesData {
   public:
@@ -30,6 +86,8 @@ class SeriesData {
     // Inserts at an index (clamped); with Ascending order the point goes to its sorted place instead.
     int insert(int index, double x, double y, const QString &label = {}, const QColor &color = {});
     void remove(int index);
+    // Drops the first n points (amortised constant time per point).
+    void removeFront(int n);
     void clear();
     void assign(const SeriesData &other);
 
@@ -62,8 +120,8 @@ class SeriesData {
     double minY() const;
     double maxY() const;
 
-    const std::vector<double> &xs() const { return m_x; }
-    const std::vector<double> &ys() const { return m_y; }
+    std::span<const double> xs() const { return {m_x.data(), m_x.size()}; }
+    std::span<const double> ys() const { return {m_y.data(), m_y.size()}; }
     // Null flags, one per point, or nullptr while no point is null.
     const std::uint8_t *nullFlags() const { return m_null.empty() ? nullptr : m_null.data(); }
     // Grows with every change; views compare it to find out whether to repaint.
@@ -75,11 +133,11 @@ class SeriesData {
     std::size_t sortedPos(double x) const;
 
     XOrder m_order;
-    std::vector<double> m_x;
-    std::vector<double> m_y;
-    std::vector<std::uint8_t> m_null; // empty while no point is null
-    std::vector<QString> m_label;     // empty while no point has a label
-    std::vector<QColor> m_color;      // empty while no point has a colour
+    detail::Column<double> m_x;
+    detail::Column<double> m_y;
+    detail::Column<std::uint8_t> m_null; // empty while no point is null
+    detail::Column<QString> m_label;     // empty while no point has a label
+    detail::Column<QColor> m_color;      // empty while no point has a colour
     std::uint64_t m_revision = 0;
     // range cache
     mutable bool m_rangeValid = false;

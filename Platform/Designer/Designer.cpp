@@ -108,7 +108,7 @@ Designer::Designer(QObject *parent) : QObject(parent) {}
 Designer::~Designer() { setSurface(nullptr); }
 
 void Designer::watch(QObject *o) {
-    if (!o->isWidgetType() || o == overlay_)
+    if (!o->isWidgetType() || o == overlay_.data())
         return;
     o->installEventFilter(this);
     for (QObject *c : o->children())
@@ -127,7 +127,7 @@ void Designer::setSurface(QWidget *surface) {
     if (surface_) {
         setActive(false);
         unwatch(surface_);
-        delete overlay_;
+        delete overlay_.data();
     }
     overlay_ = nullptr;
     surface_ = surface;
@@ -162,7 +162,7 @@ void Designer::setActive(bool active) {
     hint_.clear();
 }
 
-QWidget *Designer::overlay() const { return overlay_; }
+QWidget *Designer::overlay() const { return overlay_.data(); }
 
 bool Designer::passesThrough(const QObject *o) const {
     for (; o && o != surface_; o = o->parent())

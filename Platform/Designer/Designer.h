@@ -118,7 +118,7 @@ class Designer : public QObject {
     void prune();
 
     QPointer<QWidget> surface_;
-    DesignerOverlay *overlay_ = nullptr;
+    QPointer<DesignerOverlay> overlay_;
     bool active_ = false;
     QList<QPointer<QWidget>> selection_;
     int hold_ = 0;

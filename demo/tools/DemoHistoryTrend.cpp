@@ -1,18 +1,25 @@
 // The historical trend of the History package on the demo archive, under the package tests' stand-in
 // host (the HMI's own host is not there yet): two demo passports over the last minutes in the
-// chart frame, the trend as a button that opens its own window, both drawn into PNG files.
+// chart frame, the trend as a button that opens its own window, both drawn into PNG files; and the
+// live trend of three demo passports fed from the acquisition server's 500 ms polling group.
+#include "AcqSrvClnt.h"
+#include "DemoTrendExport.h"
 #include "FakeHostArchive.h"
 #include "HistoryLabel.h"
 #include "History_Main.h"
 #include "Historyform.h"
 #include "Historytrend.h"
 #include "TovHistoryTrend.h"
+#include "TovTrend.h"
 
+#include "Platform/Chart/Chart.h"
 #include "Platform/FirebirdEnv.h"
+#include "Platform/ModuleLoader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <pugixml.hpp>
 #include <string>
@@ -33,7 +40,112 @@ bool waitIdle(THistoryTrendFrame *f, int ms) {
     }
     return false;
 }
+
+// The live trend's demo pens: T_WATER and P_LINE against the value axis, PUMP_ON in a band.
+void setUpLiveTrend(TTovTrend &t) {
+    const char *ciphers[3] = {"T_WATER", "P_LINE", "PUMP_ON"};
+    const char *units[3] = {"°C", "бар", ""};
+    const TColor colors[3] = {0x0000C0, 0xC00000, 0x008000};
+    for (int i = 0; i < 3; ++i) {
+        t.CreateNewSerie(false);
+        SeriesPoints &s = t.FSeries.back();
+        s.Name = QString::fromLatin1(ciphers[i]);
+        s.MeasureUnits = QString::fromUtf8(units[i]);
+        s.Passport.Head = {0, 1, 1, static_cast<uint16_t>(i + 1)};
+        s.Passport.ValueType = i < 2 ? 1 : 2;
+        s.SeriesColor = colors[i];
+        s.LineWidth = 2;
+        t.AssignSerie(i);
+    }
+    t.FAutomaticBorders = true;
+    t.FValuePrecision = 1;
+    t.FPaintDiscretBackground = true;
+    t.FDiscretBackgroundColor = 0xC0C0C0;
+    t.SetIntervalWidth(2.0 / 1440);
+}
+
+std::atomic<int> gCycles{0};
+void afterCycle(void *) { ++gCycles; }
 } // namespace
+
+// The live trend in work mode on the acquisition server's values of the demo passports, polled every
+// 500 ms for the given seconds (a chart recorder: each pen runs on to the right edge), drawn to a PNG.
+int liveTrend(const char *project, const QString &out, int seconds) {
+    platform::Module lib;
+    if (!lib.load("AcqSrvClnt.dll")) {
+        std::fprintf(stderr, "AcqSrvClnt not loaded: %s\n", lib.error().c_str());
+        return 1;
+    }
+    decltype(&INITIALIZE) init = nullptr;
+    decltype(&DEINITIALIZE) deinit = nullptr;
+    decltype(&CREATEGROUP2) createGroup = nullptr;
+    decltype(&ADDPASSPORT) add = nullptr;
+    decltype(&RESUMEGROUP) resume = nullptr;
+    decltype(&COPYPASSPORTSTATE) copy = nullptr;
+    auto missing = platform::bindAll(lib, {{"INITIALIZE", true, platform::slotOf(init)},
+                                           {"DEINITIALIZE", true, platform::slotOf(deinit)},
+                                           {"CREATEGROUP2", true, platform::slotOf(createGroup)},
+                                           {"ADDPASSPORT", true, platform::slotOf(add)},
+                                           {"RESUMEGROUP", true, platform::slotOf(resume)},
+                                           {"COPYPASSPORTSTATE", true, platform::slotOf(copy)}});
+    if (!missing.empty()) {
+        std::fprintf(stderr, "AcqSrvClnt lacks %s\n", missing.front().c_str());
+        return 1;
+    }
+    TAcqSrvClntInit params{0, project, lib.path().c_str()};
+    if (init(0, &params) < 0) {
+        std::fprintf(stderr, "the client library of the acquisition server did not start\n");
+        return 1;
+    }
+    TTovTrend trend(nullptr);
+    trend.resize(760, 360);
+    setUpLiveTrend(trend);
+    trend.SetWorkMode();
+    trend.show();
+    QApplication::processEvents();
+    // The host's normal group: one record per pen, the handle is the record's number.
+    std::vector<TPasspState> records(trend.FSeries.size());
+    size_t next = 0;
+    trend.AddAllPasspsToGroups([&records, &next](const TPasspHead &head, TPasGroup) -> TPasspHandle {
+        if (next >= records.size())
+            return nullptr;
+        records[next].Head = head;
+        records[next].State = psNotPolledYet;
+        return reinterpret_cast<TPasspHandle>(++next);
+    });
+    const int group = createGroup(0, 500, nullptr, nullptr, &afterCycle);
+    for (TPasspState &r : records)
+        add(0, group, &r);
+    resume(0, group);
+    const TCBGetPasspState get = [&](TPasspHandle h, TPassp &state) {
+        const auto k = reinterpret_cast<uintptr_t>(h);
+        if (k == 0 || k > records.size())
+            return false;
+        return copy(0, &records[k - 1], &state) >= 0;
+    };
+    QElapsedTimer t;
+    t.start();
+    int seen = 0, updates = 0;
+    while (t.elapsed() < seconds * 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        if (gCycles.load() == seen)
+            continue;
+        seen = gCycles.load();
+        trend.PasspsChanged(pgNormal, get, [](TPasspHandle) { return QString(); });
+        ++updates;
+    }
+    deinit(0);
+    QApplication::processEvents();
+    const QString png = out + QStringLiteral("/Live_trend.png");
+    trend.grab().save(png);
+    std::printf("  live trend: %d updates in %d s; legend:", updates, seconds);
+    for (int i = 0; i < trend.Chart()->seriesCount(); ++i)
+        std::printf(" [%s, %d points]", trend.Chart()->series(i)->title().toUtf8().constData(),
+                    trend.Chart()->series(i)->count());
+    std::printf("\n  the live trend: %s\n", png.toUtf8().constData());
+    return 0;
+}
 
 // The two demo trends as mimic objects: a chart frame following the current time and a button that
 // opens its own window, appended to the mimic file (which grows to hold them).
@@ -80,12 +192,27 @@ int addToMimic(const char *file) {
     };
     add("{D0000001-0000-4000-8000-000000000090}", "Тренд котельной", 0, 20, top, 760, 300);
     add("{D0000001-0000-4000-8000-000000000091}", "Кнопка тренда", 1, 20, top + 310, 200, 30);
-    mnemo.child("Height").text().set(top + 350);
+    // The live trend of T_WATER, P_LINE and PUMP_ON (a chart recorder in work mode).
+    {
+        TTovTrend live(nullptr);
+        setUpLiveTrend(live);
+        pugi::xml_node c = controls.append_child("Control");
+        c.append_attribute("ClassID").set_value("{0E6A59AE-F48C-4F32-9873-DA507CC18D4A}");
+        c.append_child("ID").text().set("{D0000001-0000-4000-8000-000000000092}");
+        c.append_child("Left").text().set(20);
+        c.append_child("Top").text().set(top + 350);
+        c.append_child("Width").text().set(760);
+        c.append_child("Height").text().set(260);
+        c.append_child("Name").text().set("Оперативный тренд котельной");
+        live.GetXMLControlData(c.append_child("ControlXML"));
+    }
+    mnemo.child("Height").text().set(top + 620);
     if (!doc.save_file(file, "  ", pugi::format_default, pugi::encoding_utf8)) {
         std::fprintf(stderr, "%s cannot be written\n", file);
         return 1;
     }
-    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE and a button opening it in a window\n");
+    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE, a button opening it in a window and a "
+                "live trend of T_WATER, P_LINE and PUMP_ON\n");
     return 0;
 }
 
@@ -95,9 +222,15 @@ int main(int argc, char **argv) {
         QApplication app(argc, argv);
         return addToMimic(argv[2]);
     }
+    if (argc == 5 && std::string(argv[1]) == "--live") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return liveTrend(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: DemoHistoryTrend <project file> <output folder> [minutes]\n"
-                             "       DemoHistoryTrend --mimic <mimic file>\n");
+                             "       DemoHistoryTrend --mimic <mimic file>\n"
+                             "       DemoHistoryTrend --live <project file> <output folder> <seconds>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -150,6 +283,7 @@ int main(int argc, char **argv) {
     const QString framePng = out + QStringLiteral("/History_trend.png");
     trend.grab().save(framePng);
     std::printf("  the trend frame: %s\n", framePng.toUtf8().constData());
+    demoTrendExport(host, f, QString::fromLocal8Bit(argv[1]));
     // The label below reads the first series' parameter: taken now, since the frame hands its panels
     // to the trend's own window when the trend becomes a button.
     QString labelAlias;

@@ -4,12 +4,15 @@
 
 #include "MOGroups.h"
 #include "MnemoObject.h"
+#include "ObjectPalette.h"
 #include "ObjectsForm.h"
 #include "Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -171,6 +174,35 @@ TEST(ObjectsTree, NodesSelectionAndPositionBox) {
     form->ShowAllAction->trigger();
     EXPECT_FALSE(g->HideInDesign);
     EXPECT_TRUE(w.mimic(1)->IsOnMimic(pump1));
+
+    // A palette double click in set-up mode: an object of the class at the centre of the visible part.
+    {
+        TObjectPaletteForm *palette = ObjectPaletteForm();
+        ASSERT_TRUE(palette);
+        palette->Fill();
+        QTreeWidgetItem *classNode = nullptr;
+        for (QTreeWidgetItemIterator it(palette->TreeView); *it && !classNode; ++it)
+            if (TObjectPaletteForm::ClassOf(*it))
+                classNode = *it;
+        ASSERT_TRUE(classNode);
+        TMOClass *got = nullptr;
+        QPoint at;
+        PaletteInsertObject() = [&](TMOClass *c, QPoint p) {
+            got = c;
+            at = p;
+        };
+        palette->InsertFromNode(classNode->parent());
+        EXPECT_FALSE(got);
+        palette->InsertFromNode(classNode);
+        PaletteInsertObject() = {};
+        EXPECT_EQ(got, TObjectPaletteForm::ClassOf(classNode));
+        TMnemo *m = w.mimic(1);
+        const QSize view = m->ScrollBox()->viewport()->size();
+        EXPECT_EQ(at, QPoint(std::min(m->width(), view.width()) / 2 +
+                                 (m->width() > view.width() ? m->ScrollBox()->horizontalScrollBar()->value() : 0),
+                             std::min(m->height(), view.height()) / 2 +
+                                 (m->height() > view.height() ? m->ScrollBox()->verticalScrollBar()->value() : 0)));
+    }
 
     // A group without members has no node.
     auto empty = std::make_unique<TMOGroup>();

@@ -3,6 +3,7 @@
 #include "HistoryLabel.h"
 #include "Historyform.h"
 #include "TovHistoryTrend.h"
+#include "TovTrend.h"
 #include "TrendThread.h"
 #include "TrendTypes.h"
 
@@ -71,6 +72,8 @@ bool RegisterAllTovClasses(TRegisterMOClassProc registerProc, TJVControl *host) 
         if (host && !TakeHostInterfaces(host))
             return false;
         const ClassEntry classes[] = {
+            {Trend_GUID, &TTovTrend::staticMetaObject, "Оперативный тренд", "Простой оперативный тренд", "Тренды",
+             "ICON_TREND"},
             {HistoryTrend_GUID, &TTovHistoryTrend::staticMetaObject, "Исторический тренд", "Исторический тренд",
              "Тренды", "ICON_HISTORYTREND"},
             {HistoryLabel_GUID, &THistoryLabel::staticMetaObject, "Историческое значение", "Историческое значение",

@@ -139,3 +139,42 @@ TEST(ChartNames, StoredOrdinalsOutOfRangeGiveTheFirst) {
     EXPECT_EQ(qtBrushStyle(FillStyle::None), Qt::NoBrush);
     EXPECT_EQ(qtBrushStyle(FillStyle::FDiagonal), Qt::FDiagPattern);
 }
+
+// A rolling window drops its oldest points; the columns of labels, nulls and colours stay aligned
+// with X and Y through many drops and later inserts.
+TEST(SeriesData, RemoveFrontKeepsColumnsAligned) {
+    SeriesData d;
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 7 == 0)
+            d.addNull(i, QString::number(i));
+        else
+            d.add(i, i * 2.0, {}, i % 5 == 0 ? QColor(Qt::red) : QColor());
+        if (i >= 100)
+            d.removeFront(1); // keep the last 100
+    }
+    ASSERT_EQ(d.count(), 100);
+    for (int k = 0; k < d.count(); ++k) {
+        const int i = 900 + k;
+        ASSERT_EQ(d.x(k), i);
+        EXPECT_EQ(d.isNull(k), i % 7 == 0) << i;
+        EXPECT_EQ(d.label(k), i % 7 == 0 ? QString::number(i) : QString()) << i;
+        EXPECT_EQ(d.color(k).isValid(), i % 5 == 0 && i % 7 != 0) << i;
+        if (i % 7 != 0)
+            EXPECT_EQ(d.y(k), i * 2.0);
+    }
+    EXPECT_EQ(d.xs().size(), 100u);
+    EXPECT_EQ(d.xs()[0], 900);
+    EXPECT_EQ(d.lowerBound(950), 50);
+    EXPECT_EQ(d.upperBound(950), 51);
+    EXPECT_EQ(d.indexOfX(905), 5);
+    EXPECT_EQ(d.minX(), 900);
+    // A point that goes back in time lands in its sorted place.
+    d.add(950.5, -1);
+    EXPECT_EQ(d.x(51), 950.5);
+    EXPECT_EQ(d.label(51), QString());
+    EXPECT_EQ(d.minY(), -1);
+    d.removeFront(500); // more than there are
+    EXPECT_TRUE(d.isEmpty());
+    d.add(1, 1, "again");
+    EXPECT_EQ(d.label(0), "again");
+}

@@ -19,14 +19,15 @@ TEST(Registration, WithAllInterfacesAndWithoutAHost) {
     testing_support::FakeHost host;
     g_registered.clear();
     EXPECT_TRUE(RegisterAllTovClasses(recordClass, &host));
-    EXPECT_EQ(g_registered, (std::vector<QString>{QStringLiteral("TTovHistoryTrend"), QStringLiteral("THistoryLabel")}));
+    EXPECT_EQ(g_registered, (std::vector<QString>{QStringLiteral("TTovTrend"), QStringLiteral("TTovHistoryTrend"),
+                                                  QStringLiteral("THistoryLabel")}));
     EXPECT_NE(HistoryHost().JVTPR_access, nullptr);
     EXPECT_NE(HistoryHost().JVFloatForms, nullptr);
     FinalizeHistoryPackage();
 
     g_registered.clear();
     EXPECT_TRUE(RegisterAllTovClasses(recordClass, nullptr));
-    EXPECT_EQ(g_registered.size(), 2u);
+    EXPECT_EQ(g_registered.size(), 3u);
     EXPECT_EQ(HistoryHost().JVTPR_access, nullptr); // nothing asked for
     EXPECT_FALSE(RegisterAllTovClasses(nullptr, nullptr));
 }
@@ -99,8 +100,12 @@ TEST(Package, LoadsAndRoundTripsAsTheHmiDoes) {
     testing_support::PackageUnderTest pkg(testing_support::binDir() + "/JVisionPackages/History.so");
     ASSERT_TRUE(pkg.loaded()) << pkg.error();
     ASSERT_TRUE(pkg.registered());
-    ASSERT_EQ(pkg.classes().size(), 2u);
-    const auto &cls = pkg.classes()[0];
+    ASSERT_EQ(pkg.classes().size(), 3u);
+    const auto &live = pkg.classes()[0];
+    EXPECT_EQ(live.id, Trend_GUID);
+    EXPECT_EQ(live.name, QStringLiteral("Оперативный тренд"));
+    EXPECT_EQ(live.palettePage, QStringLiteral("Тренды"));
+    const auto &cls = pkg.classes()[1];
     EXPECT_EQ(cls.id, HistoryTrend_GUID);
     EXPECT_EQ(cls.name, QStringLiteral("Исторический тренд"));
     EXPECT_EQ(cls.palettePage, QStringLiteral("Тренды"));
@@ -115,12 +120,15 @@ TEST(Package, LoadsAndRoundTripsAsTheHmiDoes) {
     EXPECT_EQ(rt.first, rt.second);
     EXPECT_NE(rt.first.find("TovHistoryTrend"), std::string::npos);
 
-    const auto &label = pkg.classes()[1];
+    const auto &label = pkg.classes()[2];
     EXPECT_EQ(label.id, HistoryLabel_GUID);
     EXPECT_EQ(label.name, QStringLiteral("Историческое значение"));
     EXPECT_EQ(label.palettePage, QStringLiteral("Дополнительные"));
     const testing_support::RoundTrip lt = testing_support::saveLoadSave(label, [](TControl *) {});
     EXPECT_EQ(lt.first, lt.second);
     EXPECT_NE(lt.first.find("<HistoryLabel>"), std::string::npos);
+    const testing_support::RoundTrip tt = testing_support::saveLoadSave(live, [](TControl *) {});
+    EXPECT_EQ(tt.first, tt.second);
+    EXPECT_NE(tt.first.find("<TovTrend>"), std::string::npos);
     pkg.deinit();
 }

@@ -1,0 +1,98 @@
+# Set-up mode of the HMI as the demo administrator (F6, right EditAdvancedMode): the set point object
+# of the demo mimic is selected with a click and dragged 40 pixels to the right, the mimic is saved
+# with Ctrl+S, and a screenshot of set-up mode with the project tree's palette is left in
+# $DEMO_PROJECT/screenshots/; the saved mimic file lies beside its .~xml backup.
+HMI_HOME="$DEMO_PROJECT/.hmi-home"
+MIMIC="$DEMO_PROJECT/JVision/Mnemos/EE6A27F3-0CAD-4A94-9FEA-716812EE73A8.xml"
+mkdir -p "$HMI_HOME/state" "$DEMO_PROJECT/screenshots"
+printf '%s\n' "$DEMO_ADMIN_PASSWORD" |
+  "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --as "$DEMO_ADMIN_NAME" \
+    --grant JVision RunApplication "$DEMO_ADMIN_NAME" --grant JVision CloseApplication "$DEMO_ADMIN_NAME" \
+    --grant JVision EditAdvancedMode "$DEMO_ADMIN_NAME" | sed 's/^/  /'
+# The set-up tool bar stays hidden, so the mimic lies where it lies in work mode.
+python3 - "$DEMO_PROJECT_FILE" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding='cp1251', errors='replace').read()
+if 'AdjustToolBarVisible' not in text:
+    text = text.replace('[Options]\r\n', '[Options]\r\nAdjustToolBarVisible=0\r\n', 1)
+    open(path, 'w', encoding='cp1251', newline='').write(text)
+PY
+"$BIN/DemoRegistry" 'Software\VERAN\JVision' LastLoadedMnemoID '{EE6A27F3-0CAD-4A94-9FEA-716812EE73A8}'
+
+# The left of the object at 290, 378 (the set point) in the mimic file, by its identifier.
+setpoint_left() {
+  python3 - "$MIMIC" "${1:-}" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+want = sys.argv[2]
+for c in root.find('Controls'):
+    ident, left, top = c.findtext('ID'), c.findtext('Left'), c.findtext('Top')
+    if (want and ident == want) or (not want and float(left) == 290 and float(top) == 378):
+        print(ident, left)
+        break
+PY
+}
+
+setup_session() {
+  set -u
+  mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
+  QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
+    "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log >"$DEMO_PROJECT/logs/JVision-setup.log" 2>&1 &
+  local pid=$!
+  local win=""
+  for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^Визуализация - ' 2>/dev/null | head -1) && [ -n "$win" ] && break
+    sleep 0.2
+  done
+  if [ -z "$win" ]; then
+    echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
+  fi
+  sleep 2
+  local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
+  if [ -n "$errors" ]; then
+    xdotool windowfocus --sync "$errors" 2>/dev/null || true
+    xdotool key Return
+    sleep 1
+  fi
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key F6
+  sleep 2
+  echo "  window: $(xdotool getwindowname "$win")"
+  # Select the set point and drag it 40 pixels to the right.
+  xdotool mousemove 346 390 click 1
+  sleep 0.5
+  xdotool mousemove 346 390 mousedown 1
+  for dx in 10 20 30 40; do xdotool mousemove $((346 + dx)) 390; sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
+  # The project tree with its palette beside the mimic.
+  xdotool key F3
+  sleep 1
+  import -window root "$DEMO_PROJECT/screenshots/hmi-setup.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-setup.png"
+  xdotool key ctrl+s
+  sleep 2
+  xdotool key F6
+  sleep 1
+  xdotool key alt+x
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "  JVision did not close: stopped"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null
+  echo "  JVision ended"
+}
+before=$(setpoint_left)
+echo "  set point before: ${before:-not found}"
+export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME
+if [ -n "${DISPLAY:-}" ]; then
+  setup_session || true
+else
+  { declare -f setup_session; echo setup_session; } >"$HMI_HOME/setup-session.sh"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash "$HMI_HOME/setup-session.sh" || true
+fi
+if [ -n "$before" ]; then
+  echo "  set point after:  $(setpoint_left "${before%% *}")"
+fi
+ls -l "$(dirname "$MIMIC")" | grep -i 'EE6A27F3' | sed 's/^/  /'
