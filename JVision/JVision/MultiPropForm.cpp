@@ -4,6 +4,7 @@
 #include "GlobVars.h"
 #include "MOClasses.h"
 #include "MnemoObject.h"
+#include "ProjectOptions.h"
 
 #include "Platform/Color.h"
 #include "Platform/MessageBox.h"
@@ -496,6 +497,19 @@ void TMultiPropForm::EditRow(int row) {
         out << QString::number(f.Charset) << QString::number(f.Color.Value) << f.Name << QString::number(f.Size)
             << QLatin1String(QMetaEnum::fromType<TFont::TFontStyles>().valueToKeys(int(f.Style)));
         r.Value = out.join(QChar(0x1F));
+    } else if (r.Kind == PropKind::Passp) {
+        // The host's picker with the reference's selection bytes; the first passport chosen.
+        const QVariant v = Working.first()->Control->property(r.Name.toLatin1().constData());
+        auto *h = v.value<TPasspHeadObject *>();
+        TJVControl *host = MOPackageHost();
+        IJVParamPicker *picker = host ? host->GetInterface<IJVParamPicker>() : nullptr;
+        if (!h || !picker)
+            return;
+        TPasspHeadPtrList *list = picker->SelectPassp(h->ValueKind, &h->PasspHead, h->Flag, h->Extra);
+        if (!list || list->empty() || !list->front())
+            return;
+        const QString old = r.Differ ? h->GetPasspHeadStr() : r.Value;
+        r.Value = PasspHeadText(*list->front()) + old.mid(14);
     } else {
         return;
     }
