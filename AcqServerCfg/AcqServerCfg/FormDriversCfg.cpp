@@ -1,4 +1,5 @@
 #include "FormDriversCfg.h"
+#include "ServerDialogs.h"
 
 #include "CfgDialogs.h"
 #include "DeviceView.h"
@@ -28,6 +29,9 @@
 #include <QVBoxLayout>
 
 std::string TFormDriversCfg::ProgramFolderOverride;
+std::string TFormDriversCfg::ControlHost;
+std::string TFormDriversCfg::ControlLibraryFolder;
+platform::ServiceSettings TFormDriversCfg::ServiceSettings;
 
 namespace {
 
@@ -148,9 +152,18 @@ void TFormDriversCfg::buildActions() {
     make(miColorLog, "miColorLog", "Раскраска лога");
     miColorLog->setCheckable(true);
     miColorLog->setChecked(true);
-    // The service commands open their dialogs with the server control.
-    for (QAction *a : {actRestartServer, actSetupWDT, actSvc})
-        a->setEnabled(false);
+    connect(actSvc, &QAction::triggered, this, [this] {
+        if (Ready)
+            ShowServiceProperties();
+    });
+    connect(actRestartServer, &QAction::triggered, this, [this] {
+        if (Ready)
+            RestartServer();
+    });
+    connect(actSetupWDT, &QAction::triggered, this, [this] {
+        if (Ready)
+            ShowWatchdogDialog(CfgGlobals().Files, CfgGlobals().ProgramFolder, this);
+    });
     auto *altX = new QAction(this);
     altX->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     addAction(altX);

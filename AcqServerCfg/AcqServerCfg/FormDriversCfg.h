@@ -4,6 +4,7 @@
 // modules, and through the device view the devices, groups and tags of a configuration. The start
 // (project, rights, events, drivers, modules, stations) runs in the constructor; Terminated tells
 // the program to end.
+#include "Platform/ServiceControl.h"
 #include "DASLogoVeran.h"
 #include "Globalvars_new.h"
 #include "LogListModel.h"
@@ -80,6 +81,9 @@ class TFormDriversCfg : public QMainWindow {
     void RenameConfiguration();
     void ConfigureModule();
     void ShowDeviceView();
+    // "Перезапуск сервера": asks for the user's password, logs in to the local server's control
+    // port and restarts it; false when it did not happen.
+    bool RestartServer();
     // A stop request (SIGTERM): the device view is closed first, then the window, each with its
     // closing questions.
     void closeOnRequest();
@@ -100,6 +104,14 @@ class TFormDriversCfg : public QMainWindow {
     // Folder searched for drivers and processing modules instead of the program's own (tests);
     // empty: the program folder.
     static std::string ProgramFolderOverride;
+    // host:port of the server's control port; empty: the library's default (this computer).
+    static std::string ControlHost;
+    // Where the service properties look for the control library (empty: the program folder) and
+    // how they reach systemd (tests run against folders and programs of their own).
+    static std::string ControlLibraryFolder;
+    static platform::ServiceSettings ServiceSettings;
+    // "Свойства сервера".
+    void ShowServiceProperties();
 
     // ---- widgets
     QComboBox *cbStation;

@@ -133,6 +133,7 @@ THistoryTableBase::THistoryTableBase(QWidget *parent, const QString &caption, co
     top->setContentsMargins(4, 4, 4, 0);
     auto *group = new QGroupBox(u("Отображаемый период"), this);
     auto *row = new QHBoxLayout(group);
+    row->setSpacing(3);
     auto pickers = [&](TDateTimePickers &p, const char *date, const char *time) {
         p.Date = new QDateEdit(group);
         p.Date->setObjectName(date);
@@ -143,6 +144,7 @@ THistoryTableBase::THistoryTableBase(QWidget *parent, const QString &caption, co
         p.Time = new QTimeEdit(group);
         p.Time->setObjectName(time);
         p.Time->setDisplayFormat("HH:mm:ss");
+        p.Time->setButtonSymbols(QAbstractSpinBox::NoButtons);
         p.Time->setStatusTip(u("Время начала отображаемого периода"));
     };
     pickers(From, "d1", "t1");
@@ -161,7 +163,7 @@ THistoryTableBase::THistoryTableBase(QWidget *parent, const QString &caption, co
     edtCount->setObjectName("edtCount");
     edtCount->setReadOnly(true);
     edtCount->setAlignment(Qt::AlignRight);
-    edtCount->setMaximumWidth(60);
+    edtCount->setMaximumWidth(48);
     row->addWidget(edtCount);
     row->addWidget(new QLabel(u(" - количество полученных точек."), group));
     row->addStretch(1);

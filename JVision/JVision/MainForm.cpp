@@ -62,6 +62,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstring>
+#include <utility>
 
 namespace {
 TMainForm *mainForm = nullptr;
@@ -564,15 +565,20 @@ TMainForm::TMainForm() {
     BottomDockSitePanel->hide();
     column->addWidget(BottomSplitter, 1);
     connect(site, &TBottomDockSite::pagesChanged, this, [this] { LayoutBottomDock(); });
-    connect(BottomSplitter, &QSplitter::splitterMoved, this,
-            [this] { JVSettings().BottomDockSiteHeight = BottomDockSitePanel->height(); });
+    connect(BottomSplitter, &QSplitter::splitterMoved, this, [this] {
+        JVSettings().BottomDockSiteHeight = BottomDockSitePanel->height();
+        pendingBottomHeight_ = -1;
+    });
     connect(BottomMaxMinButton, &QToolButton::clicked, this, [this] {
+        pendingBottomHeight_ = -1;
         const TProjectOptions &o = ProjectOptions();
         SetBottomDockHeight(BottomDockSitePanel->height() < o.MaxBottomDockSiteHeight ? o.MaxBottomDockSiteHeight
                                                                                     : o.MinBottomDockSiteHeight);
     });
-    connect(BottomMinButton, &QToolButton::clicked, this,
-            [this] { SetBottomDockHeight(ProjectOptions().MinBottomDockSiteHeight); });
+    connect(BottomMinButton, &QToolButton::clicked, this, [this] {
+        pendingBottomHeight_ = -1;
+        SetBottomDockHeight(ProjectOptions().MinBottomDockSiteHeight);
+    });
     DateTimePanel = new QLabel(central);
     DateTimePanel->setObjectName(QStringLiteral("DateTimePanel"));
     DateTimePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -1274,9 +1280,18 @@ void TMainForm::LayoutBottomDock() {
         }
         BottomDockSitePanel->show();
         SetBottomDockHeight(JVSettings().BottomDockSiteHeight);
+        // Opened before the window has its size (the project open): the stored height follows
+        // once there is room for it.
+        pendingBottomHeight_ = BottomSplitter->sizes().value(1) < JVSettings().BottomDockSiteHeight
+                                   ? JVSettings().BottomDockSiteHeight
+                                   : -1;
     } else if (!pages && BottomDockSitePanel->isVisibleTo(this)) {
         BottomDockSitePanel->setMinimumHeight(0);
         BottomDockSitePanel->hide();
+        pendingBottomHeight_ = -1;
+    } else if (pages && pendingBottomHeight_ > 0 &&
+               BottomSplitter->height() - BottomSplitter->handleWidth() > pendingBottomHeight_ + 62) {
+        SetBottomDockHeight(std::exchange(pendingBottomHeight_, -1));
     } else if (pages && BottomDockSitePanel->height() > BottomSplitter->height() - BottomSplitter->handleWidth())
         SetBottomDockHeight(BottomDockSitePanel->height());
     // No splitter without pages or with a fixed height (-1 is the style's width).

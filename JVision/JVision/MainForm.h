@@ -149,6 +149,7 @@ class TMainForm : public QMainWindow {
     bool swallowed() const;
     int glyph_ = 0;
     bool toolBarsRestored_ = false;
+    int pendingBottomHeight_ = -1; // the stored height of a dock site opened without room for it
     QRect normalPlacement_;
 };
 

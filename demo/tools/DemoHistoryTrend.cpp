@@ -3,6 +3,7 @@
 // chart frame, the trend as a button that opens its own window, both drawn into PNG files; and the
 // live trend of three demo passports fed from the acquisition server's 500 ms polling group.
 #include "AcqSrvClnt.h"
+#include "DemoTrendExport.h"
 #include "FakeHostArchive.h"
 #include "HistoryLabel.h"
 #include "History_Main.h"
@@ -282,6 +283,7 @@ int main(int argc, char **argv) {
     const QString framePng = out + QStringLiteral("/History_trend.png");
     trend.grab().save(framePng);
     std::printf("  the trend frame: %s\n", framePng.toUtf8().constData());
+    demoTrendExport(host, f, QString::fromLocal8Bit(argv[1]));
     // The label below reads the first series' parameter: taken now, since the frame hands its panels
     // to the trend's own window when the trend becomes a button.
     QString labelAlias;

@@ -96,7 +96,7 @@ TEST_F(CfgTest, PagesAndScreenshots) {
     EXPECT_EQ(form->cbStation->itemText(1), QString::fromUtf8("Котельная"));
     EXPECT_FALSE(form->actSaveSetting->isEnabled());
     for (QAction *a : {form->actRestartServer, form->actSetupWDT, form->actSvc})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     selectConfig(0);
     AddLogLine(10, "строка журнала");
     AddLogLine(0, "красная строка журнала");

@@ -14,6 +14,7 @@
 #include "Platform/Report/Writers.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Settings.h"
+#include "RunProgram.h"
 #include "Screenshot.h"
 
 #include <QAction>
@@ -79,16 +80,7 @@ class BoxLog {
     int id_;
 };
 
-QString run(const QString &program, const QStringList &args, int *exitCode) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
+using testing_support::runProgram;
 
 // A spreadsheet as openpyxl reads it: per sheet the cells (value, bold, italic, underline, font
 // colour, fill colour, left border), merged ranges, column widths and picture anchors.
@@ -132,7 +124,7 @@ for n, ws in enumerate(wb.worksheets):
 print(json.dumps(out))
 )PY";
     int code = 0;
-    const QString output = run("/usr/bin/python3", {"-c", script, path}, &code);
+    const QString output = runProgram("/usr/bin/python3", {"-c", script, path}, &code);
     EXPECT_EQ(code, 0) << output.toStdString();
     return QJsonDocument::fromJson(output.toUtf8()).object();
 }
@@ -620,7 +612,7 @@ TEST_F(Exports, ReportCountsTheRowsOfEachDateGroup) {
     const QString png = QString::fromStdString(testing_support::binDir() + "/../screenshots/jevents_report_page");
     QDir().mkpath(QFileInfo(png).path());
     int code = 0;
-    const QString out = run("pdftoppm", {"-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile", pdf, png}, &code);
+    const QString out = runProgram("pdftoppm", {"-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile", pdf, png}, &code);
     ASSERT_EQ(code, 0) << out.toStdString();
     QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
@@ -832,7 +824,7 @@ TEST_F(Preview, PrintTheCurrentPageOrTheWholeReportToPdf) {
     };
     auto pdfPages = [&] {
         int code = 0;
-        const QString info = run("pdfinfo", {pdf}, &code);
+        const QString info = runProgram("pdfinfo", {pdf}, &code);
         const int at = static_cast<int>(info.indexOf("Pages:"));
         return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
     };

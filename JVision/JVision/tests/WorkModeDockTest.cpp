@@ -3,6 +3,7 @@
 #include "WorkModeTest.h"
 
 #include "JVDocking.h"
+#include "JVSettings.h"
 #include "ProjectOptions.h"
 #include "Screenshot.h"
 
@@ -127,6 +128,34 @@ TEST(WorkModeDock, PagesLeaveAndReturnUnlessTheSiteIsLocked) {
     EXPECT_TRUE(extensionBar->isFloatable());
     if (JVMOI::IsDocked(events.get()))
         JVMOI::UndockWindow(events.get());
+}
+
+TEST(WorkModeDock, ASiteOpenedBeforeTheWindowHasItsSizeTakesItsStoredHeight) {
+    WorkProject w;
+    w.addMimic({guidOf(1), "A", {}, {}, {}});
+    ASSERT_TRUE(w.startServer());
+    ASSERT_TRUE(w.open());
+    w.form->close();
+    w.form.reset();
+    JVSettings().BottomDockSiteHeight = 230;
+    // An extension docks while the window has not been laid out yet (as during the project open).
+    w.form = std::make_unique<TMainForm>();
+    TMainForm *f = w.form.get();
+    f->StartTimer.stop();
+    std::unique_ptr<QWidget> page(extensionWindow("Алармы"));
+    ASSERT_TRUE(JVMOI::DockWindow(page.get(), f->BottomDockSite, page->windowTitle()));
+    page->show();
+    f->setGeometry(0, 0, 1000, 800);
+    f->show();
+    f->SecondTimer.setInterval(100);
+    EXPECT_TRUE(waitFor([&] { return f->BottomDockSitePanel->height() == 230; }, 3000))
+        << f->BottomDockSitePanel->height();
+    // Placed once: a smaller window still never holds a site above its client area.
+    f->resize(1000, 280);
+    EXPECT_TRUE(waitFor([&] { return f->BottomDockSitePanel->height() < 230; }, 3000));
+    EXPECT_EQ(JVSettings().BottomDockSiteHeight, 230);
+    testing_support::grabToPng(f, "jvision_bottom_dock_small_window");
+    JVMOI::UndockWindow(page.get());
 }
 
 TEST(WorkModeDock, TheDateTimePanelStandsInForTheStatusBarAtTheSitesRightEnd) {

@@ -7,6 +7,7 @@
 #include "Platform/MessageBox.h"
 #include "Printtrend.h"
 #include "TovHistoryTrend.h"
+#include "Xlsexport.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -2754,4 +2755,15 @@ void THistoryTrendFrame::tbPrintClick() {
         PrintHistoryTrend(FTrend, Chart->bottomAxis()->minimum(), Chart->bottomAxis()->maximum());
 }
 
-void THistoryTrendFrame::tbExportClick() {}
+bool THistoryTrendFrame::MeasuredInterval(TDateTime &a, TDateTime &b) const {
+    if (!FMeasured || FMeasureStartX == FMeasureEndX)
+        return false;
+    a = timeOfX(FMeasureStartX);
+    b = timeOfX(FMeasureEndX);
+    return true;
+}
+
+void THistoryTrendFrame::tbExportClick() {
+    if (FXLSExportEnable)
+        ExportSeriesToXLS(this);
+}

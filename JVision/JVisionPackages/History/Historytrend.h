@@ -197,6 +197,9 @@ class THistoryTrendFrame : public QFrame {
     void MoveUpAExecute();
     void MoveDownAExecute();
 
+    // The span measured with the mouse (times of its two ends); false when none is measured.
+    bool MeasuredInterval(TDateTime &a, TDateTime &b) const;
+
     void ToolButton2Click();
     void tbPrintClick();
     void tbExportClick();

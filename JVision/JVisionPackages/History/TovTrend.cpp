@@ -129,6 +129,8 @@ void TTovTrend::SetAdjustMode() {
         UpdateLegend();
         SwapSelfWriterMode(false);
         SetDiscretAxis();
+        // Labels that fit the window (the constructor's "hh:nn" repeats itself on one minute).
+        CalculateDateTimeFormat();
     } catch (...) {
     }
 }

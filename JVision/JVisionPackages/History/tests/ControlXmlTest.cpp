@@ -124,18 +124,7 @@ TEST_F(ControlXml, TheWrittenElementIsTheExpectedFile) {
         a->GetXMLControlData(d.append_child("ControlXML"));
         ASSERT_TRUE(d.save_file(written.c_str(), "  "));
     }
-    const std::string expected = std::string(VERAN_SOURCE_DIR) + "/JVision/JVisionPackages/History/tests/data/ControlXML.xml";
-    auto canonical = [](const std::string &file) {
-        QProcess p;
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), QString::fromStdString(file)});
-        p.waitForFinished(30000);
-        return p.readAllStandardOutput();
-    };
-    if (qEnvironmentVariableIsSet("HISTORY_WRITE_EXPECTED")) // regenerates the expected file
-        QFile::copy(QString::fromStdString(written), QString::fromStdString(expected));
-    const QByteArray got = canonical(written), want = canonical(expected);
-    ASSERT_FALSE(want.isEmpty());
-    EXPECT_EQ(got.toStdString(), want.toStdString());
+    expectSameXml(written, "ControlXML.xml");
 }
 
 TEST_F(ControlXml, MissingElementsTakeTheirDefaults) {

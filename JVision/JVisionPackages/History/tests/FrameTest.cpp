@@ -31,12 +31,7 @@ class Frame : public HostFixture {
     std::unique_ptr<TTovHistoryTrend> setUpTrend(const std::function<void(TTovHistoryTrend &)> &configure) {
         auto t = makeTrend();
         configure(*t);
-        t->FWorkMode = false;
-        t->SetTrendViewMode(0);
-        t->SetAdjustMode();
-        t->Frame()->ApplySettings(t.get());
-        t->show();
-        QApplication::processEvents();
+        showInSetUpMode(*t);
         t->Frame()->Chart->backingImage();
         return t;
     }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <cstdlib>
 #include <ctime>
@@ -158,6 +160,15 @@ std::unique_ptr<TTovHistoryTrend> makeTrend(int width, int height) {
     return t;
 }
 
+void showInSetUpMode(TTovHistoryTrend &t) {
+    t.FWorkMode = false;
+    t.SetTrendViewMode(0);
+    t.SetAdjustMode();
+    t.Frame()->ApplySettings(&t);
+    t.show();
+    QApplication::processEvents();
+}
+
 SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, int id, uint8_t kind, TColor color) {
     while (t.PanelsCount() <= panel)
         t.AddPanel(QStringLiteral("Панель ") + QString::number(t.PanelsCount() + 1), QString());
@@ -173,6 +184,23 @@ SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, in
     p.Series.push_back(s);
     p.CustomAxises.emplace_back();
     return p.Series.back();
+}
+
+void expectSameXml(const std::string &written, const std::string &expectedName) {
+    const std::string expected = std::string(VERAN_SOURCE_DIR) + "/JVision/JVisionPackages/History/tests/data/" + expectedName;
+    auto canonical = [](const std::string &file) {
+        QProcess p;
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), QString::fromStdString(file)});
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput();
+    };
+    if (qEnvironmentVariableIsSet("HISTORY_WRITE_EXPECTED")) {
+        QFile::remove(QString::fromStdString(expected));
+        QFile::copy(QString::fromStdString(written), QString::fromStdString(expected));
+    }
+    const QByteArray got = canonical(written), want = canonical(expected);
+    ASSERT_FALSE(want.isEmpty()) << expected;
+    EXPECT_EQ(got.toStdString(), want.toStdString());
 }
 
 bool waitFor(const std::function<bool()> &cond, int ms) {

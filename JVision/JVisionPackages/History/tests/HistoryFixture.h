@@ -52,9 +52,15 @@ class HostFixture : public ::testing::Test {
 
 // A trend object shown as a frame, in set-up or work mode, of the given size.
 std::unique_ptr<TTovHistoryTrend> makeTrend(int width = 640, int height = 420);
+// Shows the trend as a frame in set-up mode (sample values, no reader thread), laid out.
+void showInSetUpMode(TTovHistoryTrend &t);
 // Adds a series on the archive parameter to the panel.
 SeriesPoints &addSeries(TTovHistoryTrend &t, int panel, const QString &alias, int id, uint8_t kind = 1,
                         TColor color = 0xFF0000);
+
+// The written XML file equals (canonically) tests/data/<expected>; HISTORY_WRITE_EXPECTED set in
+// the environment regenerates the expected file from the written one.
+void expectSameXml(const std::string &written, const std::string &expected);
 
 // Runs the event loop until cond holds or the time (ms) has passed.
 bool waitFor(const std::function<bool()> &cond, int ms = 20000);
