@@ -4,8 +4,10 @@
 #include "GlobVars.h"
 #include "MOClasses.h"
 #include "MnemoObject.h"
+#include "ProjectOptions.h"
 
 #include "Platform/Color.h"
+#include "Platform/Format/Format.h"
 #include "Platform/MessageBox.h"
 
 #include <QApplication>
@@ -393,7 +395,7 @@ QString TMultiPropForm::display(const TMultiProp &r) const {
         return p.size() == 5 ? p[2] + QStringLiteral(", ") + p[3] : QString();
     }
     case PropKind::Real:
-        return QString::number(r.Value.toDouble(), 'f', 3);
+        return QString::fromStdString(platform::format::formatFloat("0.000", r.Value.toDouble()));
     case PropKind::None:
     case PropKind::Set:
         return {};
@@ -496,6 +498,19 @@ void TMultiPropForm::EditRow(int row) {
         out << QString::number(f.Charset) << QString::number(f.Color.Value) << f.Name << QString::number(f.Size)
             << QLatin1String(QMetaEnum::fromType<TFont::TFontStyles>().valueToKeys(int(f.Style)));
         r.Value = out.join(QChar(0x1F));
+    } else if (r.Kind == PropKind::Passp) {
+        // The host's picker with the reference's selection bytes; the first passport chosen.
+        const QVariant v = Working.first()->Control->property(r.Name.toLatin1().constData());
+        auto *h = v.value<TPasspHeadObject *>();
+        TJVControl *host = MOPackageHost();
+        IJVParamPicker *picker = host ? host->GetInterface<IJVParamPicker>() : nullptr;
+        if (!h || !picker)
+            return;
+        TPasspHeadPtrList *list = picker->SelectPassp(h->ValueKind, &h->PasspHead, h->Flag, h->Extra);
+        if (!list || list->empty() || !list->front())
+            return;
+        const QString old = r.Differ ? h->GetPasspHeadStr() : r.Value;
+        r.Value = PasspHeadText(*list->front()) + old.mid(14);
     } else {
         return;
     }

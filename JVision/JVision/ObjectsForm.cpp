@@ -15,9 +15,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,34 @@ class TObjectItem : public QTreeWidgetItem {
             return a < b;
         return text(0).compare(other.text(0), Qt::CaseSensitive) < 0;
     }
+};
+
+// In-place renaming: the main window's "Удалить" and "Назад" are off while the editor is open.
+class TRenameDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        if (TMainForm *m = MainForm(); m && !open_) {
+            open_ = true;
+            deleteOn_ = m->DeleteAction->isEnabled();
+            backOn_ = m->BackAction->isEnabled();
+            m->DeleteAction->setEnabled(false);
+            m->BackAction->setEnabled(false);
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override {
+        if (TMainForm *m = MainForm(); m && open_) {
+            open_ = false;
+            m->DeleteAction->setEnabled(deleteOn_);
+            m->BackAction->setEnabled(backOn_);
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+  private:
+    mutable bool open_ = false, deleteOn_ = false, backOn_ = false;
 };
 
 QList<QPointer<QWidget>> &heldSelection() {
@@ -83,6 +113,7 @@ TObjectsForm::TObjectsForm(QWidget *parent) : QWidget(parent) {
     TreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     TreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    TreeView->setItemDelegate(new TRenameDelegate(TreeView));
     outer->addWidget(TreeView, 1);
     CommentsPanel = new QLabel(this);
     CommentsPanel->setObjectName(QStringLiteral("CommentsPanel"));
@@ -139,6 +170,7 @@ TObjectsForm::TObjectsForm(QWidget *parent) : QWidget(parent) {
     connect(HideAction, &QAction::triggered, this, [this] { SetGroupHidden(true); });
     connect(ShowAction, &QAction::triggered, this, [this] { SetGroupHidden(false); });
     connect(ShowAllAction, &QAction::triggered, this, [this] { ShowAllGroups(); });
+    TreeView->viewport()->installEventFilter(this);
     connect(TreeView, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { Properties(); });
     connect(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
@@ -604,7 +636,29 @@ void TObjectsForm::updateActions() {
 }
 
 bool TObjectsForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == TreeView->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        // A right click selects the node under the cursor first.
+        if (QTreeWidgetItem *i = TreeView->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            TreeView->setCurrentItem(i);
+        return false;
+    }
     auto *s = qobject_cast<QSpinBox *>(watched);
+    // While a field has the focus, Del and Backspace are its own.
+    if (s && MainForm() && event->type() == QEvent::FocusIn && deleteKeys_.isEmpty() && backKeys_.isEmpty()) {
+        deleteKeys_ = MainForm()->DeleteAction->shortcuts();
+        backKeys_ = MainForm()->BackAction->shortcuts();
+        MainForm()->DeleteAction->setShortcuts(QList<QKeySequence>{});
+        MainForm()->BackAction->setShortcuts(QList<QKeySequence>{});
+    } else if (s && MainForm() && event->type() == QEvent::FocusOut) {
+        if (!deleteKeys_.isEmpty() || !backKeys_.isEmpty()) {
+            MainForm()->DeleteAction->setShortcuts(deleteKeys_);
+            MainForm()->BackAction->setShortcuts(backKeys_);
+            deleteKeys_.clear();
+            backKeys_.clear();
+        }
+        RefreshPositionBox();
+    }
     if (s && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

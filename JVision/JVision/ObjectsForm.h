@@ -3,6 +3,7 @@
 // then the objects in no group, kept in step with the designer's selection both ways; under it
 // the box "Положение и размеры" that shows and edits the selection's position and size.
 #include <QAction>
+#include <QKeySequence>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -80,6 +81,7 @@ class TObjectsForm : public QWidget {
     bool syncing_ = false;
     bool rebuilding_ = false;
     bool boxUpdating_ = false;
+    QList<QKeySequence> deleteKeys_, backKeys_;
 };
 
 TObjectsForm *ObjectsForm();

@@ -265,6 +265,7 @@ TOptionsForm::TOptionsForm(QWidget *parent) : QDialog(parent) {
     for (QRadioButton *r : {AnyRadioButton, ByParamRadioButton})
         connect(r, &QRadioButton::toggled, this, [this] { projectChanged(); });
     PasspFrame->OnChange = [this] { projectChanged(); };
+    connect(ControlTimeOutEdit, &QSpinBox::valueChanged, this, [this] { timeOutTouched_ = true; });
     connect(AlarmColorsButton, &QPushButton::clicked, this, [this] {
         if (AdjustAlarmColors(this))
             projectChanged();
@@ -470,7 +471,9 @@ void TOptionsForm::ApplySettings() {
         if (T_JVControl *host = JVControl())
             host->PollPeriodChanged();
     }
-    o.ControlTimeOut = ControlTimeOutEdit->value();
+    // A 0 read from the project file stays unless the field was changed (it cannot show 0).
+    if (timeOutTouched_ || o.ControlTimeOut != 0)
+        o.ControlTimeOut = ControlTimeOutEdit->value();
     o.LockBottomDock = LockBottomDockCheckBox->isChecked();
     o.FixedBottomDockSiteHeight = FixedHeightsCheckBox->isChecked();
     int h1 = Height1Edit->value(), h2 = Height2Edit->value();

@@ -53,6 +53,7 @@ class TOptionsForm : public QDialog {
     void done(int result) override;
 
   private:
+    bool timeOutTouched_ = false;
     void load();
     void applyEnabling();
     void programChanged();

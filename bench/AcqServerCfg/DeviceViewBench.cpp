@@ -4,6 +4,7 @@
 // of the two (target: per tag at 50 000 at most 1.2 x per tag at 5 000), beside the plain work of
 // appending the same records to a vector.
 #include "DeviceView.h"
+#include "SimulatorSetup.h"
 #include "SimConfig.h"
 #include "TempProject.h"
 
@@ -64,19 +65,9 @@ double plainAppend(int n) {
 
 double perTag(int n) {
     testing_support::TempProject project;
-    TCfgGlobals &g = CfgGlobals();
-    g.ProjectFile = project.projectFile();
-    g.ProgramFolder = platform::programFolder();
-    SetChosenStation(0);
-    ConfigList().clear();
-    ConfigList().push_back({true, 0, "Имитатор", "Drivers\\Simulator\\SimDriver.so", "Имитатор устройств"});
     MODULE module;
-    SetCurrentModule(&module);
-    InstallDeviceViewCallbacks();
-    if (!module.InitializeConfig(ConfigList()[0])) {
-        std::printf("the simulator driver could not be initialised\n");
+    if (!openSimulator(project, module))
         return 0;
-    }
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         TfrmDeviceView view(&module, ConfigList()[0]);

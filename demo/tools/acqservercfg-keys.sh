@@ -1,5 +1,7 @@
 # Runs inside a display: starts AcqServerCfg on the demo project, opens the device view of its
-# first configuration with Enter, takes the screenshots, closes the program with Esc and F10.
+# first configuration with Enter, starts its polling (Ctrl+P), takes the screenshots, restarts the
+# demo server through "Перезапуск сервера" with the demo administrator's password, and closes the
+# program with Esc and F10.
 set -u
 log="$DEMO_PROJECT/logs/AcqServerCfg.log"
 shots="$DEMO_PROJECT/screenshots"
@@ -22,8 +24,46 @@ if [ -n "$view" ]; then
   sleep 0.5
   import -window "$view" "$shots/AcqServerCfg-deviceview.png"
   echo "  device view: $(xdotool getwindowname "$view")"
+  # Ctrl+P starts the driver process and the polling of the visible tags.
+  xdotool key --window "$view" ctrl+p
+  sleep 2
+  import -window "$view" "$shots/AcqServerCfg-polling.png"
+  echo "  device view polling: screenshot AcqServerCfg-polling.png"
+  xdotool key --window "$view" ctrl+s
+  sleep 0.5
   xdotool key --window "$view" Escape
   sleep 1
+  # "Выход" (F10) when Esc did not reach the view.
+  if xdotool search --onlyvisible --name "Конфигурация \"" >/dev/null 2>&1; then
+    xdotool key --window "$view" F10
+    sleep 1
+  fi
+fi
+# "Перезапуск сервера" from the main window's "Сервис" menu, the password typed as a person would.
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Настройка сервера доступа к данным" | head -1)
+if [ -n "$wid" ] && [ -n "${DEMO_ADMIN_PASSWORD:-}" ]; then
+  starts=$(grep -c "Сервер запущен" "$DEMO_PROJECT/logs/AcqServer.log" 2>/dev/null || echo 0)
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # The menu bar: "Файл", "Конфигурации", "Сервис"; the third opens with a click on its title.
+  xdotool mousemove --window "$wid" "${DEMO_SERVICE_MENU_X:-190}" 12 click 1
+  sleep 0.5
+  xdotool key Down Return
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name "Перезапуск сервера" | head -1)
+  if [ -n "$box" ]; then
+    xdotool type --window "$box" --delay 20 "$DEMO_ADMIN_PASSWORD"
+    xdotool key --window "$box" Return
+    for _ in $(seq 1 100); do
+      now=$(grep -c "Сервер запущен" "$DEMO_PROJECT/logs/AcqServer.log" 2>/dev/null || echo 0)
+      [ "$now" -gt "$starts" ] && break
+      sleep 0.3
+    done
+    echo "  the server's restart (AcqServer.log):"
+    tail -n 40 "$DEMO_PROJECT/logs/AcqServer.log" | grep -E "Перезапуск|перезапуск|RESTART|остановлен|Сервер запущен" |
+      tail -n 6 | sed 's/^\[[a-z]*\] /    /'
+  else
+    echo "  the restart command's password box did not open"
+  fi
 fi
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Настройка сервера доступа к данным" | head -1)
 [ -n "$wid" ] && xdotool key --window "$wid" F10

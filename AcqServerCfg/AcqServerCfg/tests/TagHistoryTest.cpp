@@ -3,6 +3,8 @@
 #include "LiveWindows.h"
 #include "Time_vcl.h"
 
+#include "TestEnv.h"
+
 #include "Platform/Cp1251.h"
 #include "Screenshot.h"
 #include "SimConfig.h"
@@ -22,29 +24,6 @@ using namespace cfgp_test;
 
 namespace {
 
-// Sets TZ for the test's life.
-class ZoneRule {
-  public:
-    explicit ZoneRule(const char *tz) {
-        if (const char *old = std::getenv("TZ")) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ZoneRule() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
 
 class TagHistoryTest : public CfgTest {
   protected:
@@ -241,7 +220,7 @@ TEST_F(TagHistoryTest, NoHistoryLeavesAnEmptySeries) {
 }
 
 TEST_F(TagHistoryTest, WriteDialogChecksTheValueAndStampsThePickedLocalTime) {
-    ZoneRule zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    testing_support::ScopedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     startWith("callLog=" + callLog());
     withDeviceView(0, [&](TfrmDeviceView &v) {
         fillDevice(v, {block(2, simdriver::SetPoint), block(1, simdriver::SetPoint, 1.5f)});

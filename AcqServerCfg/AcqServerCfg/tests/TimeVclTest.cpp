@@ -3,6 +3,8 @@
 #include "LiveWindows.h"
 #include "Time_vcl.h"
 
+#include "TestEnv.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QProcess>
@@ -17,28 +19,6 @@ int64_t utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return platform::fileTimeFromQDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC));
 }
 
-class ZoneRule {
-  public:
-    explicit ZoneRule(const char *tz) {
-        if (const char *old = std::getenv("TZ")) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ZoneRule() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
 
 TSystemTime rule(int month, int weekday, int n, int hour = 2) {
     TSystemTime r;
@@ -105,7 +85,7 @@ TEST(TimeVcl, ConversionsOfAPeriodFromWinterToSummer) {
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 1, 15, 1), utc(2026, 7, 15, 2)}, // southern summer in January
     };
     for (const auto &z : zones) {
-        ZoneRule zone(z.tz);
+        testing_support::ScopedZone zone(z.tz);
         const platform::TDateTime winter = LocalDays(QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
         const platform::TDateTime summer = LocalDays(QDateTime(QDate(2026, 7, 15), QTime(12, 0)));
         EXPECT_EQ(LocalDateTimeToUTC(winter), z.winterUtc) << z.tz;
@@ -123,7 +103,7 @@ TEST(TimeVcl, ConversionsOfAPeriodFromWinterToSummer) {
 }
 
 TEST(TimeVcl, PointTimesShowTheDateAloneAtMidnight) {
-    ZoneRule zone("<+03>-3");
+    testing_support::ScopedZone zone("<+03>-3");
     const QLocale locale;
     EXPECT_EQ(PointTimeText(utc(2026, 12, 27, 21)), locale.toString(QDate(2026, 12, 28), QLocale::ShortFormat));
     EXPECT_TRUE(PointTimeText(utc(2026, 12, 28, 9, 30)).endsWith("12:30:00"));
@@ -140,7 +120,7 @@ TEST(TimeVcl, AgreesWithTheZoneDatabase) {
         }
         if (PosixRuleOfZoneFile(std::string("/usr/share/zoneinfo/") + name).empty())
             GTEST_SKIP() << "no tzdata file for " << name;
-        ZoneRule zone(name);
+        testing_support::ScopedZone zone(name);
         int checked = 0;
         bool previousDst = false;
         for (const QString &line : QString::fromLocal8Bit(zdump.readAllStandardOutput()).split('\n')) {

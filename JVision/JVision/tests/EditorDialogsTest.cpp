@@ -142,13 +142,17 @@ TEST(EditorDialogs, OptionsProgramAndProjectSettings) {
     EXPECT_EQ(read.ControlTimeOut, 1);
     EXPECT_EQ(periodCalls, 0);
 
-    // A new period goes to the group; a cancel without apply answers false.
+    // A new period goes to the group; a time-out of 0 read from the file stays as read; a cancel
+    // without apply answers false.
+    ProjectOptions().ControlTimeOut = 0;
     onNextModal<TOptionsForm>([period](TOptionsForm *d) {
+        EXPECT_EQ(d->ControlTimeOutEdit->value(), 1);
         spinTo(d->PollingPeriodEdit, period + 100);
         QTest::mouseClick(d->OkButton, Qt::LeftButton);
     });
     EXPECT_TRUE(ShowOptionsDialog());
     EXPECT_EQ(ProjectOptions().PollingPeriod, period + 100);
+    EXPECT_EQ(ProjectOptions().ControlTimeOut, 0);
     // The mimic's normal group and the host's own group.
     EXPECT_EQ(periodCalls, 2);
     onNextModal<TOptionsForm>([](TOptionsForm *d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); });

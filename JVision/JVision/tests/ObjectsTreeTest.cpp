@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -155,8 +156,17 @@ TEST(ObjectsTree, NodesSelectionAndPositionBox) {
     EXPECT_EQ(selected(t), QStringList{"a3"});
     std::cout << "screenshot: " << testing_support::grabToPng(form, "JVision_objects_tree") << std::endl;
 
-    // Renaming an object to a name another has is accepted, and sorted again.
-    node(t, "a3")->setText(0, "Z4");
+    // Renaming an object to a name another has is accepted, and sorted again; while the editor is
+    // open the main window's delete and back commands are off.
+    w.form->DeleteAction->setEnabled(true);
+    t->editItem(node(t, "a3"));
+    EXPECT_FALSE(w.form->DeleteAction->isEnabled());
+    auto *editor = t->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->setText("Z4");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.form->DeleteAction->isEnabled());
     EXPECT_EQ(TMnemoObject::Of(three[0])->Name, QStringLiteral("Z4"));
     EXPECT_EQ(nodes(t), (QStringList{"Котельная", "  Насосы", "    насос 1", "    насос 2", "  Z4", "  Z4", "  Б5"}));
 

@@ -641,7 +641,8 @@ void TTovTrend::SetShowPoints(bool on) {
 
 void TTovTrend::CalculateDateTimeFormat() {
     chart::ChartAxis *b = FChart->bottomAxis();
-    const double w = b->maximum() - b->minimum();
+    // Whole milliseconds: a width of whole seconds lands on the side of the table it names.
+    const double w = std::round((b->maximum() - b->minimum()) * 86400000.0) / 86400000.0;
     if (w < 2 * kSecond) {
         b->setDateTimeFormat(QStringLiteral("nn:ss::zz"));
         b->setIncrement(0.01 * kSecond);

@@ -376,6 +376,26 @@ TEST_F(LiveTrend, ContextMenuOfWorkMode) {
     EXPECT_TRUE(series(*t, 1)->pointerVisible());
 }
 
+TEST_F(LiveTrend, TimeLabelsFollowTheWindowWidth) {
+    auto t = live({{10, 1, "T1", 0x0000FF}});
+    struct Case {
+        double seconds;
+        const char *format;
+        double incrementSeconds;
+    };
+    const Case cases[] = {{1.5, "nn:ss::zz", 0.01},  {2, "hh:nn:ss", 1},    {119, "hh:nn:ss", 1},
+                          {120, "hh:nn", 60},        {86399, "hh:nn", 60}, {86400, "dd mmm hh ч", 3600},
+                          {3 * 86400, "dd mmm hh ч", 3600}};
+    const chart::ChartAxis *b = t->Chart()->bottomAxis();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        t->SetIntervalWidth(c.seconds * kSecondDays);
+        EXPECT_EQ(b->dateTimeFormat(), QString::fromUtf8(c.format));
+        EXPECT_NEAR(b->increment(), c.incrementSeconds * kSecondDays, 1e-12);
+        EXPECT_DOUBLE_EQ(b->maximum(), now);
+    }
+}
+
 // Screenshot: two analog pens and two discrete ones with their hatched bands after some polls.
 TEST_F(LiveTrend, ScreenshotWithBandsAndRecorderMarks) {
     auto t = live({{10, 1, "T1", 0x0000FF}, {11, 1, "T2", 0xFF0000}, {12, 2, "D1", 0x008000}, {13, 2, "D2", 0x800080}},

@@ -156,6 +156,34 @@ TEST_F(TrendOptions, MultipleAdditionGivesChartSeriesRowsAndSamples) {
     EXPECT_TRUE(t->Chart()->series(0)->title().endsWith(QStringLiteral("| T2"))) << t->Chart()->series(0)->title().toStdString();
 }
 
+TEST_F(TrendOptions, ChangingAnAnalogSeriesIntoADiscreteOneRebandsTheOnesBefore) {
+    auto t = trend({12, 10});
+    for (int k = 0; k < 20; ++k)
+        ASSERT_LE(t->Chart()->series(0)->data().y(k), 1.0); // band 0 while it is the only discrete series
+    static TPasspHead picked{1, 1, 0, 13};
+    static TPasspHeadPtrList pickedList{&picked};
+    host.handle<TPasspHeadPtrList *(int32_t, const TPasspHead *, uint8_t, uint8_t)>(
+        "SelectPassp", [](int32_t, const TPasspHead *, uint8_t, uint8_t) { return &pickedList; });
+    TOptionsForm f(t.get());
+    select(f, {1});
+    QTimer::singleShot(0, [&] {
+        TPropertiesForm *p = ActivePropertiesForm;
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(p->ChooseButton1, Qt::LeftButton);
+        QTest::mouseClick(p->OkButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.PropertiesButton, Qt::LeftButton);
+    ASSERT_EQ(t->FSeries[1].ValueKind(), 2);
+    EXPECT_EQ(f.SeriesList->topLevelItem(1)->text(0), QStringLiteral("D2"));
+    EXPECT_EQ(t->Chart()->series(1)->vertAxis(), chart::VertAxis::Right);
+    for (int k = 0; k < 20; ++k) {
+        const double y = t->Chart()->series(0)->data().y(k);
+        EXPECT_TRUE(y == 1.5 || y == 2.5) << y; // one band up
+    }
+    EXPECT_DOUBLE_EQ(t->Chart()->rightAxis()->minimum(), -0.25);
+    EXPECT_DOUBLE_EQ(t->Chart()->rightAxis()->maximum(), 2.75);
+}
+
 TEST_F(TrendOptions, ValueAxisBoundsThroughTheInputBoxes) {
     auto t = trend({10});
     chart::ChartAxis *l = t->Chart()->leftAxis();
