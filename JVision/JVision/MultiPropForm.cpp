@@ -7,6 +7,7 @@
 #include "ProjectOptions.h"
 
 #include "Platform/Color.h"
+#include "Platform/Format/Format.h"
 #include "Platform/MessageBox.h"
 
 #include <QApplication>
@@ -394,7 +395,7 @@ QString TMultiPropForm::display(const TMultiProp &r) const {
         return p.size() == 5 ? p[2] + QStringLiteral(", ") + p[3] : QString();
     }
     case PropKind::Real:
-        return QString::number(r.Value.toDouble(), 'f', 3);
+        return QString::fromStdString(platform::format::formatFloat("0.000", r.Value.toDouble()));
     case PropKind::None:
     case PropKind::Set:
         return {};

@@ -26,12 +26,14 @@ class TPropTestA : public TControl, public IMOProperties {
     Q_PROPERTY(quint8 Level MEMBER Level)
     Q_PROPERTY(int Count MEMBER Count)
     Q_PROPERTY(bool On MEMBER On)
+    Q_PROPERTY(double Ratio MEMBER Ratio)
     Q_PROPERTY(QString Caption READ GetCaption WRITE SetCaption)
   public:
     Q_INVOKABLE explicit TPropTestA(QWidget *owner) : TControl(owner) { resize(40, 20); }
     quint8 Level = 0;
     int Count = 0;
     bool On = false;
+    double Ratio = 1.5;
     QString Caption;
     int Restored = 0;
     QString GetCaption() const { return Caption; }
@@ -44,6 +46,7 @@ class TPropTestA : public TControl, public IMOProperties {
         list.AddProp("Level", "Уровень");
         list.AddProp("Count", "Счёт");
         list.AddProp("On", "Включён");
+        list.AddProp("Ratio", "Коэффициент");
         list.AddProp("Caption", "Надпись");
     }
     void GetStoredMOPropList(TMOPropList &) override {}
@@ -144,8 +147,8 @@ TEST_F(MultiProp, EntriesAndCommonProperties) {
     // The class of a focused object first; one class only disables the box.
     TMultiPropForm g(all(), objects[0].get());
     EXPECT_EQ(g.Entry(), 0);
-    EXPECT_EQ(rowTexts(g), (QStringList{"Уровень", "Счёт", "Включён", "Надпись", "Координата Х", "Координата Y",
-                                        "Ширина", "Высота"}));
+    EXPECT_EQ(rowTexts(g), (QStringList{"Уровень", "Счёт", "Включён", "Коэффициент", "Надпись", "Координата Х",
+                                        "Координата Y", "Ширина", "Высота"}));
     TMultiPropForm one({objects[0].get()}, nullptr);
     EXPECT_FALSE(one.ObjectsTypeComboBox->isEnabled());
     // A class not in the class list: nothing shown.
@@ -164,6 +167,8 @@ TEST_F(MultiProp, SharedAndDifferingValuesAndTheWrites) {
     EXPECT_EQ(f.ValueListEditor->item(count, 1)->background().color(), QColor(0xFF, 0xFB, 0xF0));
     EXPECT_EQ(f.CellText(level), QStringLiteral("7"));
     EXPECT_EQ(f.CellText(on), QStringLiteral("Нет"));
+    const int ratio = row(f, "Ratio");
+    EXPECT_EQ(f.CellText(ratio), QStringLiteral("1.500"));
     std::cout << "screenshot: " << testing_support::grabToPng(&f, "JVision_multi_prop") << std::endl;
 
     // No minus sign in Left.
@@ -195,6 +200,13 @@ TEST_F(MultiProp, SharedAndDifferingValuesAndTheWrites) {
     EXPECT_EQ(A2()->Level, 255);
     EXPECT_EQ(objects[0]->Control->x(), 5);
     EXPECT_EQ(objects[1]->Control->x(), 5);
+    // A real: a text that is no number is refused with the floating point message; 1e3 is taken.
+    f.SetCellText(ratio, "1e3e");
+    EXPECT_FALSE(f.Apply());
+    f.SetCellText(ratio, "1e3");
+    ASSERT_TRUE(f.Apply());
+    EXPECT_EQ(A2()->Ratio, 1000.0);
+    EXPECT_EQ(f.CellText(ratio), QStringLiteral("1000.000"));
     // Left empty, the differing Count keeps each object's value; Width 0 writes 1.
     f.SetCellText(width, "0");
     f.SetCellText(caption, "новая");
@@ -203,7 +215,7 @@ TEST_F(MultiProp, SharedAndDifferingValuesAndTheWrites) {
     EXPECT_EQ(A2()->Count, 2);
     EXPECT_EQ(objects[0]->Control->width(), 1);
     EXPECT_EQ(A2()->Caption, QStringLiteral("новая"));
-    EXPECT_EQ(A1()->Restored, 2);
+    EXPECT_EQ(A1()->Restored, 3); // once a successful apply
     // Apply then Cancel still answers applied.
     QTest::mouseClick(f.CancelButton, Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
