@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <pugixml.hpp>
 #include <sstream>
@@ -46,24 +49,32 @@ void readText(const pugi::xml_node &node, const char *name, std::string &field) 
         field = t;
 }
 
-template <class T> void readInt(const pugi::xml_node &node, const char *name, T &field) {
-    std::string t;
-    if (!childText(node, name, t))
-        return;
-    t = trimmed(t);
+// A decimal integer with optional surrounding blanks and sign; the field stays as it was for
+// anything else or a value outside its type.
+template <class T> void parseInt(std::string_view t, T &field) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
     if (t.empty())
         return;
-    try {
-        size_t pos = 0;
-        long long v = std::stoll(t, &pos, 10);
-        if (pos != t.size())
-            return;
-        if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            v > static_cast<long long>(std::numeric_limits<T>::max()))
-            return;
-        field = static_cast<T>(v);
-    } catch (...) {
-    }
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-')
+        t.remove_prefix(1);
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || end != t.data() + t.size())
+        return;
+    if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        v > static_cast<long long>(std::numeric_limits<T>::max()))
+        return;
+    field = static_cast<T>(v);
+}
+
+template <class T> void readInt(const pugi::xml_node &node, const char *name, T &field) {
+    pugi::xml_node c = node.child(name);
+    if (c)
+        parseInt(c.text().get(), field);
 }
 
 void readBool(const pugi::xml_node &node, const char *name, bool &field) {
@@ -151,19 +162,38 @@ void loadPassp(const pugi::xml_node &parent, TPasspKey &k) {
 // A document's bytes as UTF-8 text: a windows-1251 declaration (or bytes that are no UTF-8)
 // are converted.
 bool parseFile(const std::string &path, pugi::xml_document &doc, std::string &error) {
-    auto bytes = platform::readFile(path);
-    if (!bytes) {
+    // The file is read into a buffer the document takes over and parses in place; a file in
+    // windows-1251 (declared so, or not valid UTF-8) is converted first.
+    auto unreadable = [&] {
         error = "Не удалось прочитать файл " + path;
         return false;
+    };
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return unreadable();
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    char *buffer = size < 0 ? nullptr : static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size) + 1));
+    const bool read = buffer && std::fread(buffer, 1, size_t(size), f) == size_t(size);
+    std::fclose(f);
+    if (!read) {
+        if (buffer)
+            pugi::get_memory_deallocation_function()(buffer);
+        return unreadable();
     }
-    std::string text = *bytes;
-    std::string head = text.substr(0, std::min<size_t>(text.size(), 200));
+    const std::string_view text(buffer, size_t(size));
+    std::string head(text.substr(0, std::min<size_t>(text.size(), 200)));
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
     const bool cp1251 = head.find("windows-1251") != std::string::npos || !platform::isValidUtf8(text);
-    if (cp1251)
-        text = platform::fromCp1251(text);
-    pugi::xml_parse_result r =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result r;
+    if (cp1251) {
+        const std::string utf8 = platform::fromCp1251(text);
+        pugi::get_memory_deallocation_function()(buffer);
+        r = doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+    } else {
+        r = doc.load_buffer_inplace_own(buffer, size_t(size), pugi::parse_default, pugi::encoding_utf8);
+    }
     if (!r) {
         error = std::string("Ошибка разбора XML: ") + r.description() + " (" + path + ")";
         return false;
@@ -554,15 +584,74 @@ void TDBParam::SaveToXML(pugi::xml_node node) const {
 }
 
 void TDBParam::LoadFromXML(const pugi::xml_node &node) {
-    readInt(node, "ParID", ParID);
-    readInt(node, "StId", Key.StId);
-    readInt(node, "Type", Key.Type);
-    readInt(node, "GrId", Key.GrId);
-    readInt(node, "PsId", Key.PsId);
-    readInt(node, "ValType", ValType);
-    readText(node, "TypeName", TypeName);
-    readText(node, "Cipher", Cipher);
-    readText(node, "Name", Name);
+    // One pass over the elements (a file holds thousands of parameters); the first element of
+    // each name counts.
+    unsigned seen = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *n = c.name();
+        auto is = [n](const char *name) { return std::strcmp(n, name) == 0; };
+        int f = -1;
+        switch (n[0]) {
+        case 'P':
+            f = is("ParID") ? 0 : is("PsId") ? 4 : -1;
+            break;
+        case 'S':
+            f = is("StId") ? 1 : -1;
+            break;
+        case 'T':
+            f = is("Type") ? 2 : is("TypeName") ? 6 : -1;
+            break;
+        case 'G':
+            f = is("GrId") ? 3 : -1;
+            break;
+        case 'V':
+            f = is("ValType") ? 5 : -1;
+            break;
+        case 'C':
+            f = is("Cipher") ? 7 : -1;
+            break;
+        case 'N':
+            f = is("Name") ? 8 : -1;
+            break;
+        default:
+            break;
+        }
+        if (f < 0 || (seen & (1u << f)))
+            continue;
+        seen |= 1u << f;
+        const char *t = c.text().get();
+        switch (f) {
+        case 0:
+            parseInt(t, ParID);
+            break;
+        case 1:
+            parseInt(t, Key.StId);
+            break;
+        case 2:
+            parseInt(t, Key.Type);
+            break;
+        case 3:
+            parseInt(t, Key.GrId);
+            break;
+        case 4:
+            parseInt(t, Key.PsId);
+            break;
+        case 5:
+            parseInt(t, ValType);
+            break;
+        case 6:
+            TypeName = t;
+            break;
+        case 7:
+            Cipher = t;
+            break;
+        default:
+            Name = t;
+            break;
+        }
+    }
 }
 
 void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent) {
@@ -574,7 +663,12 @@ void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent) {
 }
 
 void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group) {
-    for (pugi::xml_node c : node.child("Params").children()) {
+    const pugi::xml_node params = node.child("Params");
+    size_t n = 0;
+    for (pugi::xml_node c = params.first_child(); c; c = c.next_sibling())
+        ++n;
+    list.reserve(list.size() + n);
+    for (pugi::xml_node c : params.children()) {
         if (c.type() != pugi::node_element)
             continue;
         auto p = std::make_unique<TDBParam>();

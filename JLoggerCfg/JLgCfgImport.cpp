@@ -41,6 +41,7 @@ void TfrmJLgCfgMain::ImpFromOldDBs() {
     for (auto &st : Stations)
         st->ImportMode = true;
     int32_t added = 0;
+    std::string failure;
     try {
         for (const TImportEntry &e : converted) {
             TJStation *st = Stations.FindStation(e.StationId);
@@ -68,12 +69,8 @@ void TfrmJLgCfgMain::ImpFromOldDBs() {
                 FillTree(*DBTree, dn, *db);
             VTDBs->expand(DBTree->IndexOf(sn));
         }
-    } catch (...) {
-        for (auto &st : Stations)
-            st->ImportMode = false;
-        VTDBs->setUpdatesEnabled(true);
-        VTPassports->setUpdatesEnabled(true);
-        throw;
+    } catch (const std::exception &e) {
+        failure = e.what();
     }
     if (PasspTreeFilter != 0)
         RefreshPassportTree();
@@ -82,6 +79,10 @@ void TfrmJLgCfgMain::ImpFromOldDBs() {
     VTDBs->setUpdatesEnabled(true);
     VTPassports->setUpdatesEnabled(true);
     UpdatePagesAndActions();
+    if (!failure.empty()) {
+        Message(failure, "Ошибка!", mbError);
+        return;
+    }
     WriteEvent("Произведён импорт " + std::to_string(added) + " БД из старых настроек");
 }
 

@@ -1,5 +1,8 @@
 #include "Cp1251.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <array>
 #include <unordered_map>
 
@@ -133,9 +136,30 @@ std::string qToCp1251(const QString &text) { return toCp1251(text.toStdString())
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp;
-    while (i < bytes.size())
+    while (i < bytes.size()) {
+        // Runs of plain ASCII eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            uint64_t w;
+            std::memcpy(&w, bytes.data() + i, 8);
+            if ((w & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte sequences (Cyrillic) without the general decoder.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         if (!decodeUtf8(bytes, i, cp))
             return false;
+    }
     return true;
 }
 

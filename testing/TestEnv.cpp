@@ -2,6 +2,9 @@
 
 #include "Platform/Log.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -85,6 +88,14 @@ ScopedZone::~ScopedZone() {
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+void processEvents(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
 }
 
 } // namespace testing_support

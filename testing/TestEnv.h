@@ -60,4 +60,7 @@ class ScopedZone {
     bool had_ = false;
 };
 
+// Runs the event loop for at least ms milliseconds (once when 0).
+void processEvents(int ms = 0);
+
 } // namespace testing_support

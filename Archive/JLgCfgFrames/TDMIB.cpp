@@ -1,5 +1,7 @@
 #include "TDMIB.h"
 
+#include <chrono>
+
 #include "Platform/Firebird/Firebird.h"
 
 #include "Archive/ArchiveDb/ArchiveStore.h"
@@ -97,6 +99,8 @@ int64_t fileTimeOf(double dt) {
     return static_cast<int64_t>(std::llround((dt + kFileTimeOfTDateTimeZero) * 86400000.0)) * 10000;
 }
 
+constexpr std::chrono::seconds kClearLockTimeout(5);
+
 std::string quoted(const std::string &name) {
     return "\"" + name + "\"";
 }
@@ -108,7 +112,9 @@ void TDMIB::ClearData(const TDBIBCfg &cfg, int32_t version, double begin, double
     Connect(cfg);
     WaitCursor wait;
     Rollback();
-    tr_ = std::make_unique<fb::Transaction>(*db_);
+    // A table or rows another attachment holds (the running logger) are waited for a few seconds
+    // at most; then the server's refusal is the answer instead of an endless wait.
+    tr_ = std::make_unique<fb::Transaction>(*db_, fb::Access::ReadWrite, kClearLockTimeout);
     auto cancelled = [this] {
         if (Cancel && Cancel->load())
             throw std::runtime_error("Удаление данных прервано");

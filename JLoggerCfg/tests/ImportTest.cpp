@@ -1,6 +1,7 @@
 // The import of old settings through the test converter (testmods/jlgcfg_tpr2jl/tpr2jl.so),
 // whose "old settings" are ready import files under old/ of the project folder.
 #include "JLgCfgMain.h"
+#include "JLgCfgTestSupport.h"
 #include "Tpr2jl.h"
 
 #include "CommonUnits/JLgCfgTypes.h"
@@ -43,24 +44,10 @@ class Import : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::clearMessageAnswers();
-        project.writeText("AcqServer/TagCalc.xml",
-                          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n"
-                          " <PasspType Id=\"1\" Name=\"Расчётные параметры\">\n"
-                          "  <Group Id=\"1\" Name=\"Котельная\">\n"
-                          "   <Passport Id=\"10\" Cipher=\"T_W\" Name=\"Температура воды\" Kind=\"1\"/>\n"
-                          "   <Passport Id=\"11\" Cipher=\"PUMP\" Name=\"Насос\" Kind=\"2\"/>\n"
-                          "  </Group>\n"
-                          " </PasspType>\n"
-                          "</TagCalc>\n");
-        project.writeStations("MyName=Центральная\r\nMyIP_address=127.0.0.1\r\nQuanStations=1\r\n",
-                              "[Station_1]\r\nID=3\r\nName=Насосная\r\nUDP_addr=10.1.2.3\r\n");
+        jlgcfg_test::writeProject(project);
     }
     void TearDown() override {
-        if (form) {
-            form->actSave->setEnabled(false);
-            form->close();
-            form.reset();
-        }
+        jlgcfg_test::stopForm(form);
         platform::clearMessageAnswers();
     }
 
@@ -117,13 +104,7 @@ class Import : public ::testing::Test {
         if (!converter.empty())
             stub->converter = converter;
         events = stub->events;
-        form = std::make_unique<TfrmJLgCfgMain>(QStringList{QString::fromStdString(project.projectFile())}, nullptr,
-                                                std::move(stub));
-        QElapsedTimer t;
-        t.start();
-        while (!form->Started && t.elapsed() < 20000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return form->Started && !form->Aborted;
+        return jlgcfg_test::startForm(form, project, std::move(stub));
     }
     TJStation *station(int id) const { return form->Stations.FindStation(id); }
     std::vector<std::string> names(int id) const {

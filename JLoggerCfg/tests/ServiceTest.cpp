@@ -74,17 +74,19 @@ struct Fixture {
         ctx.WriteEvent = [this](const std::string &t) { events.push_back(t); };
     }
     void makeMain() {
+        makeMain({archivedb::Chunk{1, {sample(utc(8, 12, 0, 0))}},
+                  archivedb::Chunk{1, {sample(utc(9, 20, 59, 59)), sample(utc(9, 21, 0, 0))}},
+                  archivedb::Chunk{1, {sample(utc(10, 12, 0, 0)), sample(utc(10, 20, 59, 59)),
+                                       sample(utc(10, 21, 0, 0))}},
+                  archivedb::Chunk{1, {sample(utc(11, 12, 0, 0))}}});
+    }
+    void makeMain(const std::vector<archivedb::Chunk> &chunks) {
         project.makeFolder("Base");
         archivedb::createArchiveFile(db->IBMainCfg.FileName, install::adminUser(), install::adminPassword(),
                                      db->GUID.toStdString(), "Архив", 10, 10);
         archivedb::ArchiveConnection c(db->IBMainCfg.FileName, install::adminUser(), install::adminPassword());
         c.open();
-        c.writeChunks({archivedb::Chunk{1, {sample(utc(8, 12, 0, 0))}},
-                       archivedb::Chunk{1, {sample(utc(9, 20, 59, 59)), sample(utc(9, 21, 0, 0))}},
-                       archivedb::Chunk{1, {sample(utc(10, 12, 0, 0)), sample(utc(10, 20, 59, 59)),
-                                            sample(utc(10, 21, 0, 0))}},
-                       archivedb::Chunk{1, {sample(utc(11, 12, 0, 0))}}},
-                      true);
+        c.writeChunks(chunks, true);
         c.db().execImmediate("CREATE TABLE DATA_OLD (X INTEGER)");
         c.db().start();
         c.db().exec("INSERT INTO DATA_OLD VALUES (1)");
@@ -152,6 +154,65 @@ TEST(JLoggerCfgService, ClearingCases) {
         EXPECT_NE(testing_support::runIsql(f.db->IBMainCfg.FileName, "SELECT COUNT(*) AS N FROM DATA_OLD;").find("1"),
                   std::string::npos);
     }
+}
+
+// Berlin's spring change (29 March 2026, 02:00 CET -> 03:00 CEST): local 29 March is 28 March
+// 23:00 to 29 March 22:00 UTC, a day of 23 hours. Each chunk straddles one of those bounds.
+TEST(JLoggerCfgService, ClearingAcrossBerlinsSpringChange) {
+    ScopedTZ tz("Europe/Berlin");
+    platform::clearMessageAnswers();
+    const std::vector<ClearCase> cases = {
+        {"one day range", 3, 29, 29, {"28 22:59:59", "29 22:00:00"}, 2, "удалены все записи в диапазоне "},
+        {"before", 1, 29, 29, {"28 23:00:00", "29 21:59:59", "29 22:00:00"}, 2, "удалены все записи ранее "},
+        {"after", 2, 29, 29, {"28 22:59:59", "28 23:00:00", "29 21:59:59"}, 2, "удалены все записи после "},
+        {"after the day before", 2, 28, 28, {"28 22:59:59"}, 1, "удалены все записи после "},
+    };
+    for (const ClearCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.makeMain({archivedb::Chunk{1, {sample(utc(28, 22, 59, 59)), sample(utc(28, 23, 0, 0))}},
+                    archivedb::Chunk{1, {sample(utc(29, 21, 59, 59)), sample(utc(29, 22, 0, 0))}}});
+        TfrmClearDB dlg(*f.db, f.ctx);
+        QRadioButton *rb[4] = {dlg.rbAll, dlg.rbBefore, dlg.rbAfter, dlg.rbRange};
+        rb[c.mode]->setChecked(true);
+        dlg.dtpFirst->setDate(QDate(2026, 3, c.first));
+        dlg.dtpSecond->setDate(QDate(2026, 3, c.second));
+        ASSERT_TRUE(dlg.Execute());
+        EXPECT_EQ(f.remaining(), c.left);
+        EXPECT_EQ(f.dayTables(), c.tables);
+        ASSERT_EQ(f.events.size(), 1u);
+        EXPECT_NE(f.events[0].find(c.event), std::string::npos) << f.events[0];
+    }
+}
+
+// A day table that another attachment uses (as the running logger's prepared statements do):
+// the server's refusal is shown, nothing is cleared and no event is recorded.
+TEST(JLoggerCfgService, ATableHeldByAnotherAttachmentGivesTheServersMessage) {
+    ScopedTZ tz("Europe/Moscow");
+    Fixture f;
+    f.makeMain();
+    fb::Attachment logger;
+    logger.attach(f.db->IBMainCfg.FileName, install::adminUser(), install::adminPassword());
+    fb::Transaction tr(logger);
+    fb::Statement held(tr, "SELECT COUNT(*) FROM \"DATA_2026_03_10\"");
+    held.execute();
+    ASSERT_TRUE(held.fetch());
+    std::vector<std::string> shown;
+    SetConfigMessageHandler([&](const std::string &text, const std::string &, int) {
+        shown.push_back(text);
+        return 1;
+    });
+    TfrmClearDB dlg(*f.db, f.ctx);
+    dlg.rbAll->setChecked(true);
+    EXPECT_FALSE(dlg.Execute());
+    SetConfigMessageHandler({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Ошибка при удалении данных из БД:\n", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("in use"), std::string::npos) << shown[0];
+    EXPECT_TRUE(f.events.empty());
+    tr.rollback();
+    EXPECT_EQ(f.remaining().size(), 7u);
+    EXPECT_EQ(f.dayTables(), 4u);
 }
 
 // The old layout: one table DATA with the date and the milliseconds of the day.

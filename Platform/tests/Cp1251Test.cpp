@@ -17,3 +17,24 @@ TEST(Cp1251, KnownCharacters) {
     EXPECT_TRUE(platform::isValidUtf8("Привет"));
     EXPECT_FALSE(platform::isValidUtf8("\xCF\xF0\xE8"));
 }
+
+TEST(Cp1251, Utf8Validity) {
+    const std::string ascii = "0123456789abcdef";
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {ascii + ascii + "Ё", true},
+        {ascii + "\xD0", false},              // a lead byte at the end
+        {ascii + "\xD0" + "A" + ascii, false}, // a lead byte without its continuation
+        {"\xC0\x80" + ascii, false},           // overlong forms
+        {"\xC1\xBF", false},
+        {"\x80" + ascii, false},                // a lone continuation byte
+        {ascii + "€日本😀" + ascii, true},
+        {"\xED\xA0\x80", false}, // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::isValidUtf8(c.text), c.valid) << c.text;
+}

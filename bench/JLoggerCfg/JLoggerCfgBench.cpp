@@ -214,8 +214,13 @@ int main(int argc, char **argv) {
     qputenv("VERAN_NO_MESSAGE_BOXES", "1");
     QApplication app(argc, argv);
     platform::ensureFirebirdEnvironment();
-    benchLoad();
-    benchRefresh();
-    benchClear();
+    // An argument "1", "2" or "3" runs only that part (for profiling).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == "1")
+        benchLoad();
+    if (only.isEmpty() || only == "2")
+        benchRefresh();
+    if (only.isEmpty() || only == "3")
+        benchClear();
     return 0;
 }

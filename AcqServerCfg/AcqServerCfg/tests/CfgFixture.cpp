@@ -1,14 +1,8 @@
 #include "CfgFixture.h"
 
-#include "ActionTable.h"
-#include "Jevstypes.h"
 #include "Platform/Cp1251.h"
-#include "Platform/InstallSettings.h"
 #include "Secrets.h"
 #include "SimConfig.h"
-#include "SharedUser.h"
-#include "UserListIni.h"
-#include "UsersDb.h"
 
 #include <QDialog>
 #include <QDir>
@@ -16,7 +10,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,53 +48,9 @@ LoginRefuser::LoginRefuser() {
     timer_.start();
 }
 
-struct CfgProject::Users {
-    zuzudaz::UsersDb db;
-    ~Users() { db.close(); }
-};
-
-CfgProject::CfgProject(const ProjectOptions &options) : users_(std::make_unique<Users>()) {
+CfgProject::CfgProject(const ProjectOptions &options) {
     project.writeStations(options.stationsMain, options.stationSections);
-    // Users.
-    project.makeFolder("DB");
-    fb::ConnectParams params;
-    params.database = project.path("DB/Users.fdb");
-    params.user = "SYSDBA";
-    users_->db.create(params, "");
-    zuzudaz::UserListConfig cfg;
-    cfg.dbFileName = "DB\\Users.fdb";
-    cfg.userName = "SYSDBA";
-    cfg.password = install::usersDbPassword();
-    std::string err;
-    if (!zuzudaz::writeUserList(file(), cfg, &err))
-        throw std::runtime_error(err);
-    users_->db.addUser("ADMIN", "Администратор", "", zuzudaz::kUserAdmin | 2, "Adm1n");
-    users_->db.addUser("Operator", "Оператор", "", 2, "secret");
-    users_->db.addUser("Guest", "Гость", "", 2, "secret");
-    zuzudaz::ActionTable table = zuzudaz::readActionTable(std::string(VERAN_BIN_DIR) + "/AcqServerCfg");
-    if (!table.loaded)
-        throw std::runtime_error("no action table beside the program");
-    users_->db.registerApplication(table);
-    for (const zuzudaz::ActionEntry &a : table.actions)
-        if (a.name == "RunApplication" || a.name == "CloseApplication")
-            users_->db.setUserGrant(table.appName, a.id, "Operator", true);
-    loginAs(options.user);
-
-    if (options.events) {
-        evs::TEvsConfig events(file());
-        events.LoadEvsConfig();
-        evs::TDBEvents *db = events.DBs.Add(file(), 0);
-        db->GUID = QUuid::createUuid();
-        db->Name = "БД событий";
-        db->AutoCreate = true;
-        db->DBPair.MainDB->UserName = "SYSDBA";
-        db->DBPair.ReserveFile = "JEvents/Buffer/Events.buf";
-        events.DBs.DefaultDB = db;
-        events.Categs.LoadDefaults(events.Icons);
-        std::string error;
-        if (!events.SaveEvsConfig(&error))
-            throw std::runtime_error(error);
-    }
+    rights_ = std::make_unique<testing_support::RightsProject>(project, "AcqServerCfg", options.events, options.user);
 }
 
 CfgProject::~CfgProject() = default;
@@ -111,7 +60,7 @@ std::string CfgProject::server(int station) const {
 }
 
 void CfgProject::loginAs(const std::string &user) const {
-    zuzudaz::SharedUser(zuzudaz::projectRegistryCode(file())).write(user);
+    rights_->loginAs(user);
 }
 
 void CfgProject::writeConfigList(int station, const std::string &elements) const {
@@ -237,14 +186,6 @@ int countCalls(const std::string &callLog, const std::string &entry) {
         if (line.rfind(entry + " ", 0) == 0)
             ++n;
     return n;
-}
-
-void processEvents(int ms) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
 }
 
 std::string readFile(const std::string &path) {

@@ -9,6 +9,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "RightsProject.h"
 #include "TempProject.h"
 #include "TestEnv.h"
 
@@ -78,8 +79,7 @@ class CfgProject {
     static std::string simConfig(int id, const std::string &name, bool active = false);
 
   private:
-    struct Users;
-    std::unique_ptr<Users> users_;
+    std::unique_ptr<testing_support::RightsProject> rights_;
 };
 
 // The program folder of a test: Drivers/Simulator/SimDriver.so, MODS/Config/ and MODS/Plain/.
@@ -146,7 +146,7 @@ class InputAnswers {
 // Lines of the simulator's call log that begin with the entry point's name.
 int countCalls(const std::string &callLog, const std::string &entry);
 
-void processEvents(int ms = 0);
+using testing_support::processEvents;
 std::string readFile(const std::string &path);
 bool fileExists(const std::string &path);
 

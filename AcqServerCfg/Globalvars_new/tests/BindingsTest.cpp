@@ -5,6 +5,7 @@
 #include "CommonUnits/EventsDll.h"
 #include "CommonUnits/ProcessingModule.h"
 #include "EmbeddedDb.h"
+#include "RightsProject.h"
 #include "Jevstypes.h"
 #include "TempAccount.h"
 
@@ -39,18 +40,7 @@ struct EventsProject {
     EventsProject() {
         project.writeStations("LocalStationID=0\r\nMyName=Тест\r\nQuanStations=0");
         database = project.path("Base/Events.fdb");
-        evs::TEvsConfig cfg(project.projectFile());
-        cfg.LoadEvsConfig();
-        evs::TDBEvents *db = cfg.DBs.Add(project.projectFile(), 0);
-        db->GUID = QUuid::createUuid();
-        db->Name = "БД событий";
-        db->AutoCreate = true;
-        db->DBPair.MainDB->UserName = "SYSDBA";
-        db->DBPair.ReserveFile = "JEvents/Buffer/Events.buf";
-        cfg.DBs.DefaultDB = db;
-        cfg.Categs.LoadDefaults(cfg.Icons);
-        std::string error;
-        EXPECT_TRUE(cfg.SaveEvsConfig(&error)) << error;
+        testing_support::writeEventsConfig(project);
     }
 };
 

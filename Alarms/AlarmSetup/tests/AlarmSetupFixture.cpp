@@ -45,14 +45,6 @@ bool StubLibraries::InitRights(TSh_Init *init) {
     return RightsInit;
 }
 
-void processEvents(int ms) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
-}
-
 void FormTest::SetUp() {
     settings = std::make_unique<PrivateSettings>();
     log = std::make_unique<LogCapture>();

@@ -104,6 +104,6 @@ class FormTest : public ::testing::Test {
     std::unique_ptr<LogCapture> log;
 };
 
-void processEvents(int ms = 0);
+using testing_support::processEvents;
 
 } // namespace alarmsetup_test

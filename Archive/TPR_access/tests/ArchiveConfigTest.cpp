@@ -137,6 +137,43 @@ TEST(ArchiveConfig, ScheduleItemsAndBadValues) {
     EXPECT_TRUE(d.Cfg.IgnrSmTm);
 }
 
+// Parameter elements: numbers with blanks and signs, values outside the field's type, text after
+// the digits, an undeclared windows-1251 file, and the first of two elements of one name.
+TEST(ArchiveConfig, ParameterElements) {
+    struct Case {
+        std::string par;
+        int32_t parId;
+        uint8_t stId;
+        uint16_t psId;
+        std::string name;
+        bool cp1251 = false;
+    } cases[] = {
+        {"<ParID> 12 </ParID><StId>\n3\t</StId><PsId>+40</PsId><Name>Давление</Name>", 12, 3, 40, "Давление"},
+        {"<ParID>-7</ParID><StId>256</StId><PsId>65535</PsId>", -7, 0, 65535, ""},
+        {"<ParID>12abc</ParID><StId>-1</StId><PsId>70000</PsId>", 0, 0, 0, ""},
+        {"<ParID>+-5</ParID><StId>+</StId><PsId></PsId>", 0, 0, 0, ""},
+        {"<ParID>99999999999</ParID><Name>Первое</Name><Name>Второе</Name><StId>2</StId><StId>4</StId>", 0, 2, 0,
+         "Первое"},
+        {"<ParID>1</ParID><Name>Температура воды в подающем трубопроводе</Name>", 1, 0, 0,
+         "Температура воды в подающем трубопроводе", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.par);
+        Fixture f;
+        f.list(std::string("<DB><GUID>") + kGuid + "</GUID></DB>");
+        const std::string body = "<DB><Type>0</Type><Params><Par>" + c.par + "</Par></Params></DB>";
+        f.project.writeText(std::string("JLogger/") + std::string(kGuid).substr(1, 36) + ".xml",
+                            body, !c.cp1251);
+        ASSERT_TRUE(f.station.Load());
+        ASSERT_EQ(f.station.DBs[0]->Params.size(), 1u);
+        const TDBParam &p = *f.station.DBs[0]->Params[0];
+        EXPECT_EQ(p.ParID, c.parId);
+        EXPECT_EQ(p.Key.StId, c.stId);
+        EXPECT_EQ(p.Key.PsId, c.psId);
+        EXPECT_EQ(p.Name, c.name);
+    }
+}
+
 TEST(ArchiveConfig, SaveAndLoadBack) {
     Fixture f;
     TJDB *db = f.station.AddDB();
