@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
@@ -73,6 +74,12 @@ class TRenameDelegate : public QStyledItemDelegate {
 QList<QPointer<QWidget>> &heldSelection() {
     static QList<QPointer<QWidget>> s;
     return s;
+}
+
+void setFieldBold(QSpinBox *s, bool bold) {
+    QFont f = s->font();
+    f.setBold(bold);
+    s->setFont(f);
 }
 
 void setBold(QLabel *l, bool bold) {
@@ -137,6 +144,9 @@ TObjectsForm::TObjectsForm(QWidget *parent) : QWidget(parent) {
             if (!boxUpdating_)
                 ApplyPosition(tag);
         });
+        // Typing marks the field bold until Enter takes the value or the field is left.
+        if (auto *edit = s->findChild<QLineEdit *>())
+            connect(edit, &QLineEdit::textEdited, s, [s] { setFieldBold(s, true); });
         return s;
     };
     LeftRxSpinEdit = field("LeftRxSpinEdit", QStringLiteral("X"), 1, 1, 0, LeftLabel);
@@ -363,6 +373,7 @@ void TObjectsForm::SyncFromDesigner() {
 void TObjectsForm::selectionChanged() {
     if (syncing_)
         return;
+    handled_ = true;
     QList<QTreeWidgetItem *> sel = TreeView->selectedItems();
     QTreeWidgetItem *root = TreeView->topLevelItemCount() ? TreeView->topLevelItem(0) : nullptr;
     updateActions();
@@ -636,6 +647,23 @@ void TObjectsForm::updateActions() {
 }
 
 bool TObjectsForm::eventFilter(QObject *watched, QEvent *event) {
+    // A left press that changes no selection is handled as a change too (it re-selects the group of
+    // a member, for one).
+    if (watched == TreeView->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            handled_ = false;
+        } else if (!handled_) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!handled_)
+                        selectionChanged();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (watched == TreeView->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         // A right click selects the node under the cursor first.
@@ -657,6 +685,7 @@ bool TObjectsForm::eventFilter(QObject *watched, QEvent *event) {
             deleteKeys_.clear();
             backKeys_.clear();
         }
+        setFieldBold(s, false);
         RefreshPositionBox();
     }
     if (s && event->type() == QEvent::KeyPress) {
@@ -666,6 +695,7 @@ bool TObjectsForm::eventFilter(QObject *watched, QEvent *event) {
             if (!boxUpdating_)
                 ApplyPosition(s->property("tag").toInt());
             s->selectAll();
+            setFieldBold(s, false);
             return true;
         }
     }

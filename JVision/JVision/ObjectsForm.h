@@ -81,6 +81,7 @@ class TObjectsForm : public QWidget {
     bool syncing_ = false;
     bool rebuilding_ = false;
     bool boxUpdating_ = false;
+    bool handled_ = false; // the last selection change was handled; cleared by a left press
     QList<QKeySequence> deleteKeys_, backKeys_;
 };
 

@@ -206,13 +206,38 @@ int addToMimic(const char *file) {
         c.append_child("Name").text().set("Оперативный тренд котельной");
         live.GetXMLControlData(c.append_child("ControlXML"));
     }
+    // A history label beside the button: the average of T_WATER over the current hour.
+    {
+        THistoryLabel label(nullptr);
+        label.FDBAlias = QStringLiteral("Архив котельной");
+        label.FDBParamID = 1;
+        label.FIntervalValue = 2; // hour
+        label.FIntervalType = 0;  // current, so far
+        label.FCalcValueType = 0; // average
+        label.SetLabelStyle(7);
+        label.SetTransparentBackGround(false);
+        label.SetBackGroundColor(0xF0F0E0);
+        TFont font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = 10;
+        label.SetLabelFont(font);
+        pugi::xml_node c = controls.append_child("Control");
+        c.append_attribute("ClassID").set_value("{D9DE4662-DC38-4DC0-ADC6-7D9C440C03F9}");
+        c.append_child("ID").text().set("{D0000001-0000-4000-8000-000000000093}");
+        c.append_child("Left").text().set(240);
+        c.append_child("Top").text().set(top + 314);
+        c.append_child("Width").text().set(460);
+        c.append_child("Height").text().set(24);
+        c.append_child("Name").text().set("Средняя температура за час");
+        label.GetXMLControlData(c.append_child("ControlXML"));
+    }
     mnemo.child("Height").text().set(top + 620);
     if (!doc.save_file(file, "  ", pugi::format_default, pugi::encoding_utf8)) {
         std::fprintf(stderr, "%s cannot be written\n", file);
         return 1;
     }
-    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE, a button opening it in a window and a "
-                "live trend of T_WATER, P_LINE and PUMP_ON\n");
+    std::printf("  the mimic holds a historical trend of T_WATER and P_LINE, a button opening it in a window, a "
+                "live trend of T_WATER, P_LINE and PUMP_ON and a history label of T_WATER's average over the hour\n");
     return 0;
 }
 

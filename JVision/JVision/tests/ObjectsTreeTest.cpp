@@ -128,6 +128,33 @@ TEST(ObjectsTree, NodesSelectionAndPositionBox) {
     EXPECT_EQ(pump2->x(), 200);
     EXPECT_EQ(pump1->pos(), pump1At);
     EXPECT_TRUE(w.mimic(1)->Modified);
+    // Typing marks the field bold until Enter; while a field has the focus the main window's
+    // Del and Backspace keys are the field's, and leaving it gives them back.
+    QSpinBox *y = form->TopRxSpinEdit;
+    t->setFocus();
+    QApplication::processEvents();
+    const QList<QKeySequence> deleteKeys = w.form->DeleteAction->shortcuts();
+    EXPECT_FALSE(deleteKeys.isEmpty());
+    y->setFocus();
+    QApplication::processEvents();
+    if (y->hasFocus()) {
+        EXPECT_TRUE(w.form->DeleteAction->shortcuts().isEmpty());
+        y->selectAll();
+        QTest::keyClicks(y, "33");
+        EXPECT_TRUE(y->font().bold());
+        QTest::keyClick(y, Qt::Key_Return);
+        EXPECT_FALSE(y->font().bold());
+        EXPECT_EQ(pump2->y(), 33);
+        QTest::keyClicks(y, "4");
+        EXPECT_TRUE(y->font().bold());
+        t->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(y->font().bold());
+        EXPECT_EQ(w.form->DeleteAction->shortcuts(), deleteKeys);
+        EXPECT_EQ(pump2->y(), 33); // typed and left without Enter: not applied
+    } else {
+        ADD_FAILURE() << "the position box's field takes no focus";
+    }
 
     // Three objects, one X for all: each moves by the same amount.
     click(t, "a3");
