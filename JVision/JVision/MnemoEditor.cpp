@@ -1139,7 +1139,8 @@ void TMnemoEditor::undoLast() {
                 ++next;
                 TMnemoObject *o = m->Objects.back().get();
                 made.push_back(o);
-                m->AssignComponentName(o->Control);
+                // Named as a control read from the mimic file is.
+                o->Control->setObjectName(item.second->ClassName.mid(1) + QString::number(m->Objects.size() - 1));
                 o->LoadFromXML(item.first, true);
                 if (o->MOAdjust)
                     o->MOAdjust->SetAdjustMode();
@@ -1154,10 +1155,17 @@ void TMnemoEditor::undoLast() {
             Designer.setActive(true);
             throw;
         }
+        // The stored z-order, unless the mimic stands in it already.
+        QStringList stored, current;
         for (pugi::xml_node c : step.Node.child("ZOrder").children("Control"))
-            if (const auto id = jv::parseGuid(jv::childText(c, "ID")))
-                if (TMnemoObject *o = m->FindObject(*id); o && m->IsOnMimic(o->Control))
-                    o->Control->raise();
+            stored << jv::childText(c, "ID").toUpper();
+        for (TControl *c : m->ControlsInZOrder())
+            current << jv::guidText(TMnemoObject::Of(c)->ID);
+        if (stored != current)
+            for (const QString &text : stored)
+                if (const auto id = jv::parseGuid(text))
+                    if (TMnemoObject *o = m->FindObject(*id); o && m->IsOnMimic(o->Control))
+                        o->Control->raise();
         m->Groups.ReadGroups(step.Node.child("Groups"), m->Objects);
         for (int i = 0; i < m->Groups.Count(); ++i)
             m->Groups.Item(i)->ShowForSetUp(m);

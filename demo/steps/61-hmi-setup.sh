@@ -1,7 +1,8 @@
 # Set-up mode of the HMI as the demo administrator (F6, right EditAdvancedMode): the set point object
 # of the demo mimic is selected with a click and dragged 40 pixels to the right, the mimic is saved
-# with Ctrl+S, and a screenshot of set-up mode with the project tree's palette is left in
-# $DEMO_PROJECT/screenshots/; the saved mimic file lies beside its .~xml backup.
+# with Ctrl+S; screenshots of set-up mode with the project tree's palette (the one object chosen,
+# then all of them) are left in $DEMO_PROJECT/screenshots/; the saved mimic file lies beside its
+# .~xml backup.
 HMI_HOME="$DEMO_PROJECT/.hmi-home"
 MIMIC="$DEMO_PROJECT/JVision/Mnemos/EE6A27F3-0CAD-4A94-9FEA-716812EE73A8.xml"
 mkdir -p "$HMI_HOME/state" "$DEMO_PROJECT/screenshots"
@@ -9,16 +10,9 @@ printf '%s\n' "$DEMO_ADMIN_PASSWORD" |
   "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --as "$DEMO_ADMIN_NAME" \
     --grant JVision RunApplication "$DEMO_ADMIN_NAME" --grant JVision CloseApplication "$DEMO_ADMIN_NAME" \
     --grant JVision EditAdvancedMode "$DEMO_ADMIN_NAME" | sed 's/^/  /'
-# The set-up tool bar stays hidden, so the mimic lies where it lies in work mode.
-python3 - "$DEMO_PROJECT_FILE" <<'PY'
-import sys
-path = sys.argv[1]
-text = open(path, encoding='cp1251', errors='replace').read()
-if 'AdjustToolBarVisible' not in text:
-    text = text.replace('[Options]\r\n', '[Options]\r\nAdjustToolBarVisible=0\r\n', 1)
-    open(path, 'w', encoding='cp1251', newline='').write(text)
-PY
 "$BIN/DemoRegistry" 'Software\VERAN\JVision' LastLoadedMnemoID '{EE6A27F3-0CAD-4A94-9FEA-716812EE73A8}'
+# The project tree starts hidden; the session shows it on its palette sheet.
+"$BIN/DemoRegistry" 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible 0
 
 # The left of the object at 290, 378 (the set point) in the mimic file, by its identifier.
 setpoint_left() {
@@ -36,8 +30,10 @@ PY
 
 setup_session() {
   set -u
-  mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
-  QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
+  # A runtime folder of its own: the session's user is the project's default user (the
+  # administrator), not the dispatcher of the work-mode step.
+  mkdir -p "$HMI_HOME/run-setup" && chmod 700 "$HMI_HOME/run-setup"
+  QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run-setup" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log >"$DEMO_PROJECT/logs/JVision-setup.log" 2>&1 &
   local pid=$!
   local win=""
@@ -59,17 +55,24 @@ setup_session() {
   xdotool key F6
   sleep 2
   echo "  window: $(xdotool getwindowname "$win")"
-  # Select the set point and drag it 40 pixels to the right.
-  xdotool mousemove 346 390 click 1
-  sleep 0.5
-  xdotool mousemove 346 390 mousedown 1
-  for dx in 10 20 30 40; do xdotool mousemove $((346 + dx)) 390; sleep 0.1; done
-  xdotool mouseup 1
-  sleep 0.5
-  # The project tree with its palette beside the mimic.
+  # The project tree beside the mimic, on its palette sheet.
   xdotool key F3
   sleep 1
+  xdotool mousemove 975 68 click 1
+  sleep 1
+  # Select the set point (290, 378 on the mimic, below the set-up tool bar of 39 pixels) and drag
+  # it 40 pixels to the right.
+  xdotool mousemove 346 429 click 1
+  sleep 0.5
+  xdotool mousemove 346 429 mousedown 1
+  for dx in 10 20 30 40; do xdotool mousemove $((346 + dx)) 429; sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
   import -window root "$DEMO_PROJECT/screenshots/hmi-setup.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-setup.png"
+  # Every object selected: the markers of a multiple selection and the eight group handles.
+  xdotool key ctrl+a
+  sleep 1
+  import -window root "$DEMO_PROJECT/screenshots/hmi-setup-all.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-setup-all.png"
   xdotool key ctrl+s
   sleep 2
   xdotool key F6
