@@ -80,6 +80,8 @@ TfrmMultiAccessTags::TfrmMultiAccessTags(TfrmDeviceView *view)
     setObjectName("frmMultiAccessTags");
     setWindowTitle(u("Множественный доступ к тегам"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Esc and "Выход" end the dialog as the close button does: it is freed with its arrays.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setMinimumSize(357, 190);
 

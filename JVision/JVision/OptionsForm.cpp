@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "MainForm.h"
 #include "Mnemo.h"
+#include "MnemoEditor.h"
 #include "MnemoList.h"
 #include "ProjectOptions.h"
 #include "SelectPasspFrame.h"
@@ -418,6 +419,9 @@ void TOptionsForm::ApplySettings() {
     s.SnapToGrid = SnapToGridCheckBox->isChecked();
     s.GridSizeX = uint8_t(GridXEdit->value());
     s.GridSizeY = uint8_t(GridYEdit->value());
+    // The designer of the current mimic takes the snap switch and the grid steps at once.
+    if (CurrentMnemo() && MnemoEditor())
+        MnemoEditor()->Sync();
     // 4.
     s.MagnifierStep = MagnifierStepEdit->value();
     s.MaxMnemoScale = MaxScaleEdit->value() / 100.0;

@@ -156,7 +156,8 @@ hmi_session() {
   set -u
   local log="$HMI_HOME/state/VERAN/JVision.log"
   # A runtime folder of its own: the HMI's user is the project's default user, not the one the
-  # other programs of this account share.
+  # other programs of this account share (nor the one an earlier session left logged in).
+  rm -rf "$HMI_HOME/run/zuzudaz"
   mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
   QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log -RegMO -RegAL >"$DEMO_PROJECT/logs/JVision.log" 2>&1 &
@@ -279,5 +280,7 @@ else
   { declare -f control_rows acknowledged_row acknowledged_count hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/session.sh" || true
 fi
-# The administrator is the project's user again for the steps after this one.
+# The administrator is the project's user again for the steps after this one; the dispatcher's
+# login ends with the session.
+rm -rf "$HMI_HOME/run/zuzudaz"
 printf '%s\n' "$DEMO_ADMIN_PASSWORD" | "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --default-user "$DEMO_ADMIN_NAME" >/dev/null

@@ -24,7 +24,10 @@ if [ -n "$view" ]; then
   sleep 0.5
   import -window "$view" "$shots/AcqServerCfg-deviceview.png"
   echo "  device view: $(xdotool getwindowname "$view")"
-  # Ctrl+P starts the driver process and the polling of the visible tags.
+  # The first device's first group shows its tags; Ctrl+P starts the driver process and the
+  # polling of the visible tags.
+  xdotool key --window "$view" Up Right Down
+  sleep 0.5
   xdotool key --window "$view" ctrl+p
   sleep 2
   import -window "$view" "$shots/AcqServerCfg-polling.png"
@@ -35,7 +38,7 @@ if [ -n "$view" ]; then
   sleep 1
   # "Выход" (F10) when Esc did not reach the view.
   if xdotool search --onlyvisible --name "Конфигурация \"" >/dev/null 2>&1; then
-    xdotool key --window "$view" F10
+    xdotool key --window "$view" F10 2>/dev/null
     sleep 1
   fi
 fi

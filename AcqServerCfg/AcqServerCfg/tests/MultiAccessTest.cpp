@@ -198,7 +198,12 @@ TEST_F(MultiAccessTest, ResultOneExplainedByTheDriverOrByItsCode) {
         EXPECT_EQ(m->Text(0, 3), "Нет связи с устройством (имитация)");
         v.Module->F.GETSTRINGERROR = nullptr;
         EXPECT_EQ(m->Text(0, 3), QString::fromStdString(HResultText(1)));
-        m->close();
+        // Esc presses "Выход": the dialog is freed.
+        QPointer<QWidget> dialog = m;
+        QTest::keyClick(m, Qt::Key_Escape);
+        for (int i = 0; i < 20 && dialog; ++i)
+            processEvents(10);
+        EXPECT_TRUE(dialog.isNull());
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "AlarmColorsForm.h"
 #include "JVSettings.h"
+#include "MnemoEditor.h"
 #include "MnemoPrintForm.h"
 #include "MnemoPropForm.h"
 #include "OptionsForm.h"
@@ -88,6 +89,7 @@ TEST(EditorDialogs, OptionsProgramAndProjectSettings) {
     ASSERT_TRUE(w.open());
     ProjectTreeForm()->TryShowMnemo(w.mimic(1)->ID);
     ASSERT_TRUE(waitFor([&] { return w.mimic(1)->NormalGroup >= 0; }));
+    const TJVSettings savedSettings = JVSettings();
     realSetPeriod = AcqSrvClntDLL::SETPERIODOPROS;
     AcqSrvClntDLL::SETPERIODOPROS = countingSetPeriod;
     periodCalls = 0;
@@ -158,6 +160,22 @@ TEST(EditorDialogs, OptionsProgramAndProjectSettings) {
     onNextModal<TOptionsForm>([](TOptionsForm *d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); });
     EXPECT_FALSE(ShowOptionsDialog());
     AcqSrvClntDLL::SETPERIODOPROS = realSetPeriod;
+
+    // In set-up mode the designer of the current mimic takes the grid at once.
+    w.form->AdjustModeActionExecute();
+    ASSERT_TRUE(jv::Program().AdjustMode);
+    ASSERT_TRUE(MnemoEditor());
+    onNextModal<TOptionsForm>([](TOptionsForm *d) {
+        d->SnapToGridCheckBox->setChecked(true);
+        d->GridXEdit->setValue(16);
+        QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowOptionsDialog());
+    EXPECT_TRUE(MnemoEditor()->Designer.SnapToGrid);
+    EXPECT_EQ(MnemoEditor()->Designer.GridSizeX, 16);
+    // The user's settings as they were, for the tests that follow.
+    JVSettings() = savedSettings;
+    MnemoEditor()->Sync();
 }
 
 TEST(EditorDialogs, AlarmColours) {

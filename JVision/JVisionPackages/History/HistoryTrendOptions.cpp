@@ -243,7 +243,7 @@ TOptionsHistoryForm::TOptionsHistoryForm(TTovHistoryTrend *edited, QWidget *pare
     PreviewSheet->layout()->addWidget(Copy);
     Copy->SetTrendViewMode(0);
     Copy->SetAdjustMode();
-    resize(760, 520);
+    resize(780, 640);
 }
 
 TOptionsHistoryForm::~TOptionsHistoryForm() {
@@ -835,7 +835,15 @@ void TOptionsHistoryForm::buildColorsSheet() {
     dv->addWidget(cbPaintDiscret);
     dv->addWidget(cbSeparateDiscret);
     dv->addLayout(ah);
-    dl->insertLayout(0, dv);
+    // The switches above the colour row.
+    dl->removeWidget(boxDiscretColor);
+    dl->removeWidget(btnDiscretColor);
+    dl->setDirection(QBoxLayout::TopToBottom);
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(boxDiscretColor);
+    colorRow->addWidget(btnDiscretColor);
+    dl->addLayout(dv);
+    dl->addLayout(colorRow);
     connect(cbPaintDiscret, &QCheckBox::toggled, this, [this, c](bool on) {
         if (Ready)
             c->PaintDiscretBackground = on;

@@ -798,9 +798,13 @@ void THistoryTrendFrame::RefillSeriesList(bool keepSeries) {
             Chart->removeCustomAxis(Chart->customAxis(i));
         FSeriesAxes.clear();
     }
+    int index = 0;
     for (const SeriesPoints &s : p->Series) {
         if (!keepSeries)
             CreateNewSerie(s);
+        else if (index < Chart->seriesCount())
+            Chart->series(index)->setTitle(s.Name); // names filled in later (archive information)
+        ++index;
         auto *item = new QTreeWidgetItem(QStringList{QString(), QString(), s.Name, s.FullName, QString(), QString()});
         item->setCheckState(0, s.Visible ? Qt::Checked : Qt::Unchecked);
         lvValues->addTopLevelItem(item);

@@ -322,13 +322,13 @@ TrendChartPages::TitleControls TrendChartPages::buildTitleGroup(QWidget *page, c
     l->addWidget(new QLabel(QStringLiteral("Показывать в заголовке:"), g), 1, 0);
     c.TextStyle = new QComboBox(g);
     c.TextStyle->addItems({QStringLiteral("Заданный текст"), QStringLiteral("Краткое время"), QStringLiteral("Полное время")});
-    l->addWidget(c.TextStyle, 1, 1);
+    l->addWidget(c.TextStyle, 1, 1, 1, 2);
     l->addWidget(new QLabel(QStringLiteral("Выравнивание"), g), 2, 0);
     c.Alignment = new QComboBox(g);
     c.Alignment->addItems({QStringLiteral("По левому краю"), QStringLiteral("По правому краю"), QStringLiteral("По центру")});
-    l->addWidget(c.Alignment, 2, 1);
+    l->addWidget(c.Alignment, 2, 1, 1, 2);
     c.Font = new QPushButton(QStringLiteral("Шрифт"), g);
-    l->addWidget(c.Font, 0, 1);
+    l->addWidget(c.Font, 0, 2);
     auto *fon = new QGroupBox(QStringLiteral("Фон"), g);
     auto *fl = new QHBoxLayout(fon);
     c.Transparent = new QCheckBox(QStringLiteral("Прозрачный"), fon);
@@ -338,7 +338,7 @@ TrendChartPages::TitleControls TrendChartPages::buildTitleGroup(QWidget *page, c
     fl->addWidget(c.Transparent);
     fl->addWidget(c.ColorBox);
     fl->addWidget(c.ColorButton);
-    l->addWidget(fon, 0, 2, 2, 1);
+    l->addWidget(fon, 3, 0, 1, 2);
     auto *frame = new QGroupBox(QStringLiteral("Рамка"), g);
     auto *rl = new QHBoxLayout(frame);
     c.FrameVisible = new QCheckBox(QStringLiteral("Включить"), frame);
@@ -348,9 +348,9 @@ TrendChartPages::TitleControls TrendChartPages::buildTitleGroup(QWidget *page, c
     rl->addWidget(c.FrameVisible);
     rl->addWidget(c.FrameColorBox);
     rl->addWidget(c.FrameColorButton);
-    l->addWidget(frame, 2, 2, 2, 1);
+    l->addWidget(frame, 3, 2);
     c.Text = new QPlainTextEdit(g);
-    c.Text->setMaximumHeight(60);
+    c.Text->setMaximumHeight(48);
     l->addWidget(c.Text, 4, 0, 1, 3);
     page->layout()->addWidget(g);
 

@@ -446,7 +446,7 @@ TExportForm::TExportForm(THistoryTrendFrame *frame, QWidget *parent) : QDialog(p
     if (frame_ && frame_->Chart) {
         const QSignalBlocker block(lvSeriesList);
         for (int i = 0; i < frame_->Chart->seriesCount(); ++i) {
-            auto *it = new QTreeWidgetItem(lvSeriesList, {frame_->Chart->series(i)->title()});
+            auto *it = new QTreeWidgetItem(lvSeriesList, {SeriesTitle(i)});
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             it->setCheckState(0, Qt::Checked);
         }
@@ -467,6 +467,15 @@ TExportForm::TExportForm(THistoryTrendFrame *frame, QWidget *parent) : QDialog(p
 }
 
 TExportForm::~TExportForm() = default;
+
+QString TExportForm::SeriesTitle(int i) const {
+    // The chart series' title; the panel series' name while the chart has none for it.
+    QString t = frame_ && i < frame_->Chart->seriesCount() ? frame_->Chart->series(i)->title() : QString();
+    if (t.isEmpty() && frame_)
+        if (const TSeriesPanel *p = frame_->ActivePanel(); p && i < static_cast<int>(p->Series.size()))
+            t = p->Series[static_cast<size_t>(i)].Name;
+    return t;
+}
 
 int TExportForm::SeriesSelected() const {
     int n = 0;
@@ -518,7 +527,7 @@ void TExportForm::PrepareExportSeries() {
         TExportSerie e;
         e.ChartIndex = i;
         e.UseLocalTime = frame_->FUseLocalTime;
-        e.Sheet.Title = frame_->Chart->series(i)->title();
+        e.Sheet.Title = SeriesTitle(i);
         if (panel && i < static_cast<int>(panel->Series.size())) {
             const SeriesPoints &s = panel->Series[static_cast<size_t>(i)];
             e.DBAlias = s.DBAlias;
@@ -602,7 +611,7 @@ void TExportForm::OkBtnClick() {
             TColor c = 0;
             if (panel && i < static_cast<int>(panel->Series.size()))
                 c = panel->Series[static_cast<size_t>(i)].SeriesColor;
-            picture.Legend.push_back({frame_->Chart->series(i)->title(), c});
+            picture.Legend.push_back({SeriesTitle(i), c});
         }
     }
 

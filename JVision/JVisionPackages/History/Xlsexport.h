@@ -114,6 +114,7 @@ class TExportForm : public QDialog {
     QFileDialog *SaveDialog1;
 
     int SeriesSelected() const;
+    QString SeriesTitle(int chartIndex) const;
     void CheckOkBtn();
     void MarkAllClick();
     void UnmarkAllClick();

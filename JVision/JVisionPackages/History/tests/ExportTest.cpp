@@ -361,6 +361,7 @@ TEST_F(Export, LongSeriesSplitInXlsx) {
     write(0, 1, many);
     auto t = trendOfFour();
     xlsexport::MaxSheetRows = 5; // three samples a sheet
+    t->Frame()->Chart->series(0)->setTitle(QString()); // a chart series without a title: the series' name
     const bool ok = exportWith(
         t->Frame(),
         [&](TExportForm *f) {

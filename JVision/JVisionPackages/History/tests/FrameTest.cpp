@@ -686,3 +686,13 @@ TEST_F(Archived, SeriesAndPassports) {
     EXPECT_FALSE(t->New_Passport(ps, 1, false));
     EXPECT_EQ(t->SeriesCount(0), 2);
 }
+
+TEST_F(Frame, ChartSeriesTakeNamesFilledInLater) {
+    // Names that arrive with the archive's information after the chart series were made.
+    auto t = setUpTrend([](TTovHistoryTrend &t) { addSeries(t, 0, "{A}", 1).Name.clear(); });
+    THistoryTrendFrame *f = t->Frame();
+    ASSERT_EQ(f->Chart->seriesCount(), 1);
+    f->FPanels[0].Series[0].Name = QStringLiteral("T_WATER");
+    f->RefillSeriesList(true);
+    EXPECT_EQ(f->Chart->series(0)->title(), QStringLiteral("T_WATER"));
+}
