@@ -6,6 +6,7 @@
 
 #include "CommonUnits/JLgCfgTypes.h"
 #include "Platform/MessageBox.h"
+#include "Screenshot.h"
 #include "TempProject.h"
 #include "TestEnv.h"
 
@@ -154,6 +155,10 @@ TEST_F(Import, AProjectWithoutDatabasesOpensTheImportAtOnceAndSavingWritesTheImp
                                                  "Произведён импорт 2 БД из старых настроек"}));
     EXPECT_TRUE(exists("JLogger/_" + bare(a) + ".xml"));
     EXPECT_TRUE(exists("JLogger/Station_3/_" + bare(b) + ".xml"));
+    form->resize(900, 560);
+    form->FocusNode(form->VTDBs, root->Children[0]->Children[0].get());
+    testing_support::processEvents(50);
+    EXPECT_FALSE(testing_support::grabToPng(form.get(), "JLoggerCfg_imported").empty());
 
     ASSERT_TRUE(form->SaveAll());
     EXPECT_TRUE(exists("JLogger/DBList.xml"));

@@ -495,6 +495,24 @@ TEST_F(Editor, ClipboardTextFromAnyProcessIsCheckedBeforeAnythingIsMade) {
     EXPECT_EQ(mimic_->Undo.Count(), 0);
 }
 
+TEST_F(Editor, CutCopiesThenDeletesWithOneUndoStepAndHintsNameTheClass) {
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), ctl(4)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(ctl(4), &tip);
+    EXPECT_EQ(editor_->Designer.currentHint(), QStringLiteral("Все типы"));
+    select({4});
+    editor_->Cut();
+    EXPECT_TRUE(editor_->CanPaste());
+    EXPECT_EQ(object(4), nullptr);
+    ASSERT_EQ(mimic_->Undo.Count(), 1);
+    EXPECT_EQ(mimic_->Undo.Last()->Caption, QStringLiteral("Удаление объектов"));
+    editor_->Paste();
+    EXPECT_EQ(mimic_->Objects.back()->Control->pos(), QPoint(150, 10));
+    editor_->Undo();
+    editor_->Undo();
+    ASSERT_NE(object(4), nullptr);
+    EXPECT_EQ(mimic_->Objects.size(), 6u);
+}
+
 TEST_F(Editor, AGroupMemberCopiedAloneMakesAGroupOfTheCopyOnly) {
     editor_->Designer.holdUpdates();
     editor_->Designer.setSelection({ctl(1)});
