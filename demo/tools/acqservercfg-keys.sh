@@ -49,10 +49,16 @@ if [ -n "$wid" ] && [ -n "${DEMO_ADMIN_PASSWORD:-}" ]; then
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   # The menu bar: "Файл", "Конфигурации", "Сервис"; the third opens with a click on its title.
-  xdotool mousemove --window "$wid" "${DEMO_SERVICE_MENU_X:-190}" 12 click 1
-  sleep 0.5
-  xdotool key Down Return
-  box=$(timeout 10 xdotool search --sync --onlyvisible --name "Перезапуск сервера" | head -1)
+  # A loaded machine may open the menu late: the click is tried again while no box has opened.
+  box=""
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$wid" "${DEMO_SERVICE_MENU_X:-190}" 12 click 1
+    sleep 1
+    xdotool key Down Return
+    box=$(timeout 8 xdotool search --sync --onlyvisible --name "Перезапуск сервера" | head -1)
+    [ -n "$box" ] && break
+    xdotool key Escape 2>/dev/null || true
+  done
   if [ -n "$box" ]; then
     xdotool type --window "$box" --delay 20 "$DEMO_ADMIN_PASSWORD"
     xdotool key --window "$box" Return
