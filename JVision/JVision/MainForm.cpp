@@ -29,6 +29,8 @@
 #include "XmlFiles.h"
 #include <QComboBox>
 
+#include <QApplication>
+#include <QStyle>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -445,14 +447,16 @@ void TMainForm::buildToolBars() {
         {ZoomInAction, QStringLiteral("+")},      {ZoomOutAction, QStringLiteral("−")},
         {Zoom100Action, QStringLiteral("1:1")},   {ZoomFitAction, QStringLiteral("⤢")},
         {PlaybackModeAction, QStringLiteral("◷")}, {PlaybackBackAction, QStringLiteral("«")},
-        {PlaybackForwardAction, QStringLiteral("»")}, {SaveAction, QStringLiteral("💾")},
+        {PlaybackForwardAction, QStringLiteral("»")},
         {UndoAction, QStringLiteral("↶")},        {CutAction, QStringLiteral("✂")},
-        {CopyAction, QStringLiteral("⎘")},        {PasteAction, QStringLiteral("📋")},
+        {CopyAction, QStringLiteral("❐")},        {PasteAction, QStringLiteral("❑")},
         {DeleteAction, QStringLiteral("✖")},      {GroupAction, QStringLiteral("▣")},
         {UngroupAction, QStringLiteral("▢")},     {BringToFrontAction, QStringLiteral("⬆")},
-        {SendToBackAction, QStringLiteral("⬇")},  {ObjectPropAction, QStringLiteral("ⓘ")}};
+        {SendToBackAction, QStringLiteral("⬇")},  {ObjectPropAction, QStringLiteral("ℹ")}};
     for (const auto &[a, symbol] : pictures)
         a->setIcon(symbolIcon(symbol));
+    // Symbols only where the installed fonts have them; the save picture is the style's own.
+    SaveAction->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
     for (QToolBar *t : {MainToolBar, AdjustToolBar, MagnifierToolBar, PlaybackToolBar})
         t->setToolButtonStyle(Qt::ToolButtonIconOnly);
     AdjustToolBar->hide();
