@@ -12,7 +12,14 @@ printf '%s\n' "$DEMO_ADMIN_PASSWORD" |
     --grant JVision EditAdvancedMode "$DEMO_ADMIN_NAME" | sed 's/^/  /'
 "$BIN/DemoRegistry" 'Software\VERAN\JVision' LastLoadedMnemoID '{EE6A27F3-0CAD-4A94-9FEA-716812EE73A8}'
 # The project tree starts hidden; the session shows it on its palette sheet.
-"$BIN/DemoRegistry" 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible 0
+"$BIN/DemoRegistry" -f 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible 0
+# The HMI step before ran on a larger screen: the window and the floating tree are placed again
+# on this one, the tree at its right edge.
+for kv in Left=0 Top=0 Width=1024 Height=768; do
+  "$BIN/DemoRegistry" -f 'Software\VERAN\JVision\MainWindow' "${kv%%=*}" "${kv#*=}"
+done
+"$BIN/DemoRegistry" -f 'Software\VERAN\JVision\ProjectTree' Left 760
+"$BIN/DemoRegistry" -f 'Software\VERAN\JVision\ProjectTree' Top 55
 
 # The left of the object at 290, 378 (the set point) in the mimic file, by its identifier.
 setpoint_left() {
