@@ -1,5 +1,7 @@
 #include "DragTree.h"
 
+#include <QHeaderView>
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -26,6 +28,18 @@ TDragTree::TDragTree(const Options &options, QWidget *parent) : QTreeView(parent
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+}
+
+void TDragTree::SetUpAsSortedList() {
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setUniformRowHeights(true);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+    header()->setStretchLastSection(false);
 }
 
 TDropMode TDragTree::DropModeAt(const QPoint &pos, QModelIndex *target) const {

@@ -36,6 +36,10 @@ class TDragTree : public QTreeView {
     // Answers true when it handled the key.
     std::function<bool(QKeyEvent *)> KeyDown;
 
+    // A flat list of rows: several selected at once, sorted by a click on the header, the first
+    // column ascending at first. Called once the model is set.
+    void SetUpAsSortedList();
+
     TDropMode DropModeAt(const QPoint &pos, QModelIndex *target) const;
     // The selected rows (column 0) in tree order.
     QModelIndexList SelectedRows() const;

@@ -551,17 +551,9 @@ void TfrmJLgCfgMain::BuildLayout() {
     plv->setContentsMargins(0, 0, 0, 0);
     VTParams = new TJLgTree;
     VTParams->setObjectName("VTParams");
-    VTParams->setRootIsDecorated(false);
-    VTParams->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    VTParams->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VTParams->setAllColumnsShowFocus(true);
-    VTParams->setUniformRowHeights(true);
     ParamList = new TParamListModel(this);
     VTParams->setModel(ParamList);
-    VTParams->header()->setSectionsClickable(true);
-    VTParams->header()->setSortIndicatorShown(true);
-    VTParams->header()->setSortIndicator(0, Qt::AscendingOrder);
-    VTParams->header()->setStretchLastSection(false);
+    VTParams->SetUpAsSortedList();
     VTParams->setSortingEnabled(true);
     // Shown order: ParID, number, type, zone, cipher, name.
     VTParams->header()->moveSection(4, 0);

@@ -266,17 +266,9 @@ void TAlarmSetupMainForm::BuildLayout() {
     alarmsLayout->setContentsMargins(0, 0, 0, 0);
     VTA = new TAlarmSetupTree;
     VTA->setObjectName("VTA");
-    VTA->setRootIsDecorated(false);
-    VTA->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    VTA->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VTA->setAllColumnsShowFocus(true);
-    VTA->setUniformRowHeights(true);
     AlarmList = new TAlarmListModel(this);
     VTA->setModel(AlarmList);
-    VTA->header()->setSectionsClickable(true);
-    VTA->header()->setSortIndicatorShown(true);
-    VTA->header()->setSortIndicator(0, Qt::AscendingOrder);
-    VTA->header()->setStretchLastSection(false);
+    VTA->SetUpAsSortedList();
     const int widths[] = {55, 85, 100, 124};
     for (int i = 0; i < 4; ++i)
         VTA->setColumnWidth(i, widths[i]);

@@ -3,10 +3,12 @@
 #include "JVSettings.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPushButton>
 #include <QWidget>
 
 namespace jv {
@@ -85,6 +87,25 @@ void setHint(QWidget *widget, const QString &hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     widget->setToolTip(bar < 0 ? hint : hint.left(bar));
     widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void addDialogButtons(QBoxLayout *outer, QWidget *dialog, QPushButton *&ok, QPushButton *&cancel,
+                      QPushButton **apply) {
+    auto *buttons = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("ОК"), dialog);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    if (apply) {
+        *apply = new QPushButton(QStringLiteral("Применить"), dialog);
+        (*apply)->setObjectName(QStringLiteral("ApplyButton"));
+        buttons->addWidget(*apply);
+    }
+    outer->addLayout(buttons);
 }
 
 } // namespace jv

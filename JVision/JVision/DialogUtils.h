@@ -4,6 +4,8 @@
 #include <QString>
 
 class QAction;
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace jv {
@@ -18,5 +20,9 @@ void makeDraggable(QWidget *window);
 // "short|long": the part before "|" is the tool tip, the part after it the status text.
 void setHint(QAction *action, const QString &hint);
 void setHint(QWidget *widget, const QString &hint);
+// The right-aligned button row of a dialog added to outer: "ОК" (the default) and "Отмена", and
+// "Применить" when apply is given, named OkButton, CancelButton and ApplyButton.
+void addDialogButtons(QBoxLayout *outer, QWidget *dialog, QPushButton *&ok, QPushButton *&cancel,
+                      QPushButton **apply = nullptr);
 
 } // namespace jv

@@ -40,16 +40,7 @@ TMOGroupPropForm::TMOGroupPropForm(TMOGroup *group, const QPoint &at, QWidget *p
     whenRow->addWidget(VisibleWhenLabel);
     whenRow->addWidget(VisibleWhenComboBox, 1);
     layout->addLayout(whenRow);
-    auto *buttons = new QHBoxLayout();
-    OkButton = new QPushButton(QStringLiteral("ОК"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    jv::addDialogButtons(layout, this, OkButton, CancelButton);
 
     GroupNameEdit->setText(group->Name);
     ConnectedCheckBox->setChecked(group->Connected);

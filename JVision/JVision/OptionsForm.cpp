@@ -225,19 +225,7 @@ TOptionsForm::TOptionsForm(QWidget *parent) : QDialog(parent) {
         l->addStretch();
     }
 
-    auto *buttons = new QHBoxLayout;
-    OkButton = new QPushButton(QStringLiteral("ОК"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    ApplyButton = new QPushButton(QStringLiteral("Применить"), this);
-    ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(ApplyButton);
-    outer->addLayout(buttons);
+    jv::addDialogButtons(outer, this, OkButton, CancelButton, &ApplyButton);
 
     // The dialog's own translucency.
     const TJVSettings &s = JVSettings();

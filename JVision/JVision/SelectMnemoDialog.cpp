@@ -33,16 +33,7 @@ TSelectMnemoDialogForm::TSelectMnemoDialogForm(QWidget *parent) : QDialog(parent
     GuidPanel->setFrameShadow(QFrame::Sunken);
     GuidPanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outer->addWidget(GuidPanel);
-    auto *buttons = new QHBoxLayout;
-    OkButton = new QPushButton(QStringLiteral("ОК"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    outer->addLayout(buttons);
+    jv::addDialogButtons(outer, this, OkButton, CancelButton);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(TreeView, &QTreeWidget::currentItemChanged, this,

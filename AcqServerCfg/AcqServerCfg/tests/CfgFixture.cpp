@@ -272,4 +272,41 @@ void CfgTest::withDeviceView(int row, const std::function<void(TfrmDeviceView &)
     EXPECT_TRUE(ran) << "the device view did not open\n" << log->all();
 }
 
+void CallLogTest::truncateCalls() const { QFile(QString::fromStdString(callLog())).resize(0); }
+
+simdriver::TagBlock simBlock(uint8_t kind, uint8_t signal, float initial) {
+    simdriver::TagBlock b;
+    b.kind = kind;
+    b.signal = signal;
+    b.period = 3600;
+    b.initial = initial;
+    if (kind == MDD_TAG_DISCRETE) {
+        b.min = 0;
+        b.max = 1;
+    }
+    return b;
+}
+
+void fillSimDevice(TfrmDeviceView &v, const std::vector<simdriver::TagBlock> &blocks) {
+    v.RunAutoCreate("AutoCreateDevices", [&] {
+        addDevice(v, "Имитатор");
+        return 0;
+    });
+    v.TV->setCurrentItem(v.TV->topLevelItem(0));
+    v.TV->topLevelItem(0)->setSelected(true);
+    v.RunAutoCreate("AutoCreateTags", [&] {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            addTags(v, nullptr, "T" + std::to_string(i) + "_", 1, simdriver::encodeTag(blocks[i]));
+        return 0;
+    });
+    v.TV->setCurrentItem(v.TV->topLevelItem(0));
+}
+
+void focusTagRow(TfrmDeviceView &v, int row) {
+    v.lvTagList->setFocus();
+    v.lvTagList->selectionModel()->setCurrentIndex(v.TagModel->index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    v.UpdateTagActions();
+}
+
 } // namespace cfgp_test

@@ -10,6 +10,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "RightsProject.h"
+#include "SimConfig.h"
 #include "TempProject.h"
 #include "TestEnv.h"
 
@@ -149,5 +150,20 @@ int countCalls(const std::string &callLog, const std::string &entry);
 using testing_support::processEvents;
 std::string readFile(const std::string &path);
 bool fileExists(const std::string &path);
+
+// A configurator test whose simulator logs its driver calls into a file of its own.
+class CallLogTest : public CfgTest {
+  protected:
+    std::string callLog() const { return calls.path() + "calls.log"; }
+    void truncateCalls() const;
+    testing_support::TempFolder calls;
+};
+
+// A simulator tag block of the kind and signal with an hour's period (discrete tags 0 to 1).
+simdriver::TagBlock simBlock(uint8_t kind, uint8_t signal, float initial = 0);
+// One device with the tags of the blocks ("T0_0", "T1_0", ...) in its root group.
+void fillSimDevice(TfrmDeviceView &v, const std::vector<simdriver::TagBlock> &blocks);
+// The row focused and selected in the tag list, the tag commands updated.
+void focusTagRow(TfrmDeviceView &v, int row);
 
 } // namespace cfgp_test

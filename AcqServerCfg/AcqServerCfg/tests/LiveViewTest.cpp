@@ -18,12 +18,7 @@ using namespace cfgp_test;
 
 namespace {
 
-class LiveViewTest : public CfgTest {
-  protected:
-    std::string callLog() const { return calls.path() + "calls.log"; }
-    void truncateCalls() const { QFile(QString::fromStdString(callLog())).resize(0); }
-    testing_support::TempFolder calls;
-};
+class LiveViewTest : public CallLogTest {};
 
 // One device with n ramp tags in its root group, shown in the list.
 void fillDevice(TfrmDeviceView &v, int n) {

@@ -20,45 +20,7 @@ using namespace cfgp_test;
 
 namespace {
 
-class MultiAccessTest : public CfgTest {
-  protected:
-    std::string callLog() const { return calls.path() + "calls.log"; }
-    testing_support::TempFolder calls;
-};
-
-simdriver::TagBlock block(uint8_t kind, uint8_t signal, float initial = 0) {
-    simdriver::TagBlock b;
-    b.kind = kind;
-    b.signal = signal;
-    b.period = 3600;
-    b.initial = initial;
-    if (kind == MDD_TAG_DISCRETE)
-        b.max = 1;
-    return b;
-}
-
-// One device with the tags of the blocks ("T0_0", "T1_0", ...) in its root group.
-void fillDevice(TfrmDeviceView &v, const std::vector<simdriver::TagBlock> &blocks) {
-    v.RunAutoCreate("AutoCreateDevices", [&] {
-        addDevice(v, "Имитатор");
-        return 0;
-    });
-    v.TV->setCurrentItem(v.TV->topLevelItem(0));
-    v.TV->topLevelItem(0)->setSelected(true);
-    v.RunAutoCreate("AutoCreateTags", [&] {
-        for (size_t i = 0; i < blocks.size(); ++i)
-            addTags(v, nullptr, "T" + std::to_string(i) + "_", 1, simdriver::encodeTag(blocks[i]));
-        return 0;
-    });
-    v.TV->setCurrentItem(v.TV->topLevelItem(0));
-}
-
-void focus(TfrmDeviceView &v, int row) {
-    v.lvTagList->setFocus();
-    v.lvTagList->selectionModel()->setCurrentIndex(v.TagModel->index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    v.UpdateTagActions();
-}
+class MultiAccessTest : public CallLogTest {};
 
 void selectRows(QTableView *view, const std::vector<int> &rows) {
     view->selectionModel()->clearSelection();
@@ -77,8 +39,8 @@ std::vector<std::string> names(TfrmMultiAccessTags &m) {
 TEST_F(MultiAccessTest, CollectingAndRemovingRows) {
     startWith();
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint), block(2, simdriver::SetPoint), block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint), simBlock(2, simdriver::SetPoint), simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         ASSERT_TRUE(v.actMultiAccessTags->isEnabled());
         v.actMultiAccessTags->trigger();
         ASSERT_TRUE(v.MultiAccess);
@@ -127,8 +89,8 @@ TEST_F(MultiAccessTest, CollectingAndRemovingRows) {
 TEST_F(MultiAccessTest, GroupCallsAndValueEditing) {
     startWith("callLog=" + callLog() + "\nreadStatus2=3");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint, 2.5f), block(2, simdriver::SetPoint), block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint, 2.5f), simBlock(2, simdriver::SetPoint), simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         v.actMultiAccessTags->trigger();
         auto *m = static_cast<TfrmMultiAccessTags *>(v.MultiAccess.data());
         selectRows(v.lvTagList, {0, 1, 2});
@@ -187,8 +149,8 @@ TEST_F(MultiAccessTest, GroupCallsAndValueEditing) {
 TEST_F(MultiAccessTest, ResultOneExplainedByTheDriverOrByItsCode) {
     startWith("readStatus=1");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint)});
+        focusTagRow(v, 0);
         v.actMultiAccessTags->trigger();
         auto *m = static_cast<TfrmMultiAccessTags *>(v.MultiAccess.data());
         selectRows(v.lvTagList, {0});
@@ -210,8 +172,8 @@ TEST_F(MultiAccessTest, ResultOneExplainedByTheDriverOrByItsCode) {
 TEST_F(MultiAccessTest, AThrowingGroupCallIsReportedAndFails) {
     startWith("throw=MULTIREADTAGS");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint)});
+        focusTagRow(v, 0);
         v.actMultiAccessTags->trigger();
         auto *m = static_cast<TfrmMultiAccessTags *>(v.MultiAccess.data());
         selectRows(v.lvTagList, {0});
@@ -225,8 +187,8 @@ TEST_F(MultiAccessTest, AThrowingGroupCallIsReportedAndFails) {
 TEST_F(MultiAccessTest, ADriverWithoutTheMultiEntryPointsLeavesTheirCommandsDisabled) {
     startWith();
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint)});
+        focusTagRow(v, 0);
         v.Module->F.MULTIREADHISTORYTAGS2 = nullptr;
         v.Module->F.MULTIWRITETAGS = nullptr;
         auto *m = new TfrmMultiAccessTags(&v);
@@ -243,8 +205,8 @@ TEST_F(MultiAccessTest, ADriverWithoutTheMultiEntryPointsLeavesTheirCommandsDisa
 TEST_F(MultiAccessTest, HistoryTableOfOneTagReleasesEveryBuffer) {
     startWith("callLog=" + callLog() + "\nhistoryStep=60");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         ASSERT_TRUE(v.actViewHistory2->isEnabled());
         {
             TfrmHist2 table(&v);
@@ -295,8 +257,8 @@ TEST_F(MultiAccessTest, HistoryTableOfOneTagReleasesEveryBuffer) {
 TEST_F(MultiAccessTest, HistoryTableOfSeveralTags) {
     startWith("callLog=" + callLog() + "\nhistoryStep=600");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::Ramp), block(2, simdriver::Toggle)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::Ramp), simBlock(2, simdriver::Toggle)});
+        focusTagRow(v, 0);
         v.actMultiAccessTags->trigger();
         auto *m = static_cast<TfrmMultiAccessTags *>(v.MultiAccess.data());
         selectRows(v.lvTagList, {0, 1});

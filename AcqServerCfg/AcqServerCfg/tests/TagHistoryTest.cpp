@@ -25,48 +25,7 @@ using namespace cfgp_test;
 namespace {
 
 
-class TagHistoryTest : public CfgTest {
-  protected:
-    std::string callLog() const { return calls.path() + "calls.log"; }
-    void truncateCalls() const { QFile(QString::fromStdString(callLog())).resize(0); }
-    testing_support::TempFolder calls;
-};
-
-simdriver::TagBlock block(uint8_t kind, uint8_t signal, float initial = 0) {
-    simdriver::TagBlock b;
-    b.kind = kind;
-    b.signal = signal;
-    b.period = 3600;
-    b.initial = initial;
-    if (kind == MDD_TAG_DISCRETE) {
-        b.min = 0;
-        b.max = 1;
-    }
-    return b;
-}
-
-// One device, the tags of the blocks in its root group ("T0", "T1", ...), the first row focused.
-void fillDevice(TfrmDeviceView &v, const std::vector<simdriver::TagBlock> &blocks) {
-    v.RunAutoCreate("AutoCreateDevices", [&] {
-        addDevice(v, "Имитатор");
-        return 0;
-    });
-    v.TV->setCurrentItem(v.TV->topLevelItem(0));
-    v.TV->topLevelItem(0)->setSelected(true);
-    v.RunAutoCreate("AutoCreateTags", [&] {
-        for (size_t i = 0; i < blocks.size(); ++i)
-            addTags(v, nullptr, "T" + std::to_string(i) + "_", 1, simdriver::encodeTag(blocks[i]));
-        return 0;
-    });
-    v.TV->setCurrentItem(v.TV->topLevelItem(0));
-}
-
-void focus(TfrmDeviceView &v, int row) {
-    v.lvTagList->setFocus();
-    v.lvTagList->selectionModel()->setCurrentIndex(v.TagModel->index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    v.UpdateTagActions();
-}
+class TagHistoryTest : public CallLogTest {};
 
 platform::TDateTime days(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return LocalDays(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
@@ -94,8 +53,8 @@ void showAt400(TfrmTagHistory &h, platform::TDateTime start, platform::TDateTime
 TEST_F(TagHistoryTest, RequestsOneValuePerPixelTimesTheFillFactor) {
     startWith("callLog=" + callLog());
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         EXPECT_TRUE(v.actViewHistory->isEnabled());
         for (const auto &[fill, requests] : {std::pair{100, 400}, {200, 800}, {50, 200}}) {
             TfrmTagHistory h(&v);
@@ -124,8 +83,8 @@ TEST_F(TagHistoryTest, RequestsOneValuePerPixelTimesTheFillFactor) {
 TEST_F(TagHistoryTest, ShiftingAsksOnlyTheStepsNoPointCovers) {
     startWith("callLog=" + callLog());
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         TfrmTagHistory h(&v);
         showAt400(h, days(2026, 12, 28, 10), days(2026, 12, 28, 11));
         ASSERT_TRUE(h.SetChartBounds());
@@ -158,14 +117,14 @@ TEST_F(TagHistoryTest, ShiftingAsksOnlyTheStepsNoPointCovers) {
 TEST_F(TagHistoryTest, ValueAxisAndGaps) {
     startWith();
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::SetPoint, 20), block(1, simdriver::SetPoint, 0), block(1, simdriver::Ramp),
-                       block(2, simdriver::Toggle)});
+        fillSimDevice(v, {simBlock(1, simdriver::SetPoint, 20), simBlock(1, simdriver::SetPoint, 0), simBlock(1, simdriver::Ramp),
+                       simBlock(2, simdriver::Toggle)});
         const struct {
             int row;
             double lo, hi;
         } axes[] = {{0, 18, 22}, {1, -0.1, 0.1}};
         for (const auto &c : axes) {
-            focus(v, c.row);
+            focusTagRow(v, c.row);
             TfrmTagHistory h(&v);
             showAt400(h, days(2026, 12, 28, 10, 5), days(2026, 12, 28, 10, 25));
             ASSERT_TRUE(h.SetChartBounds());
@@ -174,7 +133,7 @@ TEST_F(TagHistoryTest, ValueAxisAndGaps) {
         }
 
         // The ramp over 10:05 to 10:25 has the simulated gap 10:09 to 10:10 and 10:19 to 10:20.
-        focus(v, 2);
+        focusTagRow(v, 2);
         TfrmTagHistory h(&v);
         showAt400(h, days(2026, 12, 28, 10, 5), days(2026, 12, 28, 10, 25));
         ASSERT_TRUE(h.SetChartBounds());
@@ -197,7 +156,7 @@ TEST_F(TagHistoryTest, ValueAxisAndGaps) {
         testing_support::grabToPng(&h, "tag_history_chart");
 
         // A discrete tag draws its value byte.
-        focus(v, 3);
+        focusTagRow(v, 3);
         TfrmTagHistory d(&v);
         showAt400(d, days(2026, 12, 28, 10, 0), days(2026, 12, 28, 11, 0));
         ASSERT_TRUE(d.SetChartBounds());
@@ -209,8 +168,8 @@ TEST_F(TagHistoryTest, ValueAxisAndGaps) {
 TEST_F(TagHistoryTest, NoHistoryLeavesAnEmptySeries) {
     startWith("result=READHISTORYTAG:5");
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(1, simdriver::Ramp)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(1, simdriver::Ramp)});
+        focusTagRow(v, 0);
         TfrmTagHistory h(&v);
         showAt400(h, days(2026, 12, 28, 10), days(2026, 12, 28, 11));
         ASSERT_TRUE(h.SetChartBounds());
@@ -223,8 +182,8 @@ TEST_F(TagHistoryTest, WriteDialogChecksTheValueAndStampsThePickedLocalTime) {
     testing_support::ScopedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     startWith("callLog=" + callLog());
     withDeviceView(0, [&](TfrmDeviceView &v) {
-        fillDevice(v, {block(2, simdriver::SetPoint), block(1, simdriver::SetPoint, 1.5f)});
-        focus(v, 0);
+        fillSimDevice(v, {simBlock(2, simdriver::SetPoint), simBlock(1, simdriver::SetPoint, 1.5f)});
+        focusTagRow(v, 0);
         ASSERT_TRUE(v.actWriteTag->isEnabled());
         TfrmWriteTag w(&v);
         EXPECT_EQ(w.windowTitle(), "Тег \"T0_0\" - Запись");
@@ -254,7 +213,7 @@ TEST_F(TagHistoryTest, WriteDialogChecksTheValueAndStampsThePickedLocalTime) {
         EXPECT_EQ(w.lblValue->text(), "Вкл [01]");
 
         // An analog tag takes a number with either decimal separator.
-        focus(v, 1);
+        focusTagRow(v, 1);
         TfrmWriteTag a(&v);
         EXPECT_EQ(a.lblValue->text(), "1.5000");
         a.edtValue->setText("2,25");
@@ -263,7 +222,7 @@ TEST_F(TagHistoryTest, WriteDialogChecksTheValueAndStampsThePickedLocalTime) {
         EXPECT_EQ(a.lblValue->text(), "2.2500");
 
         // From the view: modal, on the owner-window stack while open.
-        focus(v, 0);
+        focusTagRow(v, 0);
         bool topWasDialog = false;
         DialogAction close("frmWriteTag", [&](QDialog *d) {
             topWasDialog = TopOwnerWindow() == d;
