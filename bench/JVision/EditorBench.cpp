@@ -4,6 +4,7 @@
 //    same controls' geometry in a bare loop;
 //  - undo of a delete of 2 000 objects beside loading the same objects from a mimic file.
 // Prints the times and the ratios (best of several rounds).
+#include "BenchPackage.h"
 #include "Globals.h"
 #include "JVPaths.h"
 #include "JVisionFakeHost.h"
@@ -69,20 +70,9 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString packages = dir.path() + "/JVisionPackages/";
-    QDir().mkpath(packages);
-    QFile::link(QStringLiteral(TEST_PACKAGE), packages + "TestObjects.so");
-    jv::setPackageFolder(packages);
-    jv::setCatalogueFolder(dir.path() + "/catalogue/");
     testing_support::FakeHost host;
-    SetMOPackageHost(&host);
-    jv::Program().AdjustMode = true;
-    if (!LoadMOClassList() || LoadedMOClasses().Count() != 3) {
-        std::fprintf(stderr, "the test package did not register\n");
+    if (!loadBenchPackage(dir, host))
         return 1;
-    }
-    for (int i = 0; i < 3; ++i)
-        LoadedMOClasses().Item(i)->LoadPackage();
     QDir().mkpath(dir.path() + "/Mnemos");
     const QString file = dir.path() + "/Mnemos/3F2504E0-4F89-41D3-9A0C-0305E82C3302.xml";
     int rc = 0;

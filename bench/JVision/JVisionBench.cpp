@@ -3,6 +3,7 @@
 // and the bare construction of the same widgets; the rebuild of MnemoList.xml over 1 000 mimic
 // files beside reading their heads with pugixml alone. Prints the times, the cost per object and
 // the ratios (best of several rounds).
+#include "BenchPackage.h"
 #include "Globals.h"
 #include "JVPaths.h"
 #include "JVisionFakeHost.h"
@@ -77,20 +78,9 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString packages = dir.path() + "/JVisionPackages/";
-    QDir().mkpath(packages);
-    QFile::link(QStringLiteral(TEST_PACKAGE), packages + "TestObjects.so");
-    jv::setPackageFolder(packages);
-    jv::setCatalogueFolder(dir.path() + "/catalogue/");
     testing_support::FakeHost host;
-    SetMOPackageHost(&host);
-    jv::Program().AdjustMode = true;
-    if (!LoadMOClassList() || LoadedMOClasses().Count() != 3) {
-        std::fprintf(stderr, "the test package did not register\n");
+    if (!loadBenchPackage(dir, host))
         return 1;
-    }
-    for (int i = 0; i < 3; ++i)
-        LoadedMOClasses().Item(i)->LoadPackage(); // the package's load is not what is measured
 
     std::printf("Mimic load and save (set-up mode), best of 3 rounds, ms\n");
     std::printf("%8s %9s %9s %9s %9s %9s %10s %10s %9s %9s\n", "objects", "load", "save", "parse", "write", "widgets",
