@@ -6,6 +6,7 @@
 #include "CommonUnits/JLgCfgTypes.h"
 #include "EmbeddedDb.h"
 #include "Platform/Firebird/Firebird.h"
+#include "Platform/FirebirdEnv.h"
 #include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -17,6 +18,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -213,6 +215,58 @@ TEST(JLoggerCfgService, ATableHeldByAnotherAttachmentGivesTheServersMessage) {
     tr.rollback();
     EXPECT_EQ(f.remaining().size(), 7u);
     EXPECT_EQ(f.dayTables(), 4u);
+}
+
+// The same table held by another process (isql-fb with an open transaction): refused while it
+// runs; once that process is killed mid-transaction the engine releases the table and the
+// clearing goes through.
+TEST(JLoggerCfgService, ATableHeldByAnotherProcessIsClearedOnceThatProcessIsKilled) {
+    ScopedTZ tz("Europe/Moscow");
+    Fixture f;
+    f.makeMain();
+    platform::ensureFirebirdEnvironment();
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start("isql-fb", {"-q", "-user", QString::fromStdString(install::adminUser()), "-password",
+                             QString::fromStdString(install::adminPassword()),
+                             QString::fromStdString(f.db->IBMainCfg.FileName)});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    holder.write("SELECT 'held' || COUNT(*) FROM \"DATA_2026_03_10\";\n");
+    QByteArray out;
+    for (int i = 0; i < 200 && !out.contains("held"); ++i) {
+        holder.waitForReadyRead(100);
+        out += holder.readAll();
+    }
+    ASSERT_TRUE(out.contains("held")) << out.toStdString();
+    std::vector<std::string> shown;
+    SetConfigMessageHandler([&](const std::string &text, const std::string &, int) {
+        shown.push_back(text);
+        return 1;
+    });
+    {
+        TfrmClearDB dlg(*f.db, f.ctx);
+        dlg.rbAll->setChecked(true);
+        EXPECT_FALSE(dlg.Execute());
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("in use"), std::string::npos) << shown[0];
+    EXPECT_TRUE(f.events.empty());
+    EXPECT_EQ(f.dayTables(), 4u);
+
+    holder.kill(); // SIGKILL: no rollback, no detach
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    shown.clear();
+    bool cleared = false;
+    for (int attempt = 0; attempt < 5 && !cleared; ++attempt) {
+        TfrmClearDB dlg(*f.db, f.ctx);
+        dlg.rbAll->setChecked(true);
+        cleared = dlg.Execute();
+    }
+    SetConfigMessageHandler({});
+    EXPECT_TRUE(cleared) << (shown.empty() ? std::string() : shown.back());
+    EXPECT_TRUE(f.remaining().empty());
+    EXPECT_EQ(f.dayTables(), 0u);
+    ASSERT_EQ(f.events.size(), 1u);
 }
 
 // The old layout: one table DATA with the date and the milliseconds of the day.
