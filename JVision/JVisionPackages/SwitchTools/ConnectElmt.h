@@ -82,5 +82,3 @@ class TElcConnect : public TControl, public IMOPrint, public IMOAdjust, public I
     double unit_ = 3.0;
     double hostScale_ = 0;
 };
-
-inline constexpr TGUID kElcConnectId = TGUID::parse("{E610F9F0-6190-4E1A-B163-B6EE8316BC71}");

@@ -138,5 +138,3 @@ int VerticalLineWidth(const TLineOption &option, double scale);
 inline bool IsDiagonal(TLLines::TDirection d) {
     return d == TLLines::ddLeftDiagonal || d == TLLines::ddRightDiagonal;
 }
-
-inline constexpr TGUID kLLinesId = TGUID::parse("{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}");
