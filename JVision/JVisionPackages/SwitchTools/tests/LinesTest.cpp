@@ -2,7 +2,9 @@
 // pixels of a few shapes, the round trip through a mimic file, and its property form driven as a
 // person would (with screenshots).
 #include "CanvasRecorder.h"
-#include "SwToolsTestSupport.h"
+#include "FormDriver.h"
+#include "ModalWindow.h"
+#include "SwitchToolsTestSupport.h"
 
 #include "SwitchToolsRegisterAllClasses.h"
 #include "lPenForm.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace swtest;
+using testing_support::WhenModal;
 
 namespace {
 
@@ -343,16 +346,17 @@ TEST(LinesElement, PropertyListsAndRoundTrip) {
         c->setProperty("RightArrowFill", true);
     });
     EXPECT_EQ(rt.first, rt.second);
-    for (const char *text : {"Direction=\"ddRUCorner\"", "LeftArrowType=\"atPolyArrow\"", "PenColor=\"1193046\"",
-                             "ElementType=\"etLine\"", "RightArrowFill=\"True\""})
+    for (const char *text :
+         {"<Direction>ddRUCorner</Direction>", "<LeftArrowType>atPolyArrow</LeftArrowType>",
+          "<PenColor>1193046</PenColor>", "<ElementType>etLine</ElementType>", "<RightArrowFill>True</RightArrowFill>"})
         EXPECT_NE(rt.first.find(text), std::string::npos) << text;
 }
 
 TEST(LinesElement, PenWidthFromAFileIsLimitedTo25) {
     const auto rt =
         testing_support::saveLoadSave(SwClass("TLLines"), [](TControl *c) { c->setProperty("PenWidth", 40); });
-    EXPECT_NE(rt.first.find("PenWidth=\"40\""), std::string::npos);
-    EXPECT_NE(rt.second.find("PenWidth=\"25\""), std::string::npos);
+    EXPECT_NE(rt.first.find("<PenWidth>40</PenWidth>"), std::string::npos) << rt.first;
+    EXPECT_NE(rt.second.find("<PenWidth>25</PenWidth>"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,23 +364,30 @@ TEST(LinesElement, PenWidthFromAFileIsLimitedTo25) {
 
 namespace {
 
-struct FormFixture : SwFixture {
-    TLLines *element = nullptr;
-    int notified = 0;
-    FormFixture() {
-        element = new TLLines(mimic());
+class LinesForm : public HostFixture {
+  protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        registerHost();
+        mimic.resize(400, 300);
+        mimic.show();
+        element = new TLLines(&mimic);
         element->move(20, 20);
         element->show();
         element->MovingObject([this] { ++notified; });
     }
+    testing_support::FakeHost &host() { return host_; }
+
+    QWidget mimic;
+    TLLines *element = nullptr;
+    int notified = 0;
 };
 
 } // namespace
 
-TEST(LinesForm, ShowsTheElementsSettingsAndAppliesOnOk) {
-    FormFixture f;
-    f.element->Option = Line(L::ddHorizontal, kTri, {L::atEllipticArrow, 12, 4, true}, 2);
-    f.element->resize(70, 14);
+TEST_F(LinesForm, ShowsTheElementsSettingsAndAppliesOnOk) {
+    element->Option = Line(L::ddHorizontal, kTri, {L::atEllipticArrow, 12, 4, true}, 2);
+    element->resize(70, 14);
     bool result = false;
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
@@ -402,19 +413,18 @@ TEST(LinesForm, ShowsTheElementsSettingsAndAppliesOnOk) {
         ClickOn(form->CBoxLEnd);
         ClickOn(form->ButtonOk);
     });
-    result = f.element->ShowEditWindow(false, 100, 100);
+    result = element->ShowEditWindow(false, 100, 100);
     EXPECT_TRUE(modal.ran());
     EXPECT_TRUE(result);
-    EXPECT_EQ(f.notified, 1);
-    EXPECT_EQ(f.element->Option.LeftArrowHeight, 4);
-    EXPECT_EQ(f.element->Option.LineType, 2);
-    EXPECT_TRUE(f.element->Option.LeftArrowFill);
-    EXPECT_EQ(f.element->Option.RightArrowHeight, 4);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(element->Option.LeftArrowHeight, 4);
+    EXPECT_EQ(element->Option.LineType, 2);
+    EXPECT_TRUE(element->Option.LeftArrowFill);
+    EXPECT_EQ(element->Option.RightArrowHeight, 4);
 }
 
-TEST(LinesForm, ADiagonalResetsBothEndsAndLocksTheirControls) {
-    FormFixture f;
-    f.element->Option = Line(L::ddHorizontal, kTri, kRect);
+TEST_F(LinesForm, ADiagonalResetsBothEndsAndLocksTheirControls) {
+    element->Option = Line(L::ddHorizontal, kTri, kRect);
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
@@ -436,18 +446,17 @@ TEST(LinesForm, ADiagonalResetsBothEndsAndLocksTheirControls) {
         PickItem(form->CBDirection, int(L::ddLeftDiagonal));
         ClickOn(form->ButtonOk);
     });
-    EXPECT_TRUE(f.element->ShowEditWindow(false, 100, 100));
-    EXPECT_EQ(f.element->Option.Direction, L::ddLeftDiagonal);
-    EXPECT_EQ(f.element->Option.LeftArrowType, L::atNone);
-    EXPECT_EQ(f.element->Option.RightArrowType, L::atNone);
+    EXPECT_TRUE(element->ShowEditWindow(false, 100, 100));
+    EXPECT_EQ(element->Option.Direction, L::ddLeftDiagonal);
+    EXPECT_EQ(element->Option.LeftArrowType, L::atNone);
+    EXPECT_EQ(element->Option.RightArrowType, L::atNone);
     // The applied turn resets the size at the next paint.
-    f.element->grab();
-    EXPECT_EQ(f.element->size(), QSize(30, 30));
+    element->grab();
+    EXPECT_EQ(element->size(), QSize(30, 30));
 }
 
-TEST(LinesForm, EndTypesOfferTheFillOnlyFromTheTriangleOn) {
-    FormFixture f;
-    f.element->Option = Line(L::ddHorizontal, {L::atRectArrow, 10, 5, true});
+TEST_F(LinesForm, EndTypesOfferTheFillOnlyFromTheTriangleOn) {
+    element->Option = Line(L::ddHorizontal, {L::atRectArrow, 10, 5, true});
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
@@ -467,16 +476,15 @@ TEST(LinesForm, EndTypesOfferTheFillOnlyFromTheTriangleOn) {
         }
         ClickOn(form->ButtonOk);
     });
-    EXPECT_TRUE(f.element->ShowEditWindow(false, 10, 10));
-    EXPECT_EQ(f.element->Option.LeftArrowType, L::atRectArrow);
-    EXPECT_FALSE(f.element->Option.LeftArrowFill); // unticked on the way through atNone
+    EXPECT_TRUE(element->ShowEditWindow(false, 10, 10));
+    EXPECT_EQ(element->Option.LeftArrowType, L::atRectArrow);
+    EXPECT_FALSE(element->Option.LeftArrowFill); // unticked on the way through atNone
 }
 
-TEST(LinesForm, CancelDiscardsEvenATurnedDirection) {
-    FormFixture f;
-    f.element->Option = Line(L::ddVertical);
-    f.element->resize(1, 80);
-    const TLineOption before = f.element->Option;
+TEST_F(LinesForm, CancelDiscardsEvenATurnedDirection) {
+    element->Option = Line(L::ddVertical);
+    element->resize(1, 80);
+    const TLineOption before = element->Option;
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
@@ -484,36 +492,34 @@ TEST(LinesForm, CancelDiscardsEvenATurnedDirection) {
         TypeInto(form->RxSpinEditLineWidth, "9");
         ClickOn(form->ButtonCancel);
     });
-    EXPECT_FALSE(f.element->ShowEditWindow(false, 10, 10));
-    EXPECT_EQ(f.element->Option, before);
-    EXPECT_EQ(f.notified, 0);
-    f.element->grab();
-    EXPECT_EQ(f.element->size(), QSize(1, 80));
+    EXPECT_FALSE(element->ShowEditWindow(false, 10, 10));
+    EXPECT_EQ(element->Option, before);
+    EXPECT_EQ(notified, 0);
+    element->grab();
+    EXPECT_EQ(element->size(), QSize(1, 80));
 }
 
-TEST(LinesForm, ApplyThenCancelKeepsTheAppliedSettings) {
-    FormFixture f;
+TEST_F(LinesForm, ApplyThenCancelKeepsTheAppliedSettings) {
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
         TypeInto(form->RxSpinEditLineWidth, "5");
         ClickOn(form->ButtonApply);
         EXPECT_FALSE(form->ButtonApply->isEnabled());
-        EXPECT_EQ(f.element->Option.PenWidth, 5);
+        EXPECT_EQ(element->Option.PenWidth, 5);
         TypeInto(form->RxSpinEditLineWidth, "8");
         ClickOn(form->ButtonCancel);
     });
-    EXPECT_FALSE(f.element->ShowEditWindow(false, 10, 10));
-    EXPECT_EQ(f.element->Option.PenWidth, 5);
+    EXPECT_FALSE(element->ShowEditWindow(false, 10, 10));
+    EXPECT_EQ(element->Option.PenWidth, 5);
 }
 
-TEST(LinesForm, ColourFromTheHostsDialogAndTransparency) {
-    FormFixture f;
-    f.host().answer("GetCurrentAlphaBlend", true);
-    f.host().answer("GetCurrentAlphaBlendValue", uint8_t(128));
+TEST_F(LinesForm, ColourFromTheHostsDialogAndTransparency) {
+    host().answer("GetCurrentAlphaBlend", true);
+    host().answer("GetCurrentAlphaBlendValue", uint8_t(128));
     int asked = 0;
     bool confirm = false;
-    f.host().handle<bool(TColor &)>("SelectColor", [&](TColor &c) {
+    host().handle<bool(TColor &)>("SelectColor", [&](TColor &c) {
         ++asked;
         if (confirm)
             c = 0x00FF00;
@@ -533,28 +539,27 @@ TEST(LinesForm, ColourFromTheHostsDialogAndTransparency) {
         EXPECT_EQ(form->Shape1->palette().color(QPalette::Window), QColor(0, 255, 0));
         ClickOn(form->ButtonOk);
     });
-    EXPECT_TRUE(f.element->ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(element->ShowEditWindow(false, 10, 10));
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(f.element->Option.PenColor, TColor(0x00FF00));
+    EXPECT_EQ(element->Option.PenColor, TColor(0x00FF00));
 }
 
-TEST(LinesForm, PreviewIsDrawnLikeTheElement) {
-    FormFixture f;
-    f.element->Option = Line(L::ddHorizontal, {L::atTriangularArrow, 10, 5, true}, kEllipse, 3);
-    f.element->Option.PenColor = 0x0000FF;
-    f.element->resize(90, 16);
+TEST_F(LinesForm, PreviewIsDrawnLikeTheElement) {
+    element->Option = Line(L::ddHorizontal, {L::atTriangularArrow, 10, 5, true}, kEllipse, 3);
+    element->Option.PenColor = 0x0000FF;
+    element->resize(90, 16);
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
         const QImage preview = form->PaintBox1->grab().toImage();
-        f.element->resize(form->PaintBox1->size());
-        const QImage drawn = f.element->grab().toImage();
+        element->resize(form->PaintBox1->size());
+        const QImage drawn = element->grab().toImage();
         EXPECT_EQ(preview.size(), QSize(92, 16));
         EXPECT_EQ(CountColor(preview, QColor(255, 0, 0)), CountColor(drawn, QColor(255, 0, 0)));
         EXPECT_GT(CountColor(preview, QColor(255, 0, 0)), 200);
         ClickOn(form->ButtonCancel);
     });
-    EXPECT_FALSE(f.element->ShowEditWindow(false, 10, 10));
+    EXPECT_FALSE(element->ShowEditWindow(false, 10, 10));
 }
 
 TEST(LinesElement, ScreenshotOfEveryDirectionAndEnd) {

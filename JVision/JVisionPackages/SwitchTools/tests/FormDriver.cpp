@@ -1,4 +1,4 @@
-#include "SwToolsTestSupport.h"
+#include "FormDriver.h"
 
 #include "Screenshot.h"
 #include "SwitchToolsRegisterAllClasses.h"
@@ -18,51 +18,19 @@
 
 namespace swtest {
 
-testing_support::PackageUnderTest &Package() {
-    static testing_support::PackageUnderTest package(SWITCHTOOLS_FILE);
-    return package;
+testing_support::PackageUnderTest::Class SwClass(const char *className) {
+    testing_support::PackageUnderTest::Class cls;
+    for (const TSwitchToolsClass &row : SwitchToolsClasses())
+        if (row.meta && qstrcmp(row.meta->className(), className) == 0) {
+            cls.id = TGUID::parse(row.id);
+            cls.meta = row.meta;
+            cls.name = QString::fromUtf8(row.name);
+            cls.palettePage = QString::fromUtf8(row.page);
+        }
+    if (!cls.meta)
+        ADD_FAILURE() << "class " << className << " is not in the registration table";
+    return cls;
 }
-
-const testing_support::PackageUnderTest::Class &SwClass(const char *className) {
-    static const testing_support::PackageUnderTest::Class none;
-    const auto *cls = Package().find(QString::fromLatin1(className));
-    if (!cls) {
-        ADD_FAILURE() << "class " << className << " not registered: " << Package().error();
-        return none;
-    }
-    return *cls;
-}
-
-SwFixture::SwFixture() : host_(std::make_unique<testing_support::FakeHost>()), mimic_(std::make_unique<QWidget>()) {
-    EXPECT_TRUE(TakeSwitchToolsHost(host_.get()));
-    FillVoltageClassDefaults();
-    mimic_->resize(400, 300);
-    mimic_->show();
-}
-
-SwFixture::~SwFixture() {
-    mimic_.reset();
-    ReleaseSwitchToolsHost();
-    FillVoltageClassDefaults();
-}
-
-WhenModal::WhenModal(std::function<void(QWidget *)> body)
-    : timer_(std::make_unique<QTimer>()), ran_(std::make_shared<bool>(false)) {
-    timer_->setInterval(5);
-    QTimer *timer = timer_.get();
-    auto ran = ran_;
-    QObject::connect(timer, &QTimer::timeout, [timer, ran, body] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        *ran = true;
-        body(modal);
-    });
-    timer_->start();
-}
-
-WhenModal::~WhenModal() = default;
 
 void ClickOn(QAbstractButton *button) {
     ASSERT_NE(button, nullptr);
