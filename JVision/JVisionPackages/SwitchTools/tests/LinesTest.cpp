@@ -551,6 +551,7 @@ TEST_F(LinesForm, PreviewIsDrawnLikeTheElement) {
     WhenModal modal([&](QWidget *w) {
         auto *form = qobject_cast<TLinesForm *>(w);
         ASSERT_NE(form, nullptr);
+        form->PaintBox1->grab(); // its first paint sizes the preview
         const QImage preview = form->PaintBox1->grab().toImage();
         element->resize(form->PaintBox1->size());
         const QImage drawn = element->grab().toImage();
