@@ -29,15 +29,17 @@
 
 using namespace switchctltest;
 using swtest::Records;
-using swtest::TTestDevice;
 
 namespace {
 
 const TPasspHead kPump{0, 1, 1, 2};
 
-// The breaker on the mimic.
+// A breaker of the package (the class of the registration table).
 TTemplay2Signals *newBreaker(QWidget *owner) {
-    return new TTestDevice(owner);
+    for (const TSwitchToolsClass &row : SwitchToolsClasses())
+        if (row.meta && QByteArray(row.meta->className()) == "TSwitch")
+            return qobject_cast<TTemplay2Signals *>(row.meta->newInstance(Q_ARG(QWidget *, owner)));
+    return nullptr;
 }
 
 TTemplay2Signals *gBreaker = nullptr;
@@ -214,6 +216,7 @@ TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick)
 
     // The breaker on the mimic, bound to the pump's passport, in work mode.
     ASSERT_TRUE(TakeSwitchToolsHost(&host));
+    FillVoltageClassDefaults();
     QWidget mimic;
     mimic.setStyleSheet(QStringLiteral("background: white"));
     mimic.resize(200, 140);
