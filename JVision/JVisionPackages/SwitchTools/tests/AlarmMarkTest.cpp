@@ -44,31 +44,6 @@ TTemplay2Signals *newBreaker(QWidget *owner) {
 
 TTemplay2Signals *gBreaker = nullptr;
 
-// The events database of the project, made by the events server on first use.
-const char *kJEvents = R"(<JEvents>
-  <DBs>
-    <DB>
-      <DefaultDB>True</DefaultDB>
-      <GUID>{3F0B52A4-7C1D-4E61-9A2B-5D8E0C4F1A77}</GUID>
-      <Name>БД событий</Name>
-      <AutoCreate>True</AutoCreate>
-      <IBMainCfg>
-        <ServerIsStation>True</ServerIsStation>
-        <ServerStationId>0</ServerStationId>
-        <FileName>Base/Events.fdb</FileName>
-        <UserName>SYSDBA</UserName>
-      </IBMainCfg>
-      <Reserving>False</Reserving>
-      <LimitStorage>False</LimitStorage>
-      <MaxBufferEvents>1000</MaxBufferEvents>
-      <ReserveFile>JEvents/Buffer/Events.buf</ReserveFile>
-      <ReserveFileMaxSize>100</ReserveFileMaxSize>
-      <CreateArchives>False</CreateArchives>
-    </DB>
-  </DBs>
-</JEvents>
-)";
-
 // The alarm rows of the journal, oldest first: "acknowledged|user" (the user as the database
 // keeps it, in windows-1251).
 std::vector<std::string> alarmRows(const std::string &db) {
@@ -156,7 +131,7 @@ TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick)
                        "</DsEnbl><DsAlrm>1</DsAlrm></Cfg><Alarms><Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId>"
                        "<PsId>2</PsId><ValTyp>2</ValTyp><Nam>Насос</Nam></Alarm></Alarms></Alarms>");
     alarmclienttest::writeStations(module.project, net, 0);
-    module.project.writeText("JEvents/JEvents.xml", kJEvents, true);
+    module.project.writeEventsConfig();
     // The module records through the real events library (its server writes the database).
     events.emplace(module.projectFile, TEventsVariant::Server);
     events->MessageMode = mmSilent;
