@@ -8,6 +8,7 @@
 #include "lPenUnit.h"
 
 #include "Platform/Color.h"
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/SafeFile.h"
 
@@ -129,9 +130,12 @@ void ReadFile() {
         FillVoltageClassDefaults();
         return;
     }
-    const std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
+    std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
     if (!data)
         throw fileError();
+    // Files are written in UTF-8; one in windows-1251 (no declaration either) is read as such.
+    if (!platform::isValidUtf8(*data))
+        data = platform::fromCp1251(*data);
     pugi::xml_document doc;
     if (!doc.load_buffer(data->data(), data->size(), pugi::parse_default, pugi::encoding_utf8))
         throw fileError();
