@@ -1,5 +1,6 @@
 #include "FormConnect.h"
 
+#include "FormButtons.h"
 #include "FrameBottom.h"
 #include "FrameComboBoxClassVoltage.h"
 #include "SwitchToolsRegisterAllClasses.h"
@@ -127,19 +128,11 @@ TFormConnects::TFormConnects(QWidget *parent) : QDialog(parent) {
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
     root->addWidget(FrameBottom11);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonApply = new QPushButton(QStringLiteral("Применить"), this);
-    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    for (QPushButton *b : {ButtonApply, ButtonOk, ButtonCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    ButtonApply = buttons.Apply;
+    ButtonOk = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
+    root->addLayout(buttons.Row);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QRadioButton *r : {RBCrossing, RBPoint, RBContour, RBSolid})
