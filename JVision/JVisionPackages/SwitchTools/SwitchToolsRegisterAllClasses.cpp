@@ -1,5 +1,7 @@
 #include "SwitchToolsRegisterAllClasses.h"
 
+#include "BusLine.h"
+
 #include "Platform/Color.h"
 #include "Platform/MessageBox.h"
 
@@ -297,7 +299,7 @@ void ReleaseSwitchToolsHost() {
 const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
     static const std::array<TSwitchToolsClass, 10> rows = {{
         {"{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", nullptr, "Линия", "LINES", "Стандартные"},
-        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", nullptr, "Шина, Линия", "BUS", "Эл.оборудование"},
+        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", &TBusLine::staticMetaObject, "Шина, Линия", "BUS", "Эл.оборудование"},
         {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", nullptr, "Соединение", "CONNECT", "Эл.оборудование"},
         {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", nullptr, "Разъединитель", "RAZED", "Эл.оборудование"},
         {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", nullptr, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
