@@ -147,9 +147,10 @@ TEST_F(BusLineTest, SurvivesSaveLoadSave) {
     // A new element with its defaults.
     const auto fresh = testing_support::saveLoadSave(cls, {});
     EXPECT_EQ(fresh.first, fresh.second);
-    for (const char *element : {"<DrawDirection>ddHorizontal</DrawDirection>", "<BusWidth>1</BusWidth>", "<ValueP1Set>True</ValueP1Set>",
-                             "<LineTypeP2>ltDash</LineTypeP2>", "<BasicLineType>ltSolid</BasicLineType>", "<UsePassp2>False</UsePassp2>",
-                             "<Width>40</Width>", "<Height>1</Height>"})
+    for (const char *element :
+         {"<DrawDirection>ddHorizontal</DrawDirection>", "<BusWidth>1</BusWidth>", "<ValueP1Set>True</ValueP1Set>",
+          "<LineTypeP2>ltDash</LineTypeP2>", "<BasicLineType>ltSolid</BasicLineType>", "<UsePassp2>False</UsePassp2>",
+          "<Width>40</Width>", "<Height>1</Height>"})
         EXPECT_NE(fresh.first.find(element), std::string::npos) << element << "\n" << fresh.first;
     // Every setting changed.
     const auto changed = testing_support::saveLoadSave(cls, [](TControl *control) {
@@ -173,9 +174,11 @@ TEST_F(BusLineTest, SurvivesSaveLoadSave) {
         c->SetVClassIndexP3(25);
     });
     EXPECT_EQ(changed.first, changed.second);
-    for (const char *element : {"<DrawDirection>ddVertical</DrawDirection>", "<BusWidth>7</BusWidth>", "<Passport1>$00$01$01$0003</Passport1>",
-                             "<Passport2>$02$01$05$0104</Passport2>", "<ValueP2Set>False</ValueP2Set>", "<LineTypeP1>ltClrDash</LineTypeP1>",
-                             "<VClassIndexP3>25</VClassIndexP3>", "<IsHideInPrint>True</IsHideInPrint>", "<UsePassp2>True</UsePassp2>"})
+    for (const char *element :
+         {"<DrawDirection>ddVertical</DrawDirection>", "<BusWidth>7</BusWidth>",
+          "<Passport1>$00$01$01$0003</Passport1>", "<Passport2>$02$01$05$0104</Passport2>",
+          "<ValueP2Set>False</ValueP2Set>", "<LineTypeP1>ltClrDash</LineTypeP1>", "<VClassIndexP3>25</VClassIndexP3>",
+          "<IsHideInPrint>True</IsHideInPrint>", "<UsePassp2>True</UsePassp2>"})
         EXPECT_NE(changed.first.find(element), std::string::npos) << element << "\n" << changed.first;
 }
 
@@ -315,18 +318,60 @@ TEST_F(BusLineTest, DrawsDashesColoursAndKeepsItsThickness) {
         QSize after;
     };
     const Row rows[] = {
-        {"solid", TBusLine::ddHorizontal, {40, 30}, 5, TBusLine::ltSolid, false, 9,
-         "########################################", {40, 5}},
-        {"dashes of 9", TBusLine::ddHorizontal, {40, 3}, 3, TBusLine::ltDash, false, 9,
-         "#########.........#########.............", {40, 3}},
-        {"two-colour dash", TBusLine::ddHorizontal, {40, 3}, 3, TBusLine::ltClrDash, false, 9,
-         "#########222222222#########2222222222222", {40, 3}},
-        {"vertical dashes", TBusLine::ddVertical, {20, 24}, 2, TBusLine::ltDash, false, 9, "######......######......",
+        {"solid",
+         TBusLine::ddHorizontal,
+         {40, 30},
+         5,
+         TBusLine::ltSolid,
+         false,
+         9,
+         "########################################",
+         {40, 5}},
+        {"dashes of 9",
+         TBusLine::ddHorizontal,
+         {40, 3},
+         3,
+         TBusLine::ltDash,
+         false,
+         9,
+         "#########.........#########.............",
+         {40, 3}},
+        {"two-colour dash",
+         TBusLine::ddHorizontal,
+         {40, 3},
+         3,
+         TBusLine::ltClrDash,
+         false,
+         9,
+         "#########222222222#########2222222222222",
+         {40, 3}},
+        {"vertical dashes",
+         TBusLine::ddVertical,
+         {20, 24},
+         2,
+         TBusLine::ltDash,
+         false,
+         9,
+         "######......######......",
          {2, 24}},
-        {"de-energized", TBusLine::ddHorizontal, {40, 2}, 2, TBusLine::ltDash, true, 9,
-         "######......######......######..........", {40, 2}},
-        {"de-energized class beyond the table", TBusLine::ddHorizontal, {40, 2}, 2, TBusLine::ltSolid, true, 40,
-         "########################################", {40, 2}},
+        {"de-energized",
+         TBusLine::ddHorizontal,
+         {40, 2},
+         2,
+         TBusLine::ltDash,
+         true,
+         9,
+         "######......######......######..........",
+         {40, 2}},
+        {"de-energized class beyond the table",
+         TBusLine::ddHorizontal,
+         {40, 2},
+         2,
+         TBusLine::ltSolid,
+         true,
+         40,
+         "########################################",
+         {40, 2}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
