@@ -116,7 +116,7 @@ TEST_F(VoltageFile, TheSecondSaveKeepsTheFirstFileAsBackup) {
     SaveFile();
     EXPECT_EQ(readAll(backup()), first);
     EXPECT_TRUE(readAll(file()).contains("Другой"));
-    EXPECT_FALSE(QFileInfo::exists(file() + ".tmp"));
+    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), (QStringList{"SwitchTools.bak", "SwitchTools.xml"}));
 }
 
 TEST_F(VoltageFile, NegativeAndSystemColoursSurvive) {
@@ -188,7 +188,7 @@ TEST_F(VoltageFile, AFailedBackupIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(e.text(), QStringLiteral("Ошибка создания BAK файла !"));
     }
     EXPECT_EQ(readAll(file()), first);
-    EXPECT_FALSE(QFileInfo::exists(file() + ".tmp"));
+    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), QStringList{"SwitchTools.xml"});
     // The reporting form tells the user.
     platform::clearMessageAnswers();
     const int before = platform::messageBoxesAsked();
