@@ -3,12 +3,14 @@
 #include "BusLine.h"
 #include "CutOff.h"
 #include "Ground.h"
+#include "KRUnone.h"
 #include "KRUswitch.h"
 #include "Protector.h"
 #include "Switch.h"
 #include "lPenUnit.h"
 
 #include "Platform/Color.h"
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/SafeFile.h"
 
@@ -130,9 +132,12 @@ void ReadFile() {
         FillVoltageClassDefaults();
         return;
     }
-    const std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
+    std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
     if (!data)
         throw fileError();
+    // Files are written in UTF-8; one in windows-1251 (no declaration either) is read as such.
+    if (!platform::isValidUtf8(*data))
+        data = platform::fromCp1251(*data);
     pugi::xml_document doc;
     if (!doc.load_buffer(data->data(), data->size(), pugi::parse_default, pugi::encoding_utf8))
         throw fileError();
@@ -301,8 +306,8 @@ const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
         {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND", "Эл.оборудование"},
         {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
         {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", nullptr, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
-        {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", nullptr, "Ячейка КРУ без оборудования", "KRUNONE",
-         "Эл.оборудование"},
+        {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", &TKRUnone::staticMetaObject, "Ячейка КРУ без оборудования",
+         "KRUNONE", "Эл.оборудование"},
         {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем", "KRUSWITCH",
          "Эл.оборудование"},
     }};

@@ -2,6 +2,7 @@
 // rounding helpers of the drawings.
 #include "SwitchToolsTestSupport.h"
 
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 
 #include <QDir>
@@ -137,6 +138,13 @@ TEST_F(VoltageFile, ShortAndLongFiles) {
     EXPECT_EQ(arVoltageClass[1].Color.Value, 65280);
     EXPECT_EQ(arVoltageClass[2].Name, QStringLiteral("Переменный 0,4 кВ"));
     EXPECT_EQ(arVoltageClass[25].Name, QStringLiteral("Пользовательский 8"));
+
+    // A file kept in windows-1251 reads the same.
+    writeAll(file(), QByteArray::fromStdString(platform::toCp1251(
+                         "<VoltageClassList><Item Color=\"7\">Шины 6 кВ</Item></VoltageClassList>")));
+    ReadFile();
+    EXPECT_EQ(arVoltageClass[0].Name, QStringLiteral("Шины 6 кВ"));
+    EXPECT_EQ(arVoltageClass[0].Color.Value, 7);
 
     // Thirty rows: only 26 are read.
     QByteArray many = "<VoltageClassList>";
