@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <iostream>
 
 namespace wmtest {
@@ -165,6 +166,11 @@ void WorkProject::close() {
         form->CloseProject();
         form.reset();
     }
+    // A test that closed the main window ended the program (the application's exit); outside a
+    // running application loop that leaves every later event loop of this process, and so every
+    // modal dialog, returning at once. One application loop that ends at once clears it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     jv::Program().StartupComplete = false;
     jv::Program().AdjustMode = false;
     jv::Program().PlaybackMode = false;

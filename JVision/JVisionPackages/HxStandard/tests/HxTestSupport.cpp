@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -190,24 +189,6 @@ TControl *HxFixture::create(const char *className, QRect geometry) {
         c->show();
     return c;
 }
-
-WhenModal::WhenModal(std::function<void(QWidget *)> body)
-    : timer_(std::make_unique<QTimer>()), ran_(std::make_shared<bool>(false)) {
-    timer_->setInterval(5);
-    QTimer *timer = timer_.get();
-    auto ran = ran_;
-    QObject::connect(timer, &QTimer::timeout, [timer, ran, body] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        *ran = true;
-        body(modal);
-    });
-    timer_->start();
-}
-
-WhenModal::~WhenModal() = default;
 
 LogCapture::LogCapture() {
     id_ = platform::log::addSink([this](platform::log::Level, const std::string &line) {

@@ -3,6 +3,7 @@
 // registered with a fake host for each test, a mimic window to put objects on, scripted passport
 // records behind the get-state callback, and helpers to answer modal windows as a person would.
 #include "JVisionFakeHost.h"
+#include "ModalWindow.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
@@ -99,18 +100,8 @@ class HxFixture {
     std::shared_ptr<std::vector<std::pair<TPassp, uint8_t>>> writes_;
 };
 
-// Runs body with the first modal window that opens while the object lives (polling the event
-// loop); the body must close it.
-class WhenModal {
-  public:
-    explicit WhenModal(std::function<void(QWidget *)> body);
-    ~WhenModal();
-    bool ran() const { return *ran_; }
-
-  private:
-    std::unique_ptr<QTimer> timer_;
-    std::shared_ptr<bool> ran_;
-};
+// Runs body with the first modal window that opens while the object lives.
+using testing_support::WhenModal;
 // The log lines written while the object lives (message boxes become log lines in tests).
 class LogCapture {
   public:

@@ -1,0 +1,164 @@
+#pragma once
+// The switchgear package: its registration, the host services its elements use, the table of the
+// 26 voltage classes (the colours of every element) with its project file SwitchTools.xml, and the
+// small drawing helpers shared by all elements.
+#include "JVMOI.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
+class QPainter;
+class QRect;
+
+// ---------------------------------------------------------------------------------------------
+// Voltage classes.
+
+struct TVoltageClass {
+    TColor Color;
+    QString Name;
+};
+
+enum TVoltageClassList : uint8_t {
+    vcUnknown,
+    vcAC_023kv,
+    vcAC_04kv,
+    vcAC_035kv,
+    vcAC_6kv,
+    vcAC_10kv,
+    vcNormalGen,
+    vcAC_35kv,
+    vcAC_110kv,
+    vcAC_150kv,
+    vcAC_220kv,
+    vcAC_330kv,
+    vcAC_500kv,
+    vcAC_750kv,
+    vcAC_1150kv,
+    vcDC_400kv,
+    vcDC_800kv,
+    vcDC_1500kv,
+    user1,
+    user2,
+    user3,
+    user4,
+    user5,
+    user6,
+    user7,
+    user8,
+};
+
+constexpr int kVoltageClassCount = 26;
+constexpr int kFirstUserVoltageClass = user1; // names of rows from here on may be edited
+constexpr int kVoltageClassNameLength = 30;   // longest name typed in the editor
+
+// The table the elements paint with; edited in place by TFormClassVoltage.
+extern std::array<TVoltageClass, kVoltageClassCount> arVoltageClass;
+
+// The 26 default rows.
+void FillVoltageClassDefaults();
+// The drawing colour of a class index; black for an index outside the table.
+QColor VoltageClassColor(int index);
+// The stored colour of a class index; black (0) for an index outside the table.
+TColor VoltageClassTColor(int index);
+
+// An error of ReadFile or SaveFile, with the text the user is shown.
+class TVoltageFileError : public std::runtime_error {
+  public:
+    explicit TVoltageFileError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString &text() const { return text_; }
+
+  private:
+    QString text_;
+};
+
+// Loads the table: the defaults, then the rows of the project's file when there is one. Without
+// IJVProjectInfo the file is not touched. Throws TVoltageFileError ("Ошибка создания файла ...")
+// when the file cannot be read.
+void ReadFile();
+// Stores the table in the project's file, the previous file kept as SwitchTools.bak. Without
+// IJVProjectInfo nothing is written. Throws TVoltageFileError when the folder cannot be created,
+// the previous file cannot be kept or the new one cannot be written; the old file then stays.
+void SaveFile();
+// The folder of the file as ReadFile set it ("<project folder>JVision/Extensions"); empty before.
+QString VoltageClassFolder();
+// ReadFile or SaveFile showing a failure in the error box; false on failure.
+bool ReadFileReporting(QWidget *parent = nullptr);
+bool SaveFileReporting(QWidget *parent = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Host services, taken by a registration with a host (all null before and after unloading).
+
+extern IJVMnemoDialog *JVMnemoDialog;
+extern IJVColorDialog *JVColorDialog;
+extern IJVFontDialog *JVFontDialog;
+extern IJVParamPicker *JVParamPicker;
+extern IJVProjectInfo *JVProjectInfo;
+extern IJVPasspWrite *JVPasspWrite;
+extern IJVOpenDialog *JVOpenDialog;
+extern IJVEvents2 *JVEvents2;
+extern IJVZuzudaz *JVZuzudaz;
+extern IJVMnemoLoadErrors *JVMnemoLoadErrors;
+extern IJVTransparency *JVTransparency;
+extern IJVMnemoObjectInformation *JVMnemoObjectInformation;
+extern IJVExtensionsSettings *JVExtensionsSettings;
+extern IJVApplication *JVApplication;
+extern IJVAlarms *JVAlarms;
+extern IJVPasspErrors2 *JVPasspErrors2;
+// The handle of the user events group "Zolvar_Debug" (-1 when not opened).
+extern int32_t ZolvarDebugGroup;
+
+// Takes the 16 services in order and opens the events group; false at the first service the host
+// lacks (the references are then left empty).
+bool TakeSwitchToolsHost(TJVControl *host);
+// Forgets every service, the file folder and the table's names.
+void ReleaseSwitchToolsHost();
+
+// The entry point's body (the export REGISTERALLMNEMOCLASSES calls it).
+bool RegisterAllHxStandardClasses(TRegisterMOClassProc registerProc, TJVControl *host);
+
+// One row of the registration table; meta is null for a class this build does not have.
+struct TSwitchToolsClass {
+    const char *id;
+    const QMetaObject *meta;
+    const char *name;
+    const char *icon;
+    const char *page;
+};
+// The ten rows in registration order.
+const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses();
+// The comment registered with a row.
+QString SwitchToolsClassComment(const TSwitchToolsClass &row);
+
+// A palette icon of the package ("LINES", "BUS", ... "KRUSWITCH"): 32 x 32 and 16 x 16.
+QIcon SwitchToolsIcon(const QString &name);
+
+// ---------------------------------------------------------------------------------------------
+// Drawing helpers shared by the elements.
+
+namespace switchtools {
+
+// Nearest integer, halves to the even neighbour.
+int Round(double v);
+// Integer division truncating toward zero.
+constexpr int Div(int a, int b) {
+    return b == 0 ? 0 : a / b;
+}
+// Toward zero to an integer.
+int Trunc(double v);
+
+// The host's short error mark of a status (IJVPasspErrors2.GetShortErrorString); empty without a
+// host or when the call fails.
+QString ShortErrorString(uint8_t code);
+// Writes the short error mark of the status in red (7-pixel font, clear brush) centred on the
+// rectangle: x = width div 2 - text width div 2, y = height div 2 - text height div 2.
+void DrawErrorMark(QPainter &canvas, int width, int height, uint8_t code);
+// A property window's transparency as the host's (IJVTransparency).
+void ApplyHostTransparency(QWidget *form);
+// A TColor as a QColor; black when it does not convert.
+QColor ToQColor(TColor c);
+
+} // namespace switchtools
