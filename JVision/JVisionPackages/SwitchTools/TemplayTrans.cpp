@@ -153,16 +153,7 @@ void TTemplayTrans::SetWorkMode() {
 
 bool TTemplayTrans::ShowEditWindow(bool, int32_t, int32_t) {
     TFormTemplOne form(this);
-    bool blend = false;
-    uint8_t value = 255;
-    try {
-        if (JVTransparency) {
-            blend = JVTransparency->GetCurrentAlphaBlend();
-            value = JVTransparency->GetCurrentAlphaBlendValue();
-        }
-    } catch (...) {
-    }
-    form.setWindowOpacity(blend ? value / 255.0 : 1.0);
+    switchtools::ApplyHostTransparency(&form);
     return form.exec() == 1;
 }
 
