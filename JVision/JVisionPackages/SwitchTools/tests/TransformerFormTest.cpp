@@ -7,10 +7,9 @@
 #include "FrameComboBoxClassVoltage.h"
 #include "FrameElcProps.h"
 #include "FrameSelectPassp.h"
-#include "SwitchToolsRegisterAllClasses.h"
+#include "SwitchToolsTestSupport.h"
 #include "TU.h"
 
-#include "JVisionFakeHost.h"
 #include "Screenshot.h"
 
 #include <QApplication>
@@ -33,20 +32,18 @@ namespace {
 
 using T = TTemplayTrans;
 
-class TransformerFormTest : public ::testing::Test {
+class TransformerFormTest : public swtest::HostFixture {
   protected:
     void SetUp() override {
-        host.handle<TPasspHeadPtrList *(int32_t, const TPasspHead *, uint8_t, uint8_t)>(
+        HostFixture::SetUp();
+        host_.handle<TPasspHeadPtrList *(int32_t, const TPasspHead *, uint8_t, uint8_t)>(
             "SelectPassp", [this](int32_t, const TPasspHead *, uint8_t, uint8_t) { return &chosen; });
-        ASSERT_TRUE(TakeSwitchToolsHost(&host));
-        FillVoltageClassDefaults();
+        registerHost();
         mimic.resize(300, 200);
         mimic.show();
         element = new TTU(&mimic);
         element->Redraw();
     }
-    void TearDown() override { ReleaseSwitchToolsHost(); }
-
     void set(const std::function<void(T::TBasicPropsInOut &)> &f) {
         T::TBasicPropsInOut p = element->Props();
         f(p);
@@ -65,7 +62,6 @@ class TransformerFormTest : public ::testing::Test {
         emit cb->activated(index);
     }
 
-    testing_support::FakeHost host;
     TPasspHead pick{3, 0, 1, 42};
     TPasspHeadPtrList chosen{&pick};
     QWidget mimic;

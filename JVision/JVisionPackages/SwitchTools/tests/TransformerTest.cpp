@@ -1,10 +1,9 @@
 // The transformer: its size by kind, windings, direction, width and scale; the fault passport and
 // the looks it gives (colour change, error mark, blink) sampled in pixels; the right click; the
 // round trip through a mimic file.
-#include "SwitchToolsRegisterAllClasses.h"
+#include "SwitchToolsTestSupport.h"
 #include "TU.h"
 
-#include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
@@ -31,57 +30,30 @@ const QColor kRed(255, 0, 0);
 
 const TPasspHead kHead{1, 0, 2, 300};
 
-// Host records behind the add and get-state callbacks: one per head.
-class Records {
-  public:
-    TPassp state{};
-    bool refuse = false;
-    int added = 0;
-
-    TCBAddPasspToGroup AddProc() {
-        return [this](const TPasspHead &head, TPasGroup group) -> TPasspHandle {
-            ++added;
-            lastHead = head;
-            lastGroup = group;
-            return refuse ? nullptr : reinterpret_cast<TPasspHandle>(this);
-        };
-    }
-    void Deliver(T *element) {
-        element->PasspsChanged(
-            pgNormal,
-            [this](TPasspHandle h, TPassp &s) {
-                if (h != reinterpret_cast<TPasspHandle>(this))
-                    return false;
-                s = state;
-                return true;
-            },
-            [](TPasspHandle) { return QStringLiteral("Нет связи с сервером"); });
-    }
-    void Set(uint8_t status, uint8_t value) {
-        state.State = status;
-        state.ValueType = vtDiscrete;
-        state.Value.AsInt = 0;
-        state.Value.AsByte = value;
-    }
-    TPasspHead lastHead{};
-    TPasGroup lastGroup = pgFast;
-};
-
-class TransformerTest : public ::testing::Test {
+class TransformerTest : public swtest::HostFixture {
   protected:
     void SetUp() override {
-        host.handle<void(uint8_t, QString &)>("GetShortErrorString", [](uint8_t code, QString &text) {
+        HostFixture::SetUp();
+        host_.handle<void(uint8_t, QString &)>("GetShortErrorString", [](uint8_t code, QString &text) {
             text = code <= 4    ? QString()
                    : code == 43 ? QStringLiteral("-")
                    : code == 77 ? QStringLiteral("?")
                                 : QStringLiteral("ОШ");
         });
-        ASSERT_TRUE(TakeSwitchToolsHost(&host));
-        FillVoltageClassDefaults();
+        registerHost();
         mimic.resize(400, 300);
         mimic.show();
     }
-    void TearDown() override { ReleaseSwitchToolsHost(); }
+
+    // The fault passport's record.
+    void set(uint8_t status, uint8_t value) {
+        TPassp &r = records[kHead];
+        r.State = status;
+        r.ValueType = vtDiscrete;
+        r.Value.AsInt = 0;
+        r.Value.AsByte = value;
+    }
+    void deliver(T *e) { e->PasspsChanged(pgNormal, records.GetState(), records.GetErrorText()); }
 
     TTU *make(const std::function<void(T::TBasicPropsInOut &)> &set = {}) {
         auto *e = new TTU(&mimic);
@@ -104,13 +76,16 @@ class TransformerTest : public ::testing::Test {
         });
         e->Passport()->PasspHead = kHead;
         e->SetWorkMode();
-        e->AddAllPasspsToGroups(records.AddProc());
+        e->AddAllPasspsToGroups([this](const TPasspHead &head, TPasGroup group) {
+            lastGroup = group;
+            return records.AddProc()(head, group);
+        });
         return e;
     }
 
-    testing_support::FakeHost host;
     QWidget mimic;
-    Records records;
+    swtest::Records records;
+    TPasGroup lastGroup = pgFast;
 };
 
 // The element drawn on a transparent image of its size.
@@ -268,30 +243,31 @@ TEST_F(TransformerTest, PassportStatesGiveTheLook) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "status " << int(c.status) << " value " << int(c.value));
         TTU *e = linked(T::acError, [&](T::TBasicPropsInOut &p) { p.ValueSet = c.valueSet; });
-        records.Set(c.status, c.value);
-        records.Deliver(e);
+        set(c.status, c.value);
+        deliver(e);
         EXPECT_EQ(e->LookState(), c.look);
         EXPECT_EQ(e->HintShown(), c.hint);
         if (c.hint) {
-            EXPECT_EQ(e->Hint(), QStringLiteral("Нет связи с сервером"));
+            EXPECT_EQ(e->Hint(), QStringLiteral("status %1").arg(c.status));
             EXPECT_EQ(e->LastPasspError(), c.status);
         }
         delete e;
     }
-    EXPECT_EQ(records.lastGroup, pgNormal);
-    EXPECT_EQ(records.lastHead.PasspID, kHead.PasspID);
+    EXPECT_EQ(lastGroup, pgNormal);
+    ASSERT_FALSE(records.added.empty());
+    EXPECT_EQ(records.added.back().PasspID, kHead.PasspID);
 }
 
 TEST_F(TransformerTest, ErrorThenGoodStatusRestoresTheLook) {
     TTU *e = linked(T::acChangeColor);
-    records.Set(77, 1);
-    records.Deliver(e);
+    set(77, 1);
+    deliver(e);
     ASSERT_EQ(e->LookState(), T::kLookError);
     QImage image = render(e);
     EXPECT_GT(count(image, kSilver), e->width() * e->height() / 2);
     EXPECT_GT(count(image, kRed, 40), 5); // "?"
-    records.Set(0, 1);
-    records.Deliver(e);
+    set(0, 1);
+    deliver(e);
     EXPECT_EQ(e->LookState(), T::kLookFault);
     EXPECT_FALSE(e->HintShown());
     image = render(e);
@@ -302,8 +278,8 @@ TEST_F(TransformerTest, ErrorThenGoodStatusRestoresTheLook) {
 
 TEST_F(TransformerTest, ANewErrorStatusRepaintsThoughTheLookStays) {
     TTU *e = linked(T::acError);
-    records.Set(77, 0);
-    records.Deliver(e);
+    set(77, 0);
+    deliver(e);
     QApplication::processEvents();
     struct Counter : QObject {
         int paints = 0;
@@ -314,23 +290,23 @@ TEST_F(TransformerTest, ANewErrorStatusRepaintsThoughTheLookStays) {
         }
     } counter;
     e->installEventFilter(&counter);
-    records.Deliver(e); // the same status: nothing to repaint
+    deliver(e); // the same status: nothing to repaint
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
-    records.Set(43, 0);
-    records.Deliver(e);
+    set(43, 0);
+    deliver(e);
     QApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     EXPECT_EQ(e->LastPasspError(), 43);
 }
 
 TEST_F(TransformerTest, RefusedPassportShowsAnEmptyErrorMark) {
-    records.refuse = true;
+    records.refused.push_back(kHead);
     TTU *e = linked(T::acBlink);
     EXPECT_EQ(e->LookState(), T::kLookError);
     EXPECT_TRUE(e->HintShown());
     EXPECT_EQ(e->Hint(), QStringLiteral("Паспорт не удалось добавить в группу опроса"));
-    records.Deliver(e); // no record: nothing changes
+    deliver(e); // no record: nothing changes
     EXPECT_EQ(e->LookState(), T::kLookError);
     const QImage image = render(e);
     EXPECT_GT(count(image, kSilver), 0);
@@ -343,12 +319,12 @@ TEST_F(TransformerTest, WithoutLinkNothingIsPolledOrShown) {
     e->Passport()->PasspHead = kHead;
     e->SetWorkMode();
     e->AddAllPasspsToGroups(records.AddProc());
-    EXPECT_EQ(records.added, 0);
-    records.Set(0, 1);
-    records.Deliver(e);
+    EXPECT_TRUE(records.added.empty());
+    set(0, 1);
+    deliver(e);
     EXPECT_EQ(e->LookState(), T::kLookNormal);
     QTest::mousePress(e, Qt::RightButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(host.callsOf("ShowPasspInfo").empty());
+    EXPECT_TRUE(host_.callsOf("ShowPasspInfo").empty());
 }
 
 TEST_F(TransformerTest, FaultLooksByAction) {
@@ -359,8 +335,8 @@ TEST_F(TransformerTest, FaultLooksByAction) {
         p.WindingVI2 = 13;
         p.Winding1 = T::wWye;
     });
-    records.Set(0, 1);
-    records.Deliver(change);
+    set(0, 1);
+    deliver(change);
     QImage image = render(change);
     EXPECT_GT(count(image, kClass8), 30);
     EXPECT_EQ(count(image, kClass9) + count(image, kClass13), 0);
@@ -368,7 +344,7 @@ TEST_F(TransformerTest, FaultLooksByAction) {
 
     // acError: the silver mark without text (no passport error yet) under the normal outline.
     TTU *error = linked(T::acError);
-    records.Deliver(error);
+    deliver(error);
     image = render(error);
     EXPECT_GT(count(image, kSilver), error->width() * error->height() / 2);
     EXPECT_EQ(count(image, kRed, 40), 0);
@@ -388,8 +364,8 @@ TEST_F(TransformerTest, BlinkAlternatesAndStopsWhenTheFaultIsGone) {
         p.WindingVI1 = 9;
         p.WindingVI2 = 9;
     });
-    records.Set(0, 1);
-    records.Deliver(e);
+    set(0, 1);
+    deliver(e);
     QImage image = render(e);
     ASSERT_NE(blinkTimer(e), nullptr);
     // The fault shows at once, then the normal look (the winding colours) and the fault again.
@@ -404,16 +380,16 @@ TEST_F(TransformerTest, BlinkAlternatesAndStopsWhenTheFaultIsGone) {
     EXPECT_GT(count(image, kClass8), 20);
     EXPECT_EQ(count(image, kClass9), 0);
 
-    records.Set(0, 0);
-    records.Deliver(e);
+    set(0, 0);
+    deliver(e);
     EXPECT_NE(blinkTimer(e), nullptr); // until the next drawing
     image = render(e);
     EXPECT_EQ(blinkTimer(e), nullptr);
     EXPECT_GT(count(image, kClass9), 20);
 
     // The mode changes stop it as well.
-    records.Set(0, 1);
-    records.Deliver(e);
+    set(0, 1);
+    deliver(e);
     render(e);
     ASSERT_NE(blinkTimer(e), nullptr);
     e->SetAdjustMode();
@@ -424,16 +400,16 @@ TEST_F(TransformerTest, RightClickShowsPassportInformationInWorkModeOnly) {
     TTU *e = linked(T::acError);
     e->move(20, 30);
     QTest::mousePress(e, Qt::LeftButton, {}, QPoint(3, 4));
-    EXPECT_TRUE(host.callsOf("ShowPasspInfo").empty());
+    EXPECT_TRUE(host_.callsOf("ShowPasspInfo").empty());
     QTest::mousePress(e, Qt::RightButton, {}, QPoint(3, 4));
-    auto calls = host.callsOf("ShowPasspInfo");
+    auto calls = host_.callsOf("ShowPasspInfo");
     ASSERT_EQ(calls.size(), 1u);
     const QPoint at = e->mapToGlobal(QPoint(3, 4));
     EXPECT_EQ(calls[0].args.value(1), QString::number(at.x()));
     EXPECT_EQ(calls[0].args.value(2), QString::number(at.y()));
     e->SetAdjustMode();
     QTest::mousePress(e, Qt::RightButton, {}, QPoint(3, 4));
-    EXPECT_EQ(host.callsOf("ShowPasspInfo").size(), 1u);
+    EXPECT_EQ(host_.callsOf("ShowPasspInfo").size(), 1u);
 }
 
 TEST_F(TransformerTest, PrintHidesOnlyWhenAsked) {
@@ -483,15 +459,15 @@ TEST_F(TransformerTest, Screenshot) {
         p.TransVariety = T::ttThree;
     }));
     TTU *fault = linked(T::acChangeColor, [](T::TBasicPropsInOut &p) { p.Scale = 2; });
-    records.Set(0, 1);
-    records.Deliver(fault);
+    set(0, 1);
+    deliver(fault);
     place(fault);
     TTU *error = linked(T::acError, [](T::TBasicPropsInOut &p) {
         p.Scale = 2;
         p.Direction = T::ddAngle270;
     });
-    records.Set(77, 1);
-    records.Deliver(error);
+    set(77, 1);
+    deliver(error);
     place(error);
     strip.show();
     QApplication::processEvents();
@@ -532,13 +508,22 @@ TEST(TransformerRoundTrip, EveryPropertySurvivesSaveLoadSave) {
         JVMOI::Supports<IMOProperties>(c)->AfterRestoreProperties(false);
     });
     EXPECT_EQ(trip.first, trip.second);
-    for (const char *attribute :
-         {"Direction=\"ddAngle90\"", "Scale=\"2.25\"", "UseLink=\"True\"", "Passport=\"$01$00$02$012C\"",
-          "ValueSet=\"False\"", "ClassVoltageIndex=\"25\"", "SignalAction=\"acBlink\"", "SignalClrClassIndex=\"8\"",
-          "IsHideInPrint=\"True\"", "TransVariety=\"ttThree\"", "Winding1=\"wWyeNull\"", "Winding2=\"wOpenTriangle\"",
-          "Winding3=\"w3SinglePhase\"", "PenWidth=\"4\"", "ElementType=\"tpI\"", "UseColorWindings=\"True\"",
-          "WindingVI1=\"9\"", "WindingVI2=\"13\"", "WindingVI3=\"17\""})
-        EXPECT_NE(trip.first.find(attribute), std::string::npos) << attribute << "\n" << trip.first;
+    // One element per property, holding the value's text.
+    const std::pair<const char *, const char *> stored[] = {
+        {"Direction", "ddAngle90"},    {"Scale", "2.25"},
+        {"UseLink", "True"},           {"Passport", "$01$00$02$012C"},
+        {"ValueSet", "False"},         {"ClassVoltageIndex", "25"},
+        {"SignalAction", "acBlink"},   {"SignalClrClassIndex", "8"},
+        {"IsHideInPrint", "True"},     {"TransVariety", "ttThree"},
+        {"Winding1", "wWyeNull"},      {"Winding2", "wOpenTriangle"},
+        {"Winding3", "w3SinglePhase"}, {"PenWidth", "4"},
+        {"ElementType", "tpI"},        {"UseColorWindings", "True"},
+        {"WindingVI1", "9"},           {"WindingVI2", "13"},
+        {"WindingVI3", "17"}};
+    for (const auto &[name, value] : stored) {
+        const std::string element = std::string("<") + name + ">" + value + "</" + name + ">";
+        EXPECT_NE(trip.first.find(element), std::string::npos) << element << "\n" << trip.first;
+    }
 }
 #endif
 
