@@ -1,5 +1,6 @@
 #include "AlpTestKit.h"
 
+#include "AlarmClientHost.h"
 #include "AlarmClntThreads.h"
 #include "Platform/Cp1251.h"
 
@@ -149,17 +150,7 @@ Env::~Env() {
 }
 
 void Env::UseRealClient() {
-    host.handle<int32_t(uint8_t, TOnAlarmState, TOnAlarm, intptr_t)>(
-        "AlarmsSubscribe", [](uint8_t station, TOnAlarmState s, TOnAlarm a, intptr_t user) {
-            return alarmclient::Subscribe(station, s, a, user);
-        });
-    host.handle<int32_t(uint8_t, int32_t)>(
-        "AlarmsUnsubscribe", [](uint8_t station, int32_t id) { return alarmclient::Unsubscribe(station, id); });
-    host.handle<int32_t(uint8_t, const TAckStr *)>("AlarmsAckAlarm", [](uint8_t station, const TAckStr *ack) {
-        const std::string user = platform::qToCp1251(ack->User), comment = platform::qToCp1251(ack->Comment);
-        const TAckRec rec{ack->Id, user.c_str(), comment.c_str()};
-        return alarmclient::AckAlarm(station, &rec);
-    });
+    alarmclienttest::routeToClientLibrary(host);
 }
 
 } // namespace alptest

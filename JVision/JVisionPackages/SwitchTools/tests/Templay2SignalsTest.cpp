@@ -3,6 +3,7 @@
 #include "SwitchToolsTestSupport.h"
 
 #include "PackageTestKit.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QImage>
@@ -234,6 +235,7 @@ TEST_F(Device, AlarmFrameBlinksAndWorkModeSwitchesItOff) {
     QTRY_VERIFY_WITH_TIMEOUT(device_->AlarmFrameVisible(), 2000);
     QImage on = device_->grab().toImage();
     EXPECT_EQ(on.pixelColor(1, on.height() / 2), QColor(0, 0, 255));
+    testing_support::grabToPng(&mimic_, "SwitchTools_AlarmFrame");
     QTRY_VERIFY_WITH_TIMEOUT(!device_->AlarmFrameVisible(), 2000);
     QImage off = device_->grab().toImage();
     EXPECT_NE(off.pixelColor(1, off.height() / 2), QColor(0, 0, 255));
@@ -448,4 +450,145 @@ TEST_F(Device, CopyPropsCopiesPassportContentsNotObjects) {
     EXPECT_EQ(device_->GetC2Info(), QStringLiteral("Тележка"));
     EXPECT_EQ(device_->GetState(), 2);
     EXPECT_TRUE(device_->GetUseLink());
+}
+
+namespace {
+// The host's alarm query as the HMI hands it to its objects: a plain function over the host.
+testing_support::FakeHost *alarmHost = nullptr;
+bool hostGetAlarm(const TPasspHead &head, TAlarm &state) {
+    return alarmHost->GetAlarm(head, state);
+}
+} // namespace
+
+TEST_F(Device, AlarmsFromTheHostMarkAndAcknowledgedClearTheFrame) {
+    alarmHost = &host_;
+    TAlarm current{1, 0};
+    host_.handle<bool(const TPasspHead &, TAlarm &)>("GetAlarm", [&current](const TPasspHead &head, TAlarm &a) {
+        if (head.PasspID != kIO.PasspID)
+            return false;
+        a = current;
+        return true;
+    });
+    device_->SetIOAlarmUse(true);
+    link();
+    device_->AlarmsChanged(&hostGetAlarm);
+    EXPECT_TRUE(device_->AlarmShown());
+    current = {1, 1};
+    device_->AlarmsChanged(&hostGetAlarm);
+    EXPECT_FALSE(device_->AlarmShown());
+    // Another passport's alarm is not ours.
+    current = {1, 0};
+    device_->Props().IOPassport->PasspHead = kOO;
+    device_->AlarmsChanged(&hostGetAlarm);
+    EXPECT_FALSE(device_->AlarmShown());
+    EXPECT_EQ(host_.callsOf("GetAlarm").size(), 3u);
+}
+
+TEST_F(Device, OnlyChangedStatesRepaintAndTheFirstValuesAlways) {
+    mimic_.show();
+    link();
+    QApplication::processEvents();
+    auto paintsAfter = [&](uint8_t state, bool value) {
+        records_.Set(kIO, state, value);
+        const int before = device_->draws;
+        records_.Deliver(*device_);
+        QApplication::processEvents();
+        return device_->draws - before;
+    };
+    // The first values after entering work mode repaint; the same values again do not.
+    EXPECT_GT(paintsAfter(0, true), 0);
+    EXPECT_EQ(paintsAfter(0, true), 0);
+    EXPECT_GT(paintsAfter(0, false), 0);
+    EXPECT_EQ(paintsAfter(1, false), 0); // still off
+    EXPECT_GT(paintsAfter(77, false), 0);
+    EXPECT_TRUE(device_->HintsOn());
+
+    // The cell repaints on a change of State alone.
+    device_->truckCell_ = true;
+    device_->SetUseOutOrder(true);
+    records_.Bind(*device_);
+    records_.Set(kOO, 0, true);
+    records_.Set(kIO, 0, true);
+    paintsAfter(0, true);
+    records_.Set(kOO, 0, false);
+    EXPECT_GT(paintsAfter(0, true), 0);
+    EXPECT_EQ(device_->GetState(), 2);
+}
+
+TEST_F(Device, HoverNeedsWorkModeLinkAndSomethingToDo) {
+    mimic_.show();
+    device_->move(30, 30);
+    struct Case {
+        bool link, work, control, alarmUse, canFix, alarm;
+        bool hover;
+        Qt::CursorShape cursor;
+    } cases[] = {
+        {true, true, true, false, false, false, true, JVMOI::ScreenCursor(JVMOI::crDC).shape()},
+        {true, true, false, true, true, true, true, Qt::PointingHandCursor},
+        {true, true, true, true, true, true, true, Qt::PointingHandCursor},
+        {true, true, false, true, false, true, false, Qt::ArrowCursor},
+        {true, false, true, false, false, false, false, Qt::ArrowCursor},
+        {false, true, true, false, false, false, false, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        device_->SetUseLink(c.link);
+        device_->SetCanControlBaseParam(c.control);
+        device_->SetIOAlarmUse(c.alarmUse);
+        device_->SetIOAlarmCanFixit(c.canFix);
+        if (c.work)
+            device_->SetWorkMode();
+        else
+            device_->SetAdjustMode();
+        device_->AlarmsChanged(c.alarm ? +[](const TPasspHead &, TAlarm &a) {
+            a = {1, 0};
+            return true;
+        }
+                                       : nullptr);
+        QEnterEvent enter(QPointF(3, 3), QPointF(33, 33), QPointF(33, 33));
+        QApplication::sendEvent(device_, &enter);
+        EXPECT_EQ(device_->Hover(), c.hover);
+        EXPECT_EQ(device_->cursor().shape(), c.cursor);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(device_, &leave);
+        EXPECT_FALSE(device_->Hover());
+    }
+    // Without hover handling (the earthing switch, the form's preview) nothing happens.
+    device_->SetMouseHandling(false, true, false);
+    device_->SetUseLink(true);
+    device_->SetCanControlBaseParam(true);
+    device_->SetWorkMode();
+    QEnterEvent enter(QPointF(3, 3), QPointF(33, 33), QPointF(33, 33));
+    QApplication::sendEvent(device_, &enter);
+    EXPECT_FALSE(device_->Hover());
+}
+
+TEST_F(Device, MessageWindowsOpenAtTheClickOrCentred) {
+    mimic_.move(100, 80);
+    mimic_.show();
+    device_->move(40, 30);
+    QWidget form;
+    form.resize(120, 60);
+    device_->CalcMessBoxPosition(&form);
+    const QRect screen = form.screen()->geometry();
+    EXPECT_NEAR(form.frameGeometry().center().x(), screen.center().x(), 2);
+    link();
+    QTest::mousePress(device_, Qt::LeftButton, {}, QPoint(6, 7));
+    QTest::mouseRelease(device_, Qt::LeftButton, {}, QPoint(6, 7));
+    device_->CalcMessBoxPosition(&form);
+    EXPECT_EQ(form.pos(), device_->mapToGlobal(QPoint(6, 7)));
+}
+
+TEST_F(Device, AnswersItsSevenInterfacesOnly) {
+    EXPECT_NE(JVMOI::Supports<IMOAlarms>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOChangePassp>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOPrint>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOPassp>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOResize>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOProperties>(device_), nullptr);
+    EXPECT_NE(JVMOI::Supports<IMOAdjust>(device_), nullptr);
+    EXPECT_EQ(JVMOI::Supports<IMOSaveRestore>(device_), nullptr);
+    EXPECT_EQ(JVMOI::Supports<IMOMovingObject>(device_), nullptr);
+    void *p = reinterpret_cast<void *>(1);
+    EXPECT_EQ(JVMOI::QueryInterface(device_, IMOXMLSaveRestore::IID, &p), JVMOI::E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
 }

@@ -1,0 +1,7 @@
+#pragma once
+// The change callback every property frame hands to its owning form: the frame that changed.
+#include <functional>
+
+class QObject;
+
+using TFrameChangeEvent = std::function<void(QObject *sender)>;
