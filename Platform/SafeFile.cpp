@@ -40,7 +40,13 @@ bool copyFile(const std::string &from, const std::string &to) {
         return false;
     bool ok = writeAll(fd, *data) && ::fsync(fd) == 0;
     ::close(fd);
-    return ok && ::rename(tmp.c_str(), to.c_str()) == 0;
+    if (ok && ::rename(tmp.c_str(), to.c_str()) == 0)
+        return true;
+    // A copy that could not be put in place leaves nothing behind.
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
 }
 } // namespace
 

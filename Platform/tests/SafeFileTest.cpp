@@ -22,3 +22,19 @@ TEST(SafeFile, FailureLeavesOldFile) {
     EXPECT_FALSE(platform::replaceFile(dir.file("no/such/folder/x.ini"), "x", {}, &error));
     EXPECT_FALSE(error.empty());
 }
+
+TEST(SafeFile, ABackupThatCannotBeMadeLeavesTheOldFileAndNoTemporaries) {
+    testing_support::TempFolder dir;
+    const std::string path = dir.file("Cfg.xml");
+    ASSERT_TRUE(platform::replaceFile(path, "old"));
+    // The backup name is taken by a folder that is not empty.
+    const std::string backup = dir.file("Cfg.bak");
+    ASSERT_EQ(::mkdir(backup.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((backup + "/keep").c_str(), 0755), 0);
+    std::string error;
+    EXPECT_FALSE(platform::replaceFile(path, "new", {.backupPath = backup}, &error));
+    EXPECT_EQ(error.rfind("cannot keep backup", 0), 0u) << error;
+    EXPECT_EQ(*platform::readFile(path), "old");
+    EXPECT_FALSE(platform::readFile(backup + ".tmp~"));
+    EXPECT_FALSE(platform::readFile(path + ".new~"));
+}

@@ -1,9 +1,17 @@
 #include "SwitchToolsRegisterAllClasses.h"
 
+#include "CutOff.h"
+#include "Ground.h"
+#include "KRUswitch.h"
+#include "Protector.h"
+#include "Switch.h"
 #include "TU.h"
+#include "lPenUnit.h"
 
 #include "Platform/Color.h"
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
+#include "Platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +22,7 @@
 #include <QWidget>
 #include <cmath>
 #include <pugixml.hpp>
+#include <sstream>
 
 std::array<TVoltageClass, kVoltageClassCount> arVoltageClass;
 
@@ -122,13 +131,14 @@ void ReadFile() {
         FillVoltageClassDefaults();
         return;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
+    if (!data)
         throw fileError();
-    const QByteArray data = file.readAll();
+    // Files are written in UTF-8; one in windows-1251 (no declaration either) is read as such.
+    if (!platform::isValidUtf8(*data))
+        data = platform::fromCp1251(*data);
     pugi::xml_document doc;
-    if (!doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), pugi::parse_default,
-                         pugi::encoding_utf8))
+    if (!doc.load_buffer(data->data(), data->size(), pugi::parse_default, pugi::encoding_utf8))
         throw fileError();
     const pugi::xml_node root = doc.document_element();
     if (!root)
@@ -159,7 +169,6 @@ void SaveFile() {
     if (!dir.exists() && !QDir().mkdir(fileFolder))
         throw TVoltageFileError(QStringLiteral("Cannot create ") + fileFolder);
 
-    // The new file is written beside the old one first, so a failure leaves the old file whole.
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("VoltageClassList");
     for (const TVoltageClass &row : arVoltageClass) {
@@ -167,25 +176,15 @@ void SaveFile() {
         item.append_attribute("Color") = row.Color.Value;
         item.append_child(pugi::node_pcdata).set_value(row.Name.toUtf8().constData());
     }
-    const QString name = fileName();
-    const QString temp = fileFolder + QStringLiteral("/SwitchTools.xml.tmp");
-    QFile::remove(temp);
-    if (!doc.save_file(QFile::encodeName(temp).constData(), "  ",
-                       pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8)) {
-        QFile::remove(temp);
-        throw fileError();
-    }
-    const QString backup = fileFolder + QStringLiteral("/SwitchTools.bak");
-    if (QFileInfo::exists(name)) {
-        if (QFileInfo::exists(backup))
-            QFile::remove(backup);
-        if (!QFile::rename(name, backup)) {
-            QFile::remove(temp);
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    // The new file replaces the old one only when the old one is kept as the backup.
+    platform::ReplaceOptions options;
+    options.backupPath = QFile::encodeName(fileFolder + QStringLiteral("/SwitchTools.bak")).toStdString();
+    std::string error;
+    if (!platform::replaceFile(QFile::encodeName(fileName()).toStdString(), text.str(), options, &error)) {
+        if (error.rfind("cannot keep backup", 0) == 0)
             throw TVoltageFileError(QStringLiteral("Ошибка создания BAK файла !"));
-        }
-    }
-    if (!QFile::rename(temp, name)) {
-        QFile::remove(temp);
         throw fileError();
     }
 }
@@ -298,17 +297,17 @@ void ReleaseSwitchToolsHost() {
 
 const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
     static const std::array<TSwitchToolsClass, 10> rows = {{
-        {"{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", nullptr, "Линия", "LINES", "Стандартные"},
+        {"{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", &TLLines::staticMetaObject, "Линия", "LINES", "Стандартные"},
         {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", nullptr, "Шина, Линия", "BUS", "Эл.оборудование"},
         {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", nullptr, "Соединение", "CONNECT", "Эл.оборудование"},
-        {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", nullptr, "Разъединитель", "RAZED", "Эл.оборудование"},
-        {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", nullptr, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
-        {"{7E20024B-816D-4570-9A03-82FF999C4006}", nullptr, "Заземление", "GROUND", "Эл.оборудование"},
-        {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", nullptr, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
+        {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", &TCutOff::staticMetaObject, "Разъединитель", "RAZED", "Эл.оборудование"},
+        {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", &TProtector::staticMetaObject, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
+        {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND", "Эл.оборудование"},
+        {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
         {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", &TTU::staticMetaObject, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
         {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", nullptr, "Ячейка КРУ без оборудования", "KRUNONE",
          "Эл.оборудование"},
-        {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", nullptr, "Ячейка КРУ c выключателем", "KRUSWITCH",
+        {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем", "KRUSWITCH",
          "Эл.оборудование"},
     }};
     return rows;

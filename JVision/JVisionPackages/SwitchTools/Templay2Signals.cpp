@@ -674,6 +674,11 @@ void TTemplay2Signals::onClick() {
 }
 
 void TTemplay2Signals::mousePressEvent(QMouseEvent *event) {
+    // In set-up mode the editor handles every input.
+    if (!workMode_) {
+        event->ignore();
+        return;
+    }
     pressed_ = event->button() == Qt::LeftButton;
     if (handlesMouseDown_)
         MouseDown(event->button(), event->position().toPoint());
@@ -681,6 +686,11 @@ void TTemplay2Signals::mousePressEvent(QMouseEvent *event) {
 }
 
 void TTemplay2Signals::mouseReleaseEvent(QMouseEvent *event) {
+    if (!workMode_) {
+        pressed_ = false;
+        event->ignore();
+        return;
+    }
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();

@@ -13,6 +13,7 @@
 #include "SwitchToolsTestSupport.h"
 #include "VoltageClass.h"
 
+#include "ModalWindow.h"
 #include "Screenshot.h"
 
 #include "Platform/Color.h"
@@ -36,9 +37,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -55,27 +54,6 @@ struct Changes {
             sender = s;
         };
     }
-};
-
-// Runs body with the first modal window that opens while the object lives; body closes it.
-class WhenModal {
-  public:
-    explicit WhenModal(std::function<void(QWidget *)> body) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this, body] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            timer_.stop();
-            ran = true;
-            body(modal);
-        });
-        timer_.start();
-    }
-    bool ran = false;
-
-  private:
-    QTimer timer_;
 };
 
 TPasspHead head(uint8_t station, uint8_t type, uint8_t group, uint16_t number) {
@@ -580,7 +558,7 @@ TEST_F(Frames, VoltageClassButtonSavesTheEditedTableOnOkOnly) {
     ASSERT_FALSE(QFile::exists(file));
 
     // OK: the renamed user class is saved with the whole table, then the form hears of it.
-    WhenModal ok([](QWidget *w) {
+    testing_support::WhenModal ok([](QWidget *w) {
         auto *form = qobject_cast<TFormClassVoltage *>(w);
         ASSERT_NE(form, nullptr);
         form->ListBox1->setCurrentRow(18);
@@ -591,7 +569,7 @@ TEST_F(Frames, VoltageClassButtonSavesTheEditedTableOnOkOnly) {
         QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
     });
     QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(ok.ran);
+    ASSERT_TRUE(ok.ran());
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(changes.sender, frame.get());
     QFile saved(file);
@@ -602,7 +580,7 @@ TEST_F(Frames, VoltageClassButtonSavesTheEditedTableOnOkOnly) {
     EXPECT_TRUE(text.contains(QStringLiteral("User SN-1")));
 
     // "Отмена": nothing is saved, the table comes back from the file, the form hears nothing.
-    WhenModal cancel([](QWidget *w) {
+    testing_support::WhenModal cancel([](QWidget *w) {
         auto *form = qobject_cast<TFormClassVoltage *>(w);
         ASSERT_NE(form, nullptr);
         form->ListBox1->setCurrentRow(19);
@@ -612,7 +590,7 @@ TEST_F(Frames, VoltageClassButtonSavesTheEditedTableOnOkOnly) {
         QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
     });
     QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(cancel.ran);
+    ASSERT_TRUE(cancel.ran());
     EXPECT_EQ(changes.count, 1);
     EXPECT_FALSE(QFile::exists(extensions() + QStringLiteral("/SwitchTools.bak"))) << "no second save";
     EXPECT_NE(arVoltageClass[19].Name, QStringLiteral("Dropped"));
@@ -628,13 +606,13 @@ TEST_F(Frames, VoltageClassButtonShowsAFailedSaveAndDoesNotReport) {
     platform::clearMessageAnswers();
     platform::queueMessageAnswer(platform::MessageAnswer::Ok);
     const int asked = platform::messageBoxesAsked();
-    WhenModal ok([](QWidget *w) {
+    testing_support::WhenModal ok([](QWidget *w) {
         auto *form = qobject_cast<TFormClassVoltage *>(w);
         ASSERT_NE(form, nullptr);
         QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
     });
     QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(ok.ran);
+    ASSERT_TRUE(ok.ran());
     EXPECT_EQ(platform::messageBoxesAsked(), asked + 1) << "the failure is shown";
     EXPECT_EQ(changes.count, 0);
     platform::clearMessageAnswers();

@@ -4,6 +4,7 @@
 
 #include "PackageTestKit.h"
 
+#include <QDir>
 #include <QIcon>
 
 using swtest::HostFixture;
@@ -149,4 +150,28 @@ TEST_F(HostFixture, RegistrationWithoutHostTakesNothing) {
         EXPECT_TRUE(r.icon);
         EXPECT_EQ(r.page == QStringLiteral("Стандартные"), r.className == QStringLiteral("TLLines"));
     }
+}
+
+TEST_F(HostFixture, TheEndOfUseForgetsTheHostAndTheNextProjectStartsAgain) {
+    QDir().mkpath(folder() + "JVision");
+    registerHost();
+    arVoltageClass[18].Name = QStringLiteral("Сохранено");
+    SaveFile();
+    ReleaseSwitchToolsHost();
+    EXPECT_EQ(JVProjectInfo, nullptr);
+    EXPECT_EQ(JVAlarms, nullptr);
+    EXPECT_EQ(ZolvarDebugGroup, -1);
+    EXPECT_EQ(VoltageClassFolder(), QString());
+    EXPECT_TRUE(arVoltageClass[0].Name.isEmpty());
+    // Without a host nothing is saved any more.
+    EXPECT_NO_THROW(SaveFile());
+
+    RegisterAllHxStandardClasses(&recordingProc, &host_);
+    EXPECT_EQ(arVoltageClass[0].Name, QStringLiteral("Неопределенный"));
+    EXPECT_EQ(arVoltageClass[18].Name, QStringLiteral("Сохранено"));
+
+    testing_support::PackageUnderTest package(SWITCHTOOLS_FILE);
+    ASSERT_TRUE(package.loaded());
+    EXPECT_NE(package.module().function<TDeinitMOBPLProc>("DEINITMOBPL"), nullptr);
+    EXPECT_EQ(package.module().function<TInitMOBPLProc>("INITMOBPL"), nullptr);
 }

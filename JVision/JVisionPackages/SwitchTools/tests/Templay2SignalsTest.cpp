@@ -325,14 +325,25 @@ TEST_F(Device, ErrorMarkIsDrawnInRed) {
         device_->Props().Scale = 2;
         device_->Draw(p, device_->Props());
     }
+    // Red marks around the middle of the element, the host's short text of the error code.
     int red = 0;
+    QRect box;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
-            if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
                 ++red;
+                box |= QRect(x, y, 1, 1);
+            }
         }
     EXPECT_GT(red, 3);
+    EXPECT_NEAR(box.center().x(), 30, 4);
+    EXPECT_NEAR(box.center().y(), 20, 4);
+    const auto asked = host_.callsOf("GetShortErrorString");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().args.value(0), QStringLiteral("77"));
+    // Good states have no mark.
+    EXPECT_EQ(switchtools::ShortErrorString(3), QString());
 }
 
 TEST_F(Device, RightButtonOpensThePassportInformation) {

@@ -2,6 +2,7 @@
 // rounding helpers of the drawings.
 #include "SwitchToolsTestSupport.h"
 
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 
 #include <QDir>
@@ -116,7 +117,7 @@ TEST_F(VoltageFile, TheSecondSaveKeepsTheFirstFileAsBackup) {
     SaveFile();
     EXPECT_EQ(readAll(backup()), first);
     EXPECT_TRUE(readAll(file()).contains("Другой"));
-    EXPECT_FALSE(QFileInfo::exists(file() + ".tmp"));
+    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), (QStringList{"SwitchTools.bak", "SwitchTools.xml"}));
 }
 
 TEST_F(VoltageFile, NegativeAndSystemColoursSurvive) {
@@ -137,6 +138,13 @@ TEST_F(VoltageFile, ShortAndLongFiles) {
     EXPECT_EQ(arVoltageClass[1].Color.Value, 65280);
     EXPECT_EQ(arVoltageClass[2].Name, QStringLiteral("Переменный 0,4 кВ"));
     EXPECT_EQ(arVoltageClass[25].Name, QStringLiteral("Пользовательский 8"));
+
+    // A file kept in windows-1251 reads the same.
+    writeAll(file(), QByteArray::fromStdString(platform::toCp1251(
+                         "<VoltageClassList><Item Color=\"7\">Шины 6 кВ</Item></VoltageClassList>")));
+    ReadFile();
+    EXPECT_EQ(arVoltageClass[0].Name, QStringLiteral("Шины 6 кВ"));
+    EXPECT_EQ(arVoltageClass[0].Color.Value, 7);
 
     // Thirty rows: only 26 are read.
     QByteArray many = "<VoltageClassList>";
@@ -188,7 +196,7 @@ TEST_F(VoltageFile, AFailedBackupIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(e.text(), QStringLiteral("Ошибка создания BAK файла !"));
     }
     EXPECT_EQ(readAll(file()), first);
-    EXPECT_FALSE(QFileInfo::exists(file() + ".tmp"));
+    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), QStringList{"SwitchTools.xml"});
     // The reporting form tells the user.
     platform::clearMessageAnswers();
     const int before = platform::messageBoxesAsked();
