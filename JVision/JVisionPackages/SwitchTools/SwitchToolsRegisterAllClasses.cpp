@@ -7,6 +7,7 @@
 #include "KRUswitch.h"
 #include "Protector.h"
 #include "Switch.h"
+#include "TU.h"
 #include "lPenUnit.h"
 
 #include "Platform/Color.h"
@@ -305,7 +306,7 @@ const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
         {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", &TProtector::staticMetaObject, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
         {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND", "Эл.оборудование"},
         {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
-        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", nullptr, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
+        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", &TTU::staticMetaObject, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
         {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", &TKRUnone::staticMetaObject, "Ячейка КРУ без оборудования",
          "KRUNONE", "Эл.оборудование"},
         {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем", "KRUSWITCH",
