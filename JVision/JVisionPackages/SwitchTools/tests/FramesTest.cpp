@@ -129,6 +129,13 @@ TEST_F(Frames, VoltClassComboOffersTheTableAndReportsAUserChoiceOnly) {
     EXPECT_GE(changes.count, 1);
     EXPECT_EQ(changes.sender, frame.get());
     testing_support::grabToPng(frame.get(), "SwitchTools_FrameCBVoltClass");
+    // The drop-down list draws every class as the closed box does.
+    frame->CBVClass->showPopup();
+    QAbstractItemView *list = frame->CBVClass->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 16);
+    testing_support::grabToPng(list->window(), "SwitchTools_FrameCBVoltClass_List");
+    frame->CBVClass->hidePopup();
 }
 
 TEST_F(Frames, VoltClassComboDisabledTurnsSilverButItemDisabledKeepsItsColour) {
