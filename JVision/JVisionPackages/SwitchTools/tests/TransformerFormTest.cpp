@@ -31,8 +31,8 @@ namespace {
 
 using T = TTemplayTrans;
 
-using swtest::Choose;
-using swtest::Click;
+using swtest::ClickOn;
+using swtest::PickItem;
 
 class TransformerFormTest : public swtest::MimicFixture {
   protected:
@@ -113,23 +113,24 @@ TEST_F(TransformerFormTest, ControlsFollowKindWindingsAndBinding) {
         bool three, indiv, link;
         bool windingGroup, thirdList, thirdClass, allDirections, passportPage;
     } cases[] = {
+        // The individual colours change only while the winding group shows (voltage transformer).
         {0, false, false, false, true, false, false, false, false},
         {0, true, false, false, true, true, false, true, false},
         {0, true, true, true, true, true, true, true, true},
         {0, false, true, true, true, false, false, false, true},
         {1, false, true, false, false, false, false, true, false},
-        {1, true, false, true, false, true, false, true, true},
+        {1, true, true, true, false, true, true, true, true},
     };
     auto form = open();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " three " << c.three << " indiv " << c.indiv << " link "
                                         << c.link);
-        Choose(form->CBElementType, c.type);
-        Click(c.three ? form->RBW3 : form->RBW2);
+        PickItem(form->CBElementType, c.type);
+        ClickOn(c.three ? form->RBW3 : form->RBW2);
         if (form->CBIndivProps->isChecked() != c.indiv)
-            Click(form->CBIndivProps);
+            ClickOn(form->CBIndivProps);
         if (form->FrameElcProp1->CheckBoxUseLink->isChecked() != c.link)
-            Click(form->FrameElcProp1->CheckBoxUseLink);
+            ClickOn(form->FrameElcProp1->CheckBoxUseLink);
         EXPECT_EQ(form->GroupBox1->isVisibleTo(form.get()), c.windingGroup);
         EXPECT_EQ(form->FrameElcProp1->RxSEWidth->isEnabled(), c.windingGroup);
         EXPECT_EQ(form->CBWindings3->isEnabled(), c.thirdList);
@@ -146,15 +147,15 @@ TEST_F(TransformerFormTest, ControlsFollowKindWindingsAndBinding) {
 
 TEST_F(TransformerFormTest, ChangesGoToThePreviewUntilApplied) {
     auto form = open();
-    Click(form->RBW3);
+    ClickOn(form->RBW3);
     QTest::mouseClick(form->FrameElcProp1->SBAngle270, Qt::LeftButton);
     form->FrameElcProp1->RxSEScale->setValue(2);
     form->FrameElcProp1->RxSEWidth->setValue(3);
-    Choose(form->CBWindings1, int(T::wWyeNull));
-    Click(form->FrameElcProp1->CheckBoxUseLink);
+    PickItem(form->CBWindings1, int(T::wWyeNull));
+    ClickOn(form->FrameElcProp1->CheckBoxUseLink);
     form->PageControl2->setCurrentIndex(1);
     QTest::mouseClick(form->FrameSignalPassp->ChoosePasspBitBtn, Qt::LeftButton);
-    Click(form->FrameSignalPassp->RadioButton0);
+    ClickOn(form->FrameSignalPassp->RadioButton0);
 
     EXPECT_TRUE(form->ButtonApply->isEnabled());
     const auto &preview = form->Preview()->Props();
@@ -189,24 +190,24 @@ TEST_F(TransformerFormTest, OkAppliesAndCancelDiscards) {
             auto *form = qobject_cast<TFormTemplOne *>(w);
             ASSERT_NE(form, nullptr);
             edit(form);
-            Click(swtest::Child<QPushButton>(form, button));
+            ClickOn(swtest::Child<QPushButton>(form, button));
         });
         const bool accepted = element->ShowEditWindow(false, 10, 10);
         EXPECT_TRUE(modal.ran());
         return accepted;
     };
-    auto toCurrent = [](TFormTemplOne *f) { Choose(f->CBElementType, 1); };
+    auto toCurrent = [](TFormTemplOne *f) { PickItem(f->CBElementType, 1); };
     EXPECT_FALSE(answer("ButtonCancel", toCurrent));
     EXPECT_EQ(element->ElementType(), T::tpU);
     // Apply, then Cancel: what was applied stays, the result is false.
     EXPECT_FALSE(answer("ButtonCancel", [](TFormTemplOne *f) {
-        Choose(f->CBElementType, 1);
+        PickItem(f->CBElementType, 1);
         QTest::mouseClick(f->ButtonApply, Qt::LeftButton);
-        Choose(f->CBWindings1, 2);
+        PickItem(f->CBWindings1, 2);
     }));
     EXPECT_EQ(element->ElementType(), T::tpI);
     EXPECT_EQ(element->Winding1(), T::wNone);
-    EXPECT_TRUE(answer("ButtonOk", [](TFormTemplOne *f) { Click(f->RBW3); }));
+    EXPECT_TRUE(answer("ButtonOk", [](TFormTemplOne *f) { ClickOn(f->RBW3); }));
     EXPECT_EQ(element->TransVariety(), T::ttThree);
     EXPECT_EQ(element->size(), QSize(9, 37));
 }
@@ -229,7 +230,7 @@ TEST_F(TransformerFormTest, ScreenshotsOfBothPages) {
     form->PageControl2->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "SwitchTools-FormTemplOne-passport").empty());
-    Choose(form->CBElementType, 1);
+    PickItem(form->CBElementType, 1);
     form->PageControl2->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "SwitchTools-FormTemplOne-current").empty());
