@@ -2,6 +2,7 @@
 // time), and the host's alarm state through the test alarm extension, on the fixture project.
 #include "WorkModeTest.h"
 
+#include "AlarmUnit.h"
 #include "MnemoPlayback.h"
 
 #include "Platform/ModuleLoader.h"
@@ -153,4 +154,54 @@ TEST(WorkModeHost, MimicAlarmsThroughTheAlarmExtension) {
     }
     EXPECT_FALSE(host->IsMnemoAlarming(gid(1)));
     jv::Program().PlaybackMode = false;
+}
+
+TEST(WorkModeHost, TheAlarmExtensionsChangeReachesTheObjectsOfTheVisibleMimicsOnly) {
+    WorkProject w;
+    w.packages->add("TestExtension");
+    // The test extension: passport number 7 has an active alarm, 8 an acknowledged one.
+    w.addMimic({guidOf(1),
+                "Видимая",
+                {{guidOf(101), "active", "$00$01$01$0007", 0, false, 10, 10},
+                 {guidOf(102), "acknowledged", "$00$01$01$0008", 0, false, 50, 10},
+                 {guidOf(103), "calm", "$00$01$01$0001", 0, false, 90, 10}},
+                {},
+                {}});
+    w.addMimic({guidOf(2), "Скрытая", {{guidOf(201), "hidden", "$00$01$01$0007", 0, false, 10, 10}}, {}, {}});
+    ASSERT_TRUE(w.startServer());
+    ASSERT_TRUE(w.open());
+    // Mimic 2 loaded and then hidden behind mimic 1.
+    ProjectTreeForm()->TryShowMnemo(gid(2));
+    ProjectTreeForm()->TryShowMnemo(gid(1));
+    TMnemo *visible = w.mimic(1), *hidden = w.mimic(2);
+    ASSERT_EQ(CurrentMnemo(), visible);
+    ASSERT_TRUE(hidden->IsLoaded());
+    ASSERT_FALSE(hidden->isVisible());
+    QObject *active = w.counter(visible, 0), *acknowledged = w.counter(visible, 1), *calm = w.counter(visible, 2),
+            *behind = w.counter(hidden, 0);
+    const int hiddenCalls = prop(behind, "AlarmCalls");
+
+    // The extension reports a change (as on the alarm timer's tick): every object of the visible
+    // mimic is asked again, with the host's answer for its own passport; the alarm timer keeps running.
+    w.form->AlarmTimer.start();
+    const int before = prop(active, "AlarmCalls");
+    RequestAllAlarms();
+    EXPECT_EQ(prop(active, "AlarmCalls"), before + 1);
+    EXPECT_EQ(prop(acknowledged, "AlarmCalls"), before + 1);
+    EXPECT_EQ(prop(calm, "AlarmCalls"), before + 1);
+    EXPECT_EQ(prop(active, "LastAlarm"), 110);       // true, active, not acknowledged
+    EXPECT_EQ(prop(acknowledged, "LastAlarm"), 111); // true, active, acknowledged
+    EXPECT_EQ(prop(calm, "LastAlarm"), 0);           // false, zeros
+    EXPECT_EQ(prop(behind, "AlarmCalls"), hiddenCalls);
+    EXPECT_TRUE(w.form->AlarmTimer.isActive());
+
+    // A stopped alarm timer stays stopped; in set-up mode no object is asked.
+    w.form->AlarmTimer.stop();
+    RequestAllAlarms();
+    EXPECT_FALSE(w.form->AlarmTimer.isActive());
+    jv::Program().AdjustMode = true;
+    const int calls = prop(active, "AlarmCalls");
+    RequestAllAlarms();
+    EXPECT_EQ(prop(active, "AlarmCalls"), calls);
+    jv::Program().AdjustMode = false;
 }

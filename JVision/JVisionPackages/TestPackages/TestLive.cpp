@@ -1,15 +1,17 @@
 // A test object package for the HMI's live values: an object that binds one passport to the
 // normal group, the fast group or both, counts the hand-overs per group, keeps the last state it
-// read, and may refuse to let its groups stop while the mimic is hidden.
+// read, may refuse to let its groups stop while the mimic is hidden, and keeps the alarm state the
+// host last gave it for its passport.
 #include "JVMOI.h"
 
 class TTestCounter : public TControl,
                      public IMOProperties,
                      public IMOPassp,
                      public IMOPollingGroupsControl,
-                     public IMOPlayback {
+                     public IMOPlayback,
+                     public IMOAlarms {
     Q_OBJECT
-    Q_INTERFACES(IMOProperties IMOPassp IMOPollingGroupsControl IMOPlayback)
+    Q_INTERFACES(IMOProperties IMOPassp IMOPollingGroupsControl IMOPlayback IMOAlarms)
     Q_PROPERTY(TPasspHeadObject *Passp READ GetPasspObject)
     Q_PROPERTY(int Group MEMBER Group)
     Q_PROPERTY(bool RefuseStop MEMBER RefuseStop)
@@ -21,6 +23,9 @@ class TTestCounter : public TControl,
     Q_PROPERTY(qulonglong NormalRecord MEMBER NormalRecord STORED false)
     Q_PROPERTY(qulonglong FastRecord MEMBER FastRecord STORED false)
     Q_PROPERTY(int PlaybackChanges MEMBER PlaybackChanges STORED false)
+    // Calls of AlarmsChanged, and the last answer as result * 100 + active * 10 + acknowledged.
+    Q_PROPERTY(int AlarmCalls MEMBER AlarmCalls STORED false)
+    Q_PROPERTY(int LastAlarm MEMBER LastAlarm STORED false)
   public:
     Q_INVOKABLE explicit TTestCounter(QWidget *owner) : TControl(owner), passp_(new TPasspHeadObject(this)) {
         resize(30, 20);
@@ -28,7 +33,7 @@ class TTestCounter : public TControl,
     TPasspHeadObject *GetPasspObject() const { return passp_; }
     int Group = 0; // 0 normal, 1 fast, 2 both
     bool RefuseStop = false;
-    int NormalCount = 0, FastCount = 0, LastState = -1, PlaybackChanges = 0;
+    int NormalCount = 0, FastCount = 0, LastState = -1, PlaybackChanges = 0, AlarmCalls = 0, LastAlarm = -1;
     double LastValue = 0;
     bool GotState = false;
     qulonglong NormalRecord = 0, FastRecord = 0;
@@ -62,6 +67,12 @@ class TTestCounter : public TControl,
     bool CanStopPollingGroup(TPasGroup) override { return !RefuseStop; }
     void PlaybackModeChanged(bool) override { ++PlaybackChanges; }
     void PlaybackDateTimeChanged(TDateTime) override {}
+    void AlarmsChanged(TGetAlarmFunc getAlarm) override {
+        ++AlarmCalls;
+        TAlarm a{9, 9};
+        const bool result = getAlarm && getAlarm(passp_->PasspHead, a);
+        LastAlarm = (result ? 100 : 0) + a.Active * 10 + a.Acknowledged;
+    }
 
   private:
     TPasspHeadObject *passp_;
