@@ -1,76 +1,27 @@
 #include "DeviceCanvas.h"
 
+#include "PlainCanvas.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
-#include <QPolygon>
-#include <algorithm>
-#include <cstdlib>
 
 namespace switchtools {
 
 void CanvasLine(QPainter &canvas, int x1, int y1, int x2, int y2) {
-    if (x1 == x2 && y1 == y2)
-        return;
     QPen pen = canvas.pen();
-    if (pen.style() == Qt::NoPen)
-        return;
-    if (pen.width() > 1) {
+    if (pen.width() > 1 && pen.capStyle() != Qt::RoundCap) {
         // A wide line ends round.
-        if (pen.capStyle() != Qt::RoundCap) {
-            pen.setCapStyle(Qt::RoundCap);
-            canvas.setPen(pen);
-        }
-        canvas.drawLine(x1, y1, x2, y2);
-        return;
+        pen.setCapStyle(Qt::RoundCap);
+        canvas.setPen(pen);
     }
-    // A thin line: the pixels from the start point on, the end point left out, whatever the
-    // direction of the line.
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
-    QPolygon points;
-    points.reserve(std::max(dx, -dy));
-    while (x != x2 || y != y2) {
-        points << QPoint(x, y);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-    QPen dot = pen;
-    dot.setWidth(1);
-    dot.setCapStyle(Qt::SquareCap);
-    canvas.setPen(dot);
-    canvas.drawPoints(points);
-    canvas.setPen(pen);
+    PainterCanvas(canvas).Polyline({QPoint(x1, y1), QPoint(x2, y2)});
 }
 
 void CanvasRectangle(QPainter &canvas, int left, int top, int right, int bottom) {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    if (right - left < 1 || bottom - top < 1)
+    if (left == right || top == bottom)
         return;
-    QPen pen = canvas.pen();
-    if (pen.joinStyle() != Qt::MiterJoin) {
-        pen.setJoinStyle(Qt::MiterJoin);
-        canvas.setPen(pen);
-    }
-    if (right - left == 1 || bottom - top == 1) {
-        // One pixel wide or high: the outline is all there is.
-        if (pen.style() != Qt::NoPen)
-            canvas.fillRect(QRect(left, top, right - left, bottom - top), pen.color());
-        return;
-    }
-    canvas.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    PainterCanvas(canvas).Rectangle(QPoint(left, top), QPoint(right, bottom));
 }
 
 void HoverFrame(QPainter &canvas, int width, int height, bool shortWhite) {

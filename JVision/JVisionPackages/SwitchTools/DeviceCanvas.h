@@ -1,7 +1,7 @@
 #pragma once
-// The few canvas rules the switching devices draw by: a line that leaves out its end point, a
-// rectangle outlined on its left and top edges and one pixel inside its right and bottom ones
-// (filled with the painter's brush), and the raised frame of an element under the mouse.
+// What the switching devices draw with, on the painter's pen and brush: a line and a rectangle by
+// the rules of the old canvas (PlainCanvas), the raised frame of an element under the mouse and
+// the button face of a direction glyph.
 #include <QColor>
 
 class QPainter;
@@ -10,8 +10,8 @@ namespace switchtools {
 
 // From (x1, y1) to (x2, y2) with the painter's pen, the end point itself not drawn.
 void CanvasLine(QPainter &canvas, int x1, int y1, int x2, int y2);
-// The rectangle (left, top)-(right, bottom): outline with the pen, inside with the brush; the
-// corners may come in any order.
+// The rectangle (left, top)-(right, bottom), covering left..right-1 and top..bottom-1: outline
+// with the pen, inside with the brush; the corners may come in any order.
 void CanvasRectangle(QPainter &canvas, int left, int top, int right, int bottom);
 // The hover frame of an element of that size: white along the top and left edges (to width and
 // height, or one pixel less with shortWhite), grey (0x00808080) along the right and bottom ones.

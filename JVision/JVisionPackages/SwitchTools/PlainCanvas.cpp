@@ -4,8 +4,10 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -51,7 +53,40 @@ void PainterCanvas::SetBrush(bool solid, TColor color) {
 }
 
 void PainterCanvas::Polyline(const QVector<QPoint> &points) {
-    p_.drawPolyline(points.data(), points.size());
+    const QPen pen = p_.pen();
+    if (pen.style() != Qt::SolidLine || pen.width() > 1) {
+        p_.drawPolyline(points.data(), points.size());
+        return;
+    }
+    // A thin solid line: the pixels of each segment from its start on, its end left out (the next
+    // segment starts there), whatever the direction; the painter's own thin line leaves out the
+    // last pixel in an order of its own.
+    QPolygon dots;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        int x = points[i - 1].x(), y = points[i - 1].y();
+        const int x2 = points[i].x(), y2 = points[i].y();
+        const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
+        const int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
+        int err = dx + dy;
+        while (x != x2 || y != y2) {
+            dots << QPoint(x, y);
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+    QPen dot = pen;
+    dot.setWidth(1);
+    dot.setCapStyle(Qt::SquareCap);
+    p_.setPen(dot);
+    p_.drawPoints(dots);
+    p_.setPen(pen);
 }
 
 void PainterCanvas::Polygon(const QVector<QPoint> &points) {

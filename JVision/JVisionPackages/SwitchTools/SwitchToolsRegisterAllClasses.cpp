@@ -1,11 +1,14 @@
 #include "SwitchToolsRegisterAllClasses.h"
 
+#include "BusLine.h"
+#include "ConnectElmt.h"
 #include "CutOff.h"
 #include "Ground.h"
 #include "KRUnone.h"
 #include "KRUswitch.h"
 #include "Protector.h"
 #include "Switch.h"
+#include "TU.h"
 #include "lPenUnit.h"
 
 #include "Platform/Color.h"
@@ -54,12 +57,12 @@ struct DefaultRow {
 };
 
 const DefaultRow kDefaults[18] = {
-    {"Неопределенный", 0x00FFCF00},     {"Переменный 0,23 кВ", 0x00003000}, {"Переменный 0,4 кВ", 0x00525252},
-    {"Переменный 0,35 кВ", 0x00FFFF00}, {"Переменный 6 кВ", 0x00648533},    {"Переменный 10 кВ", 0x00993433},
+    {"Неопределенный", 0x00FFCF00},      {"Переменный 0,23 кВ", 0x00003000}, {"Переменный 0,4 кВ", 0x00525252},
+    {"Переменный 0,35 кВ", 0x00FFFF00},  {"Переменный 6 кВ", 0x00648533},    {"Переменный 10 кВ", 0x00993433},
     {"Номинал генераторов", 0x00FF5855}, {"Переменный 35 кВ", 0x00AA00A8},   {"Переменный 110 кВ", 0x005555FF},
-    {"Переменный 150 кВ", 0x0000AA01},  {"Переменный 220 кВ", 0x00FFFFCE},  {"Переменный 330 кВ", 0x00FF5855},
-    {"Переменный 500 кВ", 0x00000000},  {"Переменный 750 кВ", 0x000000AA},  {"Переменный 1150 кВ", 0x00AA00A8},
-    {"Постоянный 400 кВ", 0x00205388},  {"Постоянный 800 кВ", 0x00555555},  {"Постоянный 1500 кВ", 0x0055FF56},
+    {"Переменный 150 кВ", 0x0000AA01},   {"Переменный 220 кВ", 0x00FFFFCE},  {"Переменный 330 кВ", 0x00FF5855},
+    {"Переменный 500 кВ", 0x00000000},   {"Переменный 750 кВ", 0x000000AA},  {"Переменный 1150 кВ", 0x00AA00A8},
+    {"Постоянный 400 кВ", 0x00205388},   {"Постоянный 800 кВ", 0x00555555},  {"Постоянный 1500 кВ", 0x0055FF56},
 };
 
 QString fileName() {
@@ -298,13 +301,13 @@ void ReleaseSwitchToolsHost() {
 const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
     static const std::array<TSwitchToolsClass, 10> rows = {{
         {"{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", &TLLines::staticMetaObject, "Линия", "LINES", "Стандартные"},
-        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", nullptr, "Шина, Линия", "BUS", "Эл.оборудование"},
-        {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", nullptr, "Соединение", "CONNECT", "Эл.оборудование"},
+        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", &TBusLine::staticMetaObject, "Шина, Линия", "BUS", "Эл.оборудование"},
+        {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", &TElcConnect::staticMetaObject, "Соединение", "CONNECT", "Эл.оборудование"},
         {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", &TCutOff::staticMetaObject, "Разъединитель", "RAZED", "Эл.оборудование"},
         {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", &TProtector::staticMetaObject, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
         {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND", "Эл.оборудование"},
         {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
-        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", nullptr, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
+        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", &TTU::staticMetaObject, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
         {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", &TKRUnone::staticMetaObject, "Ячейка КРУ без оборудования",
          "KRUNONE", "Эл.оборудование"},
         {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем", "KRUSWITCH",

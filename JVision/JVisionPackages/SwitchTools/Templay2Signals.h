@@ -20,18 +20,18 @@ class QWidget;
 
 // A control set: the operator writes 1 or 0 through it.
 struct TCntrl {
-    bool Use = false;              // CanControlBaseParam / C2CanControlBaseParam
-    bool UseSeparate = false;      // UseControlPassp / C2UseControlPassp: write to Passport
+    bool Use = false;                     // CanControlBaseParam / C2CanControlBaseParam
+    bool UseSeparate = false;             // UseControlPassp / C2UseControlPassp: write to Passport
     TPasspHeadObject *Passport = nullptr; // CPassport / C2Passport (owned by the element)
-    QString Info;                  // caption of the set's group in the control window
+    QString Info;                         // caption of the set's group in the control window
     QString Txt1;
     TColor Clr1 = TColor(0x008000); // clGreen
     QString Txt0;
-    TColor Clr0 = TColor(0x0000FF); // clRed
-    QString Cmd1, Cmd0;            // button captions
-    QString Cnf1, Cnf0;            // confirmation questions; empty: none
-    QString Evt1, Evt0;            // event texts after a successful write; empty: none
-    TPasspHandle StateRec = nullptr; // run time: the host's record of the control passport
+    TColor Clr0 = TColor(0x0000FF);   // clRed
+    QString Cmd1, Cmd0;               // button captions
+    QString Cnf1, Cnf0;               // confirmation questions; empty: none
+    QString Evt1, Evt0;               // event texts after a successful write; empty: none
+    TPasspHandle StateRec = nullptr;  // run time: the host's record of the control passport
     uint8_t Polled1 = 0, Polled2 = 0; // run time: 254 and 1 once added to polling
 };
 

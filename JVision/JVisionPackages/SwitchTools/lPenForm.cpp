@@ -1,5 +1,6 @@
 #include "lPenForm.h"
 
+#include "FormButtons.h"
 #include "SwitchToolsRegisterAllClasses.h"
 
 #include "Platform/Color.h"
@@ -175,19 +176,11 @@ TLinesForm::TLinesForm(TLLines *element, QWidget *parent) : QDialog(parent), ele
     side->addWidget(ends);
     side->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonApply = new QPushButton(QStringLiteral("Применить"), this);
-    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    for (QPushButton *b : {ButtonApply, ButtonOk, ButtonCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    side->addLayout(buttons);
+    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    ButtonApply = buttons.Apply;
+    ButtonOk = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
+    side->addLayout(buttons.Row);
 
     connect(CBDirection, &QComboBox::currentIndexChanged, this, [this] { DirectionChange(); });
     connect(CBExLineType, &QComboBox::currentIndexChanged, this, [this](int i) {

@@ -2,10 +2,17 @@
 // services taken in order (and refused as a whole when one is missing), the events group.
 #include "SwitchToolsTestSupport.h"
 
+#include "JVPaths.h"
+#include "MOClasses.h"
 #include "PackageTestKit.h"
+#include "TempProject.h"
+#include "XmlFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QTest>
 
 using swtest::HostFixture;
 using testing_support::FakeHost;
@@ -174,4 +181,117 @@ TEST_F(HostFixture, TheEndOfUseForgetsTheHostAndTheNextProjectStartsAgain) {
     ASSERT_TRUE(package.loaded());
     EXPECT_NE(package.module().function<TDeinitMOBPLProc>("DEINITMOBPL"), nullptr);
     EXPECT_EQ(package.module().function<TInitMOBPLProc>("INITMOBPL"), nullptr);
+}
+
+TEST(SwitchToolsRegistration, TheHmiRegistrationRunWritesTheCatalogue) {
+    testing_support::TempFolder root;
+    const QString packages = QString::fromStdString(root.path()) + "JVision/";
+    const QString catalogue = QString::fromStdString(root.path()) + "catalogue/";
+    QDir().mkpath(packages);
+    QDir().mkpath(catalogue);
+    ASSERT_TRUE(QFile::link(QStringLiteral(SWITCHTOOLS_FILE), packages + "SwitchTools.so"));
+    jv::setPackageFolder(packages);
+    jv::setCatalogueFolder(catalogue);
+    QString error;
+    const bool ok = LoadMOClassList(&error);
+    jv::setPackageFolder({});
+    jv::setCatalogueFolder({});
+    ASSERT_TRUE(ok) << error.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(jv::loadXmlFile(catalogue + "MOClassList.xml", doc));
+    std::vector<pugi::xml_node> entries;
+    for (pugi::xml_node c : doc.document_element().children("MOClass"))
+        entries.push_back(c);
+    std::vector<const TSwitchToolsClass *> present;
+    for (const TSwitchToolsClass &row : SwitchToolsClasses())
+        if (row.meta)
+            present.push_back(&row);
+    ASSERT_FALSE(present.empty());
+    ASSERT_EQ(entries.size(), present.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const pugi::xml_node e = entries[i];
+        SCOPED_TRACE(present[i]->meta->className());
+        EXPECT_STREQ(e.attribute("ClassName").value(), present[i]->meta->className());
+        EXPECT_EQ(TGUID::parse(e.child("ID").text().get()), TGUID::parse(present[i]->id));
+        EXPECT_STREQ(e.child("Name").text().get(), present[i]->name);
+        EXPECT_EQ(QString::fromUtf8(e.child("Comments").text().get()), SwitchToolsClassComment(*present[i]));
+        EXPECT_STREQ(e.child("PalettePage").text().get(), present[i]->page);
+        EXPECT_STREQ(e.child("FileName").text().get(), "SwitchTools.so");
+        EXPECT_STRNE(e.child("Icon").text().get(), "");
+    }
+    LoadedMOClasses().Clear();
+}
+
+namespace {
+FakeHost *boundaryHost = nullptr;
+bool boundaryGetAlarm(const TPasspHead &head, TAlarm &state) {
+    return boundaryHost->GetAlarm(head, state);
+}
+} // namespace
+
+// A breaker made by the loaded package and driven only through its interfaces, as the HMI does:
+// the package's own host services answer (short error marks, alarms).
+TEST(SwitchToolsPackage, ABreakerOfTheLoadedPackageFollowsItsPassportAndAlarm) {
+    testing_support::PackageUnderTest package(SWITCHTOOLS_FILE);
+    ASSERT_TRUE(package.loaded());
+    if (!package.find(QStringLiteral("TSwitch")))
+        GTEST_SKIP() << "no breaker in this build";
+    testing_support::TempProject project;
+    FakeHost host;
+    boundaryHost = &host;
+    const QString folder = QString::fromStdString(project.folder());
+    host.handle<void(QString &)>("GetProjectFolder", [folder](QString &out) { out = folder; });
+    host.handle<void(uint8_t, QString &)>("GetShortErrorString",
+                                          [](uint8_t code, QString &text) { text = QStringLiteral("E%1").arg(code); });
+    TAlarm alarm{1, 0};
+    host.handle<bool(const TPasspHead &, TAlarm &)>("GetAlarm", [&alarm](const TPasspHead &, TAlarm &a) {
+        a = alarm;
+        return true;
+    });
+    ASSERT_TRUE(package.registerWithHost(&host));
+
+    QWidget mimic;
+    mimic.resize(200, 120);
+    std::unique_ptr<TControl> breaker(package.create(QStringLiteral("TSwitch"), &mimic));
+    ASSERT_NE(breaker, nullptr);
+    breaker->move(20, 20);
+    mimic.show();
+    const TPasspHead head = swtest::Head(0, 1, 1, 3);
+    ASSERT_TRUE(breaker->setProperty("UseLink", true));
+    ASSERT_TRUE(breaker->setProperty("IOAlarmUse", true));
+    JVMOI::Supports<IMOChangePassp>(breaker.get())->SetPassp(&head, pt_Discret);
+    JVMOI::Supports<IMOProperties>(breaker.get())->AfterRestoreProperties(false);
+    JVMOI::Supports<IMOAdjust>(breaker.get())->SetWorkMode();
+    EXPECT_EQ(breaker->toolTip(), QStringLiteral("Параметр ещё не опрошен"));
+
+    swtest::Records records;
+    auto *passp = JVMOI::Supports<IMOPassp>(breaker.get());
+    passp->AddAllPasspsToGroups(records.AddProc());
+    ASSERT_EQ(records.added.size(), 1u);
+    records.Set(head, 0, true);
+    passp->PasspsChanged(pgNormal, records.GetState(), records.GetErrorText());
+    EXPECT_TRUE(breaker->toolTip().endsWith(QStringLiteral(" (1)"))) << breaker->toolTip().toStdString();
+
+    // The alarm frame blinks in red over the breaker; acknowledged, it goes off.
+    JVMOI::Supports<IMOAlarms>(breaker.get())->AlarmsChanged(&boundaryGetAlarm);
+    auto frameShown = [&] {
+        const QImage img = breaker->grab().toImage();
+        return img.pixelColor(1, img.height() / 2) == QColor(255, 0, 0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(frameShown(), 2000);
+    alarm = {1, 1};
+    JVMOI::Supports<IMOAlarms>(breaker.get())->AlarmsChanged(&boundaryGetAlarm);
+    QTest::qWait(500);
+    EXPECT_FALSE(frameShown());
+
+    // A passport error: the host's text as the hint, its short mark asked for the code.
+    records.Set(head, 77, false);
+    passp->PasspsChanged(pgNormal, records.GetState(), records.GetErrorText());
+    EXPECT_EQ(breaker->toolTip(), QStringLiteral("status 77"));
+    breaker->grab();
+    const auto asked = host.callsOf("GetShortErrorString");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().args.value(0), QStringLiteral("77"));
+    breaker.reset();
+    package.deinit();
 }
