@@ -34,7 +34,8 @@ struct Object {
     const char *className;
     const char *classId;
     const char *properties; // the Properties element's content
-    bool bound;             // reads the pump passport in work mode
+    const char *passport;   // the property bound to the pump passport, or none
+    bool device;            // a switching device: state, hint and error mark from the passport
 };
 
 const char *const kDevice =
@@ -45,13 +46,23 @@ const char *const kDevice =
 const std::vector<Object> &objects() {
     const char *d = kDevice;
     static const std::vector<Object> list{
-            {"TLLines", "{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", "<PenWidth>3</PenWidth>", false},
-            {"TCutOff", "{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", d, true},
-            {"TProtector", "{55F00DB1-B325-425F-BAD8-520F5EF526B4}", d, true},
-            {"TGround", "{7E20024B-816D-4570-9A03-82FF999C4006}", d, true},
-            {"TSwitch", "{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", d, true},
-            {"TKRUnone", "{2E1BACD5-982A-4111-8174-7BB220EE528A}", "<ClassVoltageIndex>5</ClassVoltageIndex>", false},
-            {"TKRUswitch", "{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", d, true},
+        {"TLLines", "{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", "<PenWidth>3</PenWidth>", nullptr, false},
+        {"TBusLine", "{81BB4701-F9AB-4702-AA43-B232E0F226A4}",
+         "<UseLink>True</UseLink><Passport1>$00$01$01$0003</Passport1><ClassVoltageIndex>5</ClassVoltageIndex>"
+         "<VClassIndexP1>9</VClassIndexP1>",
+         "Passport1", false},
+        {"TElcConnect", "{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", "<ClassVoltageIndex>5</ClassVoltageIndex>", nullptr,
+         false},
+        {"TCutOff", "{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", d, "IOPassport", true},
+        {"TProtector", "{55F00DB1-B325-425F-BAD8-520F5EF526B4}", d, "IOPassport", true},
+        {"TGround", "{7E20024B-816D-4570-9A03-82FF999C4006}", d, "IOPassport", true},
+        {"TSwitch", "{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", d, "IOPassport", true},
+        {"TTU", "{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}",
+         "<UseLink>True</UseLink><Passport>$00$01$01$0003</Passport><ClassVoltageIndex>5</ClassVoltageIndex>",
+         "Passport", false},
+        {"TKRUnone", "{2E1BACD5-982A-4111-8174-7BB220EE528A}", "<ClassVoltageIndex>5</ClassVoltageIndex>", nullptr,
+         false},
+        {"TKRUswitch", "{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", d, "IOPassport", true},
     };
     return list;
 }
@@ -69,11 +80,11 @@ QString mimicText() {
         const Object &o = objects()[i];
         controls += QStringLiteral("<Control ClassID=\"%1\"><ID>%2</ID><Left>%3</Left><Top>%4</Top><Width>60</Width>"
                                    "<Height>60</Height><Name>%5</Name><Properties>%6</Properties></Control>")
-                        .arg(QLatin1String(o.classId), guidOf(int(100 + i)), QString::number(20 + 90 * int(i % 4)),
-                             QString::number(20 + 110 * int(i / 4)), QLatin1String(o.className) + QLatin1Char('1'),
+                        .arg(QLatin1String(o.classId), guidOf(int(100 + i)), QString::number(20 + 90 * int(i % 5)),
+                             QString::number(20 + 110 * int(i / 5)), QLatin1String(o.className) + QLatin1Char('1'),
                              QString::fromUtf8(o.properties));
     }
-    MimicSpec spec{guidOf(1), QStringLiteral("Подстанция"), {}, {}, {}};
+    MimicSpec spec{guidOf(1), QStringLiteral("Подстанция"), {}, QStringLiteral("<Width>480</Width>"), {}};
     return mimicXml(spec).replace(QStringLiteral("<Controls>"), QStringLiteral("<Controls>") + controls);
 }
 
@@ -181,17 +192,22 @@ TEST_F(HmiPackage, EveryClassLoadsFromThePackageFolder) {
         TControl *c = mimic->Objects[i]->Control;
         ASSERT_TRUE(c);
         EXPECT_EQ(QLatin1String(c->metaObject()->className()), QLatin1String(objects()[i].className));
-        if (objects()[i].bound)
-            EXPECT_EQ(c->property("IOPassport").value<TPasspHeadObject *>()->GetPasspHeadStr(), kPump);
+        if (const char *passport = objects()[i].passport) {
+            auto *head = c->property(passport).value<TPasspHeadObject *>();
+            ASSERT_TRUE(head);
+            EXPECT_EQ(head->GetPasspHeadStr(), kPump);
+        }
     }
     EXPECT_TRUE(jvtest::mappedInProcess("SwitchTools.so"));
 }
 
 TEST_F(HmiPackage, BoundPassportsDriveStatePictureHintAndErrorMark) {
-    std::vector<TControl *> bound;
+    std::vector<TControl *> bound, linked;
     for (size_t i = 0; i < objects().size(); ++i)
-        if (objects()[i].bound)
+        if (objects()[i].device)
             bound.push_back(mimic->Objects[i]->Control);
+        else if (objects()[i].passport)
+            linked.push_back(mimic->Objects[i]->Control);
     auto hintsEndWith = [&](const QString &end) {
         for (TControl *c : bound)
             if (!c->toolTip().endsWith(end))
@@ -204,6 +220,9 @@ TEST_F(HmiPackage, BoundPassportsDriveStatePictureHintAndErrorMark) {
     std::vector<QImage> off;
     for (TControl *c : bound)
         off.push_back(picture(c));
+    std::vector<QImage> linkedOff;
+    for (TControl *c : linked)
+        linkedOff.push_back(picture(c));
     std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "SwitchTools_hmi_work_off") << std::endl;
 
     // The passport written to 1 through the host: "on", another picture.
@@ -214,6 +233,11 @@ TEST_F(HmiPackage, BoundPassportsDriveStatePictureHintAndErrorMark) {
     for (size_t i = 0; i < bound.size(); ++i) {
         SCOPED_TRACE(bound[i]->metaObject()->className());
         EXPECT_NE(picture(bound[i]), off[i]);
+    }
+    // The bus line and the transformer show the value too.
+    for (size_t i = 0; i < linked.size(); ++i) {
+        SCOPED_TRACE(linked[i]->metaObject()->className());
+        EXPECT_NE(picture(linked[i]), linkedOff[i]);
     }
     std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "SwitchTools_hmi_work_on") << std::endl;
 
@@ -272,20 +296,30 @@ TEST_F(HmiPackage, ThePropertyCommandOpensTheClassForm) {
     ASSERT_TRUE(jv::Program().AdjustMode);
     TMnemoEditor *editor = MnemoEditor();
     ASSERT_TRUE(editor);
-    // A person changes one value of the form (the line's width, the cell's position), then
-    // answers with the button.
+    // A person changes one value of the form (the line's width, the cell's position, the link to
+    // the passport or the voltage class), then answers with the button.
     auto answer = [](const char *button) {
         return [button](QWidget *dialog) {
-            if (auto *position = dialog->findChild<QComboBox *>(QStringLiteral("CBPos")))
-                position->setCurrentIndex((position->currentIndex() + 1) % position->count());
-            else if (auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("RxSpinEditLineWidth")))
+            auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("RxSpinEditLineWidth"));
+            auto *position = dialog->findChild<QComboBox *>(QStringLiteral("CBPos"));
+            auto *link = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxUseLink"));
+            auto *voltage = dialog->findChild<QComboBox *>(QStringLiteral("CBVClass"));
+            if (width)
                 width->stepUp();
+            else if (position)
+                position->setCurrentIndex((position->currentIndex() + 1) % position->count());
+            else if (link)
+                QTest::mouseClick(link, Qt::LeftButton);
+            else if (voltage)
+                QTest::keyClick(voltage, voltage->currentIndex() + 1 < voltage->count() ? Qt::Key_Down : Qt::Key_Up);
+            else
+                ADD_FAILURE() << "nothing to change in " << dialog->windowTitle().toStdString();
             auto *b = dialog->findChild<QPushButton *>(QLatin1String(button));
             ASSERT_TRUE(b);
             QTest::mouseClick(b, Qt::LeftButton);
         };
     };
-    for (const char *className : {"TLLines", "TKRUnone"}) {
+    for (const char *className : {"TLLines", "TBusLine", "TElcConnect", "TTU", "TKRUnone"}) {
         SCOPED_TRACE(className);
         TControl *c = control(className);
         ASSERT_TRUE(c);
