@@ -1,8 +1,7 @@
 #include "KRUnone.h"
 
+#include "DeviceCanvas.h"
 #include "SwitchToolsRegisterAllClasses.h"
-
-#include "Platform/Color.h"
 
 #include <QPainter>
 #include <array>
@@ -55,8 +54,10 @@ void TKRUnone::Draw(QPainter &canvas, const TBasicProps &props, bool) {
         return horizontal ? QPoint(x, y) : QPoint(y, x);
     };
     const auto draw = [&](const auto &segments) {
-        for (const Segment &s : segments)
-            canvas.drawLine(at(s.x1, s.y1), at(s.x2, s.y2));
+        for (const Segment &s : segments) {
+            const QPoint a = at(s.x1, s.y1), b = at(s.x2, s.y2);
+            switchtools::CanvasLine(canvas, a.x(), a.y(), b.x(), b.y());
+        }
     };
     draw(kContacts);
     switch (props.Position) {
@@ -78,15 +79,14 @@ void TKRUnone::Draw(QPainter &canvas, const TBasicProps &props, bool) {
 }
 
 void TKRUnone::DrawGlyph(QPainter &canvas, int direction) {
-    const QColor color = canvas.pen().color();
-    canvas.fillRect(QRect(0, 0, 24, 24), platform::color::toQColor(platform::color::clBtnFace));
+    switchtools::BeginGlyph(canvas);
     if (direction != ddAngle0 && direction != ddAngle90)
         return;
-    canvas.setPen(QPen(color, 1, Qt::SolidLine));
     for (const Segment &s : kGlyph) {
+        const int x1 = int(s.x1), y1 = int(s.y1), x2 = int(s.x2), y2 = int(s.y2);
         if (direction == ddAngle0)
-            canvas.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+            switchtools::CanvasLine(canvas, x1, y1, x2, y2);
         else
-            canvas.drawLine(QPointF(s.y1, s.x1), QPointF(s.y2, s.x2));
+            switchtools::CanvasLine(canvas, y1, x1, y2, x2);
     }
 }

@@ -13,10 +13,7 @@
 #include <QTimer>
 #include <cstring>
 
-#if __has_include("FormTemplay.h")
 #include "FormTemplay.h"
-#define SWITCHTOOLS_HAS_FORM_TEMPL 1
-#endif
 
 namespace {
 
@@ -467,7 +464,6 @@ void TTemplay2Signals::SetWorkMode() {
 }
 
 bool TTemplay2Signals::ShowEditWindow(bool, int32_t x, int32_t y) {
-#ifdef SWITCHTOOLS_HAS_FORM_TEMPL
     TFormTempl form(nullptr);
     form.InitForm(x, y, this);
     switchtools::ApplyHostTransparency(&form);
@@ -477,11 +473,6 @@ bool TTemplay2Signals::ShowEditWindow(bool, int32_t x, int32_t y) {
         props_.Sost = props_.DefaultSost;
     Redraw();
     return true;
-#else
-    (void)x;
-    (void)y;
-    return false;
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ TEST_F(FormKRU, ApplyCopiesThePreviewAndCancelKeepsWhatWasApplied) {
     const bool ok = edit(c, [&](QWidget *form) {
         QWidget *p = preview(form);
         QTest::mouseClick(Child<QAbstractButton>(form, "SBAngle180"), Qt::LeftButton);
-        swtest::Choose(Child<QComboBox>(form, "CBPos"), 2);
+        swtest::PickItem(Child<QComboBox>(form, "CBPos"), 2);
         // The preview shows it at once, the element not yet.
         EXPECT_EQ(p->property("Direction").toString(), "ddAngle0");
         EXPECT_EQ(p->property("Position").toString(), "pTest");
@@ -104,7 +104,7 @@ TEST_F(FormKRU, ApplyCopiesThePreviewAndCancelKeepsWhatWasApplied) {
         EXPECT_EQ(c->size(), QSize(60, 21));
         // A later change that is cancelled does not reach the element.
         auto *scale = Child<QDoubleSpinBox>(form, "RxSEScale");
-        swtest::TypeOver(scale, "2");
+        swtest::TypeInto(scale, "2");
         EXPECT_DOUBLE_EQ(p->property("Scale").toDouble(), 2.0);
         EXPECT_TRUE(apply->isEnabled());
         QTest::mouseClick(Child<QAbstractButton>(form, "ButtonCancel"), Qt::LeftButton);
@@ -119,10 +119,10 @@ TEST_F(FormKRU, OkAppliesPendingChangesAndWithoutChangesLeavesTheElementAlone) {
     TKRUnone *c = cell();
     bool ok = edit(c, [&](QWidget *form) {
         auto *combo = Child<QComboBox>(Child<QWidget>(form, "FrameElcProp1"), "CBVClass");
-        swtest::Choose(combo, 5);
+        swtest::PickItem(combo, 5);
         // The combo's change goes through the frame's callback.
         EXPECT_EQ(preview(form)->property("ClassVoltageIndex").toInt(), 5);
-        swtest::Click(Child<QCheckBox>(form, "ChBHideInPrint"));
+        swtest::ClickOn(Child<QCheckBox>(form, "ChBHideInPrint"));
         EXPECT_TRUE(preview(form)->property("IsHideInPrint").toBool());
         QTest::mouseClick(Child<QAbstractButton>(form, "ButtonOk"), Qt::LeftButton);
     });

@@ -1,16 +1,12 @@
 #pragma once
-// What the tests of the property forms share: a registered host with a shown mimic window to put
-// elements on, a driver for the modal form, and the clicks, picks and keys of a person.
+// What the tests of the property forms share besides FormDriver.h: a registered host with a shown
+// mimic window to put elements on, the driver of the modal form, and typing any letters.
+#include "FormDriver.h"
 #include "ModalWindow.h"
 #include "SwitchToolsTestSupport.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -45,23 +41,6 @@ template <class T> T *Child(QObject *w, const char *name) {
     if (!c)
         ADD_FAILURE() << "no child " << name;
     return c;
-}
-
-// A click where a person clicks: a box or a radio button on its mark, a button in its middle.
-inline void Click(QAbstractButton *b) {
-    if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    else
-        QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Opens the list and clicks the entry.
-inline void Choose(QComboBox *combo, int index) {
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    const QRect item = view->visualRect(combo->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-    EXPECT_EQ(combo->currentIndex(), index);
 }
 
 // Typing over the whole text as the keyboard does it, for any letters.

@@ -6,9 +6,11 @@
 
 #include "PackageTestKit.h"
 #include "Screenshot.h"
-#include "Platform/Color.h"
+#include "DeviceCanvas.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -31,8 +33,9 @@ QImage Lines(QSize size, const QColor &color, const std::vector<QLine> &lines) {
     image.fill(Qt::white);
     QPainter p(&image);
     p.setPen(QPen(color, 1, Qt::SolidLine));
+    // The old canvas: each segment leaves out its end point.
     for (const QLine &l : lines)
-        p.drawLine(l.p1(), l.p2());
+        switchtools::CanvasLine(p, l.x1(), l.y1(), l.x2(), l.y2());
     return image;
 }
 
@@ -231,8 +234,7 @@ TEST_F(KRUnone, PublishedAndStoredListsNameTheSixProperties) {
 }
 
 TEST_F(KRUnone, SurvivesTheMimicRoundTripAndFoldsAStoredAngle) {
-    testing_support::PackageUnderTest::Class krunone{kKRUnoneId, &TKRUnone::staticMetaObject,
-                                                     "Ячейка КРУ без оборудования", {}, "Эл.оборудование", true};
+    const testing_support::PackageUnderTest::Class krunone = swtest::SwClass("TKRUnone");
     const auto *cls = &krunone;
     const auto same = testing_support::saveLoadSave(*cls, [](TControl *c) {
         c->setProperty("Direction", "ddAngle0");
@@ -264,10 +266,11 @@ TEST_F(KRUnone, DirectionGlyphsAreTheHorizontalAndVerticalCellOnTheButtonFace) {
         return image;
     };
     const QImage h = glyph(0);
-    const QColor face = platform::color::toQColor(platform::color::clBtnFace);
+    const QColor face = QApplication::palette().color(QPalette::Button);
     EXPECT_EQ(QColor(h.pixel(0, 10)), QColor(Qt::black));
     EXPECT_EQ(QColor(h.pixel(10, 10)), QColor(Qt::black));
-    EXPECT_EQ(QColor(h.pixel(20, 10)), QColor(Qt::black));
+    EXPECT_EQ(QColor(h.pixel(19, 10)), QColor(Qt::black));
+    EXPECT_EQ(QColor(h.pixel(20, 10)), face); // the end point of the last segment
     EXPECT_EQ(QColor(h.pixel(10, 2)), face);
     EXPECT_EQ(QColor(h.pixel(21, 21)), face);
     EXPECT_EQ(Transposed(h), glyph(3));
