@@ -3,7 +3,14 @@
 #include "MOClasses.h"
 #include "Mnemo.h"
 
+#include "Platform/SafeFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <regex>
 #include <sstream>
 
 namespace testing_support {
@@ -123,6 +130,25 @@ RoundTrip saveLoadSave(const PackageUnderTest::Class &cls, const std::function<v
     }
     LoadedMOClasses().Remove(registered);
     return result;
+}
+
+bool copyDemoMimics(const QString &jvisionFolder) {
+    const QString source = QString(VERAN_SOURCE_DIR) + "/demo/data/JVision";
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = jvisionFolder + file.mid(source.size());
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
+
+std::string mimicTextWithoutEditTime(const QString &path) {
+    static const std::regex re("<LastEditTime>[^<]*</LastEditTime>");
+    const std::string text = platform::readFile(QFile::encodeName(path).toStdString()).value_or(std::string());
+    return std::regex_replace(text, re, "<LastEditTime/>");
 }
 
 } // namespace testing_support

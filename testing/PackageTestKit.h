@@ -5,6 +5,7 @@
 #include "JVMOI.h"
 #include "Platform/ModuleLoader.h"
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,5 +53,12 @@ struct RoundTrip {
     std::string second;
 };
 RoundTrip saveLoadSave(const PackageUnderTest::Class &cls, const std::function<void(TControl *)> &setUp);
+
+// The demo's mimic files (demo/data/JVision of the source tree) copied into the folder (a
+// project's "JVision"); false when a file cannot be copied.
+bool copyDemoMimics(const QString &jvisionFolder);
+// A mimic file's text without the value of LastEditTime, which every save changes; empty when the
+// file cannot be read.
+std::string mimicTextWithoutEditTime(const QString &path);
 
 } // namespace testing_support

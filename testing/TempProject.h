@@ -7,7 +7,7 @@
 namespace testing_support {
 
 class TempProject {
-public:
+  public:
     explicit TempProject(std::string_view projectName = "Test project");
 
     // Folder with a trailing '/'.
@@ -23,19 +23,22 @@ public:
 
     // Configurator/Stations.ini with a [Main] section and the given station sections (raw INI text).
     void writeStations(std::string_view mainSection, std::string_view stationSections = {}) const;
+    // JEvents/JEvents.xml with one default events database, Base/Events.fdb on the own station,
+    // made by the events server on first use, without a reserve database.
+    void writeEventsConfig() const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 // Fresh temporary folder (trailing '/'), removed with the object.
 class TempFolder {
-public:
+  public:
     TempFolder();
     std::string path() const;
     std::string file(std::string_view name) const { return path() + std::string(name); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

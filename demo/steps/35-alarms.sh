@@ -1,5 +1,6 @@
 # The alarm configuration of the demo station (read by the alarm module Alarms.so when the server
-# starts): the water temperature crosses its borders with its sine signal, the pump switches.
+# starts): the water temperature crosses its borders with its sine signal, the pump switches (an
+# alarm at each switch, which the breaker of the mimic "Подстанция" marks).
 mkdir -p "$DEMO_PROJECT/Alarms"
 if [ ! -f "$DEMO_PROJECT/Alarms/Alarms.xml" ]; then
   cat > "$DEMO_PROJECT/Alarms/Alarms.xml" <<'XML'
@@ -19,7 +20,7 @@ if [ ! -f "$DEMO_PROJECT/Alarms/Alarms.xml" ]; then
   <Groups>
     <Grp Name="Насосы">
       <OwnCfg>True</OwnCfg>
-      <Cfg><Type>0</Type><Prior>2</Prior><DsAlrm>2</DsAlrm><DsTxt>%t: %n (%v)</DsTxt></Cfg>
+      <Cfg><Type>1</Type><Prior>2</Prior><DsAlrm>2</DsAlrm><DsTxt>%t: %n (%v)</DsTxt></Cfg>
       <Alarms>
         <Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId><PsId>3</PsId><ValTyp>2</ValTyp><Nam>Насос включен</Nam></Alarm>
       </Alarms>
@@ -29,3 +30,15 @@ if [ ! -f "$DEMO_PROJECT/Alarms/Alarms.xml" ]; then
 XML
   echo "made the alarm configuration $DEMO_PROJECT/Alarms/Alarms.xml"
 fi
+# A project of an earlier run: the pump's group raises alarms, not messages.
+python3 - "$DEMO_PROJECT/Alarms/Alarms.xml" <<'PY' || true
+import re, sys
+path = sys.argv[1]
+raw = open(path, 'rb').read()
+encoding = 'cp1251' if re.search(rb'encoding="windows-1251"', raw[:200], re.I) else 'utf-8'
+text = raw.decode(encoding)
+fixed = re.sub(r'(<Grp Name="Насосы">\s*<OwnCfg>True</OwnCfg>\s*<Cfg>\s*<Type>)0(</Type>)', r'\g<1>1\2', text)
+if fixed != text:
+    open(path, 'wb').write(fixed.encode(encoding))
+    print('  the pump group raises alarms')
+PY

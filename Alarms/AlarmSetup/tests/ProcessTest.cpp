@@ -20,14 +20,6 @@
 namespace alarmsetup_test {
 namespace {
 
-const char *kJEvents = R"(<JEvents><DBs><DB><DefaultDB>True</DefaultDB>
-<GUID>{6A0C6A4E-2B7F-4B8E-9C51-0E7A3F1D2C13}</GUID><Name>БД событий</Name><AutoCreate>True</AutoCreate>
-<IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>
-<FileName>Base/Events.fdb</FileName><UserName>SYSDBA</UserName></IBMainCfg><Reserving>False</Reserving>
-<LimitStorage>False</LimitStorage><MaxBufferEvents>1000</MaxBufferEvents>
-<ReserveFile>JEvents/Buffer/Events.buf</ReserveFile><ReserveFileMaxSize>100</ReserveFileMaxSize>
-<CreateArchives>False</CreateArchives></DB></DBs></JEvents>)";
-
 std::string bin(const std::string &name) {
     return testing_support::binDir() + "/" + name;
 }
@@ -54,7 +46,7 @@ class RealProject {
     explicit RealProject(bool granted, const QProcessEnvironment &env) {
         writePassports(project);
         writeStations(project);
-        project.writeText("JEvents/JEvents.xml", kJEvents, true);
+        project.writeEventsConfig();
         project.makeFolder("Base");
         const std::string pf = project.projectFile();
         zuzudazSetup(pf, {"--create-database", "DB\\Users.fdb", "--add-user", "Админ", "--admin"}, "админ-пароль\n",

@@ -12,30 +12,6 @@
 
 namespace {
 
-const char *kJEvents = R"(<JEvents>
-  <DBs>
-    <DB>
-      <DefaultDB>True</DefaultDB>
-      <GUID>{6A0C6A4E-2B7F-4B8E-9C51-0E7A3F1D2C12}</GUID>
-      <Name>БД событий</Name>
-      <AutoCreate>True</AutoCreate>
-      <IBMainCfg>
-        <ServerIsStation>True</ServerIsStation>
-        <ServerStationId>0</ServerStationId>
-        <FileName>Base/Events.fdb</FileName>
-        <UserName>SYSDBA</UserName>
-      </IBMainCfg>
-      <Reserving>False</Reserving>
-      <LimitStorage>False</LimitStorage>
-      <MaxBufferEvents>1000</MaxBufferEvents>
-      <ReserveFile>JEvents/Buffer/Events.buf</ReserveFile>
-      <ReserveFileMaxSize>100</ReserveFileMaxSize>
-      <CreateArchives>False</CreateArchives>
-    </DB>
-  </DBs>
-</JEvents>
-)";
-
 int alarmsInDatabase(const std::string &db) {
     const std::string out = testing_support::runIsql(
         db,
@@ -68,7 +44,7 @@ TEST(AlarmsEndToEnd, ServerRecordsAndServesTheAlarmsOfACrossingSignal) {
                       true);
     project.writeText("Alarms/AlarmService.ini",
                       "[Service]\r\nBindAddress=127.0.0.1\r\nPort=" + std::to_string(tcp) + "\r\n");
-    project.writeText("JEvents/JEvents.xml", kJEvents, true);
+    project.writeEventsConfig();
 
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

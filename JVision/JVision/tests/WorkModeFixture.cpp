@@ -30,14 +30,6 @@ const char *kCatalogue = R"(<?xml version="1.0" encoding="windows-1251"?>
 </TagCalc>
 )";
 
-const char *kJEvents = R"(<JEvents><DBs><DB><DefaultDB>True</DefaultDB>
-<GUID>{6A0C6A4E-2B7F-4B8E-9C51-0E7A3F1D2C13}</GUID><Name>БД событий</Name><AutoCreate>True</AutoCreate>
-<IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>
-<FileName>Base/Events.fdb</FileName><UserName>SYSDBA</UserName></IBMainCfg><Reserving>False</Reserving>
-<LimitStorage>False</LimitStorage><MaxBufferEvents>1000</MaxBufferEvents>
-<ReserveFile>JEvents/Buffer/Events.buf</ReserveFile><ReserveFileMaxSize>100</ReserveFileMaxSize>
-<CreateArchives>False</CreateArchives></DB></DBs></JEvents>)";
-
 std::string bin(const std::string &name) { return testing_support::binDir() + "/" + name; }
 
 bool zuzudazSetup(const std::string &projectFile, const QStringList &args, const std::string &input) {
@@ -85,7 +77,7 @@ WorkProject::WorkProject(bool userWithAllRights) {
     port = testing_support::freeUdpPortPair();
     project.writeStations("MyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port) + "\r\nTimeOut=300");
     project.writeText("AcqServer/TagCalc.xml", kCatalogue);
-    project.writeText("JEvents/JEvents.xml", kJEvents, true);
+    project.writeEventsConfig();
     project.makeFolder("Base");
     project.makeFolder("JVision/Mnemos");
     const std::string pf = project.projectFile();

@@ -1,5 +1,6 @@
 #include "FormTemplayTrans.h"
 
+#include "FormButtons.h"
 #include "FrameBottom.h"
 #include "FrameChooseAction.h"
 #include "FrameComboBoxClassVoltage.h"
@@ -196,20 +197,10 @@ TFormTemplOne::TFormTemplOne(TTemplayTrans *element, QWidget *parent) : QDialog(
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
 
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonApply = new QPushButton(QStringLiteral("Применить"), this);
-    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-    for (QPushButton *b : {ButtonOk, ButtonCancel, ButtonApply})
-        b->setAutoDefault(false);
-    ButtonOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    buttons->addWidget(ButtonApply);
+    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    ButtonOk = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
+    ButtonApply = buttons.Apply;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -219,7 +210,7 @@ TFormTemplOne::TFormTemplOne(TTemplayTrans *element, QWidget *parent) : QDialog(
     layout->addWidget(FrameElcProp1);
     layout->addWidget(PageControl2, 1);
     layout->addWidget(FrameBottom11);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     setFixedSize(284, 441);
 
     connect(ButtonOk, &QPushButton::clicked, this, &TFormTemplOne::ButtonOkClick);

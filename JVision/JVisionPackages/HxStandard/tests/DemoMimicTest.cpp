@@ -9,42 +9,22 @@
 #include "MnemoList.h"
 #include "TempProject.h"
 
-#include "Platform/SafeFile.h"
-
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
 const TGUID kMain = TGUID::parse("{EE6A27F3-0CAD-4A94-9FEA-716812EE73A8}");
 const TGUID kPopUp = TGUID::parse("{7EE3D7FF-4EC2-4EE0-994D-9239CF594985}");
 
-std::string withoutEditTime(std::string text) {
-    static const std::regex re("<LastEditTime>[^<]*</LastEditTime>");
-    return std::regex_replace(text, re, "<LastEditTime/>");
-}
-
-std::string readText(const QString &path) {
-    return platform::readFile(QFile::encodeName(path).toStdString()).value_or(std::string());
-}
-
 // The demo data copied into a project, the package in a package folder, set-up mode.
 class DemoMimics : public ::testing::Test {
   protected:
     void SetUp() override {
-        const QString source = QString(VERAN_SOURCE_DIR) + "/demo/data/JVision";
         const QString target = QString::fromStdString(project_.folder()) + "JVision";
-        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString copy = target + file.mid(source.size());
-            QDir().mkpath(QFileInfo(copy).absolutePath());
-            ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
-        }
+        ASSERT_TRUE(testing_support::copyDemoMimics(target));
         mnemos_ = target + "/Mnemos/";
         const QString packages = QString::fromStdString(root_.path()) + "JVision/";
         QDir().mkpath(packages);
@@ -92,7 +72,7 @@ TEST_F(DemoMimics, LoadWithoutErrorsAndSaveUnchanged) {
     for (const Row &row : {Row{kMain, "Демонстрационная мнемосхема", 16, false}, Row{kPopUp, "Подробно", 4, true}}) {
         SCOPED_TRACE(row.name);
         const QString path = MnemoFileName(mnemos_, row.id);
-        const std::string original = readText(path);
+        const std::string original = testing_support::mimicTextWithoutEditTime(path);
         ASSERT_FALSE(original.empty());
         auto m = load(row.id);
         EXPECT_TRUE(m->LoadErrors.isEmpty()) << m->LoadErrors.join("\n").toStdString();
@@ -101,17 +81,17 @@ TEST_F(DemoMimics, LoadWithoutErrorsAndSaveUnchanged) {
         EXPECT_EQ(m->PopUp, row.popUp);
         EXPECT_EQ(m->Objects.size(), row.objects);
         ASSERT_TRUE(m->SaveToXML());
-        EXPECT_EQ(withoutEditTime(readText(path)), withoutEditTime(original));
+        EXPECT_EQ(testing_support::mimicTextWithoutEditTime(path), original);
     }
-    // The list: both mimics under the branch "Демонстрация".
+    // The list: these two and the switchgear mimic "Подстанция" under the branch "Демонстрация".
     TMnemoList list;
     QTreeWidget tree;
     ASSERT_TRUE(LoadMnemoList(QString::fromStdString(project_.projectFile()), QStringLiteral("Демо"), list, &tree));
-    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 3);
     QTreeWidgetItem *root = tree.topLevelItem(0);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Демонстрация"));
-    EXPECT_EQ(root->child(0)->childCount(), 2);
+    EXPECT_EQ(root->child(0)->childCount(), 3);
     EXPECT_TRUE(list.Find(kPopUp)->PopUp);
     // The background picture is committed with the mimics.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project_.folder()) + "JVision/Backgrounds/demo.jpg"));

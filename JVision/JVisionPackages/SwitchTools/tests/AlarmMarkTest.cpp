@@ -1,11 +1,13 @@
-// End to end: the alarm module raises the alarm of a discrete passport, the real alarm client
-// library and the alarm extension alp bring it to the HMI's alarm binding, and a breaker bound to
-// that passport marks it with its blinking frame. The operator clicks the breaker, answers the
-// acknowledgement question, and the module acknowledges the alarm's journal entry under the
-// operator's name; the frame goes off.
+// End to end: the alarm module raises the alarm of a discrete passport and records it in the
+// events database, the real alarm client library and the alarm extension alp bring it to the HMI's
+// alarm binding, and a breaker bound to that passport marks it with its blinking frame. The
+// operator clicks the breaker and answers the acknowledgement question: the journal row is
+// acknowledged under the operator's name (read with isql-fb) and the frame goes off.
 #include "AlarmClientHost.h"
 #include "AlarmClientTestKit.h"
 #include "AlarmUnit.h"
+#include "CommonUnits/EventsDll.h"
+#include "EmbeddedDb.h"
 #include "FormAlarmConfirm.h"
 #include "Globals.h"
 #include "JVisionFakeHost.h"
@@ -21,22 +23,46 @@
 #include <QImage>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pugixml.hpp>
+#include <regex>
 
 using namespace switchctltest;
 using swtest::Records;
-using swtest::TTestDevice;
 
 namespace {
 
 const TPasspHead kPump{0, 1, 1, 2};
 
-// The breaker on the mimic.
+// A breaker of the package (the class of the registration table).
 TTemplay2Signals *newBreaker(QWidget *owner) {
-    return new TTestDevice(owner);
+    for (const TSwitchToolsClass &row : SwitchToolsClasses())
+        if (row.meta && QByteArray(row.meta->className()) == "TSwitch")
+            return qobject_cast<TTemplay2Signals *>(row.meta->newInstance(Q_ARG(QWidget *, owner)));
+    return nullptr;
 }
 
 TTemplay2Signals *gBreaker = nullptr;
+
+// The alarm rows of the journal, oldest first: "acknowledged|user" (the user as the database
+// keeps it, in windows-1251).
+std::vector<std::string> alarmRows(const std::string &db) {
+    std::vector<std::string> rows;
+    if (!QFile::exists(QString::fromStdString(db)))
+        return rows;
+    // The user's bytes as isql shows octets: in hexadecimal.
+    const std::string out = testing_support::runIsql(
+        db, "SET HEADING OFF;\nSELECT 'ROW=' || COALESCE(e.ALARM_ACK, 0) || '|', "
+            "CAST(e.ALARM_ACK_USER AS VARCHAR(60) CHARACTER SET OCTETS) FROM LIST_EVENTS e "
+            "JOIN GROUPS_LIST g ON g.GROUP_ID = e.GROUP_ID WHERE UPPER(g.GROUP_NAME) = 'ALARMS' AND "
+            "e.EVENT_TYPE = 7 ORDER BY e.NUMBER;\n");
+    static const std::regex re("ROW=([0-9]+)\\|[ \\t]*([0-9A-Fa-f]*)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it) {
+        const QByteArray user = QByteArray::fromHex(QByteArray::fromStdString((*it)[2].str()));
+        rows.push_back((*it)[1].str() + "|" + platform::fromCp1251(user.toStdString()));
+    }
+    return rows;
+}
 
 // Pixels of the alarm frame's colour.
 int framePixels(const QImage &image) {
@@ -99,11 +125,18 @@ using TDeinitAutoLoaded = void (*)();
 TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick) {
     // The alarm module with a discrete alarm on the pump's passport, on a loopback address of its own.
     testing_support::AlarmLoopbackNet net;
+    std::optional<TEvents> events; // outlives the module, which writes through it until it ends
     alarmtest::Host module;
     module.makeProject("<Alarms Name=\"Тест\"><OwnCfg>True</OwnCfg><Cfg><Type>1</Type><Prior>2</Prior><DsEnbl>True"
                        "</DsEnbl><DsAlrm>1</DsAlrm></Cfg><Alarms><Alarm><StId>0</StId><Type>1</Type><GrId>1</GrId>"
                        "<PsId>2</PsId><ValTyp>2</ValTyp><Nam>Насос</Nam></Alarm></Alarms></Alarms>");
     alarmclienttest::writeStations(module.project, net, 0);
+    module.project.writeEventsConfig();
+    // The module records through the real events library (its server writes the database).
+    events.emplace(module.projectFile, TEventsVariant::Server);
+    events->MessageMode = mmSilent;
+    ASSERT_TRUE(events->Connect()) << events->LastError;
+    module.record.Events = events->FunctionTable();
     module.project.writeText("Alarms/AlarmService.ini", "[Service]\r\nBindAddress=" + net.address(1) + "\r\nPort=" +
                                                             std::to_string(net.port()) + "\r\nAllowedPeers=*\r\n");
     module.setDiscrete(2, false);
@@ -158,6 +191,7 @@ TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick)
 
     // The breaker on the mimic, bound to the pump's passport, in work mode.
     ASSERT_TRUE(TakeSwitchToolsHost(&host));
+    FillVoltageClassDefaults();
     QWidget mimic;
     mimic.setStyleSheet(QStringLiteral("background: white"));
     mimic.resize(200, 140);
@@ -183,12 +217,11 @@ TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick)
     // The pump switches on: the alarm reaches the breaker.
     ASSERT_EQ(module.feedDiscrete(2, true), 0);
     ASSERT_TRUE(waitFor([&] { return breaker->AlarmShown(); }));
-    std::vector<alarmtest::RecordedEvent> raised;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto &e : module.takeEvents())
-            raised.push_back(e);
-        return !raised.empty();
-    }));
+    const std::string db = module.project.path("Base/Events.fdb");
+    ASSERT_TRUE(waitFor([&] { return alarmRows(db) == std::vector<std::string>{"0|"}; }, 60000))
+        << testing_support::runIsql(
+               db, "SELECT g.GROUP_NAME, e.EVENT_TYPE, e.ALARM_ACK, e.EVENT_TEXT FROM LIST_EVENTS e JOIN GROUPS_LIST g "
+                   "ON g.GROUP_ID = e.GROUP_ID;\n");
     // Both phases of the frame, as the screen shows them.
     QImage shot;
     ASSERT_TRUE(waitFor([&] { return framePixels(shot = mimic.grab().toImage()) > 0; }, 3000));
@@ -200,14 +233,11 @@ TEST(SwitchAlarmMark, AModuleAlarmIsMarkedOnTheBreakerAndAcknowledgedByItsClick)
     Modals modals({press("OKBtn")});
     QTest::mouseClick(breaker, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     EXPECT_EQ(modals.captions, QStringList{QStringLiteral("Внимание")});
-    std::vector<alarmtest::RecordedAck> acks;
-    ASSERT_TRUE(waitFor([&] {
-        for (auto &a : module.takeAcks())
-            acks.push_back(a);
-        return !acks.empty() && !breaker->AlarmShown();
-    }));
-    EXPECT_EQ(acks[0].user, "Диспетчер");
-    EXPECT_EQ(acks[0].guid.Data1, raised.back().guid.Data1); // the journal entry of that alarm
+    ASSERT_TRUE(waitFor([&] { return !breaker->AlarmShown(); }));
+    // The journal row of that alarm, acknowledged by the operator.
+    std::vector<std::string> rows;
+    EXPECT_TRUE(waitFor([&] { return (rows = alarmRows(db)) == std::vector<std::string>{"1|Диспетчер"}; }, 30000))
+        << (rows.empty() ? std::string("no row") : rows.back());
     TAlarm state{};
     EXPECT_TRUE(GetPasspAlarmState(kPump, state));
     EXPECT_EQ(state.Active, 0);

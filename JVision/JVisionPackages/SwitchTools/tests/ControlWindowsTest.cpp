@@ -432,3 +432,80 @@ TEST_F(SwitchControl, ThePassportInformationButtonsAndTheSmallWindows) {
     testing_support::grabToPng(&choice, "SwitchTools_click_action");
     testing_support::grabToPng(&ask, "SwitchTools_alarm_confirm");
 }
+
+// The cell with a withdrawable breaker: the truck group writes the truck passport, and the
+// breaker buttons need the truck rolled in while the truck buttons need the breaker off.
+TEST_F(SwitchControl, TheCellsTruckGroupAndItsInterlocks) {
+    const TSwitchToolsClass *row = nullptr;
+    for (const TSwitchToolsClass &r : SwitchToolsClasses())
+        if (r.meta && QByteArray(r.meta->className()) == "TKRUswitch")
+            row = &r;
+    ASSERT_NE(row, nullptr);
+    auto *cell = qobject_cast<TTemplay2Signals *>(row->meta->newInstance(Q_ARG(QWidget *, &mimic_)));
+    ASSERT_NE(cell, nullptr);
+    std::unique_ptr<TTemplay2Signals> owned(cell);
+    cell->SetUseLink(true);
+    cell->GetIOPassport()->PasspHead = kSignal;
+    cell->SetUseOutOrder(true);
+    cell->GetOOPassport()->PasspHead = kFault;
+    cell->SetCanControlBaseParam(true);
+    cell->SetC2CanControlBaseParam(true);
+    records.Bind(*cell);
+    cell->SetWorkMode();
+
+    struct Row {
+        bool truckIn, breakerOn;
+        bool breakerButtons, truckButtons;
+    };
+    for (const Row &r : {Row{true, true, true, false}, Row{true, false, true, true}, Row{false, false, false, true},
+                         Row{false, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "truck in " << r.truckIn << ", breaker on " << r.breakerOn);
+        records[kFault] = discrete(kFault, 0, r.truckIn, 46020.25);
+        records[kSignal] = discrete(kSignal, 0, r.breakerOn, 46020.5);
+        records.Deliver(*cell);
+        TControlForm form;
+        form.Element = cell;
+        form.TimerTimer();
+        EXPECT_EQ(form.BitBtn1->isEnabled(), r.breakerButtons);
+        EXPECT_EQ(form.BitBtn0->isEnabled(), r.breakerButtons);
+        EXPECT_EQ(form.BitBtn12->isEnabled(), r.truckButtons);
+        EXPECT_EQ(form.BitBtn02->isEnabled(), r.truckButtons);
+        EXPECT_EQ(form.LabelValueS2->text(), r.truckIn ? QStringLiteral("Вкатить") : QStringLiteral("Выкатить"));
+    }
+    // The truck passport in error.
+    records[kFault] = discrete(kFault, 77, true, 46020.25);
+    records.Deliver(*cell);
+    {
+        TControlForm form;
+        form.Element = cell;
+        form.TimerTimer();
+        EXPECT_EQ(form.LabelValueS2->text(), QStringLiteral("Недостоверность"));
+    }
+
+    // Truck rolled out, breaker off: the window of both groups; "Вкатить" writes 1 to the truck passport.
+    records[kFault] = discrete(kFault, 0, false, 46020.25);
+    records[kSignal] = discrete(kSignal, 0, false, 46020.5);
+    records.Deliver(*cell);
+    QSize size;
+    QString title;
+    Modals modals({[&](QWidget *w) {
+        size = w->size();
+        title = child<QGroupBox>(w, "GB2")->title();
+        EXPECT_TRUE(child<QGroupBox>(w, "GB2")->isVisible());
+        EXPECT_EQ(child<QPushButton>(w, "BitBtn12")->text(), QStringLiteral("Вкатить"));
+        EXPECT_EQ(child<QPushButton>(w, "BitBtn02")->text(), QStringLiteral("Выкатить"));
+        testing_support::grabToPng(w, "SwitchTools_control_window_cell");
+        QTest::mouseClick(child<QPushButton>(w, "BitBtn12"), Qt::LeftButton);
+        clickLater(w, "CloseBitBtn");
+    }});
+    QTimer::singleShot(0, [cell] { ShowControlDialog(cell); });
+    QDeadlineTimer deadline(5000);
+    while (modals.captions.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    QTest::qWait(50);
+    EXPECT_EQ(size, QSize(300, 280));
+    EXPECT_EQ(title, QStringLiteral("Положение тележки"));
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_TRUE(sameHead(writes[0].Head, kFault));
+    EXPECT_EQ(writes[0].Value.Bytes[0], 255);
+}

@@ -48,10 +48,12 @@ const Expected kRows[] = {
 
 // The 16 services in the order the package asks for them.
 const TGUID kServices[] = {
-    IJVMnemoDialog::IID,  IJVColorDialog::IID,    IJVFontDialog::IID,      IJVParamPicker::IID,
-    IJVProjectInfo::IID,  IJVPasspWrite::IID,     IJVOpenDialog::IID,      IJVEvents2::IID,
-    IJVZuzudaz::IID,      IJVMnemoLoadErrors::IID, IJVTransparency::IID,   IJVMnemoObjectInformation::IID,
-    IJVExtensionsSettings::IID, IJVApplication::IID, IJVAlarms::IID,        IJVPasspErrors2::IID,
+    IJVMnemoDialog::IID,        IJVColorDialog::IID,  IJVFontDialog::IID,
+    IJVParamPicker::IID,        IJVProjectInfo::IID,  IJVPasspWrite::IID,
+    IJVOpenDialog::IID,         IJVEvents2::IID,      IJVZuzudaz::IID,
+    IJVMnemoLoadErrors::IID,    IJVTransparency::IID, IJVMnemoObjectInformation::IID,
+    IJVExtensionsSettings::IID, IJVApplication::IID,  IJVAlarms::IID,
+    IJVPasspErrors2::IID,
 };
 
 class RecordingHost : public FakeHost {
@@ -69,8 +71,8 @@ struct Registered {
     bool icon;
 };
 std::vector<Registered> registered;
-bool recordingProc(TGUID id, const QMetaObject *meta, const QString &name, const QString &comments,
-                   const QIcon *icon, const QString &page) {
+bool recordingProc(TGUID id, const QMetaObject *meta, const QString &name, const QString &comments, const QIcon *icon,
+                   const QString &page) {
     registered.push_back({id, QString::fromLatin1(meta->className()), name, comments, page, icon && !icon->isNull()});
     return true;
 }

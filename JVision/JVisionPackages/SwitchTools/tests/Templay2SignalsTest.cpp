@@ -178,9 +178,7 @@ TEST_F(Device, SetPasspTakesOnlyAnotherDiscreteHead) {
         {Head(0, 1, 9, 3), 2, false}, // only the group differs
         {Head(0, 1, 1, 3), 2, false}, // the same head
         {Head(0, 1, 1, 8), 1, false}, // analog
-        {Head(0, 1, 1, 8), 0, false},
-        {Head(2, 1, 1, 3), 2, true},
-        {Head(0, 2, 7, 3), 2, true},
+        {Head(0, 1, 1, 8), 0, false}, {Head(2, 1, 1, 3), 2, true}, {Head(0, 2, 7, 3), 2, true},
     };
     for (const Case &c : cases) {
         device_->Props().IOPassport->PasspHead = kIO;
@@ -203,7 +201,7 @@ TEST_F(Device, AlarmFrameFollowsTheAlarmRecord) {
         bool use;
         bool frame;
     } cases[] = {
-        {true, 1, 0, true, true},   {true, 1, 1, true, false}, {true, 0, 0, true, false},
+        {true, 1, 0, true, true},   {true, 1, 1, true, false},  {true, 0, 0, true, false},
         {false, 1, 0, true, false}, {true, 1, 0, false, false},
     };
     static Case current;
@@ -439,9 +437,9 @@ TEST_F(Device, PropertiesSurviveSaveLoadSave) {
         d->SetCanControlBaseParam(true);
     });
     EXPECT_EQ(trip.first, trip.second);
-    for (const char *needle : {"<Direction>ddAngle270<", "<OOAction>acBlink<", "<IOAlarmViewState>aaBorder<",
-                               "<CInfo>Выключатель Q1<", "<NeedConfirm>True<", "<ElWidth>3<",
-                               "<IOPassport>$01$01$02$012C<"})
+    for (const char *needle :
+         {"<Direction>ddAngle270<", "<OOAction>acBlink<", "<IOAlarmViewState>aaBorder<", "<CInfo>Выключатель Q1<",
+          "<NeedConfirm>True<", "<ElWidth>3<", "<IOPassport>$01$01$02$012C<"})
         EXPECT_NE(trip.first.find(needle), std::string::npos) << needle << "\n" << trip.first;
     EXPECT_EQ(trip.first.find("<C2Info"), std::string::npos);
     EXPECT_EQ(trip.first.find("<DefaultSost"), std::string::npos);

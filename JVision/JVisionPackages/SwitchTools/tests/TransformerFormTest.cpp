@@ -2,12 +2,12 @@
 // the controls that follow the kind, the windings and the passport binding, the preview taking
 // every change, and Apply, OK and Cancel.
 #include "FormTemplayTrans.h"
+#include "FormTestKit.h"
 #include "FrameBottom.h"
 #include "FrameChooseAction.h"
 #include "FrameComboBoxClassVoltage.h"
 #include "FrameElcProps.h"
 #include "FrameSelectPassp.h"
-#include "SwitchToolsTestSupport.h"
 #include "TU.h"
 
 #include "Screenshot.h"
@@ -23,7 +23,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,18 +31,19 @@ namespace {
 
 using T = TTemplayTrans;
 
-class TransformerFormTest : public swtest::HostFixture {
+using swtest::ClickOn;
+using swtest::PickItem;
+
+class TransformerFormTest : public swtest::MimicFixture {
   protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        MimicFixture::SetUp();
         host_.handle<TPasspHeadPtrList *(int32_t, const TPasspHead *, uint8_t, uint8_t)>(
             "SelectPassp", [this](int32_t, const TPasspHead *, uint8_t, uint8_t) { return &chosen; });
-        registerHost();
-        mimic.resize(300, 200);
-        mimic.show();
-        element = new TTU(&mimic);
+        element = make<TTU>();
         element->Redraw();
     }
+
     void set(const std::function<void(T::TBasicPropsInOut &)> &f) {
         T::TBasicPropsInOut p = element->Props();
         f(p);
@@ -57,14 +57,9 @@ class TransformerFormTest : public swtest::HostFixture {
         QApplication::processEvents();
         return form;
     }
-    static void choose(QComboBox *cb, int index) {
-        cb->setCurrentIndex(index);
-        emit cb->activated(index);
-    }
 
     TPasspHead pick{3, 0, 1, 42};
     TPasspHeadPtrList chosen{&pick};
-    QWidget mimic;
     TTU *element = nullptr;
 };
 
@@ -118,23 +113,24 @@ TEST_F(TransformerFormTest, ControlsFollowKindWindingsAndBinding) {
         bool three, indiv, link;
         bool windingGroup, thirdList, thirdClass, allDirections, passportPage;
     } cases[] = {
+        // The individual colours change only while the winding group shows (voltage transformer).
         {0, false, false, false, true, false, false, false, false},
         {0, true, false, false, true, true, false, true, false},
         {0, true, true, true, true, true, true, true, true},
         {0, false, true, true, true, false, false, false, true},
         {1, false, true, false, false, false, false, true, false},
-        {1, true, false, true, false, true, false, true, true},
+        {1, true, true, true, false, true, true, true, true},
     };
     auto form = open();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " three " << c.three << " indiv " << c.indiv << " link "
                                         << c.link);
-        choose(form->CBElementType, c.type);
-        QTest::mouseClick(c.three ? form->RBW3 : form->RBW2, Qt::LeftButton);
+        PickItem(form->CBElementType, c.type);
+        ClickOn(c.three ? form->RBW3 : form->RBW2);
         if (form->CBIndivProps->isChecked() != c.indiv)
-            form->CBIndivProps->click();
+            ClickOn(form->CBIndivProps);
         if (form->FrameElcProp1->CheckBoxUseLink->isChecked() != c.link)
-            form->FrameElcProp1->CheckBoxUseLink->click();
+            ClickOn(form->FrameElcProp1->CheckBoxUseLink);
         EXPECT_EQ(form->GroupBox1->isVisibleTo(form.get()), c.windingGroup);
         EXPECT_EQ(form->FrameElcProp1->RxSEWidth->isEnabled(), c.windingGroup);
         EXPECT_EQ(form->CBWindings3->isEnabled(), c.thirdList);
@@ -151,15 +147,15 @@ TEST_F(TransformerFormTest, ControlsFollowKindWindingsAndBinding) {
 
 TEST_F(TransformerFormTest, ChangesGoToThePreviewUntilApplied) {
     auto form = open();
-    QTest::mouseClick(form->RBW3, Qt::LeftButton);
+    ClickOn(form->RBW3);
     QTest::mouseClick(form->FrameElcProp1->SBAngle270, Qt::LeftButton);
     form->FrameElcProp1->RxSEScale->setValue(2);
     form->FrameElcProp1->RxSEWidth->setValue(3);
-    choose(form->CBWindings1, int(T::wWyeNull));
-    form->FrameElcProp1->CheckBoxUseLink->click();
+    PickItem(form->CBWindings1, int(T::wWyeNull));
+    ClickOn(form->FrameElcProp1->CheckBoxUseLink);
     form->PageControl2->setCurrentIndex(1);
     QTest::mouseClick(form->FrameSignalPassp->ChoosePasspBitBtn, Qt::LeftButton);
-    QTest::mouseClick(form->FrameSignalPassp->RadioButton0, Qt::LeftButton);
+    ClickOn(form->FrameSignalPassp->RadioButton0);
 
     EXPECT_TRUE(form->ButtonApply->isEnabled());
     const auto &preview = form->Preview()->Props();
@@ -190,31 +186,28 @@ TEST_F(TransformerFormTest, ChangesGoToThePreviewUntilApplied) {
 TEST_F(TransformerFormTest, OkAppliesAndCancelDiscards) {
     // ShowEditWindow with the real modal loop, answered by a click.
     auto answer = [&](const char *button, const std::function<void(TFormTemplOne *)> &edit) {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *form = qobject_cast<TFormTemplOne *>(QApplication::activeModalWidget());
-            if (!form || !form->isVisible())
-                return;
-            timer.stop();
+        swtest::WhenModal modal([&](QWidget *w) {
+            auto *form = qobject_cast<TFormTemplOne *>(w);
+            ASSERT_NE(form, nullptr);
             edit(form);
-            QTest::mouseClick(form->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+            ClickOn(swtest::Child<QPushButton>(form, button));
         });
-        timer.start();
-        return element->ShowEditWindow(false, 10, 10);
+        const bool accepted = element->ShowEditWindow(false, 10, 10);
+        EXPECT_TRUE(modal.ran());
+        return accepted;
     };
-    auto toCurrent = [](TFormTemplOne *f) { choose(f->CBElementType, 1); };
+    auto toCurrent = [](TFormTemplOne *f) { PickItem(f->CBElementType, 1); };
     EXPECT_FALSE(answer("ButtonCancel", toCurrent));
     EXPECT_EQ(element->ElementType(), T::tpU);
     // Apply, then Cancel: what was applied stays, the result is false.
     EXPECT_FALSE(answer("ButtonCancel", [](TFormTemplOne *f) {
-        choose(f->CBElementType, 1);
+        PickItem(f->CBElementType, 1);
         QTest::mouseClick(f->ButtonApply, Qt::LeftButton);
-        choose(f->CBWindings1, 2);
+        PickItem(f->CBWindings1, 2);
     }));
     EXPECT_EQ(element->ElementType(), T::tpI);
     EXPECT_EQ(element->Winding1(), T::wNone);
-    EXPECT_TRUE(answer("ButtonOk", [](TFormTemplOne *f) { QTest::mouseClick(f->RBW3, Qt::LeftButton); }));
+    EXPECT_TRUE(answer("ButtonOk", [](TFormTemplOne *f) { ClickOn(f->RBW3); }));
     EXPECT_EQ(element->TransVariety(), T::ttThree);
     EXPECT_EQ(element->size(), QSize(9, 37));
 }
@@ -237,7 +230,7 @@ TEST_F(TransformerFormTest, ScreenshotsOfBothPages) {
     form->PageControl2->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "SwitchTools-FormTemplOne-passport").empty());
-    choose(form->CBElementType, 1);
+    PickItem(form->CBElementType, 1);
     form->PageControl2->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "SwitchTools-FormTemplOne-current").empty());

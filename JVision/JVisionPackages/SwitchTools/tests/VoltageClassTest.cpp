@@ -47,9 +47,8 @@ TEST(VoltageClassTable, Defaults) {
         const char *name;
         int32_t color;
     } rows[] = {
-        {0, "Неопределенный", 16764672},      {3, "Переменный 0,35 кВ", 0x00FFFF00},
-        {6, "Номинал генераторов", 0x00FF5855}, {12, "Переменный 500 кВ", 0},
-        {17, "Постоянный 1500 кВ", 0x0055FF56}, {18, "Пользовательский 1", 0},
+        {0, "Неопределенный", 16764672}, {3, "Переменный 0,35 кВ", 0x00FFFF00},  {6, "Номинал генераторов", 0x00FF5855},
+        {12, "Переменный 500 кВ", 0},    {17, "Постоянный 1500 кВ", 0x0055FF56}, {18, "Пользовательский 1", 0},
         {25, "Пользовательский 8", 0},
     };
     for (const Row &r : rows) {
@@ -62,7 +61,7 @@ TEST(VoltageClassTable, Defaults) {
 }
 
 TEST(SwitchToolsRounding, HalvesToEvenAndDivisionTowardZero) {
-    const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4},  {-0.5, 0},
+    const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},       {3.5, 4},  {-0.5, 0},
                                             {-1.5, -2}, {1.4999, 1}, {7.5000001, 8}, {-2.5, -2}};
     for (auto [v, expected] : cases)
         EXPECT_EQ(switchtools::Round(v), expected) << v;
@@ -117,7 +116,8 @@ TEST_F(VoltageFile, TheSecondSaveKeepsTheFirstFileAsBackup) {
     SaveFile();
     EXPECT_EQ(readAll(backup()), first);
     EXPECT_TRUE(readAll(file()).contains("Другой"));
-    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), (QStringList{"SwitchTools.bak", "SwitchTools.xml"}));
+    EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"SwitchTools.bak", "SwitchTools.xml"}));
 }
 
 TEST_F(VoltageFile, NegativeAndSystemColoursSurvive) {
