@@ -1,5 +1,6 @@
 #include "FormBusLine.h"
 
+#include "FormButtons.h"
 #include "FrameBottom.h"
 #include "FrameComboBoxClassVoltage.h"
 #include "FrameSelectPassp.h"
@@ -149,20 +150,11 @@ TFormBusLine::TFormBusLine(TBusLine *element, QWidget *parent) : QDialog(parent)
 
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
-    ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonApply = new QPushButton(QStringLiteral("Применить"), this);
-    ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-    for (QPushButton *b : {ButtonOk, ButtonCancel, ButtonApply})
-        b->setAutoDefault(false);
-    ButtonOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    buttons->addWidget(ButtonApply);
+    const switchtools::TFormButtons row = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    ButtonOk = row.Ok;
+    ButtonCancel = row.Cancel;
+    ButtonApply = row.Apply;
+    row.Row->setSpacing(4);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -173,7 +165,7 @@ TFormBusLine::TFormBusLine(TBusLine *element, QWidget *parent) : QDialog(parent)
     layout->addWidget(TabPage, 1);
     layout->addStretch();
     layout->addWidget(FrameBottom11);
-    layout->addLayout(buttons);
+    layout->addLayout(row.Row);
 
     connect(ButtonApply, &QPushButton::clicked, this, &TFormBusLine::ApplyClick);
     connect(ButtonOk, &QPushButton::clicked, this, &TFormBusLine::OkClick);

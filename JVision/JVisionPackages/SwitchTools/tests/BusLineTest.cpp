@@ -312,67 +312,29 @@ TEST_F(BusLineTest, DrawsDashesColoursAndKeepsItsThickness) {
         QSize size;
         int busWidth;
         TBusLine::TLineType type;
-        bool deEnergized;    // the look of VClassIndexP1 and LineTypeP1
-        int p1Class;         // VClassIndexP1
+        int look;            // 0 normal (class 8), 2 de-energized, 3 broken: the look's type and class
+        int lookClass;       // VClassIndexP1 or VClassIndexP2
         const char *pattern; // along the bar, a pixel a character: '#' bar colour, '2' second colour, '.' none
         QSize after;
     };
+    // clang-format off
     const Row rows[] = {
-        {"solid",
-         TBusLine::ddHorizontal,
-         {40, 30},
-         5,
-         TBusLine::ltSolid,
-         false,
-         9,
-         "########################################",
-         {40, 5}},
-        {"dashes of 9",
-         TBusLine::ddHorizontal,
-         {40, 3},
-         3,
-         TBusLine::ltDash,
-         false,
-         9,
-         "#########.........#########.............",
-         {40, 3}},
-        {"two-colour dash",
-         TBusLine::ddHorizontal,
-         {40, 3},
-         3,
-         TBusLine::ltClrDash,
-         false,
-         9,
-         "#########222222222#########2222222222222",
-         {40, 3}},
-        {"vertical dashes",
-         TBusLine::ddVertical,
-         {20, 24},
-         2,
-         TBusLine::ltDash,
-         false,
-         9,
-         "######......######......",
-         {2, 24}},
-        {"de-energized",
-         TBusLine::ddHorizontal,
-         {40, 2},
-         2,
-         TBusLine::ltDash,
-         true,
-         9,
-         "######......######......######..........",
-         {40, 2}},
-        {"de-energized class beyond the table",
-         TBusLine::ddHorizontal,
-         {40, 2},
-         2,
-         TBusLine::ltSolid,
-         true,
-         40,
-         "########################################",
-         {40, 2}},
+        {"solid", TBusLine::ddHorizontal, {40, 30}, 5, TBusLine::ltSolid, 0, 0,
+         "########################################", {40, 5}},
+        {"dashes of 9", TBusLine::ddHorizontal, {40, 3}, 3, TBusLine::ltDash, 0, 0,
+         "#########.........#########.............", {40, 3}},
+        {"two-colour dash", TBusLine::ddHorizontal, {40, 3}, 3, TBusLine::ltClrDash, 0, 0,
+         "#########222222222#########2222222222222", {40, 3}},
+        {"vertical dashes", TBusLine::ddVertical, {20, 24}, 2, TBusLine::ltDash, 0, 0,
+         "######......######......", {2, 24}},
+        {"de-energized", TBusLine::ddHorizontal, {40, 2}, 2, TBusLine::ltDash, 2, 9,
+         "######......######......######..........", {40, 2}},
+        {"broken, two colours", TBusLine::ddHorizontal, {40, 2}, 2, TBusLine::ltClrDash, 3, 13,
+         "######222222######222222######2222222222", {40, 2}},
+        {"de-energized class beyond the table", TBusLine::ddHorizontal, {40, 2}, 2, TBusLine::ltSolid, 2, 40,
+         "########################################", {40, 2}},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         records_ = swtest::Records{};
@@ -380,21 +342,31 @@ TEST_F(BusLineTest, DrawsDashesColoursAndKeepsItsThickness) {
         c->SetDrawDirection(row.direction);
         c->SetBusWidth(row.busWidth);
         c->SetClassVoltageIndex(8);
-        c->SetVClassIndexP1(row.p1Class);
         c->SetVClassIndexP3(17);
-        c->SetBasicLineType(row.deEnergized ? TBusLine::ltSolid : row.type);
-        c->SetLineTypeP1(row.type);
-        if (row.deEnergized) {
+        c->SetBasicLineType(row.look == 0 ? row.type : TBusLine::ltSolid);
+        if (row.look == 2) {
+            c->SetVClassIndexP1(row.lookClass);
+            c->SetLineTypeP1(row.type);
+        } else if (row.look == 3) {
+            c->SetVClassIndexP2(row.lookClass);
+            c->SetLineTypeP2(row.type);
+            c->SetUsePassp2(true);
+            c->GetPassport2()->PasspHead = kBreak;
+        }
+        if (row.look != 0) {
             c->SetUseLink(true);
             c->GetPassport1()->PasspHead = kFeed;
             Open(c);
             records_.Set(kFeed, 0, false);
+            records_.Set(kBreak, 0, true);
             Deliver(c);
         }
         const QImage image = Paint(c);
         EXPECT_EQ(c->size(), row.after);
         const bool horizontal = row.direction == TBusLine::ddHorizontal;
-        const QColor bar = !row.deEnergized ? ClassColor(8) : row.p1Class > 25 ? QColor(Qt::black) : ClassColor(9);
+        const QColor bar = row.look == 0        ? ClassColor(8)
+                           : row.lookClass > 25 ? QColor(Qt::black)
+                                                : ClassColor(row.lookClass);
         const QString pattern = QString::fromLatin1(row.pattern);
         for (int i = 0; i < pattern.size(); ++i) {
             SCOPED_TRACE(i);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 using swtest::Head;
 using swtest::HostFixture;
@@ -600,4 +601,41 @@ TEST_F(Device, AnswersItsSevenInterfacesOnly) {
     void *p = reinterpret_cast<void *>(1);
     EXPECT_EQ(JVMOI::QueryInterface(device_, IMOXMLSaveRestore::IID, &p), JVMOI::E_NOINTERFACE);
     EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(Device, ClicksDoNothingWithoutLinkOrInSetUpMode) {
+    mimic_.show();
+    device_->move(10, 10);
+    device_->SetCanControlBaseParam(true);
+    device_->SetIOAlarmUse(true);
+    device_->SetIOAlarmCanFixit(true);
+    // Any window the click opened is closed again and noted.
+    bool opened = false;
+    auto clickAndWatch = [&] {
+        QTimer watcher;
+        watcher.setInterval(100);
+        QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) {
+                    opened = true;
+                    w->close();
+                }
+        });
+        watcher.start();
+        QTest::mouseClick(device_, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::qWait(250);
+    };
+    device_->SetWorkMode(); // without UseLink
+    clickAndWatch();
+    EXPECT_FALSE(opened);
+    device_->SetUseLink(true);
+    device_->SetAdjustMode();
+    clickAndWatch();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(host_.callsOf("WritePasspWOPM").empty());
+    EXPECT_TRUE(host_.callsOf("CheckBackAlarm").empty());
+    device_->SetWorkMode();
+    records_.Bind(*device_);
+    clickAndWatch();
+    EXPECT_TRUE(opened); // the same click in work mode with the link opens its window
 }
