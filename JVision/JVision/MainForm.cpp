@@ -17,21 +17,20 @@
 #include "ProjectTree.h"
 #include "Splash.h"
 
+#include "AlarmUnit.h"
 #include "CommonUnits/Darivevode.h"
 #include "CommonUnits/EventsDll.h"
 #include "CommonUnits/VeranAbout.h"
 #include "CommonUnits/ZolvarProjectFile.h"
+#include "Platform/Format/Format.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
-#include "Platform/Format/Format.h"
-#include "AlarmUnit.h"
 #include "XmlFiles.h"
 #include <QComboBox>
 
-#include <QApplication>
-#include <QStyle>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -52,14 +51,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStatusTipEvent>
-#include <QToolButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -69,9 +69,13 @@
 namespace {
 TMainForm *mainForm = nullptr;
 
-QString placementKey() { return QString::fromLatin1(kJVisionRegistryKey) + QStringLiteral("\\MainWindow"); }
+QString placementKey() {
+    return QString::fromLatin1(kJVisionRegistryKey) + QStringLiteral("\\MainWindow");
+}
 
-QString userName() { return QString::fromStdString(Sh_GetUserName()); }
+QString userName() {
+    return QString::fromStdString(Sh_GetUserName());
+}
 
 void adjustEvent(const QString &text) {
     EventsDLL::AddEvent(jv::Program().AdjustGroup, text.toStdString(), userName().toStdString(), 0);
@@ -106,7 +110,9 @@ QIcon symbolIcon(const QString &symbol) {
 
 } // namespace
 
-TMainForm *MainForm() { return mainForm; }
+TMainForm *MainForm() {
+    return mainForm;
+}
 
 void RaiseRunningCopy() {
     WriteLog(QStringLiteral("Запуск второй копии: окно программы выведено на передний план"));
@@ -156,7 +162,8 @@ void TMainForm::buildActions() {
     SaveAction = makeAction("SaveAction", QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"));
     PrinterSetupAction = makeAction("PrinterSetupAction", QStringLiteral("Настройка принтера"), {});
     PrintAction = makeAction("PrintAction", QStringLiteral("Печать"), QStringLiteral("Ctrl+P"));
-    ProjectInfoAction = makeAction("ProjectInfoAction", QStringLiteral("Информация о проекте"), QStringLiteral("Ctrl+I"));
+    ProjectInfoAction =
+        makeAction("ProjectInfoAction", QStringLiteral("Информация о проекте"), QStringLiteral("Ctrl+I"));
     ExitAction = makeAction("ExitAction", QStringLiteral("Выход"), QStringLiteral("Alt+X"));
     UndoAction = makeAction("UndoAction", QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"));
     AlignAction = makeAction("AlignAction", QStringLiteral("Выравнивание"), QStringLiteral("Ctrl+R"));
@@ -178,7 +185,8 @@ void TMainForm::buildActions() {
                                       QStringLiteral("Ctrl+Alt+T"));
     ChangeStationIDAction = makeAction("ChangeMainPasspStationIDAction",
                                        QStringLiteral("Изменить идентификатор станции"), QStringLiteral("Ctrl+Alt+S"));
-    ChangeGroupIDAction = makeAction("ChangeMainPasspGroupIDAction", QStringLiteral("Изменить идентификатор группы"), {});
+    ChangeGroupIDAction =
+        makeAction("ChangeMainPasspGroupIDAction", QStringLiteral("Изменить идентификатор группы"), {});
     PasspSetupAction = makeAction("PasspSetupAction", QStringLiteral("Настройка паспортов"), QStringLiteral("F4"));
     AdjustModeAction = makeAction("AdjustModeAction", QStringLiteral("Режим настройки"), QStringLiteral("F6"),
                                   QStringLiteral("Режим настройки|Перейти в режим настройки проекта"));
@@ -189,9 +197,9 @@ void TMainForm::buildActions() {
     PlaybackModeAction = makeAction("PlaybackModeAction", QStringLiteral("Режим просмотра истории"), {},
                                     QStringLiteral("Перейти в режим просмотра истории"));
     PlaybackModeAction->setCheckable(true);
-    ChangeScreenModeAction = makeAction("ChangeScreenModeAction", QStringLiteral("На весь экран"),
-                                        QStringLiteral("F11, Alt+Return"),
-                                        QStringLiteral("На весь экран|Перейти в полноэкранный режим"));
+    ChangeScreenModeAction =
+        makeAction("ChangeScreenModeAction", QStringLiteral("На весь экран"), QStringLiteral("F11, Alt+Return"),
+                   QStringLiteral("На весь экран|Перейти в полноэкранный режим"));
     MainToolBarAction = makeAction("MainToolBarAction", QStringLiteral("Панель управления"), QStringLiteral("F9"));
     MainMenuToolBarAction = makeAction("MainMenuToolBarAction", QStringLiteral("Основное меню"), QStringLiteral("F8"));
     AdjustToolBarAction = makeAction("AdjustToolBarAction", QStringLiteral("Панель настройки"), QStringLiteral("F5"));
@@ -224,11 +232,18 @@ void TMainForm::buildActions() {
 
     // The editor's commands, the passport commands and the dialogs of the editor stay disabled
     // until the editor is there; the hidden project commands and the about box do nothing.
-    for (QAction *a : {SaveAction, UndoAction, AlignAction, CutAction, CopyAction, PasteAction, DeleteAction,
-                       GroupAction, UngroupAction, SelectAllAction, MnemoPropAction, BringToFrontAction,
-                       SendToBackAction, ObjectPropAction, PropEditorAction, ChangeMainPasspAction,
-                       ShiftMainPasspAction, ChangeStationIDAction, ChangeGroupIDAction, AlarmColorsAction,
-                       PaletteSetupAction, OptionsAction, ProjectInfoAction, PrintAction})
+    for (QAction *a : {SaveAction,           UndoAction,
+                       AlignAction,          CutAction,
+                       CopyAction,           PasteAction,
+                       DeleteAction,         GroupAction,
+                       UngroupAction,        SelectAllAction,
+                       MnemoPropAction,      BringToFrontAction,
+                       SendToBackAction,     ObjectPropAction,
+                       PropEditorAction,     ChangeMainPasspAction,
+                       ShiftMainPasspAction, ChangeStationIDAction,
+                       ChangeGroupIDAction,  AlarmColorsAction,
+                       PaletteSetupAction,   OptionsAction,
+                       ProjectInfoAction,    PrintAction})
         a->setEnabled(false);
     for (QAction *a : {PasspSetupAction, OpenProjectAction, NewProjectAction, DefaultProjectAction,
                        RecentProjectsAction, AlarmColorsAction})
@@ -287,8 +302,9 @@ void TMainForm::buildActions() {
                       QStringLiteral("Cтрока состояния|Показать строку состояния"),
                       QStringLiteral("Cтрока состояния|Скрыть строку состояния"));
     });
-    connect(ProjectTreeAction, &QAction::triggered, this,
-            [this] { ToggleProjectTree(!(ProjectTreeForm() && ProjectTreeForm()->property("ProjectTreeVisible").toBool())); });
+    connect(ProjectTreeAction, &QAction::triggered, this, [this] {
+        ToggleProjectTree(!(ProjectTreeForm() && ProjectTreeForm()->property("ProjectTreeVisible").toBool()));
+    });
     connect(ZoomInAction, &QAction::triggered, this, [this] { Zoom(0); });
     connect(ZoomOutAction, &QAction::triggered, this, [this] { Zoom(1); });
     connect(Zoom100Action, &QAction::triggered, this, [this] { Zoom(2); });
@@ -327,9 +343,8 @@ void TMainForm::buildActions() {
     });
     connect(HelpAction, &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl::fromLocalFile(jv::HelpFile())); });
-    connect(AboutAction, &QAction::triggered, this, [this] {
-        ShowAboutWindow(this, JVSettings().AlphaBlendValue, JVSettings().AlphaBlend);
-    });
+    connect(AboutAction, &QAction::triggered, this,
+            [this] { ShowAboutWindow(this, JVSettings().AlphaBlendValue, JVSettings().AlphaBlend); });
     // Ctrl+Tab moves the focus between the main window and the visible project tree.
     auto *focusSwitch = new QAction(this);
     focusSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
@@ -439,20 +454,31 @@ void TMainForm::buildToolBars() {
                 t->show();
             }
         });
-    const std::pair<QAction *, QString> pictures[] = {
-        {PrintAction, QStringLiteral("▤")},       {ProjectTreeAction, QStringLiteral("☰")},
-        {PrevMnemoAction, QStringLiteral("▲")},   {NextMnemoAction, QStringLiteral("▼")},
-        {BackAction, QStringLiteral("◀")},        {ForwardAction, QStringLiteral("▶")},
-        {AdjustModeAction, QStringLiteral("✎")},  {ChangeScreenModeAction, QStringLiteral("□")},
-        {ZoomInAction, QStringLiteral("+")},      {ZoomOutAction, QStringLiteral("−")},
-        {Zoom100Action, QStringLiteral("1:1")},   {ZoomFitAction, QStringLiteral("⤢")},
-        {PlaybackModeAction, QStringLiteral("◷")}, {PlaybackBackAction, QStringLiteral("«")},
-        {PlaybackForwardAction, QStringLiteral("»")},
-        {UndoAction, QStringLiteral("↶")},        {CutAction, QStringLiteral("✂")},
-        {CopyAction, QStringLiteral("❐")},        {PasteAction, QStringLiteral("❑")},
-        {DeleteAction, QStringLiteral("✖")},      {GroupAction, QStringLiteral("▣")},
-        {UngroupAction, QStringLiteral("▢")},     {BringToFrontAction, QStringLiteral("⬆")},
-        {SendToBackAction, QStringLiteral("⬇")},  {ObjectPropAction, QStringLiteral("ℹ")}};
+    const std::pair<QAction *, QString> pictures[] = {{PrintAction, QStringLiteral("▤")},
+                                                      {ProjectTreeAction, QStringLiteral("☰")},
+                                                      {PrevMnemoAction, QStringLiteral("▲")},
+                                                      {NextMnemoAction, QStringLiteral("▼")},
+                                                      {BackAction, QStringLiteral("◀")},
+                                                      {ForwardAction, QStringLiteral("▶")},
+                                                      {AdjustModeAction, QStringLiteral("✎")},
+                                                      {ChangeScreenModeAction, QStringLiteral("□")},
+                                                      {ZoomInAction, QStringLiteral("+")},
+                                                      {ZoomOutAction, QStringLiteral("−")},
+                                                      {Zoom100Action, QStringLiteral("1:1")},
+                                                      {ZoomFitAction, QStringLiteral("⤢")},
+                                                      {PlaybackModeAction, QStringLiteral("◷")},
+                                                      {PlaybackBackAction, QStringLiteral("«")},
+                                                      {PlaybackForwardAction, QStringLiteral("»")},
+                                                      {UndoAction, QStringLiteral("↶")},
+                                                      {CutAction, QStringLiteral("✂")},
+                                                      {CopyAction, QStringLiteral("❐")},
+                                                      {PasteAction, QStringLiteral("❑")},
+                                                      {DeleteAction, QStringLiteral("✖")},
+                                                      {GroupAction, QStringLiteral("▣")},
+                                                      {UngroupAction, QStringLiteral("▢")},
+                                                      {BringToFrontAction, QStringLiteral("⬆")},
+                                                      {SendToBackAction, QStringLiteral("⬇")},
+                                                      {ObjectPropAction, QStringLiteral("ℹ")}};
     for (const auto &[a, symbol] : pictures)
         a->setIcon(symbolIcon(symbol));
     // Symbols only where the installed fonts have them; the save picture is the style's own.
@@ -577,7 +603,7 @@ TMainForm::TMainForm() {
         pendingBottomHeight_ = -1;
         const TProjectOptions &o = ProjectOptions();
         SetBottomDockHeight(BottomDockSitePanel->height() < o.MaxBottomDockSiteHeight ? o.MaxBottomDockSiteHeight
-                                                                                    : o.MinBottomDockSiteHeight);
+                                                                                      : o.MinBottomDockSiteHeight);
     });
     connect(BottomMinButton, &QToolButton::clicked, this, [this] {
         pendingBottomHeight_ = -1;
@@ -631,6 +657,22 @@ TMainForm::TMainForm() {
     SecondTimer.start();
     AlarmTimer.setInterval(60000);
     connect(&AlarmTimer, &QTimer::timeout, this, [] { RequestAllAlarms(); });
+    // The alarm extension's change callback: the alarm timer paused around it, the visible mimics
+    // told.
+    AlarmHooks().enableAlarmTimer = [this](bool on) {
+        if (!on) {
+            alarmTimerPaused_ = AlarmTimer.isActive();
+            AlarmTimer.stop();
+        } else if (alarmTimerPaused_) {
+            alarmTimerPaused_ = false;
+            AlarmTimer.start();
+        }
+    };
+    AlarmHooks().notifyVisibleMnemos = [](int32_t) {
+        for (int i = 0; i < MnemoList().Count(); ++i)
+            if (TMnemo *m = MnemoList().Item(i); m && m->isVisible())
+                m->NotifyAlarms();
+    };
     connect(&AutoMnemoChangeTimer, &QTimer::timeout, this, [this] { AutoMnemoChange(); });
 
     StartTimer.setInterval(1);
@@ -642,6 +684,7 @@ TMainForm::TMainForm() {
 }
 
 TMainForm::~TMainForm() {
+    AlarmHooks() = TAlarmHooks{};
     jv::setStatusHandler({});
     jv::MainWindowHooks() = {};
     PlaybackAnimationHook() = {};
@@ -671,7 +714,8 @@ void TMainForm::tick() {
             QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
     }
     DateTimePanel->setVisible(panel);
-    ClockPanel->setToolTip(QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
+    ClockPanel->setToolTip(
+        QLocale(QLocale::Russian).toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy года (dddd)")));
     if (PlaybackToolBar->isVisible() && !jv::Program().PlaybackMode) {
         PlaybackDate->setDate(QDate::currentDate());
         PlaybackTime->setTime(QTime::currentTime());
@@ -685,15 +729,18 @@ void TMainForm::ShowProgress(const QString &text) {
         SplashForm->ShowProgress(text);
 }
 
-void TMainForm::ShowStatusInfo(const QString &text) { InfoPanel->setText(QStringLiteral(" ") + text); }
+void TMainForm::ShowStatusInfo(const QString &text) {
+    InfoPanel->setText(QStringLiteral(" ") + text);
+}
 
 void TMainForm::SetStatusGlyph(int index) {
     glyph_ = index;
-    static const QStringList icons = {{}, {}, QStringLiteral("⌛"), QStringLiteral("●"), {}, QStringLiteral("✖"),
-                                      QStringLiteral("✎")};
+    static const QStringList icons = {
+        {}, {}, QStringLiteral("⌛"), QStringLiteral("●"), {}, QStringLiteral("✖"), QStringLiteral("✎")};
     GlyphPanel->setText(icons.value(index));
-    GlyphPanel->setToolTip((jv::Program().AdjustMode ? QStringLiteral("Режим настройки") : QStringLiteral("Рабочий режим")) +
-                           QStringLiteral(" [Пользователь - ") + jv::Program().DisplayedUserName + QStringLiteral("]"));
+    GlyphPanel->setToolTip(
+        (jv::Program().AdjustMode ? QStringLiteral("Режим настройки") : QStringLiteral("Рабочий режим")) +
+        QStringLiteral(" [Пользователь - ") + jv::Program().DisplayedUserName + QStringLiteral("]"));
 }
 
 void TMainForm::UpdateCaption() {
@@ -747,16 +794,19 @@ void TMainForm::setToggleHint(QAction *a, bool shown, const QString &showText, c
 void TMainForm::ApplyViewOptions() {
     const TProjectOptions &o = ProjectOptions();
     MainToolBar->setVisible(o.MainToolBarVisible);
-    setToggleHint(MainToolBarAction, o.MainToolBarVisible, QStringLiteral("Панель управления|Показать панель управления"),
+    setToggleHint(MainToolBarAction, o.MainToolBarVisible,
+                  QStringLiteral("Панель управления|Показать панель управления"),
                   QStringLiteral("Панель управления|Скрыть панель управления"));
     MainMenuToolBar->setVisible(o.MainMenuToolBarVisible);
-    setToggleHint(MainMenuToolBarAction, o.MainMenuToolBarVisible, QStringLiteral("Основное меню|Показать основное меню"),
+    setToggleHint(MainMenuToolBarAction, o.MainMenuToolBarVisible,
+                  QStringLiteral("Основное меню|Показать основное меню"),
                   QStringLiteral("Основное меню|Скрыть основное меню"));
     MagnifierToolBar->setVisible(o.MagnifierToolBarVisible);
     setToggleHint(MagnifierToolBarAction, o.MagnifierToolBarVisible,
                   QStringLiteral("Панель масштабирования|Показать панель масштабирования"),
                   QStringLiteral("Панель масштабирования|Скрыть панель масштабирования"));
-    setToggleHint(AdjustToolBarAction, o.AdjustToolBarVisible, QStringLiteral("Панель настройки|Показать панель настройки"),
+    setToggleHint(AdjustToolBarAction, o.AdjustToolBarVisible,
+                  QStringLiteral("Панель настройки|Показать панель настройки"),
                   QStringLiteral("Панель настройки|Скрыть панель настройки"));
     AdjustToolBar->hide();
     PlaybackToolBarAction->setEnabled(!o.DisablePlayback);
@@ -768,7 +818,9 @@ void TMainForm::ApplyViewOptions() {
                   QStringLiteral("Cтрока состояния|Скрыть строку состояния"));
 }
 
-bool TMainForm::swallowed() const { return jv::Program().Busy; }
+bool TMainForm::swallowed() const {
+    return jv::Program().Busy;
+}
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Shortcut && jv::Program().Busy)
@@ -783,8 +835,8 @@ void TMainForm::wheelEvent(QWheelEvent *event) {
         return;
     }
     const int d = static_cast<int>(-event->angleDelta().y() / 8 * m->EffectiveScale());
-    QScrollBar *bar = (event->modifiers() & Qt::ControlModifier) ? ScrollBox->horizontalScrollBar()
-                                                                 : ScrollBox->verticalScrollBar();
+    QScrollBar *bar =
+        (event->modifiers() & Qt::ControlModifier) ? ScrollBox->horizontalScrollBar() : ScrollBox->verticalScrollBar();
     if (bar->isVisible())
         bar->setValue(bar->value() + d);
 }
@@ -890,9 +942,10 @@ void TMainForm::StartTimerTimer() {
     } else {
         const QString def = QString::fromStdString(GetDefaultProjectFile());
         if (def.isEmpty()) {
-            LogError(!argument.isEmpty()
-                         ? QStringLiteral("Не задан проект по умолчанию и в командной строке передан неверный файл проекта")
-                         : QStringLiteral("Не задан проект по умолчанию"));
+            LogError(
+                !argument.isEmpty()
+                    ? QStringLiteral("Не задан проект по умолчанию и в командной строке передан неверный файл проекта")
+                    : QStringLiteral("Не задан проект по умолчанию"));
             jv::EndProgram(jv::ecNoProject);
             return;
         }
@@ -934,10 +987,11 @@ void TMainForm::StartTimerTimer() {
 bool TMainForm::CloseQuery() {
     using platform::MessageAnswer;
     if (jv::Program().WriteInProgress.load() &&
-        platform::askMessageBox(QStringLiteral(" Предупреждение"),
-                                QStringLiteral("Идёт процесс записи значения в паспорт.\n\rЗавершитиь работу приложения?"),
-                                platform::MessageIcon::Warning, platform::MessageButtons::YesNo, this,
-                                MessageAnswer::No) != MessageAnswer::Yes)
+        platform::askMessageBox(
+            QStringLiteral(" Предупреждение"),
+            QStringLiteral("Идёт процесс записи значения в паспорт.\n\rЗавершитиь работу приложения?"),
+            platform::MessageIcon::Warning, platform::MessageButtons::YesNo, this,
+            MessageAnswer::No) != MessageAnswer::Yes)
         return false;
     if (!jv::Program().StartupComplete)
         return false;

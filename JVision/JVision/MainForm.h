@@ -72,12 +72,13 @@ class TMainForm : public QMainWindow {
     QTimer SecondTimer;
     QTimer AutoMnemoChangeTimer;
     QTimer AlarmTimer;
+    bool alarmTimerPaused_ = false; // the alarm extension's callback stopped the running timer
 
-    QToolBar *MainMenuToolBar = nullptr, *MainToolBar = nullptr, *AdjustToolBar = nullptr,
-             *MagnifierToolBar = nullptr, *PlaybackToolBar = nullptr;
+    QToolBar *MainMenuToolBar = nullptr, *MainToolBar = nullptr, *AdjustToolBar = nullptr, *MagnifierToolBar = nullptr,
+             *PlaybackToolBar = nullptr;
     QMenuBar *MainMenu = nullptr;
-    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ViewMenu = nullptr, *ServiceMenu = nullptr,
-          *PlugInsMenu = nullptr, *AdjustPlugInsMenu = nullptr, *HelpMenu = nullptr;
+    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ViewMenu = nullptr, *ServiceMenu = nullptr, *PlugInsMenu = nullptr,
+          *AdjustPlugInsMenu = nullptr, *HelpMenu = nullptr;
     QLabel *CurrentScaleLabel = nullptr;
     QScrollArea *ScrollBox = nullptr;
     QWidget *MnemoHost = nullptr;
@@ -102,17 +103,16 @@ class TMainForm : public QMainWindow {
     QLabel *PlaybackAnimation = nullptr;
 
     // The command table (object names are the actions' names).
-    QAction *SaveAction, *PrinterSetupAction, *PrintAction, *ProjectInfoAction, *ExitAction, *UndoAction,
-        *AlignAction, *CutAction, *CopyAction, *PasteAction, *DeleteAction, *GroupAction, *UngroupAction,
-        *SelectAllAction, *MnemoPropAction, *BringToFrontAction, *SendToBackAction, *ObjectPropAction,
-        *PropEditorAction, *ChangeMainPasspAction, *ShiftMainPasspAction, *ChangeStationIDAction,
-        *ChangeGroupIDAction, *PasspSetupAction, *AdjustModeAction, *UserAction, *AlarmColorsAction,
-        *PaletteSetupAction, *OptionsAction, *PlaybackModeAction, *ChangeScreenModeAction, *MainToolBarAction,
-        *MainMenuToolBarAction, *AdjustToolBarAction, *MagnifierToolBarAction, *PlaybackToolBarAction,
-        *StatusBarAction, *ProjectTreeAction, *ZoomInAction, *ZoomOutAction, *Zoom100Action, *ZoomFitAction,
-        *RepaintAction, *PrevMnemoAction, *NextMnemoAction, *BackAction, *ForwardAction, *HelpAction,
-        *AboutAction, *OpenProjectAction, *NewProjectAction, *DefaultProjectAction, *RecentProjectsAction,
-        *PlaybackBackAction, *PlaybackForwardAction;
+    QAction *SaveAction, *PrinterSetupAction, *PrintAction, *ProjectInfoAction, *ExitAction, *UndoAction, *AlignAction,
+        *CutAction, *CopyAction, *PasteAction, *DeleteAction, *GroupAction, *UngroupAction, *SelectAllAction,
+        *MnemoPropAction, *BringToFrontAction, *SendToBackAction, *ObjectPropAction, *PropEditorAction,
+        *ChangeMainPasspAction, *ShiftMainPasspAction, *ChangeStationIDAction, *ChangeGroupIDAction, *PasspSetupAction,
+        *AdjustModeAction, *UserAction, *AlarmColorsAction, *PaletteSetupAction, *OptionsAction, *PlaybackModeAction,
+        *ChangeScreenModeAction, *MainToolBarAction, *MainMenuToolBarAction, *AdjustToolBarAction,
+        *MagnifierToolBarAction, *PlaybackToolBarAction, *StatusBarAction, *ProjectTreeAction, *ZoomInAction,
+        *ZoomOutAction, *Zoom100Action, *ZoomFitAction, *RepaintAction, *PrevMnemoAction, *NextMnemoAction, *BackAction,
+        *ForwardAction, *HelpAction, *AboutAction, *OpenProjectAction, *NewProjectAction, *DefaultProjectAction,
+        *RecentProjectsAction, *PlaybackBackAction, *PlaybackForwardAction;
 
     // What the work mode fills: the project tree docked, the mimic shown last selected again,
     // the tree shown or hidden, the current mimic's unsaved changes saved or kept.

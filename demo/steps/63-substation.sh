@@ -54,6 +54,8 @@ SQL
     xdotool key Return
   fi
   echo "  window: $(xdotool getwindowname "$win")"
+  sleep 3 # a few polls of live values
+  import -window root "$shots/hmi-substation.png" && echo "  screenshot $shots/hmi-substation.png"
   # The pump toggles every 10 s and each change raises its alarm: wait for the frame, keep one
   # screenshot of each blink phase.
   local on="" off="" shot="$shots/.substation-probe.png" n
