@@ -308,8 +308,8 @@ TEST_F(HmiPackage, ThePropertyCommandOpensTheClassForm) {
                 width->stepUp();
             else if (position)
                 position->setCurrentIndex((position->currentIndex() + 1) % position->count());
-            else if (link)
-                QTest::mouseClick(link, Qt::LeftButton);
+            else if (link) // on its box, as a wide row's middle may be empty
+                QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
             else if (voltage)
                 QTest::keyClick(voltage, voltage->currentIndex() + 1 < voltage->count() ? Qt::Key_Down : Qt::Key_Up);
             else
@@ -319,7 +319,8 @@ TEST_F(HmiPackage, ThePropertyCommandOpensTheClassForm) {
             QTest::mouseClick(b, Qt::LeftButton);
         };
     };
-    for (const char *className : {"TLLines", "TBusLine", "TElcConnect", "TTU", "TKRUnone"}) {
+    for (const Object &o : objects()) {
+        const char *className = o.className;
         SCOPED_TRACE(className);
         TControl *c = control(className);
         ASSERT_TRUE(c);
