@@ -358,3 +358,36 @@ TEST_F(FormTempl, PreviewIsFreedWithTheFormAndTheElementStaysUsable) {
 }
 
 } // namespace
+
+namespace {
+
+// The forms as the HMI opens them: from the loaded package, through the object's interface.
+TEST_F(FormTempl, TheLoadedPackagesElementsOpenTheirForms) {
+    testing_support::PackageUnderTest package(SWITCHTOOLS_FILE);
+    ASSERT_TRUE(package.loaded()) << package.error();
+    ASSERT_TRUE(package.registerWithHost(&host_));
+    struct Case {
+        const char *className, *caption;
+    };
+    for (const Case k : {Case{"TSwitch", "Свойства выключателя"}, Case{"TCutOff", "Свойства разъединителя"},
+                         Case{"TKRUswitch", "Свойства ячейки КРУ c выключателем"},
+                         Case{"TKRUnone", "Свойства ячейки КРУ без оборудования"}}) {
+        SCOPED_TRACE(k.className);
+        TControl *element = package.create(QString::fromLatin1(k.className), &mimic_);
+        ASSERT_NE(element, nullptr);
+        element->show();
+        QString title;
+        WhenModal modal([&](QWidget *form) {
+            title = form->windowTitle();
+            EXPECT_FALSE(form->windowIcon().isNull());
+            swtest::ClickOn(swtest::Child<QPushButton>(form, "ButtonOk"));
+        });
+        EXPECT_TRUE(JVMOI::Supports<IMOAdjust>(element)->ShowEditWindow(false, 0, 0));
+        EXPECT_TRUE(modal.ran());
+        EXPECT_EQ(title, k.caption);
+        delete element;
+    }
+    package.deinit();
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -827,4 +828,31 @@ TEST_F(SwitchDevices, ScreenshotSheet) {
     }));
     const std::string path = testing_support::grabToPng(&sheet, "switchtools_devices");
     EXPECT_FALSE(path.empty());
+}
+
+TEST_F(SwitchDevices, ScreenshotGlyphs) {
+    // The direction buttons' pictures: one row per device, directions 0, 1, 2, 3; enlarged.
+    constexpr int kZoom = 3;
+    QImage sheet(4 * 24 * kZoom + 5 * 8, 5 * (24 * kZoom + 8) + 8, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter out(&sheet);
+    int row = 0;
+    for (Kind k : kKinds) {
+        auto d = make(k, &mimic_);
+        for (int dir = 0; dir < 4; ++dir) {
+            QImage glyph(24, 24, QImage::Format_ARGB32);
+            QPainter p(&glyph);
+            p.setPen(Qt::black);
+            d->DrawGlyph(p, TDirection(dir));
+            p.end();
+            out.drawImage(QPoint(8 + dir * (24 * kZoom + 8), 8 + row * (24 * kZoom + 8)),
+                          glyph.scaled(24 * kZoom, 24 * kZoom));
+        }
+        ++row;
+    }
+    out.end();
+    QLabel view;
+    view.setPixmap(QPixmap::fromImage(sheet));
+    view.resize(sheet.size());
+    EXPECT_FALSE(testing_support::grabToPng(&view, "switchtools_device_glyphs").empty());
 }
