@@ -198,16 +198,7 @@ void TBusLine::SetWorkMode() {
 
 bool TBusLine::ShowEditWindow(bool, int32_t, int32_t) {
     TFormBusLine form(this);
-    bool alphaBlend = false;
-    uint8_t alpha = 255;
-    try {
-        if (JVTransparency) {
-            alphaBlend = JVTransparency->GetCurrentAlphaBlend();
-            alpha = JVTransparency->GetCurrentAlphaBlendValue();
-        }
-    } catch (...) {
-    }
-    form.setWindowOpacity(alphaBlend ? alpha / 255.0 : 1.0);
+    switchtools::ApplyHostTransparency(&form);
     return form.exec() == TFormBusLine::mrOk;
 }
 

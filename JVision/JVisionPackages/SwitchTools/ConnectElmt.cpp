@@ -27,16 +27,7 @@ void TElcConnect::AfterPrint() {
 bool TElcConnect::ShowEditWindow(bool, int32_t x, int32_t y) {
     TFormConnects form;
     form.InitForm(x, y, this);
-    bool alphaBlend = false;
-    uint8_t alphaValue = 255;
-    try {
-        if (JVTransparency) {
-            alphaBlend = JVTransparency->GetCurrentAlphaBlend();
-            alphaValue = JVTransparency->GetCurrentAlphaBlendValue();
-        }
-    } catch (...) {
-    }
-    form.setWindowOpacity(alphaBlend ? alphaValue / 255.0 : 1.0);
+    switchtools::ApplyHostTransparency(&form);
     return form.exec() == QDialog::Accepted;
 }
 

@@ -279,16 +279,7 @@ bool TLLines::ShowEditWindow(bool, int32_t x, int32_t y) {
     TLinesForm form(this);
     form.move(x, y);
     JVMOI::BringFormToDisplay(&form);
-    bool alphaBlend = false;
-    uint8_t alphaValue = 255;
-    try {
-        if (JVTransparency) {
-            alphaBlend = JVTransparency->GetCurrentAlphaBlend();
-            alphaValue = JVTransparency->GetCurrentAlphaBlendValue();
-        }
-    } catch (...) {
-    }
-    form.setWindowOpacity(alphaBlend ? alphaValue / 255.0 : 1.0);
+    switchtools::ApplyHostTransparency(&form);
     lastDirection_ = Option.Direction;
     if (form.exec() != 1)
         return false;
