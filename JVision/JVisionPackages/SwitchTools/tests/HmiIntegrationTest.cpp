@@ -7,9 +7,8 @@
 #include "MnemoEditor.h"
 #include "MnemoObject.h"
 #include "ModalWindow.h"
+#include "PackageTestKit.h"
 #include "Screenshot.h"
-
-#include "Platform/SafeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +16,6 @@
 #include <QImage>
 #include <QMetaProperty>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -84,15 +82,8 @@ QString mimicText() {
                              QString::number(20 + 110 * int(i / 5)), QLatin1String(o.className) + QLatin1Char('1'),
                              QString::fromUtf8(o.properties));
     }
-    MimicSpec spec{guidOf(1), QStringLiteral("Подстанция"), {}, QStringLiteral("<Width>480</Width>"), {}};
-    return mimicXml(spec).replace(QStringLiteral("<Controls>"), QStringLiteral("<Controls>") + controls);
-}
-
-// The mimic file without its edit time, which every save renews.
-std::string withoutEditTime(const std::string &text) {
-    return QString::fromStdString(text)
-        .replace(QRegularExpression(QStringLiteral("<LastEditTime>[^<]*</LastEditTime>")), QString())
-        .toStdString();
+    const QString empty = mimicXml({guidOf(1), QStringLiteral("Подстанция"), {}, QStringLiteral("<Width>480</Width>"), {}});
+    return QString(empty).replace(QStringLiteral("<Controls>"), QStringLiteral("<Controls>") + controls);
 }
 
 // The values of the properties an object's class publishes, as text.
@@ -172,8 +163,10 @@ class HmiPackage : public ::testing::Test {
     }
 
     QString mimicFile() const { return "JVision/Mnemos/" + guidOf(1).mid(1, 36) + ".xml"; }
+    // The mimic file without its edit time, which every save renews.
     std::string readMimic() const {
-        return platform::readFile(w.project.path(mimicFile().toStdString())).value_or("");
+        return testing_support::mimicTextWithoutEditTime(
+            QString::fromStdString(w.project.path(mimicFile().toStdString())));
     }
     TControl *control(const char *className) const {
         const int i = indexOf(className);
@@ -287,7 +280,7 @@ TEST_F(HmiPackage, TheSavedMimicLoadsAndSavesTheSame) {
     w.form->AdjustModeActionExecute();
     ASSERT_TRUE(MnemoEditor());
     ASSERT_TRUE(MnemoEditor()->SaveCurrentMnemo());
-    EXPECT_EQ(withoutEditTime(readMimic()), withoutEditTime(once));
+    EXPECT_EQ(readMimic(), once);
 }
 
 TEST_F(HmiPackage, ThePropertyCommandOpensTheClassForm) {
