@@ -120,6 +120,29 @@ if '{FAC85A7D-F813-8FA0-81CE-961C665D5399}' not in text:
     print('  an alarm-list button and a message label on the demo mimic')
 PY
 
+# The HMI's main window once it shows (empty when it does not within 20 s).
+hmi_window() {
+  local win=""
+  for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^Визуализация - ' 2>/dev/null | head -1) && [ -n "$win" ] && break
+    sleep 0.2
+  done
+  echo "$win"
+}
+# "Выход" in the HMI's main window (pid, window); killed when it has not ended after 10 s, with a
+# screenshot of the screen when a file is given.
+hmi_close() {
+  xdotool windowfocus --sync "$2" 2>/dev/null || true
+  xdotool key alt+x
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$1" 2>/dev/null; then
+    [ -z "${3:-}" ] || import -window root "$3"
+    echo "  JVision did not close: stopped"
+    kill -KILL "$1" 2>/dev/null || true
+  fi
+  wait "$1" 2>/dev/null
+  echo "  JVision ended"
+}
 # The newest acknowledged alarm of the journal: number, text, who and when.
 acknowledged_row() {
   local db="$DEMO_PROJECT/Base/Events.fdb"
@@ -162,11 +185,7 @@ hmi_session() {
   QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log -RegMO -RegAL >"$DEMO_PROJECT/logs/JVision.log" 2>&1 &
   local pid=$!
-  local win=""
-  for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^Визуализация - ' 2>/dev/null | head -1) && [ -n "$win" ] && break
-    sleep 0.2
-  done
+  local win; win=$(hmi_window)
   if [ -z "$win" ]; then
     echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
@@ -257,16 +276,7 @@ hmi_session() {
   fi
   # The keys go to the main window again: a click beside the mimic, then "Выход".
   xdotool mousemove 900 300 click 1
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  xdotool key alt+x
-  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$pid" 2>/dev/null; then
-    import -window root "$DEMO_PROJECT/screenshots/hmi-not-closed.png"
-    echo "  JVision did not close: stopped"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" 2>/dev/null
-  echo "  JVision ended"
+  hmi_close "$pid" "$win" "$DEMO_PROJECT/screenshots/hmi-not-closed.png"
   { grep -v -e '^- -' -e '^$' "$log" | tail -6 | sed 's/^/  /'; } || true
 }
 # "Квитировать все" in the alarm list window (from its top-left corner).
@@ -277,7 +287,7 @@ if [ -n "${DISPLAY:-}" ]; then
   hmi_session || true
 else
   # xvfb-run is a plain sh script: the session goes to bash as a file.
-  { declare -f control_rows acknowledged_row acknowledged_count hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
+  { declare -f control_rows acknowledged_row acknowledged_count hmi_window hmi_close hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/session.sh" || true
 fi
 # The administrator is the project's user again for the steps after this one; the dispatcher's

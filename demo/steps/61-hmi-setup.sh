@@ -43,11 +43,7 @@ setup_session() {
   QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run-setup" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log >"$DEMO_PROJECT/logs/JVision-setup.log" 2>&1 &
   local pid=$!
-  local win=""
-  for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^Визуализация - ' 2>/dev/null | head -1) && [ -n "$win" ] && break
-    sleep 0.2
-  done
+  local win; win=$(hmi_window)
   if [ -z "$win" ]; then
     echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
@@ -84,14 +80,7 @@ setup_session() {
   sleep 2
   xdotool key F6
   sleep 1
-  xdotool key alt+x
-  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "  JVision did not close: stopped"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" 2>/dev/null
-  echo "  JVision ended"
+  hmi_close "$pid" "$win"
 }
 before=$(setpoint_left)
 echo "  set point before: ${before:-not found}"
@@ -99,7 +88,7 @@ export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME
 if [ -n "${DISPLAY:-}" ]; then
   setup_session || true
 else
-  { declare -f setup_session; echo setup_session; } >"$HMI_HOME/setup-session.sh"
+  { declare -f hmi_window hmi_close setup_session; echo setup_session; } >"$HMI_HOME/setup-session.sh"
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$HMI_HOME/setup-session.sh" || true
 fi
 if [ -n "$before" ]; then

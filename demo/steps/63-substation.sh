@@ -24,26 +24,12 @@ substation_session() {
     convert "$1" -crop "$SUBSTATION_SWITCH" +repage -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
       -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
   }
-  newest_ack() {
-    local db="$DEMO_PROJECT/Base/Events.fdb"
-    [ -f "$db" ] || return 0
-    isql-fb -q -ch WIN1251 -user SYSDBA "$db" <<SQL | iconv -f CP1251 -t UTF-8 | sed '/^$/d; s/ *$//'
-SET HEADING OFF;
-SELECT FIRST 1 CAST(e.NUMBER AS VARCHAR(8)) || '  ' || SUBSTRING(e.EVENT_TEXT FROM 1 FOR 80) || '  acknowledged by [' ||
-  TRIM(e.ALARM_ACK_USER) || '] at ' || SUBSTRING(CAST(e.ALARM_ACK_TIME AS VARCHAR(24)) FROM 1 FOR 19)
-FROM LIST_EVENTS e WHERE e.ALARM_ACK = 1 ORDER BY e.ALARM_ACK_TIME DESC, e.NUMBER DESC;
-SQL
-  }
   rm -rf "$HMI_HOME/run/zuzudaz"
   mkdir -p "$HMI_HOME/run" && chmod 700 "$HMI_HOME/run"
   QT_QPA_PLATFORM=xcb XDG_STATE_HOME="$HMI_HOME/state" XDG_RUNTIME_DIR="$HMI_HOME/run" \
     "$BIN/JVision" "$DEMO_PROJECT_FILE" -NoSplash -Log -RegMO -RegAL >"$DEMO_PROJECT/logs/JVision-substation.log" 2>&1 &
   local pid=$!
-  local win=""
-  for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^Визуализация - ' 2>/dev/null | head -1) && [ -n "$win" ] && break
-    sleep 0.2
-  done
+  local win; win=$(hmi_window)
   if [ -z "$win" ]; then
     echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
@@ -75,7 +61,7 @@ SQL
     echo "  the breaker showed no alarm frame"
   else
     echo "  alarm frame on the breaker: screenshots $on${off:+ and $off}"
-    local before; before=$(newest_ack)
+    local before; before=$(acknowledged_row)
     xdotool mousemove "$SUBSTATION_CLICK_X" "$SUBSTATION_CLICK_Y" click 1
     local ask=""
     for _ in $(seq 1 50); do
@@ -90,7 +76,7 @@ SQL
       sleep 3
       import -window root "$shots/hmi-substation-acknowledged.png" &&
         echo "  screenshot $shots/hmi-substation-acknowledged.png (frame pixels now: $(frame_pixels "$shots/hmi-substation-acknowledged.png"))"
-      local now; now=$(newest_ack)
+      local now; now=$(acknowledged_row)
       if [ -n "$now" ] && [ "$now" != "$before" ]; then
         echo "  acknowledged in the journal: $now"
       else
@@ -101,21 +87,13 @@ SQL
     fi
   fi
   xdotool mousemove 900 300 click 1
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  xdotool key alt+x
-  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "  JVision did not close: stopped"
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  wait "$pid" 2>/dev/null
-  echo "  JVision ended"
+  hmi_close "$pid" "$win"
 }
 export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME SUBSTATION_SWITCH SUBSTATION_CLICK_X SUBSTATION_CLICK_Y
 if [ -n "${DISPLAY:-}" ]; then
   substation_session || true
 else
-  { declare -f substation_session; echo substation_session; } >"$HMI_HOME/substation.sh"
+  { declare -f acknowledged_row hmi_window hmi_close substation_session; echo substation_session; } >"$HMI_HOME/substation.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/substation.sh" || true
 fi
 rm -rf "$HMI_HOME/run/zuzudaz"
