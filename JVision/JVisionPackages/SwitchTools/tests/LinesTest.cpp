@@ -28,14 +28,14 @@ namespace {
 
 using L = TLLines;
 
-struct EndSpec {
+struct LineEnd {
     L::TArrowType type = L::atNone;
     int width = 10;
     int height = 5;
     bool fill = false;
 };
 
-TLineOption Line(L::TDirection d, EndSpec first = {}, EndSpec second = {}, int penWidth = 1) {
+TLineOption Line(L::TDirection d, LineEnd first = {}, LineEnd second = {}, int penWidth = 1) {
     TLineOption o;
     o.Direction = d;
     o.PenWidth = penWidth;
@@ -64,11 +64,11 @@ struct DrawCase {
     QStringList calls;
 };
 
-const EndSpec kTri{L::atTriangularArrow};
-const EndSpec kSimple{L::atSimpleArrow};
-const EndSpec kPoly{L::atPolyArrow};
-const EndSpec kEllipse{L::atEllipticArrow};
-const EndSpec kRect{L::atRectArrow};
+const LineEnd kTri{L::atTriangularArrow};
+const LineEnd kSimple{L::atSimpleArrow};
+const LineEnd kPoly{L::atPolyArrow};
+const LineEnd kEllipse{L::atEllipticArrow};
+const LineEnd kRect{L::atRectArrow};
 
 } // namespace
 
