@@ -4,10 +4,10 @@
 #include "Platform/ModuleLoader.h"
 
 #include <QCoreApplication>
+#include <mutex>
 #include <optional>
 
 std::string DLL_FileName;
-std::string LocalUserName;
 
 namespace {
 
@@ -21,8 +21,6 @@ using TActionProc = int32_t (*)(intptr_t, const char *);
 struct Binding {
     platform::Module module;
     bool bound = false;
-    std::optional<int32_t> granted;
-    std::string userNameBuffer;
     TInitialize INITIALIZE = nullptr;
     TWindowProc DEINITIALIZE = nullptr;
     TCheckAction CHECKACTION = nullptr;
@@ -51,6 +49,18 @@ Binding &binding() {
     return b;
 }
 
+// The granted value and the cached user name, read and written from any thread.
+struct UserState {
+    std::mutex lock;
+    std::optional<int32_t> granted;
+    std::string localUserName;
+};
+
+UserState &userState() {
+    static UserState *s = new UserState; // outlives static destruction: threads may check at exit
+    return *s;
+}
+
 // The window handle handed to every export: the application object.
 intptr_t appWindow() { return reinterpret_cast<intptr_t>(QCoreApplication::instance()); }
 
@@ -64,7 +74,11 @@ bool LoadDarivevODEFrom(const std::string &file) {
     return guarded("LoadDarivevODE", false, [&] {
         Binding &b = binding();
         b.bound = false;
-        b.granted.reset();
+        {
+            UserState &u = userState();
+            std::lock_guard lock(u.lock);
+            u.granted.reset();
+        }
         b.clearEntries();
         if (!b.module.load(file)) {
             DLL_FileName.clear();
@@ -103,7 +117,9 @@ bool Sh_Initialize(TSh_Init *init) {
             return false;
         if (b.INITIALIZE(appWindow(), init) != 0)
             return false;
-        b.granted = init->OkValue;
+        UserState &u = userState();
+        std::lock_guard lock(u.lock);
+        u.granted = init->OkValue;
         return true;
     });
 }
@@ -114,8 +130,7 @@ std::string Sh_GetUserName() {
         if (!b.bound)
             return std::string();
         const char *text = b.GETUSERNAME(appWindow());
-        b.userNameBuffer = text ? platform::fromCp1251(text) : std::string();
-        return b.userNameBuffer;
+        return text ? platform::fromCp1251(text) : std::string();
     });
 }
 
@@ -125,21 +140,30 @@ std::string Sh_GetBaseUserName() {
         if (!b.bound)
             return std::string();
         const char *text = b.GETBASEUSERNAME(appWindow());
-        b.userNameBuffer = text ? platform::fromCp1251(text) : std::string();
-        return b.userNameBuffer;
+        return text ? platform::fromCp1251(text) : std::string();
     });
 }
 
-bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive) {
+std::string LocalUserName() {
+    UserState &u = userState();
+    std::lock_guard lock(u.lock);
+    return u.localUserName;
+}
+
+bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive, std::string *userName) {
     return guarded("Sh_CheckAction", false, [&] {
         Binding &b = binding();
         if (!b.bound)
             return false;
         const std::string name = platform::toCp1251(action);
         const int32_t answer = b.CHECKACTION(appWindow(), name.c_str(), askLogin, interactive);
-        const bool granted = b.granted.has_value() && answer == *b.granted;
-        LocalUserName = Sh_GetUserName();
-        return granted;
+        const std::string user = Sh_GetUserName();
+        if (userName)
+            *userName = user;
+        UserState &u = userState();
+        std::lock_guard lock(u.lock);
+        u.localUserName = user;
+        return u.granted.has_value() && answer == *u.granted;
     });
 }
 
@@ -182,7 +206,11 @@ bool Sh_ChangeUser() {
 
 bool Sh_Deinitialize() {
     Binding &b = binding();
-    b.granted.reset();
+    {
+        UserState &u = userState();
+        std::lock_guard lock(u.lock);
+        u.granted.reset();
+    }
     return guarded("Sh_Deinitialize", false, [&] { return b.bound && b.DEINITIALIZE(appWindow()) == 0; });
 }
 

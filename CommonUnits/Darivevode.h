@@ -10,8 +10,9 @@
 // Full path of the loaded library; empty while none is loaded. The caller puts it into
 // TSh_Init::LibFile.
 extern std::string DLL_FileName;
-// The acting user as read after the last Sh_CheckAction that reached the library.
-extern std::string LocalUserName;
+// The acting user as read after the last Sh_CheckAction that reached the library (a copy; safe
+// from any thread).
+std::string LocalUserName();
 
 // Loads the rights library Zuzudaz.so from the program folder and binds the nine exports. A missing
 // export gives false and keeps the library loaded until FreeDarivevODE; a second call loads and
@@ -23,9 +24,12 @@ bool LoadDarivevODEFrom(const std::string &file);
 // INITIALIZE with the caller's record, which must outlive the initialisation; on 0 the record's
 // OkValue becomes the granted value.
 bool Sh_Initialize(TSh_Init *init);
-// True exactly when a granted value exists and CHECKACTION answers it; then LocalUserName is
-// refreshed.
-bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive);
+// True exactly when a granted value exists and CHECKACTION answers it. The acting user read after
+// the check becomes LocalUserName and, when userName is given, is stored there too: the name that
+// goes with this check whatever other threads check meanwhile. Safe from any thread (a check off
+// the main thread must not be interactive).
+bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interactive,
+                    std::string *userName = nullptr);
 bool Sh_RegisterAction(const std::string &action, const std::string &description, uint32_t icon);
 bool Sh_IsActionRegistered(const std::string &action);
 void Sh_Setup();

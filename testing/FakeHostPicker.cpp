@@ -42,12 +42,16 @@ FakeHostPicker::FakeHostPicker(FakeHost &host, const std::string &projectFile) :
             return &none;
         st->list.clear();
         st->heads.clear();
+        // The browse position comes back afterwards, as the HMI's host does it.
+        const char *current = st->picker->GETCURRENTPOINT();
+        const std::string back = current ? current : "";
         int32_t count = 0;
         TPasspState **states = nullptr;
         if (st->picker->SETBROWSEPOSITION(cp(path).c_str()) && st->picker->ENUMPASSPORTS(&count, &states, nullptr) == 0)
             for (int32_t i = 0; states && i < count; ++i)
                 if (states[i])
                     st->heads.push_back(states[i]->Head);
+        st->picker->SETBROWSEPOSITION(back.c_str());
         for (TPasspHead &h : st->heads)
             st->list.push_back(&h);
         return &st->list;

@@ -53,9 +53,10 @@ TEST(Darivevode, GrantedOnlyForTheRecordsOkValue) {
         EXPECT_FALSE(Sh_CheckAction("EditMode", 0, 255));
     }
     ASSERT_TRUE(Sh_Initialize(&init));
-    LocalUserName.clear();
-    EXPECT_TRUE(Sh_CheckAction("EditMode", 0, 255));
-    EXPECT_EQ(LocalUserName, "Оператор");
+    std::string user;
+    EXPECT_TRUE(Sh_CheckAction("EditMode", 0, 255, &user));
+    EXPECT_EQ(user, "Оператор");
+    EXPECT_EQ(LocalUserName(), "Оператор");
     EXPECT_FALSE(Sh_CheckAction("Unregistered", 0, 255)); // the library answers -1
     {
         ScopedEnv answer("STUB_CHECK_ANSWER", "4712");

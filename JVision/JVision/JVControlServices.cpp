@@ -56,32 +56,27 @@ QString valueText(const TPassp *p) {
 
 void processEvents() { QCoreApplication::processEvents(); }
 
-bool addEvent(int32_t group, const QString &text) {
-    return EventsDLL::AddEvent(group, text.toStdString(), LocalUserName, 0);
-}
-
 // Poll the current mimic again at once (main thread), fast group first.
 void repollCurrent() {
-    auto poll = [] {
-        for (int32_t g : {jv::Program().CurrentFastGroup.load(), jv::Program().CurrentNormalGroup.load()})
-            if (g >= 0 && AcqSrvClntDLL::Bound())
-                AcqSrvClntDLL::NEEDSTART(0, g);
-    };
-    if (platform::isMainThread())
-        poll();
-    else
-        platform::runOnMainThread(poll, false);
+    for (int32_t g : {jv::Program().CurrentFastGroup.load(), jv::Program().CurrentNormalGroup.load()})
+        if (g >= 0 && AcqSrvClntDLL::Bound())
+            AcqSrvClntDLL::NEEDSTART(0, g);
 }
 
-struct Names {
-    bool known = false;
+// The outcome of a write as its control event, under the user of the write's rights check; on the
+// main thread (the picker's names, the current mimic). resultTail: " (" + the result text + ")",
+// or empty for a write from another thread.
+void recordOutcome(const TPassp &p, bool success, const QString &value, const QString &resultTail,
+                   const std::string &user) {
+    T_JVControl *host = JVControl();
+    if (!host)
+        return;
     TPasspInfo info;
-};
-
-void recordOutcome(T_JVControl *host, const TPassp *p, bool success, const QString &value, const QString *result) {
-    TPasspInfo info;
-    const bool known = host->GetPasspInfo(&p->Head, &info);
-    const QString number = QString::number(p->Head.PasspID);
+    const bool known = host->GetPasspInfo(&p.Head, &info);
+    const QString number = QString::number(p.Head.PasspID);
+    auto addEvent = [&user](int32_t group, const QString &text) {
+        EventsDLL::AddEvent(group, text.toStdString(), user, 0);
+    };
     if (success) {
         repollCurrent();
         addEvent(jv::Program().ControlGroup, QStringLiteral("В паспорт \"") + info.Cipher +
@@ -90,20 +85,30 @@ void recordOutcome(T_JVControl *host, const TPassp *p, bool success, const QStri
                                                  QStringLiteral("/") + number + QStringLiteral(")"));
         return;
     }
-    const QString tail = result ? QStringLiteral(" (") + *result + QStringLiteral(")") : QString();
     if (known)
         addEvent(jv::Program().DebugGroup, QStringLiteral("В паспорт \"") + info.Cipher + QStringLiteral("\" (") +
                                                info.StationName + QStringLiteral("/") + info.PasspTypeName +
                                                QStringLiteral("/") + number + QStringLiteral(") не удалось записать ") +
-                                               value + tail);
+                                               value + resultTail);
     else
         addEvent(jv::Program().DebugGroup,
-                 QStringLiteral("В паспорт (Станция ") + QString::number(p->Head.StationID) + QStringLiteral("/Тип ") +
-                     QString::number(p->Head.PasspType) + QStringLiteral("/Идентификатор ") + number +
-                     QStringLiteral(") не удалось записать ") + value + tail);
+                 QStringLiteral("В паспорт (Станция ") + QString::number(p.Head.StationID) + QStringLiteral("/Тип ") +
+                     QString::number(p.Head.PasspType) + QStringLiteral("/Идентификатор ") + number +
+                     QStringLiteral(") не удалось записать ") + value + resultTail);
 }
 
-bool writeWithCheck(T_JVControl *host, TPassp *p, QString &result, bool withMessages, uint8_t loginMode, bool skip) {
+// The rights check of a write: DC for a discrete value, AC otherwise, unless skipped (then logged).
+// user: the acting user the check read, or the cached one when skipped.
+bool rightsGranted(const TPassp *p, bool skip, uint8_t interactive, std::string &user) {
+    if (skip) {
+        platform::log::info("JVision: write without a rights check to passport " + PasspHeadText(p->Head).toStdString());
+        user = LocalUserName();
+        return true;
+    }
+    return Sh_CheckAction(p->ValueType == 2 ? "DC" : "AC", 0, interactive, &user);
+}
+
+bool writeWithCheck(TPassp *p, QString &result, bool withMessages, uint8_t loginMode, bool skip) {
     result.clear();
     if (jv::Program().PlaybackMode) {
         result = QStringLiteral("В режиме просмотра истории управление запрещено");
@@ -111,13 +116,10 @@ bool writeWithCheck(T_JVControl *host, TPassp *p, QString &result, bool withMess
     }
     if (!p)
         return false;
-    if (!skip) {
-        if (!Sh_CheckAction(p->ValueType == 2 ? "DC" : "AC", 0, loginMode != 1 ? 1 : 0)) {
-            result = QStringLiteral("Аутентификация - Управление запрещено");
-            return false;
-        }
-    } else {
-        platform::log::info("JVision: write without a rights check to passport " + PasspHeadText(p->Head).toStdString());
+    std::string user;
+    if (!rightsGranted(p, skip, loginMode != 1 ? 1 : 0, user)) {
+        result = QStringLiteral("Аутентификация - Управление запрещено");
+        return false;
     }
     struct Flag {
         Flag() { jv::Program().WriteInProgress.store(true); }
@@ -130,11 +132,14 @@ bool writeWithCheck(T_JVControl *host, TPassp *p, QString &result, bool withMess
         result = AcqSrvClntDLL::WritePassportText(p, ProjectOptions().ControlTimeOut, withMessages ? processEvents : nullptr);
     }
     const bool ok = result == QStringLiteral("OK");
-    recordOutcome(host, p, ok, value, &result);
+    recordOutcome(*p, ok, value, QStringLiteral(" (") + result + QStringLiteral(")"), user);
     return ok;
 }
 
-bool writeNoCheck(T_JVControl *host, TPassp *p, uint8_t loginMode, bool skip) {
+// Safe on any thread: what it needs of the main thread's state is atomic (history view, the
+// current mimic's groups), the rights and client libraries serialise their calls, and the control
+// event is handed to the main thread.
+bool writeNoCheck(TPassp *p, uint8_t loginMode, bool skip) {
     const bool main = platform::isMainThread();
     if (jv::InPlayback()) {
         const QString text = QStringLiteral("В режиме просмотра истории управление запрещено");
@@ -146,19 +151,15 @@ bool writeNoCheck(T_JVControl *host, TPassp *p, uint8_t loginMode, bool skip) {
     }
     if (!p)
         return false;
-    if (!skip) {
-        // The action every program registers: DC for a discrete value, AC otherwise. Off the main
-        // thread no dialog can be shown, so the check is silent there.
-        const uint8_t interactive = main && loginMode != 1 ? 1 : 0;
-        if (!Sh_CheckAction(p->ValueType == 2 ? "DC" : "AC", 0, interactive))
-            return false;
-    } else {
-        platform::log::info("JVision: write without a rights check to passport " + PasspHeadText(p->Head).toStdString());
-    }
+    // Off the main thread no dialog can be shown, so the check is silent there.
+    std::string user;
+    if (!rightsGranted(p, skip, main && loginMode != 1 ? 1 : 0, user))
+        return false;
     const QString value = valueText(p);
     p->State = 0;
     const bool ok = AcqSrvClntDLL::Bound() && AcqSrvClntDLL::WRITEPASSPORT(0, p) == 0;
-    recordOutcome(host, p, ok, value, nullptr);
+    const TPassp record = *p;
+    platform::runOnMainThread([record, ok, value, user] { recordOutcome(record, ok, value, QString(), user); }, false);
     return ok;
 }
 
@@ -169,15 +170,15 @@ TProjectTreeForm *tree() { return ProjectTreeForm(); }
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-bool T_JVControl::WritePassport(TPassp *p, QString &r) { return writeWithCheck(this, p, r, true, 0, false); }
-bool T_JVControl::WritePasspWOPM(TPassp *p, QString &r) { return writeWithCheck(this, p, r, false, 0, false); }
-bool T_JVControl::WritePassportFromThread(TPassp *p) { return writeNoCheck(this, p, 0, false); }
-bool T_JVControl::WritePas(TPassp *p, QString &r, uint8_t m) { return writeWithCheck(this, p, r, true, m, false); }
-bool T_JVControl::WritePasWOPM(TPassp *p, QString &r, uint8_t m) { return writeWithCheck(this, p, r, false, m, false); }
-bool T_JVControl::WritePasFromThread(TPassp *p, uint8_t m) { return writeNoCheck(this, p, m, false); }
-bool T_JVControl::WriteP(TPassp *p, QString &r, uint8_t m, bool s) { return writeWithCheck(this, p, r, true, m, s); }
-bool T_JVControl::WritePWOPM(TPassp *p, QString &r, uint8_t m, bool s) { return writeWithCheck(this, p, r, false, m, s); }
-bool T_JVControl::WritePFromThread(TPassp *p, uint8_t m, bool s) { return writeNoCheck(this, p, m, s); }
+bool T_JVControl::WritePassport(TPassp *p, QString &r) { return writeWithCheck(p, r, true, 0, false); }
+bool T_JVControl::WritePasspWOPM(TPassp *p, QString &r) { return writeWithCheck(p, r, false, 0, false); }
+bool T_JVControl::WritePassportFromThread(TPassp *p) { return writeNoCheck(p, 0, false); }
+bool T_JVControl::WritePas(TPassp *p, QString &r, uint8_t m) { return writeWithCheck(p, r, true, m, false); }
+bool T_JVControl::WritePasWOPM(TPassp *p, QString &r, uint8_t m) { return writeWithCheck(p, r, false, m, false); }
+bool T_JVControl::WritePasFromThread(TPassp *p, uint8_t m) { return writeNoCheck(p, m, false); }
+bool T_JVControl::WriteP(TPassp *p, QString &r, uint8_t m, bool s) { return writeWithCheck(p, r, true, m, s); }
+bool T_JVControl::WritePWOPM(TPassp *p, QString &r, uint8_t m, bool s) { return writeWithCheck(p, r, false, m, s); }
+bool T_JVControl::WritePFromThread(TPassp *p, uint8_t m, bool s) { return writeNoCheck(p, m, s); }
 
 // ---------------------------------------------------------------------------------------------
 // Stations, print, dock sites, reboot
@@ -407,7 +408,7 @@ int32_t T_JVControl::GetDBParamByPasspEx(const TPasspHead *head, TDBParamRef &re
 // ---------------------------------------------------------------------------------------------
 // Playback
 
-bool T_JVControl::IsPlaybackMode() { return jv::Program().PlaybackMode; }
+bool T_JVControl::IsPlaybackMode() { return jv::InPlayback(); }
 TDateTime T_JVControl::GetPlaybackDateTime() { return jv::Program().PlaybackMoment; }
 void T_JVControl::StartPlaybackMode() {
     if (TMnemo *m = CurrentMnemo())

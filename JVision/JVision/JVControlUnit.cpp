@@ -222,18 +222,16 @@ TPasspState T_JVControl::headRecord(const TPasspHead *head) {
     return r;
 }
 
-TPasspHeadPtrList *T_JVControl::fillSelection(const TPasspHead *const *heads, int32_t count) {
-    selection_.clear();
-    selectionHeads_.clear();
-    if (heads && count > 0) {
-        selectionHeads_.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i)
-            if (heads[i])
-                selectionHeads_.push_back(*heads[i]);
-        for (TPasspHead &h : selectionHeads_)
-            selection_.push_back(&h);
-    }
-    return &selection_;
+TPasspHeadPtrList *T_JVControl::fillList(TPasspHeadPtrList &list, std::vector<TPasspHead> &heads,
+                                         TPasspState *const *states, int32_t count) {
+    list.clear();
+    heads.clear();
+    for (int32_t i = 0; states && i < count; ++i)
+        if (states[i])
+            heads.push_back(states[i]->Head);
+    for (TPasspHead &h : heads)
+        list.push_back(&h);
+    return &list;
 }
 
 TPasspHeadPtrList *T_JVControl::selectThroughPicker(uint8_t several, uint8_t a, int32_t kind, const TPasspHead *preset,
@@ -249,10 +247,7 @@ TPasspHeadPtrList *T_JVControl::selectThroughPicker(uint8_t several, uint8_t a, 
     if (!p->SPSELECTPASSPORTBLEND(several, a, static_cast<uint8_t>(kind), &count, &chosen,
                                   preset ? &record.Head : nullptr, alpha(), station))
         return &selection_;
-    std::vector<const TPasspHead *> heads;
-    for (int32_t i = 0; chosen && i < count; ++i)
-        heads.push_back(chosen[i] ? &chosen[i]->Head : nullptr);
-    return fillSelection(heads.data(), static_cast<int32_t>(heads.size()));
+    return fillList(selection_, selectionHeads_, chosen, count);
 }
 
 TPasspHeadPtrList *T_JVControl::SelectPassp(int32_t kind, const TPasspHead *preset, uint8_t a, uint8_t b) {
@@ -334,21 +329,22 @@ void T_JVControl::SelectPassportsGroup(const QString &path, QString &result) {
 }
 
 TPasspHeadPtrList *T_JVControl::GetPassportsInGroup(const QString &path) {
-    selection_.clear();
-    selectionHeads_.clear();
+    groupPassports_.clear();
+    groupHeads_.clear();
     TParamPicker *p = picker();
     if (!p)
-        return &selection_;
+        return &groupPassports_;
+    // The caller's browse position is put back afterwards; EnumPassp hands out copies, so the
+    // picker's arrays may change under it.
+    const char *current = p->GETCURRENTPOINT();
+    const std::string back = current ? current : "";
     const std::string text = platform::qToCp1251(path);
     int32_t count = 0;
     TPasspState **states = nullptr;
-    if (p->SETBROWSEPOSITION(text.c_str()) && p->ENUMPASSPORTS(&count, &states, nullptr) == 0) {
-        std::vector<const TPasspHead *> heads;
-        for (int32_t i = 0; states && i < count; ++i)
-            heads.push_back(states[i] ? &states[i]->Head : nullptr);
-        return fillSelection(heads.data(), static_cast<int32_t>(heads.size()));
-    }
-    return &selection_;
+    if (p->SETBROWSEPOSITION(text.c_str()) && p->ENUMPASSPORTS(&count, &states, nullptr) == 0)
+        fillList(groupPassports_, groupHeads_, states, count);
+    p->SETBROWSEPOSITION(back.c_str());
+    return &groupPassports_;
 }
 
 int32_t T_JVControl::SelectJLogic(intptr_t station, intptr_t controller) {
@@ -416,9 +412,32 @@ int32_t T_JVControl::EnumGroup(int32_t &count, TPickerTreeItem *&entries) {
     return p ? p->ENUMGROUPS2(&count, &entries) : -1;
 }
 
-int32_t T_JVControl::EnumPassp(int32_t &count, TPassp **&passports, int32_t **&images) {
+int32_t T_JVControl::EnumPassp(int32_t &count, TPassp **&passports, int32_t *&images) {
+    count = 0;
+    passports = nullptr;
+    images = nullptr;
     TParamPicker *p = picker();
-    return p ? p->ENUMPASSPORTS(&count, &passports, reinterpret_cast<int32_t **>(&images)) : -1;
+    if (!p)
+        return -1;
+    int32_t n = 0;
+    TPasspState **states = nullptr;
+    int32_t *indexes = nullptr;
+    const int32_t rc = p->ENUMPASSPORTS(&n, &states, &indexes);
+    if (rc != 0)
+        return rc;
+    enumStates_.clear();
+    enumImages_.clear();
+    for (int32_t i = 0; states && i < n; ++i) {
+        enumStates_.push_back(states[i] ? *states[i] : TPassp{});
+        enumImages_.push_back(indexes ? indexes[i] : -1);
+    }
+    enumPassports_.clear();
+    for (TPassp &s : enumStates_)
+        enumPassports_.push_back(&s);
+    count = static_cast<int32_t>(enumStates_.size());
+    passports = enumPassports_.data();
+    images = enumImages_.data();
+    return 0;
 }
 
 void T_JVControl::GetCurrentPoint(QString &text) {
@@ -444,9 +463,9 @@ void T_JVControl::GetGroupName(int32_t station, uint8_t group, uint8_t passpType
         name = pickerText(p->GETGROUPNAME(station, group, passpType));
 }
 
-intptr_t T_JVControl::GetImageList(int32_t, int32_t) {
+const QList<QIcon> *T_JVControl::GetImageList(int32_t, int32_t) {
     TParamPicker *p = picker();
-    return p ? reinterpret_cast<intptr_t>(p->GETIMAGELIST()) : 0;
+    return p ? static_cast<const QList<QIcon> *>(p->GETIMAGELIST()) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

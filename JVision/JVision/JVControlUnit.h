@@ -52,16 +52,25 @@ class T_JVControl : public TJVHost {
     QTimer &HostTimer() { return timer_; }
 
   private:
-    // The heads chosen by the picker, copied: valid until the host's next selection call.
-    TPasspHeadPtrList *fillSelection(const TPasspHead *const *heads, int32_t count);
+    // The heads of the picker's state records, copied into the list and its heads.
+    static TPasspHeadPtrList *fillList(TPasspHeadPtrList &list, std::vector<TPasspHead> &heads,
+                                       TPasspState *const *states, int32_t count);
     TPasspHeadPtrList *selectThroughPicker(uint8_t several, uint8_t a, int32_t kind, const TPasspHead *preset,
                                            uint8_t station);
     uint8_t alpha() const;
     // A 24-byte record whose head is the caller's.
     static TPasspState headRecord(const TPasspHead *head);
 
+    // SelectPassp and SelectPassports: valid until the next selection call.
     TPasspHeadPtrList selection_;
     std::vector<TPasspHead> selectionHeads_;
+    // GetPassportsInGroup: valid until its next call.
+    TPasspHeadPtrList groupPassports_;
+    std::vector<TPasspHead> groupHeads_;
+    // EnumPassp: copies of the picker's arrays, valid until its next call.
+    std::vector<TPassp> enumStates_;
+    std::vector<TPassp *> enumPassports_;
+    std::vector<int32_t> enumImages_;
     QTimer timer_;
     int32_t group_ = -1;
     std::atomic<uint8_t> changed_{0};

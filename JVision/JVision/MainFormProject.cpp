@@ -261,7 +261,7 @@ bool TMainForm::OpenProject(const QString &projectFile) {
                             (QStringLiteral("JVision: Программа запущена (проект \"") + program.ProjectName +
                              QStringLiteral("\", файл проекта \"") + projectFile + QStringLiteral("\")"))
                                 .toStdString(),
-                            LocalUserName, 0);
+                            LocalUserName(), 0);
         // 24.
         QApplication::setApplicationDisplayName(QStringLiteral("Визуализация - ") + program.ProjectName);
         UpdateNavigation();
@@ -329,7 +329,7 @@ void TMainForm::CloseProject() {
                                 (QStringLiteral("JVision: Программа закрыта (проект \"") + program.ProjectName +
                                  QStringLiteral("\")"))
                                     .toStdString(),
-                                LocalUserName, 0);
+                                LocalUserName(), 0);
         program.ProjectOpen = false;
         UpdateCaption();
         QApplication::setApplicationDisplayName(QStringLiteral("Визуализация"));

@@ -44,10 +44,11 @@ const Pattern &patternOf(PenStyle style) {
 
 // The box of two corners as the rectangle a painter outlines with a one-pixel pen so that it
 // covers x1..x2-1, y1..y2-1 (its last column and row are those the pen's centre runs through).
-QRectF outlineBox(QPoint a, QPoint b) {
+// Integer, so that the raster engine takes its fast paths.
+QRect outlineBox(QPoint a, QPoint b) {
     const int x1 = std::min(a.x(), b.x()), x2 = std::max(a.x(), b.x());
     const int y1 = std::min(a.y(), b.y()), y2 = std::max(a.y(), b.y());
-    return QRectF(x1, y1, std::max(0, x2 - x1 - 1), std::max(0, y2 - y1 - 1));
+    return QRect(x1, y1, std::max(0, x2 - x1 - 1), std::max(0, y2 - y1 - 1));
 }
 
 bool emptyBox(QPoint a, QPoint b) {
@@ -210,22 +211,12 @@ void Canvas::FillPolygon(TColor color, const QVector<QPointF> &points) {
 // ---------------------------------------------------------------------------------------------
 // PainterCanvas
 
-struct PainterCanvas::State {
-    std::optional<QPalette> palette;
-    bool shapeStateValid = false; // the painter's pen, brush and composition are the canvas's
-    QColor penColor;
-    QColor brushColor;
-    QPen shapePen; // the pen outlines are drawn with
-    QFont font;
-    bool fontValid = false;
-};
-
-PainterCanvas::PainterCanvas(QPainter &painter) : p_(painter), s_(std::make_unique<State>()) {
+PainterCanvas::PainterCanvas(QPainter &painter) : p_(painter) {
     p_.setRenderHint(QPainter::Antialiasing, false);
 }
 
 PainterCanvas::PainterCanvas(QPainter &painter, const QPalette &palette) : PainterCanvas(painter) {
-    s_->palette = palette;
+    palette_ = palette;
 }
 
 PainterCanvas::~PainterCanvas() {
@@ -233,49 +224,52 @@ PainterCanvas::~PainterCanvas() {
 }
 
 QColor PainterCanvas::color(TColor c) const {
-    return ResolveColor(c, s_->palette ? &*s_->palette : nullptr);
+    return ResolveColor(c, palette_ ? &*palette_ : nullptr);
 }
 
 void PainterCanvas::PenChanged() {
-    s_->shapeStateValid = false;
+    if (held_ == Held::Shape)
+        held_ = Held::Nothing;
 }
 void PainterCanvas::BrushChanged() {
-    s_->shapeStateValid = false;
+    if (held_ == Held::Shape)
+        held_ = Held::Nothing;
 }
 void PainterCanvas::FontChanged() {
-    s_->fontValid = false;
+    fontValid_ = false;
 }
 
 void PainterCanvas::applyShapeState() {
-    if (s_->shapeStateValid)
+    if (held_ == Held::Shape)
         return;
     const Pen &pen = GetPen();
     const Brush &brush = GetBrush();
-    s_->penColor = color(pen.Color);
-    s_->brushColor = color(brush.Color);
-    QPen q(s_->penColor);
+    penColor_ = color(pen.Color);
+    brushColor_ = color(brush.Color);
+    QPen q(penColor_);
     if (pen.Style == PenStyle::Clear) {
         q = QPen(Qt::NoPen);
     } else if (pen.Width > 1) {
-        // A wide pen: solid whatever its style, round ends and joins.
+        // A wide pen: solid whatever its style, round ends and joins. The round ends of a 2-pixel
+        // pen cover the same pixels as square ones, which the painter draws much faster.
         q.setWidth(pen.Width);
         q.setStyle(Qt::SolidLine);
-        q.setCapStyle(Qt::RoundCap);
+        q.setCapStyle(pen.Width == 2 ? Qt::SquareCap : Qt::RoundCap);
         q.setJoinStyle(Qt::RoundJoin);
     } else {
         q.setWidth(1);
         q.setCapStyle(Qt::FlatCap);
         q.setJoinStyle(Qt::MiterJoin);
     }
-    s_->shapePen = q;
+    shapePen_ = q;
     p_.setPen(q);
     if (brush.Style == BrushStyle::Solid)
-        p_.setBrush(s_->brushColor);
+        p_.setBrush(brushColor_);
     else
         p_.setBrush(Qt::NoBrush);
     p_.setCompositionMode(pen.Mode == PenMode::Xor ? QPainter::RasterOp_SourceXorDestination
                                                    : QPainter::CompositionMode_SourceOver);
-    s_->shapeStateValid = true;
+    held_ = Held::Shape;
 }
 
 void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
@@ -302,7 +296,7 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
             // The end point stays out: it is the next segment's start.
             const QRect span =
                 y == y2 ? QRect(x < x2 ? l : l + 1, y, r - l, 1) : QRect(x, y < y2 ? t : t + 1, 1, b - t);
-            p_.fillRect(span, s_->penColor);
+            p_.fillRect(span, penColor_);
             continue;
         }
         const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
@@ -324,12 +318,12 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
     }
     if (dots.isEmpty())
         return;
-    QPen dot(s_->penColor);
+    QPen dot(penColor_);
     dot.setWidth(1);
     dot.setCapStyle(Qt::SquareCap);
     p_.setPen(dot);
     p_.drawPoints(dots);
-    p_.setPen(s_->shapePen);
+    p_.setPen(shapePen_);
 }
 
 void PainterCanvas::DoLineTo(QPoint from, QPoint to) {
@@ -356,6 +350,15 @@ void PainterCanvas::DoRectangle(QPoint a, QPoint b) {
     if (emptyBox(a, b))
         return;
     applyShapeState();
+    if (shapePen_.width() == 2) {
+        // Square corners of a 2-pixel pen cover the pixels of round ones.
+        QPen square = shapePen_;
+        square.setJoinStyle(Qt::MiterJoin);
+        p_.setPen(square);
+        p_.drawRect(outlineBox(a, b));
+        p_.setPen(shapePen_);
+        return;
+    }
     p_.drawRect(outlineBox(a, b));
 }
 
@@ -385,22 +388,22 @@ void PainterCanvas::DoFillRect(QPoint a, QPoint b) {
     const int x1 = std::min(a.x(), b.x()), x2 = std::max(a.x(), b.x());
     const int y1 = std::min(a.y(), b.y()), y2 = std::max(a.y(), b.y());
     if (x1 < x2 && y1 < y2)
-        p_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), s_->brushColor);
+        p_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), brushColor_);
 }
 
 void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
     applyShapeState();
-    if (!s_->fontValid) {
-        s_->font = ToQFont(GetFont());
-        s_->fontValid = true;
+    if (!fontValid_) {
+        font_ = ToQFont(GetFont());
+        fontValid_ = true;
     }
-    const QFontMetrics fm(s_->font);
+    const QFontMetrics fm(font_);
     if (opaque)
-        p_.fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), s_->brushColor);
-    p_.setFont(s_->font);
+        p_.fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), brushColor_);
+    p_.setFont(font_);
     p_.setPen(color(GetFont().Color));
     p_.drawText(QPoint(at.x(), at.y() + fm.ascent()), text);
-    p_.setPen(s_->shapePen);
+    p_.setPen(shapePen_);
 }
 
 void PainterCanvas::DoTextOut(QPoint at, const QString &t) {
@@ -416,19 +419,21 @@ void PainterCanvas::DoTextRect(QPoint a, QPoint b, QPoint at, const QString &t) 
     p_.setClipRect(box, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     // The box is the background; the text goes on it.
     if (GetBrush().Style == BrushStyle::Solid)
-        p_.fillRect(box, s_->brushColor);
+        p_.fillRect(box, brushColor_);
     text(at, t, false);
     p_.restore();
-    s_->shapeStateValid = false;
+    held_ = Held::Nothing;
 }
 
 void PainterCanvas::DoDraw(QPoint at, const QImage &image) {
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p_.drawImage(at, image);
-    s_->shapeStateValid = false;
+    held_ = Held::Nothing;
 }
 
 void PainterCanvas::applyGpPen(const GpPen &pen) {
+    if (held_ == Held::GpPen && heldGpPen_ == pen)
+        return;
     QPen q(color(pen.Color));
     q.setWidthF(pen.Width);
     q.setCapStyle(Qt::FlatCap);
@@ -436,7 +441,18 @@ void PainterCanvas::applyGpPen(const GpPen &pen) {
     p_.setPen(q);
     p_.setBrush(Qt::NoBrush);
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    s_->shapeStateValid = false;
+    held_ = Held::GpPen;
+    heldGpPen_ = pen;
+}
+
+void PainterCanvas::applyGpFill(TColor c) {
+    if (held_ == Held::GpFill && heldFill_ == c)
+        return;
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(color(c));
+    held_ = Held::GpFill;
+    heldFill_ = c;
 }
 
 void PainterCanvas::DoGpLine(const GpPen &pen, QPointF a, QPointF b) {
@@ -466,25 +482,18 @@ void PainterCanvas::DoGpPolygon(const GpPen &pen, const QVector<QPointF> &points
 }
 
 void PainterCanvas::DoGpFillRectangle(TColor c, const QRectF &box) {
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p_.fillRect(box, color(c));
-    s_->shapeStateValid = false;
+    applyGpFill(c);
+    p_.fillRect(box, p_.brush());
 }
 
 void PainterCanvas::DoGpFillEllipse(TColor c, const QRectF &box) {
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p_.setPen(Qt::NoPen);
-    p_.setBrush(color(c));
+    applyGpFill(c);
     p_.drawEllipse(box);
-    s_->shapeStateValid = false;
 }
 
 void PainterCanvas::DoGpFillPolygon(TColor c, const QVector<QPointF> &points) {
-    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p_.setPen(Qt::NoPen);
-    p_.setBrush(color(c));
+    applyGpFill(c);
     p_.drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
-    s_->shapeStateValid = false;
 }
 
 } // namespace platform::gdi

@@ -26,6 +26,10 @@
 // A canvas is used on the thread that owns its painter (the main thread for widgets).
 #include "Platform/Color.h"
 
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QPen>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
@@ -33,12 +37,10 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
-class QFont;
 class QImage;
 class QPainter;
-class QPalette;
 
 namespace platform::gdi {
 
@@ -183,6 +185,8 @@ class PainterCanvas : public Canvas {
     explicit PainterCanvas(QPainter &painter);
     PainterCanvas(QPainter &painter, const QPalette &palette);
     ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas &) = delete;
+    PainterCanvas &operator=(const PainterCanvas &) = delete;
 
     QPainter &Painter() { return p_; }
 
@@ -210,10 +214,11 @@ class PainterCanvas : public Canvas {
     void DoGpFillPolygon(TColor color, const QVector<QPointF> &points) override;
 
   private:
-    struct State;
-    // Brings the painter's pen, brush and composition to the canvas state (once per change).
+    // Brings the painter's pen, brush and composition to the canvas state, or to a GDI+ pen, or to
+    // a fill of GDI+; each only when the painter holds something else.
     void applyShapeState();
     void applyGpPen(const GpPen &pen);
+    void applyGpFill(TColor color);
     // The pixels of a one-pixel line through the points, the last one left out, with the pen's
     // dash pattern running on across the segments.
     void thinPolyline(const QVector<QPoint> &points);
@@ -222,7 +227,16 @@ class PainterCanvas : public Canvas {
     QColor color(TColor c) const;
 
     QPainter &p_;
-    std::unique_ptr<State> s_;
+    std::optional<QPalette> palette_;
+    enum class Held { Nothing, Shape, GpPen, GpFill };
+    Held held_ = Held::Nothing;
+    GpPen heldGpPen_;
+    TColor heldFill_ = 0;
+    QColor penColor_;
+    QColor brushColor_;
+    QPen shapePen_; // the pen outlines are drawn with
+    QFont font_;
+    bool fontValid_ = false;
 };
 
 } // namespace platform::gdi

@@ -14,6 +14,7 @@ bindings_test_stub(stub_zuzudaz_nocheck Zuzudaz zuzudaz_nocheck ZuzudazStub.cpp 
 bindings_test_stub(stub_zuzudaz_nofreemem Zuzudaz zuzudaz_nofreemem ZuzudazStub.cpp STUB_OMIT_FREEMEM)
 bindings_test_stub(stub_zuzudaz_grantall Zuzudaz zuzudaz_grantall ZuzudazStub.cpp STUB_GRANT_ALL)
 bindings_test_stub(stub_zuzudaz_nochangeuser Zuzudaz zuzudaz_nochangeuser ZuzudazStub.cpp STUB_OMIT_CHANGEUSER)
+bindings_test_stub(stub_zuzudaz_threads Zuzudaz zuzudaz_threads ZuzudazStub.cpp STUB_GRANT_ALL STUB_USER_PER_THREAD)
 
 bindings_test_stub(stub_events_full Events events_full EventsStub.cpp)
 bindings_test_stub(stub_events_nolastex Events events_nolastex EventsStub.cpp STUB_OMIT_GETLASTEVENTEX)

@@ -1,8 +1,11 @@
-// Stand-in rights library: grants the registered actions, refuses the rest.
+// Stand-in rights library: grants the registered actions, refuses the rest. Built with
+// STUB_USER_PER_THREAD the acting user is "Оператор" on the thread that initialised it and
+// "Наладчик" on any other (two users checking at once).
 #include "StubCommon.h"
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ZuzudazDll.h"
 
@@ -10,6 +13,7 @@ namespace {
 bool initialised = false;
 int32_t okValue = 0;
 std::set<std::string> actions;
+std::thread::id initialisingThread;
 } // namespace
 
 STUB_EXPORT int32_t INITIALIZE(intptr_t, TSh_Init *init) {
@@ -17,6 +21,7 @@ STUB_EXPORT int32_t INITIALIZE(intptr_t, TSh_Init *init) {
     if (r != 0 || !init)
         return r ? r : -1;
     okValue = init->OkValue;
+    initialisingThread = std::this_thread::get_id();
     stubLog("INITIALIZE");
     initialised = true;
     actions = {"EditMode"};
@@ -45,7 +50,13 @@ STUB_EXPORT int32_t SETUP(intptr_t) {
     return 0;
 }
 STUB_EXPORT const char *GETUSERNAME(intptr_t) {
-    return initialised ? "\xce\xef\xe5\xf0\xe0\xf2\xee\xf0" : nullptr;
+    if (!initialised)
+        return nullptr;
+#ifdef STUB_USER_PER_THREAD
+    if (std::this_thread::get_id() != initialisingThread)
+        return "\xcd\xe0\xeb\xe0\xe4\xf7\xe8\xea"; // "Наладчик"
+#endif
+    return "\xce\xef\xe5\xf0\xe0\xf2\xee\xf0"; // "Оператор"
 }
 STUB_EXPORT const char *GETBASEUSERNAME(intptr_t) {
     return initialised ? "ADMIN" : nullptr;

@@ -123,11 +123,17 @@ TEST(Bindings, HostPickerServicesKeepTheirSelection) {
     JVSettings().AlphaBlend = false;
     host.SelectPassp(0, nullptr, 0, 0);
     EXPECT_EQ(lastAlpha(), 255);
-    // The next selection call refills the same list.
-    TPasspHeadPtrList *again = host.GetPassportsInGroup("\\Станция 3");
-    EXPECT_EQ(again, list);
-    ASSERT_EQ(again->size(), 2u);
-    EXPECT_EQ((*again)[0]->PasspID, 30);
+    // A group's passports come in a list of their own: the selection stays as it was.
+    std::vector<TPasspHead> selected;
+    for (const TPasspHead *h : *list)
+        selected.push_back(*h);
+    TPasspHeadPtrList *inGroup = host.GetPassportsInGroup("\\Станция 3");
+    EXPECT_NE(inGroup, list);
+    ASSERT_EQ(inGroup->size(), 2u);
+    EXPECT_EQ((*inGroup)[0]->PasspID, 30);
+    ASSERT_EQ(list->size(), selected.size());
+    for (size_t i = 0; i < selected.size(); ++i)
+        EXPECT_EQ((*list)[i]->PasspID, selected[i].PasspID);
     EXPECT_TRUE(host.GetPassportsInGroup("none")->empty());
 
     // Information: the picker's texts, or the placeholders and limits 100 and 0.

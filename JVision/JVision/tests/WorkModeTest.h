@@ -51,6 +51,18 @@ inline void spin(int ms) {
     waitFor([] { return false; }, ms);
 }
 
+// The record of a write to passport number of the fixture's station and group.
+inline TPassp writeRecord(uint16_t number, bool discrete, float value) {
+    TPassp p{};
+    p.Head = TPasspHead{0, 1, 1, number};
+    p.ValueType = discrete ? 2 : 1;
+    if (discrete)
+        p.Value.Bytes[0] = value != 0 ? 1 : 0;
+    else
+        p.Value.AsFloat = value;
+    return p;
+}
+
 inline const char *counterClass() { return "{3C0B7A51-2E94-4F1D-8C67-5A9E0B1D2F43}"; }
 
 // One counter object of a mimic file.

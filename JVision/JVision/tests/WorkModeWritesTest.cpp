@@ -17,17 +17,6 @@ int prop(QObject *o, const char *name) { return o ? o->property(name).toInt() : 
 
 namespace {
 
-TPassp writeRecord(uint16_t number, bool discrete, float value) {
-    TPassp p{};
-    p.Head = head(number);
-    p.ValueType = discrete ? 2 : 1;
-    if (discrete)
-        p.Value.Bytes[0] = value != 0 ? 1 : 0;
-    else
-        p.Value.AsFloat = value;
-    return p;
-}
-
 std::string namesOf(uint16_t number, std::string *cipher = nullptr) {
     TPasspInfo info;
     const TPasspHead h = head(number);

@@ -165,12 +165,12 @@ extern const TGUID kJVHostInterfaces[46];
     X(IJVParamPicker4, int32_t, SelectTU, (intptr_t station, intptr_t controller, intptr_t point), (station, controller, point)) \
     X(IJVParamPicker5, bool, ChangeBrowsePos, (int32_t mode, const QString &name), (mode, name)) \
     X(IJVParamPicker5, int32_t, EnumGroup, (int32_t &count, TPickerTreeItem *&entries), (count, entries)) \
-    X(IJVParamPicker5, int32_t, EnumPassp, (int32_t &count, TPassp **&passports, int32_t **&images), (count, passports, images)) \
+    X(IJVParamPicker5, int32_t, EnumPassp, (int32_t &count, TPassp **&passports, int32_t *&images), (count, passports, images)) \
     X(IJVParamPicker5, void, GetCurrentPoint, (QString &text), (text)) \
     X(IJVParamPicker5, bool, SetBrowsePos, (const QString &path), (path)) \
     X(IJVParamPicker5, void, GetStationName, (int32_t stationId, QString &name), (stationId, name)) \
     X(IJVParamPicker5, void, GetGroupName, (int32_t station, uint8_t group, uint8_t passpType, QString &name), (station, group, passpType, name)) \
-    X(IJVParamPicker5, intptr_t, GetImageList, (int32_t a, int32_t b), (a, b)) \
+    X(IJVParamPicker5, const QList<QIcon> *, GetImageList, (int32_t a, int32_t b), (a, b)) \
     X(IJVParamPicker6, TPasspHeadPtrList *, SelectPassports, (int32_t kind, const TPasspHead *preset, uint8_t a, int32_t d), (kind, preset, a, d)) \
     X(IJVProjectInfo, void, GetProjectFileName, (QString &name), (name)) \
     X(IJVProjectInfo, void, GetProjectName, (QString &name), (name)) \

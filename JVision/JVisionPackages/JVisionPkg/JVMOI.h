@@ -3,6 +3,8 @@
 // The HMI object interface: records, the passport reference, property and address lists, the
 // host base class and every interface between the HMI, its mimic objects and its extensions.
 //
+// Every method runs on the main thread except those marked "Any thread" (CONTRACT.md, section 8).
+//
 // Interfaces are abstract classes carrying their GUID (IID); methods are declared in slot order
 // (the first three slots, for query, add-ref and release, are the host's QueryInterface and the
 // object query below). Nothing counts references: the mimic owns its objects, the program owns the host.
@@ -19,6 +21,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,7 +33,6 @@
 #include <vector>
 
 class QApplication;
-class QIcon;
 class QIODevice;
 class QMenu;
 class QWidget;
@@ -441,6 +444,7 @@ class IJVZuzudaz2 : public IJVZuzudaz {
     virtual bool ZuzudazIsActionRegistered(const QString &action) = 0;
 };
 
+// Any thread.
 class IJVTPR_AddDeleteSample {
   public:
     static constexpr TGUID IID = TGUID::parse("{36B0BB88-D122-41BF-BC1B-AD133DCE3A0A}");
@@ -450,7 +454,8 @@ class IJVTPR_AddDeleteSample {
     virtual int32_t DeleteSampleUTC(const QString &dbAlias, int32_t paramId, TDateTime timeUtc) = 0;
 };
 
-// Archive reader calls; each forwards to the reader export of the same name in upper case.
+// Archive reader calls; each forwards to the reader export of the same name in upper case. Any
+// thread, except SelectDB, SelectDBParams and SelectDBParamsEx (main thread: the reader's windows).
 class IJVTPR_access {
   public:
     static constexpr TGUID IID = TGUID::parse("{646C54A5-EF1D-47BE-AA91-CDBA3BCED387}");
@@ -521,7 +526,9 @@ class IJVTPR_access4 : public IJVTPR_access3 {
 };
 
 // Writes of a passport value. The caller's record carries head, value kind and value; the host
-// clears resultText first. loginMode 1 checks the right silently.
+// clears resultText first. loginMode 1 checks the right silently. The ...FromThread writes: any
+// thread (the rights check is silent off the main thread; the control event goes to the main
+// thread under the user that check read).
 class IJVWritePassp {
   public:
     static constexpr TGUID IID = TGUID::parse("{D1280DAF-92D9-4E3B-9E05-7B9819B0C2D7}");
@@ -551,7 +558,7 @@ class IJVPlayback {
   public:
     static constexpr TGUID IID = TGUID::parse("{E9232DE3-04E9-4548-8FED-E1CEE9079D10}");
     virtual ~IJVPlayback() = default;
-    virtual bool IsPlaybackMode() = 0;
+    virtual bool IsPlaybackMode() = 0; // any thread
     virtual TDateTime GetPlaybackDateTime() = 0; // local time
 };
 
@@ -601,7 +608,7 @@ class IJVPasspErrors {
 class IJVPasspErrors2 : public IJVPasspErrors {
   public:
     static constexpr TGUID IID = TGUID::parse("{8823288D-6D9D-48F9-90DB-0A96A5D12489}");
-    virtual void GetShortErrorString(uint8_t code, QString &text) = 0;
+    virtual void GetShortErrorString(uint8_t code, QString &text) = 0; // any thread
     virtual void GetLongErrorString(uint8_t code, QString &text) = 0;
 };
 
@@ -636,6 +643,7 @@ class IJVMnemoLoadErrors {
     virtual bool AddMnemoLoadError(QWidget *control, const QString &text) = 0;
 };
 
+// Any thread, except SelectEventsGroup (main thread: a window).
 class IJVEvents {
   public:
     static constexpr TGUID IID = TGUID::parse("{D284EAC9-815F-4C26-AFDE-8C7838211DC0}");
@@ -678,7 +686,7 @@ class IJVPasspWrite {
     virtual ~IJVPasspWrite() = default;
     virtual bool WritePassport(TPassp *passp, QString &resultText) = 0;
     virtual bool WritePasspWOPM(TPassp *passp, QString &resultText) = 0;
-    virtual bool WritePassportFromThread(TPassp *passp) = 0;
+    virtual bool WritePassportFromThread(TPassp *passp) = 0; // any thread, as IJVWritePassp's
 };
 
 // Passport choice and information through the parameter picker. Lists returned are the host's,
@@ -699,6 +707,9 @@ class IJVParamPicker2 : public IJVParamPicker {
   public:
     static constexpr TGUID IID = TGUID::parse("{562C8CD6-7540-4355-8CCE-1C1089DBF33A}");
     virtual void SelectPassportsGroup(const QString &path, QString &result) = 0;
+    // The heads of the passports of the group at that path, in a list of its own (refilled by the
+    // next GetPassportsInGroup). The browse position of ChangeBrowsePos/SetBrowsePos, the arrays of
+    // EnumGroup and EnumPassp and the list of SelectPassp stay as they were.
     virtual TPasspHeadPtrList *GetPassportsInGroup(const QString &path) = 0;
 };
 
@@ -727,16 +738,22 @@ class IJVParamPicker5 : public IJVParamPicker4 {
     static constexpr TGUID IID = TGUID::parse("{B9BBC9DE-B30C-42ED-92CE-9BFC452BDBB6}");
     // mode 2 root, 1 into the named child, 0 up.
     virtual bool ChangeBrowsePos(int32_t mode, const QString &name) = 0;
-    // 0 on success; entries are the picker's.
+    // The groups at the browse position; 0 on success. entries: count items, the picker's, valid
+    // until the next EnumGroup.
     virtual int32_t EnumGroup(int32_t &count, TPickerTreeItem *&entries) = 0;
-    // 0 on success; state records (head and value kind filled) and image indexes are the picker's.
-    virtual int32_t EnumPassp(int32_t &count, TPassp **&passports, int32_t **&images) = 0;
+    // The passports at the browse position; 0 on success. passports: count pointers to state
+    // records (head and value kind filled); images: count image indexes into GetImageList, the
+    // one of passport i at [i]. Both arrays are the host's and stay valid, unchanged, until the
+    // next EnumPassp.
+    virtual int32_t EnumPassp(int32_t &count, TPassp **&passports, int32_t *&images) = 0;
     virtual void GetCurrentPoint(QString &text) = 0;
     virtual bool SetBrowsePos(const QString &path) = 0;
     virtual void GetStationName(int32_t stationId, QString &name) = 0;
     virtual void GetGroupName(int32_t station, uint8_t group, uint8_t passpType, QString &name) = 0;
-    // The picker's image list handle; the two arguments are not passed on.
-    virtual intptr_t GetImageList(int32_t a, int32_t b) = 0;
+    // The icons the image indexes of EnumGroup and EnumPassp refer to: the picker's, valid while
+    // the project is open, for the main thread only; nullptr without a picker or a display. The
+    // two arguments are not passed on.
+    virtual const QList<QIcon> *GetImageList(int32_t a, int32_t b) = 0;
 };
 
 class IJVParamPicker6 : public IJVParamPicker5 {
@@ -822,7 +839,7 @@ class IJVIBCriticalSecton {
     static constexpr TGUID IID = TGUID::parse("{8AC612CC-3B97-4FF0-8EF0-FD0C0596E794}");
     virtual ~IJVIBCriticalSecton() = default;
     // The process-wide lock around database-client calls (the same type the server hands its
-    // modules in the init record).
+    // modules in the init record). Any thread.
     virtual std::recursive_mutex *GetIBCriticalSecton() = 0;
 };
 

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint8_t kMaxBusWidth = 100;
-constexpr uint8_t kMaxClassIndex = 25;
 
 const char *const kNotPolled = "Параметр ещё не опрошен";
 const char *const kNotAdded = "Паспорт не удалось добавить в группу опроса";
@@ -176,7 +175,7 @@ void TBusLine::GetStoredMOPropList(TMOPropList &list) {
 void TBusLine::AfterRestoreProperties(bool) {
     // A width of 0 would draw nothing and leave the dash loop without a step.
     s_.BusWidth = std::clamp<uint8_t>(s_.BusWidth, 1, kMaxBusWidth);
-    s_.ClassVoltageIndex = std::min(s_.ClassVoltageIndex, kMaxClassIndex);
+    s_.ClassVoltageIndex = std::min<uint8_t>(s_.ClassVoltageIndex, switchtools::kMaxClassIndex);
     update();
 }
 
@@ -197,9 +196,9 @@ void TBusLine::SetWorkMode() {
 }
 
 bool TBusLine::ShowEditWindow(bool, int32_t, int32_t) {
-    TFormBusLine form(this);
+    switchtools::TFormBusLine form(this);
     switchtools::ApplyHostTransparency(&form);
-    return form.exec() == TFormBusLine::mrOk;
+    return form.exec() == switchtools::TFormBusLine::mrOk;
 }
 
 void TBusLine::SetHint(const QString &text, bool shown) {
@@ -215,17 +214,22 @@ void TBusLine::SetLook(uint8_t state) {
     update();
 }
 
+void TBusLine::Draw(platform::gdi::Canvas &canvas) {
+    canvas.SetBrushClear();
+    if (lookState_ == 4)
+        DrawErrorMark(canvas);
+    else
+        DrawBar(canvas);
+}
+
 void TBusLine::paintEvent(QPaintEvent *) {
     {
         QPainter p(this);
         platform::gdi::PainterCanvas canvas(p);
-        canvas.SetBrushClear();
-        if (lookState_ == 4) {
-            DrawErrorMark(canvas);
-            return;
-        }
-        DrawBar(canvas);
+        Draw(canvas);
     }
+    if (lookState_ == 4)
+        return;
     // The bar keeps its thickness: the cross size follows the width.
     const int thickness = std::max<int>(1, s_.BusWidth);
     if (GetDrawDirection() == ddHorizontal) {

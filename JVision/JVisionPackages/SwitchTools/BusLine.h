@@ -125,6 +125,9 @@ class TBusLine : public TControl,
     quint8 GetVClassIndexP3() const { return s_.VClassIndexP3; }
     void SetVClassIndexP3(quint8 v) { s_.VClassIndexP3 = v; }
 
+    // The element's look on the canvas: the bar, or the error mark in look state 4.
+    void Draw(platform::gdi::Canvas &canvas);
+
   protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include "SwitchToolsRegisterAllClasses.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 using switchtools::Round;
@@ -25,7 +26,7 @@ void TElcConnect::AfterPrint() {
 }
 
 bool TElcConnect::ShowEditWindow(bool, int32_t x, int32_t y) {
-    TFormConnects form;
+    switchtools::TFormConnects form;
     form.InitForm(x, y, this);
     switchtools::ApplyHostTransparency(&form);
     return form.exec() == QDialog::Accepted;
@@ -53,10 +54,8 @@ void TElcConnect::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TElcConnect::AfterRestoreProperties(bool) {
-    if (Props.ClassVoltageIndex > kMaxClassIndex)
-        Props.ClassVoltageIndex = kMaxClassIndex;
-    if (!(Props.Scale >= kMinScale)) // also a value that is not a number
-        Props.Scale = kMinScale;
+    Props.ClassVoltageIndex = std::min<uint8_t>(Props.ClassVoltageIndex, switchtools::kMaxClassIndex);
+    Props.Scale = switchtools::LimitScale(Props.Scale);
     resize(ElementSize());
     update();
 }

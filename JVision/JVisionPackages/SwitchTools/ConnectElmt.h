@@ -26,9 +26,6 @@ class TElcConnect : public TControl, public IMOPrint, public IMOAdjust, public I
         friend bool operator==(const TConnectProps &, const TConnectProps &) = default;
     };
 
-    static constexpr double kMinScale = 0.1;
-    static constexpr int kMaxClassIndex = 25;
-
   private:
     Q_PROPERTY(TConnectType ConnectType READ GetConnectType WRITE SetConnectType NOTIFY PropertyChanged)
     Q_PROPERTY(TDirection Direction READ GetDirection WRITE SetDirection NOTIFY PropertyChanged)

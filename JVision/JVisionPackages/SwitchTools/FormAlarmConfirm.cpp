@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace switchtools {
+
 TFormAlarmConfirm1::TFormAlarmConfirm1(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAlarmConfirm1"));
     setWindowTitle(QStringLiteral("Внимание"));
@@ -33,3 +35,5 @@ TFormAlarmConfirm1::TFormAlarmConfirm1(QWidget *parent) : QDialog(parent) {
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+} // namespace switchtools

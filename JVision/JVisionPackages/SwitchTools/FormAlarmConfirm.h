@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace switchtools {
+
 class TFormAlarmConfirm1 : public QDialog {
     Q_OBJECT
   public:
@@ -20,3 +22,5 @@ class TFormAlarmConfirm1 : public QDialog {
 
     TPasspHead PasspHead{0, 0, 0, 0};
 };
+
+} // namespace switchtools

@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 namespace {
 
 constexpr int kClientWidth = 267;
@@ -153,7 +155,7 @@ TFormBusLine::TFormBusLine(TBusLine *element, QWidget *parent) : QDialog(parent)
 
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
-    const switchtools::TFormButtons row = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    const TFormButtons row = MakeFormButtons(this, QStringLiteral("Ok"));
     ButtonOk = row.Ok;
     ButtonCancel = row.Cancel;
     ButtonApply = row.Apply;
@@ -340,3 +342,5 @@ void TFormBusLine::OkClick() {
         ApplyClick();
     done(mrOk);
 }
+
+} // namespace switchtools

@@ -13,6 +13,9 @@ class QPushButton;
 class QSpinBox;
 class QTabBar;
 class QWidget;
+
+namespace switchtools {
+
 class TFrameBottom1;
 class TFrameCBVoltClass;
 class TSelectPasspFrame;
@@ -70,3 +73,5 @@ class TFormBusLine : public QDialog {
     int page_ = 0;
     bool loading_ = true;
 };
+
+} // namespace switchtools

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
+namespace switchtools {
+
 TPasspInfoButton::TPasspInfoButton(QWidget *parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("SpeedButton1"));
     setAutoRaise(true);
@@ -67,3 +69,5 @@ int TFormClickAction::ItemIndex() const {
         return 0;
     return RadioAck->isChecked() ? 1 : -1;
 }
+
+} // namespace switchtools

@@ -12,6 +12,9 @@ class QRadioButton;
 
 // A small button that opens the host's passport information window for a head at the point of
 // the screen where a mouse button went down on it.
+
+namespace switchtools {
+
 class TPasspInfoButton : public QToolButton {
     Q_OBJECT
   public:
@@ -40,3 +43,5 @@ class TFormClickAction : public QDialog {
     // The chosen item: 0 write, 1 acknowledge.
     int ItemIndex() const;
 };
+
+} // namespace switchtools

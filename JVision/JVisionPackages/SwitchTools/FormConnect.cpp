@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace switchtools {
+
 namespace {
 
 // A picture of the crossing in that direction for its button.
@@ -118,7 +120,7 @@ TFormConnects::TFormConnects(QWidget *parent) : QDialog(parent) {
     auto *scaleLayout = new QVBoxLayout(scaleBox);
     RxSEScale = new QDoubleSpinBox(scaleBox);
     RxSEScale->setObjectName(QStringLiteral("RxSEScale"));
-    RxSEScale->setRange(TElcConnect::kMinScale, 10.0);
+    RxSEScale->setRange(kMinScale, 10.0);
     RxSEScale->setSingleStep(0.1);
     RxSEScale->setDecimals(1);
     scaleLayout->addWidget(RxSEScale);
@@ -129,7 +131,7 @@ TFormConnects::TFormConnects(QWidget *parent) : QDialog(parent) {
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
     root->addWidget(FrameBottom11);
 
-    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    const TFormButtons buttons = MakeFormButtons(this, QStringLiteral("Ok"));
     ButtonApply = buttons.Apply;
     ButtonOk = buttons.Ok;
     ButtonCancel = buttons.Cancel;
@@ -210,3 +212,5 @@ void TFormConnects::Apply() {
     }
     ButtonApply->setEnabled(false);
 }
+
+} // namespace switchtools

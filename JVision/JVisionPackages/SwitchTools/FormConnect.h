@@ -10,6 +10,9 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+
+namespace switchtools {
+
 class TFrameBottom1;
 class TFrameCBVoltClass;
 
@@ -54,3 +57,5 @@ class TFormConnects : public QDialog {
     bool loading_ = false;
     bool shown_ = false;
 };
+
+} // namespace switchtools

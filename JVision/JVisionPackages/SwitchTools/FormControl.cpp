@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace switchtools {
+
 namespace {
 
 constexpr int kWidth = 300;
@@ -24,7 +26,7 @@ const QString kReceived = QStringLiteral("Состояние получено: "
 
 QFont arialBold(int points) {
     QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(switchtools::Round(points * 96.0 / 72.0));
+    f.setPixelSize(Round(points * 96.0 / 72.0));
     f.setBold(true);
     return f;
 }
@@ -136,10 +138,10 @@ void TControlForm::TimerTimer() {
         setTextColor(LabelValueS1, Qt::gray);
     } else if (isOne(p.IOValue)) {
         LabelValueS1->setText(p.C.Txt1);
-        setTextColor(LabelValueS1, switchtools::ToQColor(p.C.Clr1));
+        setTextColor(LabelValueS1, ToQColor(p.C.Clr1));
     } else {
         LabelValueS1->setText(p.C.Txt0);
-        setTextColor(LabelValueS1, switchtools::ToQColor(p.C.Clr0));
+        setTextColor(LabelValueS1, ToQColor(p.C.Clr0));
     }
     LabelDT1->setText(kReceived + timeText(p.IOTime));
     if (!cell)
@@ -149,10 +151,10 @@ void TControlForm::TimerTimer() {
         setTextColor(LabelValueS2, Qt::gray);
     } else if (isOne(p.OOValue)) {
         LabelValueS2->setText(p.C2.Txt1);
-        setTextColor(LabelValueS2, switchtools::ToQColor(p.C2.Clr1));
+        setTextColor(LabelValueS2, ToQColor(p.C2.Clr1));
     } else {
         LabelValueS2->setText(p.C2.Txt0);
-        setTextColor(LabelValueS2, switchtools::ToQColor(p.C2.Clr0));
+        setTextColor(LabelValueS2, ToQColor(p.C2.Clr0));
     }
     LabelDT2->setText(kReceived + timeText(p.OOTime));
     // Interlocks: the breaker only with the truck rolled in, the truck only with the breaker off.
@@ -248,3 +250,5 @@ void ShowControlDialog(TTemplay2Signals *element) {
     }
     form.exec();
 }
+
+} // namespace switchtools

@@ -11,6 +11,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace switchtools {
+
 class TControlForm : public QDialog {
     Q_OBJECT
   public:
@@ -42,3 +44,5 @@ class TControlForm : public QDialog {
 
 // Opens the control window for the element, modally; it is freed when it closes.
 void ShowControlDialog(TTemplay2Signals *element);
+
+} // namespace switchtools

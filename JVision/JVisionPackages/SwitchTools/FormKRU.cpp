@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 TFormKRU::TFormKRU(TTemplayKRU *element, QWidget *parent) : QDialog(parent), element_(element) {
     setObjectName(QStringLiteral("FormKRU"));
     setWindowTitle(element->FormCaption());
@@ -74,7 +76,7 @@ TFormKRU::TFormKRU(TTemplayKRU *element, QWidget *parent) : QDialog(parent), ele
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
 
-    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    const TFormButtons buttons = MakeFormButtons(this, QStringLiteral("Ok"));
     ButtonOk = buttons.Ok;
     ButtonCancel = buttons.Cancel;
     ButtonApply = buttons.Apply;
@@ -211,3 +213,5 @@ void TFormKRU::ButtonOkClick() {
 void TFormKRU::ButtonCancelClick() {
     reject();
 }
+
+} // namespace switchtools

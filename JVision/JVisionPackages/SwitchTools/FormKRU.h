@@ -12,6 +12,9 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
+
+namespace switchtools {
+
 class TFrameBottom1;
 class TFrameCBVoltClass;
 class TFrameElcProp;
@@ -58,3 +61,5 @@ class TFormKRU : public QDialog {
     TTemplayKRU *preview_ = nullptr;
     bool initialising_ = true;
 };
+
+} // namespace switchtools

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 namespace {
 
 QIcon Glyph(TTemplay2Signals *element, TDirection direction) {
@@ -152,7 +154,7 @@ TFormTempl::TFormTempl(QWidget *parent) : QDialog(parent) {
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
 
-    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("OK"));
+    const TFormButtons buttons = MakeFormButtons(this, QStringLiteral("OK"));
     ButtonOk = buttons.Ok;
     ButtonCancel = buttons.Cancel;
     ButtonApply = buttons.Apply;
@@ -493,3 +495,5 @@ void TFormTempl::FreePreview() {
     p->setParent(nullptr);
     delete p;
 }
+
+} // namespace switchtools

@@ -13,6 +13,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace switchtools {
+
 class TFrameActions;
 class TFrameAddsOpt1;
 class TFrameBottom1;
@@ -94,3 +97,5 @@ class TFormTempl : public QDialog {
     bool cutOff_ = false;
     bool kru_ = false;
 };
+
+} // namespace switchtools

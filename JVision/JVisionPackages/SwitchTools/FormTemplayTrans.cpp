@@ -27,6 +27,8 @@
 #include <cmath>
 #include <memory>
 
+namespace switchtools {
+
 namespace {
 
 using TDirection = TTemplayTrans::TDirection;
@@ -200,7 +202,7 @@ TFormTemplOne::TFormTemplOne(TTemplayTrans *element, QWidget *parent) : QDialog(
     FrameBottom11 = new TFrameBottom1(this);
     FrameBottom11->setObjectName(QStringLiteral("FrameBottom11"));
 
-    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    const TFormButtons buttons = MakeFormButtons(this, QStringLiteral("Ok"));
     ButtonOk = buttons.Ok;
     ButtonCancel = buttons.Cancel;
     ButtonApply = buttons.Apply;
@@ -415,3 +417,5 @@ void TFormTemplOne::ButtonOkClick() {
 void TFormTemplOne::ButtonCancelClick() {
     done(2);
 }
+
+} // namespace switchtools

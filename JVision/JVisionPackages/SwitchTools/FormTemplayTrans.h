@@ -12,6 +12,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace switchtools {
+
 class TFrameActions;
 class TFrameBottom1;
 class TFrameCBVoltClass;
@@ -82,3 +85,5 @@ class TFormTemplOne : public QDialog {
 // A direction button's glyph by its resource name ("I3R", "U2LEFT", ...): a small drawing of
 // that transformer; a null icon for another name.
 QIcon TransGlyph(const QString &name);
+
+} // namespace switchtools

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 TFrameAddsOpt1::TFrameAddsOpt1(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("FrameAddsOpt1"));
     CBAlarmState = new QCheckBox(QStringLiteral("Отображать аварийные ситуации"), this);
@@ -92,7 +94,7 @@ void TFrameAddsOpt1::SetViewState(int state) {
 void TFrameAddsOpt1::SetViewColor(TColor color) {
     color_ = color;
     QPalette p = Shape1->palette();
-    p.setColor(QPalette::Window, switchtools::ToQColor(color));
+    p.setColor(QPalette::Window, ToQColor(color));
     Shape1->setPalette(p);
 }
 
@@ -120,3 +122,5 @@ void TFrameAddsOpt1::SpeedButton1Click() {
     SetViewColor(color);
     changed();
 }
+
+} // namespace switchtools

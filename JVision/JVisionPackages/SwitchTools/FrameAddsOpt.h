@@ -13,6 +13,8 @@ class QGroupBox;
 class QLabel;
 class QToolButton;
 
+namespace switchtools {
+
 class TFrameAddsOpt1 : public QFrame {
     Q_OBJECT
   public:
@@ -52,3 +54,5 @@ class TFrameAddsOpt1 : public QFrame {
     TColor color_ = 0x0000FF; // clRed
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

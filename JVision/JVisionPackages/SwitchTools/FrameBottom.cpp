@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace switchtools {
+
 TFrameBottom1::TFrameBottom1(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("FrameBottom1"));
     ChBHideInPrint = new QCheckBox(QStringLiteral("Скрывать при печати"), this);
@@ -46,3 +48,5 @@ void TFrameBottom1::ChBHideInPrintClick() {
     if (onChange_)
         onChange_(this);
 }
+
+} // namespace switchtools

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QPushButton;
 
+namespace switchtools {
+
 class TFrameBottom1 : public QFrame {
     Q_OBJECT
   public:
@@ -29,3 +31,5 @@ class TFrameBottom1 : public QFrame {
   private:
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

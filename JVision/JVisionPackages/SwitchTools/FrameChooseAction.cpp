@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
+namespace switchtools {
+
 TFrameActions::TFrameActions(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("FrameActions"));
     CBActions = new QComboBox(this);
@@ -47,3 +49,5 @@ void TFrameActions::CBVClassChange() {
     if (onChange_)
         onChange_(this);
 }
+
+} // namespace switchtools

@@ -8,6 +8,8 @@
 
 class QComboBox;
 
+namespace switchtools {
+
 class TFrameActions : public QFrame {
     Q_OBJECT
   public:
@@ -32,3 +34,5 @@ class TFrameActions : public QFrame {
   private:
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

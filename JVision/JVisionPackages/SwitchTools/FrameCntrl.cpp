@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 namespace {
 
 QLineEdit *makeEdit(QWidget *parent, const char *name) {
@@ -123,7 +125,7 @@ void TFrameControl::changed() {
 
 void TFrameControl::showColor(QLabel *panel, TColor color) {
     QPalette p = panel->palette();
-    p.setColor(QPalette::Window, switchtools::ToQColor(color));
+    p.setColor(QPalette::Window, ToQColor(color));
     panel->setPalette(p);
 }
 
@@ -223,3 +225,5 @@ bool TFrameControl::eventFilter(QObject *watched, QEvent *event) {
     }
     return QFrame::eventFilter(watched, event);
 }
+
+} // namespace switchtools

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 
+namespace switchtools {
+
 class TFrameControl : public QFrame {
     Q_OBJECT
   public:
@@ -67,3 +69,5 @@ class TFrameControl : public QFrame {
     TColor color0_ = 0x0000FF;          // clRed
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

@@ -11,6 +11,8 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+namespace switchtools {
+
 namespace {
 
 constexpr int kItemHeight = 16;
@@ -140,3 +142,5 @@ void TFrameCBVoltClass::CBVClassDrawItem(platform::gdi::Canvas &canvas, const QR
     canvas.SetBrushColor(VoltageClassTColor(index));
     canvas.Rectangle(left + 1, top + 1, 15, bottom - 1);
 }
+
+} // namespace switchtools

@@ -9,6 +9,9 @@
 #include <QFrame>
 
 // The combo itself: the closed box is drawn like a list item, on the frame's colour.
+
+namespace switchtools {
+
 class TVoltClassComboBox : public QComboBox {
     Q_OBJECT
   public:
@@ -55,3 +58,5 @@ class TFrameCBVoltClass : public QFrame {
   private:
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 TFrameElcProp::TFrameElcProp(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("FrameElcProp"));
 
@@ -202,3 +204,5 @@ void TFrameElcProp::fitPreview() {
         bounds |= w->geometry();
     previewParent_->setMinimumSize(bounds.isValid() ? QSize(bounds.right() + 5, bounds.bottom() + 5) : QSize(0, 0));
 }
+
+} // namespace switchtools

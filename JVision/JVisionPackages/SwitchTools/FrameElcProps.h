@@ -15,6 +15,8 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 
+namespace switchtools {
+
 class TFrameElcProp : public QFrame {
     Q_OBJECT
   public:
@@ -69,3 +71,5 @@ class TFrameElcProp : public QFrame {
     TFrameChangeEvent onUseLink_;
     TFrameChangeEvent onScaleDirection_;
 };
+
+} // namespace switchtools

@@ -4,4 +4,8 @@
 
 class QObject;
 
+namespace switchtools {
+
 using TFrameChangeEvent = std::function<void(QObject *sender)>;
+
+} // namespace switchtools

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 namespace {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text = {}) {
@@ -179,3 +181,5 @@ void TSelectPasspFrame::SetEnabled(bool enabled) {
         w->setEnabled(enabled);
     GroupBox1->setEnabled(enabled);
 }
+
+} // namespace switchtools

@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace switchtools {
+
 class TSelectPasspFrame : public QFrame {
     Q_OBJECT
   public:
@@ -68,3 +70,5 @@ class TSelectPasspFrame : public QFrame {
     TPasspInfo info_;
     TFrameChangeEvent onChange_;
 };
+
+} // namespace switchtools

@@ -11,8 +11,9 @@
 #include "TU.h"
 #include "lPenUnit.h"
 
+#include "CommonUnits/XmlText.h"
 #include "Platform/Color.h"
-#include "Platform/Cp1251.h"
+#include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/SafeFile.h"
 
@@ -47,6 +48,9 @@ int32_t ZolvarDebugGroup = -1;
 namespace {
 
 QString fileFolder;
+
+// The largest file the table is read from.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 struct DefaultRow {
     const char *name;
@@ -131,14 +135,20 @@ void ReadFile() {
         FillVoltageClassDefaults();
         return;
     }
-    std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
+    if (QFileInfo(name).size() > kMaxFileSize) {
+        platform::log::warning("SwitchTools: " + name.toStdString() +
+                               " is larger than 1 MiB; the voltage classes keep "
+                               "their defaults");
+        return;
+    }
+    const std::optional<std::string> data = platform::readFile(QFile::encodeName(name).toStdString());
     if (!data)
         throw fileError();
-    // Files are written in UTF-8; one in windows-1251 (no declaration either) is read as such.
-    if (!platform::isValidUtf8(*data))
-        data = platform::fromCp1251(*data);
+    // The encoding the declaration names; without one UTF-8, or windows-1251 when the bytes are
+    // not UTF-8.
     pugi::xml_document doc;
-    if (!doc.load_buffer(data->data(), data->size(), pugi::parse_default, pugi::encoding_utf8))
+    std::string error;
+    if (!loadXmlBytes(doc, *data, error))
         throw fileError();
     const pugi::xml_node root = doc.document_element();
     if (!root)
@@ -147,9 +157,13 @@ void ReadFile() {
     for (pugi::xml_node item : root.children()) {
         if (item.type() != pugi::node_element)
             continue;
-        // The table has 26 rows: nodes beyond them are not read.
-        if (row >= kVoltageClassCount)
+        // The table has 26 rows: nodes beyond them are left out.
+        if (row >= kVoltageClassCount) {
+            platform::log::warning("SwitchTools: " + name.toStdString() + " has more than " +
+                                   std::to_string(kVoltageClassCount) + " items; those after the " +
+                                   std::to_string(kVoltageClassCount) + "th are left out");
             break;
+        }
         int32_t color = 0;
         const pugi::xml_attribute attr = item.attribute("Color");
         if (!attr || !parseColor(attr.value(), color))
@@ -170,6 +184,9 @@ void SaveFile() {
         throw TVoltageFileError(QStringLiteral("Cannot create ") + fileFolder);
 
     pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = doc.append_child("VoltageClassList");
     for (const TVoltageClass &row : arVoltageClass) {
         pugi::xml_node item = root.append_child("Item");
@@ -177,14 +194,13 @@ void SaveFile() {
         item.append_child(pugi::node_pcdata).set_value(row.Name.toUtf8().constData());
     }
     std::ostringstream text;
-    doc.save(text, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
     // The new file replaces the old one only when the old one is kept as the backup.
     platform::ReplaceOptions options;
     options.backupPath = QFile::encodeName(fileFolder + QStringLiteral("/SwitchTools.bak")).toStdString();
     std::string error;
     if (!platform::replaceFile(QFile::encodeName(fileName()).toStdString(), text.str(), options, &error)) {
-        if (error.rfind("cannot keep backup", 0) == 0)
-            throw TVoltageFileError(QStringLiteral("Ошибка создания BAK файла !"));
+        platform::log::warning("SwitchTools: " + fileName().toStdString() + ": " + error);
         throw fileError();
     }
 }
@@ -375,6 +391,10 @@ int Round(double v) {
 
 int Trunc(double v) {
     return static_cast<int>(std::trunc(v));
+}
+
+double LimitScale(double scale) {
+    return scale >= kMinScale ? std::min(scale, kMaxScale) : kMinScale;
 }
 
 QColor ToQColor(TColor c) {

@@ -73,13 +73,16 @@ class TVoltageFileError : public std::runtime_error {
     QString text_;
 };
 
-// Loads the table: the defaults, then the rows of the project's file when there is one. Without
-// IJVProjectInfo the file is not touched. Throws TVoltageFileError ("Ошибка создания файла ...")
-// when the file cannot be read.
+// Loads the table: the defaults, then the rows of the project's file when there is one, in the
+// encoding its declaration names (without one UTF-8, or windows-1251 when the bytes are not
+// UTF-8). A file over 1 MiB leaves the defaults, items past the 26th are left out: one log line
+// each. Without IJVProjectInfo the file is not touched. Throws TVoltageFileError ("Ошибка
+// создания файла " and the file) when the file cannot be read.
 void ReadFile();
-// Stores the table in the project's file, the previous file kept as SwitchTools.bak. Without
-// IJVProjectInfo nothing is written. Throws TVoltageFileError when the folder cannot be created,
-// the previous file cannot be kept or the new one cannot be written; the old file then stays.
+// Stores the table in the project's file, in UTF-8 with its declaration, the previous file kept as
+// SwitchTools.bak. Without IJVProjectInfo nothing is written. Throws TVoltageFileError: "Cannot
+// create " and the folder when it cannot be made, "Ошибка создания файла " and the file when the
+// previous one cannot be kept as the backup or the new one cannot be written (the old file stays).
 void SaveFile();
 // The folder of the file as ReadFile set it ("<project folder>JVision/Extensions"); empty before.
 QString VoltageClassFolder();
@@ -149,6 +152,16 @@ constexpr int Div(int a, int b) {
 }
 // Toward zero to an integer.
 int Trunc(double v);
+
+// What an element reads from a mimic file is limited on restore (AfterRestoreProperties): voltage
+// class indexes to 25, scales to 0.1 .. 100 (a value that is not a number becomes 0.1), pen and
+// line widths to 1 .. 25, the end shapes of a line to 0 .. 1000 pixels.
+constexpr int kMaxClassIndex = 25;
+constexpr double kMinScale = 0.1;
+constexpr double kMaxScale = 100;
+constexpr int kMaxPenWidth = 25;
+constexpr int kMaxShapeLength = 1000;
+double LimitScale(double scale);
 
 // A line from (x1, y1) to (x2, y2) with the canvas's pen, the end point itself not drawn.
 void Line(gdi::Canvas &canvas, int x1, int y1, int x2, int y2);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 #include "FormTemplay.h"
@@ -254,6 +255,8 @@ void TTemplay2Signals::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TTemplay2Signals::AfterRestoreProperties(bool) {
+    props_.Scale = switchtools::LimitScale(props_.Scale);
+    props_.ElWidth = std::min<uint8_t>(props_.ElWidth, switchtools::kMaxPenWidth); // 0 draws one pixel
     Redraw();
 }
 
@@ -464,7 +467,7 @@ void TTemplay2Signals::SetWorkMode() {
 }
 
 bool TTemplay2Signals::ShowEditWindow(bool, int32_t x, int32_t y) {
-    TFormTempl form(nullptr);
+    switchtools::TFormTempl form(nullptr);
     form.InitForm(x, y, this);
     switchtools::ApplyHostTransparency(&form);
     if (form.exec() != QDialog::Accepted)

@@ -44,7 +44,7 @@ void TTemplay2Signals::ChangePasspValue(QObject * /*sender*/) {
     const TPasspHead head = props_.IOPassport ? props_.IOPassport->PasspHead : TPasspHead{0, 0, 0, 0};
 
     if (control && ack) {
-        TFormClickAction choice;
+        switchtools::TFormClickAction choice;
         choice.PasspHead = head;
         CalcMessBoxPosition(&choice);
         if (choice.exec() != QDialog::Accepted || !self)
@@ -59,7 +59,7 @@ void TTemplay2Signals::ChangePasspValue(QObject * /*sender*/) {
                                 platform::MessageAnswer::No) != platform::MessageAnswer::Yes)
         return;
     if (control) {
-        ShowControlDialog(this);
+        switchtools::ShowControlDialog(this);
         if (!self)
             return;
     }
@@ -70,7 +70,7 @@ void TTemplay2Signals::ChangePasspValue(QObject * /*sender*/) {
         acknowledge(head);
         return;
     }
-    TFormAlarmConfirm1 question;
+    switchtools::TFormAlarmConfirm1 question;
     question.PasspHead = head;
     CalcMessBoxPosition(&question);
     if (question.exec() == QDialog::Accepted && self)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 TTemplayKRU::TTemplayKRU(QWidget *owner) : TControl(owner) {
     resize(switchtools::Round(10 * u_), switchtools::Round(9 * u_));
@@ -62,6 +63,7 @@ void TTemplayKRU::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TTemplayKRU::AfterRestoreProperties(bool) {
+    props_.Scale = switchtools::LimitScale(props_.Scale);
     // Only two directions are drawn: horizontal and vertical.
     if (props_.Direction == ddAngle180)
         props_.Direction = ddAngle0;
@@ -81,7 +83,7 @@ void TTemplayKRU::SetWorkMode() {
 }
 
 bool TTemplayKRU::ShowEditWindow(bool, int32_t, int32_t) {
-    TFormKRU form(this);
+    switchtools::TFormKRU form(this);
     switchtools::ApplyHostTransparency(&form);
     return form.exec() == QDialog::Accepted;
 }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 TTemplayTrans::TTemplayTrans(QWidget *owner) : TControl(owner), passport_(new TPasspHeadObject(this)) {
     // The template alone: 10 by 9 units plus the outline.
@@ -132,6 +133,8 @@ void TTemplayTrans::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TTemplayTrans::AfterRestoreProperties(bool) {
+    props_.Scale = switchtools::LimitScale(props_.Scale);
+    props_.PenWidth = std::clamp(props_.PenWidth, 1, switchtools::kMaxPenWidth);
     Redraw();
 }
 
@@ -154,7 +157,7 @@ void TTemplayTrans::SetWorkMode() {
 }
 
 bool TTemplayTrans::ShowEditWindow(bool, int32_t, int32_t) {
-    TFormTemplOne form(this);
+    switchtools::TFormTemplOne form(this);
     switchtools::ApplyHostTransparency(&form);
     return form.exec() == 1;
 }

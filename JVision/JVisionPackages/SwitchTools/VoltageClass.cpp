@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace switchtools {
+
 namespace {
 
 constexpr int kItemHeight = 16;
@@ -185,3 +187,5 @@ void TFormClassVoltage::reject() {
     ReadFileReporting(this);
     QDialog::reject();
 }
+
+} // namespace switchtools

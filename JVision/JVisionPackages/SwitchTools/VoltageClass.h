@@ -12,6 +12,8 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
+namespace switchtools {
+
 class TFormClassVoltage : public QDialog {
     Q_OBJECT
   public:
@@ -35,3 +37,5 @@ class TFormClassVoltage : public QDialog {
     void setShapeColor(TColor c);
     bool filling_ = false;
 };
+
+} // namespace switchtools

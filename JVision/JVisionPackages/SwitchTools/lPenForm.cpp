@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace switchtools {
+
 namespace {
 
 const char *const kDirectionCaptions[] = {"Горизонтальное",  "Вертикальное",     "Диагональ левая", "Диагональ правая",
@@ -180,7 +182,7 @@ TLinesForm::TLinesForm(TLLines *element, QWidget *parent) : QDialog(parent), ele
     side->addWidget(ends);
     side->addStretch(1);
 
-    const switchtools::TFormButtons buttons = switchtools::MakeFormButtons(this, QStringLiteral("Ok"));
+    const TFormButtons buttons = MakeFormButtons(this, QStringLiteral("Ok"));
     ButtonApply = buttons.Apply;
     ButtonOk = buttons.Ok;
     ButtonCancel = buttons.Cancel;
@@ -302,14 +304,14 @@ void TLinesForm::SizeChange(QSpinBox *) {
         const QSignalBlocker b1(RxSELArrowHeight), b2(RxSERArrowHeight);
         auto boxEnd = [](TLLines::TArrowType t) { return t == TLLines::atEllipticArrow || t == TLLines::atRectArrow; };
         if (boxEnd(work_.LeftArrowType))
-            RxSELArrowHeight->setValue(switchtools::Round(RxSELArrowWidht->value() / 2.0));
+            RxSELArrowHeight->setValue(Round(RxSELArrowWidht->value() / 2.0));
         if (boxEnd(work_.RightArrowType))
-            RxSERArrowHeight->setValue(switchtools::Round(RxSERArrowWidth->value() / 2.0));
+            RxSERArrowHeight->setValue(Round(RxSERArrowWidth->value() / 2.0));
     }
     work_.LeftArrowWidth = RxSELArrowWidht->value();
     work_.RightArrowWidth = RxSERArrowWidth->value();
-    work_.LeftArrowHeight = switchtools::Round(RxSELArrowHeight->value() / 2.0);
-    work_.RightArrowHeight = switchtools::Round(RxSERArrowHeight->value() / 2.0);
+    work_.LeftArrowHeight = Round(RxSELArrowHeight->value() / 2.0);
+    work_.RightArrowHeight = Round(RxSERArrowHeight->value() / 2.0);
     Changed();
 }
 
@@ -385,3 +387,5 @@ void TLinesForm::Apply() {
     element_->update();
     ButtonApply->setEnabled(false);
 }
+
+} // namespace switchtools

@@ -12,6 +12,8 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 
+namespace switchtools {
+
 class TLinesForm : public QDialog {
     Q_OBJECT
   public:
@@ -59,3 +61,5 @@ class TLinesForm : public QDialog {
     // The user picked another direction; the element is marked when it is applied.
     bool directionPending_ = false;
 };
+
+} // namespace switchtools

@@ -282,7 +282,7 @@ void TLLines::ScaleChanged(double scale) {
 }
 
 bool TLLines::ShowEditWindow(bool, int32_t x, int32_t y) {
-    TLinesForm form(this);
+    switchtools::TLinesForm form(this);
     form.move(x, y);
     JVMOI::BringFormToDisplay(&form);
     switchtools::ApplyHostTransparency(&form);
@@ -315,7 +315,10 @@ void TLLines::GetStoredMOPropList(TMOPropList &list) {
 }
 
 void TLLines::AfterRestoreProperties(bool) {
-    Option.PenWidth = std::min(Option.PenWidth, kMaxPenWidth);
+    Option.PenWidth = std::clamp(Option.PenWidth, 1, kMaxPenWidth);
+    for (int *length :
+         {&Option.LeftArrowWidth, &Option.LeftArrowHeight, &Option.RightArrowWidth, &Option.RightArrowHeight})
+        *length = std::clamp(*length, 0, switchtools::kMaxShapeLength);
     lastDirection_ = Option.Direction;
     update();
 }

@@ -3,6 +3,7 @@
 // L along two edges), with a colour, a width, a dash style and a shape at each end.
 #include "JVMOI.h"
 #include "Platform/Gdi/Gdi.h"
+#include "SwitchToolsRegisterAllClasses.h"
 
 class TLLines : public TControl, public IMOMovingObject, public IMOResize, public IMOAdjust, public IMOProperties {
     Q_OBJECT
@@ -43,7 +44,7 @@ class TLLines : public TControl, public IMOMovingObject, public IMOResize, publi
         friend bool operator==(const TLineOption &, const TLineOption &) = default;
     };
 
-    static constexpr int kMaxPenWidth = 25;
+    static constexpr int kMaxPenWidth = switchtools::kMaxPenWidth;
 
   private:
     Q_PROPERTY(TElementType ElementType MEMBER ElementType NOTIFY PropertyChanged)

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace switchtools;
+
 using namespace swtest;
 using testing_support::WhenModal;
 

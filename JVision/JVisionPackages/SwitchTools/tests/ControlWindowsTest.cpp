@@ -31,6 +31,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace switchtools;
+
 using namespace switchctltest;
 using swtest::Records;
 using swtest::TTestDevice;

@@ -38,6 +38,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace switchtools;
+
 using swtest::WhenModal;
 
 namespace {

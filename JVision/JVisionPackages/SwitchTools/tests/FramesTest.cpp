@@ -42,6 +42,8 @@
 #include <memory>
 #include <vector>
 
+using namespace switchtools;
+
 namespace {
 
 // Counts the callback's calls and remembers the last sender.

@@ -27,6 +27,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace switchtools;
+
 namespace {
 
 using T = TTemplayTrans;

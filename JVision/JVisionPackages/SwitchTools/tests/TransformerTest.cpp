@@ -4,6 +4,7 @@
 #include "SwitchToolsTestSupport.h"
 #include "TU.h"
 
+#include "FormDriver.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
@@ -528,5 +529,37 @@ TEST(TransformerRoundTrip, EveryPropertySurvivesSaveLoadSave) {
     }
 }
 #endif
+
+// What a mimic file gives a size-giving property is limited when the element is restored from it,
+// as the transformer's pen width 40 becomes 25; the limited value is what the file holds next.
+TEST(RestoreLimits, SizeGivingPropertiesReadFromAMimicAreLimited) {
+    const struct {
+        const char *className;
+        const char *property;
+        QVariant value;
+        const char *stored; // the element as the next save writes it
+    } cases[] = {
+        {"TTU", "PenWidth", 40, "<PenWidth>25</PenWidth>"},
+        {"TTU", "PenWidth", -3, "<PenWidth>1</PenWidth>"},
+        {"TTU", "Scale", 1e6, "<Scale>100</Scale>"},
+        {"TTU", "Scale", 0.0, "<Scale>0.1</Scale>"},
+        {"TSwitch", "ElWidth", 200, "<ElWidth>25</ElWidth>"},
+        {"TCutOff", "Scale", -2.0, "<Scale>0.1</Scale>"},
+        {"TKRUswitch", "Scale", 5000.0, "<Scale>100</Scale>"},
+        {"TKRUnone", "Scale", 0.0, "<Scale>0.1</Scale>"},
+        {"TElcConnect", "Scale", 1e9, "<Scale>100</Scale>"},
+        {"TLLines", "PenWidth", 40, "<PenWidth>25</PenWidth>"},
+        {"TLLines", "LeftArrowWidth", 100000, "<LeftArrowWidth>1000</LeftArrowWidth>"},
+        {"TLLines", "RightArrowHeight", -5, "<RightArrowHeight>0</RightArrowHeight>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.className) + "." + c.property);
+        const auto rt = testing_support::saveLoadSave(swtest::SwClass(c.className), [&](TControl *control) {
+            ASSERT_TRUE(control->setProperty(c.property, c.value));
+        });
+        EXPECT_EQ(rt.first.find(c.stored), std::string::npos) << rt.first;
+        EXPECT_NE(rt.second.find(c.stored), std::string::npos) << rt.second;
+    }
+}
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace switchtools;
+
 using swtest::HostFixture;
 
 namespace {

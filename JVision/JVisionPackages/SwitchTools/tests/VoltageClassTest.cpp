@@ -3,6 +3,7 @@
 #include "SwitchToolsTestSupport.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 
 #include <QDir>
@@ -26,6 +27,22 @@ void writeAll(const QString &path, const QByteArray &data) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
 }
+
+// The warnings logged while it lives.
+class Warnings {
+  public:
+    Warnings() {
+        id_ = platform::log::addSink([this](platform::log::Level level, const std::string &line) {
+            if (level == platform::log::Level::Warning)
+                lines.push_back(line);
+        });
+    }
+    ~Warnings() { platform::log::removeSink(id_); }
+    std::vector<std::string> lines;
+
+  private:
+    int id_ = 0;
+};
 
 class VoltageFile : public HostFixture {
   protected:
@@ -83,7 +100,7 @@ TEST_F(VoltageFile, NoFileKeepsTheDefaultsAndTheFirstSaveWritesTwentySixItems) {
     ASSERT_TRUE(QFileInfo::exists(file()));
     EXPECT_FALSE(QFileInfo::exists(backup()));
     const QByteArray text = readAll(file());
-    EXPECT_FALSE(text.startsWith("<?xml"));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VoltageClassList>\n  <Item "));
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size())));
     const pugi::xml_node root = doc.document_element();
@@ -139,22 +156,67 @@ TEST_F(VoltageFile, ShortAndLongFiles) {
     EXPECT_EQ(arVoltageClass[2].Name, QStringLiteral("Переменный 0,4 кВ"));
     EXPECT_EQ(arVoltageClass[25].Name, QStringLiteral("Пользовательский 8"));
 
-    // A file kept in windows-1251 reads the same.
-    writeAll(file(), QByteArray::fromStdString(platform::toCp1251(
-                         "<VoltageClassList><Item Color=\"7\">Шины 6 кВ</Item></VoltageClassList>")));
-    ReadFile();
-    EXPECT_EQ(arVoltageClass[0].Name, QStringLiteral("Шины 6 кВ"));
-    EXPECT_EQ(arVoltageClass[0].Color.Value, 7);
-
-    // Thirty rows: only 26 are read.
+    // Thirty rows: the first 26 are read, the rest left out with one warning.
     QByteArray many = "<VoltageClassList>";
     for (int i = 0; i < 30; ++i)
         many += "<Item Color=\"" + QByteArray::number(i) + "\">R" + QByteArray::number(i) + "</Item>";
     many += "</VoltageClassList>";
     writeAll(file(), many);
+    Warnings warnings;
     ReadFile();
     EXPECT_EQ(arVoltageClass[25].Name, QStringLiteral("R25"));
     EXPECT_EQ(arVoltageClass[25].Color.Value, 25);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("SwitchTools.xml has more than 26 items"), std::string::npos) << warnings.lines[0];
+}
+
+// The bytes are read in the encoding the declaration names; without one as UTF-8 when they are,
+// else as windows-1251. "\xD0\xB0" is "Р°" in windows-1251 and "а" in UTF-8.
+TEST_F(VoltageFile, TheDeclaredEncodingIsHonoured) {
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString name;
+    } cases[] = {
+        {"UTF-8, no declaration", "<VoltageClassList><Item Color=\"7\">Шины 6 кВ</Item></VoltageClassList>",
+         QStringLiteral("Шины 6 кВ")},
+        {"windows-1251, no declaration",
+         QByteArray::fromStdString(
+             platform::toCp1251("<VoltageClassList><Item Color=\"7\">Шины 6 кВ</Item></VoltageClassList>")),
+         QStringLiteral("Шины 6 кВ")},
+        {"declared windows-1251, bytes that are UTF-8 too",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><VoltageClassList><Item Color=\"7\">\xD0\xB0</Item>"
+         "</VoltageClassList>",
+         QStringLiteral("Р°")},
+        {"declared UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VoltageClassList><Item Color=\"7\">\xD0\xB0</Item>"
+         "</VoltageClassList>",
+         QStringLiteral("а")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(file(), c.bytes);
+        ReadFile();
+        EXPECT_EQ(arVoltageClass[0].Name, c.name);
+        EXPECT_EQ(arVoltageClass[0].Color.Value, 7);
+    }
+}
+
+// A file over 1 MiB is not read: the defaults stay, one warning says why.
+TEST_F(VoltageFile, AFileOverTheSizeLimitLeavesTheDefaults) {
+    for (const qsizetype size : {qsizetype(1024 * 1024), qsizetype(1024 * 1024 + 1)}) {
+        SCOPED_TRACE(size);
+        QByteArray text = "<VoltageClassList><Item Color=\"7\">Первый</Item>";
+        const QByteArray end = "</VoltageClassList>";
+        text += QByteArray(size - text.size() - end.size(), ' ') + end;
+        ASSERT_EQ(text.size(), size);
+        writeAll(file(), text);
+        Warnings warnings;
+        ReadFile();
+        const bool read = size <= 1024 * 1024;
+        EXPECT_EQ(arVoltageClass[0].Name, read ? QStringLiteral("Первый") : QStringLiteral("Неопределенный"));
+        EXPECT_EQ(warnings.lines.size(), read ? 0u : 1u);
+    }
 }
 
 TEST_F(VoltageFile, ABadColourFailsTheReadWithTheFileName) {
@@ -193,7 +255,7 @@ TEST_F(VoltageFile, AFailedBackupIsReportedAndKeepsTheOldFile) {
         SaveFile();
         ADD_FAILURE() << "no error";
     } catch (const TVoltageFileError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Ошибка создания BAK файла !"));
+        EXPECT_EQ(e.text(), QStringLiteral("Ошибка создания файла ") + file());
     }
     EXPECT_EQ(readAll(file()), first);
     EXPECT_EQ(QDir(extensions()).entryList(QDir::Files | QDir::Hidden), QStringList{"SwitchTools.xml"});
