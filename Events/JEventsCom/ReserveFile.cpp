@@ -4,11 +4,11 @@
 #include "Platform/Log.h"
 #include "Platform/SafeFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +64,24 @@ bool readUid(const LinePieces &p, std::string &key, int64_t &seq) {
     return false;
 }
 
+constexpr mode_t kFileMode = 0660;
+
+// Makes the missing folders of a path (mode 2770 in the group); false when one cannot be made.
+bool makeSharedFolders(const std::string &folder, gid_t group) {
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) || folder.empty();
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeSharedFolders(folder.substr(0, slash), group))
+        return false;
+    if (::mkdir(folder.c_str(), 0770) != 0 && errno != EEXIST)
+        return false;
+    if (group != static_cast<gid_t>(-1))
+        (void)!::chown(folder.c_str(), static_cast<uid_t>(-1), group);
+    ::chmod(folder.c_str(), 02770);
+    return true;
+}
+
 bool writeAll(int fd, const std::string &data) {
     size_t off = 0;
     while (off < data.size()) {
@@ -94,15 +112,30 @@ int ReserveFile::AppendAction(const TEventObject &action, bool missMain, bool mi
     return AppendLines({LineOf(action, missMain, missReserve)}) == 1 ? 0 : -1;
 }
 
+int ReserveFile::OpenShared(const std::string &path) const {
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    if (!makeSharedFolders(folder, group_))
+        return -1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+        // Ours (just made, or made before with another mode): shared with the group, whatever the umask.
+        if (group_ != static_cast<gid_t>(-1) && st.st_gid != group_)
+            (void)!::fchown(fd, static_cast<uid_t>(-1), group_);
+        if ((st.st_mode & 07777) != kFileMode)
+            ::fchmod(fd, kFileMode);
+    }
+    return fd;
+}
+
 size_t ReserveFile::AppendLines(const std::vector<std::string> &lines) {
     if (path_.empty() || lines.empty())
         return 0;
-    QFileInfo info(QString::fromStdString(path_));
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+    int fd = OpenShared(path_);
+    if (fd < 0) {
+        platform::log::error("Резервный файл не открыт для записи: " + path_ + ": " + std::strerror(errno));
         return 0;
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
-    if (fd < 0)
-        return 0;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -193,8 +226,7 @@ std::string lineText(const ReplayLine &l) {
     return std::string("DB=") + (l.want[0] ? "M" : "") + (l.want[1] ? "R" : "") + "\t " + l.payload;
 }
 
-bool syncedAppend(const std::string &path, const std::string &data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+bool syncedAppend(int fd, const std::string &data) {
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, data) && ::fdatasync(fd) == 0;
@@ -262,7 +294,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
     auto writeBack = [&]() -> bool {
         // The quarantine first: a line leaves the file only once it is kept there.
         if (!quarantine.empty()) {
-            if (!syncedAppend(QuarantinePath(), quarantine)) {
+            if (!syncedAppend(OpenShared(QuarantinePath()), quarantine)) {
                 platform::log::error("Резервный файл: не удалось записать " + QuarantinePath());
                 return false;
             }
@@ -275,7 +307,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
         if (kept.empty())
             return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
         std::string error;
-        if (!platform::replaceFile(path_, kept, {}, &error)) {
+        if (!platform::replaceFile(path_, kept, {.backupPath = {}, .mode = kFileMode}, &error)) {
             platform::log::error("Резервный файл не переписан: " + error);
             return false;
         }

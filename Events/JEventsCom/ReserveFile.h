@@ -18,10 +18,15 @@
 // receipts, written in the transaction that stores the line; lines without one (older files)
 // get one first. A line that cannot be read, or that its database refuses, goes to the
 // quarantine file "<file>.quarantine" beside it (with the flag of the refusing database).
+//
+// The events servers of every account of the project's group share the files: they are made
+// (and kept through every rewrite) with mode 0660 in the share group, folders made for them
+// with mode 2770 in that group.
 #include "EventActions.h"
 #include "Receipts.h"
 
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,9 @@ class ReserveFile {
         path_ = path;
         maxBytes_ = static_cast<long long>(maxSizeMb) * 1048576LL;
     }
+    // The group the files and the folders made for them are given (the project folder's); -1
+    // leaves them in this account's own group.
+    void SetShareGroup(gid_t group) { group_ = group; }
     const std::string &Path() const { return path_; }
     std::string QuarantinePath() const { return path_ + ".quarantine"; }
 
@@ -62,8 +70,11 @@ class ReserveFile {
                           std::unique_ptr<TEventObject> &action);
 
   private:
+    // Opens a file of the reserve for appending, making it (and its folders) shared when missing.
+    int OpenShared(const std::string &path) const;
     std::string path_;
     long long maxBytes_ = 100LL * 1048576LL;
+    gid_t group_ = static_cast<gid_t>(-1);
 };
 
 } // namespace jec

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace jec {
@@ -98,6 +99,10 @@ int TDBProjObject::Start() {
             platform::log::error("Резервный файл выходит за папку проекта: " + reserve);
         writer_->ReserveFilePath = rel.empty() && !reserve.empty() ? std::string() : folder + rel;
     }
+    // The events servers of the project's other accounts append to the same reserve file.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        writer_->ReserveFileGroup = st.st_gid;
 
     // Answers come from the writer thread and are handed to the sessions on this object's thread.
     writer_->OnStored = [this](std::vector<StoredAnswer> answers) {

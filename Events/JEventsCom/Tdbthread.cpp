@@ -37,6 +37,7 @@ TDBThread::~TDBThread() {
 
 void TDBThread::Start() {
     reserve_.SetPath(ReserveFilePath, Config.DBPair.ReserveFileMaxSize);
+    reserve_.SetShareGroup(ReserveFileGroup);
     thread_ = std::thread([this] {
         try {
             Execute();

@@ -40,6 +40,8 @@ class TDBThread {
     // The database pair configuration, filled by the owner before Start.
     evs::TDBEvents Config;
     std::string ReserveFilePath;
+    // The group the reserve file is shared with (the project folder's); -1 none.
+    gid_t ReserveFileGroup = static_cast<gid_t>(-1);
     // Called on the writer thread with the answers of each turn (set before Start).
     std::function<void(std::vector<StoredAnswer>)> OnStored;
 

@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +256,39 @@ TEST(ReserveFileReplay, UnreadableAndRefusedLinesGoToTheQuarantine) {
     EXPECT_NE(q.find("DB=M\t Act=6\t GrpId=99\t ClientId=127.0.0.1\t EventText=no such group"), std::string::npos) << q;
     EXPECT_EQ(std::count(q.begin(), q.end(), '\n'), 3);
     EXPECT_EQ(log.size(), 2u) << "one line for the unreadable ones, one for the refused ones";
+}
+
+// The reserve file, its quarantine and the folders made for them belong to the share group with
+// mode 0660 (2770), whatever the umask, from the first append through every rewrite.
+TEST(ReserveFileReplay, FilesStaySharedWithTheGroupThroughEveryRewrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the files another group";
+    const gid_t group = 65534; // nogroup: not this process's own group
+    testing_support::TempFolder dir;
+    ConnectedDb main(dir.file("M.fdb"));
+    ReserveFile file;
+    file.SetPath(dir.file("JEvents/Buffer/Events.buf"), 100);
+    file.SetShareGroup(group);
+    const mode_t umask = ::umask(022);
+    auto shared = [&](const std::string &path, mode_t mode) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return std::string("missing");
+        return (st.st_mode & 07777) == mode && st.st_gid == group ? std::string("shared")
+                                                                    : "mode " + std::to_string(st.st_mode & 07777) +
+                                                                          " group " + std::to_string(st.st_gid);
+    };
+    ASSERT_EQ(file.AppendAction(*event(1, "kept for the reserve"), false, true), 0);
+    ASSERT_EQ(file.AppendAction(*event(99, "refused"), true, false), 0);
+    EXPECT_EQ(shared(dir.file("JEvents"), 02770), "shared");
+    EXPECT_EQ(shared(dir.file("JEvents/Buffer"), 02770), "shared");
+    EXPECT_EQ(shared(file.Path(), 0660), "shared");
+    // Rewritten with the reserve's line kept, the refused one moved to the quarantine.
+    EXPECT_EQ(file.Replay({&main.db, 'M'}, {nullptr, 'R'}), 0u);
+    ::umask(umask);
+    EXPECT_EQ(shared(file.Path(), 0660), "shared");
+    EXPECT_EQ(shared(file.QuarantinePath(), 0660), "shared");
+    EXPECT_NE(platform::readFile(file.Path())->find("kept for the reserve"), std::string::npos);
 }
 
 TEST(ReserveFileReplay, ProgressOfAnotherFileIsIgnored) {
