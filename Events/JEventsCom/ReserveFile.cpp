@@ -248,11 +248,34 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
     // Progress files of an earlier replay scheme: the receipts stand in for them.
     ::unlink((path_ + ".pos").c_str());
     ::unlink((path_ + ".kept").c_str());
-    auto bytes = platform::readFile(path_);
+    return ReplayFile(path_, false, main, reserve, afterBatch).stored;
+}
+
+ReserveFile::QuarantineOutcome ReserveFile::RetryQuarantine(Target main, Target reserve) {
+    QuarantineOutcome o;
+    if (path_.empty() || !QFileInfo(QString::fromStdString(QuarantinePath())).isFile())
+        return o;
+    o.present = true;
+    const Pass p = ReplayFile(QuarantinePath(), true, main, reserve, {});
+    o.stored = p.stored;
+    o.left = p.left;
+    platform::log::info("Карантин резервного файла " + QuarantinePath() + ": записано в БД строк " +
+                        std::to_string(o.stored) + ", осталось строк " + std::to_string(o.left));
+    return o;
+}
+
+ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quarantineFile, Target main, Target reserve,
+                                          const std::function<void(size_t)> &afterBatch) {
+    Pass pass;
+    auto bytes = platform::readFile(path);
     if (!bytes)
-        return 0;
+        return pass;
     std::vector<ReplayLine> lines;
-    std::string quarantine; // windows-1251 lines with their line ends
+    // windows-1251 lines with their line ends: for the quarantine file, and (replaying the
+    // quarantine itself) the lines that stay in it whatever happens.
+    std::string quarantine, stay;
+    std::string &sink = quarantineFile ? stay : quarantine;
+    size_t read = 0; // the file's lines
     size_t unreadable = 0;
     bool identitiesGiven = false;
     std::string fileKey;
@@ -267,11 +290,12 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
             start = end == std::string::npos ? b.size() : end + 1;
             if (raw.empty())
                 continue;
+            ++read;
             const std::string text = platform::fromCp1251(raw);
             ReplayLine l;
             std::string flags;
             if (!ParseLine(text, flags, l.payload, l.action)) {
-                quarantine += raw + "\r\n";
+                sink += raw + "\r\n";
                 ++unreadable;
                 continue;
             }
@@ -300,27 +324,32 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
             }
             quarantine.clear();
         }
-        std::string kept;
+        std::string kept = stay;
+        pass.left = static_cast<size_t>(std::count(stay.begin(), stay.end(), '\n'));
         for (const ReplayLine &l : lines)
-            if (l.want[0] || l.want[1])
+            if (l.want[0] || l.want[1]) {
                 kept += platform::toCp1251(lineText(l)) + "\r\n";
+                ++pass.left;
+            }
         if (kept.empty())
-            return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+            return ::unlink(path.c_str()) == 0 || errno == ENOENT;
         std::string error;
-        if (!platform::replaceFile(path_, kept, {.backupPath = {}, .mode = kFileMode}, &error)) {
+        if (!platform::replaceFile(path, kept, {.backupPath = {}, .mode = kFileMode}, &error)) {
             platform::log::error("Резервный файл не переписан: " + error);
             return false;
         }
         return true;
     };
-    if (!lines.empty())
+    if (!lines.empty() && !quarantineFile)
         platform::log::info("Резервный файл: воспроизведение, строк " + std::to_string(lines.size()));
-    if (unreadable > 0)
+    if (unreadable > 0 && !quarantineFile)
         platform::log::error("Резервный файл: строк не прочитано " + std::to_string(unreadable) +
                              ", они перенесены в " + QuarantinePath());
-    if (identitiesGiven || unreadable > 0) {
-        if (!writeBack())
-            return 0;
+    if (identitiesGiven || (unreadable > 0 && !quarantineFile)) {
+        if (!writeBack()) {
+            pass.left = read;
+            return pass;
+        }
     }
 
     std::vector<bool> stored(lines.size(), false);
@@ -380,7 +409,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 ReplayLine copy;
                 copy.want[t] = true;
                 copy.payload = lines[i].payload;
-                quarantine += platform::toCp1251(lineText(copy)) + "\r\n";
+                sink += platform::toCp1251(lineText(copy)) + "\r\n";
                 lines[i].want[t] = false;
                 ++refused;
             }
@@ -388,12 +417,15 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 afterBatch(next);
         }
     }
-    if (refused > 0)
+    if (refused > 0 && !quarantineFile)
         platform::log::error("Резервный файл: строк отвергнуто БД " + std::to_string(refused) + ", они перенесены в " +
                              QuarantinePath());
-    if (!writeBack())
-        platform::log::error("Резервный файл оставлен как был: его строки будут воспроизведены ещё раз");
-    return static_cast<size_t>(std::count(stored.begin(), stored.end(), true));
+    if (!writeBack()) {
+        platform::log::error("Файл " + path + " оставлен как был: его строки будут воспроизведены ещё раз");
+        pass.left = read;
+    }
+    pass.stored = static_cast<size_t>(std::count(stored.begin(), stored.end(), true));
+    return pass;
 }
 
 } // namespace jec

@@ -65,11 +65,28 @@ class ReserveFile {
     // stop there to stand for a crash). Returns the number of lines stored in a database.
     size_t Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch = {});
 
+    // Tries the quarantine's lines once more: those the connected databases take leave it; the
+    // others (unreadable, refused again, or for a database still missing) stay.
+    struct QuarantineOutcome {
+        bool present = false; // there was a quarantine file
+        size_t stored = 0;
+        size_t left = 0;
+    };
+    QuarantineOutcome RetryQuarantine(Target main, Target reserve);
+
     // Parses a line into its flags and action; false when the line is unusable.
     static bool ParseLine(const std::string &line, std::string &flags, std::string &payload,
                           std::unique_ptr<TEventObject> &action);
 
   private:
+    struct Pass {
+        size_t stored = 0; // lines stored in a database
+        size_t left = 0;   // lines the file keeps
+    };
+    // Replays one file: the reserve file (lines refused or unreadable go to the quarantine) or the
+    // quarantine itself (they stay in it).
+    Pass ReplayFile(const std::string &path, bool quarantineFile, Target main, Target reserve,
+                    const std::function<void(size_t)> &afterBatch);
     // Opens a file of the reserve for appending, making it (and its folders) shared when missing.
     int OpenShared(const std::string &path) const;
     std::string path_;

@@ -114,6 +114,16 @@ int TDBProjObject::Start() {
             },
             Qt::QueuedConnection);
     };
+    // The administrator reading the journal learns what the quarantine still holds.
+    writer_->OnQuarantineRetried = [this, file = writer_->ReserveFilePath + ".quarantine"](size_t stored, size_t left) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, stored, left] {
+                RecordOwnEvent("Карантин резервного файла " + file + ": записано в БД строк " + std::to_string(stored) +
+                               ", осталось строк " + std::to_string(left));
+            },
+            Qt::QueuedConnection);
+    };
     writer_->Start();
     writer_->WaitReady();
     if (!writer_->IsConnected())
@@ -124,6 +134,19 @@ int TDBProjObject::Start() {
         timer_.start();
     }
     return 0;
+}
+
+void TDBProjObject::RecordOwnEvent(const std::string &text) {
+    int id = OpenGroup(kOwnGroup);
+    if (id == -5)
+        id = CreateGroup(kOwnGroup, "", kOwnGroupDescription);
+    EventValues v;
+    v.GroupId = id;
+    v.EventText = text;
+    v.EventTime = nowUtc();
+    if (id < 0 || QueueEvent(v) != 0)
+        platform::log::error("Событие сервера не записано (группа " + std::string(kOwnGroup) + ", код " +
+                             std::to_string(id) + "): " + text);
 }
 
 void TDBProjObject::StartCleaner(const QDate &day) {
