@@ -306,7 +306,7 @@ void TFormBusLine::UseLinkClick() {
 void TFormBusLine::ShowPassportPages(bool on) {
     TabControl1->setVisible(on);
     TabPage->setVisible(on);
-    // The heights of the design, taller only where this platform's controls need more room.
+    // The form's heights, taller only where this platform's controls need more room.
     layout()->invalidate();
     const int needed = layout()->minimumSize().height();
     setFixedSize(kClientWidth, std::max(on ? kHeightLinked : kHeightUnlinked, needed));
