@@ -139,33 +139,49 @@ std::string stations(const std::string &own, const std::string &other, int prior
            "\r\nPC_0=" + other + "\r\n";
 }
 
-// The group's servers carry the same project certificate (copies of one project).
-void shareCertificate(const testing_support::TempProject &from, const testing_support::TempProject &to) {
-    for (const std::string &f : {acqctl::certificateFile(from.projectFile()), acqctl::keyFile(from.projectFile())}) {
-        const std::string copy =
-            to.folder() + "AcqServer/" + QFileInfo(QString::fromStdString(f)).fileName().toStdString();
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(f), QString::fromStdString(copy)));
-    }
-}
-
-} // namespace
-
-TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
+// A station group on loopback: the master at 127.0.0.1 (passport 7 = 11), the reserve at
+// 127.0.0.2 (its own value 22), the station lists with the given extra [Main] keys, and a client
+// project.
+struct Group {
     const uint16_t udp = testing_support::freeUdpPortPair();
     const uint16_t tcp = testing_support::freeTcpPort();
     const QStringList args{"port=" + QString::number(tcp)};
     testing_support::TempProject master, reserve, client;
     testing_support::TempFolder masterHome, reserveHome;
-    master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp));
-    master.writeText("AcqServer/TagCalc.xml", catalogue(11));
-    reserve.writeStations(stations("127.0.0.2", "127.0.0.1", 1, udp));
-    reserve.writeText("AcqServer/TagCalc.xml", catalogue(22));
+    explicit Group(const std::string &more = {}) {
+        master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp, more));
+        master.writeText("AcqServer/TagCalc.xml", catalogue(11));
+        reserve.writeStations(stations("127.0.0.2", "127.0.0.1", 1, udp, more));
+        reserve.writeText("AcqServer/TagCalc.xml", catalogue(22));
+    }
+    std::unique_ptr<ServerProcess> startMaster() {
+        return std::make_unique<ServerProcess>(master.projectFile(), home(masterHome), args);
+    }
+    // The group's servers carry the same project certificate (copies of one project).
+    void shareCertificate() {
+        for (const std::string &f :
+             {acqctl::certificateFile(master.projectFile()), acqctl::keyFile(master.projectFile())}) {
+            const std::string copy =
+                reserve.folder() + "AcqServer/" + QFileInfo(QString::fromStdString(f)).fileName().toStdString();
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(f), QString::fromStdString(copy)));
+        }
+    }
+};
+
+} // namespace
+
+TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
+    Group g;
+    const uint16_t udp = g.udp, tcp = g.tcp;
+    const QStringList &args = g.args;
+    testing_support::TempProject &master = g.master, &reserve = g.reserve, &client = g.client;
+    testing_support::TempFolder &masterHome = g.masterHome, &reserveHome = g.reserveHome;
     client.writeStations("MyIP_address=127.0.0.1\r\nMyIP_address2=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
                          "\r\nTimeOut=200\r\nQuanStations=0\r\n");
 
-    auto masterServer = std::make_unique<ServerProcess>(master.projectFile(), home(masterHome), args);
+    auto masterServer = g.startMaster();
     ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
-    shareCertificate(master, reserve);
+    g.shareCertificate();
     ASSERT_EQ(zuzudazSetup(reserve.projectFile(),
                            {"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"}, "boss-pw\n",
                            home(reserveHome)),
@@ -249,27 +265,22 @@ TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
 // (TimeOut=500). After the hand-back the reserve's reads find the master's values at once, never
 // a record the lost master left without answer.
 TEST(Reserving, AWriteDuringTheTakeOverIsAnsweredInTimeAndTheHandBackKeepsReadsAnswered) {
-    const uint16_t udp = testing_support::freeUdpPortPair();
-    const uint16_t tcp = testing_support::freeTcpPort();
-    const QStringList args{"port=" + QString::number(tcp)};
-    testing_support::TempProject master, reserve, client;
-    testing_support::TempFolder masterHome, reserveHome;
-    master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp, "\r\nTimeOut=500"));
-    master.writeText("AcqServer/TagCalc.xml", catalogue(11));
-    reserve.writeStations(stations("127.0.0.2", "127.0.0.1", 1, udp, "\r\nTimeOut=500"));
-    reserve.writeText("AcqServer/TagCalc.xml", catalogue(22));
+    Group g("\r\nTimeOut=500");
+    const uint16_t udp = g.udp;
+    const QStringList &args = g.args;
+    testing_support::TempProject &master = g.master;
     // An operator's program that reaches the group at the reserve.
-    client.writeStations("MyIP_address=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
-                         "\r\nTimeOut=500\r\nQuanStations=0\r\n");
-    auto masterServer = std::make_unique<ServerProcess>(master.projectFile(), home(masterHome), args);
+    g.client.writeStations("MyIP_address=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
+                           "\r\nTimeOut=500\r\nQuanStations=0\r\n");
+    auto masterServer = g.startMaster();
     ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
-    shareCertificate(master, reserve);
-    ServerProcess reserveServer(reserve.projectFile(), home(reserveHome), args);
+    g.shareCertificate();
+    ServerProcess reserveServer(g.reserve.projectFile(), home(g.reserveHome), args);
     ASSERT_TRUE(reserveServer.waitStarted()) << reserveServer.output();
     std::string last;
     ASSERT_GE(waitRead("127.0.0.2", udp, "0:11", 5000, &last), 0) << last << reserveServer.output();
     Client writer;
-    ASSERT_TRUE(writer.start(client.projectFile()));
+    ASSERT_TRUE(writer.start(g.client.projectFile()));
 
     QElapsedTimer lost;
     masterServer->kill();
@@ -316,7 +327,7 @@ TEST(Reserving, AWriteDuringTheTakeOverIsAnsweredInTimeAndTheHandBackKeepsReadsA
     // A master that serves again but whose passports do not answer the reserve (its request port
     // is elsewhere): the reserve goes on serving by itself.
     master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, testing_support::freeUdpPortPair(), "\r\nTimeOut=500"));
-    masterServer = std::make_unique<ServerProcess>(master.projectFile(), masterHome.path(), args);
+    masterServer = std::make_unique<ServerProcess>(master.projectFile(), g.masterHome.path(), args);
     ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
     for (const auto &[answer, times] : watchReads(2500, -1))
         EXPECT_EQ(answer, "0:22") << "while the master's passports do not answer, " << times << " times\n"
@@ -325,7 +336,7 @@ TEST(Reserving, AWriteDuringTheTakeOverIsAnsweredInTimeAndTheHandBackKeepsReadsA
     // master's passports answer through it, then with the master's.
     masterServer.reset();
     master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp, "\r\nTimeOut=500"));
-    masterServer = std::make_unique<ServerProcess>(master.projectFile(), masterHome.path(), args);
+    masterServer = std::make_unique<ServerProcess>(master.projectFile(), g.masterHome.path(), args);
     for (const auto &[answer, times] : watchReads(15000, 11))
         EXPECT_EQ(answer, "0:22") << "on the way back, " << times << " times";
     ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
