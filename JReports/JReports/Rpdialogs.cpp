@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -419,6 +420,12 @@ TfrmDropCfg::TfrmDropCfg(QWidget *parent) : QDialog(parent) {
     lay->addWidget(okCancel(this, BtnOk, BtnCancel));
 }
 
+void TfrmDropCfg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Once shown the window's frame is known.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(this); });
+}
+
 int AskDropAction(int left, int top, bool codesEnabled, bool bandMode, int &direction, bool &withCodes) {
     TfrmDropCfg dlg(RpMain);
     dlg.ChBoxPars->setEnabled(codesEnabled);
@@ -428,8 +435,8 @@ int AskDropAction(int left, int top, bool codesEnabled, bool bandMode, int &dire
         dlg.RBtnVert->setText(QStringLiteral("Вертикальные"));
     }
     dlg.adjustSize();
+    // Kept on the screen once shown, when its frame is known.
     dlg.move(left, top);
-    KeepOnScreen(&dlg);
     const int r = modalResult(dlg.exec());
     if (r == mrOk) {
         direction = dlg.RBtnVert->isChecked() ? 1 : 0;

@@ -107,6 +107,9 @@ class TfrmDropCfg : public QDialog {
     QRadioButton *RBtnHorz, *RBtnVert;
     QCheckBox *ChBoxPars;
     QPushButton *BtnOk, *BtnCancel;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
 };
 // The drop dialog at (left, top) of the screen; mrOk with the direction (0 horizontal, 1 vertical)
 // and the ciphers flag, else mrCancel.
