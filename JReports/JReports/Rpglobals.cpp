@@ -153,6 +153,14 @@ void ReadOneCopy() {
         OneCopy = ini.readBool("JRpsParams", "OneCopy", OneCopy);
 }
 
+void ReadEventsPassword() {
+    platform::IniFile ini(SettingsFile().toStdString());
+    if (!ini.load())
+        return;
+    if (const auto v = ini.value("Events", "GroupPassword"))
+        EventsGroupPassword = UnquotedIniText(*v);
+}
+
 void ReadSettings() {
     platform::IniFile ini(SettingsFile().toStdString());
     if (!ini.load())
@@ -162,8 +170,6 @@ void ReadSettings() {
     if (const auto v = ini.value("JRpsParams", "ExpTxtDevider"))
         ExpTxtDevider = UnquotedIniText(*v);
     AffirmDelAlg = ini.readBool("JRpsParams", "AffirmDelAlg", AffirmDelAlg);
-    if (const auto v = ini.value("Events", "GroupPassword"))
-        EventsGroupPassword = UnquotedIniText(*v);
     const int64_t rows = ini.readInteger("Algorithms", "MaxTableRows", MaxTableRows);
     if (rows > 0 && rows <= INT32_MAX)
         MaxTableRows = static_cast<int>(rows);
@@ -240,7 +246,7 @@ bool InitReportBuilder(const std::string &projectFile) {
         RpMain->UpdateCaption();
 
     SetSplashProgress(QStringLiteral("Инициализация подсистемы регистрации событий..."));
-    ReadSettings(); // the events group's password is one of them
+    ReadEventsPassword();
     Events = new TEvents(projectFile, TEventsVariant::ReportBuilder);
     Events->Window = window;
     Events->AppName = kAppName;

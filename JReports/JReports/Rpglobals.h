@@ -96,9 +96,10 @@ QString SettingsFile();
 QString UnquotedIniText(const std::string &value);
 // OneCopy (the interactive start reads it before the single-copy check).
 void ReadOneCopy();
-// EmptyDataSymb, ExpTxtDevider, AffirmDelAlg and the settings of ours, each with its current value
-// as default.
+// EmptyDataSymb, ExpTxtDevider, AffirmDelAlg and MaxTableRows, each with its current value as
+// default; the events group's password (read before the events binding is made).
 void ReadSettings();
+void ReadEventsPassword();
 
 // The start-up on a project, run by the interactive start and by the server's Init: the
 // bindings, the right "RunApplication", the settings. A second call frees the earlier bindings

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSplitter>
+#include <QTimer>
 #include <QFileInfo>
 #include <csignal>
 #include <limits.h>
@@ -92,6 +93,7 @@ bool TfrmRpMain::Construct(const QStringList &arguments) {
             connect(Instance.get(), &platform::SingleInstance::messageReceived, this, [this] {
                 if (AutomationMode)
                     return;
+                platform::log::info("JReports: brought to the front by another start");
                 if (isMinimized())
                     showNormal();
                 raise();
@@ -141,7 +143,7 @@ void TfrmRpMain::FormCreate() {
     StartTimer.start();
 }
 
-int RunJReports(int argc, char **argv) {
+int RunJReports(int argc, char **argv, const std::function<void()> &afterShow) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("JReports");
     const QStringList args = QApplication::arguments();
@@ -173,6 +175,8 @@ int RunJReports(int argc, char **argv) {
             return 0;
         main.FormCreate();
         TfrmReportsTree tree;
+        if (afterShow && !AutomationMode)
+            QObject::connect(&main.StartTimer, &QTimer::timeout, &main, afterShow, Qt::QueuedConnection);
         std::unique_ptr<TJReportsServer> server;
         if (AutomationMode) {
             server = std::make_unique<TJReportsServer>(cl.socketPath);
@@ -192,6 +196,9 @@ int RunJReports(int argc, char **argv) {
         }
         const int rc = app.exec();
         server.reset();
+        // The server's window never closes: what closing writes is written at the end.
+        if (AutomationMode)
+            main.FormClose();
         return rc;
     } catch (const std::exception &e) {
         platform::log::error(std::string("JReports: ") + e.what());

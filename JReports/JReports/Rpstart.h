@@ -3,6 +3,8 @@
 // the user's face (project, single running copy, splash, start-up) and the server face.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <string>
 
 namespace jreports {
 
@@ -18,7 +20,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments);
 // project file's canonical path.
 QString InstanceName(const std::string &projectFile);
 
-// The whole program; the exit code.
-int RunJReports(int argc, char **argv);
+// The whole program; the exit code. afterShow runs once the user's face shows its window.
+int RunJReports(int argc, char **argv, const std::function<void()> &afterShow = {});
 
 } // namespace jreports
