@@ -12,6 +12,7 @@
 #include "CommonUnits/Tpracs.h"
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Report/PreviewWindow.h"
 #include "Platform/Report/Workbook.h"
 
 #include <QApplication>
@@ -36,18 +37,6 @@
 namespace jreports {
 
 namespace {
-
-QDialogButtonBox *okCancel(QDialog *dlg, QPushButton *&ok, QPushButton *&cancel) {
-    auto *b = new QDialogButtonBox(dlg);
-    ok = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BtnOk");
-    ok->setDefault(true);
-    cancel = b->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BtnCancel");
-    QObject::connect(b, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return b;
-}
 
 int modalResult(int code) {
     return code == QDialog::Accepted ? mrOk : mrCancel;
@@ -75,16 +64,11 @@ QString archiveText(const char *t) {
     return QString::fromStdString(platform::fromCp1251(t ? t : ""));
 }
 
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 int getDbInfo(const QString &alias, TDBInfoRec &info) {
     if (!TprAccess || !TprAccess->Initialised || !TprAccess->GETDBINFO)
         return -4;
     const std::string a = platform::toCp1251(alias.toStdString());
-    Hourglass h;
+    platform::report::WaitCursor h;
     return TprAccess->GETDBINFO(a.c_str(), &info);
 }
 
@@ -94,6 +78,27 @@ QString dbInfoError(int code) {
 }
 
 } // namespace
+
+QDialogButtonBox *OkCancelButtons(QDialog *dlg, QPushButton *&ok, QPushButton *&cancel, bool acceptOnOk) {
+    auto *b = new QDialogButtonBox(dlg);
+    ok = b->addButton(QStringLiteral("ОК"), acceptOnOk ? QDialogButtonBox::AcceptRole : QDialogButtonBox::ActionRole);
+    ok->setObjectName("BtnOk");
+    ok->setDefault(true);
+    cancel = b->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName("BtnCancel");
+    QObject::connect(b, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    return b;
+}
+
+QDialogButtonBox *OkButton(QDialog *dlg, QPushButton *&ok) {
+    auto *b = new QDialogButtonBox(dlg);
+    ok = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName("BtnOk");
+    ok->setDefault(true);
+    QObject::connect(b, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    return b;
+}
 
 // Branch name ------------------------------------------------------------------------------------------
 
@@ -106,7 +111,7 @@ TfrmRpGrp::TfrmRpGrp(QWidget *parent) : QDialog(parent) {
     EdName->setObjectName("EdName");
     EdName->setStatusTip(QStringLiteral("Название ветви дерева рапортов"));
     lay->addWidget(EdName);
-    lay->addWidget(okCancel(this, BtnOk, BtnCancel));
+    lay->addWidget(OkCancelButtons(this, BtnOk, BtnCancel));
     connect(EdName, &QLineEdit::textChanged, this, [this](const QString &t) { BtnOk->setEnabled(!t.isEmpty()); });
     resize(320, sizeHint().height());
 }
@@ -131,11 +136,7 @@ TfrmProjInfo::TfrmProjInfo(QWidget *parent) : QDialog(parent) {
     auto *lay = new QVBoxLayout(this);
     LstView = listView(this, {});
     lay->addWidget(LstView);
-    auto *b = new QDialogButtonBox(this);
-    BtnOk = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    BtnOk->setObjectName("BtnOk");
-    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    lay->addWidget(b);
+    lay->addWidget(OkButton(this, BtnOk));
     resize(460, 200);
 }
 
@@ -238,11 +239,7 @@ TfrmBDInfo::TfrmBDInfo(const TDBInfoRec &info, QWidget *parent) : QDialog(parent
         addRow(LstView, QString::fromUtf8(name), value);
     LstView->resizeColumnToContents(0);
     lay->addWidget(LstView);
-    auto *b = new QDialogButtonBox(this);
-    BtnOk = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    BtnOk->setObjectName("BtnOk");
-    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    lay->addWidget(b);
+    lay->addWidget(OkButton(this, BtnOk));
     resize(560, 340);
 }
 
@@ -294,7 +291,7 @@ TfrmReportCfg::TfrmReportCfg(QWidget *parent) : QDialog(parent) {
     LblGUID->setFont(small);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(LblGUID, 1);
-    bottom->addWidget(okCancel(this, BtnOk, BtnCancel));
+    bottom->addWidget(OkCancelButtons(this, BtnOk, BtnCancel));
     lay->addLayout(bottom);
     BtnOk->setEnabled(false);
     connect(EdName, &QLineEdit::textChanged, this, &TfrmReportCfg::UpdateOkButton);
@@ -417,7 +414,7 @@ TfrmDropCfg::TfrmDropCfg(QWidget *parent) : QDialog(parent) {
     ChBoxPars = new QCheckBox(QStringLiteral("Включить шифры параметров"), this);
     ChBoxPars->setObjectName("ChBoxPars");
     lay->addWidget(ChBoxPars);
-    lay->addWidget(okCancel(this, BtnOk, BtnCancel));
+    lay->addWidget(OkCancelButtons(this, BtnOk, BtnCancel));
 }
 
 void TfrmDropCfg::showEvent(QShowEvent *event) {

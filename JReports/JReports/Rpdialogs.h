@@ -26,6 +26,10 @@ class TfrmInterval;
 // Modal results.
 enum : int { mrOk = 1, mrCancel = 2 };
 
+// "ОК" (default; it accepts the dialog, or only clicks with acceptOnOk false) and "Отмена".
+QDialogButtonBox *OkCancelButtons(QDialog *dlg, QPushButton *&ok, QPushButton *&cancel, bool acceptOnOk = true);
+QDialogButtonBox *OkButton(QDialog *dlg, QPushButton *&ok);
+
 class TfrmRpGrp : public QDialog {
     Q_OBJECT
   public:

@@ -63,17 +63,9 @@ TfrmRpIntAffirm::TfrmRpIntAffirm(QWidget *parent) : QDialog(parent) {
     Interv = new TfrmInterval(this);
     Interv->setObjectName("Interv");
     Interv->setTitle(QStringLiteral("Временные настройки рапорта"));
-    auto *b = new QDialogButtonBox(this);
-    BtnOk = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    BtnOk->setObjectName("BtnOk");
-    BtnOk->setDefault(true);
-    BtnCancel = b->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    BtnCancel->setObjectName("BtnCancel");
-    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(LblRpFullName);
     lay->addWidget(Interv);
-    lay->addWidget(b);
+    lay->addWidget(OkCancelButtons(this, BtnOk, BtnCancel));
 }
 
 TfrmWaitFormRep::TfrmWaitFormRep(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -1,5 +1,6 @@
 #include "Rppreview.h"
 
+#include "Rpdialogs.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
 #include "Treport.h"
@@ -234,14 +235,8 @@ TfrmExport::TfrmExport(QWidget *parent) : QDialog(parent) {
     ChBoxOpen->setObjectName("ChBoxOpen");
     ChBoxOpen->setChecked(true);
     lay->addWidget(ChBoxOpen);
-    auto *b = new QDialogButtonBox(this);
-    BtnOk = b->addButton(QStringLiteral("ОК"), QDialogButtonBox::ActionRole);
-    BtnOk->setObjectName("BtnOk");
-    BtnOk->setDefault(true);
-    BtnCancel = b->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    BtnCancel->setObjectName("BtnCancel");
-    connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(b);
+    // "ОК" exports first; the dialog closes only after a success.
+    lay->addWidget(OkCancelButtons(this, BtnOk, BtnCancel, false));
     connect(TlBtnExpXls, &QToolButton::clicked, this, [this] { FormatClick(TExportKind::Xls); });
     connect(TlBtnExpHtml, &QToolButton::clicked, this, [this] { FormatClick(TExportKind::Html); });
     connect(TlBtnExpTxt, &QToolButton::clicked, this, [this] { FormatClick(TExportKind::Txt); });

@@ -353,7 +353,7 @@ QComboBox *list(QWidget *parent, const char *name, const QStringList &items) {
 const QStringList kSigns = {"без смещения", "\"плюс\"", "\"минус\""};
 const QStringList kUnits = {"дней", "недель", "декад", "мес.", "кварт.", "полугод.", "год"};
 
-QWidget *distancePanel(QWidget *parent, const char *name, QSpinBox *(&edits)[5], const char *const names[5]) {
+QWidget *distancePanel(QWidget *parent, const char *name, QSpinBox *(&edits)[5], const char *const (&names)[5]) {
     auto *p = new QWidget(parent);
     p->setObjectName(name);
     auto *l = new QHBoxLayout(p);
@@ -409,121 +409,120 @@ void fromFrameBorder(TIntBorder &b, const QRadioButton *abs, const QRadioButton 
 
 } // namespace
 
+namespace {
+
+// The names and texts of one border's controls.
+struct BorderNames {
+    const char *title;
+    const char *abs, *absText, *rel, *relText, *other, *otherText, *otherHint;
+    const char *date, *time, *relPanel, *refList;
+    QStringList references;
+    const char *sign, *shift, *unit, *distPanel;
+    const char *distances[5];
+};
+
+struct BorderWidgets {
+    QRadioButton *abs, *rel, *other;
+    QDateEdit *date;
+    QLabel *timeLabel;
+    QTimeEdit *time;
+    QWidget *relPanel;
+    QComboBox *refList, *sign, *unit;
+    QSpinBox *shift;
+    QWidget *distPanel;
+    QSpinBox *distances[5];
+    QHBoxLayout *timeRow;
+};
+
+QGroupBox *borderGroup(QWidget *parent, const BorderNames &n, BorderWidgets &w) {
+    auto *box = new QGroupBox(QString::fromUtf8(n.title), parent);
+    auto *l = new QGridLayout(box);
+    auto radio = [box](const char *name, const char *text) {
+        auto *r = new QRadioButton(QString::fromUtf8(text), box);
+        r->setObjectName(name);
+        return r;
+    };
+    w.abs = radio(n.abs, n.absText);
+    w.rel = radio(n.rel, n.relText);
+    w.other = radio(n.other, n.otherText);
+    w.other->setToolTip(QString::fromUtf8(n.otherHint));
+    auto *group = new QButtonGroup(box);
+    for (QRadioButton *r : {w.abs, w.rel, w.other})
+        group->addButton(r);
+    w.date = new QDateEdit(box);
+    w.date->setObjectName(n.date);
+    w.date->setDisplayFormat("dd.MM.yyyy");
+    w.date->setCalendarPopup(true);
+    w.relPanel = new QWidget(box);
+    w.relPanel->setObjectName(n.relPanel);
+    auto *rl = new QGridLayout(w.relPanel);
+    rl->setContentsMargins(0, 0, 0, 0);
+    w.refList = list(w.relPanel, n.refList, n.references);
+    w.sign = list(w.relPanel, n.sign, kSigns);
+    w.shift = countEdit(w.relPanel, n.shift);
+    w.unit = list(w.relPanel, n.unit, kUnits);
+    rl->addWidget(w.refList, 0, 0, 1, 3);
+    rl->addWidget(w.sign, 1, 0);
+    rl->addWidget(w.shift, 1, 1);
+    rl->addWidget(w.unit, 1, 2);
+    w.distPanel = distancePanel(box, n.distPanel, w.distances, n.distances);
+    w.timeLabel = new QLabel(QStringLiteral("Время:"), box);
+    w.time = new QTimeEdit(box);
+    w.time->setObjectName(n.time);
+    w.time->setDisplayFormat("HH:mm:ss");
+    l->addWidget(w.abs, 0, 0);
+    l->addWidget(w.rel, 0, 1);
+    l->addWidget(w.other, 0, 2);
+    l->addWidget(w.date, 1, 0, 1, 3, Qt::AlignLeft);
+    l->addWidget(w.relPanel, 1, 0, 1, 3);
+    l->addWidget(w.distPanel, 1, 0, 1, 3);
+    w.timeRow = new QHBoxLayout;
+    w.timeRow->addWidget(w.timeLabel);
+    w.timeRow->addWidget(w.time);
+    l->addLayout(w.timeRow, 2, 0, 1, 3);
+    return box;
+}
+
+} // namespace
+
 TfrmInterval::TfrmInterval(QWidget *parent) : QGroupBox(QStringLiteral("Временные настройки"), parent) {
     setObjectName("frmInterval");
     loading_ = true;
     auto *grid = new QGridLayout(this);
-
-    // Begin.
-    auto *beg = new QGroupBox(QStringLiteral("Начало"), this);
-    auto *bl = new QGridLayout(beg);
-    RBtnAbsBegDt = new QRadioButton(QStringLiteral("Абсолютное"), beg);
-    RBtnAbsBegDt->setObjectName("RBtnAbsBegDt");
-    RBtnRelBegDt = new QRadioButton(QStringLiteral("Относительное"), beg);
-    RBtnRelBegDt->setObjectName("RBtnRelBegDt");
-    RBtnBegDtRelEnd = new QRadioButton(QStringLiteral("Конец \"минус\""), beg);
-    RBtnBegDtRelEnd->setObjectName("RBtnBegDtRelEnd");
-    RBtnBegDtRelEnd->setToolTip(QStringLiteral("Начало относительно конца"));
-    auto *bg = new QButtonGroup(beg);
-    for (QRadioButton *r : {RBtnAbsBegDt, RBtnRelBegDt, RBtnBegDtRelEnd})
-        bg->addButton(r);
-    DPickBegDt = new QDateEdit(beg);
-    DPickBegDt->setObjectName("DPickBegDt");
-    DPickBegDt->setDisplayFormat("dd.MM.yyyy");
-    DPickBegDt->setCalendarPopup(true);
-    PnlRelBeg = new QWidget(beg);
-    PnlRelBeg->setObjectName("PnlRelBeg");
-    {
-        auto *l = new QGridLayout(PnlRelBeg);
-        l->setContentsMargins(0, 0, 0, 0);
-        CBoxRelBegDt = list(PnlRelBeg, "CBoxRelBegDt",
-                            {"Сегодня", "Начало недели", "Начало декады", "Начало месяца", "Начало квартала",
-                             "Начало полугодия", "Начало года"});
-        CBoxSignBegShift = list(PnlRelBeg, "CBoxSignBegShift", kSigns);
-        RxSpEdBegShift = countEdit(PnlRelBeg, "RxSpEdBegShift");
-        CBoxBegShift = list(PnlRelBeg, "CBoxBegShift", kUnits);
-        l->addWidget(CBoxRelBegDt, 0, 0, 1, 3);
-        l->addWidget(CBoxSignBegShift, 1, 0);
-        l->addWidget(RxSpEdBegShift, 1, 1);
-        l->addWidget(CBoxBegShift, 1, 2);
-    }
-    static const char *const begDist[5] = {"RxSpEdMoRelEnd", "RxSpEdDRelEnd", "RxSpEdHRelEnd", "RxSpEdMRelEnd",
-                                           "RxSpEdSRelEnd"};
-    QSpinBox *bd[5];
-    PnlBegRelEnd = distancePanel(beg, "PnlBegRelEnd", bd, begDist);
-    RxSpEdMoRelEnd = bd[0], RxSpEdDRelEnd = bd[1], RxSpEdHRelEnd = bd[2], RxSpEdMRelEnd = bd[3], RxSpEdSRelEnd = bd[4];
-    LblBegTime = new QLabel(QStringLiteral("Время:"), beg);
-    TPickBegTime = new QTimeEdit(beg);
-    TPickBegTime->setObjectName("TPickBegTime");
-    TPickBegTime->setDisplayFormat("HH:mm:ss");
-    bl->addWidget(RBtnAbsBegDt, 0, 0);
-    bl->addWidget(RBtnRelBegDt, 0, 1);
-    bl->addWidget(RBtnBegDtRelEnd, 0, 2);
-    bl->addWidget(DPickBegDt, 1, 0, 1, 3, Qt::AlignLeft);
-    bl->addWidget(PnlRelBeg, 1, 0, 1, 3);
-    bl->addWidget(PnlBegRelEnd, 1, 0, 1, 3);
-    auto *bt = new QHBoxLayout;
-    bt->addWidget(LblBegTime);
-    bt->addWidget(TPickBegTime);
-    bt->addStretch();
-    bl->addLayout(bt, 2, 0, 1, 3);
-
-    // End.
-    auto *fin = new QGroupBox(QStringLiteral("Конец"), this);
-    auto *el = new QGridLayout(fin);
-    RBtnAbsEndDt = new QRadioButton(QStringLiteral("Абсолютный"), fin);
-    RBtnAbsEndDt->setObjectName("RBtnAbsEndDt");
-    RBtnRelEndDt = new QRadioButton(QStringLiteral("Относительный"), fin);
-    RBtnRelEndDt->setObjectName("RBtnRelEndDt");
-    RBtnEndDtRelBeg = new QRadioButton(QStringLiteral("Начало \"плюс\""), fin);
-    RBtnEndDtRelBeg->setObjectName("RBtnEndDtRelBeg");
-    RBtnEndDtRelBeg->setToolTip(QStringLiteral("Конец относительно начала"));
-    auto *eg = new QButtonGroup(fin);
-    for (QRadioButton *r : {RBtnAbsEndDt, RBtnRelEndDt, RBtnEndDtRelBeg})
-        eg->addButton(r);
-    DPickEndDt = new QDateEdit(fin);
-    DPickEndDt->setObjectName("DPickEndDt");
-    DPickEndDt->setDisplayFormat("dd.MM.yyyy");
-    DPickEndDt->setCalendarPopup(true);
-    PnlRelEnd = new QWidget(fin);
-    PnlRelEnd->setObjectName("PnlRelEnd");
-    {
-        auto *l = new QGridLayout(PnlRelEnd);
-        l->setContentsMargins(0, 0, 0, 0);
-        CBoxRelEndDt = list(PnlRelEnd, "CBoxRelEndDt",
-                            {"Сегодня", "Конец недели", "Конец декады", "Конец месяца", "Конец квартала",
-                             "Конец полугодия", "Конец года"});
-        CBoxSignEndShift = list(PnlRelEnd, "CBoxSignEndShift", kSigns);
-        RxSpEdEndShift = countEdit(PnlRelEnd, "RxSpEdEndShift");
-        CBoxEndShift = list(PnlRelEnd, "CBoxEndShift", kUnits);
-        l->addWidget(CBoxRelEndDt, 0, 0, 1, 3);
-        l->addWidget(CBoxSignEndShift, 1, 0);
-        l->addWidget(RxSpEdEndShift, 1, 1);
-        l->addWidget(CBoxEndShift, 1, 2);
-    }
-    static const char *const endDist[5] = {"RxSpEdMoRelBeg", "RxSpEdDRelBeg", "RxSpEdHRelBeg", "RxSpEdMRelBeg",
-                                           "RxSpEdSRelBeg"};
-    QSpinBox *ed[5];
-    PnlEndRelBeg = distancePanel(fin, "PnlEndRelBeg", ed, endDist);
-    RxSpEdMoRelBeg = ed[0], RxSpEdDRelBeg = ed[1], RxSpEdHRelBeg = ed[2], RxSpEdMRelBeg = ed[3], RxSpEdSRelBeg = ed[4];
-    LblEndTime = new QLabel(QStringLiteral("Время:"), fin);
-    TPickEndTime = new QTimeEdit(fin);
-    TPickEndTime->setObjectName("TPickEndTime");
-    TPickEndTime->setDisplayFormat("HH:mm:ss");
+    BorderWidgets b{}, e{};
+    QGroupBox *beg = borderGroup(
+        this,
+        {"Начало", "RBtnAbsBegDt", "Абсолютное", "RBtnRelBegDt", "Относительное", "RBtnBegDtRelEnd", "Конец \"минус\"",
+         "Начало относительно конца", "DPickBegDt", "TPickBegTime", "PnlRelBeg", "CBoxRelBegDt",
+         {"Сегодня", "Начало недели", "Начало декады", "Начало месяца", "Начало квартала", "Начало полугодия",
+          "Начало года"},
+         "CBoxSignBegShift", "RxSpEdBegShift", "CBoxBegShift", "PnlBegRelEnd",
+         {"RxSpEdMoRelEnd", "RxSpEdDRelEnd", "RxSpEdHRelEnd", "RxSpEdMRelEnd", "RxSpEdSRelEnd"}},
+        b);
+    b.timeRow->addStretch();
+    QGroupBox *fin = borderGroup(
+        this,
+        {"Конец", "RBtnAbsEndDt", "Абсолютный", "RBtnRelEndDt", "Относительный", "RBtnEndDtRelBeg", "Начало \"плюс\"",
+         "Конец относительно начала", "DPickEndDt", "TPickEndTime", "PnlRelEnd", "CBoxRelEndDt",
+         {"Сегодня", "Конец недели", "Конец декады", "Конец месяца", "Конец квартала", "Конец полугодия",
+          "Конец года"},
+         "CBoxSignEndShift", "RxSpEdEndShift", "CBoxEndShift", "PnlEndRelBeg",
+         {"RxSpEdMoRelBeg", "RxSpEdDRelBeg", "RxSpEdHRelBeg", "RxSpEdMRelBeg", "RxSpEdSRelBeg"}},
+        e);
     ChBoxCurTime = new QCheckBox(QStringLiteral("Текущее"), fin);
     ChBoxCurTime->setObjectName("ChBoxCurTime");
-    el->addWidget(RBtnAbsEndDt, 0, 0);
-    el->addWidget(RBtnRelEndDt, 0, 1);
-    el->addWidget(RBtnEndDtRelBeg, 0, 2);
-    el->addWidget(DPickEndDt, 1, 0, 1, 3, Qt::AlignLeft);
-    el->addWidget(PnlRelEnd, 1, 0, 1, 3);
-    el->addWidget(PnlEndRelBeg, 1, 0, 1, 3);
-    auto *et = new QHBoxLayout;
-    et->addWidget(LblEndTime);
-    et->addWidget(TPickEndTime);
-    et->addWidget(ChBoxCurTime);
-    et->addStretch();
-    el->addLayout(et, 2, 0, 1, 3);
+    e.timeRow->addWidget(ChBoxCurTime);
+    e.timeRow->addStretch();
+    RBtnAbsBegDt = b.abs, RBtnRelBegDt = b.rel, RBtnBegDtRelEnd = b.other, DPickBegDt = b.date;
+    LblBegTime = b.timeLabel, TPickBegTime = b.time, PnlRelBeg = b.relPanel, CBoxRelBegDt = b.refList;
+    CBoxSignBegShift = b.sign, RxSpEdBegShift = b.shift, CBoxBegShift = b.unit, PnlBegRelEnd = b.distPanel;
+    RxSpEdMoRelEnd = b.distances[0], RxSpEdDRelEnd = b.distances[1], RxSpEdHRelEnd = b.distances[2];
+    RxSpEdMRelEnd = b.distances[3], RxSpEdSRelEnd = b.distances[4];
+    RBtnAbsEndDt = e.abs, RBtnRelEndDt = e.rel, RBtnEndDtRelBeg = e.other, DPickEndDt = e.date;
+    LblEndTime = e.timeLabel, TPickEndTime = e.time, PnlRelEnd = e.relPanel, CBoxRelEndDt = e.refList;
+    CBoxSignEndShift = e.sign, RxSpEdEndShift = e.shift, CBoxEndShift = e.unit, PnlEndRelBeg = e.distPanel;
+    RxSpEdMoRelBeg = e.distances[0], RxSpEdDRelBeg = e.distances[1], RxSpEdHRelBeg = e.distances[2];
+    RxSpEdMRelBeg = e.distances[3], RxSpEdSRelBeg = e.distances[4];
 
     LblResInt = new QLabel(this);
     LblResInt->setObjectName("LblResInt");

@@ -34,8 +34,10 @@ QString dateTimeText(double t);
 bool BindRights(QWidget *window);
 
 struct ReportSpec {
+    ReportSpec(QString name, QString algorithms = {}, QString templateDocument = {})
+        : name(std::move(name)), algorithms(std::move(algorithms)), templateDocument(std::move(templateDocument)) {}
     QString name;
-    QString algorithms; // the inner XML of "Algoritms"
+    QString algorithms;       // the inner XML of "Algoritms"
     QString templateDocument; // the report layer's document, or empty
     QString extraAttributes;  // more attributes of the root
     QString interval = QStringLiteral("<Interval><Beg TypeBorder=\"1\" TypeRel=\"0\" Displace=\"False\" "
