@@ -13,6 +13,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/QtTexts.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
@@ -146,6 +147,7 @@ void TfrmRpMain::FormCreate() {
 int RunJReports(int argc, char **argv, const std::function<void()> &afterShow) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("JReports");
+    platform::installQtTranslations();
     const QStringList args = QApplication::arguments();
     const TCommandLine cl = ParseCommandLine(args);
     const QString program = QApplication::applicationFilePath();

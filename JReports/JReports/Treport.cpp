@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <cstdio>
 #include <sstream>
 
 namespace jreports {
@@ -407,21 +406,11 @@ void TReport::ReadMainInfo() {
     }
 }
 
-void TReport::BackupTemplate() {
-    if (!QFile::exists(TemplateFile))
-        return;
-    const QString backup = backupName(TemplateFile);
-    QFile::remove(backup);
-    if (!QFile::copy(TemplateFile, backup))
-        platform::log::warning("JReports: no backup of " + TemplateFile.toStdString());
-}
-
 void TReport::DeleteTemplate() {
     if (!QFile::exists(TemplateFile))
         return;
     // The rename replaces an older copy, so a copy is always kept.
-    if (std::rename(QFile::encodeName(TemplateFile).constData(),
-                    QFile::encodeName(backupName(TemplateFile)).constData()) == 0)
+    if (platform::moveOver(TemplateFile.toStdString(), backupName(TemplateFile).toStdString()))
         return;
     if (QFile::remove(TemplateFile))
         return;

@@ -51,12 +51,12 @@ class TReport {
     bool LoadTemplate();
     // Branches and algorithms of a node's children below a tree item (insertIndex -1 appends).
     void LoadAlgorithms(const pugi::xml_node &node, QTreeWidgetItem *parent, bool paste, int insertIndex);
-    // False when the user cancelled the question or the file could not be written.
+    // False when the user cancelled the question or the file could not be written. The file before
+    // is kept as ".~xml" (SaveMainInfo likewise).
     bool SaveTemplate(bool ask);
     static void SaveAlgTreeItem(QTreeWidgetItem *item, pugi::xml_node parent);
     bool SaveMainInfo();
     void ReadMainInfo();
-    void BackupTemplate();
     void DeleteTemplate();
     QString GetFullName() const;
     double GetFormedDate() const;

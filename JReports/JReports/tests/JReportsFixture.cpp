@@ -99,14 +99,14 @@ QString BuilderTest::templateFile(const platform::Guid &g) const {
     return QString::fromStdString(templatesFolder()) + GuidFileName(g) + ".xml";
 }
 
-platform::Guid BuilderTest::writeTemplate(const ReportSpec &spec, platform::Guid guid) {
+platform::Guid BuilderTest::writeTemplate(const HandMadeReport &r, platform::Guid guid) {
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report ID=\"" + guid.toStdString() + "\" Name=\"" +
-                       spec.name.toStdString() + "\" Comments=\"\" LinkToPsp=\"True\" NeedAffirmInt=\"False\"" +
-                       spec.extraAttributes.toStdString() + ">" + spec.interval.toStdString() + "<Algoritms>" +
-                       spec.algorithms.toStdString() + "</Algoritms>";
-    if (!spec.templateDocument.isEmpty()) {
+                       r.name.toStdString() + "\" Comments=\"\" LinkToPsp=\"True\" NeedAffirmInt=\"False\"" +
+                       r.extraAttributes.toStdString() + ">" + r.interval.toStdString() + "<Algoritms>" +
+                       r.algorithms.toStdString() + "</Algoritms>";
+    if (!r.templateDocument.isEmpty()) {
         pugi::xml_document d;
-        d.append_child("Template").append_child(pugi::node_pcdata).set_value(spec.templateDocument.toUtf8().constData());
+        d.append_child("Template").append_child(pugi::node_pcdata).set_value(r.templateDocument.toUtf8().constData());
         std::ostringstream out;
         d.save(out, "", pugi::format_raw | pugi::format_no_declaration);
         body += out.str();
@@ -123,10 +123,10 @@ void BuilderTest::writeList(const QString &inner) {
                        true);
 }
 
-std::vector<platform::Guid> BuilderTest::writeReports(const std::vector<ReportSpec> &specs) {
+std::vector<platform::Guid> BuilderTest::writeReports(const std::vector<HandMadeReport> &reports) {
     std::vector<platform::Guid> out;
     QString list;
-    for (const ReportSpec &s : specs) {
+    for (const HandMadeReport &s : reports) {
         out.push_back(writeTemplate(s));
         list += "<Report ID=\"" + out.back().toString() + "\" Name=\"" + s.name + "\" Comments=\"Комментарий " +
                 s.name + "\"/>";

@@ -33,8 +33,8 @@ QString dateTimeText(double t);
 // when it did not initialise.
 bool BindRights(QWidget *window);
 
-struct ReportSpec {
-    ReportSpec(QString name, QString algorithms = {}, QString templateDocument = {})
+struct HandMadeReport {
+    HandMadeReport(QString name, QString algorithms = {}, QString templateDocument = {})
         : name(std::move(name)), algorithms(std::move(algorithms)), templateDocument(std::move(templateDocument)) {}
     QString name;
     QString algorithms;       // the inner XML of "Algoritms"
@@ -61,11 +61,11 @@ class BuilderTest : public ::testing::Test {
     std::string templatesFolder() const { return project->folder() + "JReports/Templates/"; }
     QString templateFile(const platform::Guid &g) const;
     // A template file for the report (and nothing in the list).
-    platform::Guid writeTemplate(const ReportSpec &spec, platform::Guid guid = platform::Guid::create());
+    platform::Guid writeTemplate(const HandMadeReport &r, platform::Guid guid = platform::Guid::create());
     // ReportsList.xml of the given inner XML.
     void writeList(const QString &inner);
     // A list of reports at the root, each with its template.
-    std::vector<platform::Guid> writeReports(const std::vector<ReportSpec> &specs);
+    std::vector<platform::Guid> writeReports(const std::vector<HandMadeReport> &reports);
 
     QTreeWidgetItem *reportItem(const QString &name) const;
     QTreeWidgetItem *algItem(const QString &text) const;

@@ -55,7 +55,7 @@ class PreviewTest : public BuilderTest {
   protected:
     void SetUp() override {
         BuilderTest::SetUp();
-        ReportSpec s{"Сменный", "<Algoritm ClassName=\"TCommonInfo\" AlgName=\"ОбщаяИнфо1\"/>",
+        HandMadeReport s{"Сменный", "<Algoritm ClassName=\"TCommonInfo\" AlgName=\"ОбщаяИнфо1\"/>",
                      templateOf({{{0, 0}, "Рапорт"}, {{0, 1}, "[ОбщаяИнфо1.ДатаВремяНач]"}, {{1, 3}, "слито"}})};
         s.interval = "<Interval><Beg TypeBorder=\"0\" AbsDate=\"01.03.2005\" CurTime=\"False\" Time=\"07:00:00\"/>"
                      "<End TypeBorder=\"2\" Monthes=\"0\" Days=\"1\" Hours=\"0\" Mins=\"0\" Secs=\"0\"/></Interval>";

@@ -99,7 +99,7 @@ TEST_F(BuilderTest, AMissingLinkToPspReadsAsFalseAndBooleansReadInEveryForm) {
     } cases[] = {{"True", true}, {"true", true}, {"TRUE", true}, {"1", true}, {"-1", true},
                  {"False", false}, {"false", false}, {"0", false}};
     for (const Case &c : cases) {
-        ReportSpec s{"Флаги"};
+        HandMadeReport s{"Флаги"};
         s.extraAttributes.clear();
         const auto g = writeTemplate(s);
         // Attributes as a hand-made file has them: no LinkToPsp, NeedAffirmInt in the case's form.
@@ -254,7 +254,7 @@ TEST_F(BuilderTest, AComponentTextOrADamagedDocumentIsRefusedWithTheBuildersText
     const char *bad[] = {"object vgrReportTemplate: TvgrReportTemplate\n  Left = 0\nend",
                          "<Workbook Version=\"1\"><Worksheet"};
     for (const char *text : bad) {
-        ReportSpec s{"Старый", "", QString::fromUtf8(text)};
+        HandMadeReport s{"Старый", "", QString::fromUtf8(text)};
         writeReports({s});
         stop();
         start();
