@@ -133,14 +133,6 @@ const std::vector<TAddActionClass> &AddActionClasses() {
     return classes;
 }
 
-const std::vector<QString> &AlgorithmClassNames() {
-    static const std::vector<QString> names = {
-        "TCommonInfo", "TArifm",  "TParamInfo", "TTimeStats", "TMomentValue",       "TDataParam",    "TDerangeStat",
-        "TSwitchSelection", "TValueList", "TAverageTable", "TDspAlg", "TDspValAlg", "TEnergy", "TElectricIntervals",
-        "TAlgListEvents"};
-    return names;
-}
-
 namespace {
 TAlgClassInfo unknownInfo(const pugi::xml_node &e) {
     TAlgClassInfo info;

@@ -170,8 +170,6 @@ struct TAddActionClass {
     const char *Caption;
 };
 const std::vector<TAddActionClass> &AddActionClasses();
-// Every class name the template may name, in the order the loader tests them.
-const std::vector<QString> &AlgorithmClassNames();
 
 // An "Algoritm" element of a class not registered: written back unchanged at every save.
 class TUnknownAlgoritm : public TAlgoritm {

@@ -213,10 +213,6 @@ double ShiftDecades(double date, int count, bool toStart) {
     return d;
 }
 
-double IncMonths(double date, int months) {
-    return fromMs(addMonthsMs(toMs(date), months));
-}
-
 void CalcIntervalBounds(const TIntTmp &interval, double &begin, double &end) {
     const int64_t now = toMs(IntervalNow());
     const int64_t today = dayOf(now);

@@ -50,8 +50,6 @@ void CalcIntervalBounds(const TIntTmp &interval, double &begin, double &end);
 double DecadeStart(double date);
 double DecadeEnd(double date);
 double ShiftDecades(double date, int count, bool toStart);
-// Months added on whole days: the day kept, the month's last day where it does not exist.
-double IncMonths(double date, int months);
 
 // "Interval" with "Beg" and "End" appended to the node; read from the node's first "Interval"
 // child, every attribute that is present (the rest stays). Unconvertible values raise.

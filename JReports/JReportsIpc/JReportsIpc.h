@@ -16,7 +16,6 @@ namespace jreports {
 
 inline const QString kJReportsClsid = QStringLiteral("{EF3C287B-8904-4FF9-80A0-7E852BB5D342}");
 inline const QString kJReportsLibid = QStringLiteral("{A87CF107-BB5F-4E6F-AF11-37ED0DD61691}");
-inline const QString kIJReportsSrvIid = QStringLiteral("{2357F539-2455-499C-9989-78B75A052D27}");
 inline const QString kJReportsProgId = QStringLiteral("JReports.JReportsSrv");
 inline const QString kJReportsDescription = QStringLiteral("ZOLVAR JReports COM-server");
 // The name the server object is published under on its socket.

@@ -359,6 +359,18 @@ TEST_F(MainWindowTest, GridReportIniHoldsTheUserFormats) {
     EXPECT_FALSE(QFile::exists(ini));
 }
 
+TEST_F(MainWindowTest, TheEventModelListsAreFreedWithTheWindowWhenTheyWereLoaded) {
+    int freed = 0;
+    SetEventModelListsFree([&freed] { ++freed; });
+    stop();
+    EXPECT_EQ(freed, 1);
+    FreeEventModelLists();
+    EXPECT_EQ(freed, 1) << "nothing is loaded any more";
+    start();
+    stop();
+    EXPECT_EQ(freed, 1) << "never loaded: nothing to free";
+}
+
 // The mode switch asks the real rights library for "EditMode".
 TEST(MainWindowRights, TheSetupModeNeedsTheRightEditMode) {
     testing_support::PrivateSettings settings;
