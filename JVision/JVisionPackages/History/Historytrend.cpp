@@ -2100,10 +2100,14 @@ QString THistoryTrendFrame::ValueHintText(int row) const {
         if (!ok)
             code = -1;
         if (code == 43 && row < Chart->seriesCount()) {
+            // The full code (with its detail byte) of the point the text came from: the cursor's
+            // point, or the one after it when the cursor's point is good.
             const chart::SeriesData &d = Chart->series(row)->data();
-            if (s.CursorPointIndex >= 0 && s.CursorPointIndex < d.count()) {
+            const int k = s.CursorPointIndex;
+            if (k >= 0 && k < d.count()) {
+                const QString label = d.label(k).isEmpty() && k + 1 < d.count() ? d.label(k + 1) : d.label(k);
                 bool full = false;
-                const int c = d.label(s.CursorPointIndex).toInt(&full);
+                const int c = label.toInt(&full);
                 if (full)
                     code = c;
             }
