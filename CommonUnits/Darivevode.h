@@ -13,8 +13,9 @@ extern std::string DLL_FileName;
 // The acting user as read after the last Sh_CheckAction that reached the library.
 extern std::string LocalUserName;
 
-// Loads "Zuzudaz.dll" from the program folder and binds the nine exports. A missing export gives
-// false and keeps the library loaded until FreeDarivevODE; a second call loads and binds again.
+// Loads the rights library Zuzudaz.so from the program folder and binds the nine exports. A missing
+// export gives false and keeps the library loaded until FreeDarivevODE; a second call loads and
+// binds again.
 bool LoadDarivevODE();
 // The same with the library file given (a test seam; the HMI loads from its program folder).
 bool LoadDarivevODEFrom(const std::string &file);

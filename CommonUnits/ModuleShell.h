@@ -53,7 +53,7 @@ class TModuleShell {
     // Names of required exports that the last bind did not find.
     const std::vector<std::string> &MissingNames() const { return Missing; }
 
-    std::string LibraryFileName; // file name as the design gives it ("Zuzudaz.dll")
+    std::string LibraryFileName; // file name as callers name it ("Zuzudaz.dll": the file Zuzudaz.so)
     std::string LibraryPath;     // full path of the platform's file
     std::string ProjectFile;
     std::string AppTitle; // caption of the binding's message boxes

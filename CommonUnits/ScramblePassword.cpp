@@ -1,6 +1,7 @@
 #include "ScramblePassword.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/IniFile.h"
 
 namespace {
 
@@ -12,7 +13,43 @@ uint8_t digitValue(unsigned char c) {
     return static_cast<uint8_t>((c - '0') & 0x0F);
 }
 
+constexpr std::string_view kHexPrefix = "$HEX:";
+
+// Whether the scrambled bytes would not come back unchanged from an INI value.
+bool needsHexForm(std::string_view scrambled) {
+    if (scrambled.empty())
+        return false;
+    for (char c : scrambled) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20 || b == 0x7F || b == 0x98) // 0x98 has no character in windows-1251
+            return true;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(scrambled.front()) || blank(scrambled.back()))
+        return true;
+    if (scrambled.size() >= 2 && scrambled.front() == '"' && scrambled.back() == '"')
+        return true;
+    return scrambled.substr(0, kHexPrefix.size()) == kHexPrefix;
+}
+
 } // namespace
+
+void WriteScrambledPassword(platform::IniFile &ini, std::string_view section, std::string_view key,
+                            std::string_view password) {
+    const std::string scrambled = ScramblePasswordBytes(platform::toCp1251(password));
+    ini.writeString(section, key,
+                    needsHexForm(scrambled) ? std::string(kHexPrefix) + BytesToHex(scrambled)
+                                            : platform::fromCp1251(scrambled));
+}
+
+std::string ReadScrambledPassword(const platform::IniFile &ini, std::string_view section, std::string_view key) {
+    const std::string value = ini.readString(section, key);
+    if (value.substr(0, kHexPrefix.size()) != kHexPrefix)
+        return ScramblePassword(value);
+    const std::vector<uint8_t> bytes = HexToBytes(std::string_view(value).substr(kHexPrefix.size()));
+    return platform::fromCp1251(
+        ScramblePasswordBytes(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
+}
 
 std::string ScramblePasswordBytes(std::string_view cp1251) {
     std::string out(cp1251);

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class IniFile;
+}
+
 // The system-wide key byte. With the high bit alone, printable ASCII stays printable
 // windows-1251 text (no control characters, quotes or plain spaces appear in the stored form).
 inline constexpr uint8_t kScrambleKey = 0x80;
@@ -19,6 +23,15 @@ inline constexpr uint8_t kScrambleKey = 0x80;
 std::string ScramblePassword(std::string_view text);
 // The same on windows-1251 bytes.
 std::string ScramblePasswordBytes(std::string_view cp1251);
+
+// A password in an INI value, scrambled as above. A scrambled form that an INI line cannot hold
+// as it is (a NUL, CR, LF or other control byte, a byte that windows-1251 lacks, a blank at
+// either end, enclosing quotes, or a text that itself begins with "$HEX:") is written as "$HEX:"
+// and the hexadecimal of the scrambled bytes; every other one in the plain scrambled form.
+// Reading takes both forms.
+void WriteScrambledPassword(platform::IniFile &ini, std::string_view section, std::string_view key,
+                            std::string_view password);
+std::string ReadScrambledPassword(const platform::IniFile &ini, std::string_view section, std::string_view key);
 
 // Two upper-case hexadecimal digits per byte; a count of 0 or less gives an empty text.
 std::string BytesToHex(const void *bytes, int32_t count);

@@ -305,6 +305,14 @@ std::string TVTDXML::AttrVal(const std::string &name) const {
     return d->cursor.attribute(name.c_str()).value();
 }
 
+std::vector<std::pair<std::string, std::string>> TVTDXML::Attributes() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (d->parsed)
+        for (const pugi::xml_attribute &a : d->cursor.attributes())
+            out.emplace_back(a.name(), a.value());
+    return out;
+}
+
 std::string TVTDXML::AttrValDef(const std::string &name, const std::string &def) const noexcept {
     try {
         return HasAttr(name) ? std::string(d->cursor.attribute(name.c_str()).value()) : def;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Raised for a document that cannot be read or parsed and by the raising readers.
 class EVTDXML : public std::runtime_error {
@@ -55,6 +57,8 @@ class TVTDXML {
     bool HasAttr(const std::string &name) const;
     std::string AttrVal(const std::string &name) const; // raises when the attribute is absent
     std::string AttrValDef(const std::string &name, const std::string &def) const noexcept;
+    // Every attribute of the element under the cursor, in document order.
+    std::vector<std::pair<std::string, std::string>> Attributes() const;
 
   private:
     struct Impl;

@@ -7,6 +7,7 @@
 #include "Platform/FirebirdEnv.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtTexts.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     QApplication::setApplicationName("JLoggerCfg");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Настройка БД ТП"));
     platform::ensureFirebirdEnvironment();

@@ -19,6 +19,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/QtTexts.h"
 #include "Platform/Settings.h"
 
 #include <QApplication>
@@ -350,6 +351,7 @@ int main(int argc, char **argv) {
         cli = cli || (a.rfind("--", 0) == 0);
     if (!cli) {
         QApplication app(argc, argv);
+        platform::installQtTranslations();
         return runWindow(args.empty() ? std::string() : args[0]);
     }
 

@@ -11,7 +11,7 @@ ETC=/etc/firebird/3.0
 
 mkdir -p "$DEST" "$DEST/intl" "$DEST/UDF"
 # The engine takes a relative UdfAccess path from its own install folder, not from this root:
-# name this root's UDF folder absolutely (it holds the system's tpr_udf.so and links to Debian's).
+# name this root's UDF folder absolutely (it holds the system's tpr_udf.so and Debian's libraries).
 UDF_DIR="$(cd "$DEST/UDF" && pwd)"
 DEST_ABS="$(cd "$DEST" && pwd)"
 cat > "$DEST/firebird.conf.new" <<CONF
@@ -30,8 +30,9 @@ cp -f "$FB/intl/libfbintl.so" "$DEST/intl/libfbintl.so"
 for item in lib plugins firebird.msg; do
   ln -sfn "$FB/$item" "$DEST/$item"
 done
+# Copies, not links: the engine refuses a UDF module whose real path lies outside UdfAccess.
 for udf in "$FB"/UDF/*.so; do
-  ln -sfn "$udf" "$DEST/UDF/$(basename "$udf")"
+  cp -f --remove-destination "$udf" "$DEST/UDF/$(basename "$udf")"
 done
 # The root's own security database, so that the embedded engine can keep users (CREATE USER).
 if [ ! -f "$DEST/security3.fdb" ] && command -v isql-fb >/dev/null 2>&1; then

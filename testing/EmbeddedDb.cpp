@@ -41,6 +41,19 @@ std::string runIsql(const std::string &database, std::string_view script) {
     return p.readAll().toStdString();
 }
 
+std::string runIsqlFile(const std::string &database, const std::string &scriptFile, std::string_view charset,
+                        int *exitCode) {
+    platform::ensureFirebirdEnvironment();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("isql-fb", {"-q", "-bail", "-ch", QString::fromUtf8(charset.data(), static_cast<qsizetype>(charset.size())),
+                        "-user", "SYSDBA", "-i", QString::fromStdString(scriptFile), QString::fromStdString(database)});
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAll().toStdString();
+}
+
 namespace {
 std::string gfix(const QStringList &args) {
     platform::ensureFirebirdEnvironment();

@@ -25,6 +25,11 @@ private:
 // Runs isql-fb on a database with a script; returns stdout+stderr.
 std::string runIsql(const std::string &database, std::string_view script);
 
+// isql-fb -i on a script file with the given connection character set, stopping at the first
+// error (-bail); returns stdout+stderr, exitCode gets isql's exit code.
+std::string runIsqlFile(const std::string &database, const std::string &scriptFile, std::string_view charset,
+                        int *exitCode);
+
 // gfix -shut full -force 0 / gfix -online normal on a database file: every attachment of every
 // process is cut, and the file refuses new ones until it is online again. Empty on success, else
 // gfix's output.

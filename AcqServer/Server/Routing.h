@@ -3,6 +3,7 @@
 // passport while this server is the reserve of an active master) through the proxy, controller
 // passports to slot 0, every other local passport to slot 1.
 #include "CommonUnits/ProcessingModule.h"
+#include "CommonUnits/ProxyHook.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,26 +12,6 @@
 class PLUGIN;
 
 namespace acqserver {
-
-// Reaches the passports of other stations (a proxy group of the client library).
-class ProxyHook {
-  public:
-    virtual ~ProxyHook() = default;
-    // Results as the server's own read and write callbacks give them.
-    virtual int32_t read(TPasspState &state) = 0;
-    virtual int32_t write(TPasspState &state) = 0;
-    // A text passport of another station: a new text released with delete[], or null.
-    virtual char *readString(TPasspState &state) {
-        (void)state;
-        return nullptr;
-    }
-    virtual const char *errorText(const TPasspState &state) {
-        (void)state;
-        return nullptr;
-    }
-    // True while this server is the reserve of an active master: every read goes to the master.
-    virtual bool reserveActive() const { return false; }
-};
 
 enum class RouteTarget { Proxy, Controller, Passports, NoTarget, WrongStation };
 

@@ -6,6 +6,7 @@
 
 #include "Platform/FirebirdEnv.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtTexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,9 +40,10 @@ int main(int argc, char **argv) {
     const bool gui = displayAvailable(cmd.service);
 
     std::unique_ptr<QCoreApplication> app;
-    if (gui)
+    if (gui) {
         app = std::make_unique<QApplication>(argc, argv);
-    else
+        platform::installQtTranslations();
+    } else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("AcqServer");
 

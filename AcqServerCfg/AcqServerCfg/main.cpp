@@ -5,6 +5,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtTexts.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     QApplication::setApplicationName("AcqServerCfg");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Конфигуратор СДД"));
     // SIGTERM and SIGINT close the device view and the window as a person would (the closing

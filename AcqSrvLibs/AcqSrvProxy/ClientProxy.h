@@ -1,7 +1,7 @@
 #pragma once
 // The server's way to other stations: a proxy group of the client library that polls every remote
 // passport asked of this server, answering reads from the group's records.
-#include "AcqServer/Server/Routing.h"
+#include "CommonUnits/ProxyHook.h"
 
 #include "Platform/IniFile.h"
 #include "Platform/ModuleLoader.h"

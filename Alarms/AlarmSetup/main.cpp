@@ -6,6 +6,7 @@
 #include "CommonUnits/Veransplashform.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtTexts.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     QApplication::setApplicationName("AlarmSetup");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Настройка алармов и сообщений"));
     // SIGTERM and SIGINT close the window as a person would (the closing question included).

@@ -1,4 +1,6 @@
 // Server functions of the system's databases, loaded by the Firebird engine from its UDF folder.
+#include "SyncObjects.h"
+
 #include <ibase.h>
 #include <time.h>
 #include <zlib.h>
@@ -64,6 +66,23 @@ void TprUnpack(BLOBCALLBACK in, BLOBCALLBACK out) {
         }
     } catch (...) {
     }
+}
+
+// WAIT_FOR_SYNC_OBJ (name, owner, lifetime in seconds, wait in milliseconds): 0 when the owner
+// holds the named lock, 1 otherwise.
+int WaitForSyncObj(const char *name, const char *owner, const ISC_LONG *lifetimeSec, const ISC_LONG *waitMs) {
+    return tprudf::waitForSyncObject(name, owner, lifetimeSec ? *lifetimeSec : 0, waitMs ? *waitMs : 0);
+}
+
+// RELEASE_SYNC_OBJ (name, owner, wait in seconds): 0 when a lock of that owner was released.
+int ReleaseSyncObj(const char *name, const char *owner, const ISC_LONG *waitSec) {
+    return tprudf::releaseSyncObject(name, owner, waitSec ? *waitSec : 0);
+}
+
+// CHECK_DOC_REC (record XML, filter set XML): this library holds no record test, so every filter
+// set answers the error result (negative), which ends a filtered walk of GET_DOC_RECORDS.
+int DispCheckDocRec(BLOBCALLBACK, BLOBCALLBACK) {
+    return -1;
 }
 
 } // extern "C"

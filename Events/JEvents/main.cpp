@@ -4,6 +4,7 @@
 #include "Platform/FirebirdEnv.h"
 #include "Platform/Format/Format.h"
 #include "Platform/Firebird/Firebird.h"
+#include "Platform/QtTexts.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void applySystemFormats() {
 int main(int argc, char **argv) {
     platform::ensureFirebirdEnvironment();
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     QApplication::setApplicationName("Просмотр событий");
     applySystemFormats();
     fb::settleClientSignalHandlers();

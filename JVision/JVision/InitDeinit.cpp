@@ -19,14 +19,12 @@
 #include "Platform/Format/Format.h"
 #include "Platform/Log.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/QtTexts.h"
 #include "Platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QSoundEffect>
 #include <QThread>
 #include <functional>
@@ -198,11 +196,7 @@ int RunJVision(QApplication &app) {
     app.setApplicationName(QStringLiteral("JVision"));
     app.setApplicationDisplayName(QStringLiteral("Визуализация"));
     app.setWindowIcon(QIcon(QStringLiteral(":/JVision/MainIcon.png")));
-    // Qt's own dialogs (font, colour, files) speak Russian like the rest of the program.
-    static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+    platform::installQtTranslations();
     setCommandLine(CommandLine(app.arguments().mid(1)));
 
     // 1. The log.

@@ -554,7 +554,7 @@ void readWorksheet(const pugi::xml_node &n, Worksheet &ws, bool isTemplate, std:
 
 void readDocument(QByteArray bytes, Workbook &wb) {
     if (bytes.startsWith("object "))
-        refuse("a component text of an earlier installation");
+        refuse("a component text, not a document of the report layer");
     pugi::xml_document doc;
     const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
     pugi::xml_parse_result pr = doc.load_buffer_inplace(bytes.data(), static_cast<std::size_t>(bytes.size()), flags,

@@ -1,7 +1,8 @@
 #pragma once
 // The metering points of the project's own controllers, as the dispatcher's metering
 // configuration keeps them: records of the journal database (Ziveredaze/Ziveredaze.ini
-// [DspDataBase]) in the journals that Ziveredaze/ASCUE.ini names. A controller record of the
+// [DspDataBase], read by the journals' own readers) in the journals that Ziveredaze/ASCUE.ini
+// names. A controller record of the
 // controller journal (IDJrnlUSPD) whose ASCUE_USPD element has TypeUSPD 3 stands for the
 // controller JLAddr of station JLStID; each record of the metering-point journal (IDJrnlTU) whose
 // controller field (IDFieldRefUSPD) names it and whose ASCUE_TU element has TypeTU 4 is one of
@@ -9,7 +10,6 @@
 // IDFieldKTN.
 #include "PickerCatalogue.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,19 +26,8 @@ struct MeteringController {
 // Problems (no database, a record that does not parse) go to warnings; what could be read is kept.
 std::vector<MeteringController> readMeteringPoints(const std::string &projectFile, std::vector<std::string> &warnings);
 
-// A transformer ratio as the metering fields keep it: a text with "/" is a formula ("150/5" is
-// 30, truncated towards zero), any other text a whole number; an empty text or one that does not
-// evaluate gives 1.
+// A transformer ratio as the metering fields keep it: a formula of the metering fields ("150/5"
+// is 30, "2*3" is 6, truncated towards zero); an empty text or one that does not evaluate gives 1.
 int64_t ratioOfText(const std::string &text);
-
-// The journal database's connection from Ziveredaze.ini: the path (relative to the project folder
-// unless absolute; "server:path" names a server), the user and the unscrambled password.
-struct JournalDatabase {
-    std::string database;
-    std::string user;
-    std::string password;
-};
-// Nothing when the file or its DataBase key is missing, or the path leaves the project folder.
-std::optional<JournalDatabase> journalDatabase(const std::string &projectFile, std::string *problem);
 
 } // namespace parampicker

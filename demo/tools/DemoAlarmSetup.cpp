@@ -4,6 +4,7 @@
 #include "AlarmSetupMain.h"
 
 #include "Platform/Log.h"
+#include "Platform/QtTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@ void print(const alarmsetup::TAlarmNode &node, int depth) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     if (argc < 3) {
         std::fprintf(stderr, "usage: DemoAlarmSetup <project file> <template of the upper alarm zone>\n");
         return 2;

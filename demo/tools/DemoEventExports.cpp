@@ -6,6 +6,7 @@
 #include "Rpgenerate.h"
 
 #include "Platform/Log.h"
+#include "Platform/QtTexts.h"
 #include "Platform/Report/PrintEngine.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     if (argc < 4) {
         std::fprintf(stderr, "usage: DemoEventExports <project file> <spreadsheet> <pdf>\n");
         return 2;

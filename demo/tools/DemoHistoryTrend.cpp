@@ -15,6 +15,7 @@
 #include "Platform/Chart/Chart.h"
 #include "Platform/FirebirdEnv.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/QtTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -245,11 +246,13 @@ int main(int argc, char **argv) {
     if (argc == 3 && std::string(argv[1]) == "--mimic") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        platform::installQtTranslations();
         return addToMimic(argv[2]);
     }
     if (argc == 5 && std::string(argv[1]) == "--live") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        platform::installQtTranslations();
         return liveTrend(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     if (argc < 3) {
@@ -261,6 +264,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     platform::ensureFirebirdEnvironment();
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     const QString out = QString::fromLocal8Bit(argv[2]);
     const double minutes = argc > 3 ? std::atof(argv[3]) : 5;
     testing_support::FakeHost host;

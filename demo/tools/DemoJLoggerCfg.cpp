@@ -5,6 +5,7 @@
 #include "JLgCfgMain.h"
 
 #include "Platform/Log.h"
+#include "Platform/QtTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     if (argc < 3) {
         std::fprintf(stderr, "usage: DemoJLoggerCfg <project file> <screenshot folder>\n");
         return 2;

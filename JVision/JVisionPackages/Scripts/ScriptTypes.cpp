@@ -202,7 +202,8 @@ bool readBool(pugi::xml_node parent, const char *name, bool &out) {
     return true;
 }
 
-// "." or "," (files of earlier installations carry the system's separator), exponents.
+// "." or "," as the decimal separator (a file keeps the separator of the locale it was written
+// under), exponents.
 bool readFloat(pugi::xml_node parent, const char *name, float &out) {
     pugi::xml_node n = parent.child(name);
     if (!n)

@@ -216,15 +216,16 @@ void TBusLine::SetLook(uint8_t state) {
 }
 
 void TBusLine::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    if (lookState_ == 4) {
-        DrawErrorMark(p);
-        return;
+    {
+        QPainter p(this);
+        platform::gdi::PainterCanvas canvas(p);
+        canvas.SetBrushClear();
+        if (lookState_ == 4) {
+            DrawErrorMark(canvas);
+            return;
+        }
+        DrawBar(canvas);
     }
-    DrawBar(p);
-    p.end();
     // The bar keeps its thickness: the cross size follows the width.
     const int thickness = std::max<int>(1, s_.BusWidth);
     if (GetDrawDirection() == ddHorizontal) {
@@ -235,7 +236,7 @@ void TBusLine::paintEvent(QPaintEvent *) {
     }
 }
 
-void TBusLine::DrawBar(QPainter &p) {
+void TBusLine::DrawBar(platform::gdi::Canvas &canvas) {
     uint8_t classIndex = s_.ClassVoltageIndex;
     int type = s_.BasicLineType;
     if (lookState_ == 2) {
@@ -246,20 +247,20 @@ void TBusLine::DrawBar(QPainter &p) {
         type = s_.LineTypeP2;
     }
     const int w = std::max<int>(1, s_.BusWidth);
-    QPen pen(VoltageClassColor(classIndex));
-    pen.setWidth(w);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    if (lineType(type) == ltClrDash)
-        p.fillRect(rect(), VoltageClassColor(s_.VClassIndexP3));
+    if (lineType(type) == ltClrDash) {
+        canvas.SetBrushColor(VoltageClassTColor(s_.VClassIndexP3));
+        canvas.FillRect(0, 0, width(), height());
+    }
+    // The line along the middle, BusWidth thick; its dashes end flat, each the box of its length.
     const bool horizontal = GetDrawDirection() == ddHorizontal;
     const int length = horizontal ? width() : height();
-    const int across = (horizontal ? height() : width()) / 2;
+    const int near = (horizontal ? height() : width()) / 2 - w / 2;
+    canvas.SetBrushColor(VoltageClassTColor(classIndex));
     auto segment = [&](int from, int to) {
         if (horizontal)
-            p.drawLine(QLineF(from, across + (w % 2 ? 0.5 : 0.0), to, across + (w % 2 ? 0.5 : 0.0)));
+            canvas.FillRect(from, near, to, near + w);
         else
-            p.drawLine(QLineF(across + (w % 2 ? 0.5 : 0.0), from, across + (w % 2 ? 0.5 : 0.0), to));
+            canvas.FillRect(near, from, near + w, to);
     };
     if (lineType(type) == ltSolid) {
         segment(0, length);
@@ -270,14 +271,13 @@ void TBusLine::DrawBar(QPainter &p) {
         segment(x, x + dash);
 }
 
-void TBusLine::DrawErrorMark(QPainter &p) {
-    p.fillRect(rect(), QColor(192, 192, 192));
-    QFont font = p.font();
-    font.setPixelSize(10);
-    font.setFixedPitch(false);
-    font.setStyleHint(QFont::SansSerif);
-    p.setFont(font);
-    p.setPen(QColor(255, 0, 0));
-    p.setClipRect(rect());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, switchtools::ShortErrorString(255));
+void TBusLine::DrawErrorMark(platform::gdi::Canvas &canvas) {
+    namespace gdi = platform::gdi;
+    canvas.SetBrushColor(platform::color::clSilver);
+    gdi::Font font = canvas.GetFont();
+    font.Height = -10;
+    font.Pitch = gdi::FontPitch::Variable;
+    font.Color = platform::color::clRed;
+    canvas.SetFont(font);
+    canvas.TextRect(0, 0, width(), height(), 0, 0, switchtools::ShortErrorString(255));
 }

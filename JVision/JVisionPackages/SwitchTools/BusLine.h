@@ -2,11 +2,10 @@
 // The bus or line element: a horizontal or vertical bar in the colour of a voltage class whose look
 // follows up to two discrete passports (energized, broken); a passport in error shows the error mark.
 #include "JVMOI.h"
+#include "Platform/Gdi/Gdi.h"
 
 #include <QString>
 #include <cstdint>
-
-class QPainter;
 
 // Every setting of the element: the property form edits a copy of it. The element itself keeps the
 // two heads in its passport objects.
@@ -131,8 +130,8 @@ class TBusLine : public TControl,
 
   private:
     static TLineType lineType(int v) { return v == ltDash ? ltDash : v == ltClrDash ? ltClrDash : ltSolid; }
-    void DrawBar(QPainter &p);
-    void DrawErrorMark(QPainter &p);
+    void DrawBar(platform::gdi::Canvas &canvas);
+    void DrawErrorMark(platform::gdi::Canvas &canvas);
     void SetHint(const QString &text, bool shown);
     // Sets the look state; repaints when it changed.
     void SetLook(uint8_t state);

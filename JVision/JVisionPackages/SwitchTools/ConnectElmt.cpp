@@ -78,7 +78,7 @@ QSize TElcConnect::ElementSize() const {
     return size();
 }
 
-void TElcConnect::DrawElement(PlainCanvas &canvas) {
+void TElcConnect::DrawElement(platform::gdi::Canvas &canvas) {
     const TColor color = VoltageClassTColor(Props.ClassVoltageIndex);
     unit_ = Props.Scale * 3 * hostScale_;
     const double u = unit_;
@@ -86,13 +86,14 @@ void TElcConnect::DrawElement(PlainCanvas &canvas) {
     const QSize s = ElementSize();
     if (s != size())
         resize(s);
-    canvas.SetPen(color, 1, 0);
+    canvas.SetPen(platform::gdi::Pen{color, 1});
     if (Props.ConnectType == ctPoint) {
-        canvas.SetBrush(Props.PointStyle == bsSolid, color);
+        canvas.SetBrush(platform::gdi::Brush{color, Props.PointStyle == bsSolid ? platform::gdi::BrushStyle::Solid
+                                                                                : platform::gdi::BrushStyle::Clear});
         canvas.Ellipse(P(0, 0), P(3, 3));
         return;
     }
-    canvas.SetBrush(false, color);
+    canvas.SetBrush(platform::gdi::Brush{color, platform::gdi::BrushStyle::Clear});
     switch (Props.Direction) {
     case ddAngle0:
         canvas.Polyline({P(0, 2), P(1, 2)});
@@ -119,6 +120,6 @@ void TElcConnect::DrawElement(PlainCanvas &canvas) {
 
 void TElcConnect::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    PainterCanvas canvas(p);
+    platform::gdi::PainterCanvas canvas(p);
     DrawElement(canvas);
 }

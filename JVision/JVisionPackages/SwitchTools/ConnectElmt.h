@@ -2,7 +2,7 @@
 // "Соединение": a crossing of two lines that are not connected (a line with a half-circle hop) or
 // a connection point (a small circle), in the colour of its voltage class.
 #include "JVMOI.h"
-#include "PlainCanvas.h"
+#include "Platform/Gdi/Gdi.h"
 
 class TElcConnect : public TControl, public IMOPrint, public IMOAdjust, public IMOResize, public IMOProperties {
     Q_OBJECT
@@ -67,7 +67,7 @@ class TElcConnect : public TControl, public IMOPrint, public IMOAdjust, public I
     void AfterRestoreProperties(bool fromEditor) override;
 
     // Draws the element and sets its size (the unit u is recomputed).
-    void DrawElement(PlainCanvas &canvas);
+    void DrawElement(platform::gdi::Canvas &canvas);
     // The element's size for its settings and the host's scale.
     QSize ElementSize() const;
     double Unit() const { return unit_; }

@@ -1,8 +1,6 @@
 #include "CutOff.h"
 
-#include "DeviceCanvas.h"
-
-#include <QPainter>
+#include "SwitchToolsRegisterAllClasses.h"
 
 using namespace switchtools;
 
@@ -23,30 +21,30 @@ TCutOff::TCutOff(QWidget *owner) : TTemplay2Signals(owner) {
     resize(50, 50);
 }
 
-void TCutOff::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TCutOff::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     DrawPart(canvas, props);
     const double u = u_;
     auto r = [u](double units) { return Round(units * u); };
     const uint8_t sost = props.Sost;
 
     // The colour by state; a fault shown as an error mark draws nothing else.
-    QColor colour = VoltageClassColor(props.ClassVoltageIndex);
+    TColor colour = VoltageClassTColor(props.ClassVoltageIndex);
     bool mark = false;
     if (props.UseLink) {
         switch (sost) {
         case 1:
-            colour = VoltageClassColor(props.IOVClassIndexOn);
+            colour = VoltageClassTColor(props.IOVClassIndexOn);
             break;
         case 2:
         case 0:
-            colour = VoltageClassColor(props.IOVClassIndexOff);
+            colour = VoltageClassTColor(props.IOVClassIndexOff);
             break;
         case 3:
             if (props.OOAction == acChangeColor) {
-                colour = VoltageClassColor(props.OOClrClassIndex);
+                colour = VoltageClassTColor(props.OOClrClassIndex);
             } else if (props.OOAction == acBlink) {
                 InsTimer();
-                colour = ToQColor(blinkColor_);
+                colour = blinkColor_;
             } else {
                 WriteError(canvas);
                 return;
@@ -59,17 +57,13 @@ void TCutOff::Draw(QPainter &canvas, TBasicPropsInOut &props) {
             break;
         }
     }
-    QPen pen = canvas.pen();
-    pen.setColor(colour);
-    canvas.setPen(pen);
-    canvas.setBrush(colour);
+    canvas.SetPenColor(colour);
+    canvas.SetBrushColor(colour);
 
     const bool open = !workMode_ || sost == 2;
     const bool closed = workMode_ && (sost == 0 || sost == 1);
-    auto line = [&](double x1, double y1, double x2, double y2) { CanvasLine(canvas, r(x1), r(y1), r(x2), r(y2)); };
-    auto blade = [&](double x1, double y1, double x2, double y2) {
-        CanvasRectangle(canvas, r(x1), r(y1), r(x2), r(y2));
-    };
+    auto line = [&](double x1, double y1, double x2, double y2) { Line(canvas, r(x1), r(y1), r(x2), r(y2)); };
+    auto blade = [&](double x1, double y1, double x2, double y2) { canvas.Rectangle(r(x1), r(y1), r(x2), r(y2)); };
     int w = width(), h = height();
     switch (props.Direction) {
     case ddAngle0:
@@ -127,28 +121,28 @@ void TCutOff::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         HoverFrame(canvas, w, h);
 }
 
-void TCutOff::DrawGlyph(QPainter &canvas, TDirection direction) {
+void TCutOff::DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) {
     BeginGlyph(canvas);
     switch (direction) {
     case ddAngle0:
-        CanvasLine(canvas, 2, 11, 6, 11);
-        CanvasLine(canvas, 6, 7, 14, 11);
-        CanvasLine(canvas, 14, 11, 18, 11);
+        Line(canvas, 2, 11, 6, 11);
+        Line(canvas, 6, 7, 14, 11);
+        Line(canvas, 14, 11, 18, 11);
         break;
     case ddAngle180:
-        CanvasLine(canvas, 2, 11, 6, 11);
-        CanvasLine(canvas, 6, 11, 14, 7);
-        CanvasLine(canvas, 14, 11, 18, 11);
+        Line(canvas, 2, 11, 6, 11);
+        Line(canvas, 6, 11, 14, 7);
+        Line(canvas, 14, 11, 18, 11);
         break;
     case ddAngle270:
-        CanvasLine(canvas, 12, 2, 12, 6);
-        CanvasLine(canvas, 12, 6, 8, 14);
-        CanvasLine(canvas, 12, 14, 12, 18);
+        Line(canvas, 12, 2, 12, 6);
+        Line(canvas, 12, 6, 8, 14);
+        Line(canvas, 12, 14, 12, 18);
         break;
     case ddAngle90:
-        CanvasLine(canvas, 12, 2, 12, 6);
-        CanvasLine(canvas, 12, 14, 8, 6);
-        CanvasLine(canvas, 12, 14, 12, 18);
+        Line(canvas, 12, 2, 12, 6);
+        Line(canvas, 12, 14, 8, 6);
+        Line(canvas, 12, 14, 12, 18);
         break;
     }
 }

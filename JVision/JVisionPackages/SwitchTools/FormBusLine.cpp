@@ -32,12 +32,15 @@ const char *const kTwoColour = "Двухцветный";
 QIcon DirectionIcon(bool vertical) {
     QPixmap pixmap(24, 16);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QPen(QColor(0, 0, 128), 3, Qt::SolidLine, Qt::FlatCap));
-    if (vertical)
-        p.drawLine(QLineF(12, 1, 12, 15));
-    else
-        p.drawLine(QLineF(2, 8, 22, 8));
+    {
+        QPainter p(&pixmap);
+        platform::gdi::PainterCanvas canvas(p);
+        canvas.SetBrushColor(platform::color::clNavy);
+        if (vertical)
+            canvas.FillRect(11, 1, 14, 15);
+        else
+            canvas.FillRect(2, 7, 22, 10);
+    }
     return QIcon(pixmap);
 }
 
@@ -306,7 +309,7 @@ void TFormBusLine::UseLinkClick() {
 void TFormBusLine::ShowPassportPages(bool on) {
     TabControl1->setVisible(on);
     TabPage->setVisible(on);
-    // The heights of the design, taller only where this platform's controls need more room.
+    // The form's heights, taller only where this platform's controls need more room.
     layout()->invalidate();
     const int needed = layout()->minimumSize().height();
     setFixedSize(kClientWidth, std::max(on ? kHeightLinked : kHeightUnlinked, needed));

@@ -28,13 +28,14 @@ QIcon AnglePicture(TElcConnect::TDirection direction) {
     sample.ScaleChanged(1.5);
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const QSize s = sample.ElementSize();
-    p.translate((24 - s.width()) / 2, (24 - s.height()) / 2);
-    PainterCanvas canvas(p);
-    sample.Props.ClassVoltageIndex = 12; // black
-    sample.DrawElement(canvas);
-    p.end();
+    {
+        QPainter p(&pixmap);
+        const QSize s = sample.ElementSize();
+        p.translate((24 - s.width()) / 2, (24 - s.height()) / 2);
+        platform::gdi::PainterCanvas canvas(p);
+        sample.Props.ClassVoltageIndex = 12; // black
+        sample.DrawElement(canvas);
+    }
     return QIcon(pixmap);
 }
 

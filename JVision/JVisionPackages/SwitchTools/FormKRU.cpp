@@ -7,6 +7,7 @@
 #include "FrameSelectPassp.h"
 #include "SwitchToolsRegisterAllClasses.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -137,9 +138,12 @@ void TFormKRU::FormShow() {
     const auto glyph = [this](int direction) {
         QPixmap bitmap(22, 22);
         bitmap.fill(Qt::white);
-        QPainter painter(&bitmap);
-        painter.setPen(Qt::black);
-        preview_->DrawGlyph(painter, direction);
+        {
+            QPainter painter(&bitmap);
+            platform::gdi::PainterCanvas canvas(painter, QApplication::palette());
+            canvas.SetPenColor(platform::color::clBlack);
+            preview_->DrawGlyph(canvas, direction);
+        }
         return QIcon(bitmap);
     };
     FrameElcProp1->SBAngle180->setIcon(glyph(TTemplayKRU::ddAngle0));

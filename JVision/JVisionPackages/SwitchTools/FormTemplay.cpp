@@ -9,6 +9,7 @@
 #include "FrameElcProps.h"
 #include "FrameSelectPassp.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +30,12 @@ namespace {
 QIcon Glyph(TTemplay2Signals *element, TDirection direction) {
     QPixmap bitmap(24, 24);
     bitmap.fill(Qt::white);
-    QPainter painter(&bitmap);
-    painter.setPen(Qt::black);
-    element->DrawGlyph(painter, direction);
-    painter.end();
+    {
+        QPainter painter(&bitmap);
+        platform::gdi::PainterCanvas canvas(painter, QApplication::palette());
+        canvas.SetPenColor(platform::color::clBlack);
+        element->DrawGlyph(canvas, direction);
+    }
     return QIcon(bitmap);
 }
 
@@ -270,7 +273,8 @@ void TFormTempl::FormShow() {
         FrameElcProp1->SBAngle0->setIcon(Glyph(preview_, TTemplay2Signals::ddAngle0));
         FrameElcProp1->SBAngle90->setIcon(Glyph(preview_, TTemplay2Signals::ddAngle90));
     } else {
-        const bool horizontal = p.Direction == TTemplay2Signals::ddAngle0 || p.Direction == TTemplay2Signals::ddAngle180;
+        const bool horizontal =
+            p.Direction == TTemplay2Signals::ddAngle0 || p.Direction == TTemplay2Signals::ddAngle180;
         FrameElcProp1->SetDirection(horizontal ? TTemplay2Signals::ddAngle180 : TTemplay2Signals::ddAngle270);
         FrameElcProp1->SBAngle0->setEnabled(false);
         FrameElcProp1->SBAngle90->setEnabled(false);

@@ -89,16 +89,19 @@ QIcon TransGlyph(const QString &name) {
         element->Redraw();
         QImage image(element->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter p(&image);
-        element->Draw(p, element->Props(), false);
-        p.end();
+        {
+            QPainter p(&image);
+            platform::gdi::PainterCanvas canvas(p);
+            element->Draw(canvas, element->Props(), false);
+        }
         QPixmap pixmap(22, 22);
         pixmap.fill(Qt::transparent);
-        QPainter q(&pixmap);
-        q.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage fitted = image.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        q.drawImage((22 - fitted.width()) / 2, (22 - fitted.height()) / 2, fitted);
-        q.end();
+        {
+            QPainter q(&pixmap);
+            platform::gdi::PainterCanvas canvas(q);
+            const QImage fitted = image.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            canvas.Draw((22 - fitted.width()) / 2, (22 - fitted.height()) / 2, fitted);
+        }
         return QIcon(pixmap);
     }
     return {};

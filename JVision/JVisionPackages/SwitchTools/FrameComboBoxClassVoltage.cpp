@@ -3,10 +3,10 @@
 #include "SwitchToolsRegisterAllClasses.h"
 
 #include "Platform/Color.h"
+#include "Platform/Gdi/Gdi.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -21,8 +21,8 @@ class TVoltClassDelegate : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const bool selected = option.state & QStyle::State_Selected;
-        TFrameCBVoltClass::CBVClassDrawItem(*painter, option.rect, index.row(), selected, option.palette,
-                                            option.palette.color(QPalette::Base));
+        platform::gdi::PainterCanvas canvas(*painter, option.palette);
+        TFrameCBVoltClass::CBVClassDrawItem(canvas, option.rect, index.row(), selected, platform::color::clWindow);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
@@ -39,14 +39,24 @@ QString className(int index) {
 
 } // namespace
 
-TVoltClassComboBox::TVoltClassComboBox(QWidget *parent)
-    : QComboBox(parent), boxColor_(palette().color(QPalette::Base)) {
+TVoltClassComboBox::TVoltClassComboBox(QWidget *parent) : QComboBox(parent), boxColor_(platform::color::clWindow) {
     setItemDelegate(new TVoltClassDelegate(this));
 }
 
-void TVoltClassComboBox::SetBoxColor(const QColor &color) {
+void TVoltClassComboBox::SetBoxColor(TColor color) {
     boxColor_ = color;
     update();
+}
+
+QPalette TVoltClassComboBox::activePalette() const {
+    QPalette p = palette();
+    p.setCurrentColorGroup(QPalette::Active);
+    return p;
+}
+
+QColor TVoltClassComboBox::BoxColor() const {
+    const QPalette p = activePalette();
+    return platform::gdi::ResolveColor(boxColor_, &p);
 }
 
 void TVoltClassComboBox::paintEvent(QPaintEvent *) {
@@ -57,10 +67,13 @@ void TVoltClassComboBox::paintEvent(QPaintEvent *) {
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    painter.fillRect(field, boxColor_);
+    // The box keeps its colours while the combo alone is disabled.
+    platform::gdi::PainterCanvas canvas(painter, activePalette());
+    canvas.SetBrushColor(boxColor_);
+    canvas.FillRect(field.left(), field.top(), field.right() + 1, field.bottom() + 1);
     if (currentIndex() >= 0)
-        TFrameCBVoltClass::CBVClassDrawItem(painter, field, currentIndex(), hasFocus() && !view()->isVisible(),
-                                            palette(), boxColor_);
+        TFrameCBVoltClass::CBVClassDrawItem(canvas, field, currentIndex(), hasFocus() && !view()->isVisible(),
+                                            boxColor_);
 }
 
 TFrameCBVoltClass::TFrameCBVoltClass(QWidget *parent) : QFrame(parent) {
@@ -96,8 +109,7 @@ void TFrameCBVoltClass::SetItemIndex(int index) {
 
 void TFrameCBVoltClass::SetEnabled(bool enabled) {
     CBVClass->setEnabled(enabled);
-    CBVClass->SetBoxColor(enabled ? palette().color(QPalette::Base)
-                                  : platform::color::toQColor(platform::color::clSilver));
+    CBVClass->SetBoxColor(enabled ? platform::color::clWindow : platform::color::clSilver);
 }
 
 void TFrameCBVoltClass::SetItemEnabled(bool enabled) {
@@ -112,21 +124,19 @@ void TFrameCBVoltClass::Repaint() {
         CBVClass->view()->viewport()->update();
 }
 
-void TFrameCBVoltClass::CBVClassDrawItem(QPainter &painter, const QRect &rect, int index, bool selected,
-                                         const QPalette &palette, const QColor &background) {
-    painter.save();
-    painter.fillRect(rect, selected ? palette.color(QPalette::Highlight) : background);
-    painter.setPen(selected ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                            : palette.color(QPalette::Active, QPalette::Text));
-    painter.drawText(QRect(rect.left() + 17, rect.top(), qMax(0, rect.width() - 17), rect.height()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, className(index));
-    // The swatch as the old canvas's rectangle: outline in the pen, fill in the class colour, the
-    // right and bottom edges exclusive.
-    const int x1 = rect.left() + 1, y1 = rect.top() + 1, x2 = 15, y2 = rect.bottom(); // bottom - 1, inclusive
-    if (x2 > x1 && y2 > y1) {
-        painter.setPen(Qt::black);
-        painter.setBrush(VoltageClassColor(index));
-        painter.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-    }
-    painter.restore();
+void TFrameCBVoltClass::CBVClassDrawItem(platform::gdi::Canvas &canvas, const QRect &rect, int index, bool selected,
+                                         TColor background) {
+    namespace col = platform::color;
+    // Item boxes as rectangles of the canvas: the right and bottom edges exclusive.
+    const int left = rect.left(), top = rect.top(), right = rect.right() + 1, bottom = rect.bottom() + 1;
+    canvas.SetBrushColor(selected ? col::clHighlight : background.Value);
+    canvas.FillRect(left, top, right, bottom);
+    platform::gdi::Font font = canvas.GetFont();
+    font.Color = selected ? col::clHighlightText : col::clWindowText;
+    canvas.SetFont(font);
+    canvas.SetBrushClear();
+    canvas.TextOut(left + 17, top, className(index));
+    canvas.SetPen(platform::gdi::Pen{col::clBlack, 1});
+    canvas.SetBrushColor(VoltageClassTColor(index));
+    canvas.Rectangle(left + 1, top + 1, 15, bottom - 1);
 }

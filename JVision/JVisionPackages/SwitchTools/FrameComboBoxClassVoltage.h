@@ -2,11 +2,11 @@
 // The voltage class combo box of the property forms: the 26 classes of the package's table, each
 // item drawn as a swatch of the class colour and the class name.
 #include "FrameEvents.h"
+#include "JVControls.h"
+#include "Platform/Gdi/Gdi.h"
 
 #include <QComboBox>
 #include <QFrame>
-
-class QPainter;
 
 // The combo itself: the closed box is drawn like a list item, on the frame's colour.
 class TVoltClassComboBox : public QComboBox {
@@ -14,14 +14,17 @@ class TVoltClassComboBox : public QComboBox {
   public:
     explicit TVoltClassComboBox(QWidget *parent = nullptr);
     // Background of the closed box: the window colour, silver while the frame is disabled.
-    void SetBoxColor(const QColor &color);
-    QColor BoxColor() const { return boxColor_; }
+    void SetBoxColor(TColor color);
+    // As drawn (a system colour from the palette).
+    QColor BoxColor() const;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
 
   private:
-    QColor boxColor_;
+    QPalette activePalette() const;
+
+    TColor boxColor_;
 };
 
 class TFrameCBVoltClass : public QFrame {
@@ -42,10 +45,10 @@ class TFrameCBVoltClass : public QFrame {
     // Repaints the combo (after the class table changed).
     void Repaint();
 
-    // One item: the name at (left + 17, top) and a swatch of the class colour from
-    // (left + 1, top + 1) to (15, bottom - 1).
-    static void CBVClassDrawItem(QPainter &painter, const QRect &rect, int index, bool selected,
-                                 const QPalette &palette, const QColor &background);
+    // One item: its box filled (the highlight colour when selected), the name at (left + 17, top)
+    // and a swatch of the class colour from (left + 1, top + 1) to (15, bottom - 1).
+    static void CBVClassDrawItem(platform::gdi::Canvas &canvas, const QRect &rect, int index, bool selected,
+                                 TColor background);
 
     TVoltClassComboBox *CBVClass = nullptr;
 

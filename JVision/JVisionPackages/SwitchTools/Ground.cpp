@@ -1,8 +1,6 @@
 #include "Ground.h"
 
-#include "DeviceCanvas.h"
-
-#include <QPainter>
+#include "SwitchToolsRegisterAllClasses.h"
 
 using namespace switchtools;
 
@@ -22,7 +20,7 @@ TGround::TGround(QWidget *owner) : TTemplay2Signals(owner) {
     resize(50, 50);
 }
 
-void TGround::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TGround::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     DrawPart(canvas, props);
     const double u = u_;
     // Every coordinate of this shape is truncated, not rounded.
@@ -30,25 +28,23 @@ void TGround::Draw(QPainter &canvas, TBasicPropsInOut &props) {
     const uint8_t sost = props.Sost;
     const int W = width(), H = height();
 
-    QColor colour = VoltageClassColor(props.ClassVoltageIndex);
+    TColor colour = VoltageClassTColor(props.ClassVoltageIndex);
     if (props.UseLink) {
         if (sost == 1) {
-            colour = VoltageClassColor(props.IOVClassIndexOn);
+            colour = VoltageClassTColor(props.IOVClassIndexOn);
         } else if (sost == 2) {
-            colour = VoltageClassColor(props.IOVClassIndexOff);
+            colour = VoltageClassTColor(props.IOVClassIndexOff);
         } else if (sost == 3 && props.OOAction == acChangeColor) {
-            colour = VoltageClassColor(props.OOClrClassIndex);
+            colour = VoltageClassTColor(props.OOClrClassIndex);
         } else if (sost == 3 && props.OOAction == acBlink) {
             InsTimer();
-            colour = ToQColor(blinkColor_);
+            colour = blinkColor_;
         }
     }
-    QPen pen = canvas.pen();
-    pen.setColor(colour);
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
+    canvas.SetPenColor(colour);
+    canvas.SetBrushClear();
 
-    auto line = [&](int x1, int y1, int x2, int y2) { CanvasLine(canvas, x1, y1, x2, y2); };
+    auto line = [&](int x1, int y1, int x2, int y2) { Line(canvas, x1, y1, x2, y2); };
     bool drawn = true;
     switch (props.Direction) {
     case ddAngle0: {
@@ -92,9 +88,9 @@ void TGround::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         DelTimer();
 }
 
-void TGround::DrawGlyph(QPainter &canvas, TDirection direction) {
+void TGround::DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) {
     BeginGlyph(canvas);
-    auto line = [&](int x1, int y1, int x2, int y2) { CanvasLine(canvas, x1, y1, x2, y2); };
+    auto line = [&](int x1, int y1, int x2, int y2) { Line(canvas, x1, y1, x2, y2); };
     switch (direction) {
     case ddAngle0:
         line(10, 3, 10, 13);

@@ -8,6 +8,6 @@ class TGround : public TTemplay2Signals {
   public:
     Q_INVOKABLE explicit TGround(QWidget *owner);
 
-    void Draw(QPainter &canvas, TBasicPropsInOut &props) override;
-    void DrawGlyph(QPainter &canvas, TDirection direction) override;
+    void Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) override;
+    void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) override;
 };

@@ -8,8 +8,8 @@ class TKRUnone : public TTemplayKRU {
   public:
     Q_INVOKABLE explicit TKRUnone(QWidget *owner);
 
-    void Draw(QPainter &canvas, const TBasicProps &props, bool mode) override;
-    void DrawGlyph(QPainter &canvas, int direction) override;
+    void Draw(platform::gdi::Canvas &canvas, const TBasicProps &props, bool mode) override;
+    void DrawGlyph(platform::gdi::Canvas &canvas, int direction) override;
 };
 
 inline constexpr TGUID kKRUnoneId = TGUID::parse("{2E1BACD5-982A-4111-8174-7BB220EE528A}");

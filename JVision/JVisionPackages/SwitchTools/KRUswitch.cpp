@@ -1,8 +1,6 @@
 #include "KRUswitch.h"
 
-#include "DeviceCanvas.h"
-
-#include <QPainter>
+#include "SwitchToolsRegisterAllClasses.h"
 
 using namespace switchtools;
 
@@ -36,14 +34,15 @@ TKRUswitch::TKRUswitch(QWidget *owner) : TTemplay2Signals(owner) {
     resize(50, 50);
 }
 
-void TKRUswitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TKRUswitch::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     DrawPart(canvas, props);
     const double u = u_;
     const uint8_t sost = props.Sost;
     const bool horizontal = props.Direction == ddAngle0 || props.Direction == ddAngle180;
     const bool vertical = props.Direction == ddAngle270 || props.Direction == ddAngle90;
 
-    canvas.setBrush(sost == 2 ? VoltageClassColor(props.IOVClassIndexOff) : VoltageClassColor(props.IOVClassIndexOn));
+    canvas.SetBrushColor(sost == 2 ? VoltageClassTColor(props.IOVClassIndexOff)
+                                   : VoltageClassTColor(props.IOVClassIndexOn));
 
     // Points in units along the cell (x) and across it (y); a vertical cell swaps them.
     auto px = [&](double x, double y) {
@@ -52,9 +51,9 @@ void TKRUswitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
     };
     auto line = [&](double x1, double y1, double x2, double y2) {
         const QPoint a = px(x1, y1), b = px(x2, y2);
-        CanvasLine(canvas, a.x(), a.y(), b.x(), b.y());
+        Line(canvas, a.x(), a.y(), b.x(), b.y());
     };
-    auto rect = [&](QPoint a, QPoint b) { CanvasRectangle(canvas, a.x(), a.y(), b.x(), b.y()); };
+    auto rect = [&](QPoint a, QPoint b) { canvas.Rectangle(a.x(), a.y(), b.x(), b.y()); };
     const bool diagonals = sost == 2 && props.UseDiagInNOffSost && workMode_;
 
     if (horizontal || vertical) {
@@ -126,14 +125,14 @@ void TKRUswitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         HoverFrame(canvas, w, h);
 }
 
-void TKRUswitch::DrawGlyph(QPainter &canvas, TDirection direction) {
+void TKRUswitch::DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) {
     BeginGlyph(canvas);
-    auto line = [&](int x1, int y1, int x2, int y2) { CanvasLine(canvas, x1, y1, x2, y2); };
+    auto line = [&](int x1, int y1, int x2, int y2) { Line(canvas, x1, y1, x2, y2); };
     if (direction == ddAngle0 || direction == ddAngle180) {
         line(0, 10, 4, 6);
         line(0, 10, 4, 14);
         line(0, 10, 6, 10);
-        CanvasRectangle(canvas, 6, 6, 14, 14);
+        canvas.Rectangle(6, 6, 14, 14);
         line(19, 10, 15, 6);
         line(19, 10, 15, 14);
         line(14, 10, 19, 10);
@@ -141,7 +140,7 @@ void TKRUswitch::DrawGlyph(QPainter &canvas, TDirection direction) {
         line(10, 0, 6, 4);
         line(10, 0, 14, 4);
         line(10, 0, 10, 6);
-        CanvasRectangle(canvas, 6, 6, 14, 14);
+        canvas.Rectangle(6, 6, 14, 14);
         line(10, 19, 6, 15);
         line(10, 19, 14, 15);
         line(10, 14, 10, 19);

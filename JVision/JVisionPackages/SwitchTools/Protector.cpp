@@ -1,8 +1,6 @@
 #include "Protector.h"
 
-#include "DeviceCanvas.h"
-
-#include <QPainter>
+#include "SwitchToolsRegisterAllClasses.h"
 
 using namespace switchtools;
 
@@ -22,7 +20,7 @@ TProtector::TProtector(QWidget *owner) : TTemplay2Signals(owner) {
     resize(50, 50);
 }
 
-void TProtector::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TProtector::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     DrawPart(canvas, props);
     const double u = u_;
     auto r = [u](double units) { return Round(units * u); };
@@ -30,26 +28,23 @@ void TProtector::Draw(QPainter &canvas, TBasicPropsInOut &props) {
     const bool horizontal = props.Direction == ddAngle0 || props.Direction == ddAngle180;
     const bool vertical = props.Direction == ddAngle270 || props.Direction == ddAngle90;
 
-    canvas.save();
-    QColor colour = VoltageClassColor(props.ClassVoltageIndex);
+    const platform::gdi::Pen savedPen = canvas.GetPen();
+    const platform::gdi::Brush savedBrush = canvas.GetBrush();
+    TColor colour = VoltageClassTColor(props.ClassVoltageIndex);
     uint8_t drawnAs = sost;
     if (sost == 3 && props.OOAction == acChangeColor) {
-        colour = VoltageClassColor(props.OOClrClassIndex);
+        colour = VoltageClassTColor(props.OOClrClassIndex);
         drawnAs = 2;
     } else if (sost == 3 && props.OOAction == acBlink) {
         InsTimer();
-        colour = ToQColor(blinkColor_);
+        colour = blinkColor_;
         drawnAs = 2;
     }
-    QPen pen = canvas.pen();
-    pen.setColor(colour);
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
+    canvas.SetPenColor(colour);
+    canvas.SetBrushClear();
 
-    auto line = [&](double x1, double y1, double x2, double y2) { CanvasLine(canvas, r(x1), r(y1), r(x2), r(y2)); };
-    auto rect = [&](double x1, double y1, double x2, double y2) {
-        CanvasRectangle(canvas, r(x1), r(y1), r(x2), r(y2));
-    };
+    auto line = [&](double x1, double y1, double x2, double y2) { Line(canvas, r(x1), r(y1), r(x2), r(y2)); };
+    auto rect = [&](double x1, double y1, double x2, double y2) { canvas.Rectangle(r(x1), r(y1), r(x2), r(y2)); };
     const bool removed = workMode_ && drawnAs == 2;
     if (horizontal && !removed) {
         rect(0, 0, 10, 4);
@@ -72,7 +67,8 @@ void TProtector::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         line(2, 10, 0, 8);
         line(2, 10, 4, 8);
     }
-    canvas.restore();
+    canvas.SetPen(savedPen);
+    canvas.SetBrush(savedBrush);
 
     int w = width(), h = height();
     if (horizontal) {
@@ -92,13 +88,13 @@ void TProtector::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         DelTimer();
 }
 
-void TProtector::DrawGlyph(QPainter &canvas, TDirection direction) {
+void TProtector::DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) {
     BeginGlyph(canvas);
     if (direction == ddAngle0 || direction == ddAngle180) {
-        CanvasRectangle(canvas, 1, 6, 19, 16);
-        CanvasLine(canvas, 1, 11, 19, 11);
+        canvas.Rectangle(1, 6, 19, 16);
+        Line(canvas, 1, 11, 19, 11);
     } else if (direction == ddAngle270 || direction == ddAngle90) {
-        CanvasRectangle(canvas, 5, 1, 15, 19);
-        CanvasLine(canvas, 10, 1, 10, 19);
+        canvas.Rectangle(5, 1, 15, 19);
+        Line(canvas, 10, 1, 10, 19);
     }
 }

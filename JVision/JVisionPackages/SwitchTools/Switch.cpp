@@ -1,8 +1,6 @@
 #include "Switch.h"
 
-#include "DeviceCanvas.h"
-
-#include <QPainter>
+#include "SwitchToolsRegisterAllClasses.h"
 
 using namespace switchtools;
 
@@ -24,7 +22,7 @@ TSwitch::TSwitch(QWidget *owner) : TTemplay2Signals(owner) {
     resize(50, 50);
 }
 
-void TSwitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TSwitch::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     DrawPart(canvas, props);
     const double u = u_;
     auto r = [u](double units) { return Round(units * u); };
@@ -34,38 +32,38 @@ void TSwitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
     const bool vertical = props.Direction == ddAngle270 || props.Direction == ddAngle90;
 
     // The fill: the fault colour, else the on or off class.
-    QColor fill = VoltageClassColor(props.IOVClassIndexOn);
+    TColor fill = VoltageClassTColor(props.IOVClassIndexOn);
     if (sost == 3) {
         if (props.OOAction == acChangeColor) {
-            fill = VoltageClassColor(props.OOClrClassIndex);
+            fill = VoltageClassTColor(props.OOClrClassIndex);
         } else if (props.OOAction == acBlink) {
             InsTimer();
-            fill = ToQColor(blinkColor_);
+            fill = blinkColor_;
         }
     } else if (sost == 2) {
-        fill = VoltageClassColor(props.IOVClassIndexOff);
+        fill = VoltageClassTColor(props.IOVClassIndexOff);
     }
     const bool marked = sost == 4 || (sost == 3 && props.OOAction == acError) || (sost == 0 && props.UseLink);
     if (marked)
-        fill = Qt::white;
-    canvas.setBrush(fill);
+        fill = platform::color::clWhite;
+    canvas.SetBrushColor(fill);
 
     if (horizontal) {
-        CanvasLine(canvas, hw, r(4), r(2) + hw, r(4));
-        CanvasRectangle(canvas, r(2) + hw, hw, r(10) - hw, r(8) - hw);
-        CanvasLine(canvas, r(10) - hw, r(4), r(12), r(4));
+        Line(canvas, hw, r(4), r(2) + hw, r(4));
+        canvas.Rectangle(r(2) + hw, hw, r(10) - hw, r(8) - hw);
+        Line(canvas, r(10) - hw, r(4), r(12), r(4));
     } else if (vertical) {
-        CanvasRectangle(canvas, hw, r(2) + hw, r(8) - hw, r(10) - hw);
-        CanvasLine(canvas, r(4), hw, r(4), r(2) + hw);
-        CanvasLine(canvas, r(4), r(10) - hw, r(4), r(12));
+        canvas.Rectangle(hw, r(2) + hw, r(8) - hw, r(10) - hw);
+        Line(canvas, r(4), hw, r(4), r(2) + hw);
+        Line(canvas, r(4), r(10) - hw, r(4), r(12));
     }
     if (sost == 2 && props.UseDiagInNOffSost && workMode_) {
         if (horizontal) {
-            CanvasLine(canvas, r(2) + hw, hw, r(10) - 2 * hw, r(8) - 2 * hw);
-            CanvasLine(canvas, r(10) - 2 * hw, hw, r(2) + hw, r(8) - 2 * hw);
+            Line(canvas, r(2) + hw, hw, r(10) - 2 * hw, r(8) - 2 * hw);
+            Line(canvas, r(10) - 2 * hw, hw, r(2) + hw, r(8) - 2 * hw);
         } else if (vertical) {
-            CanvasLine(canvas, hw, r(2) + hw, r(8) - 2 * hw, r(10) - 2 * hw);
-            CanvasLine(canvas, r(8) - 2 * hw, r(2) + hw, hw, r(10) - 2 * hw);
+            Line(canvas, hw, r(2) + hw, r(8) - 2 * hw, r(10) - 2 * hw);
+            Line(canvas, r(8) - 2 * hw, r(2) + hw, hw, r(10) - 2 * hw);
         }
     }
     int w = width(), h = height();
@@ -86,16 +84,16 @@ void TSwitch::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         DelTimer();
 }
 
-void TSwitch::DrawGlyph(QPainter &canvas, TDirection direction) {
+void TSwitch::DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) {
     BeginGlyph(canvas);
     if (direction == ddAngle0 || direction == ddAngle180) {
-        CanvasLine(canvas, 0, 11, 4, 11);
-        CanvasLine(canvas, 18, 11, 21, 11);
-        CanvasRectangle(canvas, 4, 4, 18, 18);
+        Line(canvas, 0, 11, 4, 11);
+        Line(canvas, 18, 11, 21, 11);
+        canvas.Rectangle(4, 4, 18, 18);
     } else if (direction == ddAngle270 || direction == ddAngle90) {
-        CanvasLine(canvas, 11, 0, 11, 4);
-        CanvasLine(canvas, 11, 18, 11, 21);
-        CanvasRectangle(canvas, 4, 4, 18, 18);
+        Line(canvas, 11, 0, 11, 4);
+        Line(canvas, 11, 18, 11, 21);
+        canvas.Rectangle(4, 4, 18, 18);
     }
 }
 

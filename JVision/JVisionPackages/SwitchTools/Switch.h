@@ -7,8 +7,8 @@ class TSwitch : public TTemplay2Signals {
   public:
     Q_INVOKABLE explicit TSwitch(QWidget *owner);
 
-    void Draw(QPainter &canvas, TBasicPropsInOut &props) override;
-    void DrawGlyph(QPainter &canvas, TDirection direction) override;
+    void Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) override;
+    void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) override;
     void GetPublishedMOPropList(TMOPropList &list) override;
     void GetStoredMOPropList(TMOPropList &list) override;
 };

@@ -19,9 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <pugixml.hpp>
@@ -301,17 +298,24 @@ void ReleaseSwitchToolsHost() {
 const std::array<TSwitchToolsClass, 10> &SwitchToolsClasses() {
     static const std::array<TSwitchToolsClass, 10> rows = {{
         {"{C98C38FA-33DA-49E9-92B4-3EC5149C1BCF}", &TLLines::staticMetaObject, "Линия", "LINES", "Стандартные"},
-        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", &TBusLine::staticMetaObject, "Шина, Линия", "BUS", "Эл.оборудование"},
-        {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", &TElcConnect::staticMetaObject, "Соединение", "CONNECT", "Эл.оборудование"},
-        {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", &TCutOff::staticMetaObject, "Разъединитель", "RAZED", "Эл.оборудование"},
-        {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", &TProtector::staticMetaObject, "Предохранитель", "PROTECTOR", "Эл.оборудование"},
-        {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND", "Эл.оборудование"},
-        {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH", "Эл.оборудование"},
-        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", &TTU::staticMetaObject, "Трансформатор", "TRANSFORMATOR", "Эл.оборудование"},
+        {"{81BB4701-F9AB-4702-AA43-B232E0F226A4}", &TBusLine::staticMetaObject, "Шина, Линия", "BUS",
+         "Эл.оборудование"},
+        {"{E610F9F0-6190-4E1A-B163-B6EE8316BC71}", &TElcConnect::staticMetaObject, "Соединение", "CONNECT",
+         "Эл.оборудование"},
+        {"{FC378EAE-5342-4A8C-8C9A-6B2F55486A0F}", &TCutOff::staticMetaObject, "Разъединитель", "RAZED",
+         "Эл.оборудование"},
+        {"{55F00DB1-B325-425F-BAD8-520F5EF526B4}", &TProtector::staticMetaObject, "Предохранитель", "PROTECTOR",
+         "Эл.оборудование"},
+        {"{7E20024B-816D-4570-9A03-82FF999C4006}", &TGround::staticMetaObject, "Заземление", "GROUND",
+         "Эл.оборудование"},
+        {"{2DB15DBD-D65A-4BC0-BC0B-B5B599718FCD}", &TSwitch::staticMetaObject, "Выключатель (привод)", "SWITCH",
+         "Эл.оборудование"},
+        {"{8B421A8E-7538-4A54-B502-4F5A6EED8BC0}", &TTU::staticMetaObject, "Трансформатор", "TRANSFORMATOR",
+         "Эл.оборудование"},
         {"{2E1BACD5-982A-4111-8174-7BB220EE528A}", &TKRUnone::staticMetaObject, "Ячейка КРУ без оборудования",
          "KRUNONE", "Эл.оборудование"},
-        {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем", "KRUSWITCH",
-         "Эл.оборудование"},
+        {"{DC3E16F5-BB09-46B6-883E-B6DAD6EA9582}", &TKRUswitch::staticMetaObject, "Ячейка КРУ c выключателем",
+         "KRUSWITCH", "Эл.оборудование"},
     }};
     return rows;
 }
@@ -389,23 +393,44 @@ QString ShortErrorString(uint8_t code) {
     return text;
 }
 
-void DrawErrorMark(QPainter &canvas, int width, int height, uint8_t code) {
+void Line(gdi::Canvas &canvas, int x1, int y1, int x2, int y2) {
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+}
+
+void DrawErrorMark(gdi::Canvas &canvas, int width, int height, uint8_t code) {
     const QString text = ShortErrorString(code);
     if (text.isEmpty())
         return;
-    canvas.save();
-    QFont font = canvas.font();
-    font.setPixelSize(7);
-    font.setFixedPitch(false);
-    font.setStyleHint(QFont::SansSerif);
-    canvas.setFont(font);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QColor(Qt::red));
-    const QFontMetrics fm(font);
-    const int x = Div(width, 2) - Div(fm.horizontalAdvance(text), 2);
-    const int y = Div(height, 2) - Div(fm.height(), 2);
-    canvas.drawText(QPoint(x, y + fm.ascent()), text);
-    canvas.restore();
+    gdi::Font font = canvas.GetFont();
+    font.Height = -7;
+    font.Pitch = gdi::FontPitch::Variable;
+    font.Color = platform::color::clRed;
+    canvas.SetFont(font);
+    canvas.SetBrushClear();
+    const QSize extent = canvas.TextExtent(text);
+    canvas.TextOut(Div(width, 2) - Div(extent.width(), 2), Div(height, 2) - Div(extent.height(), 2), text);
+}
+
+void HoverFrame(gdi::Canvas &canvas, int width, int height, bool shortWhite) {
+    const gdi::Pen pen = canvas.GetPen();
+    canvas.SetPen(gdi::Pen{platform::color::clWhite, 1});
+    const int w = shortWhite ? width - 1 : width;
+    const int h = shortWhite ? height - 1 : height;
+    Line(canvas, 0, 0, w, 0);
+    Line(canvas, 0, 0, 0, h);
+    canvas.SetPen(gdi::Pen{platform::color::clGray, 1});
+    Line(canvas, width - 1, 0, width - 1, height - 1);
+    Line(canvas, width - 1, height - 1, 0, height - 1);
+    canvas.SetPen(pen);
+}
+
+void BeginGlyph(gdi::Canvas &canvas) {
+    const TColor ink = canvas.GetPen().Color;
+    canvas.SetBrushColor(platform::color::clBtnFace);
+    canvas.FillRect(0, 0, 24, 24);
+    canvas.SetPen(gdi::Pen{ink, 1});
+    canvas.SetBrushClear();
 }
 
 } // namespace switchtools

@@ -3,6 +3,7 @@
 // 26 voltage classes (the colours of every element) with its project file SwitchTools.xml, and the
 // small drawing helpers shared by all elements.
 #include "JVMOI.h"
+#include "Platform/Gdi/Gdi.h"
 
 #include <QColor>
 #include <QIcon>
@@ -10,9 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
-
-class QPainter;
-class QRect;
 
 // ---------------------------------------------------------------------------------------------
 // Voltage classes.
@@ -141,6 +139,8 @@ QIcon SwitchToolsIcon(const QString &name);
 
 namespace switchtools {
 
+namespace gdi = platform::gdi;
+
 // Nearest integer, halves to the even neighbour.
 int Round(double v);
 // Integer division truncating toward zero.
@@ -150,12 +150,21 @@ constexpr int Div(int a, int b) {
 // Toward zero to an integer.
 int Trunc(double v);
 
+// A line from (x1, y1) to (x2, y2) with the canvas's pen, the end point itself not drawn.
+void Line(gdi::Canvas &canvas, int x1, int y1, int x2, int y2);
 // The host's short error mark of a status (IJVPasspErrors2.GetShortErrorString); empty without a
 // host or when the call fails.
 QString ShortErrorString(uint8_t code);
-// Writes the short error mark of the status in red (7-pixel font, clear brush) centred on the
-// rectangle: x = width div 2 - text width div 2, y = height div 2 - text height div 2.
-void DrawErrorMark(QPainter &canvas, int width, int height, uint8_t code);
+// Writes the short error mark of the status in red (characters 7 pixels high, variable pitch, clear brush)
+// centred on the rectangle: x = width div 2 - text width div 2, y = height div 2 - text height div 2.
+void DrawErrorMark(gdi::Canvas &canvas, int width, int height, uint8_t code);
+// The raised frame of an element under the mouse: white along the top and left edges (to width
+// and height, or one pixel less with shortWhite), grey (0x00808080) along the right and bottom
+// ones. The canvas's pen is left as it was.
+void HoverFrame(gdi::Canvas &canvas, int width, int height, bool shortWhite = false);
+// The 24 x 24 button face of a direction glyph (filled in the face colour) and the solid 1-pixel
+// pen of the glyph in the pen colour the caller set.
+void BeginGlyph(gdi::Canvas &canvas);
 // A property window's transparency as the host's (IJVTransparency).
 void ApplyHostTransparency(QWidget *form);
 // A TColor as a QColor; black when it does not convert.

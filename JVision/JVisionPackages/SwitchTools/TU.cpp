@@ -2,8 +2,6 @@
 
 #include "SwitchToolsRegisterAllClasses.h"
 
-#include <QPainter>
-
 using switchtools::Round;
 
 TTU::TTU(QWidget *owner) : TTemplayTrans(owner) {
@@ -12,17 +10,15 @@ TTU::TTU(QWidget *owner) : TTemplayTrans(owner) {
     formIcon_ = QStringLiteral("TSN");
 }
 
-void TTU::DrawGlyph(QPainter &, TDirection) {}
+void TTU::DrawGlyph(platform::gdi::Canvas &, TDirection) {}
 
-void TTU::Draw(QPainter &canvas, const TBasicPropsInOut &props, bool workMode) {
-    canvas.save();
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setRenderHint(QPainter::Antialiasing, true);
+void TTU::Draw(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, bool workMode) {
+    canvas.SetBrushClear();
     u_ = props.Scale * 3 * hostScale_;
     blinkStartedNow_ = false;
 
     const bool linked = workMode && props.UseLink;
-    QColor color = ClassColor(props.ClassVoltageIndex);
+    TColor color = ClassColor(props.ClassVoltageIndex);
     if (linked && props.LookState == kLookFault) {
         switch (props.SignalAction) {
         case acChangeColor:
@@ -48,30 +44,29 @@ void TTU::Draw(QPainter &canvas, const TBasicPropsInOut &props, bool workMode) {
 
     if (props.SignalAction == acBlink && props.LookState != kLookFault && !blinkStartedNow_)
         StopBlink();
-    canvas.restore();
 }
 
-void TTU::DrawVoltage(QPainter &canvas, const TBasicPropsInOut &props, bool workMode, QColor color) {
+void TTU::DrawVoltage(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, bool workMode, TColor color) {
     const double u = u_;
     const double F = props.PenWidth > 1 ? props.PenWidth : 0;
     const double G = F / 2;
     const int f = static_cast<int>(F);
     // The blink phase that shows the fault colour keeps it over the winding colours.
     const bool faultPhase = workMode && props.UseLink && props.LookState == kLookFault && blinkToggle_;
-    QPen pen(color, props.PenWidth);
+    platform::gdi::GpPen pen{color, double(props.PenWidth)};
 
     auto group = [&](int n) {
         if (props.UseColorWindings && !faultPhase)
             color = ClassColor(n == 1 ? props.WindingVI1 : n == 2 ? props.WindingVI2 : props.WindingVI3);
-        pen.setColor(color);
-        canvas.setPen(pen);
+        pen.Color = color;
     };
-    auto circle = [&](double x, double y) { canvas.drawEllipse(QRectF(x, y, 8 * u, 8 * u)); };
-    auto lead = [&](double x1, double y1, double x2, double y2) { canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
+    auto circle = [&](double x, double y) { canvas.DrawEllipse(pen, QRectF(x, y, 8 * u, 8 * u)); };
+    auto lead = [&](double x1, double y1, double x2, double y2) {
+        canvas.DrawLine(pen, QPointF(x1, y1), QPointF(x2, y2));
+    };
     auto winding = [&](TWinding w, double x, double y) {
         if (u != 0)
             DrawWindings(canvas, w, x / u, y / u, color);
-        canvas.setPen(pen);
     };
 
     const bool horizontal = props.Direction == ddAngle0 || props.Direction == ddAngle180;
@@ -157,15 +152,14 @@ void TTU::DrawVoltage(QPainter &canvas, const TBasicPropsInOut &props, bool work
 
 // G is the half outline offset of the voltage transformer's pen width: the current transformer
 // draws with a 1-pixel pen but keeps it in its first arc.
-void TTU::DrawCurrent(QPainter &canvas, const TBasicPropsInOut &props, const QColor &color, double G) {
+void TTU::DrawCurrent(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, TColor color, double G) {
     const double u = u_;
-    canvas.setPen(QPen(color, 1));
-    // Angles as a y-down canvas counts them: clockwise from the x axis.
-    auto arc = [&canvas](double x, double y, double w, double h, double start) {
-        canvas.drawArc(QRectF(x, y, w, h), Round(-start * 16), -180 * 16);
+    const platform::gdi::GpPen pen{color, 1};
+    auto arc = [&](double x, double y, double w, double h, double start) {
+        canvas.DrawArc(pen, QRectF(x, y, w, h), start, 180);
     };
-    auto line = [&canvas](double x1, double y1, double x2, double y2) {
-        canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        canvas.DrawLine(pen, QPointF(x1, y1), QPointF(x2, y2));
     };
     const bool vertical = props.Direction == ddAngle0 || props.Direction == ddAngle180;
     int W, H;

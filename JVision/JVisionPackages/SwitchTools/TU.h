@@ -8,10 +8,10 @@ class TTU : public TTemplayTrans {
   public:
     Q_INVOKABLE explicit TTU(QWidget *owner);
 
-    void Draw(QPainter &canvas, const TBasicPropsInOut &props, bool workMode) override;
-    void DrawGlyph(QPainter &canvas, TDirection direction) override;
+    void Draw(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, bool workMode) override;
+    void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) override;
 
   private:
-    void DrawVoltage(QPainter &canvas, const TBasicPropsInOut &props, bool workMode, QColor color);
-    void DrawCurrent(QPainter &canvas, const TBasicPropsInOut &props, const QColor &color, double g);
+    void DrawVoltage(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, bool workMode, TColor color);
+    void DrawCurrent(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, TColor color, double g);
 };

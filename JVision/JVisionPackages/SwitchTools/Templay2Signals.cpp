@@ -542,28 +542,24 @@ void TTemplay2Signals::alarmTick() {
 // ---------------------------------------------------------------------------------------------
 // Drawing.
 
-void TTemplay2Signals::DrawPart(QPainter &canvas, const TBasicPropsInOut &props) {
-    canvas.setBrush(Qt::NoBrush);
+void TTemplay2Signals::DrawPart(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props) {
+    canvas.SetBrushClear();
     const int width = switchtools::Round((props.ElWidth == 0 ? 1 : props.ElWidth) * hostScale_);
-    QPen pen(VoltageClassColor(props.ClassVoltageIndex));
-    pen.setWidth(width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    canvas.setPen(pen);
+    canvas.SetPen(platform::gdi::Pen{VoltageClassTColor(props.ClassVoltageIndex), width});
     u_ = 3.0 * props.Scale * hostScale_;
 }
 
-void TTemplay2Signals::WriteError(QPainter &canvas) {
+void TTemplay2Signals::WriteError(platform::gdi::Canvas &canvas) {
     switchtools::DrawErrorMark(canvas, width(), height(), errorCode_);
 }
 
-void TTemplay2Signals::DoLine(QPainter &canvas, double x1, double y1, double x2, double y2) {
+void TTemplay2Signals::DoLine(platform::gdi::Canvas &canvas, double x1, double y1, double x2, double y2) {
     using switchtools::Round;
-    canvas.drawLine(Round(x1 * u_), Round(y1 * u_), Round(x2 * u_), Round(y2 * u_));
+    switchtools::Line(canvas, Round(x1 * u_), Round(y1 * u_), Round(x2 * u_), Round(y2 * u_));
 }
 
-void TTemplay2Signals::DoLine2(QPainter &canvas, int x1, int y1, int x2, int y2) {
-    canvas.drawLine(x1, y1, x2, y2);
+void TTemplay2Signals::DoLine2(platform::gdi::Canvas &canvas, int x1, int y1, int x2, int y2) {
+    switchtools::Line(canvas, x1, y1, x2, y2);
 }
 
 void TTemplay2Signals::SetDrawnSize(int w, int h) {
@@ -576,7 +572,8 @@ void TTemplay2Signals::Redraw() {
     scratch.fill(Qt::transparent);
     {
         QPainter p(&scratch);
-        Draw(p, props_);
+        platform::gdi::PainterCanvas canvas(p);
+        Draw(canvas, props_);
     }
     update();
 }
@@ -586,14 +583,12 @@ void TTemplay2Signals::paintEvent(QPaintEvent *) {
         return;
     drawing_ = true;
     QPainter p(this);
-    Draw(p, props_);
+    platform::gdi::PainterCanvas canvas(p);
+    Draw(canvas, props_);
     if (alarmFrameDrawn_) {
-        p.setBrush(Qt::NoBrush);
-        QPen pen(switchtools::ToQColor(props_.IOAlarmViewColor));
-        pen.setWidth(2);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.drawRect(QRect(QPoint(1, 1), QPoint(width() - 1, height() - 2)));
+        canvas.SetBrushClear();
+        canvas.SetPen(platform::gdi::Pen{props_.IOAlarmViewColor, 2});
+        canvas.Rectangle(1, 1, width(), height() - 1);
     }
     drawing_ = false;
 }

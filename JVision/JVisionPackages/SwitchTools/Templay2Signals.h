@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 
-class QPainter;
 class QTimer;
 class QWidget;
 
@@ -163,9 +162,9 @@ class TTemplay2Signals : public TControl,
     // The element's drawing in its current display state with that property block; it may set the
     // element's size (SetDrawnSize). Called by the paint event, and by the property form on a
     // canvas of its own.
-    virtual void Draw(QPainter &canvas, TBasicPropsInOut &props) = 0;
+    virtual void Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) = 0;
     // The 24 x 24 picture of a direction button of the property form.
-    virtual void DrawGlyph(QPainter &canvas, TDirection direction) = 0;
+    virtual void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) = 0;
 
     // IMOProperties (a subclass appends its own rows after calling these).
     void GetPublishedMOPropList(TMOPropList &list) override;
@@ -333,17 +332,17 @@ class TTemplay2Signals : public TControl,
 
     // Every Draw begins here: clear brush, pen width ElWidth (1 for 0) x host scale rounded, pen
     // colour of ClassVoltageIndex; sets the unit u = 3 x Scale x host scale.
-    void DrawPart(QPainter &canvas, const TBasicPropsInOut &props);
+    void DrawPart(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props);
     // The short error mark of the current error code, red, in the middle of the element.
-    void WriteError(QPainter &canvas);
+    void WriteError(platform::gdi::Canvas &canvas);
     // Fault blinking: a 400 ms timer alternating the blink colour between ClassVoltageIndex and
     // OOClrClassIndex (only when none runs); DelTimer stops it.
     void InsTimer();
     void DelTimer();
     // A line between points in units u (each coordinate rounded after multiplying by u), and one in
     // pixels.
-    void DoLine(QPainter &canvas, double x1, double y1, double x2, double y2);
-    void DoLine2(QPainter &canvas, int x1, int y1, int x2, int y2);
+    void DoLine(platform::gdi::Canvas &canvas, double x1, double y1, double x2, double y2);
+    void DoLine2(platform::gdi::Canvas &canvas, int x1, int y1, int x2, int y2);
     // Places a window at the last click position (screen coordinates), or centred on the screen when
     // there was none, then inside the work area.
     void CalcMessBoxPosition(QWidget *form);

@@ -12,25 +12,27 @@ TTemplayKRU::TTemplayKRU(QWidget *owner) : TControl(owner) {
 
 TTemplayKRU::~TTemplayKRU() = default;
 
-void TTemplayKRU::Draw(QPainter &, const TBasicProps &props, bool) {
+void TTemplayKRU::Draw(platform::gdi::Canvas &, const TBasicProps &props, bool) {
     u_ = props.Scale * 3 * hostScale_;
     const QSize size(switchtools::Round(10 * u_), switchtools::Round(9 * u_));
     if (this->size() != size)
         resize(size);
 }
 
-void TTemplayKRU::DrawGlyph(QPainter &, int) {}
+void TTemplayKRU::DrawGlyph(platform::gdi::Canvas &, int) {}
 
 void TTemplayKRU::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Draw(p, props_, mode_);
+    platform::gdi::PainterCanvas canvas(p);
+    Draw(canvas, props_, mode_);
 }
 
 void TTemplayKRU::DrawOnce() {
     QImage image(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    Draw(p, props_, mode_);
+    platform::gdi::PainterCanvas canvas(p);
+    Draw(canvas, props_, mode_);
 }
 
 void TTemplayKRU::BeforePrint() {

@@ -2,12 +2,15 @@
 // The switchgear cell template: the truck of a cell without a passport, its properties, size unit,
 // property lists and property form. Subclasses draw the cell and the direction glyphs.
 #include "JVMOI.h"
+#include "Platform/Gdi/Gdi.h"
 
 #include <QString>
 
-class QPainter;
-
-class TTemplayKRU : public TControl, public IMOPrint, public IMOPassp, public IMOResize, public IMOProperties,
+class TTemplayKRU : public TControl,
+                    public IMOPrint,
+                    public IMOPassp,
+                    public IMOResize,
+                    public IMOProperties,
                     public IMOAdjust {
     Q_OBJECT
     Q_INTERFACES(IMOPrint IMOPassp IMOResize IMOProperties IMOAdjust)
@@ -41,9 +44,9 @@ class TTemplayKRU : public TControl, public IMOPrint, public IMOPassp, public IM
 
     // Draws the cell for the block and sizes the control; the template itself draws nothing and
     // takes 10 x 9 units.
-    virtual void Draw(QPainter &canvas, const TBasicProps &props, bool mode);
+    virtual void Draw(platform::gdi::Canvas &canvas, const TBasicProps &props, bool mode);
     // The picture of a direction button (22 x 22); the template's is empty.
-    virtual void DrawGlyph(QPainter &canvas, int direction);
+    virtual void DrawGlyph(platform::gdi::Canvas &canvas, int direction);
 
     // IMOPrint
     void BeforePrint() override;

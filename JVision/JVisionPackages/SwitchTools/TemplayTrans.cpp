@@ -29,16 +29,18 @@ void TTemplayTrans::SetHint(const QString &text, bool show) {
     setToolTip(show ? hint_ : QString());
 }
 
-QColor TTemplayTrans::ClassColor(int index) {
-    return VoltageClassColor(index);
+TColor TTemplayTrans::ClassColor(int index) {
+    return VoltageClassTColor(index);
 }
 
 void TTemplayTrans::Redraw() {
     QImage scratch(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
-    QPainter p(&scratch);
-    Draw(p, props_, workMode_);
-    p.end();
+    {
+        QPainter p(&scratch);
+        platform::gdi::PainterCanvas canvas(p);
+        Draw(canvas, props_, workMode_);
+    }
     update();
 }
 
@@ -162,7 +164,8 @@ bool TTemplayTrans::ShowEditWindow(bool, int32_t, int32_t) {
 
 void TTemplayTrans::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    Draw(p, props_, workMode_);
+    platform::gdi::PainterCanvas canvas(p);
+    Draw(canvas, props_, workMode_);
 }
 
 void TTemplayTrans::mousePressEvent(QMouseEvent *event) {
@@ -209,34 +212,29 @@ void TTemplayTrans::BlinkTick() {
     update();
 }
 
-void TTemplayTrans::DrawErrorMark(QPainter &canvas) {
+void TTemplayTrans::DrawErrorMark(platform::gdi::Canvas &canvas) {
     QString text;
     if (lastError_ > 4)
         text = switchtools::ShortErrorString(lastError_);
-    canvas.save();
-    const QRect r = rect();
-    canvas.fillRect(r, QColor(0xC0, 0xC0, 0xC0));
-    QFont font = canvas.font();
-    font.setStyleHint(QFont::SansSerif);
-    font.setFixedPitch(false);
-    // A character cell 20 pixels high.
-    font.setPixelSize(20);
-    for (int px = 20; px > 6 && QFontMetrics(font).height() > 20; --px)
-        font.setPixelSize(px - 1);
-    canvas.setFont(font);
-    canvas.setPen(QColor(0xFF, 0, 0));
-    canvas.drawText(QPoint(0, QFontMetrics(font).ascent()), text);
-    canvas.restore();
+    namespace gdi = platform::gdi;
+    const gdi::Brush brush = canvas.GetBrush();
+    canvas.SetBrushColor(platform::color::clSilver);
+    gdi::Font font = canvas.GetFont();
+    font.Height = 20;
+    font.Pitch = gdi::FontPitch::Variable;
+    font.Color = platform::color::clRed;
+    canvas.SetFont(font);
+    canvas.TextRect(0, 0, width(), height(), 0, 0, text);
+    canvas.SetBrush(brush);
 }
 
-void TTemplayTrans::DrawWindings(QPainter &canvas, TWinding winding, double x, double y, const QColor &color) const {
+void TTemplayTrans::DrawWindings(platform::gdi::Canvas &canvas, TWinding winding, double x, double y,
+                                 TColor color) const {
     const double u = u_;
     const double x0 = x * u, y0 = y * u;
-    canvas.save();
-    canvas.setPen(QPen(color, 1));
-    canvas.setBrush(Qt::NoBrush);
-    auto line = [&canvas](double x1, double y1, double x2, double y2) {
-        canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    const platform::gdi::GpPen pen{color, 1};
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        canvas.DrawLine(pen, QPointF(x1, y1), QPointF(x2, y2));
     };
     switch (winding) {
     case wNone:
@@ -264,5 +262,4 @@ void TTemplayTrans::DrawWindings(QPainter &canvas, TWinding winding, double x, d
         line(x0 + 0.8 * u, y0, x0 + 0.8 * u, y0 + 2.5 * u);
         break;
     }
-    canvas.restore();
 }

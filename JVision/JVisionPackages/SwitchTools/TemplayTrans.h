@@ -2,13 +2,12 @@
 // The transformer template: properties, the fault passport, the blink timer, the error mark, the
 // winding symbols and the property form. A concrete class draws the element (Draw).
 #include "JVMOI.h"
+#include "Platform/Gdi/Gdi.h"
 
-#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 
-class QPainter;
 class QTimer;
 
 class TTemplayTrans : public TControl,
@@ -140,8 +139,8 @@ class TTemplayTrans : public TControl,
 
     // Draws the element onto the canvas and sizes it; painting calls it with the element's own
     // canvas and block.
-    virtual void Draw(QPainter &canvas, const TBasicPropsInOut &props, bool workMode) = 0;
-    virtual void DrawGlyph(QPainter &canvas, TDirection direction) = 0;
+    virtual void Draw(platform::gdi::Canvas &canvas, const TBasicPropsInOut &props, bool workMode) = 0;
+    virtual void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) = 0;
     // Draws on a scratch canvas so that the element takes the size its properties give.
     void Redraw();
 
@@ -168,14 +167,14 @@ class TTemplayTrans : public TControl,
     explicit TTemplayTrans(QWidget *owner);
 
     // The colour of a voltage class (black for an index the table lacks).
-    static QColor ClassColor(int index);
+    static TColor ClassColor(int index);
     // The blink timer: started once while the fault lasts, stopped as the element rules say.
     void StartBlink();
     void StopBlink();
     // The silver error mark with the short mark of the last passport error.
-    void DrawErrorMark(QPainter &canvas);
+    void DrawErrorMark(platform::gdi::Canvas &canvas);
     // One winding symbol at the reference point (x, y) in units.
-    void DrawWindings(QPainter &canvas, TWinding winding, double x, double y, const QColor &color) const;
+    void DrawWindings(platform::gdi::Canvas &canvas, TWinding winding, double x, double y, TColor color) const;
     // Resizes the element (Draw's last step).
     void SetElementSize(int width, int height);
 
@@ -188,7 +187,7 @@ class TTemplayTrans : public TControl,
     bool workMode_ = false;
     uint8_t lastError_ = 0;
     QTimer *blinkTimer_ = nullptr;
-    QColor blinkNormal_, blinkFault_, blinkCurrent_;
+    TColor blinkNormal_, blinkFault_, blinkCurrent_;
     bool blinkToggle_ = false;
     // Set by a Draw that started the timer, so that the same Draw does not stop it.
     bool blinkStartedNow_ = false;

@@ -17,39 +17,46 @@ namespace {
 
 constexpr int kItemHeight = 16;
 
-// A list item: its rectangle filled, a swatch of the row's colour, the name beside it.
+// A list item: its rectangle filled, the name at (left + 20, top + 1) and a swatch of the row's
+// colour from (left + 1, top + 2) to (left + 15, bottom - 2).
 class ClassItemDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        namespace col = platform::color;
         const QRect r = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
-        p->save();
-        p->fillRect(r, selected ? option.palette.highlight() : option.palette.base());
-        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        const QFontMetrics fm(option.font);
-        p->drawText(QPoint(r.left() + 20, r.top() + 1 + fm.ascent()), index.data().toString());
-        p->setPen(Qt::black);
-        p->setBrush(VoltageClassColor(index.row()));
-        p->drawRect(QRect(QPoint(r.left() + 1, r.top() + 2), QPoint(r.left() + 15, r.bottom() - 2)));
-        p->restore();
+        const int left = r.left(), top = r.top(), right = r.right() + 1, bottom = r.bottom() + 1;
+        platform::gdi::PainterCanvas canvas(*p, option.palette);
+        canvas.SetBrushColor(selected ? col::clHighlight : col::clWindow);
+        canvas.FillRect(left, top, right, bottom);
+        platform::gdi::Font font = canvas.GetFont();
+        font.Color = selected ? col::clHighlightText : col::clWindowText;
+        canvas.SetFont(font);
+        canvas.SetBrushClear();
+        canvas.TextOut(left + 20, top + 1, index.data().toString());
+        canvas.SetPen(platform::gdi::Pen{col::clBlack, 1});
+        canvas.SetBrushColor(VoltageClassTColor(index.row()));
+        canvas.Rectangle(left + 1, top + 2, left + 15, bottom - 2);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width() + 20, kItemHeight);
     }
 };
 
+// The colour swatch: outlined in black, filled with the colour.
 class Swatch : public QWidget {
   public:
     using QWidget::QWidget;
-    QColor color = Qt::white;
+    TColor color = platform::color::clWhite;
 
   protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setPen(Qt::black);
-        p.setBrush(color);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        platform::gdi::PainterCanvas canvas(p);
+        canvas.SetPen(platform::gdi::Pen{platform::color::clBlack, 1});
+        canvas.SetBrushColor(color);
+        canvas.Rectangle(0, 0, width(), height());
     }
 };
 
@@ -124,7 +131,7 @@ TFormClassVoltage::TFormClassVoltage(QWidget *parent) : QDialog(parent) {
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void TFormClassVoltage::setShapeColor(const QColor &c) {
+void TFormClassVoltage::setShapeColor(TColor c) {
     static_cast<Swatch *>(Shape1)->color = c;
     Shape1->update();
 }
@@ -133,11 +140,11 @@ void TFormClassVoltage::ListBox1Click() {
     const int row = ListBox1->currentRow();
     filling_ = true;
     if (row < 0 || row >= kVoltageClassCount) {
-        setShapeColor(Qt::white);
+        setShapeColor(platform::color::clWhite);
         Edit1->clear();
         Edit1->setEnabled(false);
     } else {
-        setShapeColor(VoltageClassColor(row));
+        setShapeColor(VoltageClassTColor(row));
         Edit1->setText(arVoltageClass[row].Name);
         Edit1->setEnabled(row >= kFirstUserVoltageClass);
     }
@@ -165,7 +172,7 @@ void TFormClassVoltage::RxSpeedButton1Click() {
         }
     }
     arVoltageClass[row].Color = color;
-    setShapeColor(VoltageClassColor(row));
+    setShapeColor(VoltageClassTColor(row));
     ListBox1->viewport()->update();
 }
 

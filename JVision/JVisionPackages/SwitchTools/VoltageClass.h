@@ -2,6 +2,8 @@
 // The editor of the voltage class table: the 26 names with their colours; only the names of the
 // user classes may be changed, every colour may. Edits go into the table at once; "Отмена" reloads
 // it from the project's file, OK leaves them for the caller to save.
+#include "JVControls.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -30,6 +32,6 @@ class TFormClassVoltage : public QDialog {
     void reject() override;
 
   private:
-    void setShapeColor(const QColor &c);
+    void setShapeColor(TColor c);
     bool filling_ = false;
 };

@@ -32,9 +32,11 @@ const char *const kLineTypeCaptions[] = {"Сплошной", "Тире", "Точ
 QIcon Picture(int w, int h, const TLineOption &o) {
     QPixmap pixmap(w, h);
     pixmap.fill(Qt::white);
-    QPainter p(&pixmap);
-    DrawLine(p, w, h, o, 1.0);
-    p.end();
+    {
+        QPainter p(&pixmap);
+        platform::gdi::PainterCanvas canvas(p);
+        DrawLine(canvas, w, h, o, 1.0);
+    }
     return QIcon(pixmap);
 }
 
@@ -45,13 +47,15 @@ QIcon DirectionPicture(TLLines::TDirection d) {
     // A thin line drawn in the middle of a 16 x 16 picture.
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::white);
-    QPainter p(&pixmap);
-    if (d == TLLines::ddHorizontal)
-        p.translate(0, 7);
-    else if (d == TLLines::ddVertical)
-        p.translate(7, 0);
-    DrawLine(p, d == TLLines::ddVertical ? 2 : 16, d == TLLines::ddHorizontal ? 2 : 16, o, 1.0);
-    p.end();
+    {
+        QPainter p(&pixmap);
+        if (d == TLLines::ddHorizontal)
+            p.translate(0, 7);
+        else if (d == TLLines::ddVertical)
+            p.translate(7, 0);
+        platform::gdi::PainterCanvas canvas(p);
+        DrawLine(canvas, d == TLLines::ddVertical ? 2 : 16, d == TLLines::ddHorizontal ? 2 : 16, o, 1.0);
+    }
     return QIcon(pixmap);
 }
 
@@ -366,7 +370,8 @@ void TLinesForm::PaintPreview() {
     if (QSize(w, h) != PaintBox1->size())
         PaintBox1->resize(w, h);
     QPainter p(PaintBox1);
-    DrawLine(p, w, h, work_, 1.0);
+    platform::gdi::PainterCanvas canvas(p);
+    DrawLine(canvas, w, h, work_, 1.0);
 }
 
 void TLinesForm::Apply() {

@@ -81,7 +81,7 @@ Shape ShapeOf(const End &e) {
     return s;
 }
 
-void DrawShape(PlainCanvas &c, const Shape &s) {
+void DrawShape(platform::gdi::Canvas &c, const Shape &s) {
     switch (s.kind) {
     case Shape::Polyline:
         c.Polyline(s.points);
@@ -104,17 +104,28 @@ QPoint Pt(int x, int y) {
     return QPoint(x, y);
 }
 
+// The line's pen: style 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, any other solid.
+void SetLinePen(platform::gdi::Canvas &c, TColor color, int width, int style) {
+    using platform::gdi::PenStyle;
+    c.SetPen(platform::gdi::Pen{color, width, style >= 0 && style <= 4 ? PenStyle(style) : PenStyle::Solid});
+}
+
+void SetShapeBrush(platform::gdi::Canvas &c, bool solid, TColor color) {
+    c.SetBrush(
+        platform::gdi::Brush{color, solid ? platform::gdi::BrushStyle::Solid : platform::gdi::BrushStyle::Clear});
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void DrawLine(PlainCanvas &canvas, int W, int H, const TLineOption &o, double s) {
+void DrawLine(platform::gdi::Canvas &canvas, int W, int H, const TLineOption &o, double s) {
     const int LW = R(o.LeftArrowWidth * s), LH = R(o.LeftArrowHeight * s);
     const int RW = R(o.RightArrowWidth * s), RH = R(o.RightArrowHeight * s);
     const int cx = Div(W, 2), cy = Div(H, 2);
     const int t = R(2.0 * o.PenWidth / 3.0);
-    canvas.SetPen(o.PenColor, R(o.PenWidth * s), o.LineType);
+    SetLinePen(canvas, o.PenColor, R(o.PenWidth * s), o.LineType);
 
     End e1, e2;
     e1.type = o.LeftArrowType;
@@ -223,22 +234,17 @@ void DrawLine(PlainCanvas &canvas, int W, int H, const TLineOption &o, double s)
 
     // End shapes: the open ones with the line's pen, then the filled ones solid in the line's colour.
     const bool bothFilled = o.LeftArrowFill && o.RightArrowFill;
-    canvas.SetBrush(bothFilled, o.PenColor);
+    SetShapeBrush(canvas, bothFilled, o.PenColor);
     for (const Shape *sh : {&s1, &s2})
         if (!sh->fill)
             DrawShape(canvas, *sh);
     if (o.LeftArrowFill || o.RightArrowFill) {
-        canvas.SetBrush(true, o.PenColor);
-        canvas.SetPen(o.PenColor, R(o.PenWidth * s), 0);
+        SetShapeBrush(canvas, true, o.PenColor);
+        SetLinePen(canvas, o.PenColor, R(o.PenWidth * s), 0);
         for (const Shape *sh : {&s1, &s2})
             if (sh->fill)
                 DrawShape(canvas, *sh);
     }
-}
-
-void DrawLine(QPainter &painter, int width, int height, const TLineOption &option, double scale) {
-    PainterCanvas canvas(painter);
-    DrawLine(canvas, width, height, option, scale);
 }
 
 int HorizontalLineHeight(const TLineOption &o, double s) {
@@ -360,5 +366,6 @@ void TLLines::paintEvent(QPaintEvent *) {
         lastDirection_ = Option.Direction;
     }
     QPainter p(this);
-    DrawLine(p, size.width(), size.height(), Option, scale_);
+    platform::gdi::PainterCanvas canvas(p);
+    DrawLine(canvas, size.width(), size.height(), Option, scale_);
 }

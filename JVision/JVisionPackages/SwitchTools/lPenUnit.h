@@ -2,9 +2,7 @@
 // "Линия": one static line inside the element's rectangle (horizontal, vertical, a diagonal or an
 // L along two edges), with a colour, a width, a dash style and a shape at each end.
 #include "JVMOI.h"
-#include "PlainCanvas.h"
-
-class QPainter;
+#include "Platform/Gdi/Gdi.h"
 
 class TLLines : public TControl, public IMOMovingObject, public IMOResize, public IMOAdjust, public IMOProperties {
     Q_OBJECT
@@ -129,8 +127,7 @@ class TLLines : public TControl, public IMOMovingObject, public IMOResize, publi
 using TLineOption = TLLines::TLineOption;
 
 // Draws the line and its end shapes in a W x H box at scale s.
-void DrawLine(PlainCanvas &canvas, int width, int height, const TLineOption &option, double scale);
-void DrawLine(QPainter &painter, int width, int height, const TLineOption &option, double scale);
+void DrawLine(platform::gdi::Canvas &canvas, int width, int height, const TLineOption &option, double scale);
 
 // The height of a horizontal line and the width of a vertical one for these settings at scale s.
 int HorizontalLineHeight(const TLineOption &option, double scale);

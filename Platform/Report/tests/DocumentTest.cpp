@@ -151,7 +151,7 @@ TEST(ReportDocument, RefusedDocumentsLeaveTheTemplateAsItWas) {
     } cases[] = {
         {"truncated", good.left(good.size() / 2)},
         {"empty", QByteArray()},
-        {"component text of an earlier installation", "object vgrReportTemplate: TvgrReportTemplate\n  end\n"},
+        {"a component text", "object vgrReportTemplate: TvgrReportTemplate\n  end\n"},
         {"another root", "<Report Name=\"x\"/>"},
         {"a newer version", with("Version=\"1\"", "Version=\"2\"")},
         {"another kind", with("Kind=\"Template\"", "Kind=\"Workbook\"")},

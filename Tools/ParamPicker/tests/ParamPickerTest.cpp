@@ -527,8 +527,18 @@ TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
 // (here the metering template of a new project).
 #include "Platform/Firebird/Firebird.h"
 #include "CommonUnits/ScramblePassword.h"
+#include "FirebirdServer.h"
+#include "PickerMetering.h"
+#include "SettingsFiles.h"
+
+#include <QFile>
 
 namespace {
+
+std::string readFile(const std::string &path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
 
 class PickerMetering : public ::testing::Test {
   protected:
@@ -623,6 +633,67 @@ TEST_F(PickerMetering, PointsAndRatiosComeFromTheJournals) {
     EXPECT_EQ(station, 0);
     EXPECT_EQ(controller, 5);
     EXPECT_EQ(point, 2);
+}
+
+// The ratio texts of the metering fields read as the journals read them.
+TEST(PickerRatios, AsTheJournalsEvaluateThem) {
+    const struct {
+        std::string text;
+        int64_t ratio;
+    } cases[] = {{"100/5", 20}, {"150/5", 30}, {"100/3", 33}, {"2*3", 6},   {"1,5*2", 3},
+                 {"100", 100},  {"", 1},       {"1/0", 1},    {"abc", 1}, {"1+" + std::string(255, '0'), 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(parampicker::ratioOfText(c.text), c.ratio) << c.text;
+}
+
+// The picker finds the journal database and its login through the journals' own reader of
+// Ziveredaze.ini: a server's database, a password in the "$HEX:" form, the server refusing any
+// other password.
+TEST(PickerMeteringOnAServer, TheJournalsSettingsFileLeadsToTheDatabase) {
+    testing_support::FirebirdServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    const std::string file = server.dataFolder() + "journal.fdb";
+    const std::string password = "Ђпа\"роль Љ";
+    {
+        fb::Attachment db;
+        db.create({server.database(file), "SYSDBA", server.password(), "UTF8", {}}, 4096, "NONE");
+        db.execImmediate("CREATE USER DISP PASSWORD '" + password + "'");
+        db.execImmediate("CREATE TABLE DOC_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, ID_DOC_TYPE INTEGER, "
+                         "XML_ATTRIBUTES BLOB SUB_TYPE 0)");
+        db.execImmediate("GRANT SELECT ON DOC_RECORDS TO DISP");
+        db.exec("INSERT INTO DOC_RECORDS VALUES (10, 1, ?)",
+                {toCp1251(R"(<XML_ATTRIBUTES F1="Подстанция"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)")});
+        db.exec("INSERT INTO DOC_RECORDS VALUES (20, 2, ?)",
+                {toCp1251(R"(<XML_ATTRIBUTES F3="Ввод" F2="10" F5="2*3"><ASCUE_TU TypeTU="4" Addr="7"/></XML_ATTRIBUTES>)")});
+    }
+    testing_support::TempProject project;
+    picker_test::writeFixtureProject(project);
+    project.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nIDJrnlUSPD=1\r\nIDFieldUSPD=1\r\nIDJrnlTU=2\r\nIDFieldTU=3\r\n"
+                                              "IDFieldRefUSPD=2\r\nIDFieldKTT=5\r\n");
+    const std::string ini = journaldb::dspIniPathOf(project.projectFile());
+    for (const bool right : {true, false}) {
+        journaldb::DatabaseSettings s;
+        s.location = journaldb::typedLocation("127.0.0.1/" + std::to_string(server.port()), file, project.folder());
+        s.user = "DISP";
+        s.password = right ? password : password + "x";
+        ASSERT_TRUE(journaldb::writeDatabaseSettings(ini, project.folder(), s, nullptr));
+        ASSERT_NE(readFile(ini).find("Password=$HEX:"), std::string::npos);
+        std::vector<std::string> warnings;
+        const auto controllers = parampicker::readMeteringPoints(project.projectFile(), warnings);
+        if (!right) {
+            EXPECT_TRUE(controllers.empty());
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("Точки учёта не прочитаны из БД журналов 127.0.0.1/"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        ASSERT_EQ(controllers.size(), 1u);
+        EXPECT_EQ(controllers[0].name, "Подстанция");
+        ASSERT_EQ(controllers[0].points.size(), 1u);
+        EXPECT_EQ(controllers[0].points[0].number, 7);
+        EXPECT_EQ(controllers[0].points[0].currentRatio, 6);
+    }
 }
 
 } // namespace

@@ -482,7 +482,7 @@ void Click(QWidget *form, const char *name) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
-// The design's size, taller only where the controls need it; nothing squeezed.
+// The form's own size, taller only where the controls need it; nothing squeezed.
 void ExpectLinkedSize(QWidget *form) {
     EXPECT_EQ(form->width(), 267);
     EXPECT_GE(form->height(), 425);

@@ -1,9 +1,9 @@
 // The connection element: sizes and drawings of the six kinds as tables, the
 // real pixels of the hop, the limits applied after loading, printing, and its
 // property form driven as a person would (with screenshots).
-#include "CanvasRecorder.h"
 #include "FormDriver.h"
 #include "ModalWindow.h"
+#include "RecordingCanvas.h"
 #include "SwitchToolsTestSupport.h"
 
 #include "ConnectElmt.h"
@@ -78,9 +78,9 @@ TEST(ConnectElement, DrawingsAndSizesOfTheSixKinds) {
         TElcConnect element(nullptr);
         element.Props = c.props;
         element.ScaleChanged(1.0);
-        CanvasRecorder rec;
+        testing_support::RecordingCanvas rec;
         element.DrawElement(rec);
-        EXPECT_EQ(rec.calls, c.calls) << c.what;
+        EXPECT_EQ(rec.Calls(), c.calls) << c.what;
         EXPECT_EQ(element.size(), c.size) << c.what;
         EXPECT_DOUBLE_EQ(element.Unit(), 3.0) << c.what;
     }

@@ -167,7 +167,9 @@ TEST_F(Frames, VoltClassItemIsASwatchOfTheClassColourBeforeItsName) {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        TFrameCBVoltClass::CBVClassDrawItem(painter, QRect(0, 0, 120, 16), 8, false, QPalette(), Qt::white);
+        const QPalette palette;
+        platform::gdi::PainterCanvas canvas(painter, palette);
+        TFrameCBVoltClass::CBVClassDrawItem(canvas, QRect(0, 0, 120, 16), 8, false, platform::color::clWhite);
     }
     const QColor classColor = platform::color::toQColor(arVoltageClass[8].Color);
     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::black)) << "outline";

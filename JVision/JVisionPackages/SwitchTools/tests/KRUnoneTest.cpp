@@ -6,12 +6,12 @@
 
 #include "PackageTestKit.h"
 #include "Screenshot.h"
-#include "DeviceCanvas.h"
+#include "SwitchToolsRegisterAllClasses.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,10 +32,11 @@ QImage Lines(QSize size, const QColor &color, const std::vector<QLine> &lines) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.setPen(QPen(color, 1, Qt::SolidLine));
-    // The old canvas: each segment leaves out its end point.
+    platform::gdi::PainterCanvas canvas(p);
+    canvas.SetPen(platform::gdi::Pen{platform::color::fromQColor(color), 1});
+    // Each segment leaves out its end point.
     for (const QLine &l : lines)
-        switchtools::CanvasLine(p, l.x1(), l.y1(), l.x2(), l.y2());
+        switchtools::Line(canvas, l.x1(), l.y1(), l.x2(), l.y2());
     return image;
 }
 
@@ -250,7 +251,8 @@ TEST_F(KRUnone, SurvivesTheMimicRoundTripAndFoldsAStoredAngle) {
                              "<ClassVoltageIndex>17</ClassVoltageIndex>"})
         EXPECT_NE(same.first.find(text), std::string::npos) << text << "\n" << same.first;
 
-    const auto folded = testing_support::saveLoadSave(*cls, [](TControl *c) { c->setProperty("Direction", "ddAngle270"); });
+    const auto folded =
+        testing_support::saveLoadSave(*cls, [](TControl *c) { c->setProperty("Direction", "ddAngle270"); });
     EXPECT_NE(folded.first.find("<Direction>ddAngle270</Direction>"), std::string::npos);
     EXPECT_NE(folded.second.find("<Direction>ddAngle90</Direction>"), std::string::npos);
 }
@@ -261,8 +263,9 @@ TEST_F(KRUnone, DirectionGlyphsAreTheHorizontalAndVerticalCellOnTheButtonFace) {
         QImage image(22, 22, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
-        p.setPen(Qt::black);
-        c->DrawGlyph(p, direction);
+        platform::gdi::PainterCanvas canvas(p, QApplication::palette());
+        canvas.SetPenColor(platform::color::clBlack);
+        c->DrawGlyph(canvas, direction);
         return image;
     };
     const QImage h = glyph(0);

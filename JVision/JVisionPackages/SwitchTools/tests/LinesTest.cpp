@@ -1,9 +1,9 @@
 // The line element: its drawing as tables of canvas calls, its sizing at each paint, the real
 // pixels of a few shapes, the round trip through a mimic file, and its property form driven as a
 // person would (with screenshots).
-#include "CanvasRecorder.h"
 #include "FormDriver.h"
 #include "ModalWindow.h"
+#include "RecordingCanvas.h"
 #include "SwitchToolsTestSupport.h"
 
 #include "SwitchToolsRegisterAllClasses.h"
@@ -51,9 +51,9 @@ TLineOption Line(L::TDirection d, LineEnd first = {}, LineEnd second = {}, int p
 }
 
 QStringList Draw(const TLineOption &o, int w, int h, double scale = 1.0) {
-    CanvasRecorder rec;
+    testing_support::RecordingCanvas rec;
     DrawLine(rec, w, h, o, scale);
-    return rec.calls;
+    return rec.Calls();
 }
 
 struct DrawCase {
@@ -312,11 +312,14 @@ TEST(LinesElement, PixelsOfAThickRedLineWithAFilledTriangleAndAnOpenBox) {
     element.Option.PenColor = 0x0000FF;
     element.Option.LineType = 1;
     const QImage dashed = element.grab().toImage();
-    int on = 0;
-    for (int x = 0; x < dashed.width(); ++x)
-        on += dashed.pixelColor(x, 0) == red;
+    int on = 0, gaps = 0;
+    for (int x = 0; x < dashed.width(); ++x) {
+        const bool lit = dashed.pixelColor(x, 0) == red;
+        on += lit;
+        gaps += x > 0 && !lit && dashed.pixelColor(x - 1, 0) == red;
+    }
     EXPECT_GT(on, 20);
-    EXPECT_LT(on, 60);
+    EXPECT_GE(gaps, 2);
 }
 
 TEST(LinesElement, PropertyListsAndRoundTrip) {

@@ -582,10 +582,12 @@ TEST_F(SwitchDevices, DirectionGlyphs) {
     auto glyph = [&](TTemplay2Signals &d, TDirection dir) {
         QImage image(30, 30, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setPen(Qt::black);
-        d.DrawGlyph(p, dir);
-        p.end();
+        {
+            QPainter p(&image);
+            platform::gdi::PainterCanvas canvas(p, QApplication::palette());
+            canvas.SetPenColor(platform::color::clBlack);
+            d.DrawGlyph(canvas, dir);
+        }
         return image;
     };
     for (const Row &r : rows) {
@@ -841,10 +843,12 @@ TEST_F(SwitchDevices, ScreenshotGlyphs) {
         auto d = make(k, &mimic_);
         for (int dir = 0; dir < 4; ++dir) {
             QImage glyph(24, 24, QImage::Format_ARGB32);
-            QPainter p(&glyph);
-            p.setPen(Qt::black);
-            d->DrawGlyph(p, TDirection(dir));
-            p.end();
+            {
+                QPainter p(&glyph);
+                platform::gdi::PainterCanvas canvas(p, QApplication::palette());
+                canvas.SetPenColor(platform::color::clBlack);
+                d->DrawGlyph(canvas, TDirection(dir));
+            }
             out.drawImage(QPoint(8 + dir * (24 * kZoom + 8), 8 + row * (24 * kZoom + 8)),
                           glyph.scaled(24 * kZoom, 24 * kZoom));
         }

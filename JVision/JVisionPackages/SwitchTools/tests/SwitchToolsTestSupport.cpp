@@ -29,10 +29,10 @@ TTestDevice::TTestDevice(QWidget *owner) : TTemplay2Signals(owner) {
     formProps_.IconName = QStringLiteral("SWITCH");
 }
 
-void TTestDevice::Draw(QPainter &canvas, TBasicPropsInOut &props) {
+void TTestDevice::Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) {
     ++draws;
     DrawPart(canvas, props);
-    lastPen = canvas.pen();
+    lastPen = canvas.GetPen();
     lastU = u_;
     DoLine(canvas, 0, 0, 10, 0);
     SetDrawnSize(switchtools::Round(10 * u_), switchtools::Round(6 * u_));
@@ -40,8 +40,8 @@ void TTestDevice::Draw(QPainter &canvas, TBasicPropsInOut &props) {
         WriteError(canvas);
 }
 
-void TTestDevice::DrawGlyph(QPainter &canvas, TDirection) {
-    canvas.drawRect(2, 2, 20, 20);
+void TTestDevice::DrawGlyph(platform::gdi::Canvas &canvas, TDirection) {
+    canvas.Rectangle(2, 2, 22, 22);
 }
 
 namespace {

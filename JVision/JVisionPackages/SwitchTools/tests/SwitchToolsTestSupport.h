@@ -35,8 +35,8 @@ class TTestDevice : public TTemplay2Signals {
     Q_OBJECT
   public:
     Q_INVOKABLE explicit TTestDevice(QWidget *owner);
-    void Draw(QPainter &canvas, TBasicPropsInOut &props) override;
-    void DrawGlyph(QPainter &canvas, TDirection direction) override;
+    void Draw(platform::gdi::Canvas &canvas, TBasicPropsInOut &props) override;
+    void DrawGlyph(platform::gdi::Canvas &canvas, TDirection direction) override;
 
     int draws = 0;
     // Exposed for the tests.
@@ -47,7 +47,7 @@ class TTestDevice : public TTemplay2Signals {
     using TTemplay2Signals::listControlSet_;
     using TTemplay2Signals::listDefaultSost_;
     using TTemplay2Signals::truckCell_;
-    QPen lastPen;
+    platform::gdi::Pen lastPen;
     double lastU = 0;
 };
 

@@ -301,14 +301,14 @@ TEST_F(Device, DrawPartTakesWidthColourAndUnitFromTheProperties) {
         device_->SetClassVoltageIndex(8);
         device_->ScaleChanged(c.hostScale);
         device_->Redraw();
-        EXPECT_EQ(device_->lastPen.width(), c.penWidth) << int(c.elWidth);
+        EXPECT_EQ(device_->lastPen.Width, c.penWidth) << int(c.elWidth);
         EXPECT_DOUBLE_EQ(device_->lastU, c.u);
-        EXPECT_EQ(device_->lastPen.color(), QColor(255, 85, 85));
+        EXPECT_EQ(platform::gdi::ResolveColor(device_->lastPen.Color), QColor(255, 85, 85));
         EXPECT_EQ(device_->width(), switchtools::Round(10 * c.u));
     }
     device_->SetClassVoltageIndex(200);
     device_->Redraw();
-    EXPECT_EQ(device_->lastPen.color(), QColor(Qt::black));
+    EXPECT_EQ(platform::gdi::ResolveColor(device_->lastPen.Color), QColor(Qt::black));
 }
 
 TEST_F(Device, ErrorMarkIsDrawnInRed) {
@@ -321,8 +321,9 @@ TEST_F(Device, ErrorMarkIsDrawnInRed) {
     img.fill(Qt::white);
     {
         QPainter p(&img);
+        platform::gdi::PainterCanvas canvas(p);
         device_->Props().Scale = 2;
-        device_->Draw(p, device_->Props());
+        device_->Draw(canvas, device_->Props());
     }
     // Red marks around the middle of the element, the host's short text of the error code.
     int red = 0;

@@ -93,9 +93,11 @@ QImage render(T *e) {
     e->Redraw();
     QImage image(e->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    e->Draw(p, e->Props(), e->WorkMode());
-    p.end();
+    {
+        QPainter p(&image);
+        platform::gdi::PainterCanvas canvas(p);
+        e->Draw(canvas, e->Props(), e->WorkMode());
+    }
     return image;
 }
 
