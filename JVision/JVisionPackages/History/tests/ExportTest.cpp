@@ -98,6 +98,7 @@ class Export : public HostFixture {
             folder += '/';
         host.handle<void(QString &)>("GetProjectFolder", [this](QString &f) { f = folder; });
         platform::clearMessageAnswers();
+        defaultOpenUrl = xlsexport::OpenUrl;
         logSink = platform::log::addSink([this](platform::log::Level, const std::string &line) {
             std::lock_guard<std::mutex> g(logLock);
             logLines << QString::fromStdString(line);
@@ -106,6 +107,7 @@ class Export : public HostFixture {
     void TearDown() override {
         platform::log::removeSink(logSink);
         xlsexport::MaxSheetRows = platform::report::kMaxRows;
+        xlsexport::OpenUrl = defaultOpenUrl;
         HostFixture::TearDown();
     }
     // Databases other than local files, before the reader starts.
@@ -162,6 +164,20 @@ class Export : public HostFixture {
         });
         return ExportSeriesToXLS(frame);
     }
+    // The files the export opens go to `opened` instead of the desktop's program.
+    void recordOpened() {
+        xlsexport::OpenUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+    }
+    // The save dialog answered with a name typed into it.
+    static std::function<void(QFileDialog *)> saveAs(const QString &name) {
+        return [name](QFileDialog *d) {
+            d->selectFile(name);
+            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
+        };
+    }
     static void setInterval(TExportForm *f, QDateTime beg, QDateTime end) {
         f->BegDatePicker->setDate(beg.date());
         f->BegTimePicker->setTime(beg.time());
@@ -170,6 +186,8 @@ class Export : public HostFixture {
     }
 
     int databases = 2;
+    QList<QUrl> opened;
+    std::function<bool(const QUrl &)> defaultOpenUrl;
     QString folder;
     bool openAfterClick = false;
     int logSink = 0;
@@ -337,12 +355,7 @@ TEST_F(Export, HtmlWithoutPictureAndLongSeriesOverSheets) {
     auto t = trendOfFour();
     xlsexport::MaxSheetRows = 6; // four samples a sheet
 
-    QList<QUrl> opened;
-    const auto openUrl = xlsexport::OpenUrl;
-    xlsexport::OpenUrl = [&](const QUrl &url) {
-        opened << url;
-        return true;
-    };
+    recordOpened();
     const bool ok = exportWith(
         t->Frame(),
         [&](TExportForm *f) {
@@ -356,7 +369,6 @@ TEST_F(Export, HtmlWithoutPictureAndLongSeriesOverSheets) {
             d->selectFile("page");
             static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
         });
-    xlsexport::OpenUrl = openUrl;
     ASSERT_TRUE(ok);
     const QString path = folder + "History/Exported/page.htm";
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -409,10 +421,7 @@ TEST_F(Export, LongSeriesSplitInXlsx) {
             setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 0)), QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
             platform::queueMessageAnswer(platform::MessageAnswer::Ok);
         },
-        [&](QFileDialog *d) {
-            d->selectFile("long");
-            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
-        });
+        saveAs("long"));
     ASSERT_TRUE(ok);
     const QJsonObject book = readXlsx(folder + "History/Exported/long.xlsx");
     EXPECT_EQ(sheetsOf(book), (QStringList{"T1", "T1 (2)", "T1 (3)"}));
@@ -451,10 +460,7 @@ TEST_F(Export, SeriesOfTwoDatabasesExportsBoth) {
             setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 30)), QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
             platform::queueMessageAnswer(platform::MessageAnswer::Ok);
         },
-        [&](QFileDialog *d) {
-            d->selectFile("both");
-            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
-        });
+        saveAs("both"));
     ASSERT_TRUE(ok);
     const QJsonObject book = readXlsx(folder + "History/Exported/both.xlsx");
     EXPECT_EQ(sheetsOf(book), (QStringList{"T1"}));
@@ -492,12 +498,7 @@ TEST_F(ExportFailingArchives, NamesTheSeriesWhoseDataCouldNotBeRead) {
     t2.DBName = "Архив 3";
     addSeries(*t, 0, aliasA(), 4, 2, 0xFF0000).Name = "D2";
     showInSetUpMode(*t);
-    QList<QUrl> opened;
-    const auto openUrl = xlsexport::OpenUrl;
-    xlsexport::OpenUrl = [&](const QUrl &url) {
-        opened << url;
-        return true;
-    };
+    recordOpened();
     const bool ok = exportWith(
         t->Frame(),
         [&](TExportForm *f) {
@@ -505,11 +506,7 @@ TEST_F(ExportFailingArchives, NamesTheSeriesWhoseDataCouldNotBeRead) {
             setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 30)), QDateTime(QDate(2026, 3, 11), QTime(12, 0)));
             platform::queueMessageAnswer(platform::MessageAnswer::Ok);
         },
-        [&](QFileDialog *d) {
-            d->selectFile("failed");
-            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
-        });
-    xlsexport::OpenUrl = openUrl;
+        saveAs("failed"));
     ASSERT_TRUE(ok);
     EXPECT_TRUE(killed);
     const QString path = folder + "History/Exported/failed.xlsx";
