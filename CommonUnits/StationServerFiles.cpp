@@ -352,15 +352,15 @@ std::string TStationServerFiles::bytesToHex(const std::string &bytes) {
 bool TStationServerFiles::backupFile(const std::string &file, const std::string &newExtension) {
     if (!exists(file))
         return false;
-    const std::string target = changeExtension(file, newExtension);
-    QFile::remove(QString::fromStdString(target));
-    return QFile::rename(QString::fromStdString(file), QString::fromStdString(target));
+    return platform::moveOver(file, changeExtension(file, newExtension));
 }
 
 void TStationServerFiles::backupOnAdd(int32_t id) const {
     const std::string base = configFileBase(id);
-    QFile::remove(QString::fromStdString(base + ".bak"));
-    backupFile(base, ".bak");
+    if (exists(base))
+        backupFile(base, ".bak");
+    else // the backup of an earlier configuration with this id goes
+        QFile::remove(QString::fromStdString(base + ".bak"));
 }
 
 void TStationServerFiles::backupOnDelete(int32_t id) const {

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "ModuleLoader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
@@ -94,6 +95,14 @@ std::string usersDbPassword() {
 
 std::string aboutWebAddress() {
     return value("WebAddress", "", "About");
+}
+
+int integer(const char *section, const char *key, int def, int min) {
+    const Loaded &f = file();
+    if (!f.ok)
+        return def;
+    const int64_t v = f.ini.readInteger(section, key, def);
+    return v >= min && v <= INT32_MAX ? static_cast<int>(v) : def;
 }
 
 } // namespace install

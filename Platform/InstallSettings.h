@@ -7,6 +7,8 @@
 //   ReaderUser, ReaderPassword   the archive reader's read-only login (TPR)
 //   UsersDbUser, UsersDbPassword the users database's default login
 // Section [About]: WebAddress, the web address the about box shows (empty hides it).
+// Section [Events]: BatchReplyMilliseconds, the time the events server may take to answer a
+// batch of requests (the events library's calls wait at most its start time plus that).
 // Without the file a password is empty and missingText() says which file is missing; the
 // database work that needs it is refused.
 #include <string>
@@ -29,5 +31,8 @@ std::string usersDbUser();
 std::string usersDbPassword();
 
 std::string aboutWebAddress();
+
+// An integer setting of the file: its value when it is a number of at least min, else def.
+int integer(const char *section, const char *key, int def, int min);
 
 } // namespace install

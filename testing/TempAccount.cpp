@@ -19,9 +19,16 @@ int run(const QStringList &cmd) {
 }
 } // namespace
 
-TempAccount::TempAccount() : name_("vrntest" + std::to_string(::getpid())) {
+TempAccount::TempAccount(Group group) {
+    static int made = 0;
+    name_ = "vrntest" + std::to_string(::getpid()) + static_cast<char>('a' + made++ % 26);
     // Also in group firebird when that group exists (the embedded engine's files).
-    QStringList cmd{"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--gid", "veran"};
+    QStringList cmd{"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin"};
+    if (group == Group::Veran)
+        cmd << "--gid"
+            << "veran";
+    else
+        cmd << "--user-group";
     if (::getgrnam("firebird"))
         cmd << "--groups"
             << "firebird";
@@ -41,16 +48,16 @@ TempAccount::~TempAccount() {
     run({"/usr/sbin/userdel", QString::fromStdString(name_)});
 }
 
-void TempAccount::adopt(QProcess &p) const {
+void TempAccount::adopt(QProcess &p, mode_t umask) const {
     const uid_t uid = uid_;
     const gid_t gid = gid_;
     const group *fbGroup = ::getgrnam("firebird");
     const gid_t fb = fbGroup ? fbGroup->gr_gid : gid;
-    p.setChildProcessModifier([uid, gid, fb] {
+    p.setChildProcessModifier([uid, gid, fb, umask] {
         const gid_t groups[] = {gid, fb};
         if (::setgroups(2, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(126);
-        ::umask(007);
+        ::umask(umask);
     });
 }
 

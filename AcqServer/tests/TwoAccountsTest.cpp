@@ -1,12 +1,15 @@
-// Two accounts of group "veran" on one project and one machine-wide runtime folder: a second
-// server is refused, the events server is shared, a port lock excludes, and both write one
-// embedded database at once. Needs root (it makes a temporary account and removes it).
+// Two accounts of group "veran" (neither of them root) on one project and one machine-wide
+// runtime folder: a second server is refused, the events server is shared, a port lock excludes,
+// both write one embedded database at once, and the events server of the second account appends
+// to the reserve file that the first one's made. Needs root (it makes two temporary accounts and
+// removes them).
 #include "EmbeddedDb.h"
 #include "FreePort.h"
 #include "TempAccount.h"
 #include "TempProject.h"
 
 #include "Platform/RuntimeFolder.h"
+#include "Platform/SafeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +40,9 @@ const char *kEventsXml = R"(<JEvents>
       <AutoCreate>True</AutoCreate>
       <IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>
         <FileName>Base/Events.fdb</FileName><UserName>SYSDBA</UserName></IBMainCfg>
-      <Reserving>False</Reserving>
+      <Reserving>True</Reserving>
+      <IBReservCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId>
+        <FileName>Base/unreachable/Events_R.fdb</FileName><UserName>SYSDBA</UserName></IBReservCfg>
       <ReserveFile>JEvents/Buffer/Events.buf</ReserveFile>
     </DB>
   </DBs>
@@ -77,15 +82,24 @@ int count(const std::string &db, const std::string &sql) {
     return at == std::string::npos ? -1 : std::atoi(out.c_str() + at);
 }
 
+// The lines of the reserve file that carry the text.
+int reserveLines(const std::string &file, const std::string &text) {
+    const std::string bytes = platform::readFile(file).value_or("");
+    int n = 0;
+    for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a temporary account";
+        GTEST_SKIP() << "needs root to make temporary accounts";
     const group *veranGroup = ::getgrnam("veran");
     if (!veranGroup)
         GTEST_SKIP() << "group veran is missing: the set-up makes it";
     const gid_t veran = veranGroup->gr_gid;
-    TempAccount other;
-    ASSERT_TRUE(other.made()) << "useradd failed";
+    TempAccount first, other;
+    ASSERT_TRUE(first.made() && other.made()) << "useradd failed";
     {
         QProcess probe;
         other.adopt(probe);
@@ -102,10 +116,13 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
     project.writeStations("LocalStationID=0\r\nMyUDP_port=" + std::to_string(testing_support::freeUdpPortPair()));
     project.writeText("JEvents/JEvents.xml", kEventsXml, true);
     project.makeFolder("Base");
+    // The reserve database cannot be reached: every event is kept for it in the reserve file.
+    project.writeText("Base/unreachable", "a file, no folder");
     testing_support::EmbeddedDb table(project.path("DB/shared.fdb"));
     table.isql("CREATE TABLE T (TAG VARCHAR(20), N INTEGER);");
     giveToGroup(shared.path(), veran);
     giveToGroup(project.folder(), veran);
+    const std::string reserveFile = project.path("JEvents/Buffer/Events.buf");
 
     // Both accounts: the runtime folder of this test, settings of their own; the engine's lock
     // folder is left for the programs to find there.
@@ -121,11 +138,13 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
     };
-    const QProcessEnvironment rootEnv = envOf(shared.file("root-home"), 0);
+    const QProcessEnvironment firstEnv = envOf(shared.file("first-home"), first.uid());
     const QProcessEnvironment otherEnv = envOf(shared.file("other-home"), other.uid());
-    auto asRoot = [&](QProcess &p) {
-        p.setProcessEnvironment(rootEnv);
-        p.setChildProcessModifier([] { ::umask(007); });
+    // The first account's programs run with the umask a desktop session leaves (022): what they
+    // make for the project's group is shared all the same.
+    auto asFirst = [&](QProcess &p) {
+        p.setProcessEnvironment(firstEnv);
+        first.adopt(p, 022);
     };
     auto asOther = [&](QProcess &p) {
         p.setProcessEnvironment(otherEnv);
@@ -135,7 +154,7 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
 
     // The first account's server, with its events server.
     QProcess server;
-    asRoot(server);
+    asFirst(server);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(bin("AcqServer"), {projectFile, "nosplash"});
     Output serverOut{server};
@@ -145,7 +164,7 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
         eventsLock = runtime + "/" + f.toStdString();
     ASSERT_FALSE(eventsLock.empty()) << "the events server's lock is in the shared runtime folder";
     const auto eventsServer = lockHolder(eventsLock);
-    EXPECT_EQ(eventsServer.second, 0u);
+    EXPECT_EQ(eventsServer.second, first.uid());
 
     // A second server of the other account on the same project is refused.
     {
@@ -156,7 +175,8 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
         ASSERT_TRUE(second.waitForFinished(20000));
         const QString out = QString::fromUtf8(second.readAll());
         EXPECT_EQ(second.exitCode(), 1) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromUtf8("уже запущен под учётной записью root"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromStdString("уже запущен под учётной записью " + first.name())))
+            << out.toStdString();
     }
 
     // The other account's program records through the same events server.
@@ -174,15 +194,18 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
 
     // A port lock of the first account excludes the other one until it is released.
     {
-        const int fd = platform::openSharedLockFile(QString::fromStdString(runtime + "/ploxmutex7.lock"));
-        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-        QProcess probe;
+        QProcess holder, probe;
+        asFirst(holder);
         asOther(probe);
+        holder.start(bin("testmods/LockProbe"), {"ploxmutex7.lock"});
+        Output held{holder};
+        ASSERT_TRUE(held.waitFor("locked", 10000)) << held.text.toStdString();
         probe.start(bin("testmods/LockProbe"), {"ploxmutex7.lock"});
         Output out{probe};
         EXPECT_TRUE(out.waitFor("waiting", 10000)) << out.text.toStdString();
         EXPECT_FALSE(out.waitFor("locked", 700)) << "the other account waits";
-        ::close(fd);
+        holder.closeWriteChannel();
+        holder.waitForFinished(5000);
         EXPECT_TRUE(out.waitFor("locked", 10000)) << out.text.toStdString();
         probe.closeWriteChannel();
         probe.waitForFinished(5000);
@@ -191,10 +214,10 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
     // Both accounts write one embedded database at once.
     {
         QProcess mine, theirs;
-        asRoot(mine);
+        asFirst(mine);
         asOther(theirs);
         const QString db = QString::fromStdString(table.path());
-        mine.start(bin("testmods/FbWriter"), {db, "ROOT", "200"});
+        mine.start(bin("testmods/FbWriter"), {db, "FIRST", "200"});
         theirs.start(bin("testmods/FbWriter"), {db, "OTHER", "200"});
         ASSERT_TRUE(mine.waitForFinished(60000));
         ASSERT_TRUE(theirs.waitForFinished(60000));
@@ -209,9 +232,31 @@ TEST(TwoAccounts, ShareTheMachinesRuntimeFolder) {
     ended.setStaleLockTime(0);
     EXPECT_TRUE(ended.tryLock(20000));
     ended.unlock();
-    EXPECT_EQ(count(table.path(), "SELECT COUNT(*) FROM T WHERE TAG = 'ROOT'"), 200);
+    EXPECT_GT(reserveLines(reserveFile, "DB=R"), 0) << "the first account's events server made the reserve file";
+    EXPECT_EQ(reserveLines(reserveFile, "other"), 20);
+
+    // Later the other account's own events server keeps its events in the same reserve file.
+    {
+        QProcess client;
+        asOther(client);
+        client.start(bin("EventsTestClient"), {projectFile, "TWOACCOUNTS", "20", "later"});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        const QString out = QString::fromUtf8(client.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith("ok 20")) << out.toStdString() << client.readAllStandardError().toStdString();
+        EXPECT_TRUE(ended.tryLock(20000)) << "its events server ends with it";
+        ended.unlock();
+    }
+    EXPECT_EQ(reserveLines(reserveFile, "later"), 20);
+    struct stat st {};
+    ASSERT_EQ(::stat(reserveFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_gid, veran);
+
+    EXPECT_EQ(count(table.path(), "SELECT COUNT(*) FROM T WHERE TAG = 'FIRST'"), 200);
     EXPECT_EQ(count(table.path(), "SELECT COUNT(*) FROM T WHERE TAG = 'OTHER'"), 200);
     EXPECT_EQ(count(project.path("Base/Events.fdb"), "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT LIKE 'other %'"),
+              20);
+    EXPECT_EQ(count(project.path("Base/Events.fdb"), "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT LIKE 'later %'"),
               20);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
+#include "Platform/SafeFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -167,10 +168,11 @@ bool TfrmDeviceView::SaveLogToFile(const QString &path) {
             platform::toCp1251((name + ' ' + QString::fromStdString(item.Text)).toStdString()));
         out += "\r\n";
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush()) {
+    std::string error;
+    if (!platform::replaceFile(QFile::encodeName(path).toStdString(), std::string_view(out.constData(), size_t(out.size())),
+                               {}, &error)) {
         platform::showMessageBox(u("Сохранение списка событий"),
-                                 u("Не удалось записать файл \"%1\": %2").arg(path, file.errorString()),
+                                 u("Не удалось записать файл \"%1\": %2").arg(path, QString::fromLocal8Bit(error.c_str())),
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/SafeFile.h"
 #include "Platform/Settings.h"
 
 #include <QApplication>
@@ -885,21 +886,16 @@ void TFormDriversCfg::moveToBackup(const std::string &file, const std::string &b
     if (!QFileInfo::exists(q(file)))
         return;
     // The older backup is kept aside until the save, so that discarding can bring it back.
-    if (QFileInfo::exists(q(backup)) && backup.size() > 5 && backup.compare(backup.size() - 5, 5, ".undo") != 0) {
-        QFile::remove(q(backup + ".undo"));
-        if (QFile::rename(q(backup), q(backup + ".undo")))
-            renames_.emplace_back(backup, backup + ".undo");
-    }
-    QFile::remove(q(backup));
-    if (QFile::rename(q(file), q(backup)))
+    if (QFileInfo::exists(q(backup)) && backup.size() > 5 && backup.compare(backup.size() - 5, 5, ".undo") != 0 &&
+        platform::moveOver(backup, backup + ".undo"))
+        renames_.emplace_back(backup, backup + ".undo");
+    if (platform::moveOver(file, backup))
         renames_.emplace_back(file, backup);
 }
 
 void TFormDriversCfg::undoRenames() {
-    for (auto it = renames_.rbegin(); it != renames_.rend(); ++it) {
-        QFile::remove(q(it->first));
-        QFile::rename(q(it->second), q(it->first));
-    }
+    for (auto it = renames_.rbegin(); it != renames_.rend(); ++it)
+        platform::moveOver(it->second, it->first);
     renames_.clear();
 }
 
@@ -1056,10 +1052,9 @@ bool TFormDriversCfg::SaveSettings() {
     }
     try {
         if (xmlUnreadable_) {
-            const QString xml = q(files.configListXmlPath());
-            QFile::remove(xml + ".bad");
-            if (!QFile::copy(xml, xml + ".bad"))
-                throw ServerFilesError("не удалось сохранить " + files.configListXmlPath() + ".bad");
+            const std::string xml = files.configListXmlPath();
+            if (!platform::replaceFileWithCopy(xml, xml + ".bad"))
+                throw ServerFilesError("не удалось сохранить " + xml + ".bad");
             xmlUnreadable_ = false;
         }
         files.saveConfigList();

@@ -5,6 +5,7 @@
 #include "CommonUnits/EventsDll.h"
 #include "CommonUnits/StationServerFiles.h"
 #include "CommonUnits/VersionInfo.h"
+#include "Platform/SafeFile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -86,8 +87,7 @@ bool BackupFile(const std::string &file, const std::string &newExtension, bool m
         return false;
     const QFileInfo info(QString::fromStdString(file));
     const QString target = info.path() + "/" + info.completeBaseName() + QString::fromStdString(newExtension);
-    QFile::remove(target);
-    return QFile::copy(info.filePath(), target);
+    return platform::replaceFileWithCopy(file, QFile::encodeName(target).toStdString());
 }
 
 std::string GetFileDescription(const std::string &file) {

@@ -2,6 +2,7 @@
 
 #include "EventsIpc.h"
 #include "Platform/ChildProcess.h"
+#include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
 
 #include "rep_IJEventsSrv_replica.h"
@@ -16,6 +17,7 @@
 #include <QRemoteObjectPendingCallWatcher>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -45,6 +47,17 @@ int TEvsThread::serverStartTimeoutMs() {
     if (const char *e = std::getenv("VERAN_JEVENTS_START_TIMEOUT_MS"); e && *e)
         return std::max(100, std::atoi(e));
     return 20000;
+}
+
+int TEvsThread::batchReplyMs() {
+    if (const char *e = std::getenv("VERAN_JEVENTS_REPLY_MS"); e && *e)
+        return std::max(100, std::atoi(e));
+    static const int ms = install::integer("Events", "BatchReplyMilliseconds", 10000, 100);
+    return ms;
+}
+
+int TEvsThread::callBoundMs() {
+    return serverStartTimeoutMs() + batchReplyMs();
 }
 
 bool TEMCreateGrp::Perform(TEvsThread &w, IJEventsSrvReplica &srv) {
@@ -124,6 +137,7 @@ void TEvsThread::StartAndWait() {
 
 void TEvsThread::Push(TEvsMethod *m) {
     std::lock_guard<std::mutex> lock(mutex_);
+    m->deadline = Clock::now() + std::chrono::milliseconds(callBoundMs());
     queue_.push_back(m);
     if (context_ && !drainPosted_) {
         drainPosted_ = true;
@@ -131,9 +145,36 @@ void TEvsThread::Push(TEvsMethod *m) {
     }
 }
 
-void TEvsThread::WaitDone(TEvsMethod *m) {
+bool TEvsThread::WaitDone(TEvsMethod *m) {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [m] { return m->done; });
+    if (cv_.wait_until(lock, m->deadline, [m] { return m->done; }))
+        return true;
+    // The record the worker is on right now ends within its own bounded wait.
+    cv_.wait(lock, [this, m] { return m->done || current_ != m; });
+    if (m->done)
+        return true;
+    // No answer in time: the record is taken back and fails as when the server is gone.
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), m), queue_.end());
+    for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it)
+        if (it->second == m) {
+            inFlight_.erase(it);
+            break;
+        }
+    m->failed = 1;
+    m->ErrCode = m->GroupId = 100;
+    m->done = true;
+    if (terminate_ && context_ && !drainPosted_) {
+        drainPosted_ = true; // the worker may be waiting for this record only
+        QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+    // One line until the server answers again.
+    const bool first = !silent_;
+    silent_ = true;
+    lock.unlock();
+    if (first)
+        platform::log::error("Сервер событий не ответил за " + std::to_string(callBoundMs()) +
+                             " мс: вызов библиотеки событий не выполнен");
+    return false;
 }
 
 void TEvsThread::TerminateAndWait() {
@@ -150,6 +191,14 @@ void TEvsThread::TerminateAndWait() {
 }
 
 bool TEvsThread::WaitReply(QRemoteObjectPendingCall &call, int timeoutMs) {
+    if (timeoutMs < 0) {
+        // Within the current record's time.
+        std::lock_guard<std::mutex> lock(mutex_);
+        timeoutMs = callBoundMs();
+        if (current_)
+            timeoutMs = static_cast<int>(std::max<int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(current_->deadline - Clock::now()).count()));
+    }
     if (!call.isFinished()) {
         if (!socket_ || socket_->state() != QLocalSocket::ConnectedState) {
             broken_ = true;
@@ -193,9 +242,16 @@ void TEvsThread::Detach() {
     }
 }
 
-bool TEvsThread::Attach() {
+bool TEvsThread::Attach(std::optional<Clock::time_point> deadline) {
     QString path = evs::jeventsSocketPath(projectFile_);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The time left before the deadline, at most ms.
+    auto within = [&](int ms) {
+        if (!deadline)
+            return ms;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        return static_cast<int>(std::clamp<int64_t>(left, 0, ms));
+    };
+    for (int attempt = 0; attempt < 3 && within(1) > 0; ++attempt) {
         Detach();
         bool connected = ConnectSocket(path);
         if (!connected) {
@@ -207,7 +263,8 @@ bool TEvsThread::Attach() {
             }
             QElapsedTimer t;
             t.start();
-            while (!connected && t.elapsed() < serverStartTimeoutMs()) {
+            const int startMs = within(serverStartTimeoutMs());
+            while (!connected && t.elapsed() < startMs) {
                 QThread::msleep(50);
                 connected = ConnectSocket(path);
             }
@@ -217,11 +274,11 @@ bool TEvsThread::Attach() {
         node_ = new QRemoteObjectNode;
         node_->addClientSideConnection(socket_);
         srv_ = node_->acquire<IJEventsSrvReplica>(QStringLiteral("JEventsSrv"));
-        if (!srv_->waitForSource(10000))
+        if (!srv_->waitForSource(within(10000)))
             continue; // the server went away meanwhile: start over
         auto r = srv_->Init(QString::fromStdString(projectFile_));
         broken_ = false;
-        if (!WaitReply(r, 180000))
+        if (!WaitReply(r, within(180000)))
             continue;
         errCode_ = r.returnValue();
         failed_ = errCode_ != 0 ? 1 : 0;
@@ -231,7 +288,7 @@ bool TEvsThread::Attach() {
             QObject::connect(socket_, &QLocalSocket::disconnected, context_, [this] {
                 broken_ = true;
                 // Records waiting for their answer are sent again to the next server at once.
-                if (!inFlight_.empty())
+                if (InFlight())
                     QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
             });
         }
@@ -243,34 +300,50 @@ bool TEvsThread::Attach() {
     return false;
 }
 
+void TEvsThread::Release(TEvsMethod *m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == m)
+        current_ = nullptr;
+    cv_.notify_all();
+}
+
 void TEvsThread::Complete(TEvsMethod *m) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == m)
+        current_ = nullptr;
     m->done = true;
     cv_.notify_all();
 }
 
 void TEvsThread::OnStored(const QList<qint64> &seqs, const QList<int> &codes) {
-    for (qsizetype i = 0; i < seqs.size() && i < codes.size(); ++i) {
-        auto it = inFlight_.find(seqs[i]);
-        if (it == inFlight_.end())
-            continue; // answered before (a record sent twice)
-        TEvsMethod *m = it->second;
-        inFlight_.erase(it);
-        m->ErrCode = codes[i];
-        m->failed = codes[i] < 0 ? 1 : 0;
-        Complete(m);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        silent_ = false;
+        for (qsizetype i = 0; i < seqs.size() && i < codes.size(); ++i) {
+            auto it = inFlight_.find(seqs[i]);
+            if (it == inFlight_.end())
+                continue; // answered before (a record sent twice), or given up by its caller
+            TEvsMethod *m = it->second;
+            inFlight_.erase(it);
+            m->ErrCode = codes[i];
+            m->failed = codes[i] < 0 ? 1 : 0;
+            m->done = true;
+        }
+        cv_.notify_all();
     }
     if (Finished())
         QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
 }
 
 void TEvsThread::FailInFlight(int32_t code) {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto &[seq, m] : inFlight_) {
         m->ErrCode = m->GroupId = code;
         m->failed = 1;
-        Complete(m);
+        m->done = true;
     }
     inFlight_.clear();
+    cv_.notify_all();
 }
 
 bool TEvsThread::Finished() {
@@ -278,12 +351,18 @@ bool TEvsThread::Finished() {
     return terminate_ && queue_.empty() && inFlight_.empty();
 }
 
-bool TEvsThread::Reconnect() {
-    if (!Attach()) {
+bool TEvsThread::InFlight() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !inFlight_.empty();
+}
+
+bool TEvsThread::Reconnect(Clock::time_point deadline) {
+    if (!Attach(deadline)) {
         // No server came within its start time: what waits fails now.
         FailInFlight(100);
         return false;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto &[seq, m] : inFlight_)
         m->Send(*srv_, key_);
     return true;
@@ -297,32 +376,51 @@ void TEvsThread::Drain() {
     if (draining_)
         return; // the outer call goes on with the queue
     draining_ = true;
-    if (broken_ && !inFlight_.empty())
-        Reconnect();
+    if (broken_ && InFlight())
+        Reconnect(Clock::now() + std::chrono::milliseconds(callBoundMs()));
     for (;;) {
         TEvsMethod *m = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             if (queue_.empty())
                 break;
+            if (broken_) {
+                // The record waits in the queue meanwhile: its caller may still take it back.
+                const Clock::time_point deadline = queue_.front()->deadline;
+                lock.unlock();
+                const bool back = Reconnect(deadline);
+                lock.lock();
+                if (!back) {
+                    if (!queue_.empty()) {
+                        m = queue_.front();
+                        queue_.pop_front();
+                        m->failed = 1;
+                        m->ErrCode = m->GroupId = 100;
+                        m->done = true;
+                        cv_.notify_all();
+                    }
+                    continue;
+                }
+                if (queue_.empty())
+                    break;
+            }
             m = queue_.front();
             queue_.pop_front();
+            current_ = m;
         }
         try {
-            if (broken_ && !Reconnect()) {
-                m->failed = 1;
-                m->ErrCode = m->GroupId = 100;
-                Complete(m);
-                continue;
-            }
             if (m->Durable()) {
-                m->Seq = ++nextSeq_;
-                inFlight_[m->Seq] = m;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    m->Seq = ++nextSeq_;
+                    inFlight_[m->Seq] = m;
+                }
                 m->Send(*srv_, key_);
+                Release(m);
                 continue;
             }
             bool answered = m->Perform(*this, *srv_);
-            if (!answered && broken_ && Reconnect()) {
+            if (!answered && broken_ && Clock::now() < m->deadline && Reconnect(m->deadline)) {
                 // Asked once more of the server that came back.
                 if (auto *c = dynamic_cast<TEMCreateGrp *>(m))
                     c->Again = true;
@@ -336,7 +434,9 @@ void TEvsThread::Drain() {
             m->failed = 1;
             m->ErrCode = m->GroupId = 100;
         }
-        if (!m->Durable())
+        if (m->Durable())
+            Release(m); // a send that raised: the answer may still come, or its caller gives up in time
+        else
             Complete(m);
     }
     draining_ = false;
@@ -365,7 +465,7 @@ void TEvsThread::run() {
         if (!broken_ && srv_) {
             // The last client's DeInit returns when the server has written its queue.
             auto r = srv_->DeInit();
-            WaitReply(r, 60000);
+            WaitReply(r, callBoundMs());
         }
     }
     Detach();

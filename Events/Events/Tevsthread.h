@@ -9,13 +9,20 @@
 // the server's start time) and sends every record not yet answered once more; the server stores
 // a record it has seen before only once. Queries wait for their reply, and are asked again after
 // a reconnection.
+//
+// No call waits longer than the server's start time plus the reply time of a batch
+// (installation.ini [Events] BatchReplyMilliseconds, 10000 by default): a server that is there
+// but does not answer (stopped, hung) fails the call as a server that is gone does (code 100),
+// with one log line until it answers again.
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class IJEventsSrvReplica;
@@ -28,6 +35,7 @@ class QRemoteObjectPendingCall;
 namespace evl {
 
 class TEvsThread;
+using Clock = std::chrono::steady_clock;
 
 // A request of a caller; the worker sets done when it is finished.
 class TEvsMethod {
@@ -52,6 +60,7 @@ class TEvsMethod {
     int32_t GroupId = 0;
     int32_t ErrCode = 0;
     int64_t Seq = 0; // the record's number among this process's data-changing records
+    Clock::time_point deadline{}; // set by Push: the caller waits until then at most
 };
 
 class TEMCreateGrp : public TEvsMethod {
@@ -124,16 +133,22 @@ class TEvsThread : public QThread {
     int32_t ErrorCode() const { return errCode_; }
 
     void Push(TEvsMethod *m);
-    // Waits for the record's done flag.
-    void WaitDone(TEvsMethod *m);
+    // Waits for the record's done flag until its deadline; false when it was not done in time
+    // (the record is then taken back, failed with code 100, and may be freed).
+    bool WaitDone(TEvsMethod *m);
     // Asks the thread to end once every record is done, and waits.
     void TerminateAndWait();
 
-    // Waits for a pending reply; false when the connection dropped or no answer came in time.
-    bool WaitReply(QRemoteObjectPendingCall &call, int timeoutMs = 60000);
+    // Waits for a pending reply (by default until the current record's deadline); false when the
+    // connection dropped or no answer came in time.
+    bool WaitReply(QRemoteObjectPendingCall &call, int timeoutMs = -1);
 
     // Time the worker gives the server to start (ms).
     static int serverStartTimeoutMs();
+    // Time a batch of records may take the server to answer (ms; VERAN_JEVENTS_REPLY_MS stands for
+    // the setting in tests), and the longest wait of a call.
+    static int batchReplyMs();
+    static int callBoundMs();
     // This process's client key (32 letters and digits).
     const QString &ClientKey() const { return key_; }
 
@@ -141,17 +156,21 @@ class TEvsThread : public QThread {
     void run() override;
 
   private:
-    bool Attach();
+    // Attaches (starting the server when none answers); a reconnection gives up at its deadline.
+    bool Attach(std::optional<Clock::time_point> deadline = std::nullopt);
     void Detach();
     bool ConnectSocket(const QString &path);
     // Runs the queued records (on the worker thread; not re-entered from a nested wait).
     void Drain();
     // Attaches again and sends every unanswered record once more; false when no server came.
-    bool Reconnect();
+    bool Reconnect(Clock::time_point deadline);
     void OnStored(const QList<qint64> &seqs, const QList<int> &codes);
+    // The worker is done with the record (Release), or done and the record finished (Complete).
+    void Release(TEvsMethod *m);
     void Complete(TEvsMethod *m);
     void FailInFlight(int32_t code);
     bool Finished();
+    bool InFlight();
 
     std::string projectFile_;
     QString key_;
@@ -159,7 +178,9 @@ class TEvsThread : public QThread {
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<TEvsMethod *> queue_;
-    std::map<int64_t, TEvsMethod *> inFlight_; // sent, not yet answered (worker thread only)
+    std::map<int64_t, TEvsMethod *> inFlight_; // sent, not yet answered
+    TEvsMethod *current_ = nullptr;            // taken from the queue, being sent or asked
+    bool silent_ = false;                      // a call timed out and the server has not answered since
     bool terminate_ = false;
     bool ready_ = false;
     bool drainPosted_ = false;

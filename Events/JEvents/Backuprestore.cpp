@@ -2,6 +2,9 @@
 
 #include "Jevstypes.h"
 #include "Platform/Firebird/Firebird.h"
+#include "Platform/SafeFile.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -143,8 +146,6 @@ void TfrmBackpRestr::BtnOkClick() {
             evs::EvsMessageBox("Файл '" + file + "' уже существует.\nХотите заменить его?", "Заменить файл?",
                                evs::MB_YESNOCANCEL | evs::MB_ICONQUESTION | evs::MB_DEFBUTTON2) != evs::IDYES)
             return;
-        if (LocalServer && QFileInfo::exists(qfile))
-            QFile::remove(qfile); // the service does not write over a file
     } else {
         if (entry_.DBPair.Reserving &&
             evs::EvsMessageBox("Восстановление из backup-копии приведёт\nк расхождению основной и резервной БД "
@@ -163,12 +164,17 @@ void TfrmBackpRestr::BtnOkClick() {
 
 void TfrmBackpRestr::startService(bool backup, const std::string &file) {
     file_ = file;
+    // On this computer the copy is made beside the chosen file and put in its place once complete,
+    // so that a failed backup leaves an older one as it was (the service does not write over a file).
+    written_ = backup && LocalServer ? file + ".new~" : file;
+    if (written_ != file)
+        QFile::remove(QString::fromStdString(written_));
     const std::string server =
         LocalServer ? std::string() : (Chosen->OnFirstAddr ? Chosen->ServerAddr : Chosen->ServerAddr2);
     const std::string user = Chosen->UserName, password = Chosen->Password, database = Chosen->FullFileName();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetBusy(true);
-    task_.Start([this, backup, server, user, password, database, file] {
+    task_.Start([this, backup, server, user, password, database, file = written_] {
         fb::Service service;
         service.attach(server, user, password);
         auto onLine = [this](const std::string &line) {
@@ -210,8 +216,12 @@ void TfrmBackpRestr::finish() {
     QApplication::restoreOverrideCursor();
     const std::string conn = Chosen->ConnectionString();
     if (backup_) {
-        if (task_.Failed()) {
-            evs::EvsMessageBox("Ошибка при создании backup-копии БД:\n" + task_.Error(), "Ошибка!", evs::MB_ICONERROR);
+        std::string error = task_.Error();
+        const bool ok = !task_.Failed() && (written_ == file_ || platform::moveOver(written_, file_, &error));
+        if (!ok) {
+            if (written_ != file_)
+                QFile::remove(QString::fromStdString(written_));
+            evs::EvsMessageBox("Ошибка при создании backup-копии БД:\n" + error, "Ошибка!", evs::MB_ICONERROR);
             return;
         }
         evs::EvsMessageBox("Успешное создание backup-копии в файл:\n" + file_, "Внимание!", evs::MB_ICONINFORMATION);

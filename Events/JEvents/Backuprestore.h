@@ -56,6 +56,7 @@ class TfrmBackpRestr : public QDialog {
     bool backup_;
     bool busy_ = false;
     std::string file_;
+    std::string written_; // the file the service writes (beside file_ for a backup on this computer)
     QTimer *timer_;
     TWorkerTask task_;
     std::mutex linesLock_;

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QUrl>
-#include <unistd.h>
 
 namespace jev {
 
@@ -206,11 +205,8 @@ bool TfrmJEvsMain::ExportToText(const QString &file, bool selectedOnly, std::str
         }
         out += "\r\n";
     }
-    // The file is made anew.
-    const std::string path = file.toStdString();
-    ::unlink(path.c_str());
-    platform::ReplaceOptions options;
-    return platform::replaceFile(path, platform::toCp1251(out), options, error);
+    // The file is made anew; an export that cannot be written leaves the old file as it was.
+    return platform::replaceFile(file.toStdString(), platform::toCp1251(out), {.backupPath = {}, .mode = 0644}, error);
 }
 
 void TfrmJEvsMain::MExpTxtClick() {

@@ -114,6 +114,18 @@ void JEventsServer::onSessionEnded(QObject *session) {
         emit idle();
 }
 
+void JEventsServer::endWhenIdle(int graceMs) {
+    quitWhenIdle_ = true;
+    if (sessions_.empty()) {
+        emit idle();
+        return;
+    }
+    platform::log::info("Сервер событий закончит работу, когда отключатся его клиенты (" +
+                        std::to_string(sessions_.size()) + "), не позже чем через " + std::to_string(graceMs) +
+                        " мс");
+    QTimer::singleShot(graceMs, this, [this] { emit idle(); });
+}
+
 void JEventsServer::shutdown() {
     if (server_.isListening()) {
         server_.close();

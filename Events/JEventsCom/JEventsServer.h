@@ -21,6 +21,10 @@ class JEventsServer : public QObject {
     bool listen(QString *error);
     // Ends the process when the last client has gone (and when none came within a minute).
     void setQuitWhenIdle(bool on) { quitWhenIdle_ = on; }
+    // Asked to end (SIGTERM, as a service's stop sends it to the server's clients at the same
+    // time): the clients still connected are served until they have gone, graceMs at most, so
+    // that what they record while they end reaches this server rather than a new one.
+    void endWhenIdle(int graceMs);
     int sessionCount() const { return static_cast<int>(sessions_.size()); }
     // Stops listening and frees the project writers (each finishes its queue).
     void shutdown();

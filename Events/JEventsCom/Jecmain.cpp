@@ -19,6 +19,10 @@
 
 namespace {
 
+// How long a SIGTERM lets the connected clients end: well within the time the service manager
+// gives a unit to stop (TimeoutStopSec=30).
+constexpr int kStopGraceMs = 20000;
+
 class TfrmJECMain : public QDialog {
   public:
     TfrmJECMain() {
@@ -93,13 +97,19 @@ int main(int argc, char **argv) {
     // The standard error the server got from the client that started it may be closed later.
     std::signal(SIGPIPE, SIG_IGN);
     // SIGTERM and SIGINT end the server the ordinary way: the writers finish their queues while
-    // their database connections still work.
+    // their database connections still work. SIGTERM (a service's stop, which reaches the
+    // clients at the same time) first lets the connected clients end.
     fb::settleClientSignalHandlers();
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
-    QObject::connect(&stopSignals, &platform::TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 
     jec::ProjectList::instance().ClientIdentity = jec::determineClientIdentity();
     jec::JEventsServer server(socketPath);
+    QObject::connect(&stopSignals, &platform::TerminationSignals::received, &app, [&server](int sig) {
+        if (sig == SIGTERM)
+            server.endWhenIdle(kStopGraceMs);
+        else
+            QCoreApplication::quit();
+    });
     server.setQuitWhenIdle(automation);
     QObject::connect(&server, &jec::JEventsServer::idle, &app, [&server] {
         server.shutdown();

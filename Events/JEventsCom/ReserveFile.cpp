@@ -4,11 +4,11 @@
 #include "Platform/Log.h"
 #include "Platform/SafeFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +64,24 @@ bool readUid(const LinePieces &p, std::string &key, int64_t &seq) {
     return false;
 }
 
+constexpr mode_t kFileMode = 0660;
+
+// Makes the missing folders of a path (mode 2770 in the group); false when one cannot be made.
+bool makeSharedFolders(const std::string &folder, gid_t group) {
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) || folder.empty();
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeSharedFolders(folder.substr(0, slash), group))
+        return false;
+    if (::mkdir(folder.c_str(), 0770) != 0 && errno != EEXIST)
+        return false;
+    if (group != static_cast<gid_t>(-1))
+        (void)!::chown(folder.c_str(), static_cast<uid_t>(-1), group);
+    ::chmod(folder.c_str(), 02770);
+    return true;
+}
+
 bool writeAll(int fd, const std::string &data) {
     size_t off = 0;
     while (off < data.size()) {
@@ -94,15 +112,30 @@ int ReserveFile::AppendAction(const TEventObject &action, bool missMain, bool mi
     return AppendLines({LineOf(action, missMain, missReserve)}) == 1 ? 0 : -1;
 }
 
+int ReserveFile::OpenShared(const std::string &path) const {
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    if (!makeSharedFolders(folder, group_))
+        return -1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+        // Ours (just made, or made before with another mode): shared with the group, whatever the umask.
+        if (group_ != static_cast<gid_t>(-1) && st.st_gid != group_)
+            (void)!::fchown(fd, static_cast<uid_t>(-1), group_);
+        if ((st.st_mode & 07777) != kFileMode)
+            ::fchmod(fd, kFileMode);
+    }
+    return fd;
+}
+
 size_t ReserveFile::AppendLines(const std::vector<std::string> &lines) {
     if (path_.empty() || lines.empty())
         return 0;
-    QFileInfo info(QString::fromStdString(path_));
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+    int fd = OpenShared(path_);
+    if (fd < 0) {
+        platform::log::error("Резервный файл не открыт для записи: " + path_ + ": " + std::strerror(errno));
         return 0;
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
-    if (fd < 0)
-        return 0;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -193,8 +226,7 @@ std::string lineText(const ReplayLine &l) {
     return std::string("DB=") + (l.want[0] ? "M" : "") + (l.want[1] ? "R" : "") + "\t " + l.payload;
 }
 
-bool syncedAppend(const std::string &path, const std::string &data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+bool syncedAppend(int fd, const std::string &data) {
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, data) && ::fdatasync(fd) == 0;
@@ -216,11 +248,34 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
     // Progress files of an earlier replay scheme: the receipts stand in for them.
     ::unlink((path_ + ".pos").c_str());
     ::unlink((path_ + ".kept").c_str());
-    auto bytes = platform::readFile(path_);
+    return ReplayFile(path_, false, main, reserve, afterBatch).stored;
+}
+
+ReserveFile::QuarantineOutcome ReserveFile::RetryQuarantine(Target main, Target reserve) {
+    QuarantineOutcome o;
+    if (path_.empty() || !QFileInfo(QString::fromStdString(QuarantinePath())).isFile())
+        return o;
+    o.present = true;
+    const Pass p = ReplayFile(QuarantinePath(), true, main, reserve, {});
+    o.stored = p.stored;
+    o.left = p.left;
+    platform::log::info("Карантин резервного файла " + QuarantinePath() + ": записано в БД строк " +
+                        std::to_string(o.stored) + ", осталось строк " + std::to_string(o.left));
+    return o;
+}
+
+ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quarantineFile, Target main, Target reserve,
+                                          const std::function<void(size_t)> &afterBatch) {
+    Pass pass;
+    auto bytes = platform::readFile(path);
     if (!bytes)
-        return 0;
+        return pass;
     std::vector<ReplayLine> lines;
-    std::string quarantine; // windows-1251 lines with their line ends
+    // windows-1251 lines with their line ends: for the quarantine file, and (replaying the
+    // quarantine itself) the lines that stay in it whatever happens.
+    std::string quarantine, stay;
+    std::string &sink = quarantineFile ? stay : quarantine;
+    size_t read = 0; // the file's lines
     size_t unreadable = 0;
     bool identitiesGiven = false;
     std::string fileKey;
@@ -235,11 +290,12 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
             start = end == std::string::npos ? b.size() : end + 1;
             if (raw.empty())
                 continue;
+            ++read;
             const std::string text = platform::fromCp1251(raw);
             ReplayLine l;
             std::string flags;
             if (!ParseLine(text, flags, l.payload, l.action)) {
-                quarantine += raw + "\r\n";
+                sink += raw + "\r\n";
                 ++unreadable;
                 continue;
             }
@@ -262,33 +318,38 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
     auto writeBack = [&]() -> bool {
         // The quarantine first: a line leaves the file only once it is kept there.
         if (!quarantine.empty()) {
-            if (!syncedAppend(QuarantinePath(), quarantine)) {
+            if (!syncedAppend(OpenShared(QuarantinePath()), quarantine)) {
                 platform::log::error("Резервный файл: не удалось записать " + QuarantinePath());
                 return false;
             }
             quarantine.clear();
         }
-        std::string kept;
+        std::string kept = stay;
+        pass.left = static_cast<size_t>(std::count(stay.begin(), stay.end(), '\n'));
         for (const ReplayLine &l : lines)
-            if (l.want[0] || l.want[1])
+            if (l.want[0] || l.want[1]) {
                 kept += platform::toCp1251(lineText(l)) + "\r\n";
+                ++pass.left;
+            }
         if (kept.empty())
-            return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+            return ::unlink(path.c_str()) == 0 || errno == ENOENT;
         std::string error;
-        if (!platform::replaceFile(path_, kept, {}, &error)) {
+        if (!platform::replaceFile(path, kept, {.backupPath = {}, .mode = kFileMode}, &error)) {
             platform::log::error("Резервный файл не переписан: " + error);
             return false;
         }
         return true;
     };
-    if (!lines.empty())
+    if (!lines.empty() && !quarantineFile)
         platform::log::info("Резервный файл: воспроизведение, строк " + std::to_string(lines.size()));
-    if (unreadable > 0)
+    if (unreadable > 0 && !quarantineFile)
         platform::log::error("Резервный файл: строк не прочитано " + std::to_string(unreadable) +
                              ", они перенесены в " + QuarantinePath());
-    if (identitiesGiven || unreadable > 0) {
-        if (!writeBack())
-            return 0;
+    if (identitiesGiven || (unreadable > 0 && !quarantineFile)) {
+        if (!writeBack()) {
+            pass.left = read;
+            return pass;
+        }
     }
 
     std::vector<bool> stored(lines.size(), false);
@@ -348,7 +409,7 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 ReplayLine copy;
                 copy.want[t] = true;
                 copy.payload = lines[i].payload;
-                quarantine += platform::toCp1251(lineText(copy)) + "\r\n";
+                sink += platform::toCp1251(lineText(copy)) + "\r\n";
                 lines[i].want[t] = false;
                 ++refused;
             }
@@ -356,12 +417,15 @@ size_t ReserveFile::Replay(Target main, Target reserve, const std::function<void
                 afterBatch(next);
         }
     }
-    if (refused > 0)
+    if (refused > 0 && !quarantineFile)
         platform::log::error("Резервный файл: строк отвергнуто БД " + std::to_string(refused) + ", они перенесены в " +
                              QuarantinePath());
-    if (!writeBack())
-        platform::log::error("Резервный файл оставлен как был: его строки будут воспроизведены ещё раз");
-    return static_cast<size_t>(std::count(stored.begin(), stored.end(), true));
+    if (!writeBack()) {
+        platform::log::error("Файл " + path + " оставлен как был: его строки будут воспроизведены ещё раз");
+        pass.left = read;
+    }
+    pass.stored = static_cast<size_t>(std::count(stored.begin(), stored.end(), true));
+    return pass;
 }
 
 } // namespace jec

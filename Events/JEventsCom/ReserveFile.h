@@ -18,10 +18,15 @@
 // receipts, written in the transaction that stores the line; lines without one (older files)
 // get one first. A line that cannot be read, or that its database refuses, goes to the
 // quarantine file "<file>.quarantine" beside it (with the flag of the refusing database).
+//
+// The events servers of every account of the project's group share the files: they are made
+// (and kept through every rewrite) with mode 0660 in the share group, folders made for them
+// with mode 2770 in that group.
 #include "EventActions.h"
 #include "Receipts.h"
 
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,9 @@ class ReserveFile {
         path_ = path;
         maxBytes_ = static_cast<long long>(maxSizeMb) * 1048576LL;
     }
+    // The group the files and the folders made for them are given (the project folder's); -1
+    // leaves them in this account's own group.
+    void SetShareGroup(gid_t group) { group_ = group; }
     const std::string &Path() const { return path_; }
     std::string QuarantinePath() const { return path_ + ".quarantine"; }
 
@@ -57,13 +65,33 @@ class ReserveFile {
     // stop there to stand for a crash). Returns the number of lines stored in a database.
     size_t Replay(Target main, Target reserve, const std::function<void(size_t)> &afterBatch = {});
 
+    // Tries the quarantine's lines once more: those the connected databases take leave it; the
+    // others (unreadable, refused again, or for a database still missing) stay.
+    struct QuarantineOutcome {
+        bool present = false; // there was a quarantine file
+        size_t stored = 0;
+        size_t left = 0;
+    };
+    QuarantineOutcome RetryQuarantine(Target main, Target reserve);
+
     // Parses a line into its flags and action; false when the line is unusable.
     static bool ParseLine(const std::string &line, std::string &flags, std::string &payload,
                           std::unique_ptr<TEventObject> &action);
 
   private:
+    struct Pass {
+        size_t stored = 0; // lines stored in a database
+        size_t left = 0;   // lines the file keeps
+    };
+    // Replays one file: the reserve file (lines refused or unreadable go to the quarantine) or the
+    // quarantine itself (they stay in it).
+    Pass ReplayFile(const std::string &path, bool quarantineFile, Target main, Target reserve,
+                    const std::function<void(size_t)> &afterBatch);
+    // Opens a file of the reserve for appending, making it (and its folders) shared when missing.
+    int OpenShared(const std::string &path) const;
     std::string path_;
     long long maxBytes_ = 100LL * 1048576LL;
+    gid_t group_ = static_cast<gid_t>(-1);
 };
 
 } // namespace jec

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace jec {
@@ -98,6 +99,10 @@ int TDBProjObject::Start() {
             platform::log::error("Резервный файл выходит за папку проекта: " + reserve);
         writer_->ReserveFilePath = rel.empty() && !reserve.empty() ? std::string() : folder + rel;
     }
+    // The events servers of the project's other accounts append to the same reserve file.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        writer_->ReserveFileGroup = st.st_gid;
 
     // Answers come from the writer thread and are handed to the sessions on this object's thread.
     writer_->OnStored = [this](std::vector<StoredAnswer> answers) {
@@ -106,6 +111,16 @@ int TDBProjObject::Start() {
             [this, answers = std::move(answers)] {
                 if (AnswerSessions)
                     AnswerSessions(answers);
+            },
+            Qt::QueuedConnection);
+    };
+    // The administrator reading the journal learns what the quarantine still holds.
+    writer_->OnQuarantineRetried = [this, file = writer_->ReserveFilePath + ".quarantine"](size_t stored, size_t left) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, stored, left] {
+                RecordOwnEvent("Карантин резервного файла " + file + ": записано в БД строк " + std::to_string(stored) +
+                               ", осталось строк " + std::to_string(left));
             },
             Qt::QueuedConnection);
     };
@@ -119,6 +134,19 @@ int TDBProjObject::Start() {
         timer_.start();
     }
     return 0;
+}
+
+void TDBProjObject::RecordOwnEvent(const std::string &text) {
+    int id = OpenGroup(kOwnGroup);
+    if (id == -5)
+        id = CreateGroup(kOwnGroup, "", kOwnGroupDescription);
+    EventValues v;
+    v.GroupId = id;
+    v.EventText = text;
+    v.EventTime = nowUtc();
+    if (id < 0 || QueueEvent(v) != 0)
+        platform::log::error("Событие сервера не записано (группа " + std::string(kOwnGroup) + ", код " +
+                             std::to_string(id) + "): " + text);
 }
 
 void TDBProjObject::StartCleaner(const QDate &day) {

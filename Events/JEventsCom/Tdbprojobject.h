@@ -33,6 +33,10 @@ struct Requester {
     int64_t Seq = 0;
 };
 
+// The events server's own group: the outcome of its quarantine at each start goes there.
+constexpr const char *kOwnGroup = "JEVENTSCOM";
+constexpr const char *kOwnGroupDescription = "Сервер регистрации событий";
+
 class TDBProjObject : public QObject {
     Q_OBJECT
   public:
@@ -64,6 +68,8 @@ class TDBProjObject : public QObject {
 
   private:
     void StartCleaner(const QDate &day);
+    // One event in the server's own group (made on first use).
+    void RecordOwnEvent(const std::string &text);
     int Queue(TEventObject *a, const Requester &r);
     std::string projectFile_;
     std::string clientIdentity_;

@@ -37,6 +37,7 @@ TDBThread::~TDBThread() {
 
 void TDBThread::Start() {
     reserve_.SetPath(ReserveFilePath, Config.DBPair.ReserveFileMaxSize);
+    reserve_.SetShareGroup(ReserveFileGroup);
     thread_ = std::thread([this] {
         try {
             Execute();
@@ -158,6 +159,7 @@ void TDBThread::Execute() {
     if (!connected_)
         return; // the owner frees the writer
     ReplayReserve();
+    RetryQuarantine();
 
     for (;;) {
         bool wasMain = MainOn(), wasReserve = ReserveOn();
@@ -232,6 +234,15 @@ void TDBThread::ReplayReserve() {
                                {reserve, 'R', reserve ? &receipts_[reserve] : nullptr}, pause);
     if (n)
         platform::log::info("Из резервного файла записано строк: " + std::to_string(n));
+}
+
+void TDBThread::RetryQuarantine() {
+    evs::TDataBaseObject &pair = Config.DBPair;
+    evs::TDBObject *reserve = pair.Reserving ? pair.ReserveDB.get() : nullptr;
+    const ReserveFile::QuarantineOutcome o = reserve_.RetryQuarantine(
+        {pair.MainDB.get(), 'M', &receipts_[pair.MainDB.get()]}, {reserve, 'R', reserve ? &receipts_[reserve] : nullptr});
+    if (o.present && OnQuarantineRetried)
+        OnQuarantineRetried(o.stored, o.left);
 }
 
 namespace {

@@ -40,8 +40,13 @@ class TDBThread {
     // The database pair configuration, filled by the owner before Start.
     evs::TDBEvents Config;
     std::string ReserveFilePath;
+    // The group the reserve file is shared with (the project folder's); -1 none.
+    gid_t ReserveFileGroup = static_cast<gid_t>(-1);
     // Called on the writer thread with the answers of each turn (set before Start).
     std::function<void(std::vector<StoredAnswer>)> OnStored;
+    // Called on the writer thread once the quarantine was tried again at the start, when there
+    // was one: the lines stored and the lines left (set before Start).
+    std::function<void(size_t stored, size_t left)> OnQuarantineRetried;
 
     void Start();
     void WaitReady();
@@ -68,6 +73,7 @@ class TDBThread {
     void ConnectAtStart(evs::TDBObject &db);
     void ReconnectCheck();
     void ReplayReserve();
+    void RetryQuarantine();
     std::vector<TEventObject *> TakeBatch();
     void RunBatch(const std::vector<TEventObject *> &batch);
     void DrainWithoutDatabase(const std::vector<TEventObject *> &batch);

@@ -16,6 +16,7 @@
 #include "Platform/Format/Format.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Picture/Picture.h"
+#include "Platform/SafeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -498,8 +499,8 @@ void TMnemoPropForm::ChooseFile(const QString &path) {
     }
     // 4.
     QDir().mkpath(folder_);
-    QFile::remove(target);
-    if (!QFile::copy(source.absoluteFilePath(), target)) {
+    if (!platform::replaceFileWithCopy(QFile::encodeName(source.absoluteFilePath()).toStdString(),
+                                       QFile::encodeName(target).toStdString())) {
         ShowError(QStringLiteral("Не удалось скопировать файл ") + source.absoluteFilePath() +
                   QStringLiteral(" в файл ") + target);
         loadSelected();

@@ -3,6 +3,7 @@
 #include "CoreClasses.h"
 
 #include "Platform/Cp1251.h"
+#include "Platform/SafeFile.h"
 #include "Runtime.h"
 #include "StdText.h"
 
@@ -81,9 +82,9 @@ QString readTextFile(CallContext &ctx, const Value &name) {
 }
 
 void writeTextFile(CallContext &ctx, const Value &name, const QString &text) {
-    QString path = filePath(ctx, name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+    const QByteArray bytes = text.toUtf8();
+    if (!platform::replaceFile(QFile::encodeName(filePath(ctx, name)).toStdString(),
+                               std::string_view(bytes.constData(), size_t(bytes.size()))))
         throw ScriptError(QStringLiteral("Не удалось записать файл: %1").arg(name.toString(ctx.formatSettings())));
 }
 
@@ -459,9 +460,9 @@ void addCoreClasses(LibraryBuilder &b, bool hmiProfile) {
     });
     LB::method(mem, "procedure SaveToFile(const FileName: string)", [](CallContext &c, ObjectRef &r, Args &a) {
         auto *s = self<StreamObject>(r);
-        QFile f(filePath(c, a[0]));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write(static_cast<QBuffer *>(s->dev.get())->data()) < 0)
+        const QByteArray &bytes = static_cast<QBuffer *>(s->dev.get())->data();
+        if (!platform::replaceFile(QFile::encodeName(filePath(c, a[0])).toStdString(),
+                                   std::string_view(bytes.constData(), size_t(bytes.size()))))
             throw ScriptError(QStringLiteral("Не удалось записать файл: %1").arg(a[0].toString(c.formatSettings())));
         return Value();
     });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SafeFile, ReplaceKeepsBackupAndMode) {
     testing_support::TempFolder dir;
@@ -37,4 +38,38 @@ TEST(SafeFile, ABackupThatCannotBeMadeLeavesTheOldFileAndNoTemporaries) {
     EXPECT_EQ(*platform::readFile(path), "old");
     EXPECT_FALSE(platform::readFile(backup + ".tmp~"));
     EXPECT_FALSE(platform::readFile(path + ".new~"));
+}
+
+TEST(SafeFile, ReplaceKeepsTheOldFilesGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file another group";
+    testing_support::TempFolder dir;
+    const std::string path = dir.file("Events.buf");
+    ASSERT_TRUE(platform::replaceFile(path, "one", {.backupPath = "", .mode = 0660}));
+    const gid_t other = 65534; // nogroup
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_TRUE(platform::replaceFile(path, "two"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+// A replacement that cannot be made leaves the old file as it was.
+TEST(SafeFile, CopyAndMoveReplaceWholeOrNotAtAll) {
+    testing_support::TempFolder dir;
+    const std::string target = dir.file("picture.bmp"), source = dir.file("new.bmp");
+    ASSERT_TRUE(platform::replaceFile(target, "old"));
+    std::string error;
+    EXPECT_FALSE(platform::replaceFileWithCopy(dir.file("missing.bmp"), target, {}, &error));
+    EXPECT_FALSE(platform::replaceFileWithCopy(dir.path(), target, {}, &error)) << "a folder is no file";
+    EXPECT_FALSE(platform::moveOver(dir.file("missing.bmp"), target, &error));
+    EXPECT_EQ(*platform::readFile(target), "old");
+    ASSERT_TRUE(platform::replaceFile(source, "new"));
+    ASSERT_TRUE(platform::replaceFileWithCopy(source, target, {}, &error)) << error;
+    EXPECT_EQ(*platform::readFile(target), "new");
+    ASSERT_TRUE(platform::replaceFile(source, "newer"));
+    ASSERT_TRUE(platform::moveOver(source, target, &error)) << error;
+    EXPECT_EQ(*platform::readFile(target), "newer");
+    EXPECT_FALSE(platform::readFile(source));
 }

@@ -1,10 +1,16 @@
 // A processing module for the server's tests: it appends every call it gets to the file named by
 // FAKE_MODULE_RECORD, one line "<module> <call> ...". Variants are built with
-// FAKE_NO_ONPARAMCHANGED, FAKE_NO_WINDOWINFOPROCESS and FAKE_REFUSE_INIT.
+// FAKE_NO_ONPARAMCHANGED, FAKE_NO_WINDOWINFOPROCESS, FAKE_REFUSE_INIT and FAKE_STOP_EVENTS (from
+// its start it records events of group STOPTEST through the server's events table, one thread all
+// along and four more in STOPPROCESS, and appends the text of every event the library answered as
+// recorded to the file named by FAKE_EVENTS_ACKS).
 #include "CommonUnits/ProcessingModule.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -42,6 +48,28 @@ std::string headText(const TPasspState *s) {
            std::to_string(s->Head.PasspID);
 }
 
+#ifdef FAKE_STOP_EVENTS
+int32_t g_group = -1;
+std::atomic<bool> g_stop{false};
+std::thread g_background;
+
+// Records one event; its text goes to the acknowledgement file when the library answered 0.
+void recordEvent(const std::string &text) {
+    const TEventsTable *ev = g_record.Events;
+    if (!ev || !ev->ADDEVENTTOGROUP || ev->ADDEVENTTOGROUP(g_group, text.c_str()) != 0)
+        return;
+    const char *path = std::getenv("FAKE_EVENTS_ACKS");
+    if (!path)
+        return;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0)
+        return;
+    const std::string line = text + "\n";
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+#endif
+
 } // namespace
 
 extern "C" {
@@ -78,10 +106,36 @@ int32_t DEINITIALIZE(void *) {
 }
 int32_t STARTPROCESS(void *) {
     record("STARTPROCESS");
+#ifdef FAKE_STOP_EVENTS
+    const TEventsTable *ev = g_record.Events;
+    if (ev && ev->TESTEVENTSGROUP && ev->OPENEVENTSGROUP && ev->CREATEEVENTSGROUP)
+        g_group = ev->TESTEVENTSGROUP("STOPTEST") == 0 ? ev->OPENEVENTSGROUP("STOPTEST", nullptr)
+                                                       : ev->CREATEEVENTSGROUP("STOPTEST", "", "stop test");
+    g_stop = false;
+    g_background = std::thread([] {
+        for (int i = 0; !g_stop; ++i) {
+            recordEvent("background " + std::to_string(i));
+            ::usleep(2000);
+        }
+    });
+#endif
     return 0;
 }
 int32_t STOPPROCESS(void *) {
     record("STOPPROCESS");
+#ifdef FAKE_STOP_EVENTS
+    std::vector<std::thread> stopping;
+    for (int t = 0; t < 4; ++t)
+        stopping.emplace_back([t] {
+            for (int i = 0; i < 25; ++i)
+                recordEvent("stopping " + std::to_string(t) + "." + std::to_string(i));
+        });
+    for (std::thread &t : stopping)
+        t.join();
+    g_stop = true;
+    if (g_background.joinable())
+        g_background.join();
+#endif
     return 0;
 }
 #ifndef FAKE_NO_WINDOWINFOPROCESS

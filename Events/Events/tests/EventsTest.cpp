@@ -34,6 +34,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -381,6 +383,76 @@ TEST(EventsLibrary, ServerGoneIsNoticedAtOnceAndStartedAgain) {
                                                  text + "'")[0][0]),
                   1)
             << text;
+}
+
+// A server that is there but does not answer (stopped with SIGSTOP): every call fails within
+// the server's start time plus a batch's reply time, as when the server is gone, with one log
+// line; once it runs on, calls are answered again.
+TEST(EventsLibrary, AServerThatDoesNotAnswerFailsTheCallsInBoundedTime) {
+    EventsProject p(false);
+    Library lib;
+    ASSERT_EQ(lib.init(p.file(), 0), 0);
+    const int id = lib.ev.CreateGroup("G", nullptr, nullptr);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(lib.ev.AddEventToGroup(id, "before"), 0);
+    QFile lf(evs::jeventsSocketPath(p.file()) + ".lock");
+    ASSERT_TRUE(lf.open(QIODevice::ReadOnly));
+    const pid_t pid = static_cast<pid_t>(lf.readLine().trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    std::mutex m;
+    int silentLines = 0;
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &line) {
+        std::lock_guard<std::mutex> lock(m);
+        silentLines += line.find("Сервер событий не ответил") != std::string::npos;
+    });
+    // The bound: 300 ms to start plus 400 ms for a batch.
+    ::setenv("VERAN_JEVENTS_START_TIMEOUT_MS", "300", 1);
+    ::setenv("VERAN_JEVENTS_REPLY_MS", "400", 1);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const TEvsGuid acked{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    const struct {
+        const char *name;
+        std::function<int()> call;
+    } calls[] = {
+        {"ADDEVENT", [&] { return lib.ev.AddEvent(id, "while stopped", "tester", 0); }},
+        {"ADDEVENT2 of an alarm",
+         [&] {
+             TEvsGuid g{};
+             return lib.ev.AddEvent2(id, "alarm while stopped", "tester", 0, 1, nullptr, &g, 2, nullptr);
+         }},
+        {"ACKALARM", [&] { return lib.ev.AckAlarm(acked, "tester", 0); }},
+        {"CLEAREVENTSGROUP", [&] { return lib.ev.ClearGroup(id + 100); }},
+        {"TESTEVENTSGROUP", [&] { return lib.ev.TestGroup("G"); }},
+        {"GETLASTEVENTEX",
+         [&] {
+             double t = 0;
+             return lib.ev.GetLastEventEx(id, &t, nullptr);
+         }},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.name);
+        auto answer = std::async(std::launch::async, c.call);
+        const bool returned = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "the call waits for the stopped server";
+        if (!returned) {
+            ::kill(pid, SIGCONT); // lets the call end
+            answer.wait();
+            ::kill(pid, SIGSTOP);
+            continue;
+        }
+        EXPECT_EQ(answer.get(), -1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(silentLines, 1);
+    }
+    ::kill(pid, SIGCONT);
+    ::unsetenv("VERAN_JEVENTS_START_TIMEOUT_MS");
+    ::unsetenv("VERAN_JEVENTS_REPLY_MS");
+    EXPECT_EQ(lib.ev.AddEventToGroup(id, "after"), 0);
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+    platform::log::removeSink(sink);
+    EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'after'")[0][0]), 1);
 }
 
 TEST(EventsLibrary, GroupSelectionDialogShowsConfiguredAndDatabaseGroups) {

@@ -20,6 +20,7 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
+#include "Platform/SafeFile.h"
 #include "Screenshot.h"
 #include "TempProject.h"
 
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -527,6 +529,12 @@ TEST_F(Tools, BackupThroughTheServicesRestoresWithGbakAndBack) {
     EXPECT_TRUE(boxes.contains("уже существует.\nХотите заменить его?"));
     EXPECT_FALSE(d.Busy());
     EXPECT_EQ(QFileInfo(QString::fromStdString(bak)).size(), size);
+    // "Yes": the new backup is made beside the old one and takes its place once complete.
+    ASSERT_TRUE(platform::replaceFile(bak, "an older backup"));
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes);
+    ASSERT_EQ(runDialog(true), QDialog::Accepted) << boxes.all();
+    EXPECT_NE(platform::readFile(bak), "an older backup");
+    EXPECT_EQ(QDir(QString::fromStdString(project.path("Base"))).entryList({"Events.bak*"}), QStringList{"Events.bak"});
 
     // A restore from a file made by gbak -b brings back the rows deleted since.
     const std::string gbakFile = project.path("Base/ByGbak.bak");

@@ -40,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 #include <time.h>
 
 namespace {
@@ -585,26 +587,39 @@ TEST_F(Viewer, TextExportInWindows1251) {
     EXPECT_EQ(bytes->find(platform::toCp1251("Аларм второй БД")), std::string::npos);
 }
 
-TEST_F(Viewer, ExportToAFileThatCannotBeMadeShowsTheErrorAndNoQuestion) {
+TEST_F(Viewer, ExportThatCannotBeWrittenShowsTheErrorAndLeavesTheOldFile) {
     project_.writeRegistry(kAllGroups);
     auto w = open();
     testing_support::TempFolder dir;
-    // The folder's path is taken by a plain file (the tests run as root: modes would not stop them).
+    // The tests run as root: modes would not stop them, names taken by other kinds of file do.
     ASSERT_TRUE(platform::replaceFile(dir.file("taken"), "plain"));
-    const QString target = QString::fromStdString(dir.file("taken") + "/Events.txt");
-    BoxLog boxes;
-    int chosen = 0;
-    w->ChooseExportFile = [&] {
-        ++chosen;
-        return target;
+    ASSERT_TRUE(platform::replaceFile(dir.file("Events.txt"), "the previous export"));
+    ASSERT_EQ(::mkdir(dir.file("Events.txt.new~").c_str(), 0755), 0);
+    const struct {
+        const char *name;
+        std::string target;
+        std::optional<std::string> left; // what the target holds afterwards
+    } cases[] = {
+        {"the folder's path is a plain file", dir.file("taken") + "/Events.txt", std::nullopt},
+        {"the new text has no room beside the old export", dir.file("Events.txt"), "the previous export"},
     };
-    const int asked = platform::messageBoxesAsked();
-    w->MExpTxtClick();
-    EXPECT_EQ(chosen, 1);
-    EXPECT_TRUE(boxes.has("Ошибка!: Ошибка при экспорте списка событий в файл:"))
-        << ::testing::PrintToString(boxes.lines);
-    EXPECT_FALSE(boxes.has("Успешный экспорт"));
-    EXPECT_EQ(platform::messageBoxesAsked(), asked + 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxLog boxes;
+        int chosen = 0;
+        w->ChooseExportFile = [&] {
+            ++chosen;
+            return QString::fromStdString(c.target);
+        };
+        const int asked = platform::messageBoxesAsked();
+        w->MExpTxtClick();
+        EXPECT_EQ(chosen, 1);
+        EXPECT_TRUE(boxes.has("Ошибка!: Ошибка при экспорте списка событий в файл:"))
+            << ::testing::PrintToString(boxes.lines);
+        EXPECT_FALSE(boxes.has("Успешный экспорт"));
+        EXPECT_EQ(platform::messageBoxesAsked(), asked + 1);
+        EXPECT_EQ(platform::readFile(c.target), c.left);
+    }
 }
 
 TEST_F(Viewer, ExportOfSomeSelectedRowsAsksFirstAndCancelStops) {

@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +256,39 @@ TEST(ReserveFileReplay, UnreadableAndRefusedLinesGoToTheQuarantine) {
     EXPECT_NE(q.find("DB=M\t Act=6\t GrpId=99\t ClientId=127.0.0.1\t EventText=no such group"), std::string::npos) << q;
     EXPECT_EQ(std::count(q.begin(), q.end(), '\n'), 3);
     EXPECT_EQ(log.size(), 2u) << "one line for the unreadable ones, one for the refused ones";
+}
+
+// The reserve file, its quarantine and the folders made for them belong to the share group with
+// mode 0660 (2770), whatever the umask, from the first append through every rewrite.
+TEST(ReserveFileReplay, FilesStaySharedWithTheGroupThroughEveryRewrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the files another group";
+    const gid_t group = 65534; // nogroup: not this process's own group
+    testing_support::TempFolder dir;
+    ConnectedDb main(dir.file("M.fdb"));
+    ReserveFile file;
+    file.SetPath(dir.file("JEvents/Buffer/Events.buf"), 100);
+    file.SetShareGroup(group);
+    const mode_t umask = ::umask(022);
+    auto shared = [&](const std::string &path, mode_t mode) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return std::string("missing");
+        return (st.st_mode & 07777) == mode && st.st_gid == group ? std::string("shared")
+                                                                    : "mode " + std::to_string(st.st_mode & 07777) +
+                                                                          " group " + std::to_string(st.st_gid);
+    };
+    ASSERT_EQ(file.AppendAction(*event(1, "kept for the reserve"), false, true), 0);
+    ASSERT_EQ(file.AppendAction(*event(99, "refused"), true, false), 0);
+    EXPECT_EQ(shared(dir.file("JEvents"), 02770), "shared");
+    EXPECT_EQ(shared(dir.file("JEvents/Buffer"), 02770), "shared");
+    EXPECT_EQ(shared(file.Path(), 0660), "shared");
+    // Rewritten with the reserve's line kept, the refused one moved to the quarantine.
+    EXPECT_EQ(file.Replay({&main.db, 'M'}, {nullptr, 'R'}), 0u);
+    ::umask(umask);
+    EXPECT_EQ(shared(file.Path(), 0660), "shared");
+    EXPECT_EQ(shared(file.QuarantinePath(), 0660), "shared");
+    EXPECT_NE(platform::readFile(file.Path())->find("kept for the reserve"), std::string::npos);
 }
 
 TEST(ReserveFileReplay, ProgressOfAnotherFileIsIgnored) {
@@ -588,6 +623,53 @@ TEST_F(ProjectFixture, ProjectWriterAnswersCodesAndUpperCasesNames) {
     EXPECT_EQ(fb::asText(r[0][0]).substr(0, 8), "10.1.2.3");
     EXPECT_EQ(fb::asText(r[1][0]).substr(0, 8), "10.1.2.3");
     EXPECT_EQ(fb::asText(r[1][1]), "CIPHER|1");
+}
+
+// At each start the quarantine is tried once more: what the database takes now leaves it, and
+// one event of the server's own group tells what is left.
+TEST_F(ProjectFixture, EachStartRetriesTheQuarantineAndRecordsWhatIsLeft) {
+    write(false);
+    {
+        fb::Attachment db;
+        db.attach(main, "SYSDBA", "");
+        db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                "CURRENT_TIMESTAMP, 'd')");
+        db.commit();
+        db.execImmediate("SET GENERATOR GEN_GROUPS_LIST_ID TO 1");
+    }
+    // Refused when their replay ran: the first one's group has been made since.
+    const std::string quarantine = project.path("JEvents/Buffer/E.buf.quarantine");
+    project.makeFolder("JEvents/Buffer");
+    ASSERT_TRUE(platform::replaceFile(
+        quarantine, platform::toCp1251(ReserveFile::LineOf(*event(1, "taken now"), true, false) + "\r\n" +
+                                       ReserveFile::LineOf(*event(99, "refused again"), true, false) + "\r\n" +
+                                       "DB=M\t Act=6\t GrpId=1\t garbage\r\n")));
+    const std::string own = "FROM LIST_EVENTS WHERE GROUP_ID = (SELECT GROUP_ID FROM GROUPS_LIST WHERE GROUP_NAME = "
+                            "'JEVENTSCOM')";
+    const struct {
+        const char *start;
+        const char *recorded;
+    } starts[] = {
+        {"first", "записано в БД строк 1, осталось строк 2"},
+        {"second", "записано в БД строк 0, осталось строк 2"},
+    };
+    for (size_t i = 0; i < std::size(starts); ++i) {
+        SCOPED_TRACE(starts[i].start);
+        TDBProjObject p(project.projectFile(), "c");
+        ASSERT_EQ(p.Start(), 0);
+        ASSERT_TRUE(waitFor([&] { return count(main, "SELECT COUNT(*) " + own) == static_cast<long long>(i + 1); }));
+        auto r = rows(main, "SELECT EVENT_TEXT " + own + " ORDER BY NUMBER DESC");
+        EXPECT_EQ(platform::fromCp1251(fb::asText(r.at(0).at(0))),
+                  "Карантин резервного файла " + quarantine + ": " + starts[i].recorded);
+        EXPECT_EQ(count(main, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'taken now'"), 1);
+        const std::string left = platform::readFile(quarantine).value_or("");
+        EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 2) << left;
+        EXPECT_NE(left.find("refused again"), std::string::npos) << left;
+        EXPECT_NE(left.find("garbage"), std::string::npos) << left;
+    }
+    auto groups = rows(main, "SELECT GROUP_DESCRIPTION FROM GROUPS_LIST WHERE GROUP_NAME = 'JEVENTSCOM'");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(platform::fromCp1251(fb::asText(groups[0][0])), "Сервер регистрации событий");
 }
 
 TEST_F(ProjectFixture, CleanerDeletesOldEventsAfterItsWait) {

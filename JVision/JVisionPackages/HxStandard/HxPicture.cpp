@@ -4,6 +4,7 @@
 
 #include "Platform/MessageBox.h"
 #include "Platform/Picture/Picture.h"
+#include "Platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,9 +62,9 @@ bool ChooseImage(QWidget *parent, QString &fileName) {
                                     platform::MessageIcon::Question, platform::MessageButtons::YesNo, parent,
                                     platform::MessageAnswer::No) != platform::MessageAnswer::Yes)
             return false;
-        QFile::remove(target);
     }
-    if (!QFile::copy(source.absoluteFilePath(), target)) {
+    if (!platform::replaceFileWithCopy(QFile::encodeName(source.absoluteFilePath()).toStdString(),
+                                       QFile::encodeName(target).toStdString())) {
         platform::showMessageBox(QStringLiteral(" Ошибка !"),
                                  QStringLiteral("Не удалось скопировать файл ") + source.absoluteFilePath() +
                                      QStringLiteral(" в папку ") + folder,

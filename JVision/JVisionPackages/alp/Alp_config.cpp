@@ -7,6 +7,7 @@
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Picture/Picture.h"
+#include "Platform/SafeFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -644,18 +645,9 @@ bool TfrmAlrmCfg::CopyIntoProject(const QString &source, const QString &target) 
                                     this) == platform::MessageAnswer::No)
             return true;
     }
-    bool ok = QDir().mkpath(QFileInfo(target).absolutePath());
-    if (ok) {
-        const QString temp = target + QStringLiteral(".copy");
-        QFile::remove(temp);
-        ok = QFile::copy(source, temp);
-        if (ok) {
-            QFile::remove(target);
-            ok = QFile::rename(temp, target);
-        } else {
-            QFile::remove(temp);
-        }
-    }
+    const bool ok = QDir().mkpath(QFileInfo(target).absolutePath()) &&
+                    platform::replaceFileWithCopy(QFile::encodeName(source).toStdString(),
+                                                  QFile::encodeName(target).toStdString());
     if (ok)
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                           QFileDevice::ReadOther);
