@@ -10,6 +10,7 @@ void PLUGIN::clear() {
     ABOUTMOD = nullptr;
     CONFIGMOD = nullptr;
     READPASSPORT = nullptr;
+    READPASSPORTS = nullptr;
     READPASSPORTSTRING = nullptr;
     WRITEPASSPORT = nullptr;
     WRITEPASSPORTSTRING = nullptr;
@@ -44,6 +45,7 @@ bool PLUGIN::Load(const std::string &path) {
                                        {"ABOUTMOD", false, platform::slotOf(ABOUTMOD)},
                                        {"CONFIGMOD", false, platform::slotOf(CONFIGMOD)},
                                        {"READPASSPORT", false, platform::slotOf(READPASSPORT)},
+                                       {"READPASSPORTS", false, platform::slotOf(READPASSPORTS)},
                                        {"READPASSPORTSTRING", false, platform::slotOf(READPASSPORTSTRING)},
                                        {"WRITEPASSPORT", false, platform::slotOf(WRITEPASSPORT)},
                                        {"WRITEPASSPORTSTRING", false, platform::slotOf(WRITEPASSPORTSTRING)},

@@ -44,6 +44,10 @@ using TSrvParamChanged = void (*)(const TPasspState *state);
 // Status text of a record's status byte, as the module that serves the passport gives it. The
 // text stays valid on the calling thread until its next call.
 using TSrvGetPassportError = const char *(*)(const TPasspState *state);
+// Reads count records lying stride bytes apart (stride at least the record's size), each as
+// SrvReadPassport would, its result in results[k]. The request module reads a datagram's items
+// with one call.
+using TSrvReadPassports = void (*)(void *states, uint32_t count, uint32_t stride, int32_t *results);
 
 constexpr int32_t kSrvNoTarget = -100;     // status 100: no module serves the passport
 constexpr int32_t kSrvWrongStation = -107; // status 107: another station and no way to reach it
@@ -73,6 +77,7 @@ struct TInitRecord {
     TDBClientLock *DBLock;            // the process's database-client lock
     TSrvFreeString SrvFreeString;
     TSrvGetPassportError SrvGetPassportError;
+    TSrvReadPassports SrvReadPassports;
 };
 
 // Record of CONFIGMOD (a module's own set-up dialog).
@@ -122,6 +127,9 @@ using TCONFIGMOD = int32_t (*)(void *window, TConfigModRecord *record);
 // the station's other local passports).
 // -1 null record; otherwise 0 with the outcome in bytes 17-23.
 using TREADPASSPORT = int32_t (*)(TPasspState *state);
+// Optional: count records stride bytes apart, each read as READPASSPORT reads it, its result in
+// results[k]. The server reads a run of records bound for one module with one call.
+using TREADPASSPORTS = void (*)(void *states, uint32_t count, uint32_t stride, int32_t *results);
 // A new text owned by the module (release it with the module's FREESTRING), or null.
 using TREADPASSPORTSTRING = char *(*)(TPasspState *state);
 // 0 written; negative codes as the module defines them.

@@ -4,6 +4,7 @@
 #include "JLgCfgMain.h"
 
 #include "CommonUnits/Veransplashform.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/FirebirdEnv.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
@@ -20,6 +21,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName("JLoggerCfg");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Настройка БД ТП"));
     platform::ensureFirebirdEnvironment();
+    // SIGTERM and SIGINT close the window in its own order, the database attachments still open.
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         auto *splash = new TfrmVeranSplash(kSplashJLoggerCfg);

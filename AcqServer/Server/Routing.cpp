@@ -3,6 +3,7 @@
 #include "Platform/Cp1251.h"
 #include "CommonUnits/Plugin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <linux/membarrier.h>
@@ -199,7 +200,10 @@ int32_t Router::dispatch(TPasspState *state, bool writing) {
     if (!state)
         return -1;
     ReadGuard guard;
-    const Route r = resolve(state->Head);
+    return call(resolve(state->Head), state, writing);
+}
+
+int32_t Router::call(const Route &r, TPasspState *state, bool writing) {
     switch (r.target) {
     case RouteTarget::Proxy:
         return platform::guardedCall(writing ? "WritePassport" : "ReadPassport", "proxy", int32_t(-666),
@@ -222,6 +226,41 @@ int32_t Router::dispatch(TPasspState *state, bool writing) {
     Renumbered renumbered(state, r.renumber);
     return platform::guardedCall(writing ? "WRITEPASSPORT" : "READPASSPORT", m->name().c_str(), int32_t(-666),
                                  [&] { return entry(state); });
+}
+
+// One guard for the whole batch. Consecutive records of one station and kind take one route;
+// a run bound for a module that reads many records at once goes to it in one call.
+void Router::readMany(char *states, uint32_t count, uint32_t stride, int32_t *results) {
+    ReadGuard guard;
+    auto at = [&](uint32_t k) { return reinterpret_cast<TPasspState *>(states + size_t(k) * stride); };
+    for (uint32_t k = 0; k < count;) {
+        const TPasspHead head = at(k)->Head;
+        const bool controller = isControllerPassport(head.PasspType);
+        uint32_t end = k + 1;
+        while (end < count && at(end)->Head.StationID == head.StationID &&
+               isControllerPassport(at(end)->Head.PasspType) == controller)
+            ++end;
+        const Route r = resolve(head);
+        PLUGIN *m = r.module;
+        if ((r.target == RouteTarget::Controller || r.target == RouteTarget::Passports) && m->READPASSPORTS) {
+            if (r.renumber >= 0)
+                for (uint32_t j = k; j < end; ++j)
+                    at(j)->Head.StationID = static_cast<uint8_t>(r.renumber);
+            const int32_t failed = platform::guardedCall("READPASSPORTS", m->name().c_str(), int32_t(-666), [&] {
+                m->READPASSPORTS(at(k), end - k, stride, results + k);
+                return int32_t(0);
+            });
+            if (failed)
+                std::fill(results + k, results + end, failed);
+            if (r.renumber >= 0)
+                for (uint32_t j = k; j < end; ++j)
+                    at(j)->Head.StationID = head.StationID;
+        } else {
+            for (uint32_t j = k; j < end; ++j)
+                results[j] = call(r, at(j), false);
+        }
+        k = end;
+    }
 }
 
 int32_t Router::read(TPasspState *state) { return dispatch(state, false); }

@@ -34,6 +34,8 @@ class Router {
 
     int32_t read(TPasspState *state);
     int32_t write(TPasspState *state);
+    // count records stride bytes apart, each read as read() does, its result in results[k].
+    void readMany(char *states, uint32_t count, uint32_t stride, int32_t *results);
     // A copy of the text (malloc'd, released with freeString), or null.
     char *readString(TPasspState *state);
     static void freeString(char *text);
@@ -50,6 +52,8 @@ class Router {
         ProxyHook *proxy;  // Proxy
         int renumber = -1; // Controller, Passports: the station number the module sees, or -1
     };
+    // The call at the end of a route (inside a ReadGuard).
+    static int32_t call(const Route &r, TPasspState *state, bool writing);
     // Called inside a ReadGuard (Routing.cpp): the pointers stay valid until it ends.
     Route resolve(const TPasspHead &head) const;
     // Waits until no routed call that might still use a replaced pointer is in flight.

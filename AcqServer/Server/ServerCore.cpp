@@ -48,6 +48,17 @@ static int32_t SrvReadPassport(TPasspState *state) {
     });
 }
 
+static void SrvReadPassports(void *states, uint32_t count, uint32_t stride, int32_t *results) {
+    platform::guardedCall("SrvReadPassports", "AcqServer", 0, [&] {
+        ServerCore *s = g_current.load();
+        if (s)
+            s->router().readMany(static_cast<char *>(states), count, stride, results);
+        else
+            std::fill(results, results + count, -1);
+        return 0;
+    });
+}
+
 static int32_t SrvWritePassport(TPasspState *state) {
     return platform::guardedCall("SrvWritePassport", "AcqServer", int32_t(-666), [&]() -> int32_t {
         ServerCore *s = g_current.load();
@@ -145,6 +156,7 @@ void ServerCore::fillRecord() {
     record_.DBLock = &dbLock_;
     record_.SrvFreeString = &SrvFreeString;
     record_.SrvGetPassportError = &SrvGetPassportError;
+    record_.SrvReadPassports = &SrvReadPassports;
 }
 
 void ServerCore::openEventGroups() {

@@ -14,6 +14,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <atomic>
 #include <dlfcn.h>
@@ -116,23 +117,32 @@ Entry *find(Module &m, const TPasspHead &h) {
     return i < 0 ? nullptr : &m.entries[size_t(i)];
 }
 
-// A consistent copy of the value; safe beside a concurrent change.
-Value load(const Live &e) {
+// One attempt at a consistent copy of the value: false when a change was under way.
+inline bool tryLoad(const Live &e, Value &v) {
+    const uint32_t before = e.seq.load(std::memory_order_acquire);
+    if (before & 1)
+        return false;
+    v.time = e.time.load(std::memory_order_relaxed);
+    v.state = e.state.load(std::memory_order_relaxed);
+    v.value = e.value.load(std::memory_order_relaxed);
+    v.textSize = e.textSize.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return e.seq.load(std::memory_order_relaxed) == before;
+}
+
+[[gnu::noinline]] Value loadContended(const Live &e) {
     Value v;
-    for (int tries = 0;; ++tries) {
-        const uint32_t before = e.seq.load(std::memory_order_acquire);
-        if (!(before & 1)) {
-            v.time = e.time.load(std::memory_order_relaxed);
-            v.state = e.state.load(std::memory_order_relaxed);
-            v.value = e.value.load(std::memory_order_relaxed);
-            v.textSize = e.textSize.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (e.seq.load(std::memory_order_relaxed) == before)
-                return v;
-        }
+    for (int tries = 0; !tryLoad(e, v); ++tries)
         if (tries > 64)
             std::this_thread::yield();
-    }
+    return v;
+}
+
+// A consistent copy of the value; safe beside a concurrent change. The first attempt is inline:
+// a read per passport is the module's hot path.
+inline Value load(const Live &e) {
+    Value v;
+    return tryLoad(e, v) ? v : loadContended(e);
 }
 
 // Publishes a new value (values lock held: one writer at a time).
@@ -335,6 +345,23 @@ void startDrivers(Module &m, const std::string &project, int station, int pollMs
     logLine("Паспортов драйверов: " + std::to_string(m.drivers.count()));
 }
 
+// One read from the states; never waits on a driver.
+inline void readPassport(Module &m, TPasspState &s) {
+    s.Quality = 0;
+    if (!m.started) {
+        s.State = stStopped;
+        return;
+    }
+    const long i = indexOf(m, s.Head);
+    if (i < 0) {
+        if (!m.drivers.read(s))
+            s.State = stNotInConfig;
+        return;
+    }
+    const Live &live = m.live[size_t(i)];
+    fillState(live.kind, load(live), s);
+}
+
 } // namespace
 
 extern "C" {
@@ -455,20 +482,25 @@ int32_t READPASSPORT(TPasspState *s) {
     if (!s)
         return -1;
     return platform::guardedCall("READPASSPORT", "TagCalc", int32_t(0), [&]() -> int32_t {
+        readPassport(mod(), *s);
+        return 0;
+    });
+}
+
+void READPASSPORTS(void *states, uint32_t count, uint32_t stride, int32_t *results) {
+    if (!results)
+        return;
+    if (!states || stride < sizeof(TPasspState)) {
+        std::fill(results, results + count, -1);
+        return;
+    }
+    char *const first = static_cast<char *>(states);
+    platform::guardedCall("READPASSPORTS", "TagCalc", 0, [first, count, stride, results] {
         Module &m = mod();
-        s->Quality = 0;
-        if (!m.started) {
-            s->State = stStopped;
-            return 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            readPassport(m, *reinterpret_cast<TPasspState *>(first + size_t(k) * stride));
+            results[k] = 0;
         }
-        const long i = indexOf(m, s->Head);
-        if (i < 0) {
-            if (!m.drivers.read(*s))
-                s->State = stNotInConfig;
-            return 0;
-        }
-        const Live &live = m.live[size_t(i)];
-        fillState(live.kind, load(live), *s);
         return 0;
     });
 }

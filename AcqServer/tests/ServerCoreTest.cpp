@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -107,7 +108,7 @@ TEST_F(ServerCoreTest, ModuleSeesTheInitRecord) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "AcqSrvAPI INITIALIZE size=" + std::to_string(sizeof(TInitRecord)) +
                             " version=1 project=" + project.projectFile() +
-                            " station=7 events=0 log=1 read=1 write=1 readstr=1 free=1 changed=1 lock=1 error=1");
+                            " station=7 events=0 log=1 read=1 write=1 readstr=1 free=1 changed=1 lock=1 error=1 many=1");
     EXPECT_EQ(core.initRecord().DBLock, &core.dbLock());
 }
 
@@ -199,6 +200,60 @@ TEST_F(ServerCoreTest, ReadsAndWritesAreRoutedByStationAndType) {
     EXPECT_EQ(proxy.reads, 1);
     core.router().setProxy(nullptr);
     EXPECT_EQ(core.initRecord().SrvReadPassport(nullptr), -1);
+}
+
+// A batch read answers record by record as single reads do: each record by its own route (a run
+// bound for a module that reads many at once in one call, the others one by one), every head as
+// it was asked, the bytes between the records untouched.
+TEST_F(ServerCoreTest, ABatchReadAnswersAsSingleReads) {
+    program.add("Full", "VrLogicMngr.so"); // reads one record at a time
+    program.addFile(testing_support::binDir() + "/TagCalc.so", "TagCalc.so");
+    project.writeText("AcqServer/TagCalc.xml", "<TagCalc><PasspType Id=\"1\" Name=\"Т\"><Group Id=\"1\" Name=\"Г\">"
+                                               "<Passport Id=\"1\" Kind=\"1\" Value=\"20\"/>"
+                                               "<Passport Id=\"2\" Kind=\"2\" Value=\"1\"/>"
+                                               "</Group></PasspType></TagCalc>");
+    ServerCore core;
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 3);
+    core.router().setAdditionalStation(9); // the proxy's number of this server
+    core.loadModules();
+    const std::vector<TPasspHead> heads = {
+        {0, 1, 1, 1}, {3, 1, 1, 2},   {9, 1, 1, 1},   {0, 1, 1, 99}, // local, own and proxy number, unknown
+        {0, 222, 1, 5}, {9, 222, 1, 6},                            // controller passports, one renumbered
+        {5, 1, 1, 1},   {0, 1, 1, 2},                              // another station; local again
+    };
+    constexpr uint32_t kStride = 26;
+    auto compare = [&](const char *when) {
+        SCOPED_TRACE(when);
+        std::vector<char> batch(heads.size() * kStride, '\x5A');
+        for (size_t k = 0; k < heads.size(); ++k) {
+            TPasspState s{};
+            s.Head = heads[k];
+            std::memcpy(batch.data() + k * kStride, &s, sizeof(s));
+        }
+        std::vector<int32_t> results(heads.size(), 12345);
+        calls.clear();
+        core.initRecord().SrvReadPassports(batch.data(), uint32_t(heads.size()), kStride, results.data());
+        EXPECT_EQ(calls.modulesCalled("READPASSPORT"), (Modules{"VrLogicMngr", "VrLogicMngr"}));
+        const auto lines = calls.lines();
+        for (const std::string line : {"VrLogicMngr READPASSPORT 0/222/5", "VrLogicMngr READPASSPORT 3/222/6"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        for (size_t k = 0; k < heads.size(); ++k) {
+            TPasspState single{};
+            single.Head = heads[k];
+            const int32_t expected = core.initRecord().SrvReadPassport(&single);
+            TPasspState got;
+            std::memcpy(&got, batch.data() + k * kStride, sizeof(got));
+            EXPECT_EQ(results[k], expected) << k;
+            EXPECT_EQ(std::memcmp(&got, &single, sizeof(got)), 0) << k << ": state " << int(got.State) << " against "
+                                                                << int(single.State);
+            EXPECT_EQ(batch[k * kStride + 24], '\x5A') << k;
+            EXPECT_EQ(batch[k * kStride + 25], '\x5A') << k;
+        }
+    };
+    compare("before the start");
+    core.startModules();
+    compare("started");
 }
 
 TEST_F(ServerCoreTest, ControllerPassportWithoutSlotZeroGetsStatus100) {

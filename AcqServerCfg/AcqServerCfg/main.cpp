@@ -3,6 +3,7 @@
 //   AcqServerCfg [project file] [nosplash] [?]
 #include "FormDriversCfg.h"
 
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/QtTexts.h"
@@ -18,7 +19,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName("AcqServerCfg");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Конфигуратор СДД"));
     // SIGTERM and SIGINT close the device view and the window as a person would (the closing
-    // questions included).
+    // questions and the rights check included), the database attachments still open.
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         QStringList args = QApplication::arguments();

@@ -14,9 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,7 +40,7 @@ public:
     }
 
     bool start(std::string &error) {
-        if (readThread_.joinable())
+        if (!readThreads_.empty())
             return true; // already serving: opening the ports again would close the working ones
         if (!openSocket(readFd_, perms_.requestPort(), error) ||
             !openSocket(writeFd_, static_cast<uint16_t>(perms_.requestPort() + 1), error)) {
@@ -48,15 +48,19 @@ public:
             return false;
         }
         stop_ = false;
-        readThread_ = std::thread([this] { serve(readFd_, false); });
+        // Reads are served by two threads on the one socket, so that the requests of a large
+        // group (several datagrams at once) are answered side by side.
+        for (int k = 0; k < kReadThreads; ++k)
+            readThreads_.emplace_back([this] { serve(readFd_, false); });
         writeThread_ = std::thread([this] { serve(writeFd_, true); });
         return true;
     }
 
     void stop() {
         stop_ = true;
-        if (readThread_.joinable())
-            readThread_.join();
+        for (std::thread &t : readThreads_)
+            t.join();
+        readThreads_.clear();
         if (writeThread_.joinable())
             writeThread_.join();
         closeSockets();
@@ -122,13 +126,15 @@ private:
     void serve(int fd, bool writes) {
         std::vector<char> in(kMaxDatagram + 2 + kMaxTextSize + 16);
         std::vector<char> out(kMaxDatagram + 2 + kMaxTextSize);
+        std::vector<int32_t> results(kMaxItems);
+        // A blocking receive that gives up after 100 ms, so that a stop is seen: one system call a
+        // request rather than a wait and a receive.
+        timeval wait{0, 100000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
         while (!stop_) {
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, 100) <= 0)
-                continue;
             sockaddr_in from{};
             socklen_t fl = sizeof(from);
-            ssize_t got = ::recvfrom(fd, in.data(), in.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &fl);
+            ssize_t got = ::recvfrom(fd, in.data(), in.size(), 0, reinterpret_cast<sockaddr *>(&from), &fl);
             if (got <= 0)
                 continue;
             auto d = parse(in.data(), size_t(got));
@@ -136,7 +142,7 @@ private:
                 ++malformed_;
                 continue;
             }
-            size_t len = writes ? handleWrite(*d, from, out) : handleRead(*d, from, out);
+            size_t len = writes ? handleWrite(*d, from, out) : handleRead(*d, from, out, results.data());
             if (len)
                 ::sendto(fd, out.data(), len, 0, reinterpret_cast<sockaddr *>(&from), sizeof(from));
         }
@@ -150,7 +156,7 @@ private:
         return kHeaderSize;
     }
 
-    size_t handleRead(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
+    size_t handleRead(const Datagram &d, const sockaddr_in &from, std::vector<char> &out, int32_t *results) {
         if (d.header.command == cmdErrorText)
             return handleErrorText(d, from, out);
         if (d.header.command != cmdRead)
@@ -160,28 +166,39 @@ private:
             return answerHeader(d, stReadRefused, 0, out);
         }
         size_t len = answerHeader(d, stOk, d.count, out);
-        // Each item is answered in place: the request's item (head, index) copied into the answer,
-        // then its state read straight into it (the state record is packed), so that no copy of a
-        // freshly written state follows the read.
+        // The request's items (head, index) are copied into the answer with their states cleared,
+        // then the states are read straight into them (the state record is packed), so that no
+        // copy of a freshly written state follows the read.
         char *items = out.data() + len;
-        std::memcpy(items, d.items, d.count * kItemSize);
-        for (size_t k = 0; k < d.count; ++k)
-            readOne(*reinterpret_cast<TPasspState *>(items + k * kItemSize));
+        const char *asked = reinterpret_cast<const char *>(d.items);
+        for (size_t k = 0; k < d.count; ++k) {
+            char *item = items + k * kItemSize;
+            std::memcpy(item, asked + k * kItemSize, sizeof(TPasspHead));
+            std::memset(item + sizeof(TPasspHead), 0, sizeof(TPasspState) - sizeof(TPasspHead));
+            std::memcpy(item + offsetof(Item, index), asked + k * kItemSize + offsetof(Item, index), sizeof(uint16_t));
+        }
+        // The whole datagram in one call when the server offers it.
+        if (initRecordHas(&init_, SrvReadPassports) && init_.SrvReadPassports) {
+            init_.SrvReadPassports(items, d.count, kItemSize, results);
+        } else {
+            for (size_t k = 0; k < d.count; ++k) {
+                auto *s = reinterpret_cast<TPasspState *>(items + k * kItemSize);
+                results[k] = init_.SrvReadPassport ? init_.SrvReadPassport(s) : kSrvNoTarget;
+            }
+        }
+        // Statuses of the reads that failed; every head as it was asked.
+        for (size_t k = 0; k < d.count; ++k) {
+            auto &s = *reinterpret_cast<TPasspState *>(items + k * kItemSize);
+            const int32_t r = results[k];
+            if (r == kSrvNoTarget)
+                s.State = kStatusNoTarget;
+            else if (r == kSrvWrongStation)
+                s.State = kStatusWrongStation;
+            else if (r < 0 && s.State < 5)
+                s.State = 109;
+            std::memcpy(&s.Head, asked + k * kItemSize, sizeof(TPasspHead));
+        }
         return len + d.count * kItemSize;
-    }
-
-    void readOne(TPasspState &s) {
-        TPasspHead head = s.Head;
-        std::memset(&s, 0, sizeof(s));
-        s.Head = head;
-        int32_t r = init_.SrvReadPassport ? init_.SrvReadPassport(&s) : kSrvNoTarget;
-        if (r == kSrvNoTarget)
-            s.State = kStatusNoTarget;
-        else if (r == kSrvWrongStation)
-            s.State = kStatusWrongStation;
-        else if (r < 0 && s.State < 5)
-            s.State = 109;
-        s.Head = head;
     }
 
     size_t handleErrorText(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
@@ -261,7 +278,9 @@ private:
     Permissions perms_;
     int readFd_ = -1, writeFd_ = -1;
     std::atomic<bool> stop_{false};
-    std::thread readThread_, writeThread_;
+    static constexpr int kReadThreads = 2;
+    std::vector<std::thread> readThreads_;
+    std::thread writeThread_;
     std::atomic<uint64_t> malformed_{0};
     int32_t eventsGroup_ = -1;
     std::mutex refusalMutex_;

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <random>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -104,7 +105,6 @@ public:
         : stations_(stations), fd_(fd), port_(port), user_(user), before_(before), after_(after) {
         period_ = periodMs;
         recvBuffer_.resize(kMaxDatagram + 2 + kMaxTextSize + 16);
-        sendBuffer_.resize(kMaxDatagram);
         thread_ = std::thread([this] { run(); });
     }
 
@@ -145,12 +145,14 @@ public:
                 if (!records_[i]) {
                     records_[i] = record;
                     index[record] = i;
+                    ++generation_;
                     return 0;
                 }
             }
         }
         index[record] = records_.size();
         records_.push_back(record);
+        ++generation_;
         return 0;
     }
 
@@ -161,6 +163,7 @@ public:
             return false;
         records_[it->second] = nullptr;
         index.erase(it);
+        ++generation_;
         return true;
     }
 
@@ -172,6 +175,7 @@ public:
                 removed.push_back(p);
         records_.clear();
         index.clear();
+        ++generation_;
         return removed;
     }
 
@@ -194,8 +198,9 @@ private:
         uint32_t requestId = 0;
         uint8_t station = 0;
         const acqclnt::ClientStation *st = nullptr;
-        size_t first = 0; // into the snapshot arrays, ordered by station
+        size_t first = 0;  // into ptr_ and head_
         size_t count = 0;
+        size_t offset = 0; // of the request in requests_
         int sends = 0;
         size_t addrIndex = 0;
         int64_t deadline = 0;
@@ -232,70 +237,28 @@ private:
 
     // One poll of every record; false when the group was empty.
     bool cycle() {
-        snapPtr_.clear();
-        snapSlot_.clear();
-        snapHead_.clear();
         {
             std::lock_guard l(lock);
-            for (size_t i = 0; i < records_.size(); ++i) {
-                if (!records_[i])
-                    continue;
-                snapPtr_.push_back(records_[i]);
-                snapSlot_.push_back(i);
-                snapHead_.push_back(records_[i]->Head);
-            }
+            bool same = builtGeneration_ == generation_;
+            for (size_t k = 0; same && k < ptr_.size(); ++k)
+                same = std::memcmp(&ptr_[k]->Head, &head_[k], sizeof(TPasspHead)) == 0;
+            if (!same)
+                rebuild();
         }
-        const size_t n = snapPtr_.size();
-        if (n == 0)
+        if (ptr_.empty())
             return false;
-
-        // Order the snapshot by station (counting sort: no allocation once warmed up).
-        std::fill(std::begin(bucket_), std::end(bucket_), 0u);
-        for (size_t i = 0; i < n; ++i)
-            ++bucket_[snapHead_[i].StationID];
-        size_t acc = 0;
-        for (auto &b : bucket_) {
-            size_t c = b;
-            b = static_cast<uint32_t>(acc);
-            acc += c;
+        for (const auto &[first, count] : unreachable_) {
+            markNoAnswer(first, count);
+            errorCount += 1;
         }
-        order_.resize(n);
-        uint32_t fill[256];
-        std::copy(std::begin(bucket_), std::end(bucket_), fill);
-        for (size_t i = 0; i < n; ++i)
-            order_[fill[snapHead_[i].StationID]++] = static_cast<uint32_t>(i);
-
-        chunks_.clear();
-        for (size_t i = 0; i < n;) {
-            uint8_t station = snapHead_[order_[i]].StationID;
-            size_t end = i;
-            while (end < n && snapHead_[order_[end]].StationID == station)
-                ++end;
-            const acqclnt::ClientStation *st = stations_.find(station);
-            if (!st || st->addresses.empty()) {
-                markNoAnswer(i, end - i);
-                errorCount += 1;
-                i = end;
-                continue;
-            }
-            for (size_t c = i; c < end; c += kMaxItems) {
-                Chunk ch;
-                ch.station = station;
-                ch.st = st;
-                ch.first = c;
-                ch.count = std::min(kMaxItems, end - c);
-                ch.addrIndex = st->preferred.load();
-                chunks_.push_back(ch);
-            }
-            i = end;
-        }
-
-        for (Chunk &ch : chunks_)
+        for (Chunk &ch : chunks_) {
+            ch.sends = 0;
+            ch.done = false;
+            ch.addrIndex = ch.st->preferred.load();
             send(ch);
+        }
 
-        size_t open = 0;
-        for (const Chunk &ch : chunks_)
-            open += ch.done ? 0 : 1;
+        size_t open = chunks_.size();
         while (open > 0) {
             int64_t now = nowMs();
             int64_t next = INT64_MAX;
@@ -324,46 +287,117 @@ private:
                 if (terminate_)
                     return true;
             }
-            pollfd pfd{fd_, POLLIN, 0};
-            int wait = static_cast<int>(std::clamp<int64_t>(next - nowMs(), 0, 50));
-            int r = ::poll(&pfd, 1, wait);
-            if (r > 0)
-                open -= receiveAll();
+            open -= receiveAll(open, static_cast<int>(std::clamp<int64_t>(next - nowMs(), 0, 50)));
         }
         return true;
     }
 
+    // The records in request order (by station, counting sort), their heads, the requests with
+    // their items and the runs of stations that cannot be reached. Kept from cycle to cycle while
+    // no record is added or removed and no head changes, so that a steady cycle only stamps and
+    // sends its requests. Caller holds the lock.
+    void rebuild() {
+        std::fill(std::begin(bucket_), std::end(bucket_), 0u);
+        size_t n = 0;
+        for (TPasspState *r : records_)
+            if (r) {
+                ++bucket_[r->Head.StationID];
+                ++n;
+            }
+        size_t acc = 0;
+        for (auto &b : bucket_) {
+            size_t c = b;
+            b = static_cast<uint32_t>(acc);
+            acc += c;
+        }
+        ptr_.resize(n);
+        slot_.resize(n);
+        head_.resize(n);
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (TPasspState *r = records_[i]) {
+                const size_t at = bucket_[r->Head.StationID]++;
+                ptr_[at] = r;
+                slot_[at] = i;
+                head_[at] = r->Head;
+            }
+
+        chunks_.clear();
+        unreachable_.clear();
+        size_t bytes = 0;
+        for (size_t i = 0; i < n;) {
+            const uint8_t station = head_[i].StationID;
+            size_t end = i;
+            while (end < n && head_[end].StationID == station)
+                ++end;
+            const acqclnt::ClientStation *st = stations_.find(station);
+            if (!st || st->addresses.empty()) {
+                unreachable_.emplace_back(i, end - i);
+                i = end;
+                continue;
+            }
+            for (size_t c = i; c < end; c += kMaxItems) {
+                Chunk ch;
+                ch.station = station;
+                ch.st = st;
+                ch.first = c;
+                ch.count = std::min(kMaxItems, end - c);
+                ch.offset = bytes;
+                bytes += kHeaderSize + ch.count * kItemSize;
+                chunks_.push_back(ch);
+            }
+            i = end;
+        }
+        // Items of each request: head, zero state, index.
+        requests_.assign(bytes, 0);
+        for (const Chunk &ch : chunks_)
+            for (size_t k = 0; k < ch.count; ++k) {
+                char *item = requests_.data() + ch.offset + kHeaderSize + k * kItemSize;
+                std::memcpy(item + offsetof(Item, state) + offsetof(TPasspState, Head), &head_[ch.first + k],
+                            sizeof(TPasspHead));
+                const uint16_t index = static_cast<uint16_t>(k);
+                std::memcpy(item + offsetof(Item, index), &index, sizeof(index));
+            }
+        builtGeneration_ = generation_;
+    }
+
     void send(Chunk &ch) {
         ch.requestId = randomId();
-        auto *h = reinterpret_cast<Header *>(sendBuffer_.data());
-        initHeader(*h, cmdRead, ch.requestId, ch.station, static_cast<uint16_t>(ch.count));
-        h->clientPort = port_;
-        // Items written in place (head, zero state, index).
-        char *p = sendBuffer_.data() + kHeaderSize;
-        std::memset(p, 0, ch.count * kItemSize);
-        for (size_t k = 0; k < ch.count; ++k) {
-            char *item = p + k * kItemSize;
-            std::memcpy(item + offsetof(Item, state) + offsetof(TPasspState, Head), &snapHead_[order_[ch.first + k]],
-                        sizeof(TPasspHead));
-            const uint16_t index = static_cast<uint16_t>(k);
-            std::memcpy(item + offsetof(Item, index), &index, sizeof(index));
-        }
+        char *request = requests_.data() + ch.offset;
+        Header h;
+        initHeader(h, cmdRead, ch.requestId, ch.station, static_cast<uint16_t>(ch.count));
+        h.clientPort = port_;
+        std::memcpy(request, &h, kHeaderSize);
         const sockaddr_in &to = ch.st->addresses[ch.addrIndex];
         size_t len = kHeaderSize + ch.count * kItemSize;
-        if (::sendto(fd_, sendBuffer_.data(), len, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) < 0)
+        if (::sendto(fd_, request, len, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) < 0)
             errorCount += 1;
         ch.sends += 1;
         ch.deadline = nowMs() + std::max(1, ch.st->timeoutMs);
     }
 
-    // Reads every waiting datagram; returns how many requests were completed.
-    size_t receiveAll() {
+    // Waits up to waitMs for a datagram, then reads the waiting ones until the open requests are
+    // answered or none waits; returns how many requests were completed. The wait is the socket's
+    // own receive time-out, so that an answer costs one system call.
+    size_t receiveAll(size_t open, int waitMs) {
+        bool block = false;
+        if (waitMs > 0) {
+            if (waitMs != receiveTimeoutMs_) {
+                timeval tv{waitMs / 1000, (waitMs % 1000) * 1000};
+                if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) == 0)
+                    receiveTimeoutMs_ = waitMs;
+            }
+            block = receiveTimeoutMs_ == waitMs;
+            pollfd pfd{fd_, POLLIN, 0};
+            if (!block && ::poll(&pfd, 1, waitMs) <= 0)
+                return 0;
+        }
         size_t completed = 0;
-        while (true) {
+        while (completed < open) {
             sockaddr_in from{};
             socklen_t fromLen = sizeof(from);
-            ssize_t got = ::recvfrom(fd_, recvBuffer_.data(), recvBuffer_.size(), MSG_DONTWAIT,
+            ssize_t got = ::recvfrom(fd_, recvBuffer_.data(), recvBuffer_.size(), block ? 0 : MSG_DONTWAIT,
                                      reinterpret_cast<sockaddr *>(&from), &fromLen);
+            block = false;
             if (got < 0)
                 break;
             auto d = parse(recvBuffer_.data(), static_cast<size_t>(got));
@@ -394,11 +428,9 @@ private:
             std::lock_guard l(lock);
             if (suspended.load())
                 return;
-            for (size_t k = 0; k < ch.count; ++k) {
-                size_t s = order_[ch.first + k];
-                if (alive(s))
-                    snapPtr_[s]->State = psNoReadPermission;
-            }
+            for (size_t k = 0; k < ch.count; ++k)
+                if (alive(ch.first + k))
+                    ptr_[ch.first + k]->State = psNoReadPermission;
             return;
         }
         if (d.header.status != stOk) {
@@ -408,6 +440,8 @@ private:
         std::lock_guard l(lock);
         if (suspended.load())
             return; // playback writes these records itself
+        // No record added or removed since the requests were built: every one is still in place.
+        const bool intact = builtGeneration_ == generation_;
         // Fields taken straight from the datagram (no copy of the whole item first).
         const char *items = reinterpret_cast<const char *>(d.items);
         for (size_t k = 0; k < d.count; ++k) {
@@ -416,28 +450,27 @@ private:
             std::memcpy(&index, item + offsetof(Item, index), sizeof(index));
             if (index >= ch.count)
                 continue;
-            size_t s = order_[ch.first + index];
+            const size_t s = ch.first + index;
             TPasspHead head;
             std::memcpy(&head, item + offsetof(Item, state) + offsetof(TPasspState, Head), sizeof(head));
-            if (!samePassport(head, snapHead_[s]) || !alive(s))
+            if (!samePassport(head, head_[s]) || (!intact && !alive(s)))
                 continue;
-            std::memcpy(snapPtr_[s], item + offsetof(Item, state), sizeof(TPasspState));
+            std::memcpy(ptr_[s], item + offsetof(Item, state), sizeof(TPasspState));
         }
     }
 
     // Still the same record in the same slot (not deleted during the cycle). Caller holds the lock.
-    bool alive(size_t s) const { return snapSlot_[s] < records_.size() && records_[snapSlot_[s]] == snapPtr_[s]; }
+    bool alive(size_t s) const { return slot_[s] < records_.size() && records_[slot_[s]] == ptr_[s]; }
 
     void markNoAnswer(size_t first, size_t count) {
         std::lock_guard l(lock);
         if (suspended.load())
             return;
-        for (size_t k = 0; k < count; ++k) {
-            size_t s = order_[first + k];
+        for (size_t s = first; s < first + count; ++s) {
             if (!alive(s))
                 continue;
-            snapPtr_[s]->Quality = kQualityNoAnswer;
-            snapPtr_[s]->State = psNoServer;
+            ptr_[s]->Quality = kQualityNoAnswer;
+            ptr_[s]->State = psNoServer;
         }
     }
 
@@ -453,14 +486,17 @@ private:
     bool wake_ = false;
     bool terminate_ = false;
 
-    // Scratch of the cycle, reused so that a steady cycle allocates nothing per passport.
-    std::vector<TPasspState *> snapPtr_;
-    std::vector<size_t> snapSlot_;
-    std::vector<TPasspHead> snapHead_;
-    std::vector<uint32_t> order_;
+    // The cycle's records and requests (rebuild()), guarded by lock; a steady cycle allocates nothing.
+    uint64_t generation_ = 0;           // counts the changes of records_
+    uint64_t builtGeneration_ = ~0ull;  // the generation the requests were built for
+    std::vector<TPasspState *> ptr_;    // in request order
+    std::vector<size_t> slot_;          // their slots in records_
+    std::vector<TPasspHead> head_;      // their heads when the requests were built
+    std::vector<std::pair<size_t, size_t>> unreachable_; // runs of ptr_ with no station to ask
     uint32_t bucket_[256] = {};
     std::vector<Chunk> chunks_;
-    std::vector<char> sendBuffer_, recvBuffer_;
+    std::vector<char> requests_, recvBuffer_;
+    int receiveTimeoutMs_ = 0; // the socket's SO_RCVTIMEO; 0 none set
     uint64_t malformed_ = 0, stray_ = 0;
 };
 

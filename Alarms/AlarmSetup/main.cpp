@@ -4,6 +4,7 @@
 #include "AlarmSetupMain.h"
 
 #include "CommonUnits/Veransplashform.h"
+#include "Platform/Firebird/Firebird.h"
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/QtTexts.h"
@@ -18,7 +19,9 @@ int main(int argc, char **argv) {
     platform::installQtTranslations();
     QApplication::setApplicationName("AlarmSetup");
     QApplication::setApplicationDisplayName(QString::fromUtf8("Настройка алармов и сообщений"));
-    // SIGTERM and SIGINT close the window as a person would (the closing question included).
+    // SIGTERM and SIGINT close the window as a person would (the closing question included), the
+    // database attachments still open.
+    fb::settleClientSignalHandlers();
     platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         auto *splash = new TfrmVeranSplash(kSplashAlarmSetup);

@@ -714,20 +714,23 @@ int MbPollModule(SerialTask &t, MbModule &m) {
         }
         const bool bitsFn = p0.fn <= 2;
         const uint32_t limit = bitsFn ? 2000 : 125;
-        const uint32_t gap = bitsFn ? s.gap * 8 : s.gap;
-        auto span = [&](const MbPoint &last) {
-            return uint32_t(last.addr - p0.addr) +
-                   (bitsFn ? 1 : std::max<uint32_t>(1, MbRegisterCount(last.type, last.mask)));
+        // The gap is the count of unused registers (bits for coils and inputs) between the end of
+        // what the request covers so far and the next point: adjacent points always share one.
+        const int64_t gap = bitsFn ? int64_t(s.gap) * 8 : int64_t(s.gap);
+        auto endOf = [&](const MbPoint &p) {
+            return int64_t(p.addr) + (bitsFn ? 1 : std::max<uint32_t>(1, MbRegisterCount(p.type, p.mask)));
         };
+        int64_t end = endOf(p0);
         int n = 1;
         while (i + n < m.count) {
             const MbPoint &next = m.points[i + n];
-            const MbPoint &prev = m.points[i + n - 1];
-            if (next.fn != p0.fn || uint32_t(next.addr - prev.addr) > gap || span(next) >= limit)
+            const int64_t nextEnd = std::max(end, endOf(next));
+            if (next.fn != p0.fn || int64_t(next.addr) - end > gap || nextEnd - p0.addr >= limit)
                 break;
+            end = nextEnd;
             ++n;
         }
-        const uint32_t quantity = std::min(span(m.points[i + n - 1]), limit - 1);
+        const uint32_t quantity = uint32_t(std::min<int64_t>(end - p0.addr, limit - 1));
         pdu[0] = m.slave;
         pdu[1] = p0.fn;
         putBe16(pdu + 2, p0.addr);

@@ -2,7 +2,8 @@
 //  - Modbus TCP: 1000 holding registers read through the runtime's Modbus task from a libmodbus
 //    server on loopback, beside libmodbus's own client (modbus_read_registers, 125 registers a
 //    request) in the same run; the ratio of the two rates is printed, with the task's pauses at
-//    the least its settings allow and with the default grouping.
+//    the least its settings allow and with the default settings (gap 0: adjacent registers share
+//    a request), five runs each.
 //  - SerialTaskProc overhead without I/O: 10 tasks over a 10 000-element global array.
 //  - DNP3 parse of a 2048-byte response fragment.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "JLogicLibD.h"
 #include "ModbusServer.h"
 #include "ProtoDnp3.h"
+#include "RatioRuns.h"
 #include "SerialTask.h"
 
 using namespace jltest;
@@ -238,13 +240,18 @@ int main(int argc, char **argv) {
     if (lib > 0)
         std::printf("Modbus TCP registers/s from the table: libmodbus %.0f\n", lib);
     // 1000 registers a step: the task sends 9 requests (quantities stay below 125), libmodbus 8.
-    const Ratios least = interleavedRatio(1, 60, 10);
-    std::printf("ratio to libmodbus (alternating rounds), least pauses (read pause 0, gap 1): %.3f (target >= 0.9); "
-                "to libmodbus in the same 124-register requests: %.3f\n",
-                least.to125, least.to124);
-    const Ratios defaults = interleavedRatio(0, 5, 1);
-    std::printf("ratio to libmodbus (alternating rounds), default settings (gap 0: one request a register): %.3f\n",
-                defaults.to125);
+    bench::RatioRuns least124;
+    const bench::RatioRuns least = bench::measure(5, [&] {
+        const Ratios r = interleavedRatio(1, 60, 10);
+        least124.values.push_back(r.to124);
+        return r.to125;
+    });
+    const bench::RatioRuns defaults = bench::measure(5, [] { return interleavedRatio(0, 60, 10).to125; });
+    bench::printRatio("ratio to libmodbus (alternating rounds), least pauses (read pause 0, gap 1)", least, 0.9,
+                      bench::Goal::AtLeast, "%.3f");
+    bench::printRuns("  to libmodbus in the same 124-register requests", least124, "%.3f");
+    bench::printRatio("ratio to libmodbus (alternating rounds), default settings (gap 0)", defaults, 0.9,
+                      bench::Goal::AtLeast, "%.3f");
     benchmark::Shutdown();
     return 0;
 }

@@ -31,4 +31,14 @@ iconv -f UTF-8 -t CP1251 > "$DEMO_PROJECT/VrLogic/Cfg/cfg.xml" <<XML
 </Config>
 XML
 echo "made the controller configuration $DEMO_PROJECT/VrLogic/Cfg/cfg.xml"
-demo_background JLogicSim "$BIN/JLogicSim" "$DEMO_CONTROLLER_PORT" 1 4 "$((DEMO_SECONDS + 30))"
+# It runs for the rest of the demo and is stopped at its end.
+demo_background JLogicSim "$BIN/JLogicSim" "$DEMO_CONTROLLER_PORT" 1 4
+for _ in $(seq 1 25); do
+  grep -q "^controller 1 on" "$DEMO_PROJECT/logs/JLogicSim.log" 2>/dev/null && break
+  sleep 0.2
+done
+if grep -q "^controller 1 on" "$DEMO_PROJECT/logs/JLogicSim.log" 2>/dev/null; then
+  echo "  $(head -1 "$DEMO_PROJECT/logs/JLogicSim.log")"
+else
+  demo_fail "the simulated controller did not start (see logs/JLogicSim.log)"
+fi

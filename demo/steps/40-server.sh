@@ -33,3 +33,4 @@ for _ in $(seq 1 50); do
 done
 echo "AcqServer log ($DEMO_PROJECT/logs/AcqServer.log):"
 sed 's/^\[[a-z]*\] /  /' "$DEMO_PROJECT/logs/AcqServer.log"
+grep -q "Сервер запущен" "$DEMO_PROJECT/logs/AcqServer.log" || demo_fail "the acquisition server did not start"

@@ -15,10 +15,14 @@ for _ in $(seq 1 100); do
   kill -0 "$alarmsetup_pid" 2>/dev/null || break
   sleep 0.2
 done
+grep -q "AlarmSetup: started" "$DEMO_PROJECT/logs/AlarmSetup.log" 2>/dev/null ||
+  demo_fail "the alarm configurator did not start (see logs/AlarmSetup.log)"
 kill -TERM "$alarmsetup_pid" 2>/dev/null || true
 wait "$alarmsetup_pid" 2>/dev/null || true
-grep -a "AlarmSetup\|Zuzudaz" "$DEMO_PROJECT/logs/AlarmSetup.log" | sed 's/^\[[a-z]*\] /  /' | head -5
+grep -a "AlarmSetup\|Zuzudaz" "$DEMO_PROJECT/logs/AlarmSetup.log" | sed 's/^\[[a-z]*\] /  /' | head -5 || true
 VERAN_NO_MESSAGE_BOXES=1 "$BIN/DemoAlarmSetup" "$DEMO_PROJECT_FILE" "%t: %n = %v %m (задано в AlarmSetup)" |
-  sed 's/^/  /'
-grep -a -o "<VAU>.*</VAU>\|<Txt>[^<]*AlarmSetup[^<]*</Txt>" "$DEMO_PROJECT/Alarms/Alarms.xml" | head -2 | sed 's/^/  saved: /'
+  sed 's/^/  /' || demo_fail "the alarm configurator's window did not save the changed template"
+grep -a -o "<VAU>.*</VAU>\|<Txt>[^<]*AlarmSetup[^<]*</Txt>" "$DEMO_PROJECT/Alarms/Alarms.xml" | head -2 | sed 's/^/  saved: /' || true
+grep -a -q "<Txt>[^<]*задано в AlarmSetup[^<]*</Txt>" "$DEMO_PROJECT/Alarms/Alarms.xml" ||
+  demo_fail "Alarms/Alarms.xml does not hold the template saved by the alarm configurator"
 echo "  the alarm module loads this file at its next start (the next ./run-demo shows the new texts)"

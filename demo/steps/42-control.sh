@@ -2,7 +2,7 @@
 # status, logs in as the demo administrator (right ServerControl) and as the operator (refused),
 # and reads the modules tree.
 DEMO_CTL_PASSWORD="$DEMO_ADMIN_PASSWORD" python3 - "$DEMO_PROJECT/AcqServer/AcqSrvCtl.crt" "$DEMO_ADMIN_NAME" \
-  "$DEMO_CONTROL_PORT" <<'PY' || echo "  the control port check failed (another program on port $DEMO_CONTROL_PORT? set DEMO_CONTROL_PORT)"
+  "$DEMO_CONTROL_PORT" <<'PY' || demo_fail "the control port check failed (another program on port $DEMO_CONTROL_PORT? set DEMO_CONTROL_PORT)"
 import hashlib, os, socket, ssl, struct, sys
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr

@@ -7,4 +7,4 @@
 rm -f "$DEMO_PROJECT/Events.xlsx" "$DEMO_PROJECT/EventsReport.pdf"
 VERAN_NO_MESSAGE_BOXES=1 "$BIN/DemoEventExports" "$DEMO_PROJECT_FILE" "$DEMO_PROJECT/Events.xlsx" \
   "$DEMO_PROJECT/EventsReport.pdf" 2>"$DEMO_PROJECT/logs/DemoEventExports.log" ||
-  { echo "  the event exports failed:"; sed 's/^/    /' "$DEMO_PROJECT/logs/DemoEventExports.log"; }
+  { demo_fail "the event exports failed"; sed 's/^/    /' "$DEMO_PROJECT/logs/DemoEventExports.log"; }

@@ -15,3 +15,4 @@ for _ in $(seq 1 100); do
 done
 echo "JEvents log ($DEMO_PROJECT/logs/JEvents.log):"
 grep -v "^QStandardPaths\|^This plugin" "$DEMO_PROJECT/logs/JEvents.log" | sed 's/^\[[a-z]*\] /  /'
+grep -q "окно открыто" "$DEMO_PROJECT/logs/JEvents.log" || demo_fail "the event viewer's window did not open"

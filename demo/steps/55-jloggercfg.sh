@@ -7,5 +7,6 @@ echo "to open the archive configurator on the demo project: $BIN/JLoggerCfg $DEM
 printf '%s\n' "$DEMO_ADMIN_PASSWORD" |
   "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --as "$DEMO_ADMIN_NAME" --register "$BIN/JLoggerCfg" | sed 's/^/  /'
 mkdir -p "$DEMO_PROJECT/screenshots"
-VERAN_NO_MESSAGE_BOXES=1 "$BIN/DemoJLoggerCfg" "$DEMO_PROJECT_FILE" "$DEMO_PROJECT/screenshots" | sed 's/^/  /' || true
+VERAN_NO_MESSAGE_BOXES=1 "$BIN/DemoJLoggerCfg" "$DEMO_PROJECT_FILE" "$DEMO_PROJECT/screenshots" | sed 's/^/  /' ||
+  demo_fail "the archive configurator's window did not show the demo archive"
 echo "  screenshots: $DEMO_PROJECT/screenshots/JLoggerCfg-params.png, JLoggerCfg-stats.png"

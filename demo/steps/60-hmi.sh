@@ -137,7 +137,7 @@ hmi_close() {
   for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$1" 2>/dev/null; then
     [ -z "${3:-}" ] || import -window root "$3"
-    echo "  JVision did not close: stopped"
+    demo_fail "JVision did not close: stopped"
     kill -KILL "$1" 2>/dev/null || true
   fi
   wait "$1" 2>/dev/null
@@ -187,7 +187,7 @@ hmi_session() {
   local pid=$!
   local win; win=$(hmi_window)
   if [ -z "$win" ]; then
-    echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
+    demo_fail "the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   sleep 3 # a few polls of live values
   # A load-errors window (a class no package offers) is answered so the demo goes on.
@@ -223,13 +223,13 @@ hmi_session() {
     sleep 2
     import -window root "$DEMO_PROJECT/screenshots/hmi-after.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-after.png"
   else
-    echo "  no control dialog opened"
+    demo_fail "no control dialog opened"
   fi
   local after; after=$(control_rows)
   if [ -n "$after" ] && [ "$after" != "$before" ]; then
     echo "  new row of Zolvar_Control: $after"
   else
-    echo "  no new row in Zolvar_Control"
+    demo_fail "no new row in Zolvar_Control"
   fi
   # The script button as the operator: its OnClick writes the set point.
   before=$(control_rows)
@@ -240,7 +240,7 @@ hmi_session() {
   if [ -n "$after" ] && [ "$after" != "$before" ]; then
     echo "  the script button wrote: $after"
   else
-    echo "  the script button wrote no new row"
+    demo_fail "the script button wrote no new row"
   fi
   # The alarms: the docked window lists them, the button blinks, the label shows the text.
   import -window root "$DEMO_PROJECT/screenshots/hmi-alarms.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-alarms.png"
@@ -266,13 +266,13 @@ hmi_session() {
     xdotool windowfocus --sync "$list" 2>/dev/null || true
     xdotool key Escape
   else
-    echo "  no alarm list window opened"
+    demo_fail "no alarm list window opened"
   fi
   local now; now=$(acknowledged_row)
   if [ -n "$now" ] && [ "$now" != "$acked" ]; then
     echo "  alarms acknowledged in the journal: $(( $(acknowledged_count) - count )); the newest: $now"
   else
-    echo "  no alarm acknowledged in the journal"
+    demo_fail "no alarm acknowledged in the journal"
   fi
   # The keys go to the main window again: a click beside the mimic, then "Выход".
   xdotool mousemove 900 300 click 1
@@ -287,7 +287,7 @@ if [ -n "${DISPLAY:-}" ]; then
   hmi_session || true
 else
   # xvfb-run is a plain sh script: the session goes to bash as a file.
-  { declare -f control_rows acknowledged_row acknowledged_count hmi_window hmi_close hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
+  { declare -f demo_fail control_rows acknowledged_row acknowledged_count hmi_window hmi_close hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/session.sh" || true
 fi
 # The administrator is the project's user again for the steps after this one; the dispatcher's

@@ -45,7 +45,7 @@ setup_session() {
   local pid=$!
   local win; win=$(hmi_window)
   if [ -z "$win" ]; then
-    echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
+    demo_fail "the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   sleep 2
   local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
@@ -88,10 +88,15 @@ export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME
 if [ -n "${DISPLAY:-}" ]; then
   setup_session || true
 else
-  { declare -f hmi_window hmi_close setup_session; echo setup_session; } >"$HMI_HOME/setup-session.sh"
+  { declare -f demo_fail hmi_window hmi_close setup_session; echo setup_session; } >"$HMI_HOME/setup-session.sh"
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$HMI_HOME/setup-session.sh" || true
 fi
 if [ -n "$before" ]; then
-  echo "  set point after:  $(setpoint_left "${before%% *}")"
+  after=$(setpoint_left "${before%% *}")
+  echo "  set point after:  $after"
+  # Dragged 40 pixels to the right and saved (a reused project's mimic may have moved before).
+  [ "${after#* }" != "${before#* }" ] || demo_fail "the set point was not moved and saved in set-up mode"
+else
+  demo_fail "the set point object is not on the demo mimic"
 fi
 ls -l "$(dirname "$MIMIC")" | grep -i 'EE6A27F3' | sed 's/^/  /'

@@ -7,5 +7,5 @@ if [ "$rc" -eq 0 ] && [ -f "$BUILD_DIR/screenshots/Tlm_chart.png" ]; then
   cp "$BUILD_DIR/screenshots/Tlm_chart.png" "$BUILD_DIR/screenshots/Tlm_navigation.png" "$DEMO_PROJECT/Telemeasurement/"
   echo "  telemeasurement chart: $DEMO_PROJECT/Telemeasurement/Tlm_chart.png"
 else
-  echo "  telemeasurement chart not drawn (exit code $rc, see logs/Tlm.log)"
+  demo_fail "telemeasurement chart not drawn (exit code $rc, see logs/Tlm.log)"
 fi

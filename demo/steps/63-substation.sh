@@ -10,6 +10,8 @@ mkdir -p "$HMI_HOME/state"
 : "${DEMO_DISPATCHER_PASSWORD:=dispatcher}"
 printf '%s\n' "$DEMO_DISPATCHER_PASSWORD" | "$BIN/ZuzudazSetup" "$DEMO_PROJECT_FILE" --default-user "$DEMO_DISPATCHER" >/dev/null
 "$BIN/DemoRegistry" -f 'Software\VERAN\JVision' LastLoadedMnemoID '{6013CFDA-826D-4AD5-B902-40A1513F8A31}'
+# The project tree that the set-up step showed stays hidden here.
+"$BIN/DemoRegistry" -f 'Software\VERAN\JVision\ProjectTree' ProjectTreeVisible 0
 
 # The breaker: 260, 140 on the mimic, 108 x 72; its alarm frame is drawn in magenta.
 SUBSTATION_SWITCH="108x72+260+140"
@@ -31,7 +33,7 @@ substation_session() {
   local pid=$!
   local win; win=$(hmi_window)
   if [ -z "$win" ]; then
-    echo "  the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
+    demo_fail "the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
   if [ -n "$errors" ]; then
@@ -58,7 +60,7 @@ substation_session() {
   done
   rm -f "$shot"
   if [ -z "$on" ]; then
-    echo "  the breaker showed no alarm frame"
+    demo_fail "the breaker showed no alarm frame"
   else
     echo "  alarm frame on the breaker: screenshots $on${off:+ and $off}"
     local before; before=$(acknowledged_row)
@@ -80,10 +82,10 @@ substation_session() {
       if [ -n "$now" ] && [ "$now" != "$before" ]; then
         echo "  acknowledged in the journal: $now"
       else
-        echo "  no new acknowledgement in the journal"
+        demo_fail "no new acknowledgement in the journal"
       fi
     else
-      echo "  no acknowledgement question opened"
+      demo_fail "no acknowledgement question opened"
     fi
   fi
   xdotool mousemove 900 300 click 1
@@ -93,7 +95,7 @@ export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME SUBSTATION_SWITCH SUBSTATION_
 if [ -n "${DISPLAY:-}" ]; then
   substation_session || true
 else
-  { declare -f acknowledged_row hmi_window hmi_close substation_session; echo substation_session; } >"$HMI_HOME/substation.sh"
+  { declare -f demo_fail acknowledged_row hmi_window hmi_close substation_session; echo substation_session; } >"$HMI_HOME/substation.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/substation.sh" || true
 fi
 rm -rf "$HMI_HOME/run/zuzudaz"

@@ -21,7 +21,9 @@ for _ in $(seq 1 25); do
   sleep 0.2
 done
 echo "STARTSTOPGROUP (start and stop of the acquisition server), newest first:"
-events_rows "$DEMO_PROJECT/Base/Events.fdb" STARTSTOPGROUP 4
+starts=$(events_rows "$DEMO_PROJECT/Base/Events.fdb" STARTSTOPGROUP 4)
+echo "$starts"
+grep -q "Сервер запущен" <<<"$starts" || demo_fail "the server's start is not in the events database"
 echo "ACQSERVERGROUP (its log), newest first:"
 events_rows "$DEMO_PROJECT/Base/Events.fdb" ACQSERVERGROUP 5
 echo "events in the main database: $(events_count "$DEMO_PROJECT/Base/Events.fdb"), in the reserve database: $(events_count "$DEMO_PROJECT/Base/Events_R.fdb")"

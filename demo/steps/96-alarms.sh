@@ -15,4 +15,4 @@ SQL
 }
 echo "newest alarms and messages of the alarm module (main events database):"
 alarm_rows "$DEMO_PROJECT/Base/Events.fdb"
-grep -a "Alarms" "$DEMO_PROJECT/logs/AcqServer.log" | sed 's/^\[[a-z]*\] /  /' | head -5
+grep -a "Alarms" "$DEMO_PROJECT/logs/AcqServer.log" | sed 's/^\[[a-z]*\] /  /' | head -5 || true

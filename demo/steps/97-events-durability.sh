@@ -20,11 +20,20 @@ for lock in "$(veran_runtime_folder)"/jevents-*.sock.lock; do
 done
 for pid in "${durable_pids[@]}"; do wait "$pid" || true; done
 echo "events server killed (pid ${killed:-none found}) while two clients recorded"
+acked=0
 for who in first second; do
-  echo "  $who: $(grep -c . "$durable_dir/$who.acks") of 400 reported as recorded"
+  n=$(grep -c . "$durable_dir/$who.acks" || true)
+  echo "  $who: ${n:-0} of 400 reported as recorded"
+  acked=$((acked + ${n:-0}))
 done
-isql-fb -q -user SYSDBA "$DEMO_PROJECT/Base/Events.fdb" <<SQL | sed '/^$/d; s/ *$//; s/^ */  /'
+stored=$(isql-fb -q -user SYSDBA "$DEMO_PROJECT/Base/Events.fdb" <<SQL | sed '/^$/d; s/^ *//; s/ *$//'
 SET HEADING OFF;
-SELECT 'in the main database: ' || COUNT(*) || ' of these events, ' || COUNT(DISTINCT EVENT_TEXT) || ' distinct texts'
+SELECT COUNT(*) || ' ' || COUNT(DISTINCT EVENT_TEXT)
 FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'first-$durable_run ' OR EVENT_TEXT STARTING WITH 'second-$durable_run ';
 SQL
+)
+echo "  in the main database: ${stored%% *} of these events, ${stored##* } distinct texts"
+# Every acknowledged event stands in the database, and none twice.
+[ -n "$killed" ] || demo_fail "no events server was found to kill"
+[ "${stored%% *}" = "${stored##* }" ] && [ "${stored%% *}" -ge "$acked" ] 2>/dev/null ||
+  demo_fail "$acked events were reported as recorded, the database holds ${stored:-none} (count, distinct)"

@@ -1,6 +1,8 @@
 // Demo client: polls passports of the demo project through the client library and prints them.
 //   DemoPoll <project file> <seconds> <station:type:group:number>... [station:type:group:number=value]
-// A passport given with "=value" is written once, half-way through.
+// A passport given with "=value" is written once, half-way through; when it is polled too, the
+// polling goes on (at most 10 s longer) until it reads the written value back. Exit code 1 when a
+// polled passport never gave a good value, a write was refused or its value did not read back.
 #include "AcqSrvClnt.h"
 
 #include "Platform/Cp1251.h"
@@ -10,6 +12,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -79,17 +82,39 @@ int main(int argc, char **argv) {
     for (auto &r : records)
         api.add(0, g, &r);
     api.resume(0, g);
+    const auto headText = [](const TPasspHead &h) {
+        return std::to_string(h.StationID) + ":" + std::to_string(h.PasspType) + ":" + std::to_string(h.GroupID) +
+               ":" + std::to_string(h.PasspID);
+    };
+    const auto sameHead = [](const TPasspHead &a, const TPasspHead &b) {
+        return a.StationID == b.StationID && a.PasspType == b.PasspType && a.GroupID == b.GroupID &&
+               a.PasspID == b.PasspID;
+    };
+    std::vector<bool> good(records.size(), false);
+    // Written values still to be read back: the polled record's index and the value.
+    std::vector<std::pair<size_t, float>> readBack;
+    std::vector<std::string> failures;
     auto begin = std::chrono::steady_clock::now();
     auto end = begin + std::chrono::seconds(std::atoi(argv[2]));
     auto half = begin + (end - begin) / 2;
+    const auto longest = end + std::chrono::seconds(10);
     int shown = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!writes.empty() && std::chrono::steady_clock::now() >= half) {
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= longest || (now >= end && writes.empty() && readBack.empty()))
+            break;
+        if (!writes.empty() && now >= half) {
             for (auto &w : writes) {
                 const char *answer = api.write(0, &w, 5, nullptr);
-                std::printf("write %u:%u:%u:%u = %.3f: %s\n", w.Head.StationID, w.Head.PasspType, w.Head.GroupID,
-                            w.Head.PasspID, double(analogValue(w)),
+                std::printf("write %s = %.3f: %s\n", headText(w.Head).c_str(), double(analogValue(w)),
                             answer ? platform::fromCp1251(answer).c_str() : "OK");
+                if (answer) {
+                    failures.push_back("the write of " + headText(w.Head) + " was refused");
+                    continue;
+                }
+                for (size_t i = 0; i < records.size(); ++i)
+                    if (sameHead(records[i].Head, w.Head))
+                        readBack.emplace_back(i, analogValue(w));
             }
             writes.clear();
         }
@@ -97,25 +122,46 @@ int main(int argc, char **argv) {
         if (gCycles.load() == shown)
             continue;
         shown = gCycles.load();
+        std::vector<TPasspState> states(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            api.copy(0, &records[i], &states[i]);
+            if (states[i].State < 5)
+                good[i] = true;
+        }
+        for (auto it = readBack.begin(); it != readBack.end();) {
+            const TPasspState &s = states[it->first];
+            const double value = s.ValueType == vtDiscrete ? double(discreteValue(s)) : double(analogValue(s));
+            if (s.State < 5 && std::fabs(value - double(it->second)) <= 1e-3 * std::max(1.0, std::fabs(value))) {
+                std::printf("read back %s = %.3f\n", headText(s.Head).c_str(), value);
+                it = readBack.erase(it);
+            } else {
+                ++it;
+            }
+        }
         if (shown % 2)
             continue; // a line a second
         std::string line = QDateTime::currentDateTime().toString("hh:mm:ss").toStdString();
-        for (const auto &r : records) {
-            TPasspState s;
-            api.copy(0, &r, &s);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const TPasspState &s = states[i];
             char buf[96];
             if (s.State < 5)
-                std::snprintf(buf, sizeof(buf), "  %u:%u:%u:%u=%.3f", s.Head.StationID, s.Head.PasspType,
-                              s.Head.GroupID, s.Head.PasspID,
+                std::snprintf(buf, sizeof(buf), "  %s=%.3f", headText(s.Head).c_str(),
                               s.ValueType == vtDiscrete ? double(discreteValue(s)) : double(analogValue(s)));
             else
-                std::snprintf(buf, sizeof(buf), "  %u:%u:%u:%u=<%s>", s.Head.StationID, s.Head.PasspType,
-                              s.Head.GroupID, s.Head.PasspID, platform::fromCp1251(api.error(0, &s)).c_str());
+                std::snprintf(buf, sizeof(buf), "  %s=<%s>", headText(s.Head).c_str(),
+                              platform::fromCp1251(api.error(0, &s)).c_str());
             line += buf;
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!good[i])
+            failures.push_back(headText(records[i].Head) + " gave no good value");
+    for (const auto &[index, value] : readBack)
+        failures.push_back(headText(records[index].Head) + " did not read back the written " + std::to_string(value));
     api.deinit(0);
-    return 0;
+    for (const std::string &f : failures)
+        std::fprintf(stderr, "DemoPoll: %s\n", f.c_str());
+    return failures.empty() ? 0 : 1;
 }

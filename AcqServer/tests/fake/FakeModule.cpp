@@ -87,7 +87,7 @@ int32_t INITIALIZE(void *, TInitRecord *r) {
         " write=" + (g_record.SrvWritePassport ? "1" : "0") +
         " readstr=" + (g_record.SrvReadPassportString ? "1" : "0") + " free=" + (g_record.SrvFreeString ? "1" : "0") +
         " changed=" + (g_record.SrvParamChanged ? "1" : "0") + " lock=" + (g_record.DBLock ? "1" : "0") +
-        " error=" + (g_record.SrvGetPassportError ? "1" : "0");
+        " error=" + (g_record.SrvGetPassportError ? "1" : "0") + " many=" + (g_record.SrvReadPassports ? "1" : "0");
     record(line);
     if (g_record.SrvAddToLog) {
         g_record.SrvAddToLog("line with code 0", nullptr);

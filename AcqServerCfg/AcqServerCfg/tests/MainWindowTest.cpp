@@ -4,8 +4,11 @@
 #include "Platform/Cp1251.h"
 #include "Screenshot.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <csignal>
 
 using namespace cfgp_test;
 using platform::MessageAnswer;
@@ -376,6 +379,42 @@ TEST_F(CfgTest, ModuleOrderChecksAndForeignSectionsInModsIni) {
     form->lvModules->topLevelItem(row("Plain"))->setSelected(true);
     form->actCFGCFG->trigger();
     EXPECT_TRUE(log->contains("Конфигуратор сервера: Данный модуль не поддерживает конфигурирование"));
+}
+
+// The program stopped with SIGTERM closes in its own order: its rights library stays attached to
+// the users database for the closing check of the right CloseApplication.
+TEST(CfgProgram, SigtermClosesTheProgramWithItsDatabasesStillAttached) {
+    CfgProject project;
+    project.writeConfigList(0, CfgProject::simConfig(0, "A"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QString::fromStdString(testing_support::binDir() + "/AcqServerCfg"),
+                  {QString::fromStdString(project.file()), "nosplash"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray output;
+    QElapsedTimer t;
+    t.start();
+    while (!output.contains("initialised, user \"ADMIN\"") && t.elapsed() < 60000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(200);
+        output += program.readAll();
+    }
+    ASSERT_TRUE(output.contains("initialised, user \"ADMIN\"")) << output.toStdString();
+    QTest::qWait(1000); // the window shows
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(30000);
+    output += program.readAll();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program did not close on SIGTERM\n" << output.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(output.contains("connection shutdown")) << output.toStdString();
 }
 
 // A stop request (SIGTERM) while the device view is open closes the view, then the program.

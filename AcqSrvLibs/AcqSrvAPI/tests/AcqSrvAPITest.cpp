@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -93,6 +94,23 @@ int32_t testRead(TPasspState *s) {
     setAnalogValue(*s, gValues.count(s->Head.PasspID) ? gValues[s->Head.PasspID] : s->Head.PasspID * 2.0f);
     return 0;
 }
+// The server's batch read: each record as testRead gives it, with the outcomes a server may
+// answer for some numbers (77 no target, 78 a failure, 79 a head the callee disturbed).
+std::atomic<int> gBatches{0};
+void testReadMany(void *states, uint32_t count, uint32_t stride, int32_t *results) {
+    ++gBatches;
+    for (uint32_t k = 0; k < count; ++k) {
+        auto *s = reinterpret_cast<TPasspState *>(static_cast<char *>(states) + size_t(k) * stride);
+        const uint16_t number = s->Head.PasspID;
+        results[k] = testRead(s);
+        if (number == 77)
+            results[k] = kSrvNoTarget;
+        if (number == 78)
+            results[k] = -3;
+        if (number == 79)
+            s->Head.PasspID = 1234;
+    }
+}
 int32_t testWrite(TPasspState *s) {
     std::lock_guard l(gMutex);
     if (s->Head.PasspID == 99) { // refused, with the module's state
@@ -117,7 +135,7 @@ void testLog(const char *text, const void *) {
 
 class RequestModule : public ::testing::Test {
 protected:
-    void start(const std::string &myAddress, const std::string &main) {
+    void start(const std::string &myAddress, const std::string &main, bool batchReads = false) {
         port_ = testing_support::freeUdpPortPair();
         project_.writeStations("MyIP_address=" + myAddress + "\r\nMyUDP_port=" + std::to_string(port_) + "\r\n" +
                                    main + "\r\nQuanStations=2\r\n",
@@ -136,6 +154,7 @@ protected:
         r.SrvReadPassport = &testRead;
         r.SrvWritePassport = &testWrite;
         r.SrvGetPassportError = &testError;
+        r.SrvReadPassports = batchReads ? &testReadMany : nullptr;
         r.StationID = 0;
         ASSERT_EQ(init(nullptr, &r), 0);
         ASSERT_EQ(startp(nullptr), 0);
@@ -174,6 +193,14 @@ TEST_F(RequestModule, ServesReadsWritesAndTextsOnLoopback) {
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"text", "106"}),
               "cmd=a100 id=4242 status=0 count=1 1:106:0 text=Ошибка 106");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"garbage"}), "cmd=a000 id=4242 status=0 count=1 7:0:14");
+}
+
+TEST_F(RequestModule, ADatagramIsReadInOneCallWhenTheServerOffersIt) {
+    start("127.0.0.1", "FreeRead=no\r\nFreeWrite=no", true);
+    gBatches = 0;
+    EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"read", "6", "77", "78", "79", "13"}),
+              "cmd=a000 id=4242 status=0 count=5 6:0:12 77:100:154 78:109:156 79:0:158 13:106:26");
+    EXPECT_EQ(gBatches, 1);
 }
 
 TEST_F(RequestModule, ClientsOtherThanLoopbackFollowTheStationList) {

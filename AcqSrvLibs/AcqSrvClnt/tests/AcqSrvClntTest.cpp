@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -242,6 +243,89 @@ TEST_F(Client, CycleWaitsThePeriodLessItsDurationAndNeedStartEndsTheWait) {
     ASSERT_TRUE(c.waitFor(5, 2000ms));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
     EXPECT_EQ(SETPERIODOPROS(0, g, -1), -1);
+}
+
+// A group polling back to back whose records the test changes between cycles, on the group's own
+// thread (its before-cycle callback), as a caller that owns the records may.
+struct Steered {
+    std::mutex m;
+    std::function<void()> next; // run before the coming cycle
+    std::atomic<int> cycles{0};
+    static void before(void *p) {
+        auto *s = static_cast<Steered *>(p);
+        std::function<void()> f;
+        {
+            std::lock_guard l(s->m);
+            f.swap(s->next);
+        }
+        if (f)
+            f();
+    }
+    static void after(void *p) { ++static_cast<Steered *>(p)->cycles; }
+    void beforeNextCycle(std::function<void()> f) {
+        {
+            std::lock_guard l(m);
+            next = std::move(f);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard l(m);
+                if (!next)
+                    break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    void waitCycles(int more) {
+        const int until = cycles + more;
+        for (int i = 0; i < 2000 && cycles < until; ++i)
+            std::this_thread::sleep_for(5ms);
+    }
+};
+
+TEST_F(Client, EachCycleAsksForTheRecordsAsTheyAreNow) {
+    start("normal");
+    Steered steer;
+    TPasspState a = record(0, 1, 0, 10), b = record(0, 1, 0, 11), c2 = record(0, 1, 0, 30);
+    int g = CREATEGROUP2(0, 0, &steer, &Steered::before, &Steered::after);
+    ASSERT_GE(g, 0);
+    ASSERT_EQ(ADDPASSPORT(0, g, &a), 0);
+    ASSERT_EQ(ADDPASSPORT(0, g, &b), 0);
+    ASSERT_EQ(RESUMEGROUP(0, g), 0);
+    steer.waitCycles(3);
+    auto copy = [](TPasspState &r) {
+        TPasspState out;
+        COPYPASSPORTSTATE(0, &r, &out);
+        return out;
+    };
+    EXPECT_FLOAT_EQ(analogValue(copy(a)), 10.5f);
+    EXPECT_FLOAT_EQ(analogValue(copy(b)), 11.5f);
+
+    // A head changed in place: the next cycles ask for the new passport; a station that is not in
+    // the list gives "no connection" to its record only.
+    steer.beforeNextCycle([&] {
+        a.Head.PasspID = 20;
+        b.Head.StationID = 77;
+    });
+    steer.waitCycles(3);
+    EXPECT_FLOAT_EQ(analogValue(copy(a)), 20.5f);
+    EXPECT_EQ(copy(a).Quality, 192);
+    EXPECT_EQ(copy(b).Quality, kQualityNoAnswer);
+    EXPECT_EQ(copy(b).State, psNoServer);
+
+    // Records added and removed while the group runs.
+    ASSERT_EQ(ADDPASSPORT(0, g, &c2), 0);
+    steer.waitCycles(3);
+    EXPECT_FLOAT_EQ(analogValue(copy(c2)), 30.5f);
+    ASSERT_EQ(DELETEPASSPORT(0, g, &a), 0);
+    setAnalogValue(a, -1.0f); // no longer the library's: never written again
+    steer.beforeNextCycle([&] { b.Head.StationID = 0; });
+    steer.waitCycles(3);
+    EXPECT_FLOAT_EQ(analogValue(a), -1.0f);
+    EXPECT_FLOAT_EQ(analogValue(copy(b)), 11.5f);
+    EXPECT_EQ(copy(b).State, 0);
+    EXPECT_FLOAT_EQ(analogValue(copy(c2)), 30.5f);
+    EXPECT_EQ(DELETEGROUP(0, g), 0);
 }
 
 TEST_F(Client, GroupHandlesAndRecords) {

@@ -136,6 +136,72 @@ TEST_F(Modbus, TcpReadsGroupedByGapWithValuesAndStatus) {
     EXPECT_EQ(info.errorCount, 0);
 }
 
+// Grouping of reads: the gap setting counts the unused registers (x 8 bits for coils) between the
+// end of the previous point and the next one, so that adjacent points share a request at gap 0.
+struct GroupingCase {
+    const char *name;
+    uint16_t gap;
+    std::vector<Pt> points;
+    std::vector<ModbusRequest> requests;
+};
+
+void PrintTo(const GroupingCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ModbusGrouping : public Modbus, public ::testing::WithParamInterface<GroupingCase> {};
+
+TEST_P(ModbusGrouping, RequestsFollowTheGapSetting) {
+    const GroupingCase &c = GetParam();
+    const int port = testing_support::freeTcpPort();
+    std::unique_ptr<ModbusServer> srv(ModbusServer::tcp(port));
+    ASSERT_TRUE(srv);
+    {
+        std::lock_guard g(srv->lock());
+        for (int a = 0; a < 500; ++a) {
+            srv->map()->tab_registers[a] = srv->map()->tab_input_registers[a] = uint16_t(1000 + a);
+            srv->map()->tab_bits[a] = srv->map()->tab_input_bits[a] = uint8_t(a % 3 == 0);
+        }
+    }
+    ASSERT_TRUE(load(modbusImage(tcpTask(2, c.gap), tcpModule(uint16_t(port)), c.points))) << Messages::all();
+    SerialTaskProc(0);
+    const auto req = srv->requests();
+    ASSERT_EQ(req.size(), c.requests.size());
+    for (size_t k = 0; k < req.size(); ++k) {
+        EXPECT_EQ(req[k].fn, c.requests[k].fn) << k;
+        EXPECT_EQ(req[k].addr, c.requests[k].addr) << k;
+        EXPECT_EQ(req[k].quantity, c.requests[k].quantity) << k;
+    }
+    // Every point is read from its own place in the answers.
+    for (size_t k = 0; k < c.points.size(); ++k) {
+        const Pt &p = c.points[k];
+        EXPECT_EQ(param(int(k)).quality, 0xC0) << k;
+        if (p.fn <= 2)
+            EXPECT_EQ(paramInt(int(k)), p.addr % 3 == 0 ? 1 : 0) << k;
+        else if (p.type == 11)
+            EXPECT_FLOAT_EQ(paramFloat(int(k)), 1000.0f + p.addr) << k;
+        else
+            EXPECT_FLOAT_EQ(paramFloat(int(k)), float((uint32_t(1000 + p.addr) << 16) | uint32_t(1001 + p.addr))) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, ModbusGrouping,
+    ::testing::Values(
+        GroupingCase{"TwoGroupsAtGapFive", 5, {{10, 3, 11}, {11, 3, 11}, {20, 3, 11}}, {{3, 10, 2}, {3, 20, 1}}},
+        GroupingCase{"AdjacentRegistersAtGapZero", 0, {{10, 3, 11}, {11, 3, 11}, {12, 3, 11}}, {{3, 10, 3}}},
+        GroupingCase{"HoleOfOneAtGapZero", 0, {{10, 3, 11}, {12, 3, 11}}, {{3, 10, 1}, {3, 12, 1}}},
+        GroupingCase{"HoleOfOneAtGapOne", 1, {{10, 3, 11}, {12, 3, 11}}, {{3, 10, 3}}},
+        GroupingCase{"Register32ThenNextAtGapZero", 0, {{10, 3, 20}, {12, 3, 11}}, {{3, 10, 3}}},
+        GroupingCase{"Register32ThenHoleAtGapZero", 0, {{10, 3, 20}, {13, 3, 11}}, {{3, 10, 2}, {3, 13, 1}}},
+        GroupingCase{"SameAddressWiderFirst", 0, {{10, 3, 20}, {10, 3, 11}}, {{3, 10, 2}}},
+        GroupingCase{"InputRegistersApartFromHolding", 0, {{10, 3, 11}, {11, 4, 11}}, {{3, 10, 1}, {4, 11, 1}}},
+        GroupingCase{"CoilsAtGapZero", 0, {{7, 1, 0}, {8, 1, 0}, {9, 1, 0}}, {{1, 7, 3}}},
+        GroupingCase{"CoilsWithHoleAtGapZero", 0, {{7, 1, 0}, {9, 1, 0}}, {{1, 7, 1}, {1, 9, 1}}},
+        GroupingCase{"CoilsEightApartAtGapOne", 1, {{0, 1, 0}, {9, 1, 0}, {19, 1, 0}}, {{1, 0, 10}, {1, 19, 1}}},
+        GroupingCase{"DiscreteInputsAtGapZero", 0, {{3, 2, 0}, {4, 2, 0}}, {{2, 3, 2}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Modbus, LongRunsAreSplitBelow125Registers) {
     const int port = testing_support::freeTcpPort();
     std::unique_ptr<ModbusServer> srv(ModbusServer::tcp(port));
