@@ -144,11 +144,15 @@ bool Reserving::probeMaster(int timeoutMs) {
     acqctl::ControlClient &c = probe_->client;
     if (!c.connected() && !c.open(keys_.masterAddress, controlPort_, trusted_, timeoutMs)) {
         masterServing_ = false;
+        if (proxy_)
+            proxy_->setMasterReachable(false);
         return false;
     }
     auto answer = c.call(acqctl::request("GETCONTROL"), timeoutMs);
     const bool serving = answer && answer->result() == acqctl::resOk && answer->number("Active") == 1;
     masterServing_ = serving;
+    if (proxy_)
+        proxy_->setMasterReachable(serving);
     return serving;
 }
 
@@ -177,11 +181,21 @@ void Reserving::watch() {
             lastGood = now;
         if (forced_)
             continue;
+        if (!serving)
+            handBackSince_.reset();
         if (!active_ && !serving && now - lastGood >= kLostMs) {
             setActive(true, "^clr_0x0080FF|Резервирование: основной сервер " + keys_.masterAddress +
                                 " потерян: резервный сервер принял управление через " + std::to_string(now - lastGood) +
                                 " мс после его последнего ответа");
         } else if (active_ && serving) {
+            // The cache goes back with the role: the reserve serves on until a poll of the proxy
+            // group made since the master serves again has answered this station's passports, so
+            // that no read through the master finds what the lost one left in the records.
+            if (!handBackSince_)
+                handBackSince_ = proxy_ ? proxy_->pollNow() : 0;
+            if (proxy_ && !proxy_->masterAnswers(*handBackSince_))
+                continue;
+            handBackSince_.reset();
             setActive(false, "Резервирование: основной сервер " + keys_.masterAddress +
                                  " вернулся: резервный сервер читает через него");
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,8 @@ class Reserving {
     std::atomic<bool> active_{true};
     std::atomic<bool> forced_{false};
     std::atomic<bool> masterServing_{false};
+    // The proxy group's cycle when the master was seen serving again (watch thread only).
+    std::optional<uint64_t> handBackSince_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1028,28 +1028,44 @@ int32_t GETINFOOPROS(intptr_t, int32_t group, int32_t *cycleMs, int32_t *recordC
     });
 }
 
+namespace {
+// WRITEPASSPORT's result codes of a write outcome.
+int32_t writeCode(WriteOutcome o) {
+    switch (o) {
+    case WriteOutcome::Written: return 0;
+    case WriteOutcome::NotInitialised: return 1;
+    case WriteOutcome::NilRecord: return 2;
+    case WriteOutcome::UnknownStation: return 3;
+    case WriteOutcome::SendError:
+    case WriteOutcome::SocketMode: return 4;
+    case WriteOutcome::WaitError:
+    case WriteOutcome::Busy: return 5;
+    case WriteOutcome::ReceiveError: return 6;
+    case WriteOutcome::WrongAnswer: return 7;
+    case WriteOutcome::Refused:
+    case WriteOutcome::Rejected:
+    case WriteOutcome::ServerError: return 8;
+    case WriteOutcome::NoAnswer: return 10;
+    }
+    return 7;
+}
+} // namespace
+
 int32_t WRITEPASSPORT(intptr_t, TPasspState *record) {
     return guarded("WRITEPASSPORT", [&]() -> int32_t {
         auto l = lib();
+        return l ? writeCode(l->write(record, 2000, nullptr, false)) : 1;
+    });
+}
+
+int32_t WRITEPASSPORTWAIT(intptr_t, TPasspState *record, int32_t maxWaitMs) {
+    return guarded("WRITEPASSPORTWAIT", [&]() -> int32_t {
+        auto l = lib();
         if (!l)
             return 1;
-        switch (l->write(record, 2000, nullptr, false)) {
-        case WriteOutcome::Written: return 0;
-        case WriteOutcome::NotInitialised: return 1;
-        case WriteOutcome::NilRecord: return 2;
-        case WriteOutcome::UnknownStation: return 3;
-        case WriteOutcome::SendError:
-        case WriteOutcome::SocketMode: return 4;
-        case WriteOutcome::WaitError:
-        case WriteOutcome::Busy: return 5;
-        case WriteOutcome::ReceiveError: return 6;
-        case WriteOutcome::WrongAnswer: return 7;
-        case WriteOutcome::Refused:
-        case WriteOutcome::Rejected:
-        case WriteOutcome::ServerError: return 8;
-        case WriteOutcome::NoAnswer: return 10;
-        }
-        return 7;
+        const acqclnt::ClientStation *st = record ? l->stations.find(record->Head.StationID) : nullptr;
+        const int64_t wait = std::max(1, std::min(st ? st->timeoutMs : 2000, maxWaitMs));
+        return writeCode(l->write(record, wait, nullptr, false));
     });
 }
 

@@ -34,6 +34,10 @@ int32_t DELETEPASSPORT(intptr_t window, int32_t group, TPasspState *record);
 int32_t SETPERIODOPROS(intptr_t window, int32_t group, int32_t periodMs);
 int32_t GETINFOOPROS(intptr_t window, int32_t group, int32_t *cycleMs, int32_t *recordCount, int32_t *errorCount);
 int32_t WRITEPASSPORT(intptr_t window, TPasspState *record);
+// The write of WRITEPASSPORT, waiting the station's time-out (its TimeOut) but at most maxWaitMs,
+// with the same results: for the server's proxy, whose client waits for the forwarded write's
+// answer and must get it before it gives up itself.
+int32_t WRITEPASSPORTWAIT(intptr_t window, TPasspState *record, int32_t maxWaitMs);
 const char *WRITEPASSPORT2(intptr_t window, TPasspState *record, int32_t timeoutSeconds, TWaitProc waitProc);
 int32_t READHISTORYPASSPORT(intptr_t window, TPasspState *record, double fromTime, double toTime);
 const char *GETPASSPORTERROR(intptr_t window, const TPasspState *record);

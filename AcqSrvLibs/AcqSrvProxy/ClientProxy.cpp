@@ -30,7 +30,7 @@ struct ClientProxy::Api {
     decltype(&DELETEPASSPORT) remove = nullptr;
     decltype(&RESUMEGROUP) resume = nullptr;
     decltype(&NEEDSTART) needStart = nullptr;
-    decltype(&WRITEPASSPORT) write = nullptr;
+    decltype(&WRITEPASSPORTWAIT) write = nullptr;
     decltype(&GETPASSPORTERROR) error = nullptr;
     decltype(&GETPASSPORTERRORNOW) errorNow = nullptr;
     decltype(&COPYPASSPORTSTATE) copy = nullptr;
@@ -56,7 +56,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
                                             {"DELETEPASSPORT", true, platform::slotOf(a.remove)},
                                             {"RESUMEGROUP", true, platform::slotOf(a.resume)},
                                             {"NEEDSTART", true, platform::slotOf(a.needStart)},
-                                            {"WRITEPASSPORT", true, platform::slotOf(a.write)},
+                                            {"WRITEPASSPORTWAIT", true, platform::slotOf(a.write)},
                                             {"GETPASSPORTERROR", true, platform::slotOf(a.error)},
                                             {"GETPASSPORTERRORNOW", true, platform::slotOf(a.errorNow)},
                                             {"COPYPASSPORTSTATE", true, platform::slotOf(a.copy)}});
@@ -82,7 +82,7 @@ bool ClientProxy::start(const std::string &projectFile, const std::string &folde
     stations_.clear();
     for (const TClientStation &st : ReadClientStations(ProjectFolderOf(projectFile)))
         stations_.insert(st.ID);
-    group_ = a.createGroup(0, kProxyPeriodMs, nullptr, nullptr, nullptr);
+    group_ = a.createGroup(0, kProxyPeriodMs, this, &ClientProxy::beforeCycle, &ClientProxy::afterCycle);
     if (group_ < 0 || a.resume(0, group_) != 0) {
         error_ = "Не удалось создать группу опроса для других станций";
         a.deinit(0);
@@ -199,11 +199,18 @@ int32_t ClientProxy::write(TPasspState &state) {
         state.State = kStatusWrongStation;
         return kSrvWrongStation;
     }
+    const bool toMaster = reserveActive() && (state.Head.StationID == 0 || state.Head.StationID == localStation_);
+    if (toMaster && !masterReachable_.load()) {
+        // The master did not answer the last probe: no write waits for it.
+        state.Quality = kQualityNoAnswer;
+        state.State = psNoServer;
+        return -10;
+    }
     const TPasspHead head = state.Head;
     TPasspState copy = state;
     copy.Quality = 0;
     copy.State = 0; // the other server's answer sets them
-    const int32_t r = api_->write(0, &copy);
+    const int32_t r = api_->write(0, &copy, kForwardedWriteMs);
     if (r == 0) {
         state = copy;
         state.Head = head;
@@ -356,6 +363,40 @@ void ClientProxy::reset() {
     free_.clear();
     for (size_t i = 0; i < entries_.size(); ++i)
         free_.push_back(i);
+}
+
+void ClientProxy::beforeCycle(void *self) {
+    static_cast<ClientProxy *>(self)->cycleStarted_.fetch_add(1);
+}
+
+void ClientProxy::afterCycle(void *self) {
+    auto *p = static_cast<ClientProxy *>(self);
+    p->cycleFinished_.store(p->cycleStarted_.load()); // the group runs one cycle at a time
+}
+
+uint64_t ClientProxy::pollNow() {
+    const uint64_t last = cycleStarted_.load();
+    if (api_)
+        api_->needStart(0, group_);
+    return last;
+}
+
+bool ClientProxy::masterAnswers(uint64_t since) const {
+    if (!api_ || polled() == 0)
+        return true;
+    if (cycleFinished_.load() <= since)
+        return false;
+    std::lock_guard l(mutex_);
+    for (const auto &[key, slot] : index_) {
+        const TPasspState &r = entries_[slot].record;
+        if (r.Head.StationID != 0 && r.Head.StationID != localStation_)
+            continue;
+        TPasspState s{};
+        api_->copy(0, &r, &s);
+        if (s.Quality == kQualityNoAnswer && s.State == psNoServer)
+            return false;
+    }
+    return true;
 }
 
 const char *ClientProxy::errorText(const TPasspState &state) { return api_ ? api_->error(0, &state) : nullptr; }

@@ -43,6 +43,20 @@ public:
     void clearReserveMaster();
     // While true (and a master is set), every read and write goes through the master.
     void setReadThroughMaster(bool on) { throughMaster_.store(on); }
+    // Whether the master answered the reserve's last probe: while it does not, a write through it
+    // is refused at once ("no connection" state) instead of waiting for a master that is gone.
+    void setMasterReachable(bool on) { masterReachable_.store(on); }
+    // Before reads go through the master again: pollNow() asks the group's passports at once and
+    // gives the number of the group's last cycle so far; masterAnswers(since) tells whether a
+    // later cycle has finished and left none of this station's passports without answer, so that
+    // reads find the master's values rather than what the lost master left in the records.
+    uint64_t pollNow();
+    bool masterAnswers(uint64_t since) const;
+
+    // How long a write forwarded to another server waits for its answer at most: the station's
+    // time-out, and never as long as the client library's own write wait (2 s), so that the
+    // client that waits for this server gets the outcome before it gives up.
+    static constexpr int kForwardedWriteMs = 1000;
     // Forgets every polled passport: they are polled afresh on their next read.
     void reset();
 
@@ -70,6 +84,12 @@ private:
     uint16_t masterPort_ = 0;
     int localStation_ = 0;
     std::atomic<bool> throughMaster_{false};
+    std::atomic<bool> masterReachable_{true};
+    // The group's cycles: the number of the last one started, and of the last one finished.
+    static void beforeCycle(void *self);
+    static void afterCycle(void *self);
+    std::atomic<uint64_t> cycleStarted_{0}, cycleFinished_{0};
+
     std::unique_ptr<QTemporaryDir> stationList_;
 
     mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include "Platform/ServiceUnit.h"
 #include "Screenshot.h"
 #include "ServerProcess.h"
+#include "TempAccount.h"
 #include "TempProject.h"
 
 #include <QCheckBox>
@@ -19,6 +20,13 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cfgp_test;
 
@@ -287,34 +295,150 @@ TEST_F(ServiceTest, TheRenderedUnitPassesSystemdsCheck) {
     EXPECT_TRUE(ours.isEmpty()) << out.toStdString();
 }
 
-TEST_F(ServiceTest, PolkitFiles) {
+// Debian's polkitd on a private system bus: the bus is dbus-daemon --system on an address of
+// this test (DBUS_SYSTEM_BUS_ADDRESS), the daemon runs in a mount namespace of its own where the
+// folders it reads hold the system's actions with the server's policy, and the server's rule.
+class PrivatePolkit {
+  public:
+    ~PrivatePolkit() {
+        for (QProcess *p : {&daemon_, &bus_}) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    // False with the reason when the bus or the daemon does not come up.
+    bool start(const QString &policy, const QString &rules, std::string &why) {
+        ::chmod(dir_.path().c_str(), 0755); // the bus's and the daemon's accounts pass through
+        const std::string actions = dir_.file("actions"), rulesDir = dir_.file("rules");
+        QDir().mkpath(QString::fromStdString(actions));
+        QDir().mkpath(QString::fromStdString(rulesDir));
+        for (const QString &f : QDir("/usr/share/polkit-1/actions").entryList({"*.policy"}))
+            QFile::copy("/usr/share/polkit-1/actions/" + f, QString::fromStdString(actions) + "/" + f);
+        QFile::copy(policy, QString::fromStdString(actions) + "/" + QFileInfo(policy).fileName());
+        QFile::copy(rules, QString::fromStdString(rulesDir) + "/" + QFileInfo(rules).fileName());
+        for (const std::string &d : {actions, rulesDir}) {
+            ::chmod(d.c_str(), 0755);
+            for (const QString &f : QDir(QString::fromStdString(d)).entryList(QDir::Files))
+                ::chmod((d + "/" + f.toStdString()).c_str(), 0644);
+        }
+        address_ = "unix:path=" + QString::fromStdString(dir_.file("system_bus_socket"));
+        bus_.setProcessChannelMode(QProcess::MergedChannels);
+        bus_.start("dbus-daemon", {"--system", "--nofork", "--nopidfile", "--address=" + address_});
+        if (!bus_.waitForStarted(10000)) {
+            why = "dbus-daemon does not start";
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
+        daemon_.setProcessEnvironment(env);
+        daemon_.setProcessChannelMode(QProcess::MergedChannels);
+        daemon_.setChildProcessModifier([actions, rulesDir] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(actions.c_str(), "/usr/share/polkit-1/actions", nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(rulesDir.c_str(), "/etc/polkit-1/rules.d", nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(126);
+        });
+        daemon_.start("/usr/lib/polkit-1/polkitd", {"--no-debug"});
+        if (!daemon_.waitForStarted(10000)) {
+            why = "polkitd does not start";
+            return false;
+        }
+        // Up once it answers for the server's action.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && daemon_.state() == QProcess::Running) {
+            if (run("pkaction", {"--action-id", "org.veran.acqserver.service-helper"}) == 0)
+                return true;
+            QThread::msleep(100);
+        }
+        why = "polkitd does not answer (exit code " + std::to_string(daemon_.exitCode()) +
+              "): " + QString::fromUtf8(daemon_.readAll() + bus_.readAll()).toStdString();
+        return false;
+    }
+    // pkcheck's exit code for the process and the action (0 authorised).
+    int check(const QString &action, qint64 pid, const QStringList &details) const {
+        QStringList args{"--action-id", action, "--process", QString::number(pid)};
+        for (int i = 0; i + 1 < details.size(); i += 2)
+            args << "--detail" << details[i] << details[i + 1];
+        return run("pkcheck", args);
+    }
+
+  private:
+    int run(const QString &program, const QStringList &args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p.exitCode();
+    }
+    testing_support::TempFolder dir_;
+    QString address_;
+    QProcess bus_, daemon_;
+};
+
+TEST_F(ServiceTest, PolkitdLetsTheGroupVeranRestartTheServerAndNoOneElse) {
     const QString policy = QString::fromStdString(std::string(VERAN_BIN_DIR) + "/polkit/org.veran.acqserver.service.policy");
     const QString rules = QString::fromStdString(std::string(VERAN_BIN_DIR) + "/polkit/49-veran-acqserver.rules");
     ASSERT_TRUE(QFile::exists(policy));
     ASSERT_TRUE(QFile::exists(rules));
-    const std::string r = text(rules.toStdString());
-    EXPECT_NE(r.find("subject.isInGroup(\"veran\")"), std::string::npos);
-    EXPECT_NE(r.find("\"VeranAcqServer.service\""), std::string::npos);
-    if (QFile::exists("/usr/share/polkit-1/policyconfig-1.dtd") && !QStandardPaths::findExecutable("xmllint").isEmpty()) {
-        QProcess x;
-        x.setProcessChannelMode(QProcess::MergedChannels);
-        x.start("xmllint", {"--noout", "--dtdvalid", "/usr/share/polkit-1/policyconfig-1.dtd", policy});
-        ASSERT_TRUE(x.waitForFinished(10000));
-        EXPECT_EQ(x.exitCode(), 0) << x.readAll().toStdString();
+    QProcess x;
+    x.setProcessChannelMode(QProcess::MergedChannels);
+    x.start("xmllint", {"--noout", "--dtdvalid", "/usr/share/polkit-1/policyconfig-1.dtd", policy});
+    ASSERT_TRUE(x.waitForFinished(10000));
+    EXPECT_EQ(x.exitCode(), 0) << x.readAll().toStdString();
+
+    // The rule evaluated by polkitd for a member of group veran and for another account.
+    ASSERT_EQ(::geteuid(), 0u) << "the accounts and the daemon's mount namespace need root";
+    PrivatePolkit polkit;
+    std::string why;
+    ASSERT_TRUE(polkit.start(policy, rules, why)) << why;
+    testing_support::TempAccount member, other(testing_support::TempAccount::Group::Own);
+    ASSERT_TRUE(member.made() && other.made()) << "useradd failed";
+    QProcess memberProcess, otherProcess;
+    member.adopt(memberProcess);
+    other.adopt(otherProcess);
+    for (QProcess *p : {&memberProcess, &otherProcess}) {
+        p->start("/bin/sleep", {"60"});
+        ASSERT_TRUE(p->waitForStarted(5000));
     }
-    QProcess probe;
-    probe.start("pkaction", {"--action-id", "org.freedesktop.policykit.exec"});
-    const bool polkit = probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    if (!polkit)
-        GTEST_SKIP() << "polkit does not run here: pkaction and pkcheck are not tried (the policy was checked "
-                        "against its DTD)";
-    // With polkit running the files are installed by the package; check what it reads.
-    QProcess a;
-    a.start("pkaction", {"--verbose", "--action-id", "org.veran.acqserver.service-helper"});
-    ASSERT_TRUE(a.waitForFinished(10000));
-    if (a.exitCode() != 0)
-        GTEST_SKIP() << "the policy is not installed into /usr/share/polkit-1/actions on this machine";
-    EXPECT_NE(a.readAll().indexOf("auth_admin"), -1);
+    const QString helper = "org.veran.acqserver.service-helper", units = "org.freedesktop.systemd1.manage-units";
+    const struct {
+        const char *name;
+        const QString &action;
+        QProcess &subject;
+        QStringList details;
+        bool allowed;
+    } cases[] = {
+        {"the helper, a member of veran", helper, memberProcess, {}, true},
+        {"the helper, another account", helper, otherProcess, {}, false},
+        {"restart of the server's unit, a member", units, memberProcess,
+         {"unit", "VeranAcqServer.service", "verb", "restart"}, true},
+        {"stop of the server's unit, a member", units, memberProcess, {"unit", "VeranAcqServer.service", "verb", "stop"},
+         true},
+        {"reload of the server's unit, a member", units, memberProcess,
+         {"unit", "VeranAcqServer.service", "verb", "reload"}, false},
+        {"restart of another unit, a member", units, memberProcess, {"unit", "ssh.service", "verb", "restart"}, false},
+        {"restart of the server's unit, another account", units, otherProcess,
+         {"unit", "VeranAcqServer.service", "verb", "restart"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = polkit.check(c.action, c.subject.processId(), c.details);
+        if (c.allowed)
+            EXPECT_EQ(code, 0);
+        else // not authorised, or only with the administrator's password
+            EXPECT_TRUE(code == 1 || code == 2) << code;
+    }
+    for (QProcess *p : {&memberProcess, &otherProcess}) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
 }
 
 // The state label against the real server: "ЗАПУСК..." for at most ten ticks, then the probe's

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 
 using namespace ctltest;
 
@@ -76,6 +77,7 @@ struct Client {
     decltype(&ADDPASSPORT) add = nullptr;
     decltype(&RESUMEGROUP) resume = nullptr;
     decltype(&COPYPASSPORTSTATE) copy = nullptr;
+    decltype(&WRITEPASSPORT) write = nullptr;
     TPasspState record{};
     int32_t group = -1;
 
@@ -88,7 +90,8 @@ struct Client {
         add = lib.function<decltype(add)>("ADDPASSPORT");
         resume = lib.function<decltype(resume)>("RESUMEGROUP");
         copy = lib.function<decltype(copy)>("COPYPASSPORTSTATE");
-        if (!init || !deinit || !createGroup || !add || !resume || !copy)
+        write = lib.function<decltype(write)>("WRITEPASSPORT");
+        if (!init || !deinit || !createGroup || !add || !resume || !copy || !write)
             return false;
         TAcqSrvClntInit i{0, projectFile.c_str(), lib.path().c_str()};
         if (init(0, &i) != 0)
@@ -106,6 +109,15 @@ struct Client {
         copy(0, &record, &s);
         return s;
     }
+    // Writes the value to passport 7 as an operator's program does (waiting 2 s at most); the
+    // result code, the answered state in out.
+    int32_t writeValue(float value, TPasspState &out) {
+        out = TPasspState{};
+        out.Head = {0, 1, 0, 7};
+        out.ValueType = vtAnalog;
+        out.Value.AsFloat = value;
+        return write(0, &out);
+    }
     // Waits for a good answer with the value; the milliseconds it took, or -1.
     int64_t waitValue(float value, int timeoutMs) {
         QElapsedTimer t;
@@ -120,36 +132,56 @@ struct Client {
     }
 };
 
-std::string stations(const std::string &own, const std::string &other, int priority, uint16_t udp) {
-    return "MyIP_address=" + own + "\r\nMyIP_address2=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
+std::string stations(const std::string &own, const std::string &other, int priority, uint16_t udp,
+                     const std::string &more = {}) {
+    return "MyIP_address=" + own + "\r\nMyIP_address2=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) + more +
            "\r\nQuanStations=0\r\n[Reserv]\r\nUseReserving=1\r\nPriority=" + std::to_string(priority) +
            "\r\nPC_0=" + other + "\r\n";
 }
 
-} // namespace
-
-TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
+// A station group on loopback: the master at 127.0.0.1 (passport 7 = 11), the reserve at
+// 127.0.0.2 (its own value 22), the station lists with the given extra [Main] keys, and a client
+// project.
+struct Group {
     const uint16_t udp = testing_support::freeUdpPortPair();
     const uint16_t tcp = testing_support::freeTcpPort();
     const QStringList args{"port=" + QString::number(tcp)};
     testing_support::TempProject master, reserve, client;
     testing_support::TempFolder masterHome, reserveHome;
-    master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp));
-    master.writeText("AcqServer/TagCalc.xml", catalogue(11));
-    reserve.writeStations(stations("127.0.0.2", "127.0.0.1", 1, udp));
-    reserve.writeText("AcqServer/TagCalc.xml", catalogue(22));
+    explicit Group(const std::string &more = {}) {
+        master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp, more));
+        master.writeText("AcqServer/TagCalc.xml", catalogue(11));
+        reserve.writeStations(stations("127.0.0.2", "127.0.0.1", 1, udp, more));
+        reserve.writeText("AcqServer/TagCalc.xml", catalogue(22));
+    }
+    std::unique_ptr<ServerProcess> startMaster() {
+        return std::make_unique<ServerProcess>(master.projectFile(), home(masterHome), args);
+    }
+    // The group's servers carry the same project certificate (copies of one project).
+    void shareCertificate() {
+        for (const std::string &f :
+             {acqctl::certificateFile(master.projectFile()), acqctl::keyFile(master.projectFile())}) {
+            const std::string copy =
+                reserve.folder() + "AcqServer/" + QFileInfo(QString::fromStdString(f)).fileName().toStdString();
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(f), QString::fromStdString(copy)));
+        }
+    }
+};
+
+} // namespace
+
+TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
+    Group g;
+    const uint16_t udp = g.udp, tcp = g.tcp;
+    const QStringList &args = g.args;
+    testing_support::TempProject &master = g.master, &reserve = g.reserve, &client = g.client;
+    testing_support::TempFolder &masterHome = g.masterHome, &reserveHome = g.reserveHome;
     client.writeStations("MyIP_address=127.0.0.1\r\nMyIP_address2=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
                          "\r\nTimeOut=200\r\nQuanStations=0\r\n");
 
-    auto masterServer = std::make_unique<ServerProcess>(master.projectFile(), home(masterHome), args);
+    auto masterServer = g.startMaster();
     ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
-    // The group's servers carry the same project certificate (copies of one project).
-    for (const std::string &f :
-         {acqctl::certificateFile(master.projectFile()), acqctl::keyFile(master.projectFile())}) {
-        const std::string to =
-            reserve.folder() + "AcqServer/" + QFileInfo(QString::fromStdString(f)).fileName().toStdString();
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(f), QString::fromStdString(to)));
-    }
+    g.shareCertificate();
     ASSERT_EQ(zuzudazSetup(reserve.projectFile(),
                            {"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"}, "boss-pw\n",
                            home(reserveHome)),
@@ -224,4 +256,90 @@ TEST(Reserving, ReserveReadsThroughTheMasterTakesOverAndHandsBack) {
     // A write at the reserve reaches the master's passport.
     EXPECT_EQ(readAt("127.0.0.2", udp, {"write", "7", "33"}), "0:33");
     EXPECT_GE(waitRead("127.0.0.1", udp, "0:33", 3000, &last), 0) << last;
+}
+
+// A client's write that reaches the reserve while the killed master is not yet replaced (the
+// reserve takes over 1.5 s after the master's last answer, so 1 to 1.5 s after the kill) is
+// answered within the client library's write wait of 2 s: refused with the "no connection"
+// state, at once once a probe has missed the master, else after the station's time-out
+// (TimeOut=500). After the hand-back the reserve's reads find the master's values at once, never
+// a record the lost master left without answer.
+TEST(Reserving, AWriteDuringTheTakeOverIsAnsweredInTimeAndTheHandBackKeepsReadsAnswered) {
+    Group g("\r\nTimeOut=500");
+    const uint16_t udp = g.udp;
+    const QStringList &args = g.args;
+    testing_support::TempProject &master = g.master;
+    // An operator's program that reaches the group at the reserve.
+    g.client.writeStations("MyIP_address=127.0.0.2\r\nMyUDP_port=" + std::to_string(udp) +
+                           "\r\nTimeOut=500\r\nQuanStations=0\r\n");
+    auto masterServer = g.startMaster();
+    ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
+    g.shareCertificate();
+    ServerProcess reserveServer(g.reserve.projectFile(), home(g.reserveHome), args);
+    ASSERT_TRUE(reserveServer.waitStarted()) << reserveServer.output();
+    std::string last;
+    ASSERT_GE(waitRead("127.0.0.2", udp, "0:11", 5000, &last), 0) << last << reserveServer.output();
+    Client writer;
+    ASSERT_TRUE(writer.start(g.client.projectFile()));
+
+    QElapsedTimer lost;
+    masterServer->kill();
+    lost.start();
+    const struct {
+        const char *name;
+        int afterKillMs;
+        float value;
+    } writes[] = {
+        {"before a probe has missed the master", 20, 31},
+        {"once a probe has missed it, before the take-over", 750, 32},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.name);
+        while (lost.elapsed() < w.afterKillMs)
+            QThread::msleep(2);
+        QElapsedTimer took;
+        took.start();
+        TPasspState answer{};
+        const int32_t code = writer.writeValue(w.value, answer);
+        const qint64 ms = took.elapsed();
+        std::cout << "write " << w.afterKillMs << " ms after the kill: code " << code << " in " << ms << " ms"
+                  << std::endl;
+        EXPECT_EQ(code, 8) << "refused, not left without answer (10); " << ms << " ms\n" << reserveServer.output();
+        EXPECT_EQ(answer.State, psNoServer);
+        EXPECT_LT(ms, 1900) << "the answer comes well before the client gives up";
+    }
+    ASSERT_GE(waitRead("127.0.0.2", udp, "0:22", 10000, &last), 0) << last << reserveServer.output();
+
+    // The operator's program's record, every 10 ms for a while or until it holds the wanted
+    // value: the answers seen ("state:value") and how often.
+    auto watchReads = [&](int ms, float until) {
+        std::map<std::string, int> seen;
+        QElapsedTimer t;
+        t.start();
+        for (TPasspState s = writer.now(); t.elapsed() < ms && !(s.State == 0 && s.Value.AsFloat == until);
+             s = writer.now()) {
+            ++seen[std::to_string(s.State) + ":" + QString::number(s.Value.AsFloat).toStdString()];
+            QThread::msleep(10);
+        }
+        return seen;
+    };
+    ASSERT_GE(writer.waitValue(22, 5000), 0);
+    // A master that serves again but whose passports do not answer the reserve (its request port
+    // is elsewhere): the reserve goes on serving by itself.
+    master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, testing_support::freeUdpPortPair(), "\r\nTimeOut=500"));
+    masterServer = std::make_unique<ServerProcess>(master.projectFile(), g.masterHome.path(), args);
+    ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
+    for (const auto &[answer, times] : watchReads(2500, -1))
+        EXPECT_EQ(answer, "0:22") << "while the master's passports do not answer, " << times << " times\n"
+                                  << reserveServer.output();
+    // Back at its request port: every read answers, with the reserve's own value until the
+    // master's passports answer through it, then with the master's.
+    masterServer.reset();
+    master.writeStations(stations("127.0.0.1", "127.0.0.2", 0, udp, "\r\nTimeOut=500"));
+    masterServer = std::make_unique<ServerProcess>(master.projectFile(), g.masterHome.path(), args);
+    for (const auto &[answer, times] : watchReads(15000, 11))
+        EXPECT_EQ(answer, "0:22") << "on the way back, " << times << " times";
+    ASSERT_TRUE(masterServer->waitStarted()) << masterServer->output();
+    EXPECT_EQ(writer.now().Value.AsFloat, 11) << reserveServer.output();
+    EXPECT_TRUE(reserveServer.waitFor(QString::fromUtf8("вернулся: резервный сервер читает через него"), 1, 3000));
 }
