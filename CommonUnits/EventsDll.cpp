@@ -91,14 +91,15 @@ int32_t TEvents::AddEvent(int index, const std::string &text, const std::string 
     if (!Initialised || index < 0 || static_cast<size_t>(index) >= GroupNames.size())
         return -1;
     const std::string name = ToLib(GroupNames[index]);
-    const std::string password = ToLib(AppName);
+    const std::string appName = ToLib(AppName);
+    const std::string password = ToLib(GroupPassword.empty() ? AppName : GroupPassword);
     const std::string description =
         ToLib(static_cast<size_t>(index) < GroupDescriptions.size() ? GroupDescriptions[index] : std::string());
     const std::string body = ToLib(text), userName = ToLib(user);
     return platform::guardedCall("AddEvent", "Events", int32_t(-666), [&]() -> int32_t {
         int32_t id;
         if (F.TESTEVENTSGROUP(name.c_str()) == 0)
-            id = F.OPENEVENTSGROUP(name.c_str(), password.c_str());
+            id = F.OPENEVENTSGROUP(name.c_str(), appName.c_str());
         else
             id = F.CREATEEVENTSGROUP(name.c_str(), password.c_str(), description.c_str());
         if (id < 0)

@@ -70,6 +70,8 @@ class TEvents : public TModuleShell {
     std::vector<std::string> GroupNames;        // by group index
     std::vector<std::string> GroupDescriptions; // same index
     void *CriticalSection = nullptr;
+    // The password a new group gets; empty: the application name.
+    std::string GroupPassword;
 
     TInitialize INITIALIZE = nullptr;
     TInitialize2 INITIALIZE2 = nullptr;

@@ -1,8 +1,9 @@
 #include "Tpracs.h"
 
 TPRACCESS::TPRACCESS(TPRACCESSVariant variant, const std::string &projectFile, uint8_t messageMode,
-                     void *criticalSection, const std::string &folder)
-    : TModuleShell("TPR_access.dll", projectFile), Variant(variant), CriticalSection(criticalSection) {
+                     void *criticalSection, const std::string &folder, QWidget *window,
+                     const std::string &appTitle)
+    : TModuleShell("TPR_access.dll", projectFile, appTitle, window), Variant(variant), CriticalSection(criticalSection) {
     MessageMode = messageMode;
     if (!folder.empty())
         SetLibraryFolder(folder);

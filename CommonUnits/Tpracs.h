@@ -36,7 +36,7 @@ class TPRACCESS : public TModuleShell {
     // Raises only in the meter-polling variant's load failure or in message mode 2.
     explicit TPRACCESS(TPRACCESSVariant variant, const std::string &projectFile = {},
                        uint8_t messageMode = mmMessageBox, void *criticalSection = nullptr,
-                       const std::string &folder = {});
+                       const std::string &folder = {}, QWidget *window = nullptr, const std::string &appTitle = {});
     ~TPRACCESS() override;
 
     // Russian text of a result code of the library; empty for codes it does not know.

@@ -71,6 +71,39 @@ MessageAnswer escapeOf(MessageButtons set) {
 
 } // namespace
 
+int messageBoxByFlags(const QString &caption, const QString &text, unsigned flags, QWidget *parent) {
+    MessageIcon icon = MessageIcon::Information;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: icon = MessageIcon::Error; break;
+    case MB_ICONQUESTION: icon = MessageIcon::Question; break;
+    case MB_ICONWARNING: icon = MessageIcon::Warning; break;
+    default: break;
+    }
+    const bool second = flags & MB_DEFBUTTON2;
+    using A = MessageAnswer;
+    A answer;
+    switch (flags & 0x0F) {
+    case MB_YESNOCANCEL:
+        answer = askMessageBox(caption, text, icon, MessageButtons::YesNoCancel, parent, second ? A::No : A::Yes);
+        break;
+    case MB_YESNO:
+        answer = askMessageBox(caption, text, icon, MessageButtons::YesNo, parent, second ? A::No : A::Yes);
+        break;
+    case MB_OKCANCEL:
+        answer = askMessageBox(caption, text, icon, MessageButtons::OkCancel, parent, second ? A::Cancel : A::Ok);
+        break;
+    default:
+        askMessageBox(caption, text, icon, MessageButtons::Ok, parent);
+        return IDOK;
+    }
+    switch (answer) {
+    case A::Yes: return IDYES;
+    case A::No: return IDNO;
+    case A::Ok: return IDOK;
+    default: return IDCANCEL;
+    }
+}
+
 bool guiAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 MessageAnswer askMessageBox(const QString &caption, const QString &text, MessageIcon icon, MessageButtons buttons,

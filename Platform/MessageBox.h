@@ -21,6 +21,23 @@ MessageAnswer askMessageBox(const QString &caption, const QString &text, Message
 // The short form: 1 for Ok/Yes/Retry, 0 for any other answer.
 int showMessageBox(const QString &caption, const QString &text, MessageIcon icon = MessageIcon::Error,
                    MessageButtons buttons = MessageButtons::Ok, QWidget *parent = nullptr);
+// Message-box flags by their stored values, and the answers of a box asked by flags.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100, // the second button is the default
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// A box whose buttons, icon and default button the flags give (no icon flag: information);
+// answers IDOK, IDCANCEL, IDYES or IDNO.
+int messageBoxByFlags(const QString &caption, const QString &text, unsigned flags, QWidget *parent = nullptr);
+
 // True when a QApplication (widgets) exists in this process.
 bool guiAvailable();
 

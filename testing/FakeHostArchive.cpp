@@ -18,6 +18,7 @@ struct FakeHostArchive::State {
     std::atomic<int> delayMs{0};
     mutable std::mutex lock;
     std::vector<Request> log;
+    std::function<void(const TParamDataRecord &)> recordHook; // set before the requests
 #define FN(name) decltype(&::name) name = nullptr
     FN(INITIALIZE);
     FN(DEINITIALIZE);
@@ -46,9 +47,12 @@ namespace {
 struct DataHop {
     TDataCallback callback;
     intptr_t user;
+    const std::function<void(const TParamDataRecord &)> *hook;
 };
 uint8_t dataHop(void *user, const TParamDataRecord *r) {
     auto *h = static_cast<DataHop *>(user);
+    if (*h->hook && r)
+        (*h->hook)(*r);
     return h->callback(h->user, r) ? 1 : 0;
 }
 struct SampleHop {
@@ -141,7 +145,7 @@ FakeHostArchive::FakeHostArchive(FakeHost &host, const std::string &projectFile)
             if (ids && count > 0)
                 r.ids.assign(ids, ids + count);
             s->wait();
-            DataHop hop{cb, user};
+            DataHop hop{cb, user, &s->recordHook};
             r.result = s->GETDBPARAMSDATAUTC(alias8(alias).c_str(), count, ids, b, e, cb ? dataHop : nullptr, &hop);
             s->add(r);
             return r.result;
@@ -157,7 +161,7 @@ FakeHostArchive::FakeHostArchive(FakeHost &host, const std::string &projectFile)
             if (ids && count > 0)
                 r.ids.assign(ids, ids + count);
             s->wait();
-            DataHop hop{cb, user};
+            DataHop hop{cb, user, &s->recordHook};
             r.result = s->GETDBPARAMSLIMITEDDATAUTC(alias8(alias).c_str(), count, ids, b, e, points,
                                                     cb ? dataHop : nullptr, &hop);
             s->add(r);
@@ -212,6 +216,9 @@ FakeHostArchive::~FakeHostArchive() {
 bool FakeHostArchive::ok() const { return state_->ok; }
 const std::string &FakeHostArchive::error() const { return state_->error; }
 void FakeHostArchive::setDelayMs(int ms) { state_->delayMs = ms; }
+void FakeHostArchive::setRecordHook(std::function<void(const TParamDataRecord &)> hook) {
+    state_->recordHook = std::move(hook);
+}
 
 std::vector<FakeHostArchive::Request> FakeHostArchive::requests() const {
     std::lock_guard<std::mutex> g(state_->lock);

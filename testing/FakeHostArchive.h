@@ -11,6 +11,7 @@
 #include "JVisionFakeHost.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class FakeHostArchive {
 
     // Each data or sample request waits this long before it reads (0: none).
     void setDelayMs(int ms);
+    // Called on the reading thread with each record a data request delivers, before the caller's
+    // callback (a test ends a server half way through a read).
+    void setRecordHook(std::function<void(const TParamDataRecord &)> hook);
     std::vector<Request> requests() const;
     std::vector<Request> requestsOf(const std::string &method) const;
     void clearRequests();

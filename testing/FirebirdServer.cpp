@@ -1,6 +1,8 @@
 #include "FirebirdServer.h"
 
 #include "FreePort.h"
+#include "Platform/Firebird/Firebird.h"
+#include "Platform/InstallSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,15 @@ bool FirebirdServer::installed() {
 
 std::string FirebirdServer::database(const std::string &file) const {
     return "127.0.0.1/" + std::to_string(port_) + ":" + file;
+}
+
+void FirebirdServer::addInstallationReader(const std::string &database) const {
+    std::string password = install::readerPassword();
+    for (size_t i = password.find('\''); i != std::string::npos; i = password.find('\'', i + 2))
+        password.insert(i, 1, '\'');
+    fb::Attachment admin;
+    admin.attach(database, "SYSDBA", password_);
+    admin.execImmediate("CREATE OR ALTER USER " + install::readerUser() + " PASSWORD '" + password + "'");
 }
 
 std::string FirebirdServer::log() const {

@@ -28,6 +28,9 @@ class FirebirdServer {
     const std::string &password() const { return password_; }
     // "127.0.0.1/<port>:<file>"
     std::string database(const std::string &file) const;
+    // Makes the installation's archive reader user (the login the reading exports use) on the
+    // server, through a database of the server.
+    void addInstallationReader(const std::string &database) const;
     // Folder for the server's database files (a file there belongs to the test).
     std::string dataFolder() const { return dir_.path(); }
     std::string log() const;

@@ -44,23 +44,9 @@ class ArchiveTestProject {
   public:
     explicit ArchiveTestProject(std::vector<TestParam> params, std::string cfg = {}, std::string extra = {},
                                 bool create = true, TestArchiveKind kind = {})
-        : params_(std::move(params)), kind_(kind) {
+        : params_(std::move(params)), kind_(kind), servers_(static_cast<size_t>(databaseCount())) {
         project.writeStations("LocalStationID=0\r\nMyName=Станция 1");
-        const std::string reserve =
-            kind.reserving ? "<Reserving>True</Reserving><IBReservCfg><ServerIsStation>True</ServerIsStation>"
-                             "<ServerStationId>0</ServerStationId><FileName>Base/jdb_r.fdb</FileName>"
-                             "<UserName>SYSDBA</UserName></IBReservCfg>"
-                           : "";
-        std::string list;
-        for (int i = 0; i < databaseCount(); ++i)
-            list += "<DB><GUID>" + guidOf(i) + "</GUID><Name>" + nameOf(i) + "</Name><Type>" +
-                    std::to_string(kind.type) +
-                    "</Type><IBMainCfg><ServerIsStation>True</ServerIsStation><ServerStationId>0"
-                    "</ServerStationId><FileName>" +
-                    fileOf(i) + "</FileName><UserName>SYSDBA</UserName></IBMainCfg>" + (i == 0 ? reserve : "") +
-                    "</DB>";
-        project.writeText("JLogger/DBList.xml",
-                          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList>" + list + "</DBList>");
+        writeList();
         writeSettings(cfg, extra);
         if (create) {
             const int code = kind.type <= 2 ? 10 + kind.type : 13;
@@ -71,6 +57,8 @@ class ArchiveTestProject {
         }
     }
     void writeSettings(const std::string &cfg, const std::string &extra = {}) {
+        cfg_ = cfg;
+        extra_ = extra;
         std::string more = extra;
         if (kind_.version != 10)
             more += "<Version>" + std::to_string(kind_.version) + "</Version>";
@@ -80,8 +68,17 @@ class ArchiveTestProject {
                 const std::string name = "<Name>Архив</Name>";
                 x.replace(x.find(name), name.size(), "<Name>" + nameOf(i) + "</Name>");
             }
+            const std::string local = localCfg(i);
+            x.replace(x.find(local), local.size(), mainCfg(i));
             project.writeText("JLogger/" + guidOf(i).substr(1, 36) + ".xml", x, true);
         }
+    }
+    // Database i read from a Firebird server (serverName "127.0.0.1/<port>") from its file there;
+    // the project's list and settings are written again.
+    void placeOnServer(int i, const std::string &serverName, const std::string &file) {
+        servers_.at(static_cast<size_t>(i)) = {serverName, file};
+        writeList();
+        writeSettings(cfg_, extra_);
     }
     int databaseCount() const { return kind_.databases < 1 ? 1 : kind_.databases; }
     // Database i: the first is "Архив" with `guid`, the next ones "Архив 2", "Архив 3" ... whose GUIDs
@@ -109,8 +106,39 @@ class ArchiveTestProject {
     const std::string guid = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
 
   private:
+    struct Server {
+        std::string name, file;
+    };
+    std::string localCfg(int i) const {
+        return "<ServerIsStation>True</ServerIsStation><ServerStationId>0</ServerStationId><FileName>" + fileOf(i) +
+               "</FileName><UserName>SYSDBA</UserName>";
+    }
+    std::string mainCfg(int i) const {
+        const Server &s = servers_[static_cast<size_t>(i)];
+        if (s.name.empty())
+            return localCfg(i);
+        return "<ServerIsStation>False</ServerIsStation><ServerName>" + s.name + "</ServerName><FileName>" + s.file +
+               "</FileName><UserName>SYSDBA</UserName>";
+    }
+    void writeList() {
+        const std::string reserve =
+            kind_.reserving ? "<Reserving>True</Reserving><IBReservCfg><ServerIsStation>True</ServerIsStation>"
+                              "<ServerStationId>0</ServerStationId><FileName>Base/jdb_r.fdb</FileName>"
+                              "<UserName>SYSDBA</UserName></IBReservCfg>"
+                            : "";
+        std::string list;
+        for (int i = 0; i < databaseCount(); ++i)
+            list += "<DB><GUID>" + guidOf(i) + "</GUID><Name>" + nameOf(i) + "</Name><Type>" +
+                    std::to_string(kind_.type) + "</Type><IBMainCfg>" + mainCfg(i) + "</IBMainCfg>" +
+                    (i == 0 ? reserve : "") + "</DB>";
+        project.writeText("JLogger/DBList.xml",
+                          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DBList>" + list + "</DBList>");
+    }
+
     std::vector<TestParam> params_;
     TestArchiveKind kind_;
+    std::vector<Server> servers_;
+    std::string cfg_, extra_;
 };
 
 } // namespace archivedb

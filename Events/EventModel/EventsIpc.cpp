@@ -1,6 +1,6 @@
 #include "EventsIpc.h"
 
-#include "Platform/Settings.h"
+#include "Platform/ComRegistration.h"
 #include "Platform/RuntimeFolder.h"
 
 #include <QCryptographicHash>
@@ -12,12 +12,8 @@
 namespace evs {
 
 namespace {
-const QString kDefault = QStringLiteral("(Default)");
-QString clsidKey() {
-    return QStringLiteral("Software\\Classes\\CLSID\\") + kJEventsClsid;
-}
-QString progIdKey() {
-    return QStringLiteral("Software\\Classes\\") + kJEventsProgId;
+platform::LocalServerRecord record() {
+    return {kJEventsClsid, kJEventsProgId, kJEventsDescription, kJEventsLibid};
 }
 } // namespace
 
@@ -38,35 +34,15 @@ QString jeventsSocketPath(const std::string &projectFile) {
 }
 
 void registerServer(const QString &programPath) {
-    platform::RegistryKey cls(clsidKey());
-    cls.writeString(kDefault, kJEventsDescription);
-    platform::RegistryKey local(clsidKey() + "\\LocalServer32");
-    local.writeString(kDefault, programPath + " /Automation");
-    local.writeString("ThreadingModel", "Apartment");
-    platform::RegistryKey(clsidKey() + "\\ProgID").writeString(kDefault, kJEventsProgId);
-    platform::RegistryKey(clsidKey() + "\\Version").writeString(kDefault, "1.0");
-    platform::RegistryKey(clsidKey() + "\\Typelib").writeString(kDefault, kJEventsLibid);
-    platform::RegistryKey prog(progIdKey());
-    prog.writeString(kDefault, kJEventsDescription);
-    platform::RegistryKey(progIdKey() + "\\CLSID").writeString(kDefault, kJEventsClsid);
-    cls.sync();
+    platform::registerLocalServer(record(), programPath);
 }
 
 void unregisterServer() {
-    platform::RegistryKey classes(QStringLiteral("Software\\Classes"));
-    classes.remove(QStringLiteral("CLSID/") + kJEventsClsid);
-    classes.remove(kJEventsProgId);
-    classes.sync();
+    platform::unregisterLocalServer(record());
 }
 
 QString serverProgram(const QString &fallbackFolder) {
-    platform::RegistryKey local(clsidKey() + "\\LocalServer32");
-    QString cmd = local.readString(kDefault);
-    if (cmd.endsWith(" /Automation"))
-        cmd.chop(QStringLiteral(" /Automation").size());
-    if (!cmd.isEmpty() && QFileInfo(cmd).isExecutable())
-        return cmd;
-    return QDir(fallbackFolder).filePath("JEventsCom");
+    return platform::registeredLocalServer(record(), QDir(fallbackFolder).filePath("JEventsCom"));
 }
 
 } // namespace evs

@@ -26,48 +26,9 @@ std::string PriorityText(int8_t priority) {
     return texts[priority];
 }
 
-int EvsMessageBox(const std::string &text, const std::string &caption_, unsigned flags) {
-    using platform::MessageButtons;
-    using platform::MessageIcon;
-    MessageIcon icon = MessageIcon::Information;
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        icon = MessageIcon::Error;
-        break;
-    case MB_ICONQUESTION:
-        icon = MessageIcon::Question;
-        break;
-    case MB_ICONWARNING:
-        icon = MessageIcon::Warning;
-        break;
-    default:
-        break;
-    }
-    const unsigned buttons = flags & 0x0F;
-    const QString caption = QString::fromStdString("События - " + caption_);
-    if (buttons == MB_YESNOCANCEL) {
-        switch (platform::askMessageBox(
-            caption, QString::fromStdString(text), icon, MessageButtons::YesNoCancel, nullptr,
-            (flags & MB_DEFBUTTON2) ? platform::MessageAnswer::No : platform::MessageAnswer::Yes)) {
-        case platform::MessageAnswer::Yes:
-            return IDYES;
-        case platform::MessageAnswer::No:
-            return IDNO;
-        default:
-            return IDCANCEL;
-        }
-    }
-    bool yesNo = buttons == MB_YESNO;
-    if (yesNo && (flags & MB_DEFBUTTON2))
-        return platform::askMessageBox(caption, QString::fromStdString(text), icon, MessageButtons::YesNo, nullptr,
-                                       platform::MessageAnswer::No) == platform::MessageAnswer::Yes
-                   ? IDYES
-                   : IDNO;
-    int r = platform::showMessageBox(caption, QString::fromStdString(text), icon,
-                                     yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
-    if (yesNo)
-        return r ? IDYES : IDNO;
-    return IDOK;
+int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+    return platform::messageBoxByFlags(QString::fromStdString("События - " + caption), QString::fromStdString(text),
+                                       flags);
 }
 
 double IBDateTimeToDateTime(int32_t date, uint32_t time) {

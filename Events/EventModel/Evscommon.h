@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the events library, the events server and the viewer.
+#include "Platform/MessageBox.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -12,18 +14,19 @@ namespace evs {
 std::string EventTypeText(int8_t type);
 std::string PriorityText(int8_t priority);
 
-// Standard message box flags, by their stored values.
-enum : unsigned {
-    MB_OK = 0x0,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100, // the second button (No) is the default
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// Standard message box flags and answers, by their stored values.
+using platform::MB_OK;
+using platform::MB_YESNOCANCEL;
+using platform::MB_YESNO;
+using platform::MB_ICONERROR;
+using platform::MB_ICONQUESTION;
+using platform::MB_ICONWARNING;
+using platform::MB_ICONINFORMATION;
+using platform::MB_DEFBUTTON2;
+using platform::IDOK;
+using platform::IDCANCEL;
+using platform::IDYES;
+using platform::IDNO;
 // Message box captioned "События - " + caption.
 int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags);
 

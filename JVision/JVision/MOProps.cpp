@@ -240,6 +240,11 @@ PropKind propertyKind(const QObject *object, const QString &path) {
     return ref.valid() ? kindOf(ref.leaf()) : PropKind::None;
 }
 
+QMetaType propertyType(const QObject *object, const QString &path) {
+    const PropRef ref = resolve(object, path);
+    return ref.valid() ? ref.leaf().metaType() : QMetaType();
+}
+
 std::optional<QString> readPropertyText(const QObject *object, const QString &path) {
     const PropRef ref = resolve(object, path);
     if (!ref.valid() || !ref.leaf().isReadable())

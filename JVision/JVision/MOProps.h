@@ -40,6 +40,8 @@ enum class PropKind {
 // The kind of the property or path on the object; None when it has no such property or its type
 // is not one of the table.
 PropKind propertyKind(const QObject *object, const QString &path);
+// The type of the property's or path's value; invalid when the object has no such property.
+QMetaType propertyType(const QObject *object, const QString &path);
 // The property's text; nothing when it cannot be read (or is a TFont as a whole).
 std::optional<QString> readPropertyText(const QObject *object, const QString &path);
 // Sets the property from its text; false when the object lacks it or the text does not read.

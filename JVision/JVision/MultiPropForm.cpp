@@ -55,8 +55,8 @@ QMetaProperty metaProperty(const QObject *o, const QString &name) {
 }
 
 // The range of an integer property's type.
-void rangeOf(const QMetaProperty &p, PropKind kind, qint64 &lo, qint64 &hi) {
-    switch (p.isValid() ? p.metaType().id() : 0) {
+void rangeOf(const QMetaType &type, PropKind kind, qint64 &lo, qint64 &hi) {
+    switch (type.isValid() ? type.id() : 0) {
     case QMetaType::UChar:
         lo = 0, hi = 255;
         return;
@@ -541,9 +541,14 @@ bool TMultiPropForm::CheckValues() {
         } else {
             bool ok = false;
             const qint64 v = text.toLongLong(&ok);
-            qint64 lo = 0, hi = 0;
-            rangeOf(Working.isEmpty() ? QMetaProperty() : metaProperty(Working.first()->Control, r.Name), r.Kind, lo,
-                    hi);
+            // The narrowest range of the objects the value goes to.
+            qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+            for (const TMnemoObject *o : Working) {
+                qint64 l = 0, h = 0;
+                rangeOf(jv::propertyType(o->Control, r.Name), r.Kind, l, h);
+                lo = std::max(lo, l);
+                hi = std::min(hi, h);
+            }
             if (!ok)
                 error = QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value");
             else if (r.Kind == PropKind::UInt && v < 0)

@@ -1066,13 +1066,25 @@ bool TProjectTreeForm::PasteFromClipboard() {
     TMnemo *m = MnemoList().Add(std::move(made));
     QTreeWidgetItem *item = nullptr;
     bool fileWritten = false;
+    // A failure puts the tree and the list back as they were and tells the engineer why.
+    auto rollBack = [&](const QString &why) {
+        TreeView->setCurrentItem(previous);
+        delete item;
+        // The file goes too: the next open would bring it back otherwise.
+        if (fileWritten)
+            QFile::remove(m->FileName);
+        MnemoList().Remove(m);
+        ShowError(QStringLiteral("Не удалось вставить мнемосхему из буфера обмена") +
+                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    };
     try {
         pugi::xml_document doc;
         const pugi::xml_parse_result r =
             doc.load_buffer(body.constData(), size_t(body.size()), pugi::parse_default & ~pugi::parse_doctype);
         pugi::xml_node root = doc.document_element();
         if (!r || !root)
-            throw std::runtime_error(r.description());
+            throw std::runtime_error(std::string("текст в буфере обмена не является мнемосхемой (") +
+                                     r.description() + ")");
         if (!root.attribute("ID"))
             root.append_attribute("ID");
         root.attribute("ID").set_value(jv::guidText(id).toUtf8().constData());
@@ -1082,10 +1094,10 @@ bool TProjectTreeForm::PasteFromClipboard() {
             nameNode = root.append_child("Name");
         nameNode.text().set((QStringLiteral("Копия ") + oldName).toUtf8().constData());
         if (!jv::saveXmlFile(m->FileName, doc))
-            throw std::runtime_error("save");
+            throw std::runtime_error("не удалось записать файл " + m->FileName.toStdString());
         fileWritten = true;
         if (!m->LoadHeadFromXML())
-            throw std::runtime_error("head");
+            throw std::runtime_error("не удалось прочитать заголовок мнемосхемы из файла " + m->FileName.toStdString());
         jv::ProjectTreeModified = true;
         if (MnemoOfItem(ref)) {
             item = new QTreeWidgetItem;
@@ -1108,13 +1120,11 @@ bool TProjectTreeForm::PasteFromClipboard() {
             DeleteSelected(true);
         }
         return true;
+    } catch (const std::exception &e) {
+        rollBack(QString::fromUtf8(e.what()));
+        return false;
     } catch (...) {
-        TreeView->setCurrentItem(previous);
-        delete item;
-        // The file goes too: the next open would bring it back otherwise.
-        if (fileWritten)
-            QFile::remove(m->FileName);
-        MnemoList().Remove(m);
+        rollBack(QString());
         return false;
     }
 }

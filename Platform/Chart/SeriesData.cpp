@@ -31,7 +31,7 @@ std::size_t SeriesData::sortedPos(double x) const {
 }
 
 int SeriesData::insertAt(std::size_t pos, double x, double y, bool null, const QString &label, const QColor &color) {
-    if (!std::isfinite(y)) {
+    if (valueCode(y) != 0) {
         null = true;
         y = 0;
     }
@@ -163,7 +163,7 @@ void SeriesData::setX(int i, double x) {
 void SeriesData::setY(int i, double y) {
     if (i < 0 || i >= count())
         return;
-    if (!std::isfinite(y)) {
+    if (valueCode(y) != 0) {
         setNull(i, true);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -13,6 +14,11 @@
 namespace platform::chart {
 
 enum class XOrder { Ascending, None };
+
+// Every value on its way to a chart passes here: NaN, +inf and -inf are no number, carry the code
+// 95 and become gaps, so no scale ever follows them.
+constexpr int kNoNumberCode = 95;
+inline int valueCode(double v) { return std::isfinite(v) ? 0 : kNoNumberCode; }
 
 namespace detail {
 // A vector whose first elements can be dropped in amortised constant time: the dropped ones stay

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ibase.h>
 #include <map>
@@ -114,6 +115,18 @@ struct Described {
     ISC_SHORT type, len, scale, subtype;
 };
 
+// The client ends its engine (the embedded engine's database threads with it) at the exit of the
+// process, before its own clean-up unloads the engine: otherwise the exit can unmap the engine
+// while those threads still end the databases that the last attachments (the per-thread ones
+// closed by their thread-local destructors) left. Registered after the client's first call, so
+// it runs before the handlers the client registered then.
+void endClientAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); });
+    });
+}
+
 } // namespace
 
 Error statusError(const ISC_STATUS *status, const char *context, bool connection) {
@@ -163,7 +176,10 @@ struct Attachment::Impl {
         std::string dpb = loginDpb(params);
         ISC_STATUS_ARRAY st{};
         isc_db_handle h = 0;
-        if (isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()))
+        const bool failed =
+            isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        endClientAtExit();
+        if (failed)
             throw makeError(st, "", true);
         db = h;
         ++generation;
@@ -688,7 +704,10 @@ void Attachment::create(const ConnectParams &params, int pageSize, const std::st
     addDpb(dpb, isc_dpb_set_db_charset, defaultCharset.empty() ? std::string("NONE") : defaultCharset);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
-    if (isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0))
+    const bool failed =
+        isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    endClientAtExit();
+    if (failed)
         throw makeError(st, "", true);
     d_->params = params;
     d_->db = h;

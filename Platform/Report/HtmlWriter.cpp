@@ -79,12 +79,6 @@ void writeSheet(QString &out, const Worksheet &ws) {
         rowVisible[static_cast<std::size_t>(r)] = ws.rowHeight(r) > 0;
     for (int c = 0; c <= lastCol; ++c)
         colVisible[static_cast<std::size_t>(c)] = ws.columnWidth(c) > 0;
-    auto firstVisible = [](const std::vector<char> &v, int from, int to) {
-        for (int i = from; i <= to; ++i)
-            if (v[static_cast<std::size_t>(i)])
-                return i;
-        return -1;
-    };
     auto visibleCount = [](const std::vector<char> &v, int from, int to) {
         int n = 0;
         for (int i = from; i <= to; ++i)
@@ -97,8 +91,7 @@ void writeSheet(QString &out, const Worksheet &ws) {
     for (const Picture &p : ws.pictures()) {
         int col = p.column, row = p.row;
         if (const Range *r = ws.rangeAt(col, row)) {
-            col = firstVisible(colVisible, r->rect.left, std::min(r->rect.right, lastCol));
-            row = firstVisible(rowVisible, r->rect.top, std::min(r->rect.bottom, lastRow));
+            std::tie(col, row) = writer::shownCell(ws, r->rect);
         } else if (col > lastCol || row > lastRow || !colVisible[static_cast<std::size_t>(col)] ||
                    !rowVisible[static_cast<std::size_t>(row)]) {
             continue;
@@ -137,8 +130,7 @@ void writeSheet(QString &out, const Worksheet &ws) {
             const Range &range = ws.range(i);
             const Rect &rect = range.rect;
             // A range starts at its first visible cell; its other cells are covered by the spans.
-            if (c != firstVisible(colVisible, rect.left, std::min(rect.right, lastCol)) ||
-                r != firstVisible(rowVisible, rect.top, std::min(rect.bottom, lastRow)))
+            if (writer::shownCell(ws, rect) != std::pair<int, int>(c, r))
                 continue;
             int colspan = visibleCount(colVisible, rect.left, std::min(rect.right, lastCol));
             int rowspan = visibleCount(rowVisible, rect.top, std::min(rect.bottom, lastRow));

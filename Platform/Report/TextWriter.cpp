@@ -34,8 +34,8 @@ QByteArray textExportBytes(const Workbook &wb, const QString &separator) {
                 continue;
             int pending = 0;
             for (int c : columns) {
-                // A merged area's text stands once, at its top-left cell.
-                QString text = writer::topLeftText(ws, c, r);
+                // A merged area's text stands once, at its first visible cell.
+                QString text = writer::shownText(ws, c, r);
                 if (text.isEmpty()) {
                     ++pending;
                     continue;

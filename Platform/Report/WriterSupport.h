@@ -7,16 +7,29 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <utility>
 
 namespace platform::report::writer {
 
-// The displayed text of the range whose top-left cell this is; empty for other cells.
-inline QString topLeftText(const Worksheet &ws, int col, int row) {
+// The cell where a range shows on a page: its first visible column and its first visible row
+// (-1 where all of them are hidden), so that hiding its top-left column or row loses no text.
+inline std::pair<int, int> shownCell(const Worksheet &ws, const Rect &r) {
+    int col = -1, row = -1;
+    for (int c = r.left; c <= r.right && col < 0; ++c)
+        if (ws.columnWidth(c) > 0)
+            col = c;
+    for (int k = r.top; k <= r.bottom && row < 0; ++k)
+        if (ws.rowHeight(k) > 0)
+            row = k;
+    return {col, row};
+}
+
+// The range's text at the cell where it shows; empty at its other cells.
+inline QString shownText(const Worksheet &ws, int col, int row) {
     int i = ws.rangeIndexAt(col, row);
     if (i < 0)
         return {};
-    const Rect &r = ws.range(i).rect;
-    return r.left == col && r.top == row ? ws.displayText(i) : QString();
+    return shownCell(ws, ws.range(i).rect) == std::pair<int, int>(col, row) ? ws.displayText(i) : QString();
 }
 
 // Replaces the file through a temporary one beside it.

@@ -75,6 +75,7 @@ Value arith(Op op, const Value &x, const Value &y) {
     case Op::Mul: r = p * q; break;
     default: break;
     }
+    r = checkedReal(r);
     if (date) {
         // date +- number is a date; date - date a number of days
         if (op == Op::Sub && a.type() == ValueType::Date && b.type() == ValueType::Date)
@@ -232,7 +233,7 @@ Value binaryOp(Op op, const Value &a, const Value &b, CallContext &ctx) {
         double q = numeric(b).toDouble();
         if (q == 0)
             divByZero();
-        return Value(numeric(a).toDouble() / q);
+        return Value(checkedReal(numeric(a).toDouble() / q));
     }
     case Op::DivC: {
         Value x = numeric(a), y = numeric(b);
@@ -246,7 +247,7 @@ Value binaryOp(Op op, const Value &a, const Value &b, CallContext &ctx) {
         double q = y.toDouble();
         if (q == 0)
             divByZero();
-        return Value(x.toDouble() / q);
+        return Value(checkedReal(x.toDouble() / q));
     }
     case Op::IntDiv:
     case Op::Mod: {
@@ -269,9 +270,9 @@ Value binaryOp(Op op, const Value &a, const Value &b, CallContext &ctx) {
         double q = y.toDouble();
         if (q == 0)
             divByZero();
-        return Value(std::fmod(x.toDouble(), q));
+        return Value(checkedReal(std::fmod(x.toDouble(), q)));
     }
-    case Op::Power: return Value(std::pow(numeric(a).toDouble(), numeric(b).toDouble()));
+    case Op::Power: return Value(checkedReal(std::pow(numeric(a).toDouble(), numeric(b).toDouble())));
     case Op::Shl: return Value(static_cast<int64_t>(static_cast<uint64_t>(numeric(a).toInt()) << shiftCount(b)));
     case Op::Shr: return Value(static_cast<int64_t>(static_cast<uint64_t>(numeric(a).toInt()) >> shiftCount(b)));
     case Op::Sar: return Value(numeric(a).toInt() >> shiftCount(b));

@@ -75,11 +75,6 @@ Value truncValue(double d) {
     return Value(static_cast<int64_t>(std::trunc(d)));
 }
 
-double mathResult(double r) {
-    if (std::isnan(r) || std::isinf(r))
-        throw ScriptError(QStringLiteral("Недопустимая операция с плавающей точкой"));
-    return r;
-}
 
 // Months added to a date, the day kept or moved to the month's last day.
 double addMonths(double dt, int64_t months) {
@@ -147,9 +142,9 @@ void addStandardLibrary(LibraryBuilder &b, bool hmiProfile) {
             return Value::date(d);
         };
     };
-    b.addFunction("function StrToDate(s: String): Extended", strToDate(true, false));
-    b.addFunction("function StrToTime(s: String): Extended", strToDate(false, true));
-    b.addFunction("function StrToDateTime(s: String): Extended", strToDate(true, true));
+    b.addFunction("function StrToDate(s: String): TDateTime", strToDate(true, false));
+    b.addFunction("function StrToTime(s: String): TDateTime", strToDate(false, true));
+    b.addFunction("function StrToDateTime(s: String): TDateTime", strToDate(true, true));
 
     // ----- formatting
     b.addFunction("function Format(Fmt: String; Args: array): String", [](CallContext &c, Args &a) {
@@ -326,7 +321,7 @@ void addStandardLibrary(LibraryBuilder &b, bool hmiProfile) {
         return Value(x - std::trunc(x));
     });
     b.addFunction("function Sqrt(e: Extended): Extended",
-                  [](CallContext &, Args &a) { return Value(mathResult(std::sqrt(real(a[0])))); });
+                  [](CallContext &, Args &a) { return Value(checkedReal(std::sqrt(real(a[0])))); });
     b.addFunction("function Abs(e: Extended): Extended", [](CallContext &, Args &a) {
         return Value(std::fabs(real(a[0])));
     });
@@ -335,9 +330,9 @@ void addStandardLibrary(LibraryBuilder &b, bool hmiProfile) {
     b.addFunction("function ArcTan(X: Extended): Extended",
                   [](CallContext &, Args &a) { return Value(std::atan(real(a[0]))); });
     b.addFunction("function Tan(X: Extended): Extended",
-                  [](CallContext &, Args &a) { return Value(mathResult(std::tan(real(a[0])))); });
+                  [](CallContext &, Args &a) { return Value(checkedReal(std::tan(real(a[0])))); });
     b.addFunction("function Exp(X: Extended): Extended",
-                  [](CallContext &, Args &a) { return Value(mathResult(std::exp(real(a[0])))); });
+                  [](CallContext &, Args &a) { return Value(checkedReal(std::exp(real(a[0])))); });
     b.addFunction("function Ln(X: Extended): Extended", [](CallContext &, Args &a) {
         double x = real(a[0]);
         if (x <= 0)

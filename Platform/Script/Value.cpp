@@ -315,6 +315,14 @@ int64_t wrapTo(int64_t v, TypeKind k) {
 }
 } // namespace
 
+double checkedReal(double r) {
+    if (std::isnan(r))
+        throw ScriptError(QStringLiteral("Недопустимая операция с плавающей точкой"));
+    if (std::isinf(r))
+        throw ScriptError(QStringLiteral("Переполнение при операции с плавающей точкой"));
+    return r;
+}
+
 Value convertTo(const Value &v, const TypeRef &t, const platform::format::FormatSettings &fs) {
     switch (t.kind) {
     case TypeKind::Variant: return v;
@@ -329,7 +337,14 @@ Value convertTo(const Value &v, const TypeRef &t, const platform::format::Format
         if (v.type() == ValueType::Boolean)
             return v;
         return Value(v.toBool());
-    case TypeKind::Single: return Value(static_cast<double>(static_cast<float>(v.toDouble())));
+    case TypeKind::Single: {
+        // A real beyond the single range is an overflow, never an infinity in the place.
+        const double d = v.toDouble();
+        const auto f = static_cast<float>(d);
+        if (std::isinf(f) && std::isfinite(d))
+            checkedReal(static_cast<double>(f));
+        return Value(static_cast<double>(f));
+    }
     case TypeKind::Double:
         if (v.type() == ValueType::Double)
             return v;

@@ -58,6 +58,10 @@ class ScriptError : public std::runtime_error {
     int column_;
 };
 
+// A real result as the floating point unit raises it: an infinite one is an overflow, one that is
+// no number an invalid operation. Every real operator and real function passes its result here.
+double checkedReal(double r);
+
 // Deletes the object when the last reference to it goes, unless it was deleted before (Free).
 struct ObjectKeeper {
     QPointer<QObject> object;

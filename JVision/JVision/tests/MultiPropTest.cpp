@@ -20,6 +20,22 @@
 #include <iostream>
 #include <stdexcept>
 
+// A sub-object reached by a path ("Frame.Size"): an int in one class, a 16-bit one in the other.
+struct TPropTestFrame {
+    Q_GADGET
+    Q_PROPERTY(int Size MEMBER Size)
+  public:
+    int Size = 0;
+    bool operator==(const TPropTestFrame &) const = default;
+};
+struct TPropTestShortFrame {
+    Q_GADGET
+    Q_PROPERTY(qint16 Size MEMBER Size)
+  public:
+    qint16 Size = 0;
+    bool operator==(const TPropTestShortFrame &) const = default;
+};
+
 class TPropTestA : public TControl, public IMOProperties {
     Q_OBJECT
     Q_INTERFACES(IMOProperties)
@@ -28,8 +44,10 @@ class TPropTestA : public TControl, public IMOProperties {
     Q_PROPERTY(bool On MEMBER On)
     Q_PROPERTY(double Ratio MEMBER Ratio)
     Q_PROPERTY(QString Caption READ GetCaption WRITE SetCaption)
+    Q_PROPERTY(TPropTestFrame Frame MEMBER Frame)
   public:
     Q_INVOKABLE explicit TPropTestA(QWidget *owner) : TControl(owner) { resize(40, 20); }
+    TPropTestFrame Frame;
     quint8 Level = 0;
     int Count = 0;
     bool On = false;
@@ -48,6 +66,7 @@ class TPropTestA : public TControl, public IMOProperties {
         list.AddProp("On", "Включён");
         list.AddProp("Ratio", "Коэффициент");
         list.AddProp("Caption", "Надпись");
+        list.AddProp("Frame.Size", "Рамка");
     }
     void GetStoredMOPropList(TMOPropList &) override {}
     void AfterRestoreProperties(bool fromEditor) override {
@@ -61,13 +80,16 @@ class TPropTestB : public TControl, public IMOProperties {
     Q_INTERFACES(IMOProperties)
     Q_PROPERTY(QString Caption MEMBER Caption)
     Q_PROPERTY(quint16 Count MEMBER Count)
+    Q_PROPERTY(TPropTestShortFrame Frame MEMBER Frame)
   public:
     Q_INVOKABLE explicit TPropTestB(QWidget *owner) : TControl(owner) { resize(40, 20); }
     QString Caption;
     quint16 Count = 0;
+    TPropTestShortFrame Frame;
     void GetPublishedMOPropList(TMOPropList &list) override {
         list.AddProp("caption", "НАДПИСЬ"); // the same row, other letter case
         list.AddProp("Count", "Счёт");      // another type: not common
+        list.AddProp("Frame.Size", "Рамка"); // an integer both ways, of a narrower range here
     }
     void GetStoredMOPropList(TMOPropList &) override {}
     void AfterRestoreProperties(bool) override { throw std::runtime_error("сбой после записи"); }
@@ -143,12 +165,12 @@ TEST_F(MultiProp, EntriesAndCommonProperties) {
     EXPECT_EQ(f.ObjectsTypeComboBox->itemText(2), QStringLiteral("Все выделенные (3)"));
     // Without a focused object: every one; only what both classes publish alike, then the four.
     EXPECT_EQ(f.Entry(), 2);
-    EXPECT_EQ(rowTexts(f), (QStringList{"Надпись", "Координата Х", "Координата Y", "Ширина", "Высота"}));
+    EXPECT_EQ(rowTexts(f), (QStringList{"Надпись", "Рамка", "Координата Х", "Координата Y", "Ширина", "Высота"}));
     // The class of a focused object first; one class only disables the box.
     TMultiPropForm g(all(), objects[0].get());
     EXPECT_EQ(g.Entry(), 0);
-    EXPECT_EQ(rowTexts(g), (QStringList{"Уровень", "Счёт", "Включён", "Коэффициент", "Надпись", "Координата Х",
-                                        "Координата Y", "Ширина", "Высота"}));
+    EXPECT_EQ(rowTexts(g), (QStringList{"Уровень", "Счёт", "Включён", "Коэффициент", "Надпись", "Рамка",
+                                        "Координата Х", "Координата Y", "Ширина", "Высота"}));
     TMultiPropForm one({objects[0].get()}, nullptr);
     EXPECT_FALSE(one.ObjectsTypeComboBox->isEnabled());
     // A class not in the class list: nothing shown.
@@ -219,6 +241,29 @@ TEST_F(MultiProp, SharedAndDifferingValuesAndTheWrites) {
     // Apply then Cancel still answers applied.
     QTest::mouseClick(f.CancelButton, Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// A value is checked against the narrowest range of the objects it is written to, whichever
+// object comes first.
+TEST_F(MultiProp, ValuesFitEveryObjectTheyAreWrittenTo) {
+    TMultiPropForm f(all(), nullptr);
+    ASSERT_EQ(f.Entry(), 2);
+    const int frame = row(f, "Frame.Size");
+    ASSERT_GE(frame, 0);
+    const struct {
+        const char *text;
+        bool ok;
+    } cases[] = {{"40000", false}, {"-40000", false}, {"32767", true}, {"-5", true}};
+    for (const auto &c : cases) {
+        f.SetCellText(frame, c.text);
+        EXPECT_EQ(f.Apply(), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(A1()->Frame.Size, QString(c.text).toInt()) << c.text;
+            EXPECT_EQ(B()->Frame.Size, QString(c.text).toInt()) << c.text;
+        } else {
+            EXPECT_EQ(B()->Frame.Size, A1()->Frame.Size) << c.text;
+        }
+    }
 }
 
 TEST_F(MultiProp, SwitchingTheClassAndFailingObjects) {

@@ -265,8 +265,7 @@ TEST(WorkMode, EngineeringMimicsNeedTheRight) {
     w.addMimic({guidOf(1), "Инж", {}, "<Engineering>True</Engineering>", {}});
     ASSERT_TRUE(w.startServer());
     // The operator may run the program (RunApplication is granted to every user by default).
-    if (!w.open())
-        GTEST_SKIP() << "the operator may not start the program here";
+    ASSERT_TRUE(w.open());
     ProjectTreeForm()->TryShowMnemo(w.mimic(1)->ID);
     EXPECT_EQ(CurrentMnemo(), nullptr);
     EXPECT_FALSE(w.mimic(1)->IsLoaded());

@@ -164,8 +164,17 @@ TEST(WorkModeTree, EditingTheTreeInSetUpMode) {
     const int files = QDir(QString::fromStdString(w.project.path("JVision/Mnemos"))).entryList({"*.xml"}).size();
     TProjectTreeForm::MnemoPropertiesDialog() = [](TMnemo *, bool) { return false; };
     EXPECT_TRUE(tree->PasteFromClipboard());
-    QGuiApplication::clipboard()->setText("<!-- JVision Mnemo --><Mnemo><Name>x</Name><Broken");
-    EXPECT_FALSE(tree->PasteFromClipboard());
+    {
+        // The failed paste tells why, and the tree is as it was.
+        jvtest::LogLines log;
+        QTreeWidgetItem *before = select("Насосная");
+        QGuiApplication::clipboard()->setText("<!-- JVision Mnemo --><Mnemo><Name>x</Name><Broken");
+        EXPECT_FALSE(tree->PasteFromClipboard());
+        EXPECT_TRUE(log.contains("Не удалось вставить мнемосхему из буфера обмена: текст в буфере обмена не является "
+                                 "мнемосхемой"));
+        EXPECT_EQ(tree->TreeView->currentItem(), before);
+        EXPECT_EQ(MnemoList().Count(), 3);
+    }
     // A well-formed mimic above 16 MiB is refused before parsing.
     {
         jvtest::LogLines log;

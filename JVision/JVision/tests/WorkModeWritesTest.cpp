@@ -114,14 +114,13 @@ TEST(WorkMode, WritesThroughTheHostWithTheRealServer) {
     ProjectOptions().ControlTimeOut = 1;
 
     // An unknown passport fails in the station-number form when the picker does not know it.
+    ASSERT_TRUE(namesOf(99).empty()) << "the project's picker knows passport 99";
     TPassp unknown = writeRecord(99, false, 1);
-    host->WritePassport(&unknown, result);
-    if (namesOf(99).empty()) {
-        const auto debug = w.waitForEvents("Zolvar_Debug", 2);
-        ASSERT_GE(debug.size(), 2u);
-        EXPECT_EQ(debug.back().rfind("В паспорт (Станция 0/Тип 1/Идентификатор 99) не удалось записать 1 (", 0), 0u)
-            << debug.back();
-    }
+    EXPECT_FALSE(host->WritePassport(&unknown, result));
+    const auto debug = w.waitForEvents("Zolvar_Debug", 2);
+    ASSERT_GE(debug.size(), 2u);
+    EXPECT_EQ(debug.back().rfind("В паспорт (Станция 0/Тип 1/Идентификатор 99) не удалось записать 1 (", 0), 0u)
+        << debug.back();
 
     // The server gone: no answer.
     w.stopServer();

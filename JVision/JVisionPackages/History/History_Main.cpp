@@ -1,6 +1,7 @@
 #include "History_Main.h"
 
 #include "HistoryLabel.h"
+#include "Historytrend.h"
 #include "Historyform.h"
 #include "TovHistoryTrend.h"
 #include "TovTrend.h"
@@ -99,6 +100,9 @@ void FinalizeHistoryPackage() {
         delete f;
     }
     list.clear();
+    // The host unbinds the archive library after this: every reader handed over by a closed
+    // frame ends first.
+    JoinStoppedThreads(kReaderEndWaitMs);
     HistoryHost() = THistoryHost();
 }
 

@@ -36,8 +36,10 @@ THistoryHost &HistoryHost();
 extern const TGUID kHistoryHostInterfaces[16];
 
 bool RegisterAllTovClasses(TRegisterMOClassProc registerProc, TJVControl *host);
-// Frees the open trend windows and forgets the host interfaces (the package's unloading).
+// Frees the open trend windows, waits (at most kReaderEndWaitMs) for the reader threads of closed
+// frames and forgets the host interfaces (the package's unloading).
 void FinalizeHistoryPackage();
+constexpr int kReaderEndWaitMs = 10000;
 
 // Trends shown in their own window: at most one per mimic object, the object's GUID the key.
 struct TTrendFormRecord {

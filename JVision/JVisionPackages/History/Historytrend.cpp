@@ -4,6 +4,7 @@
 #include "Intervalset.h"
 #include "Platform/Color.h"
 #include "Platform/Format/Format.h"
+#include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Printtrend.h"
 #include "TovHistoryTrend.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
@@ -91,14 +93,16 @@ class ColorColumnDelegate : public QStyledItemDelegate {
     THistoryTrendFrame *frame_;
 };
 
-// Reader threads that did not stop in time.
+// Reader threads that did not stop in time. Never destroyed: a thread that outlives the package's
+// bounded wait keeps its object for as long as it runs.
 struct Reaper {
     std::mutex m;
+    std::condition_variable ended;
     std::list<std::unique_ptr<THistoryThread>> threads;
 };
 Reaper &reaper() {
-    static Reaper r;
-    return r;
+    static Reaper *r = new Reaper;
+    return *r;
 }
 
 } // namespace
@@ -114,26 +118,43 @@ void HandOverStoppedThread(std::unique_ptr<THistoryThread> thread) {
     }
     std::thread([raw] {
         raw->Join();
-        std::unique_ptr<THistoryThread> mine;
-        std::lock_guard<std::mutex> g(reaper().m);
-        for (auto it = reaper().threads.begin(); it != reaper().threads.end(); ++it)
-            if (it->get() == raw) {
-                mine = std::move(*it);
-                reaper().threads.erase(it);
-                break;
-            }
+        // Joined first, freed and taken off the list under the lock: an empty list means every
+        // handed-over reader has ended, its archive connections included.
+        Reaper &r = reaper();
+        std::lock_guard<std::mutex> g(r.m);
+        r.threads.remove_if([raw](const std::unique_ptr<THistoryThread> &t) { return t.get() == raw; });
+        r.ended.notify_all();
     }).detach();
 }
 
-void JoinStoppedThreads() {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> g(reaper().m);
-            if (reaper().threads.empty())
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool JoinStoppedThreads(int timeoutMs) {
+    Reaper &r = reaper();
+    std::unique_lock<std::mutex> g(r.m);
+    if (r.threads.empty())
+        return true;
+    QStringList names;
+    for (const auto &t : r.threads)
+        names << t->Describe();
+    platform::log::info(("History: ожидание завершения потоков чтения архива: " + names.join(QStringLiteral("; ")))
+                            .toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    if (r.ended.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return r.threads.empty(); })) {
+        platform::log::info(("History: потоки чтения архива завершены за " + QString::number(clock.elapsed()) +
+                             " мс")
+                                .toStdString());
+        return true;
     }
+    // Those still inside an archive call make no further one.
+    names.clear();
+    for (const auto &t : r.threads) {
+        names << t->Describe();
+        t->DropArchive(0);
+    }
+    platform::log::error(("History: потоки чтения архива не завершились за " + QString::number(timeoutMs) +
+                          " мс: " + names.join(QStringLiteral("; ")))
+                             .toStdString());
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1234,6 +1255,7 @@ void THistoryTrendFrame::ThreadCreate() {
     if (FThread)
         return;
     FThread = std::make_unique<THistoryThread>(HistoryHost().JVTPR_access);
+    FThread->Owner = FTrend ? FTrend->objectName() : objectName();
     FThread->Start();
 }
 
@@ -2078,10 +2100,14 @@ QString THistoryTrendFrame::ValueHintText(int row) const {
         if (!ok)
             code = -1;
         if (code == 43 && row < Chart->seriesCount()) {
+            // The full code (with its detail byte) of the point the text came from: the cursor's
+            // point, or the one after it when the cursor's point is good.
             const chart::SeriesData &d = Chart->series(row)->data();
-            if (s.CursorPointIndex >= 0 && s.CursorPointIndex < d.count()) {
+            const int k = s.CursorPointIndex;
+            if (k >= 0 && k < d.count()) {
+                const QString label = d.label(k).isEmpty() && k + 1 < d.count() ? d.label(k + 1) : d.label(k);
                 bool full = false;
-                const int c = d.label(s.CursorPointIndex).toInt(&full);
+                const int c = label.toInt(&full);
                 if (full)
                     code = c;
             }

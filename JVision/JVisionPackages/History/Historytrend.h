@@ -306,7 +306,8 @@ class THistoryTrendFrame : public QFrame {
     QString valueTexts(int series, TDateTime t, QString &timeText) const;
 };
 
-// Reapers for reader threads that did not stop in time: joined and freed later, off the main thread.
+// Reader threads that did not stop in time: joined and freed later, off the main thread.
 void HandOverStoppedThread(std::unique_ptr<THistoryThread> thread);
-// Waits until every handed-over thread has ended (the package's unloading, the tests).
-void JoinStoppedThreads();
+// Waits at most timeoutMs until every handed-over thread has been joined, with a log line naming
+// them; false when some still run (those then make no further archive call).
+bool JoinStoppedThreads(int timeoutMs);

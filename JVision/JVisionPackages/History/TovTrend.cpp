@@ -247,9 +247,9 @@ void TTovTrend::DefineValuesForTimePoint(bool got, const TPassp &passport, int i
         case 1: {
             FPoint.Time = pointTime();
             const float v = passport.Value.AsFloat;
-            if (std::isnan(v)) {
+            if (const int code = chart::valueCode(v)) {
                 FPoint.Value = 0;
-                FPoint.ErrorCode = 95;
+                FPoint.ErrorCode = code;
                 FPoint.GoodValue = false;
             } else {
                 FPoint.Value = v;

@@ -71,6 +71,32 @@ void THistoryThread::Terminate() {
 
 TDateTime THistoryThread::FileTimeToDateTimeUTC(int64_t fileTime) { return platform::dateTimeFromFileTime(fileTime); }
 
+bool DecodeArchiveRecord(const TParamDataRecord &record, bool useRecordTime, TRecordPoint &out) {
+    out.Time = useRecordTime ? record.RecordTime : THistoryThread::FileTimeToDateTimeUTC(record.TimeStamp);
+    out.Code = -1;
+    if (record.ValueType == vtAnalog) {
+        const float f = record.Value.AsFloat;
+        out.Value = f;
+        if (const int code = platform::chart::valueCode(f))
+            out.Code = code;
+    } else if (record.ValueType == vtDiscrete) {
+        out.Value = record.Value.AsByte != 0 ? 1 : 0;
+    } else {
+        return false;
+    }
+    if (out.Code < 0) {
+        if (record.PasspQuality < 10)
+            out.Code = 0;
+        else if (record.PasspQuality == 43)
+            out.Code = record.TagQuality * 256 + 43;
+        else
+            out.Code = record.PasspQuality;
+    }
+    if (out.Code != 0 && record.ValueType == vtAnalog)
+        out.Value = 0;
+    return true;
+}
+
 void THistoryThread::Execute() {
     FPointsBudget = 500;
     bool first = true;
@@ -97,17 +123,36 @@ void THistoryThread::Execute() {
     }
 }
 
-int32_t THistoryThread::Guarded(const std::function<int32_t()> &call) {
+int32_t THistoryThread::Guarded(const std::function<int32_t(IJVTPR_access4 *)> &call) {
+    std::shared_lock<std::shared_timed_mutex> held(archiveLock_);
+    if (!archive_)
+        return -4;
     try {
-        return call();
+        return call(archive_);
     } catch (...) {
         return -12345;
     }
 }
 
+bool THistoryThread::DropArchive(int ms) {
+    std::unique_lock<std::shared_timed_mutex> held(archiveLock_, std::chrono::milliseconds(ms));
+    if (!held.owns_lock())
+        return false;
+    archive_ = nullptr;
+    return true;
+}
+
+QString THistoryThread::Describe() const {
+    std::lock_guard<std::mutex> g(aliasLock_);
+    QString text = QStringLiteral("тренд '%1'").arg(Owner);
+    if (!FDBAlias.isEmpty())
+        text += QStringLiteral(", запрос к БД ") + FDBAlias;
+    return text;
+}
+
 void THistoryThread::RunPass() {
     const int n = static_cast<int>(FValueSeries.size());
-    if (n <= 0 || !archive_)
+    if (n <= 0)
         return;
     constexpr TDateTime kMin = -std::numeric_limits<double>::max();
     constexpr TDateTime kMax = std::numeric_limits<double>::max();
@@ -158,7 +203,10 @@ void THistoryThread::RunPass() {
                 common = false;
             }
         }
-        FDBAlias = alias;
+        {
+            std::lock_guard<std::mutex> g(aliasLock_);
+            FDBAlias = alias;
+        }
         requestMembers_ = members;
         const TDateTime E = FRequestEnd != 0 ? FRequestEnd : FVisibleEnd;
         const double W = FVisibleEnd - FVisibleBegin;
@@ -172,8 +220,8 @@ void THistoryThread::RunPass() {
         if (noRange || lo >= hi) {
             if (FStopEvent.IsSet())
                 return;
-            Guarded([&] {
-                return archive_->GetDBParamsLimitedDataUTC(alias, count, ids.data(), FRequestBegin, FRequestEnd,
+            Guarded([&](IJVTPR_access4 *archive) {
+                return archive->GetDBParamsLimitedDataUTC(alias, count, ids.data(), FRequestBegin, FRequestEnd,
                                                            points(E - FRequestBegin), CB_GetDBParamsDataGlobal,
                                                            reinterpret_cast<intptr_t>(&self_));
             });
@@ -181,8 +229,8 @@ void THistoryThread::RunPass() {
             if (hi < E) {
                 if (FStopEvent.IsSet())
                     return;
-                Guarded([&] {
-                    return archive_->GetDBParamsLimitedDataUTC(alias, count, ids.data(), hi, FRequestEnd,
+                Guarded([&](IJVTPR_access4 *archive) {
+                    return archive->GetDBParamsLimitedDataUTC(alias, count, ids.data(), hi, FRequestEnd,
                                                                points(E - hi), CB_GetDBParamsDataGlobal,
                                                                reinterpret_cast<intptr_t>(&self_));
                 });
@@ -190,8 +238,8 @@ void THistoryThread::RunPass() {
             if (lo > FRequestBegin && lo > FVisibleBegin) {
                 if (FStopEvent.IsSet())
                     return;
-                Guarded([&] {
-                    return archive_->GetDBParamsLimitedDataUTC(alias, count, ids.data(), FRequestBegin, lo,
+                Guarded([&](IJVTPR_access4 *archive) {
+                    return archive->GetDBParamsLimitedDataUTC(alias, count, ids.data(), FRequestBegin, lo,
                                                                points(lo - FRequestBegin), CB_GetDBParamsDataGlobal,
                                                                reinterpret_cast<intptr_t>(&self_));
                 });
@@ -201,8 +249,8 @@ void THistoryThread::RunPass() {
             if (hi < E) {
                 if (FStopEvent.IsSet())
                     return;
-                Guarded([&] {
-                    return archive_->GetDBParamsOneSampleExUTC(alias, count, ids.data(), E, 2, false, 1000,
+                Guarded([&](IJVTPR_access4 *archive) {
+                    return archive->GetDBParamsOneSampleExUTC(alias, count, ids.data(), E, 2, false, 1000,
                                                                CB_GetDBParamsOneSampleGlobal,
                                                                reinterpret_cast<intptr_t>(&self_));
                 });
@@ -210,8 +258,8 @@ void THistoryThread::RunPass() {
             if (lo > FRequestBegin) {
                 if (FStopEvent.IsSet())
                     return;
-                Guarded([&] {
-                    return archive_->GetDBParamsOneSampleExUTC(alias, count, ids.data(), FRequestBegin, 1, false,
+                Guarded([&](IJVTPR_access4 *archive) {
+                    return archive->GetDBParamsOneSampleExUTC(alias, count, ids.data(), FRequestBegin, 1, false,
                                                                1000, CB_GetDBParamsOneSampleGlobal,
                                                                reinterpret_cast<intptr_t>(&self_));
                 });
@@ -233,34 +281,15 @@ bool THistoryThread::CB_GetDBParamsData(const TParamDataRecord *record) {
             continue;
         found = true;
         try {
-            double x = e.UseLocalTime ? record->RecordTime : FileTimeToDateTimeUTC(record->TimeStamp);
-            double y = 0;
-            int code = -1;
-            if (record->ValueType == vtAnalog) {
-                const float f = record->Value.AsFloat;
-                if (!std::isfinite(f)) {
-                    y = 0;
-                    code = 95;
-                } else {
-                    y = f;
-                }
-            } else if (record->ValueType == vtDiscrete) {
-                y = record->Value.AsByte != 0 ? 1 : 0;
-            } else {
-                continue; // the archive keeps only analog and discrete values
-            }
-            if (code < 0) {
-                if (record->PasspQuality < 10)
-                    code = 0;
-                else if (record->PasspQuality == 43)
-                    code = record->TagQuality * 256 + 43;
-                else
-                    code = record->PasspQuality;
-            }
+            TRecordPoint point;
+            if (!DecodeArchiveRecord(*record, e.UseLocalTime, point))
+                continue;
+            const double x = point.Time, y = point.Value;
+            const int code = point.Code;
             std::lock_guard<std::mutex> g(FSeriesLock);
             if (!e.Series || e.Series->indexOfX(x) >= 0)
                 continue;
-            const double yy = e.DiscretIndex > 0 ? y + (e.DiscretIndex - 1) * DiscretBandStep : (code == 0 ? y : 0.0);
+            const double yy = e.DiscretIndex > 0 ? y + (e.DiscretIndex - 1) * DiscretBandStep : y;
             if (code == 0) {
                 e.Series->add(x, yy, QString(), e.Color);
             } else {

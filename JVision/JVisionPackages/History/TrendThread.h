@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct TValueSerie {
 };
 using TValueSeries = std::vector<TValueSerie>;
 
+// An archive record as the trend's reader and its export take it.
+struct TRecordPoint {
+    TDateTime Time = 0; // the record time with useRecordTime, else the time stamp (UTC)
+    double Value = 0;   // analog: the value (0 with an error); discrete: 0 or 1
+    int32_t Code = 0;   // 0 good; 95 no number; TagQuality x 256 + 43 for 43; else the passport quality
+};
+// False for a record of a value kind the archive does not keep (neither analog nor discrete).
+bool DecodeArchiveRecord(const TParamDataRecord &record, bool useRecordTime, TRecordPoint &out);
+
 // The interface the reader thread calls (the host's, as the package holds it).
 class THistoryThread {
   public:
@@ -60,6 +70,12 @@ class THistoryThread {
     void RequestTerminate();
     void Join();
     bool Finished() const { return finished_.load(); }
+    // Lets go of the archive interface: no archive call starts afterwards. Waits at most ms for a
+    // call in progress to return; false (the interface still held) when it did not.
+    bool DropArchive(int ms);
+    // What the thread reads for, in the log: its owner and the archive of its current request.
+    QString Owner;
+    QString Describe() const;
 
     // The request (written by the frame only while Done is set).
     int FPointsBudget = 500;
@@ -80,13 +96,16 @@ class THistoryThread {
   private:
     void Execute();
     void RequestGroup(const std::vector<int> &members, TDateTime lo, TDateTime hi, bool commonRange);
-    int32_t Guarded(const std::function<int32_t()> &call);
+    // One archive call: -12345 when it raises, -4 once the archive was let go.
+    int32_t Guarded(const std::function<int32_t(IJVTPR_access4 *)> &call);
 
+    mutable std::shared_timed_mutex archiveLock_; // held shared during each archive call
     IJVTPR_access4 *archive_;
     std::thread thread_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     QString FDBAlias;
+    mutable std::mutex aliasLock_; // FDBAlias as Describe reads it from another thread
     std::vector<int> requestMembers_; // entries of the request being made
     THistoryThread *self_ = this;     // the variable the callbacks' user data points to
 };

@@ -8,6 +8,8 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Workbook.h"
 #include "Platform/Report/Writers.h"
+#include "Tpracs.h"
+#include "TrendThread.h"
 #include "TrendTypes.h"
 
 #include <QApplication>
@@ -41,36 +43,6 @@ namespace xlsexport {
 int MaxSheetRows = rep::kMaxRows;
 std::function<bool(const QUrl &)> OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
-bool DecodeRecord(const TParamDataRecord &record, bool useRecordTime, Sample &out) {
-    out.Time = useRecordTime ? record.RecordTime : platform::dateTimeFromFileTime(record.TimeStamp);
-    int32_t code = -1;
-    if (record.ValueType == vtAnalog) {
-        const float f = record.Value.AsFloat;
-        if (!std::isfinite(f)) {
-            out.Value = 0;
-            code = 95;
-        } else {
-            out.Value = f;
-        }
-    } else if (record.ValueType == vtDiscrete) {
-        out.Value = record.Value.AsByte != 0 ? 1 : 0;
-    } else {
-        return false;
-    }
-    if (code < 0) {
-        if (record.PasspQuality < 10)
-            code = 0;
-        else if (record.PasspQuality == 43)
-            code = record.TagQuality * 256 + 43;
-        else
-            code = record.PasspQuality;
-    }
-    out.Error = code;
-    if (code != 0 && record.ValueType == vtAnalog)
-        out.Value = 0;
-    return true;
-}
-
 void SortSamples(std::vector<Sample> &samples) {
     const bool sorted =
         std::is_sorted(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.Time < b.Time; });
@@ -83,11 +55,17 @@ void SortSamples(std::vector<Sample> &samples) {
 namespace {
 const QString kPictureSheet = QStringLiteral("График");
 
+// Sample rows one sheet of the series holds: one row less with the read error's mark.
+int rowsOf(const SeriesSheet &s, int rowsPerSheet) {
+    return std::max(1, rowsPerSheet - (s.ReadError.isEmpty() ? 0 : 1));
+}
+
 int sheetsOf(const SeriesSheet &s, int rowsPerSheet) {
     const size_t n = s.Samples.size();
     if (n == 0)
         return 1;
-    return static_cast<int>((n + static_cast<size_t>(rowsPerSheet) - 1) / static_cast<size_t>(rowsPerSheet));
+    const auto rows = static_cast<size_t>(rowsOf(s, rowsPerSheet));
+    return static_cast<int>((n + rows - 1) / rows);
 }
 } // namespace
 
@@ -195,6 +173,7 @@ void buildPictureSheet(rep::Workbook &wb, const ChartPicture &pic, const QString
 
 // The cell styles of a data sheet, by column and by the row's place in the frame.
 struct DataStyles {
+    uint32_t readError = 0;
     uint32_t title = 0;
     uint32_t header[4]{};
     uint32_t body[4]{};
@@ -209,6 +188,12 @@ DataStyles makeDataStyles(rep::Workbook &wb, const SeriesSheet &s) {
     t.hAlign = rep::HAlignCenter;
     t.vAlign = rep::VAlignCenter;
     d.title = wb.styles().intern(t);
+    rep::Style e;
+    e.font.bold = true;
+    e.font.color = platform::color::clRed;
+    e.hAlign = rep::HAlignLeft;
+    e.vAlign = rep::VAlignCenter;
+    d.readError = wb.styles().intern(e);
     for (int col = 0; col < 4; ++col) {
         for (int kind = 0; kind < 3; ++kind) { // header, body, last row
             rep::Style st;
@@ -250,23 +235,29 @@ void buildDataSheet(rep::Workbook &wb, const SeriesSheet &s, const QString &seri
     const int widths[4] = {100, 200, 100, 200};
     for (int c = 0; c < 4; ++c)
         ws.setColumnWidth(c, rep::units::pixelsToTwips(widths[c]));
-    const int t = ws.ensureRange(rep::Rect{0, 0, 3, 0});
+    // A series whose data could not be read (wholly or in part) says so above its table.
+    const int top = s.ReadError.isEmpty() ? 0 : 1;
+    if (top) {
+        const int m = ws.ensureRange(rep::Rect{0, 0, 3, 0});
+        ws.setValue(m, rep::CellValue::string(QStringLiteral("Данные графика не удалось прочитать из архива: ") +
+                                              s.ReadError));
+        ws.setStyleIndex(m, st.readError);
+    }
+    const int t = ws.ensureRange(rep::Rect{0, top, 3, top});
     ws.setValue(t, rep::CellValue::string(QStringLiteral("Данные графика ") + name));
     ws.setStyleIndex(t, st.title);
 
-    const bool empty = from >= to;
-    const uint32_t *headerStyles = empty ? st.header : st.header;
     const QString heads[4] = {QStringLiteral("Шифр"), QStringLiteral("Время регистрации"), QStringLiteral("Значение"),
                               QStringLiteral("Единицы измерения")};
     for (int c = 0; c < 4; ++c)
-        setCell(ws, c, 1, rep::CellValue::string(heads[c]), headerStyles[c]);
+        setCell(ws, c, top + 1, rep::CellValue::string(heads[c]), st.header[c]);
 
     const rep::CellValue cipher = rep::CellValue::string(seriesName);
     const rep::CellValue units = rep::CellValue::string(s.Units);
     const rep::CellValue on = rep::CellValue::string(QStringLiteral("Вкл."));
     const rep::CellValue off = rep::CellValue::string(QStringLiteral("Откл."));
     const rep::CellValue gap = rep::CellValue::string(QStringLiteral("Разрыв в базе"));
-    int row = 2;
+    int row = top + 2;
     for (size_t i = from; i < to; ++i, ++row) {
         const Sample &x = s.Samples[i];
         const uint32_t *styles = i + 1 == to ? st.last : st.body;
@@ -300,9 +291,10 @@ void BuildWorkbook(rep::Workbook &wb, const ChartPicture *picture, const std::ve
         const SeriesSheet &s = *series[i];
         const DataStyles st = makeDataStyles(wb, s);
         const auto &sheetNames = names[i];
+        const auto rows = static_cast<size_t>(rowsOf(s, rowsPerSheet));
         for (size_t k = 0; k < sheetNames.size(); ++k) {
-            const size_t from = k * static_cast<size_t>(rowsPerSheet);
-            const size_t to = std::min(s.Samples.size(), from + static_cast<size_t>(rowsPerSheet));
+            const size_t from = k * rows;
+            const size_t to = std::min(s.Samples.size(), from + rows);
             buildDataSheet(wb, s, sheetNames[0], sheetNames[k], from, std::max(from, to), st, toLocal);
         }
         if (progress)
@@ -520,26 +512,39 @@ QString TExportForm::ExportFolder() const {
 
 void TExportForm::PrepareExportSeries() {
     items_.clear();
+    series_.clear();
     const TSeriesPanel *panel = frame_ ? frame_->ActivePanel() : nullptr;
     for (int i = 0; i < lvSeriesList->topLevelItemCount(); ++i) {
         if (lvSeriesList->topLevelItem(i)->checkState(0) != Qt::Checked)
             continue;
+        xlsexport::SeriesSheet sheet;
+        sheet.Title = SeriesTitle(i);
         TExportSerie e;
         e.ChartIndex = i;
+        e.Sheet = static_cast<int>(series_.size());
         e.UseLocalTime = frame_->FUseLocalTime;
-        e.Sheet.Title = SeriesTitle(i);
-        if (panel && i < static_cast<int>(panel->Series.size())) {
-            const SeriesPoints &s = panel->Series[static_cast<size_t>(i)];
-            e.DBAlias = s.DBAlias;
-            e.DBParamID = s.DBParamID;
-            e.Sheet.Units = s.MeasureUnits;
-            e.Sheet.Discrete = s.ValueKind() == 2;
+        const SeriesPoints *s =
+            panel && i < static_cast<int>(panel->Series.size()) ? &panel->Series[static_cast<size_t>(i)] : nullptr;
+        if (s) {
+            e.DBAlias = s->DBAlias;
+            e.DBName = s->DBName;
+            e.DBParamID = s->DBParamID;
+            sheet.Units = s->MeasureUnits;
+            sheet.Discrete = s->ValueKind() == 2;
             if (panel->LeftAxisesStyle == lasCommon)
-                e.Sheet.Digits = panel->LeftAxisCommon.DigitsAfterPoint;
+                sheet.Digits = panel->LeftAxisCommon.DigitsAfterPoint;
             else if (i < static_cast<int>(panel->CustomAxises.size()))
-                e.Sheet.Digits = panel->CustomAxises[static_cast<size_t>(i)].DigitsAfterPoint;
+                sheet.Digits = panel->CustomAxises[static_cast<size_t>(i)].DigitsAfterPoint;
         }
-        items_.push_back(std::move(e));
+        items_.push_back(e);
+        // The chart reads a series of two databases from both: so does its sheet.
+        if (s && s->UseSecondDB) {
+            e.DBAlias = s->DB2Alias;
+            e.DBName = s->DB2Name;
+            e.DBParamID = s->DB2ParamID;
+            items_.push_back(e);
+        }
+        series_.push_back(std::move(sheet));
     }
 }
 
@@ -555,21 +560,31 @@ bool TExportForm::CB_GetDBParamsData(intptr_t userData, const TParamDataRecord *
 
 bool TExportForm::onRecord(const TParamDataRecord *record) {
     // Every item of the group with this parameter takes the record (a parameter may be checked twice).
-    xlsexport::Sample s;
+    TRecordPoint p;
     bool decoded = false, tried = false;
     for (int i : groupItems_) {
-        TExportSerie &e = items_[static_cast<size_t>(i)];
+        const TExportSerie &e = items_[static_cast<size_t>(i)];
         if (e.DBParamID != record->ParamID || e.DBAlias != groupAlias_)
             continue;
         if (!tried) {
             tried = true;
-            decoded = xlsexport::DecodeRecord(*record, e.UseLocalTime, s);
+            decoded = DecodeArchiveRecord(*record, e.UseLocalTime, p);
         }
         if (decoded)
-            e.Sheet.Samples.push_back(s);
+            series_[static_cast<size_t>(e.Sheet)].Samples.push_back({p.Time, p.Value, p.Code});
     }
     return true;
 }
+
+namespace {
+// The archive's answer to a read that failed.
+QString readErrorText(int32_t rc) {
+    if (rc == -12345)
+        return QStringLiteral("исключение при чтении архива");
+    const QString text = QString::fromStdString(TPRACCESS::ErrorText(rc));
+    return (text.isEmpty() ? QStringLiteral("ошибка") : text) + QStringLiteral(" (код %1)").arg(rc);
+}
+} // namespace
 
 void TExportForm::OkBtnClick() {
     const int n = SeriesSelected();
@@ -617,7 +632,8 @@ void TExportForm::OkBtnClick() {
 
     const TDateTime begin = THistoryTrendFrame::ToUTC(begLocal);
     const TDateTime end = THistoryTrendFrame::ToUTC(endLocal);
-    // One read per archive, the archives in the order of their first checked row.
+    // One read per archive, the archives in the order of their first checked row; a series' sheet
+    // follows its first read.
     std::vector<int> order;
     for (;;) {
         int first = -1;
@@ -652,18 +668,36 @@ void TExportForm::OkBtnClick() {
                 rc = -12345;
             }
         }
-        if (rc < 0)
-            platform::log::warning(QStringLiteral("Экспорт: чтение архива %1 вернуло %2").arg(groupAlias_).arg(rc).toStdString());
+        if (rc < 0) {
+            // The export goes on; the series that read this archive are named at the end.
+            const QString why = readErrorText(rc);
+            platform::log::warning(
+                QStringLiteral("Экспорт: чтение архива %1: %2").arg(groupAlias_, why).toStdString());
+            for (int i : groupItems_) {
+                const TExportSerie &e = items_[static_cast<size_t>(i)];
+                QString &error = series_[static_cast<size_t>(e.Sheet)].ReadError;
+                const QString line = (e.DBName.isEmpty() ? e.DBAlias : e.DBName) + QStringLiteral(": ") + why;
+                if (!error.contains(line))
+                    error += (error.isEmpty() ? QString() : QStringLiteral("; ")) + line;
+            }
+        }
         pbGetData->setValue(pbGetData->value() + static_cast<int>(groupItems_.size()));
-        for (int i : groupItems_)
-            order.push_back(i);
+        for (int i : groupItems_) {
+            const int sheet = items_[static_cast<size_t>(i)].Sheet;
+            if (std::find(order.begin(), order.end(), sheet) == order.end())
+                order.push_back(sheet);
+        }
         groupItems_.clear();
     }
 
     std::vector<const xlsexport::SeriesSheet *> sheets;
+    QStringList unread;
     for (int i : order) {
-        xlsexport::SortSamples(items_[static_cast<size_t>(i)].Sheet.Samples);
-        sheets.push_back(&items_[static_cast<size_t>(i)].Sheet);
+        xlsexport::SeriesSheet &sheet = series_[static_cast<size_t>(i)];
+        xlsexport::SortSamples(sheet.Samples);
+        sheets.push_back(&sheet);
+        if (!sheet.ReadError.isEmpty())
+            unread << sheet.Title + QStringLiteral(" (") + sheet.ReadError + QStringLiteral(")");
     }
     platform::report::Workbook wb;
     xlsexport::BuildWorkbook(
@@ -678,6 +712,7 @@ void TExportForm::OkBtnClick() {
                                  QStringLiteral("Не удалось записать файл %1: %2").arg(path, error),
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
         items_.clear();
+        series_.clear();
         return;
     }
     written_ = written;
@@ -686,11 +721,20 @@ void TExportForm::OkBtnClick() {
         sheets_ << wb.worksheet(i).title();
     if (cbOpenAfterExport->isChecked())
         xlsexport::OpenUrl(QUrl::fromLocalFile(written));
-    else
+    if (!unread.isEmpty())
+        // An archive that could not be read is never taken for an empty one.
+        platform::showMessageBox(QStringLiteral("Экспорт завершен с ошибками"),
+                                 QStringLiteral("Графики экспортированы в файл\n") + written +
+                                     QStringLiteral("\nно данные этих графиков не удалось прочитать из архива "
+                                                    "(их листы помечены):\n") +
+                                     unread.join(QLatin1Char('\n')),
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+    else if (!cbOpenAfterExport->isChecked())
         platform::showMessageBox(QStringLiteral("Экспорт завершен"),
                                  QStringLiteral("Выбранные графики успешно экспортированы в файл\n") + written,
                                  platform::MessageIcon::Warning, platform::MessageButtons::Ok, this);
     items_.clear();
+    series_.clear();
     accept();
 }
 

@@ -47,6 +47,9 @@ struct SeriesSheet {
     bool Discrete = false;
     int Digits = 0; // digits after the point of an analog value
     std::vector<Sample> Samples;
+    // Why (some of) the series' data could not be read; every sheet of the series then starts
+    // with a row that says so.
+    QString ReadError;
 };
 
 struct LegendRow {
@@ -60,10 +63,6 @@ struct ChartPicture {
     std::vector<LegendRow> Legend;
 };
 
-// Decodes one archive record: the time (its registration time with useRecordTime, else its time
-// stamp), the value (analog: NaN gives error 95 with 0; discrete: 0 or 1) and the error code.
-// False for a record of no known value kind.
-bool DecodeRecord(const TParamDataRecord &record, bool useRecordTime, Sample &out);
 // Time order; of samples with equal times the first delivered stays.
 void SortSamples(std::vector<Sample> &samples);
 
@@ -127,13 +126,15 @@ class TExportForm : public QDialog {
     static bool CB_GetDBParamsData(intptr_t userData, const TParamDataRecord *record);
 
   private:
+    // One archive parameter an exported series reads: a series of two databases has two.
     struct TExportSerie {
         int ChartIndex = 0;
+        int Sheet = 0; // the exported series it fills
         bool UseLocalTime = false;
         QString DBAlias;
+        QString DBName;
         int32_t DBParamID = -1;
         bool Done = false;
-        xlsexport::SeriesSheet Sheet;
     };
     void PrepareExportSeries();
     QString ExportFolder() const;
@@ -141,6 +142,7 @@ class TExportForm : public QDialog {
 
     THistoryTrendFrame *frame_;
     std::vector<TExportSerie> items_;
+    std::vector<xlsexport::SeriesSheet> series_; // one per checked row
     QString groupAlias_;
     std::vector<int> groupItems_;
     QString written_;

@@ -136,7 +136,9 @@ struct TlmSelection {
     static bool CB_GetData(intptr_t user, const TParamDataRecord *record) {
         auto *s = reinterpret_cast<TlmSelection *>(user);
         try {
-            if (!record || record->TagQuality != 0xC0 || record->PasspQuality > 4)
+            // Only good values: a value that is no number counts as a bad one.
+            if (!record || record->TagQuality != 0xC0 || record->PasspQuality > 4 ||
+                platform::chart::valueCode(record->Value.AsFloat) != 0)
                 return true;
             const double utc = utcDateTimeOfFileTime(record->TimeStamp);
             double x = utc;

@@ -305,6 +305,12 @@ TEST(ReportWriters, TextExportBytes) {
     b.setColumnWidth(1, 0);
     b.setCellValue(2, 0, CellValue::string("b"));
     b.setCellValue(4, 1, CellValue::string("last"));
+    // Merged areas whose top-left column or row is hidden: the text stands at the first visible cell.
+    b.setCellValue(1, 2, CellValue::string("m"));
+    b.merge(Rect{1, 2, 2, 2});
+    b.setCellValue(0, 3, CellValue::string("v"));
+    b.merge(Rect{0, 3, 0, 4});
+    b.setRowHeight(3, 0);
     const QByteArray before = saveDocument(wb);
 
     struct Case {
@@ -312,11 +318,11 @@ TEST(ReportWriters, TextExportBytes) {
         const char *expect; // UTF-8; written in windows-1251
     } cases[] = {
         {"\t", "a\t\tc\r\n\t\tx\r\n\r\nx\t\t\ty\r\na;b\t\"tab\there\"\t\"say \"\"hi\"\"\"\t\"two\nlines\"\r\n"
-               "Привет, €\t?\r\n\t2.500\r\na\tb\r\n\t\t\tlast\r\n"},
+               "Привет, €\t?\r\n\t2.500\r\na\tb\r\n\t\t\tlast\r\n\tm\r\nv\r\n"},
         {";", "a;;c\r\n;;x\r\n\r\nx;;;y\r\n\"a;b\";tab\there;\"say \"\"hi\"\"\";\"two\nlines\"\r\n"
-              "Привет, €;?\r\n;2.500\r\na;b\r\n;;;last\r\n"},
+              "Привет, €;?\r\n;2.500\r\na;b\r\n;;;last\r\n;m\r\nv\r\n"},
         {" | ", "a |  | c\r\n |  | x\r\n\r\nx |  |  | y\r\na;b | tab\there | \"say \"\"hi\"\"\" | \"two\nlines\"\r\n"
-                "Привет, € | ?\r\n | 2.500\r\na | b\r\n |  |  | last\r\n"},
+                "Привет, € | ?\r\n | 2.500\r\na | b\r\n |  |  | last\r\n | m\r\nv\r\n"},
     };
     for (const Case &c : cases) {
         QByteArray got = textExportBytes(wb, QString::fromUtf8(c.separator));

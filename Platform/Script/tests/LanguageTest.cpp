@@ -431,6 +431,61 @@ Out.Print(!0 && !"" ? "t" : "f");
 )",
      "caught boom\nnative\nfinally\n1\nyes\nt"},
 
+    // Dates read from texts stay dates; real operators raise what the floating point unit raises
+    // instead of giving INF or NaN; a Single place refuses what it cannot hold.
+    {"PascalDatesAndRealErrors", "PascalScript", R"(
+var x: extended; s: single;
+begin
+  Out.Print(VarToStr(StrToDate('29.03.2026')));
+  Out.Print(VarToStr(StrToTime('12:30')));
+  Out.Print(VarToStr(StrToDateTime('29.03.2026 12:30')));
+  Out.Print(StrToDate('29.03.2026') + 1);
+  x := 1e300;
+  try x := x * 1e300; except Out.Print(ExceptionMessage); end;
+  try x := -x * 1e300; except Out.Print(ExceptionMessage); end;
+  try x := 1e300 / 1e-300; except Out.Print(ExceptionMessage); end;
+  try x := Out.Reading + 1; except Out.Print(ExceptionMessage); end;
+  try s := x; except Out.Print(ExceptionMessage); end;
+  Out.Print(x);
+end.)",
+     "29.03.2026\n30.12.1899 12:30:00\n29.03.2026 12:30:00\n30.03.2026\n"
+     "Переполнение при операции с плавающей точкой\nПереполнение при операции с плавающей точкой\n"
+     "Переполнение при операции с плавающей точкой\nНедопустимая операция с плавающей точкой\n"
+     "Переполнение при операции с плавающей точкой\n1E300"},
+    {"JScriptDatesAndRealErrors", "JScript", R"(
+Out.Print(VarToStr(StrToDate("29.03.2026")));
+Out.Print(VarToStr(StrToDateTime("29.03.2026 12:30")));
+var x = 1e300;
+try { x = x * 1e300; } catch (e) { Out.Print(e.Message); }
+try { x = x + Out.Reading; } catch (e) { Out.Print(e.Message); }
+try { x = -1e300 / 1e-300; } catch (e) { Out.Print(e.Message); }
+Out.Print(x);
+)",
+     "29.03.2026\n29.03.2026 12:30:00\nПереполнение при операции с плавающей точкой\n"
+     "Недопустимая операция с плавающей точкой\nПереполнение при операции с плавающей точкой\n1E300"},
+    {"BasicDatesAndRealErrors", "BasicScript", R"(
+Dim x
+Out.Print VarToStr(StrToTime("12:30"))
+x = 1e300
+Try
+  x = x * 1e300
+Catch e
+  Out.Print e.Message
+End Try
+Try
+  x = 10 ^ 400
+Catch e
+  Out.Print e.Message
+End Try
+Try
+  x = (-8) ^ 0.5
+Catch e
+  Out.Print e.Message
+End Try
+Out.Print x
+)",
+     "30.12.1899 12:30:00\nПереполнение при операции с плавающей точкой\nПереполнение при операции с плавающей точкой\n"
+     "Недопустимая операция с плавающей точкой\n1E300"},
     // ----- C++Script
     {"CppBasics", "C++Script", R"(
 int total = 0;
@@ -481,6 +536,20 @@ string kind(int n) {
 }
 )",
      "zero\none\nmany\n0\nerr\ndone\n1"},
+    {"CppDatesAndRealErrors", "C++Script", R"(
+{
+  Out.Print(VarToStr(StrToDate("29.03.2026")));
+  double x = 1e300;
+  float f = 0;
+  try { x = x * 1e300; } catch (e) { Out.Print(e.Message); }
+  try { x = Out.Reading * 2; } catch (e) { Out.Print(e.Message); }
+  try { f = x * 1e10; } catch (e) { Out.Print(e.Message); }
+  try { f = x; } catch (e) { Out.Print(e.Message); }
+  Out.Print(x);
+}
+)",
+     "29.03.2026\nПереполнение при операции с плавающей точкой\nНедопустимая операция с плавающей точкой\n"
+     "Переполнение при операции с плавающей точкой\nПереполнение при операции с плавающей точкой\n1E300"},
 };
 
 class Languages : public ::testing::TestWithParam<Case> {};

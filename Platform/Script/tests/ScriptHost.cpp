@@ -2,6 +2,8 @@
 
 #include "Platform/Format/Format.h"
 
+#include <limits>
+
 namespace script_test {
 
 using namespace platform::script;
@@ -18,6 +20,9 @@ void addTestHost(Interpreter &interp, Recorder &rec) {
             rec.lines << Interpreter::displayText(p[0], platform::format::FormatSettings());
         } else if (name.compare("Twice", Qt::CaseInsensitive) == 0) {
             return Value(p[0].toInt() * 2);
+        } else if (name.compare("Reading", Qt::CaseInsensitive) == 0) {
+            // What a passport gives that holds no number.
+            return Value(std::numeric_limits<double>::quiet_NaN());
         } else if (name.compare("Fill", Qt::CaseInsensitive) == 0) {
             p[1] = Value(QStringLiteral("filled"));
             p[2] = Value(int64_t(7));
@@ -26,6 +31,7 @@ void addTestHost(Interpreter &interp, Recorder &rec) {
     };
     interp.addMethod("TTestHost", "procedure Print(V: Variant)", dispatcher);
     interp.addMethod("TTestHost", "function Twice(I: Integer): Integer", dispatcher);
+    interp.addMethod("TTestHost", "function Reading: Extended", dispatcher);
     interp.addMethod("TTestHost", "procedure Fill(const Name: string; var S: string; var N: Integer)", dispatcher);
     interp.addObject("Out", &rec, "TTestHost");
 }

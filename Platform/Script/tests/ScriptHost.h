@@ -26,7 +26,8 @@ struct RunResult {
 // A library of the standard functions (HMI profile without widgets).
 std::shared_ptr<const platform::script::Library> standardLibrary();
 
-// Registers TTestHost and "Out" (Print, Log) on the interpreter.
+// Registers TTestHost and "Out" (Print, Twice, Reading: a value that is no number, Fill) on the
+// interpreter.
 void addTestHost(platform::script::Interpreter &interp, Recorder &rec);
 
 RunResult runScript(const QString &language, const QString &source,

@@ -1,5 +1,7 @@
 // The export of a trend's series: the dialog driven offscreen against the real archive (two
 // databases), the written .xlsx read back with openpyxl, the HTML checked with tidy and lxml.
+#include "FirebirdServer.h"
+#include "FreePort.h"
 #include "HistoryFixture.h"
 #include "Historytrend.h"
 #include "Platform/Format/Format.h"
@@ -64,6 +66,8 @@ print(json.dumps(out))
 
 QString cell(const QJsonObject &book, const QString &sheet, const QString &ref, int field = 0) {
     const QJsonValue v = book["data"].toObject()[sheet].toObject()["cells"].toObject()[ref].toArray().at(field);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
 }
 
@@ -84,13 +88,17 @@ class Export : public HostFixture {
                                               {2, 1, 1, 0, 11, 1, "T2"},
                                               {3, 1, 1, 0, 12, 2, "D1"},
                                               {4, 1, 1, 0, 13, 2, "D2"}},
-            std::string(), std::string(), true, archivedb::TestArchiveKind{0, false, 10, 2});
+            std::string(), std::string(), true, archivedb::TestArchiveKind{0, false, 10, databases});
+        placeDatabases();
+        if (HasFatalFailure())
+            return;
         startArchive();
         folder = QFileInfo(QString::fromStdString(archive_->project.projectFile())).absolutePath();
         if (!folder.endsWith('/'))
             folder += '/';
         host.handle<void(QString &)>("GetProjectFolder", [this](QString &f) { f = folder; });
         platform::clearMessageAnswers();
+        defaultOpenUrl = xlsexport::OpenUrl;
         logSink = platform::log::addSink([this](platform::log::Level, const std::string &line) {
             std::lock_guard<std::mutex> g(logLock);
             logLines << QString::fromStdString(line);
@@ -99,10 +107,14 @@ class Export : public HostFixture {
     void TearDown() override {
         platform::log::removeSink(logSink);
         xlsexport::MaxSheetRows = platform::report::kMaxRows;
+        xlsexport::OpenUrl = defaultOpenUrl;
         HostFixture::TearDown();
     }
+    // Databases other than local files, before the reader starts.
+    virtual void placeDatabases() {}
     QString aliasA() const { return QString::fromStdString(archive_->guidOf(0)); }
     QString aliasB() const { return QString::fromStdString(archive_->guidOf(1)); }
+    QString aliasC() const { return QString::fromStdString(archive_->guidOf(2)); }
     void write(int db, int32_t id, std::vector<archivedb::Entry> entries) {
         std::vector<archivedb::Chunk> chunks{archivedb::Chunk{id, std::move(entries)}};
         archivedb::ArchiveConnection c(archive_->dbFile(db), "SYSDBA", "");
@@ -152,6 +164,20 @@ class Export : public HostFixture {
         });
         return ExportSeriesToXLS(frame);
     }
+    // The files the export opens go to `opened` instead of the desktop's program.
+    void recordOpened() {
+        xlsexport::OpenUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+    }
+    // The save dialog answered with a name typed into it.
+    static std::function<void(QFileDialog *)> saveAs(const QString &name) {
+        return [name](QFileDialog *d) {
+            d->selectFile(name);
+            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
+        };
+    }
     static void setInterval(TExportForm *f, QDateTime beg, QDateTime end) {
         f->BegDatePicker->setDate(beg.date());
         f->BegTimePicker->setTime(beg.time());
@@ -159,11 +185,40 @@ class Export : public HostFixture {
         f->EndTimePicker->setTime(end.time());
     }
 
+    int databases = 2;
+    QList<QUrl> opened;
+    std::function<bool(const QUrl &)> defaultOpenUrl;
     QString folder;
     bool openAfterClick = false;
     int logSink = 0;
     std::mutex logLock;
     QStringList logLines;
+};
+
+// Archive B on a Firebird server of the test, killed half way through the export's read of it;
+// archive C on a loopback port where no server answers.
+class ExportFailingArchives : public Export {
+  protected:
+    ExportFailingArchives() { databases = 3; }
+    void placeDatabases() override {
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        const std::string file = server.dataFolder() + "jdb2.fdb";
+        const std::string remote = server.database(file);
+        archivedb::createArchiveFile(remote, "SYSDBA", server.password(), archive_->guidOf(1), "Архив 2", 10, 10);
+        server.addInstallationReader(remote);
+        {
+            // One sample of parameter 2 a day: the second day is read after the server is gone.
+            archivedb::ArchiveConnection c(remote, "SYSDBA", server.password());
+            c.open();
+            c.writeChunks({archivedb::Chunk{2, {analog(at(1), 21.5f)}}, archivedb::Chunk{2, {analog(at(86400), 22.5f)}}},
+                          true);
+        }
+        archive_->placeOnServer(1, "127.0.0.1/" + std::to_string(server.port()), file);
+        archive_->placeOnServer(2, "127.0.0.1/" + std::to_string(testing_support::freeTcpPort()),
+                                server.dataFolder() + "jdb3.fdb");
+    }
+    testing_support::FirebirdServer server;
 };
 
 } // namespace
@@ -300,12 +355,7 @@ TEST_F(Export, HtmlWithoutPictureAndLongSeriesOverSheets) {
     auto t = trendOfFour();
     xlsexport::MaxSheetRows = 6; // four samples a sheet
 
-    QList<QUrl> opened;
-    const auto openUrl = xlsexport::OpenUrl;
-    xlsexport::OpenUrl = [&](const QUrl &url) {
-        opened << url;
-        return true;
-    };
+    recordOpened();
     const bool ok = exportWith(
         t->Frame(),
         [&](TExportForm *f) {
@@ -319,7 +369,6 @@ TEST_F(Export, HtmlWithoutPictureAndLongSeriesOverSheets) {
             d->selectFile("page");
             static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
         });
-    xlsexport::OpenUrl = openUrl;
     ASSERT_TRUE(ok);
     const QString path = folder + "History/Exported/page.htm";
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -372,10 +421,7 @@ TEST_F(Export, LongSeriesSplitInXlsx) {
             setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 0)), QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
             platform::queueMessageAnswer(platform::MessageAnswer::Ok);
         },
-        [&](QFileDialog *d) {
-            d->selectFile("long");
-            static_cast<QDialog *>(d)->accept(); // QFileDialog::accept takes the typed name
-        });
+        saveAs("long"));
     ASSERT_TRUE(ok);
     const QJsonObject book = readXlsx(folder + "History/Exported/long.xlsx");
     EXPECT_EQ(sheetsOf(book), (QStringList{"T1", "T1 (2)", "T1 (3)"}));
@@ -393,4 +439,118 @@ TEST_F(Export, CancelledSaveKeepsTheDialogOpen) {
     EXPECT_FALSE(ok);
     EXPECT_TRUE(host.callsOf("GetDBParamsDataUTC").empty());
     EXPECT_FALSE(QFileInfo::exists(folder + "History/Exported/Котел (с 10-03-26_10-30 по 10-03-26_11-30).xlsx"));
+}
+
+// A series that reads a second database exports both databases' samples, as the chart shows them.
+TEST_F(Export, SeriesOfTwoDatabasesExportsBoth) {
+    write(0, 1, {analog(at(0), 1), analog(at(2), 3)});
+    write(1, 2, {analog(at(1), 2), analog(at(2), 99), analog(at(3), 4)});
+    auto t = makeTrend(700, 460);
+    SeriesPoints &s = addSeries(*t, 0, aliasA(), 1, 1, 0x0000FF);
+    s.Name = "T1";
+    s.UseSecondDB = true;
+    s.DB2Alias = aliasB();
+    s.DB2ParamID = 2;
+    showInSetUpMode(*t);
+    const bool ok = exportWith(
+        t->Frame(),
+        [&](TExportForm *f) {
+            f->cbExportPicture->setChecked(false);
+            f->cbOpenAfterExport->setChecked(false);
+            setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 30)), QDateTime(QDate(2026, 3, 10), QTime(11, 30)));
+            platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+        },
+        saveAs("both"));
+    ASSERT_TRUE(ok);
+    const QJsonObject book = readXlsx(folder + "History/Exported/both.xlsx");
+    EXPECT_EQ(sheetsOf(book), (QStringList{"T1"}));
+    // Time order; at a time both hold, the first database's sample stands.
+    const char *values[] = {"1", "2", "3", "4"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cell(book, "T1", QStringLiteral("C%1").arg(3 + i)), values[i]) << i;
+    EXPECT_EQ(cell(book, "T1", "C7"), QString());
+    EXPECT_EQ(host.callsOf("GetDBParamsDataUTC").size(), 2u);
+    std::lock_guard<std::mutex> g(logLock);
+    EXPECT_EQ(logLines.filter("успешно экспортированы").size(), 1) << logLines.join("\n").toStdString();
+}
+
+// Reads that fail leave the export going, mark their series' sheets and are named at the end
+// with the archive's answer; what was read before a failure stays.
+TEST_F(ExportFailingArchives, NamesTheSeriesWhoseDataCouldNotBeRead) {
+    write(0, 1, {analog(at(0), 1), analog(at(2), 3)});
+    write(0, 4, {discrete(at(0), true)});
+    bool killed = false;
+    reader->setRecordHook([&](const TParamDataRecord &r) {
+        if (r.ParamID == 2 && !killed) {
+            killed = true;
+            server.kill();
+        }
+    });
+    auto t = makeTrend(700, 460);
+    SeriesPoints &t1 = addSeries(*t, 0, aliasA(), 1, 1, 0x0000FF);
+    t1.Name = "T1";
+    t1.UseSecondDB = true;
+    t1.DB2Alias = aliasB();
+    t1.DB2Name = "Архив 2";
+    t1.DB2ParamID = 2;
+    SeriesPoints &t2 = addSeries(*t, 0, aliasC(), 3, 1, 0x00FF00);
+    t2.Name = "T2";
+    t2.DBName = "Архив 3";
+    addSeries(*t, 0, aliasA(), 4, 2, 0xFF0000).Name = "D2";
+    showInSetUpMode(*t);
+    recordOpened();
+    const bool ok = exportWith(
+        t->Frame(),
+        [&](TExportForm *f) {
+            f->cbExportPicture->setChecked(false);
+            setInterval(f, QDateTime(QDate(2026, 3, 10), QTime(10, 30)), QDateTime(QDate(2026, 3, 11), QTime(12, 0)));
+            platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+        },
+        saveAs("failed"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(killed);
+    const QString path = folder + "History/Exported/failed.xlsx";
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path)}); // asked for, so opened as well
+    const auto reads = host.callsOf("GetDBParamsDataUTC");
+    ASSERT_EQ(reads.size(), 3u);
+
+    // The end says which series lack data and why, never "успешно".
+    {
+        std::lock_guard<std::mutex> g(logLock);
+        const QString all = logLines.join("\n");
+        EXPECT_EQ(logLines.filter("успешно").size(), 0) << all.toStdString();
+        const QStringList box = logLines.filter("не удалось прочитать из архива");
+        ASSERT_EQ(box.size(), 1) << all.toStdString();
+        EXPECT_TRUE(box[0].contains("T1 (Архив 2: ")) << box[0].toStdString();
+        EXPECT_TRUE(box[0].contains("T2 (Архив 3: ")) << box[0].toStdString();
+        EXPECT_TRUE(box[0].contains("(код -")) << box[0].toStdString();
+        EXPECT_FALSE(box[0].contains("D2")) << box[0].toStdString();
+    }
+
+    // The marked sheets: the mark, then the table one row lower; the good sheet as ever.
+    const QJsonObject book = readXlsx(path);
+    EXPECT_EQ(sheetsOf(book), (QStringList{"T1", "D2", "T2"}));
+    struct Row {
+        const char *sheet, *ref, *text;
+    } rows[] = {
+        {"T1", "A2", "Данные графика T1"},
+        {"T1", "C4", "1"},
+        {"T1", "C5", "21.5"}, // read from B before its server went
+        {"T1", "C6", "3"},
+        {"T1", "C7", ""},
+        {"T2", "A2", "Данные графика T2"},
+        {"T2", "B3", "Время регистрации"},
+        {"T2", "A4", ""},
+        {"D2", "A1", "Данные графика D2"},
+        {"D2", "C3", "Вкл."},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(cell(book, r.sheet, r.ref), QString::fromUtf8(r.text)) << r.sheet << " " << r.ref;
+    for (const char *sheet : {"T1", "T2"}) {
+        const QString mark = cell(book, sheet, "A1");
+        EXPECT_TRUE(mark.startsWith(QStringLiteral("Данные графика не удалось прочитать из архива: "))) << sheet;
+        EXPECT_EQ(cell(book, sheet, "A1", 2), "True") << sheet;
+    }
+    EXPECT_TRUE(cell(book, "T1", "A1").contains(QStringLiteral("Архив 2: ")));
+    EXPECT_FALSE(cell(book, "T1", "A1").contains(QStringLiteral("Архив 3")));
 }

@@ -323,6 +323,13 @@ TEST_F(Frame, ValueListTextsAndHint) {
     EXPECT_TRUE(bound.startsWith(QStringLiteral("Параметр привязан к паспорту:\r\nСтанция: Станция 1")))
         << bound.toStdString();
     EXPECT_TRUE(bound.contains(QStringLiteral("Период обязательной записи: 60 сек")));
+    // The same when the code comes from the point after the cursor's: its detail byte is asked for.
+    set(1, {{0, 7, ""}, {10, 0, "555"}});
+    asked = {};
+    EXPECT_EQ(texts(5)[1], QStringLiteral("Ошибка 43"));
+    EXPECT_TRUE(f->ValueHintText(1).contains(QStringLiteral("Ошибка: Недостоверно")));
+    EXPECT_EQ(asked.State, 43);
+    EXPECT_EQ(asked.Quality, 2);
     f->ActivePanel()->Series[1].UseSecondDB = true;
     f->ActivePanel()->Series[1].DB2ParamID = 9;
     EXPECT_TRUE(f->ValueHintText(1).contains(QStringLiteral("\r\n\r\nВторой параметр:\r\n\r\n")));

@@ -135,7 +135,6 @@ void HostFixture::SetUp() {
 }
 
 void HostFixture::TearDown() {
-    JoinStoppedThreads();
     FinalizeHistoryPackage();
     reader.reset();
     THistoryTrendFrame::NowUTCProvider = nullptr;

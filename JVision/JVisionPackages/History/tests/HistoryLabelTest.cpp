@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -539,5 +540,19 @@ TEST_F(HistoryLabelTest, Screenshot) {
     l.SetLabelFont(f);
     l.SetLabelValue(57.3);
     mimic.show();
-    testing_support::grabToPng(&mimic, "history_label");
+    EXPECT_EQ(l.Caption(), QStringLiteral("Среднее за текущий час (накопление) 57.30 °C"));
+    const std::string png = testing_support::grabToPng(&mimic, "history_label");
+    ASSERT_FALSE(png.empty());
+    const QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    // The label's own background (0xE0FFFF is BGR) behind dark text, on the mimic's colour.
+    const QRect r = l.geometry();
+    ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(r)) << r.width() << "x" << r.height();
+    EXPECT_EQ(shot.pixelColor(r.left() + 1, r.top() + 1), QColor(0xFF, 0xFF, 0xE0));
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(0xd0, 0xd8, 0xe0));
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "no text drawn";
 }

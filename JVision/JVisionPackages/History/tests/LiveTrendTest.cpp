@@ -128,6 +128,7 @@ TEST_F(LiveTrend, PassportStatesGivePointsNullLabelsAndLegends) {
     t->FValuePrecision = 1;
     EXPECT_EQ(mimic.group(0), pgNormal);
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char *what;
         int series;
@@ -147,6 +148,8 @@ TEST_F(LiveTrend, PassportStatesGivePointsNullLabelsAndLegends) {
         {"state 43", 0, true, 43, 55.0f, "43", 20.0, " Ош.43| T1", " Ош.43"},
         {"state 77", 0, true, 77, 55.0f, "77", 20.0, " Ош.77| T1", " Ош.77"},
         {"NaN", 0, true, 0, nan, "95", 20.0, " Ош.95| T1", " Ош.95"},
+        {"+inf", 0, true, 0, inf, "95", 20.0, " Ош.95| T1", " Ош.95"},
+        {"-inf", 0, true, 0, -inf, "95", 20.0, " Ош.95| T1", " Ош.95"},
         {"no state from the host", 0, false, 0, 1.0f, "47", 20.0, " Ош.47| T1", " Ош.47"},
         {"discrete on", 1, true, 0, 1, "", 1.0, "Вкл. | D1", "Вкл. "},
         {"discrete off", 1, true, 0, 0, "", 0.0, "Откл.| D1", "Откл."},
@@ -314,6 +317,22 @@ TEST_F(LiveTrend, ChartRecorderValueAxisWidensOverActiveAnalogSeriesOnly) {
     EXPECT_DOUBLE_EQ(l->maximum(), 60);
     EXPECT_DOUBLE_EQ(t->FSelfWriterAxis->minimum(), 40);
     EXPECT_DOUBLE_EQ(t->FSelfWriterAxis->maximum(), 60);
+    // Values that are no number change neither scale: the points are gaps labelled 95.
+    for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(v);
+        now += kMinuteDays;
+        mimic.analog(2, v);
+        mimic.poll(*t);
+        const chart::SeriesData &d = series(*t, 2)->data();
+        EXPECT_TRUE(d.isNull(d.count() - 1));
+        EXPECT_EQ(d.label(d.count() - 1), QStringLiteral("95"));
+        EXPECT_DOUBLE_EQ(l->minimum(), 40);
+        EXPECT_DOUBLE_EQ(l->maximum(), 60);
+        EXPECT_DOUBLE_EQ(t->FSelfWriterAxis->minimum(), 40);
+        EXPECT_DOUBLE_EQ(t->FSelfWriterAxis->maximum(), 60);
+        t->Chart()->toImage(); // the recorder's marks are drawn for the gap too
+    }
     now += kMinuteDays;
     mimic.analog(2, 95);
     mimic.poll(*t);

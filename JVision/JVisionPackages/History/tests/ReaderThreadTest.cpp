@@ -4,6 +4,7 @@
 #include "HistoryFixture.h"
 #include "TrendThread.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -213,4 +214,36 @@ TEST_F(TrendReader, StopDuringASlowRequestEndsThePass) {
     reader->setDelayMs(0);
     t->Terminate();
     EXPECT_TRUE(t->Finished());
+}
+
+// Reader threads end before the archive library goes, in the benchmark program built with
+// AddressSanitizer: a frame closed while its reader waits in a slow archive call, the package
+// finalised, then the library unbound; and the benchmark's own exit (readers of their own, one
+// handed over in the middle of a read, each with its archive connections), again and again.
+TEST(ReaderEnd, FinalisationWaitsForTheReadersAndTheExitIsClean) {
+    const struct {
+        const char *mode;
+        const char *says;
+        int times;
+    } runs[] = {{"--finalize-while-reading", "the package waited for its reader", 2},
+                {"--quick", "largest trend overhead", 6}};
+    for (const auto &r : runs)
+        for (int i = 0; i < r.times; ++i) {
+            SCOPED_TRACE(std::string(r.mode) + " run " + std::to_string(i + 1));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("ASAN_OPTIONS", "detect_leaks=0");
+            p.setProcessEnvironment(env);
+            p.start(QString::fromStdString(testing_support::binDir() + "/asan/trend_history"), {r.mode});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
+            EXPECT_TRUE(out.contains(r.says)) << out.toStdString();
+            EXPECT_FALSE(err.contains("AddressSanitizer")) << err.toStdString();
+            // The wait is named in the log, and it ended.
+            EXPECT_TRUE(err.contains("ожидание завершения потоков чтения архива: тренд '")) << err.toStdString();
+            EXPECT_TRUE(err.contains("потоки чтения архива завершены за")) << err.toStdString();
+        }
 }

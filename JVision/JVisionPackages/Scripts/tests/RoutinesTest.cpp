@@ -72,11 +72,17 @@ TEST_F(RoutinesTest, TheThirtyDeclarationsRegisterVerbatim) {
     EXPECT_EQ(DeclarationText(LookupFunctions[12]), "procedure GoToNextMnemo  ");
     EXPECT_EQ(DeclarationText(LookupFunctions[7]),
               "function WriteAnalog (const VarName : string; const Value : single; CheckUser : boolean = false) : boolean");
-    // the rows of the standard functions are the library's own functions
+    // the rows of the standard functions are the library's own functions, with its result types
     auto lib = ScriptsLibrary();
-    for (int i = kScriptRoutineCount; i < kLookupFunctionCount; ++i)
-        EXPECT_NE(lib->findFunction(QString::fromLatin1(LookupFunctions[i].Name), "PascalScript"), nullptr)
-            << LookupFunctions[i].Name;
+    for (int i = kScriptRoutineCount; i < kLookupFunctionCount; ++i) {
+        const auto *f = lib->findFunction(QString::fromLatin1(LookupFunctions[i].Name), "PascalScript");
+        ASSERT_NE(f, nullptr) << LookupFunctions[i].Name;
+        platform::script::Signature row;
+        QString err;
+        ASSERT_TRUE(platform::script::parseDeclaration(DeclarationText(LookupFunctions[i]), row, &err))
+            << LookupFunctions[i].Name << " " << err.toStdString();
+        EXPECT_EQ(row.result.name.toLower(), f->sig.result.name.toLower()) << LookupFunctions[i].Name;
+    }
     // a dispatcher call with a name it does not know gives an empty value; MainForm
     TTovScript *o = runner("if Application.MainForm <> nil then WriteString('out', Application.MainForm.Caption);", {});
     std::vector<Value> none;

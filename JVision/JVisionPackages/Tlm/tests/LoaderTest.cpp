@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 
 using namespace archivedb;
@@ -203,7 +204,12 @@ TEST_F(Loader, QualityAndRepeatedTimesOfTheSamples) {
     // Two records of one time stamp: the second is skipped.
     Entry again = sample(t + 30 * kSec, 9);
     again.recordTime = t + 31 * kSec;
-    write({Chunk{101, {again}}});
+    // Good records of values that are no number: no point (a gap at 0 would pull the scale down).
+    write({Chunk{101, {again}},
+           Chunk{101,
+                 {sample(t + 40 * kSec, std::numeric_limits<float>::infinity()),
+                  sample(t + 45 * kSec, -std::numeric_limits<float>::infinity()),
+                  sample(t + 50 * kSec, std::numeric_limits<float>::quiet_NaN())}}});
     tlm->ChangeChart();
     ASSERT_EQ(tlm->series()->Count(), 1);
     window(utcDt(t) - kDtSec, utcDt(t) + 60 * kDtSec);

@@ -1,0 +1,13 @@
+// JReports: the report builder.
+//
+//   JReports [project file]                    the user's face
+//   JReports /Automation --socket <path>       the server face for one client
+//   JReports /REGSERVER | /UNREGSERVER          the server's registration record
+#include "AlgorithmClasses.h"
+#include "Rpstart.h"
+#include "Talgoritm.h"
+
+int main(int argc, char **argv) {
+    jreports::TAlgClassRegistry::setInitialiser(jreports::RegisterAlgorithmClasses);
+    return jreports::RunJReports(argc, argv);
+}
