@@ -115,12 +115,6 @@ TColor VoltageClassTColor(int index) {
     return arVoltageClass[index].Color;
 }
 
-QColor VoltageClassColor(int index) {
-    if (index < 0 || index >= kVoltageClassCount)
-        return QColor(Qt::black);
-    return switchtools::ToQColor(arVoltageClass[index].Color);
-}
-
 QString VoltageClassFolder() {
     return fileFolder;
 }

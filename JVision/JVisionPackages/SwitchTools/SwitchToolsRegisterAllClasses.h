@@ -58,8 +58,6 @@ extern std::array<TVoltageClass, kVoltageClassCount> arVoltageClass;
 
 // The 26 default rows.
 void FillVoltageClassDefaults();
-// The drawing colour of a class index; black for an index outside the table.
-QColor VoltageClassColor(int index);
 // The stored colour of a class index; black (0) for an index outside the table.
 TColor VoltageClassTColor(int index);
 

@@ -75,7 +75,7 @@ std::unique_ptr<TTemplay2Signals> make(Kind k, QWidget *owner) {
 }
 
 QColor classColor(uint8_t index) {
-    return VoltageClassColor(index);
+    return platform::gdi::ResolveColor(VoltageClassTColor(index));
 }
 
 // The error mark's red, smoothed toward what it is written on (white or the grey background);

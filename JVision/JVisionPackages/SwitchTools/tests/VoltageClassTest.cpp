@@ -72,9 +72,10 @@ TEST(VoltageClassTable, Defaults) {
         EXPECT_EQ(arVoltageClass[r.index].Name, QString::fromUtf8(r.name)) << r.index;
         EXPECT_EQ(arVoltageClass[r.index].Color.Value, r.color) << r.index;
     }
-    EXPECT_EQ(VoltageClassColor(0), QColor(0, 207, 255));
-    EXPECT_EQ(VoltageClassColor(26), QColor(Qt::black));
-    EXPECT_EQ(VoltageClassColor(-1), QColor(Qt::black));
+    // Drawn in the class colour; black for an index outside the table.
+    EXPECT_EQ(platform::gdi::ResolveColor(VoltageClassTColor(0)), QColor(0, 207, 255));
+    EXPECT_EQ(VoltageClassTColor(26), TColor(0));
+    EXPECT_EQ(VoltageClassTColor(-1), TColor(0));
 }
 
 TEST(SwitchToolsRounding, HalvesToEvenAndDivisionTowardZero) {
