@@ -430,7 +430,12 @@ void AdminDialog::deleteUser() {
     if (!platform::showMessageBox("Подтверждение", "Удалить пользователя \"" + key + "\"?",
                                   platform::MessageIcon::Question, platform::MessageButtons::YesNo, this))
         return;
-    run([&] { db_.deleteUser(s(key)); });
+    if (run([&] { db_.deleteUser(s(key)); }) && afterDeletion_) {
+        std::string error;
+        if (!afterDeletion_(s(key), error))
+            platform::showMessageBox("Ошибка!", QString::fromStdString(error), platform::MessageIcon::Error,
+                                     platform::MessageButtons::Ok, this);
+    }
     reloadUsers();
     showGrants();
 }
