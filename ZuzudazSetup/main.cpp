@@ -217,12 +217,13 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
             db.setPassword(a[0], *password);
             out("пароль изменён: " + a[0]);
         } else if (op.name == "--delete-user") {
-            if (!db.findUser(a[0]))
+            auto deleted = db.findUser(a[0]);
+            if (!deleted)
                 return fail("нет пользователя " + a[0]);
             db.deleteUser(a[0]);
             out("удалён пользователь " + a[0]);
             std::string error;
-            if (!removeJournalRows(projectFile, a[0], error))
+            if (!removeJournalRows(projectFile, deleted->name.empty() ? a[0] : deleted->name, error))
                 hookFailed = fail(error);
         } else if (op.name == "--add-group") {
             db.addGroup(a[0]);

@@ -141,7 +141,7 @@ TEST_F(Setup, DeletingAUserRemovesHisJournalSettings) {
         tr.commit();
     }
     project_.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n");
-    Result r = run({"--as", "boss", "--delete-user", "Оператор"}, "b0ss\n");
+    Result r = run({"--as", "boss", "--delete-user", "оператор"}, "b0ss\n");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(countIn(journals, "USER_SETTINGS"), 2);
     EXPECT_EQ(countIn(journals, "USER_SETTINGS WHERE NAME IN ('OTHER', 'other')"), 2);
