@@ -567,6 +567,7 @@ void TfrmJNetCfgMain::Prepare() {
         tvStations->setCurrentItem(item);
         tvStations->scrollToItem(item);
     }
+    tvStations->setFocus();
     if (!Model.IgnoreLocalSettings && ShownId_ != 0) {
         Filling_ = true;
         ShowLocalSettings();
