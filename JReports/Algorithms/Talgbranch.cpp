@@ -11,7 +11,7 @@ namespace jreports {
 
 namespace {
 TAlgBranch::ConfigureHook &configureHook() {
-    static TAlgBranch::ConfigureHook h;
+    static TAlgBranch::ConfigureHook h = ConfigureBranch;
     return h;
 }
 
@@ -242,7 +242,7 @@ void TAlgBranch::ApplyInheritance() {
 }
 
 void TAlgBranch::SetConfigureHook(ConfigureHook configure) {
-    configureHook() = std::move(configure);
+    configureHook() = configure ? std::move(configure) : ConfigureHook(ConfigureBranch);
 }
 
 bool TAlgBranch::HasConfigureHook() {

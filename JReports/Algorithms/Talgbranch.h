@@ -1,11 +1,12 @@
 #pragma once
 // A branch of algorithms: its name, the database binding and interval it gives the algorithms
 // below it (or takes from its parent), its period, and its item in the algorithm tree; the period
-// rule and the interval chain that algorithms and branches share. The branch dialog is a hook the
-// algorithm library fills; without it a branch is read, written and moved but neither added nor
-// configured.
+// rule and the interval chain that algorithms and branches share; the branch dialog and the
+// inherited-interval frame that the algorithms' dialogs share.
 #include "Tinttmp.h"
 
+#include <QDialog>
+#include <QGroupBox>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -13,9 +14,20 @@
 #include <pugixml.hpp>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QTreeWidget;
+
 namespace jreports {
 
 class TReport;
+class TAlgBranch;
+class TFrameSelDB;
 
 // The period types in the order of the period lists.
 const QStringList &PeriodTypes();
@@ -81,6 +93,7 @@ class TAlgBranch {
     void SaveToXml(pugi::xml_node node) const;
     void LoadFromXml(const pugi::xml_node &node);
 
+    // The dialog the branches use (ConfigureBranch unless a test puts another).
     using ConfigureHook = std::function<int(TAlgBranch &, bool isNew)>;
     static void SetConfigureHook(ConfigureHook configure);
     static bool HasConfigureHook();
@@ -88,5 +101,63 @@ class TAlgBranch {
 
 // The report's part of the chains (its name and interval).
 void AppendReportToChain(const TReport *report, TIntChain &chain);
+// "dd.mm.yyyy hh:nn:ss - dd.mm.yyyy hh:nn:ss".
+QString RangeText(double begin, double end);
+
+// The inherited interval: the chain of levels with the range each gives, the object's own period
+// and the resulting range. Its timer refreshes a chain that uses the current time.
+class TfrmInhInt : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit TfrmInhInt(QWidget *parent = nullptr);
+    QTreeWidget *ElTreeInh;
+    QCheckBox *ChBoxPeriod;
+    QSpinBox *RxSpEdPeriod;
+    QLabel *LblPeriod;
+    QComboBox *CBoxPeriod;
+    QLabel *LblResInt;
+    QTimer *Timer;
+
+    void ShowChain(const TIntChain &chain);
+    void ReadPeriod(TPeriod &period) const;
+    // The innermost row's name (and the chain's first name).
+    void SetObjectName(const QString &name);
+    const TIntChain &Chain() const { return chain_; }
+    // The bounds the last row shows.
+    void ResultBounds(double &begin, double &end) const;
+
+  private:
+    void buildTree();
+    void periodChanged();
+    void updateControls();
+    void timerTick();
+    TIntChain chain_;
+    bool loading_ = false;
+};
+
+// The branch dialog: "Добавление ветви алгоритмов" / "Свойства ветви алгоритмов".
+class TfrmAlgBranch : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmAlgBranch(TAlgBranch &branch, bool isNew, QWidget *parent = nullptr);
+    QLineEdit *EdName;
+    QCheckBox *ChBoxInheritLink, *ChBoxLinkToPsp;
+    TFrameSelDB *frmSelDB;
+    QCheckBox *ChBoxInheritInt;
+    TfrmInterval *Interv;
+    TfrmInhInt *InhInterv;
+    QPushButton *BtnOk, *BtnCncl;
+
+    void UpdateOkButton();
+    // Shows or hides the database frame, the form growing or shrinking by its height.
+    void ShowSelDB(bool show);
+    // Stores the controls into the branch (OK).
+    void Apply();
+
+  private:
+    TAlgBranch &branch_;
+};
+// The dialog's modal result (1 for OK, the branch then changed).
+int ConfigureBranch(TAlgBranch &branch, bool isNew);
 
 } // namespace jreports
