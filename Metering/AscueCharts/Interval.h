@@ -29,6 +29,13 @@ class TInterval {
     std::function<void(TInterval *)> OnChanged;
     bool OnChangedEnabled = true;
 
+    // Copies kind, IfDate2 and the raw dates; no event.
+    void Assign(const TInterval &other) {
+        FDate1 = other.FDate1;
+        FDate2 = other.FDate2;
+        FKind = other.FKind;
+        FIfDate2 = other.FIfDate2;
+    }
     double RawDate1() const { return FDate1; }
     double RawDate2() const { return FDate2; }
 
