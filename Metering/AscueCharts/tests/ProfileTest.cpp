@@ -366,7 +366,7 @@ TEST(ArrayFunctions, MakeUniDirFoldsTheReverseSeries) {
 }
 
 std::string fixture(const char *name) {
-    QFile f(QString::fromUtf8(qgetenv("VERAN_SOURCE_DIR")) + "/Metering/AscueCharts/tests/fixtures/" + name);
+    QFile f(QStringLiteral(ASCUECHARTS_FIXTURES "/") + QString::fromUtf8(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll().toStdString();
 }

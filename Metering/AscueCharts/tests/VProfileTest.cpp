@@ -280,7 +280,7 @@ TEST_F(VP, ChartWithAGapAndReverseFlow) {
 }
 
 std::string fixture(const char *name) {
-    QFile f(QString::fromUtf8(qgetenv("VERAN_SOURCE_DIR")) + "/Metering/AscueCharts/tests/fixtures/" + name);
+    QFile f(QStringLiteral(ASCUECHARTS_FIXTURES "/") + QString::fromUtf8(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll().toStdString();
 }
