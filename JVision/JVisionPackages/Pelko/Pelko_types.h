@@ -90,7 +90,7 @@ void ReadFont(pugi::xml_node parent, const char *name, TFont &font);
 
 // A list as one comma text: a line with a blank, comma or quote is quoted, inner quotes doubled.
 QString CommaText(const QStringList &lines);
-// The reverse: quoted pieces keep their blanks and commas, unquoted blanks and commas split.
+// The reverse: quoted lines keep their blanks and commas, unquoted blanks and commas split.
 QStringList FromCommaText(const QString &text);
 
 // A colour for drawing; system colours through the fixed table.
