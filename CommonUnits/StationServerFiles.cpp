@@ -316,6 +316,113 @@ void TStationServerFiles::saveModules(const std::vector<ServerModuleEntry> &modu
         throw ServerFilesError("Ошибка записи файла " + modsPath() + "\n" + error);
 }
 
+namespace {
+// MODS.ini as lines of bytes, its line end kept; the section of a module found by its header.
+struct ModsLines {
+    std::vector<std::string> lines;
+    std::string eol = "\r\n";
+    bool finalEol = true;
+
+    bool load(const std::string &path) {
+        QFile f(QString::fromStdString(path));
+        if (!f.exists())
+            return true;
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const std::string data = f.readAll().toStdString();
+        if (data.find("\r\n") == std::string::npos && data.find('\n') != std::string::npos)
+            eol = "\n";
+        size_t pos = 0;
+        while (pos < data.size()) {
+            size_t nl = data.find('\n', pos);
+            std::string line = data.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            if (nl == std::string::npos) {
+                finalEol = false;
+                break;
+            }
+            pos = nl + 1;
+        }
+        return true;
+    }
+    static bool isHeader(const std::string &line, std::string *name = nullptr) {
+        const size_t a = line.find_first_not_of(" \t");
+        const size_t b = line.find_last_not_of(" \t");
+        if (a == std::string::npos || line[a] != '[' || line[b] != ']')
+            return false;
+        if (name)
+            *name = line.substr(a + 1, b - a - 1);
+        return true;
+    }
+    // [first, end) of the section, or first == end == lines.size() when it is missing.
+    std::pair<size_t, size_t> find(const std::string &section) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string name;
+            if (isHeader(lines[i], &name) && platform::IniFile::equalNoCase(name, section)) {
+                size_t j = i + 1;
+                while (j < lines.size() && !isHeader(lines[j]))
+                    ++j;
+                return {i, j};
+            }
+        }
+        return {lines.size(), lines.size()};
+    }
+    std::string bytes() const {
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            out += lines[i];
+            if (i + 1 < lines.size() || finalEol)
+                out += eol;
+        }
+        return out;
+    }
+};
+
+void saveMods(const ModsLines &mods, const std::string &folder, const std::string &path) {
+    QDir().mkpath(QString::fromStdString(folder));
+    std::string error;
+    if (!platform::replaceFile(path, mods.bytes(), {}, &error))
+        throw ServerFilesError("Ошибка записи файла " + path + "\n" + error);
+}
+} // namespace
+
+void TStationServerFiles::writeModuleSection(const ServerModuleEntry &module) const {
+    ModsLines mods;
+    if (!mods.load(modsPath()))
+        throw ServerFilesError("Ошибка чтения файла " + modsPath());
+    const std::vector<std::string> block = {"[" + module.subfolder + "]", "FileName=" + platform::toCp1251(module.fileName),
+                                            "Description=" + platform::toCp1251(module.description)};
+    auto [first, end] = mods.find(module.subfolder);
+    if (first < mods.lines.size()) {
+        // Lines after the section's keys (blank lines, comments) stay.
+        size_t keysEnd = end;
+        while (keysEnd > first + 1 && (mods.lines[keysEnd - 1].find('=') == std::string::npos))
+            --keysEnd;
+        mods.lines.erase(mods.lines.begin() + long(first), mods.lines.begin() + long(keysEnd));
+        mods.lines.insert(mods.lines.begin() + long(first), block.begin(), block.end());
+    } else {
+        mods.lines.insert(mods.lines.end(), block.begin(), block.end());
+    }
+    mods.finalEol = true;
+    saveMods(mods, folder_, modsPath());
+}
+
+void TStationServerFiles::eraseModuleSection(const std::string &section) const {
+    ModsLines mods;
+    if (!mods.load(modsPath()))
+        throw ServerFilesError("Ошибка чтения файла " + modsPath());
+    auto [first, end] = mods.find(section);
+    if (first >= mods.lines.size())
+        return;
+    const bool last = end == mods.lines.size();
+    mods.lines.erase(mods.lines.begin() + long(first), mods.lines.begin() + long(end));
+    if (last)
+        mods.finalEol = true;
+    saveMods(mods, folder_, modsPath());
+}
+
 WatchdogSettings TStationServerFiles::loadWatchdog() const {
     WatchdogSettings s;
     platform::IniFile ini(watchdogPath());

@@ -111,6 +111,11 @@ class TStationServerFiles {
     std::vector<ServerModuleEntry> loadModules() const;
     void saveModules(const std::vector<ServerModuleEntry> &modules,
                      const std::vector<std::string> *listed = nullptr) const;
+    // One module's section of MODS.ini written (its keys replaced by FileName and Description, the
+    // section added at the end when missing) or erased; every other line stays as it was. The
+    // station folder is made when missing. Throw ServerFilesError when the file cannot be written.
+    void writeModuleSection(const ServerModuleEntry &module) const;
+    void eraseModuleSection(const std::string &section) const;
 
     WatchdogSettings loadWatchdog() const;
     void saveWatchdog(const WatchdogSettings &settings) const;

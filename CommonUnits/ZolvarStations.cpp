@@ -1,5 +1,6 @@
 #include "ZolvarStations.h"
 
+#include "StationServerFiles.h"
 #include "Stationid.h"
 
 #include "Platform/Cp1251.h"
@@ -286,4 +287,57 @@ TLocalProxy ReadLocalProxy(const std::string &projectFolder) {
     const int id = readInt(ini, kMain, "MyAdditionID", -1);
     p.AdditionID = id >= 1 && id <= kMaxStations ? id : -1;
     return p;
+}
+
+namespace {
+constexpr const char *kTagSection = "Tag";
+}
+
+std::string KestrunIniPath(const std::string &projectFile, int stationId) {
+    return TStationServerFiles::stationFolder(projectFile, stationId) + "Kestrun.ini";
+}
+
+void ReadStationReserv(const std::string &projectFile, TZolvarStation &station) {
+    const std::string path = KestrunIniPath(projectFile, station.ID);
+    if (!QFileInfo::exists(QString::fromStdString(path)))
+        return;
+    platform::IniFile ini(path);
+    if (!ini.load())
+        throw std::runtime_error("Не удалось прочитать файл " + path);
+    TStationReserv &r = station.Reserv;
+    r.Use = ini.readBool(kTagSection, "Use", r.Use);
+    r.StationID = static_cast<uint8_t>(ini.readInteger(kTagSection, "StationID", r.StationID));
+    r.CfgID = static_cast<int32_t>(ini.readInteger(kTagSection, "CfgID", r.CfgID));
+    r.DeviceID = static_cast<int32_t>(ini.readInteger(kTagSection, "DeviceID", r.DeviceID));
+    r.GroupID = static_cast<int32_t>(ini.readInteger(kTagSection, "GroupID", r.GroupID));
+    r.TagID = static_cast<int32_t>(ini.readInteger(kTagSection, "TagID", r.TagID));
+    r.TagType = static_cast<uint8_t>(ini.readInteger(kTagSection, "TagType", 2));
+    r.CheckPeriod = static_cast<int32_t>(ini.readInteger(kTagSection, "CheckPeriod", r.CheckPeriod));
+}
+
+void WriteStationReserv(const std::string &projectFile, const TZolvarStation &station) {
+    TStationServerFiles files(projectFile, station.ID);
+    if (!QDir().mkpath(QString::fromStdString(files.folder())))
+        throw std::runtime_error("Не удалось создать папку " + files.folder());
+    if (station.UseReserv && station.Reserv.Use)
+        files.writeModuleSection(
+            {kKestrunSection, "Kestrun.dll", "Поддержка резервирования по тегу \"крах сети\""});
+    else
+        files.eraseModuleSection(kKestrunSection);
+
+    const TStationReserv &r = station.Reserv;
+    platform::IniFile ini;
+    ini.writeBool(kTagSection, "Use", r.Use);
+    ini.writeInteger(kTagSection, "StationID", r.StationID);
+    ini.writeInteger(kTagSection, "CfgID", r.CfgID);
+    ini.writeInteger(kTagSection, "DeviceID", r.DeviceID);
+    ini.writeInteger(kTagSection, "GroupID", r.GroupID);
+    ini.writeInteger(kTagSection, "TagID", r.TagID);
+    ini.writeInteger(kTagSection, "TagType", 2);
+    ini.writeInteger(kTagSection, "Active", 1);
+    ini.writeInteger(kTagSection, "CheckPeriod", r.CheckPeriod);
+    ini.setPath(KestrunIniPath(projectFile, station.ID));
+    std::string error;
+    if (!ini.save(&error))
+        throw std::runtime_error(error.empty() ? "Не удалось записать файл " + ini.path() : error);
 }

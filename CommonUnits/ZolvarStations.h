@@ -33,6 +33,21 @@ struct TMyStation {
     std::vector<std::pair<std::string, std::string>> ReservExtra;
 };
 
+// Reserving by a watched tag of a station (AcqServer/Station_<ID>/Kestrun.ini, section [Tag]): the
+// tag's station, configuration, device, group and tag IDs and the check period in minutes.
+struct TStationReserv {
+    bool Use = false;
+    uint8_t StationID = 0;
+    int32_t CfgID = 0;
+    int32_t DeviceID = 0;
+    int32_t GroupID = 0;
+    int32_t TagID = 0;
+    uint8_t TagType = 0; // read default 2; always written 2
+    int32_t CheckPeriod = 1;
+
+    bool operator==(const TStationReserv &) const = default;
+};
+
 struct TZolvarStation {
     int ID = 0;
     std::string Name;
@@ -50,7 +65,20 @@ struct TZolvarStation {
     bool FreeWrite = false;
     std::string SubDir;   // station GUID without braces
     std::string DBEvents; // events database GUID
+    TStationReserv Reserv;
 };
+
+// The reserving files of a listed station in the project of projectFile.
+std::string KestrunIniPath(const std::string &projectFile, int stationId);
+// Reads Kestrun.ini into the station's record when the file exists (missing keys keep the current
+// values, TagType defaults to 2). Throws std::runtime_error when the file cannot be read.
+void ReadStationReserv(const std::string &projectFile, TZolvarStation &station);
+// Writes Kestrun.ini (TagType 2, Active 1) and adds the [Kestrun] module to MODS.ini when the
+// station uses reserving and its record's flag is set, else erases that section; the other sections
+// of MODS.ini stay as they are. Throws std::runtime_error on failure.
+void WriteStationReserv(const std::string &projectFile, const TZolvarStation &station);
+// The module entry the reserving writes into MODS.ini.
+inline constexpr const char *kKestrunSection = "Kestrun";
 
 // Owns its stations; kept in ascending ID order by Sort.
 class TListZolvarStations {

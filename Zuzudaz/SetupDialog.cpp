@@ -430,7 +430,18 @@ void AdminDialog::deleteUser() {
     if (!platform::showMessageBox("Подтверждение", "Удалить пользователя \"" + key + "\"?",
                                   platform::MessageIcon::Question, platform::MessageButtons::YesNo, this))
         return;
-    run([&] { db_.deleteUser(s(key)); });
+    // The name as the user typed it (what the library reports for him); the key is upper-cased.
+    std::string typed = s(key);
+    run([&] {
+        if (auto u = db_.findUser(s(key)); u && !u->name.empty())
+            typed = u->name;
+    });
+    if (run([&] { db_.deleteUser(s(key)); }) && afterDeletion_) {
+        std::string error;
+        if (!afterDeletion_(typed, error))
+            platform::showMessageBox("Ошибка!", QString::fromStdString(error), platform::MessageIcon::Error,
+                                     platform::MessageButtons::Ok, this);
+    }
     reloadUsers();
     showGrants();
 }

@@ -46,6 +46,10 @@ class AdminDialog : public QDialog {
     AdminDialog(QWidget *parent, UsersDb &db, const std::string &currentUser = {});
 
     void reload();
+    // Run once a user is gone (ZuzudazSetup sets it; the window reached from other programs runs
+    // none): false with the reason, which is shown; the deletion stands either way.
+    using AfterDeletionHook = std::function<bool(const std::string &user, std::string &error)>;
+    void setAfterDeletionHook(AfterDeletionHook hook) { afterDeletion_ = std::move(hook); }
 
   private:
     void reloadUsers();
@@ -71,6 +75,7 @@ class AdminDialog : public QDialog {
     QListWidget *grantGroups_;
     QLabel *actionLabel_;
     bool loading_ = false;
+    AfterDeletionHook afterDeletion_;
 };
 
 // Adding or editing one user.

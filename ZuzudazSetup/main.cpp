@@ -14,6 +14,7 @@
 #include "UsersDb.h"
 
 #include "CommonUnits/ZolvarProjectFile.h"
+#include "Ziveredaze/JournalDb/Users.h"
 #include "Platform/Cp1251.h"
 #include "Platform/InstallSettings.h"
 #include "Platform/Log.h"
@@ -137,7 +138,17 @@ struct Record {
     }
 };
 
+// A deleted user's journal settings go with him, so that a later user of that name starts with
+// none; the deletion stands when that fails.
+bool removeJournalRows(const std::string &projectFile, const std::string &user, std::string &error) {
+    if (journaldb::users::RemoveUserRowsOfProject(projectFile, user, error))
+        return true;
+    error = "настройки пользователя " + user + " в БД журналов не удалены: " + error;
+    return false;
+}
+
 int runOperations(const std::string &projectFile, const std::vector<Op> &ops, const std::string &asUser) {
+    int hookFailed = 0;
     UsersDb db;
     bool created = false;
     for (const Op &op : ops) {
@@ -206,10 +217,14 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
             db.setPassword(a[0], *password);
             out("пароль изменён: " + a[0]);
         } else if (op.name == "--delete-user") {
-            if (!db.findUser(a[0]))
+            auto deleted = db.findUser(a[0]);
+            if (!deleted)
                 return fail("нет пользователя " + a[0]);
             db.deleteUser(a[0]);
             out("удалён пользователь " + a[0]);
+            std::string error;
+            if (!removeJournalRows(projectFile, deleted->name.empty() ? a[0] : deleted->name, error))
+                hookFailed = fail(error);
         } else if (op.name == "--add-group") {
             db.addGroup(a[0]);
             out("группа " + a[0]);
@@ -292,7 +307,7 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
             session().deinitialize();
         }
     }
-    return 0;
+    return hookFailed;
 }
 
 // The window: an administrator logs in, then administers.
@@ -335,6 +350,9 @@ int runWindow(const std::string &projectFileArg) {
     int rc = 0;
     {
         AdminDialog dlg(nullptr, session().db(), user);
+        dlg.setAfterDeletionHook([projectFile](const std::string &name, std::string &error) {
+            return removeJournalRows(projectFile, name, error);
+        });
         dlg.setWindowTitle(dlg.windowTitle() + " — " + QString::fromStdString(GetProjectName(projectFile)));
         dlg.exec();
     }

@@ -1,11 +1,13 @@
 #include "AlgorithmClasses.h"
 
+#include "TCommonInfo.h"
+
 namespace jreports {
 
 void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
-    // The classes join here as they are built; until then no add action is enabled and templates
-    // keep their algorithms as they were read.
-    (void)registry;
+    // The classes join here as they are built; a class without an entry has no add action and
+    // templates keep its algorithms as they were read.
+    registry.registerClass(TCommonInfo::Info(), [] { return std::make_unique<TCommonInfo>(); });
 }
 
 } // namespace jreports

@@ -1,23 +1,35 @@
 #pragma once
-// The algorithms of a report as the report builder sees them: the base TAlgoritm with the
-// operations the builder calls, the class information, the class registry (class name to factory,
-// filled once when the main window is created), the tree items of the algorithm tree, and the
-// algorithm of an unknown class, kept as it was read.
+// The algorithms of a report: the base TAlgoritm with its parameters, metering points, outputs and
+// their reference texts, the class information and the class registry (class name to factory,
+// filled once when the main window is created), the tree items of the algorithm tree, the host
+// through which algorithms reach the main window, and the algorithm of an unknown class, kept as it
+// was read.
+#include "Talgbranch.h"
 #include "Tinttmp.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QPoint>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
+class QTreeWidget;
+
 namespace platform::report {
+class AliasManager;
+class DataSet;
+class DataSetOwner;
+class Template;
 class Workbook;
-}
+struct Rect;
+} // namespace platform::report
 
 namespace jreports {
 
@@ -29,6 +41,7 @@ class TAlgoritm;
 enum TAlgItemKind : int { ikReport = 1, ikBranch = 2, ikAlgorithm = 3, ikParam = 4, ikOut = 5, ikCommonOut = 6 };
 inline constexpr int kItemKindRole = Qt::UserRole + 1;
 inline constexpr int kItemDataRole = Qt::UserRole + 2;
+inline constexpr int kItemImageRole = Qt::UserRole + 3;
 
 int ItemKind(const QTreeWidgetItem *item);
 void SetItemKind(QTreeWidgetItem *item, int kind);
@@ -37,6 +50,9 @@ void SetItemData(QTreeWidgetItem *item, const void *data);
 // The algorithm of an item of kinds 3 to 6, the branch of a kind-2 item; null otherwise.
 TAlgoritm *ItemAlgorithm(const QTreeWidgetItem *item);
 TAlgBranch *ItemBranch(const QTreeWidgetItem *item);
+// The image index an item was given (-1 none).
+int ItemImage(const QTreeWidgetItem *item);
+void SetItemImage(QTreeWidgetItem *item, int index);
 
 // An item that owns its object: deleting the item frees it.
 class TRpTreeItem : public QTreeWidgetItem {
@@ -58,13 +74,104 @@ class TRpTreeItem : public QTreeWidgetItem {
     void (*deleter_)(void *) = nullptr;
 };
 
+// What the algorithms use of the main window; the main window is one, the tests' fixture another.
+class TAlgHost {
+  public:
+    virtual ~TAlgHost() = default;
+    virtual QTreeWidget *AlgTree() = 0;
+    virtual platform::report::Template &ReportTemplate() = 0;
+    virtual platform::report::AliasManager &Aliases() = 0;
+    // The owner of the algorithms' result data sets.
+    virtual platform::report::DataSetOwner &ResultDataSets() = 0;
+    virtual platform::report::Workbook &FormedWorkbook() = 0;
+    // The designer's active worksheet (-1 none), its last selection, and setting the selection.
+    virtual int DesignerWorksheet() const = 0;
+    virtual platform::report::Rect LastSelection() const = 0;
+    virtual void SetSelection(const platform::report::Rect &rect) = 0;
+    // The two look-ups over the designer's grid (client coordinates): a template cell lies at the
+    // point (and is selected); the range index of that cell on the designer's worksheet, created on
+    // demand (-1 none).
+    virtual bool CellHasItemAt(int x, int y) = 0;
+    virtual int CellItemAt(int x, int y) = 0;
+    // A grid point on the screen (for the drop dialog).
+    virtual QPoint GridToScreen(const QPoint &point) const = 0;
+    // The grid's selection-change handler, detached while many cells are rewritten.
+    virtual void SetSelectionHandlerAttached(bool attached) = 0;
+    virtual QIcon TreeImage(int index) const = 0;
+};
+TAlgHost *AlgHost();
+void SetAlgHost(TAlgHost *host);
+
+// Detaches the selection handler and suspends the template's updates for its lifetime.
+class TCellRewriteBracket {
+  public:
+    TCellRewriteBracket();
+    ~TCellRewriteBracket();
+    TCellRewriteBracket(const TCellRewriteBracket &) = delete;
+    TCellRewriteBracket &operator=(const TCellRewriteBracket &) = delete;
+
+  private:
+    TAlgHost *host_;
+};
+
+struct TAlgOut {
+    QString ShortName;
+    QString Caption;
+};
+using TAlgCmnOut = TAlgOut;
+
 // What a class declares once, at the main window's creation.
 struct TAlgClassInfo {
     QString ClassName; // the file format's name ("TArifm", "TCommonInfo", ...)
     QString ShortName; // the word algorithm names are made of
     QString Caption;   // the class's title and its add action's caption
     int ImageIndex = 0;
+    std::vector<TAlgOut> Outs;       // per parameter
+    std::vector<TAlgCmnOut> CmnOuts; // once per algorithm
+    QString ParentClass;             // "TExAlgoritm" for the detail-band classes, else empty
 };
+
+// One parameter of an algorithm; Ident is the identity its result data set carries as tag (kept by
+// copies, fresh for every new parameter).
+struct TAlgParam {
+    TAlgParam();
+    QString DBAlias;
+    int32_t ParamID = 0;
+    uint8_t StnId = 0;
+    uint8_t PasType = 1;
+    uint8_t GrpId = 0;
+    uint16_t PspId = 0;
+    QString PasTypeName;
+    QString PasCipherName;
+    QString PasFullName;
+    float UpValue = 0, DownValue = 0, UpDeadBand = 0, DownDeadBand = 0;
+    QTreeWidgetItem *Item = nullptr;
+    std::intptr_t Ident = 0;
+};
+
+struct TTU {
+    uint8_t StnId = 0;
+    uint8_t JLgAddr = 0;
+    uint16_t TUAddr = 0;
+    QString TUName;
+    QString TUFullName;
+    QTreeWidgetItem *Item = nullptr;
+};
+using TListTUs = std::vector<TTU>;
+
+// Reference texts and their identifier twins.
+QString ParamRefText(const TAlgParam &p);  // "П125"
+QString PasspRefText(const TAlgParam &p);  // "С1Т2Г0И17"
+QString TURefText(const TTU &tu);          // "С1К2Т3"
+QString ParamRefIdent(const TAlgParam &p); // "P125"
+QString PasspRefIdent(const TAlgParam &p); // "S1T2G0I17"
+QString TURefIdent(const TTU &tu);         // "S1K2T3"
+// The text before the first "." and the text after it; both empty without a ".".
+void SplitOutRef(const QString &rest, QString &paramRef, QString &outName);
+// Types 1 to 10 give images 2 to 11, every other -1.
+int ParamImageIndex(int pasType);
+// The text of an algorithm's parameter item: the full name, or the cipher when it is empty.
+QString ParamItemText(const TAlgParam &p);
 
 // The facts of a build handed to the common-information algorithm.
 struct TBuildFacts {
@@ -77,6 +184,7 @@ struct TBuildFacts {
 
 class TAlgoritm {
   public:
+    // The class information: the visibility arrays get the class's counts, all false.
     explicit TAlgoritm(const TAlgClassInfo &info);
     virtual ~TAlgoritm(); // leaves the report's list
     TAlgoritm(const TAlgoritm &) = delete;
@@ -90,51 +198,110 @@ class TAlgoritm {
     virtual bool IsUnknown() const { return false; }
 
     QString AlgName;
+    bool InheritDBAl = true;
+    bool LinkToPsp = false;
+    QString DBAlias;
+    bool InheritIntrv = true;
+    TIntTmp Interval;
+    TPeriod Period;
+    QTreeWidgetItem *TreeItem = nullptr;
+    std::vector<TAlgParam> DBParams;
+    std::vector<bool> VisOuts;
+    std::vector<bool> VisCommonOuts;
     TReport *Report = nullptr;
     TAlgBranch *Branch = nullptr;
-    QTreeWidgetItem *TreeItem = nullptr;
-    TIntTmp Interval;
-    bool NoData = true; // while set, outputs give EmptyDataSymb
 
+    // Virtual operations.
+    virtual QString GetShortName() const { return info_.ShortName; }
+    virtual QString GetCaption() const { return info_.Caption; }
+    virtual int GetOutsCount() const { return static_cast<int>(info_.Outs.size()); }
+    virtual int GetCmnOutsCount() const { return static_cast<int>(info_.CmnOuts.size()); }
+    virtual const std::vector<TAlgCmnOut> &GetCmnOuts() const { return info_.CmnOuts; }
+    // The reference text of an output item ("[Name.П125.Out]", "[Name.Out]"); empty otherwise.
+    virtual QString GetOutRefText(const QTreeWidgetItem *item) const;
+    virtual const std::vector<TAlgOut> &GetOuts() const { return info_.Outs; }
+    // The short name and the first counter no algorithm of the list uses.
+    virtual void MakeUniqueName(const std::vector<TAlgoritm *> &algorithms);
+    // Fills TreeItem (kind 3): the visible common outputs, then the parameters with their outputs.
+    virtual void ShowInTree();
+    virtual int GetImageIndex() const { return info_.ImageIndex; }
     // The configuration dialog's modal result (1 for OK).
     virtual int Configure(bool isNew) = 0;
-    // Fills TreeItem (kind 3) and adds the output and parameter items below it.
-    virtual void ShowInTree() = 0;
-    virtual int GetImageIndex() const { return info_.ImageIndex; }
-    // The short name and the first counter no algorithm of the list uses.
-    virtual void MakeUniqueName(const std::vector<TAlgoritm *> &algorithms) = 0;
-    // The algorithm's own part of its "Algoritm" element (ClassName and AlgName are the caller's).
-    virtual void SaveToXml(pugi::xml_node node) const = 0;
-    virtual void LoadFromXml(const pugi::xml_node &node, bool readName) = 0;
-    // Queries the data for the interval; polls BuildCancelled; errors are raised.
+    // The common part of the "Algoritm" element (ClassName and AlgName are the caller's).
+    virtual void SaveToXml(pugi::xml_node node) const;
+    virtual void LoadFromXml(const pugi::xml_node &node, bool readName);
+    // Queries the data for the interval of GetIntervalBounds; polls BuildCancelled.
     virtual void Execute() = 0;
+    // The value of an output for the template engine (EmptyDataSymb in the base).
+    virtual QVariant GetOutValue(const QString &rest);
     virtual double GetReliability() const { return 1.0; }
-    // The value of an output for the template engine (EmptyDataSymb without data).
-    virtual QVariant GetOutValue(const QString &designation);
-    // Selects the tree item of an output.
-    virtual void FindParamItem(const QString &designation) = 0;
+    // Selects the tree item a reference names.
+    virtual void FindParamItem(const QString &rest);
     // The grid position of the drag, in the grid's viewport.
-    virtual bool CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) = 0;
-    virtual bool DropOnCell(QTreeWidgetItem *item, const QPoint &pos) = 0;
+    virtual bool CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos);
+    virtual bool DropOnCell(QTreeWidgetItem *item, const QPoint &pos);
     virtual void ClearResults() {}
     // After the engine formed the workbook (also after a cancel).
     virtual void AfterGenerate(platform::report::Workbook &formed) { (void)formed; }
-    // Resolves an inherited database alias again.
-    virtual void RefreshDBAlias() = 0;
-    // The reference text of an output item ("[Name.designation]").
-    virtual QString GetOutRefText(const QTreeWidgetItem *item) const = 0;
+    // Rewrites the algorithm's parameter references in the template after a change of binding.
+    virtual void UpdateCellRefs();
+    // Resolves the inherited binding again, refreshes the parameters, rewrites references when the
+    // binding kind changed.
+    virtual void RefreshDBAlias();
     // The parameters in their list order; a parameter item dropped onto another moves its record.
-    virtual int ParamCount() const { return 0; }
-    virtual void MoveParam(int from, int to) {
-        (void)from;
-        (void)to;
-    }
+    virtual int ParamCount() const { return static_cast<int>(DBParams.size()); }
+    virtual void MoveParam(int from, int to);
     // The common information: the facts of a build, and the begin of the interval last formed.
     virtual void SetBuildFacts(const TBuildFacts &facts) { (void)facts; }
     virtual std::optional<double> FormedBegin() const { return std::nullopt; }
+    // The one result data set of a class that fills detail bands from a single table (none here).
+    virtual platform::report::DataSet *SingleResultDataSet() const { return nullptr; }
+
+    // Inheritance of binding and interval.
+    bool ResolveLinkToPsp(bool inherit) const;
+    QString ResolveDBAlias(bool inherit) const;
+    void BuildIntervalChain(bool inherit, TIntChain &chain) const;
+    void GetIntervalBounds(double &begin, double &end) const;
+
+    // Parameters.
+    TAlgParam *FindParamByRef(const QString &reference, QString &message);
+    TAlgParam *FindParamByItem(const QTreeWidgetItem *item);
+    // The reference of a parameter in the algorithm's current binding.
+    QString ParamRef(const TAlgParam &p) const { return LinkToPsp ? PasspRefText(p) : ParamRefText(p); }
+    // After DBParams changed outside the algorithm's own operations.
+    void InvalidateParamIndex() { indexValid_ = false; }
+    void RefreshParamByID(TAlgParam &p) const;
+    void RefreshParamByPassport(TAlgParam &p) const;
+    // The distinct aliases of the parameters in order of first appearance.
+    QStringList GetParamAliases() const;
+
+    // Output items of the class in class order (visible ones unless all); with no parent they are
+    // top-level items of the tree given.
+    void AddOutItems(QTreeWidget *tree, QTreeWidgetItem *parent, bool all) const;
+    void AddCmnOutItems(QTreeWidget *tree, QTreeWidgetItem *parent, bool all) const;
+
+    // Metering points.
+    static void SaveTUsToXml(const TListTUs &list, pugi::xml_node node);
+    static void LoadTUsFromXml(TListTUs &list, const pugi::xml_node &node);
+    static TTU *FindTUByItem(TListTUs &list, const QTreeWidgetItem *item);
+    static TTU *FindTUByRef(TListTUs &list, const QString &reference, QString &message);
+    static void RefreshTUNames(TTU &tu);
+
+  protected:
+    // The drop dialog's table of reference rows for an algorithm or parameter item.
+    std::vector<QStringList> BuildDropTable(QTreeWidgetItem *item, bool withCodes) const;
+    // Writes rows from (col, row): horizontal puts row r into grid row row + r; vertical into
+    // column col + r. Selects the area written.
+    void WriteDropTable(const std::vector<QStringList> &rows, int col, int row, bool vertical) const;
+    void addOutChildren(QTreeWidgetItem *parent, int kind, bool common) const;
 
   private:
     TAlgClassInfo info_;
+    // Reference text to the first parameter with it, both forms.
+    QHash<QString, int> index_;
+    bool indexValid_ = false;
+    size_t indexedCount_ = 0;
+    void rebuildIndex();
 };
 
 using TAlgFactory = std::function<std::unique_ptr<TAlgoritm>()>;
@@ -189,6 +356,7 @@ class TUnknownAlgoritm : public TAlgoritm {
     bool CanDropOnCell(QTreeWidgetItem *, const QPoint &) override { return false; }
     bool DropOnCell(QTreeWidgetItem *, const QPoint &) override { return false; }
     void RefreshDBAlias() override {}
+    void UpdateCellRefs() override {}
     QString GetOutRefText(const QTreeWidgetItem *) const override { return {}; }
 
   private:

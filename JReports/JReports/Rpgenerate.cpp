@@ -221,10 +221,8 @@ void RunReportAlgorithms(TfrmWaitFormRep *wait, bool showProgress) {
             facts.Duration = static_cast<int32_t>(queryEnd - start);
             facts.UserName = QString::fromStdString(CurrentUserName());
             // Every common information shows the build's facts, not only the last one.
-            for (TAlgoritm *c : commonInfos) {
+            for (TAlgoritm *c : commonInfos)
                 c->SetBuildFacts(facts);
-                c->NoData = false;
-            }
             pump();
         }
         if (!BuildCancelled) {

@@ -1,5 +1,7 @@
 #include "Rpmain.h"
 
+#include "Framegriddesigner.h"
+
 #include "Rpdialogs.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
@@ -152,6 +154,7 @@ TfrmRpMain::TfrmRpMain() {
     setObjectName("frmRpMain");
     resize(980, 640);
     RpMain = this;
+    SetAlgHost(this);
     vgrReportTemplate.setAliasManager(&vgrAliasManager);
     createActions();
     createMenus();
@@ -186,6 +189,44 @@ TfrmRpMain::~TfrmRpMain() {
     Instance.reset();
     if (RpMain == this)
         RpMain = nullptr;
+    if (AlgHost() == this)
+        SetAlgHost(nullptr);
+}
+
+QTreeWidget *TfrmRpMain::AlgTree() {
+    return ElTrReport;
+}
+
+int TfrmRpMain::DesignerWorksheet() const {
+    return vgrWorkbookGrid->activeWorksheet();
+}
+
+rp::Rect TfrmRpMain::LastSelection() const {
+    return vgrWorkbookGrid->lastSelection();
+}
+
+void TfrmRpMain::SetSelection(const rp::Rect &rect) {
+    vgrWorkbookGrid->setSelection(rect);
+}
+
+bool TfrmRpMain::CellHasItemAt(int x, int y) {
+    return jreports::CellHasItemAt(*vgrWorkbookGrid, x, y);
+}
+
+int TfrmRpMain::CellItemAt(int x, int y) {
+    return jreports::CellItemAt(*vgrWorkbookGrid, x, y);
+}
+
+QPoint TfrmRpMain::GridToScreen(const QPoint &point) const {
+    return vgrWorkbookGrid->viewport()->mapToGlobal(point);
+}
+
+void TfrmRpMain::SetSelectionHandlerAttached(bool attached) {
+    selectionHandlerDetached_ = std::max(0, selectionHandlerDetached_ + (attached ? -1 : 1));
+}
+
+QIcon TfrmRpMain::TreeImage(int) const {
+    return QIcon();
 }
 
 void TfrmRpMain::createActions() {
@@ -450,7 +491,7 @@ void TfrmRpMain::bindDesigner() {
     using G = rp::WorkbookGrid;
     connect(vgrWorkbookGrid, &G::selectionChanged, this, [this] {
         UpdateActions();
-        if (selectionHandlerAttached_)
+        if (selectionHandlerAttached_ && selectionHandlerDetached_ == 0)
             GridvgrWorkbookGridSelectionChange();
     });
     connect(vgrWorkbookGrid, &G::dragMoved, this, &TfrmRpMain::GridvgrWorkbookGridDragOver);

@@ -3,6 +3,8 @@
 // template in the designer pane on the right; the template, the workbook of formed reports, the
 // engine's aliases and data sets and the print engine that the whole program shares; the actions
 // of both modes, the algorithm copy buffer and the designer binding.
+#include "Talgoritm.h"
+
 #include "Platform/Report/AliasManager.h"
 #include "Platform/Report/DataSet.h"
 #include "Platform/Report/PrintEngine.h"
@@ -40,11 +42,26 @@ class TAlgBranch;
 class TAlgoritm;
 class TRpTreeWidget;
 
-class TfrmRpMain : public QMainWindow {
+class TfrmRpMain : public QMainWindow, public TAlgHost {
     Q_OBJECT
   public:
     TfrmRpMain();
     ~TfrmRpMain() override;
+
+    // What the algorithms use of the main window.
+    QTreeWidget *AlgTree() override;
+    platform::report::Template &ReportTemplate() override { return vgrReportTemplate; }
+    platform::report::AliasManager &Aliases() override { return vgrAliasManager; }
+    platform::report::DataSetOwner &ResultDataSets() override { return vgrDataSets; }
+    platform::report::Workbook &FormedWorkbook() override { return vgrWorkbook; }
+    int DesignerWorksheet() const override;
+    platform::report::Rect LastSelection() const override;
+    void SetSelection(const platform::report::Rect &rect) override;
+    bool CellHasItemAt(int x, int y) override;
+    int CellItemAt(int x, int y) override;
+    QPoint GridToScreen(const QPoint &point) const override;
+    void SetSelectionHandlerAttached(bool attached) override;
+    QIcon TreeImage(int index) const override;
 
     // Start-up (Rpstart.cpp): the help file, the project, the single copy, the shared lock and
     // InitReportBuilder; false when the start was abandoned.
@@ -165,6 +182,7 @@ class TfrmRpMain : public QMainWindow {
     bool designerKey(QKeyEvent *key);
     bool setup_ = false;
     bool selectionHandlerAttached_ = true;
+    int selectionHandlerDetached_ = 0;
     int templateListener_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Format/Format.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <cstring>
@@ -161,6 +162,78 @@ bool readDate(const pugi::xml_node &node, const char *name, double &value) {
         bad(name, a.value());
     value = *v;
     return true;
+}
+
+QString dateTimeText(double dateTime) {
+    const double ms = std::round(dateTime * 86400000.0);
+    const double day = std::floor(ms / 86400000.0);
+    const QString d = dateText(day);
+    if (d.isEmpty())
+        return {};
+    const int64_t seconds = static_cast<int64_t>(std::floor((ms - day * 86400000.0) / 1000.0));
+    return d + QString::asprintf(" %02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+}
+
+std::optional<double> parseDateTime(const char *text) {
+    const QString t = QString::fromUtf8(text).trimmed();
+    const int space = t.indexOf(' ');
+    const QByteArray date = (space < 0 ? t : t.left(space)).toUtf8();
+    const auto d = parseDate(date.constData());
+    if (!d)
+        return std::nullopt;
+    if (space < 0)
+        return d;
+    const QByteArray time = t.mid(space + 1).trimmed().toUtf8();
+    const auto tm = parseTime(time.constData());
+    if (!tm)
+        return std::nullopt;
+    return *d + *tm;
+}
+
+QString singleText(float value) {
+    fmt::FormatSettings fs;
+    fs.decimalSeparator = ',';
+    return QString::fromStdString(fmt::formatGeneral(value, 7, 0, fs));
+}
+
+std::optional<float> parseSingle(const char *text) {
+    QString t = QString::fromUtf8(text).trimmed();
+    t.replace(',', '.');
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return static_cast<float>(v);
+}
+
+bool readDateTime(const pugi::xml_node &node, const char *name, double &value) {
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        return false;
+    const auto v = parseDateTime(a.value());
+    if (!v)
+        bad(name, a.value());
+    value = *v;
+    return true;
+}
+
+bool readSingle(const pugi::xml_node &node, const char *name, float &value) {
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        return false;
+    const auto v = parseSingle(a.value());
+    if (!v)
+        bad(name, a.value());
+    value = *v;
+    return true;
+}
+
+void setSingle(pugi::xml_node node, const char *name, float value) {
+    setText(node, name, singleText(value));
+}
+
+void setDateTime(pugi::xml_node node, const char *name, double value) {
+    setText(node, name, dateTimeText(value));
 }
 
 } // namespace jreports::xml

@@ -20,6 +20,14 @@ std::optional<double> parseTime(const char *text);
 QString dateText(double dateTime);
 std::optional<double> parseDate(const char *text);
 
+// A date and time "dd.mm.yyyy hh:nn:ss" and back.
+QString dateTimeText(double dateTime);
+std::optional<double> parseDateTime(const char *text);
+// A single-precision value in the general form with 7 significant digits and the decimal comma;
+// read with a comma or a point.
+QString singleText(float value);
+std::optional<float> parseSingle(const char *text);
+
 QString text(const pugi::xml_attribute &a);
 void setText(pugi::xml_node node, const char *name, const QString &value);
 void setBool(pugi::xml_node node, const char *name, bool value);
@@ -37,5 +45,9 @@ bool readByte(const pugi::xml_node &node, const char *name, uint8_t &value);
 bool readText(const pugi::xml_node &node, const char *name, QString &value);
 bool readTime(const pugi::xml_node &node, const char *name, double &value);
 bool readDate(const pugi::xml_node &node, const char *name, double &value);
+bool readDateTime(const pugi::xml_node &node, const char *name, double &value);
+bool readSingle(const pugi::xml_node &node, const char *name, float &value);
+void setSingle(pugi::xml_node node, const char *name, float value);
+void setDateTime(pugi::xml_node node, const char *name, double value);
 
 } // namespace jreports::xml

@@ -48,6 +48,21 @@ std::string formatDateTime(std::string_view mask, double dateTime);
 std::string formatFloat(std::string_view mask, double value, const FormatSettings &settings);
 std::string formatFloat(std::string_view mask, double value);
 
+// The general form of a number: fixed while the rounded value has at most 'precision' integer
+// digits and is not too small, scientific otherwise; trailing zeros dropped. Digits are rounded half
+// away from zero at the given count of significant digits (1 to 15).
+struct GeneralForm {
+    int precision = 15;
+    int minExponentDigits = 0; // zeros fill the exponent up to this many digits
+    bool exponentPlus = false; // "E+20" rather than "E20"
+    // Pascal: fixed from |value| >= 0.00001 (before rounding), negative zero is "0".
+    // Printf: fixed from a rounded exponent of -4 (0.0001), the sign of negative zero kept.
+    enum class Style { Pascal, Printf } style = Style::Pascal;
+};
+std::string formatGeneral(double value, const GeneralForm &form, const FormatSettings &settings);
+// The Pascal style with a digit count and a least number of exponent digits.
+std::string formatGeneral(double value, int precision, int minExponentDigits, const FormatSettings &settings);
+
 // TDateTime helpers shared by the charts.
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;

@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -306,21 +307,60 @@ std::string render(const Section &s, const Parts &p, bool minus, const FormatSet
 }
 
 std::string general(double value, const FormatSettings &fs) {
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15).ptr = '\0';
-    std::string s;
-    for (const char *p = buf; *p; ++p) {
-        if (*p == '.')
-            s += fs.decimalSeparator;
-        else if (*p == 'e')
-            s += 'E';
-        else
-            s += *p;
-    }
-    return s;
+    GeneralForm form;
+    form.minExponentDigits = 2;
+    form.exponentPlus = true;
+    form.style = GeneralForm::Style::Printf;
+    return formatGeneral(value, form, fs);
 }
 
 } // namespace
+
+std::string formatGeneral(double value, const GeneralForm &form, const FormatSettings &fs) {
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    const bool printf = form.style == GeneralForm::Style::Printf;
+    const std::string sign = (printf ? std::signbit(value) : value < 0) ? "-" : "";
+    if (value == 0)
+        return sign + "0";
+    const int precision = std::clamp(form.precision, 1, 15);
+    Decimal d = toDecimal(value);
+    roundDigits(d, precision);
+    if (d.digits.empty())
+        return sign + "0";
+    // value = 0.d1d2... x 10^exponent: exponent integer digits.
+    const bool small = printf ? d.exponent - 1 < -4 : std::fabs(value) < 0.00001 - 1e-20;
+    if (d.exponent <= precision && !small) {
+        std::string ip, fp;
+        if (d.exponent > 0) {
+            ip = d.digits.substr(0, std::min<std::size_t>(d.digits.size(), static_cast<std::size_t>(d.exponent)));
+            ip.append(static_cast<std::size_t>(d.exponent) - ip.size(), '0');
+            if (static_cast<int>(d.digits.size()) > d.exponent)
+                fp = d.digits.substr(static_cast<std::size_t>(d.exponent));
+        } else {
+            ip = "0";
+            fp = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+        }
+        return sign + (fp.empty() ? ip : ip + fs.decimalSeparator + fp);
+    }
+    std::string m(1, d.digits[0]);
+    if (d.digits.size() > 1)
+        m += fs.decimalSeparator + d.digits.substr(1);
+    const int e = d.exponent - 1;
+    std::string es = std::to_string(std::abs(e));
+    if (static_cast<int>(es.size()) < form.minExponentDigits)
+        es.insert(es.begin(), static_cast<std::size_t>(form.minExponentDigits) - es.size(), '0');
+    return sign + m + "E" + (e < 0 ? "-" : form.exponentPlus ? "+" : "") + es;
+}
+
+std::string formatGeneral(double value, int precision, int minExponentDigits, const FormatSettings &fs) {
+    GeneralForm form;
+    form.precision = precision;
+    form.minExponentDigits = minExponentDigits;
+    return formatGeneral(value, form, fs);
+}
 
 std::string formatFloat(std::string_view mask, double value, const FormatSettings &fs) {
     if (std::isnan(value))

@@ -137,33 +137,7 @@ QString scientific(double x, int sig, const fmt::FormatSettings &fs, bool strip,
 // The general form of FloatToStr and %g: fixed while the value has at most sig integer digits and
 // is at least 0.00001, scientific otherwise; no trailing zeros.
 QString generalFloat(double x, int sig, const fmt::FormatSettings &fs) {
-    if (std::isnan(x))
-        return QStringLiteral("NAN");
-    if (std::isinf(x))
-        return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString sign = x < 0 ? QStringLiteral("-") : QString();
-    if (x == 0)
-        return QStringLiteral("0");
-    sig = std::clamp(sig, 1, 15);
-    Decimal d = toDecimal(x);
-    roundTo(d, sig);
-    if (d.exp < sig && std::fabs(x) >= 0.00001 - 1e-20) {
-        QString ip, fp;
-        if (d.exp >= 0) {
-            for (int i = 0; i <= d.exp; ++i)
-                ip += QChar::fromLatin1(digitAt(d, i));
-            for (int i = d.exp + 1; i < sig; ++i)
-                fp += QChar::fromLatin1(digitAt(d, i));
-        } else {
-            ip = QStringLiteral("0");
-            fp = QString(-d.exp - 1, u'0');
-            for (int i = 0; i < sig; ++i)
-                fp += QChar::fromLatin1(digitAt(d, i));
-        }
-        fp = stripZeros(fp);
-        return sign + (fp.isEmpty() ? ip : ip + QChar::fromLatin1(fs.decimalSeparator) + fp);
-    }
-    return sign + scientific(std::fabs(x), sig, fs, true, 1, false);
+    return QString::fromStdString(fmt::formatGeneral(x, sig, 1, fs));
 }
 
 QString formatText(const QString &f, const std::vector<Value> &args, CallContext &ctx) {

@@ -4,6 +4,7 @@
 #include "LoginDialog.h"
 #include "Screenshot.h"
 #include "SetupDialog.h"
+#include "Platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,31 @@ TEST_F(Dialogs, AdministratorAddsAUser) {
     EXPECT_TRUE(project.db().checkPassword("Кузнецов", "k1"));
     EXPECT_TRUE(project.db().isGranted("TestApp", "AC", "Кузнецов")); // the group's right
     EXPECT_EQ(dlg.findChild<QTableWidget *>("UsersTable")->rowCount(), 6);
+}
+
+// The window's deletion runs the hook once the user is gone and shows its failure.
+TEST_F(Dialogs, DeletingAUserRunsTheAfterDeletionHook) {
+    zuzudaz::AdminDialog dlg(nullptr, project.db(), "ADMIN");
+    std::vector<std::string> hooked;
+    dlg.setAfterDeletionHook([&](const std::string &user, std::string &error) {
+        hooked.push_back(user);
+        error = "БД журналов недоступна";
+        return false;
+    });
+    auto *users = dlg.findChild<QTableWidget *>("UsersTable");
+    int row = -1;
+    for (int r = 0; r < users->rowCount(); ++r)
+        if (users->item(r, 0)->data(Qt::UserRole).toString() == "IVANOV")
+            row = r;
+    ASSERT_GE(row, 0);
+    users->setCurrentCell(row, 0);
+    platform::clearMessageAnswers();
+    platform::queueMessageAnswer(platform::MessageAnswer::Yes); // the question
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);  // the hook's failure
+    dlg.findChild<QPushButton *>("DeleteUserButton")->click();
+    EXPECT_EQ(hooked, std::vector<std::string>{"Ivanov"}) << "the name as typed";
+    EXPECT_EQ(platform::messageBoxesAsked(), 2);
+    EXPECT_EQ(countRows(project, "USERLIST WHERE USERNAME = 'IVANOV'"), 0);
 }
 
 TEST_F(Dialogs, LoginDialogLooks) {

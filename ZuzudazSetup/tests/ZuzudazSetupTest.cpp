@@ -1,5 +1,6 @@
 // ZuzudazSetup from the command line on a throw-away project.
 #include "EmbeddedDb.h"
+#include "Schema.h"
 #include "Platform/Cp1251.h"
 #include "Platform/SafeFile.h"
 #include "TempProject.h"
@@ -44,9 +45,10 @@ class Setup : public ::testing::Test {
         return {p.exitCode(), p.readAll().toStdString()};
     }
     std::string db() const { return project_.path("DB/Users.fdb"); }
-    int count(const std::string &where) const {
+    int count(const std::string &where) const { return countIn(db(), where); }
+    static int countIn(const std::string &file, const std::string &where) {
         std::string out =
-            testing_support::runIsql(db(), "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM " + where + ";");
+            testing_support::runIsql(file, "SET HEADING OFF;\nSELECT 'N=' || COUNT(*) FROM " + where + ";");
         auto pos = out.find("N=");
         return pos == std::string::npos ? -1 : std::atoi(out.c_str() + pos + 2);
     }
@@ -119,6 +121,43 @@ TEST_F(Setup, ChangesNeedAnAdministrator) {
     EXPECT_EQ(r.out.find("удалён"), std::string::npos) << r.out;
     EXPECT_EQ(run({"--as", "boss", "--delete-user", "oper"}, "b0ss\n").code, 0);
     EXPECT_EQ(count("USERLIST WHERE USERNAME = 'OPER'"), 0);
+}
+
+// A deleted user's journal settings go with him: every kind, upper-cased or as given, and no
+// one else's; a failure there is reported and the user stays deleted.
+TEST_F(Setup, DeletingAUserRemovesHisJournalSettings) {
+    ASSERT_EQ(run({"--create-database", "DB/Users.fdb", "--add-user", "boss", "--admin"}, "b0ss\n").code, 0);
+    ASSERT_EQ(run({"--as", "boss", "--add-user", "Оператор", "--add-user", "other"}, "b0ss\nop\not\n").code, 0);
+    const std::string journals = project_.path("Base/Ziveredaze.fdb");
+    QDir().mkpath(QString::fromStdString(project_.path("Base")));
+    {
+        fb::Attachment db;
+        journaldb::schema::createDatabase(db, {journals, "SYSDBA", {}, "WIN1251", {}});
+        fb::Transaction tr(db);
+        for (const char *row : {"(1, 10, 'ОПЕРАТОР', 2)", "(NULL, 10, 'ОПЕРАТОР', 3)", "(NULL, NULL, 'Оператор', 4)",
+                                "(1, 11, 'ОПЕРАТОР', 5)", "(1, NULL, 'ОПЕРАТОР', 6)", "(1, 10, 'OTHER', 2)",
+                                "(NULL, NULL, 'other', 4)"})
+            tr.execute(platform::toCp1251(std::string("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE) VALUES ") + row));
+        tr.commit();
+    }
+    project_.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n");
+    Result r = run({"--as", "boss", "--delete-user", "оператор"}, "b0ss\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(countIn(journals, "USER_SETTINGS"), 2);
+    EXPECT_EQ(countIn(journals, "USER_SETTINGS WHERE NAME IN ('OTHER', 'other')"), 2);
+    // A new user of the same name starts with none.
+    ASSERT_EQ(run({"--as", "boss", "--add-user", "Оператор"}, "b0ss\nop\n").code, 0);
+    EXPECT_EQ(countIn(journals, "USER_SETTINGS"), 2);
+
+    // With the journal database taken away the user is deleted and the failure reported.
+    ASSERT_EQ(testing_support::shutDownDatabase(journals), "");
+    r = run({"--as", "boss", "--delete-user", "other"}, "b0ss\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("удалён пользователь other"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("настройки пользователя other в БД журналов не удалены: "), std::string::npos) << r.out;
+    EXPECT_EQ(count("USERLIST WHERE USERNAME = 'OTHER'"), 0);
+    ASSERT_EQ(testing_support::bringDatabaseOnline(journals), "");
+    EXPECT_EQ(countIn(journals, "USER_SETTINGS WHERE NAME IN ('OTHER', 'other')"), 2);
 }
 
 } // namespace

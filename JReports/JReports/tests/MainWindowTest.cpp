@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, TheActionTableByModeAndSelection) {
     // Always, whatever the mode: the registered classes' add actions, forming, opening.
     EXPECT_TRUE(main->actAddT.value("TArifm")->isEnabled());
     EXPECT_FALSE(main->actAddT.value("TEnergy")->isEnabled()) << "a class that is not registered";
-    EXPECT_FALSE(main->actAddAlgBr->isEnabled()) << "no branch dialog yet";
+    EXPECT_TRUE(main->actAddAlgBr->isEnabled()) << "the branch dialog";
     EXPECT_TRUE(main->actFormReport->isEnabled());
     EXPECT_TRUE(main->actOpenSavedRp->isEnabled());
     EXPECT_FALSE(main->actSave->isEnabled());

@@ -172,6 +172,7 @@ void TTestCommonInfo::ShowInTree() {
 void TTestCommonInfo::SetBuildFacts(const TBuildFacts &facts) {
     Facts = facts;
     HasFacts = true;
+    NoData = false;
 }
 
 std::optional<double> TTestCommonInfo::FormedBegin() const {
@@ -196,12 +197,23 @@ QVariant TTestCommonInfo::GetOutValue(const QString &designation) {
     return QStringLiteral("Некорректный выход алгоритма");
 }
 
+namespace {
+TAlgClassInfo classInfo(const char *className, const char *shortName, const char *caption, int image) {
+    TAlgClassInfo i;
+    i.ClassName = QString::fromUtf8(className);
+    i.ShortName = QString::fromUtf8(shortName);
+    i.Caption = QString::fromUtf8(caption);
+    i.ImageIndex = image;
+    return i;
+}
+} // namespace
+
 void RegisterTestClasses(TAlgClassRegistry &registry) {
-    const TAlgClassInfo common{"TCommonInfo", "ОбщаяИнфо", "Общая информация", 12};
+    const TAlgClassInfo common = classInfo("TCommonInfo", "ОбщаяИнфо", "Общая информация", 12);
     registry.registerClass(common, [common] { return std::make_unique<TTestCommonInfo>(common); });
-    const TAlgClassInfo arifm{"TArifm", "Арифм", "Арифметическая обработка", 13};
+    const TAlgClassInfo arifm = classInfo("TArifm", "Арифм", "Арифметическая обработка", 13);
     registry.registerClass(arifm, [arifm] { return std::make_unique<TTestAlg>(arifm); });
-    const TAlgClassInfo info{"TParamInfo", "ИнфоПарам", "Информация о параметрах", 14};
+    const TAlgClassInfo info = classInfo("TParamInfo", "ИнфоПарам", "Информация о параметрах", 14);
     registry.registerClass(info, [info] { return std::make_unique<TTestAlg>(info); });
 }
 

@@ -55,6 +55,7 @@ class TTestCommonInfo : public TTestAlg {
     explicit TTestCommonInfo(const TAlgClassInfo &info) : TTestAlg(info) {}
     TBuildFacts Facts;
     bool HasFacts = false;
+    bool NoData = true; // while set, outputs give EmptyDataSymb
     void ShowInTree() override;
     void SetBuildFacts(const TBuildFacts &facts) override;
     std::optional<double> FormedBegin() const override;

@@ -181,5 +181,9 @@ QString HxFormatValue(double value, int decimals) {
 }
 
 QString HxFormatGeneral(double value) {
-    return QString::fromStdString(platform::format::formatFloat("", value));
+    platform::format::GeneralForm form;
+    form.minExponentDigits = 2;
+    form.exponentPlus = true;
+    form.style = platform::format::GeneralForm::Style::Printf;
+    return QString::fromStdString(platform::format::formatGeneral(value, form, platform::format::formatSettings()));
 }

@@ -176,3 +176,49 @@ TEST(Format, OutputIsBounded) {
         i += len;
     }
 }
+
+TEST(FormatGeneral, DigitCountExponentDigitsAndSeparator) {
+    FormatSettings comma;
+    comma.decimalSeparator = ',';
+    FormatSettings point;
+    struct Case {
+        double value;
+        int precision, expDigits;
+        const FormatSettings *fs;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {1.5, 7, 4, &comma, "1,5"},
+        {1.5, 7, 4, &point, "1.5"},
+        {123.456789, 7, 4, &comma, "123,4568"},      // rounded to 7 significant digits
+        {1234567.4, 7, 4, &comma, "1234567"},        // seven integer digits still fixed
+        {12345678.0, 7, 4, &comma, "1,234568E0007"}, // eight are scientific
+        {1.5e20, 7, 4, &point, "1.5E0020"},
+        {-2.5e-7, 7, 4, &comma, "-2,5E-0007"},       // below 0.00001
+        {0.00001, 7, 4, &comma, "0,00001"},           // the smallest fixed value
+        {0.25, 7, 0, &comma, "0,25"},
+        {12345678.0, 7, 0, &point, "1.234568E7"},
+        {0.0, 7, 4, &comma, "0"},
+        {-0.0, 7, 4, &comma, "0"},
+        {0.1f, 7, 4, &comma, "0,1"}, // a single's binary tail is below the seventh digit
+        {0.125, 2, 0, &point, "0.13"}, // half away from zero
+        {9.9999996, 7, 0, &point, "10"}, // a carry adds an integer digit
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatGeneral(c.value, c.precision, c.expDigits, *c.fs), c.expected) << c.value;
+    EXPECT_EQ(formatGeneral(std::nan(""), 7, 4, comma), "NAN");
+    EXPECT_EQ(formatGeneral(-INFINITY, 7, 4, comma), "-INF");
+}
+
+TEST(FormatGeneral, ThePrintfStyleOfTheEmptyMask) {
+    // The empty mask keeps its texts: exponent sign and two digits, fixed from 0.0001, "-0".
+    struct Case {
+        double value;
+        const char *expected;
+    };
+    const Case cases[] = {{123.456, "123.456"}, {1e-5, "1E-05"},      {0.0001, "0.0001"},
+                          {1e20, "1E+20"},      {1e15, "1E+15"},      {123456789012345.0, "123456789012345"},
+                          {-0.0, "-0"},         {1.0 / 3, "0.333333333333333"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(formatFloat("", c.value), c.expected) << c.value;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The detail-band algorithms: one result data set per parameter, published to the template engine
+// through an alias node named after the algorithm, their references in braces, and drops that bind
+// or create the detail bands the engine repeats per record. The detail-band dialog, and the helper
+// that gives a result data set its name.
+#include "Talgoritm.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace platform::report {
+class AliasNode;
+class DataSet;
+} // namespace platform::report
+
+namespace jreports {
+
+// A result data set of the host's owner named 'name', or 'name_2', 'name_3' ... when the name is
+// taken; null without a host.
+platform::report::DataSet *CreateResultDataSet(const QString &name);
+
+// On the designer's worksheet: a "TvgrDetailBand" over rows top..bottom (columns left..right when
+// vertical) bound to the data set, then a "TvgrDataBand" of the same extent. Unregistered classes
+// are skipped.
+void FillDetailBand(int left, int top, int right, int bottom, bool vertical, platform::report::DataSet *dataSet);
+
+class TExAlgoritm : public TAlgoritm {
+  public:
+    explicit TExAlgoritm(const TAlgClassInfo &info);
+    // Frees the data sets and removes the alias node.
+    ~TExAlgoritm() override;
+
+    platform::report::AliasNode *AliasNode = nullptr;
+    std::vector<platform::report::DataSet *> DataSets;
+
+    QString GetOutRefText(const QTreeWidgetItem *item) const override;
+    bool CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) override;
+    bool DropOnCell(QTreeWidgetItem *item, const QPoint &pos) override;
+    void ClearResults() override;
+    void UpdateCellRefs() override;
+    virtual int GetBandOutsCount() const = 0;
+    virtual void UpdateBandAliases() = 0;
+
+    // The data set whose tag is the parameter's identity, or null.
+    platform::report::DataSet *DataSetOf(const TAlgParam &param) const;
+    // A data set for the parameter (the name as CreateResultDataSet gives it), kept in DataSets.
+    platform::report::DataSet *AddDataSet(const QString &name, const TAlgParam &param);
+    void FreeDataSets();
+
+  private:
+    // The parameter of a parameter item or of an output item's parent.
+    TAlgParam *paramOfItem(QTreeWidgetItem *item);
+};
+
+// "Добавить DetailBand": the band-capable algorithms of the current report.
+class TfrmAddDetailBand : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmAddDetailBand(QWidget *parent = nullptr);
+    QTreeWidget *ElTrAlgs;
+    QPushButton *BtnOk, *BtnCncl;
+    // The band over the last selection's rows, bound as the focused item says.
+    void BtnOkClick();
+};
+// Shows the dialog modally; its modal result (1 for OK).
+int AskDetailBand();
+
+} // namespace jreports
