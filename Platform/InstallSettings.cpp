@@ -97,6 +97,10 @@ std::string aboutWebAddress() {
     return value("WebAddress", "", "About");
 }
 
+std::string text(const char *section, const char *key, const char *def) {
+    return value(key, def, section);
+}
+
 int integer(const char *section, const char *key, int def, int min) {
     const Loaded &f = file();
     if (!f.ok)

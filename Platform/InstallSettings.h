@@ -6,6 +6,8 @@
 //   AdminUser, AdminPassword     the database server's default administrator login
 //   ReaderUser, ReaderPassword   the archive reader's read-only login (TPR)
 //   UsersDbUser, UsersDbPassword the users database's default login
+// Section [Metering]: Um31DefaultPassword and Merc230DefaultPassword, the passwords the metering
+// poll uses for a device or meter whose settings hold none.
 // Section [About]: WebAddress, the web address the about box shows (empty hides it).
 // Section [Events]: BatchReplyMilliseconds, the time the events server may take to answer a
 // batch of requests (the events library's calls wait at most its start time plus that).
@@ -32,6 +34,8 @@ std::string usersDbPassword();
 
 std::string aboutWebAddress();
 
+// A text setting of the file, or def without the file or the key.
+std::string text(const char *section, const char *key, const char *def);
 // An integer setting of the file: its value when it is a number of at least min, else def.
 int integer(const char *section, const char *key, int def, int min);
 

@@ -33,6 +33,10 @@ ReaderPassword=worbel
 ; The users database's default login.
 UsersDbUser=SYSDBA
 UsersDbPassword=masterkey
+[Metering]
+; Passwords of the metering poll for a UM-31 device and a Mercury 230 meter whose settings hold none.
+Um31DefaultPassword=36925814
+Merc230DefaultPassword=111111
 INI
   if [ "$(id -u)" -eq 0 ] || [ -n "$SUDO" ]; then
     $SUDO install -m 0640 -o root -g veran "$tmp" "$DEST"

@@ -3,6 +3,7 @@
 #include "ServerControl.h"
 #include "ServerLog.h"
 
+#include "CommonUnits/AcqServerInstance.h"
 #include "CommonUnits/EventsDll.h"
 #include "CommonUnits/StationServerFiles.h"
 #include "CommonUnits/Stationid.h"
@@ -32,11 +33,7 @@ AcqServerApp::~AcqServerApp() {
 }
 
 QString AcqServerApp::instanceName(const std::string &projectFile) {
-    QFileInfo fi(QString::fromStdString(projectFile));
-    QString path = fi.canonicalFilePath();
-    if (path.isEmpty())
-        path = fi.absoluteFilePath();
-    return "AcqServer:" + path;
+    return AcqServerInstanceName(projectFile);
 }
 
 int AcqServerApp::localStationOf(const std::string &projectFile) {

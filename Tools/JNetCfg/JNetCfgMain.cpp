@@ -577,7 +577,12 @@ void TfrmJNetCfgMain::Prepare() {
 }
 
 void TfrmJNetCfgMain::UpdateCaption() {
-    setWindowTitle(QStringLiteral("Настройка сетевого взаимодействия - ") + ProjectTitle + " [" + UserName + "]");
+    const QString caption =
+        QStringLiteral("Настройка сетевого взаимодействия - ") + ProjectTitle + " [" + UserName + "]";
+    // The desktop shows a window title that does not end with the application title followed by
+    // it: the application title takes the caption.
+    QApplication::setApplicationDisplayName(caption);
+    setWindowTitle(caption);
 }
 
 void TfrmJNetCfgMain::UserChanged(const QString &name) {

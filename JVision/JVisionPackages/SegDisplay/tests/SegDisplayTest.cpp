@@ -4,6 +4,7 @@
 #include "HxParamValueCheckBorders.h"
 #include "JVisionFakeHost.h"
 #include "ModalWindow.h"
+#include "TestEnv.h"
 #include "PackageTestKit.h"
 #include "RecordingCanvas.h"
 #include "Screenshot.h"
@@ -33,6 +34,7 @@
 #include <mutex>
 
 using testing_support::FakeHost;
+using testing_support::LogCapture;
 using testing_support::RecordingCanvas;
 using testing_support::WhenModal;
 
@@ -44,33 +46,6 @@ const TPasspHead kHead{1, 0xDE, 2, 0x00A0};
 bool acceptAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
     return true;
 }
-
-// The log lines written while the object lives (message boxes become log lines in tests).
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = platform::log::addSink([this](platform::log::Level, const std::string &line) {
-            std::lock_guard<std::mutex> g(m_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { platform::log::removeSink(id_); }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> g(m_);
-        return lines_;
-    }
-    bool contains(const std::string &text) const {
-        for (const auto &l : lines())
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-  private:
-    int id_ = 0;
-    mutable std::mutex m_;
-    std::vector<std::string> lines_;
-};
 
 TPasspInfo info(float down, float up) {
     TPasspInfo i;
@@ -142,6 +117,7 @@ class SegFixture : public ::testing::Test {
         return canvas.Shapes();
     }
 
+    testing_support::PrivateSettings settings; // the shared check box choice stays the test's own
     FakeHost host;
     QWidget mimic;
     TPassp record{};

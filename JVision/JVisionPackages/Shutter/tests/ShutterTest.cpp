@@ -4,6 +4,7 @@
 #include "FormShutterCfg.h"
 #include "JVisionFakeHost.h"
 #include "ModalWindow.h"
+#include "TestEnv.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 #include "ShutterUnit.h"
@@ -28,6 +29,7 @@
 using shutter::BuiltInName;
 using shutter::PictureCache;
 using testing_support::FakeHost;
+using testing_support::LogCapture;
 using testing_support::WhenModal;
 
 namespace {
@@ -41,29 +43,6 @@ bool acceptAll(TGUID, const QMetaObject *, const QString &, const QString &, con
 bool refuseAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
     return false;
 }
-
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = platform::log::addSink([this](platform::log::Level, const std::string &line) {
-            std::lock_guard<std::mutex> g(m_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { platform::log::removeSink(id_); }
-    bool contains(const std::string &text) const {
-        std::lock_guard<std::mutex> g(m_);
-        for (const auto &l : lines_)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-  private:
-    int id_ = 0;
-    mutable std::mutex m_;
-    std::vector<std::string> lines_;
-};
 
 void run(const QString &program, const QStringList &args) {
     QProcess p;

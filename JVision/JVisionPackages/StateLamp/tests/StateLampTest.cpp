@@ -3,6 +3,7 @@
 // property form and the round trip through the HMI's mimic code.
 #include "JVisionFakeHost.h"
 #include "ModalWindow.h"
+#include "TestEnv.h"
 #include "PackageTestKit.h"
 #include "RecordingCanvas.h"
 #include "Screenshot.h"
@@ -23,6 +24,7 @@
 #include <mutex>
 
 using testing_support::FakeHost;
+using testing_support::LogCapture;
 using testing_support::RecordingCanvas;
 using testing_support::WhenModal;
 
@@ -34,29 +36,6 @@ const TPasspHead kHead{1, 0xDE, 2, 0x0011};
 bool acceptAll(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
     return true;
 }
-
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = platform::log::addSink([this](platform::log::Level, const std::string &line) {
-            std::lock_guard<std::mutex> g(m_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { platform::log::removeSink(id_); }
-    bool contains(const std::string &text) const {
-        std::lock_guard<std::mutex> g(m_);
-        for (const auto &l : lines_)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-  private:
-    int id_ = 0;
-    mutable std::mutex m_;
-    std::vector<std::string> lines_;
-};
 
 class LampFixture : public ::testing::Test {
   protected:
