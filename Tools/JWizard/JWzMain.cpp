@@ -278,6 +278,12 @@ void TfrmJWzMain::ShowPage(int index) {
 void TfrmJWzMain::OnPageShown(int index) {
     const QString station = EdStationName->text();
     const bool local = Context().StationIsLocal;
+    // The keyboard goes to the page's first field.
+    QWidget *first = index == kProjFolder ? static_cast<QWidget *>(EdProjFolder)
+                     : index == kNetCfg   ? static_cast<QWidget *>(EdStationName)
+                     : index == kUserAdmin ? static_cast<QWidget *>(EdAdminPsw)
+                                           : static_cast<QWidget *>(BtnNext);
+    first->setFocus();
     if (index == kUsersDB) {
         MakeFolder(Context().ProjectFolder + "Base");
         FrameDBUsers->Prepare(station, "Base\\Users.fdb", local);
@@ -776,6 +782,11 @@ void TfrmJWzMain::keyPressEvent(QKeyEvent *event) {
     }
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    // Enter presses the default button, as in a dialog (an edit passes it on).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BtnNext->isEnabled()) {
+        BtnNext->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -3,6 +3,8 @@
 // readers.
 #include "JWzMain.h"
 
+#include "MnemoList.h"
+
 #include "Jevstypes.h"
 #include "SettingsFiles.h"
 #include "UserListIni.h"
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace jwizard;
 using platform::MessageAnswer;
@@ -182,6 +185,14 @@ TEST_F(Wizard, AFullRunCreatesTheProjectThatTheSystemOpens) {
     EXPECT_GT(when, 45000.0);
     EXPECT_EQ(mnemo.firstChildElement("LastEditUser").text(), "admin");
     EXPECT_EQ(mnemo.firstChildElement("BkColor").text(), "12632256");
+    // The HMI's own mimic list finds it.
+    pugi::xml_document list;
+    RebuildMnemoList(MnemosFolder(q(projectFile())), list);
+    std::ostringstream listed;
+    list.save(listed);
+    const std::string bare = mnemo.attribute("ID").mid(1, 36).toStdString();
+    EXPECT_NE(listed.str().find("<Mnemo ID=\"" + bare + "\">"), std::string::npos) << listed.str();
+    EXPECT_NE(listed.str().find("<Name>Новая мнемосхема 1</Name>"), std::string::npos) << listed.str();
 
     // The databases.
     fb::Attachment &users = form->Users->DB.Connection();
