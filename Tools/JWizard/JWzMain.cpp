@@ -58,7 +58,9 @@ bool IsRefusedProjectFolder(const QString &folder) {
 }
 
 TfrmJWzMain::TfrmJWzMain(const std::string &programFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), ProgramFolder(programFolder) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ProgramFolder(programFolder) {
     if (ProgramFolder.empty())
         ProgramFolder = platform::programFolder();
     if (ProgramFolder.back() != '/')

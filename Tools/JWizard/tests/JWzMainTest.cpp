@@ -9,6 +9,7 @@
 #include "SettingsFiles.h"
 #include "UserListIni.h"
 
+#include "CommonUnits/EventsDll.h"
 #include "CommonUnits/ZuzudazDll.h"
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
@@ -228,6 +229,35 @@ TEST_F(Wizard, AFullRunCreatesTheProjectThatTheSystemOpens) {
     rights.ShInit.OkValue = 1;
     ASSERT_TRUE(rights.Connect());
     EXPECT_EQ(rights.GetUserName(), "admin");
+
+    // The events library writes an event into the new events database (through its server).
+    {
+        TEvents library(projectFile(), TEventsVariant::ReportBuilder);
+        library.AppName = "JWIZARD_CHECK";
+        library.GroupPassword = "JWIZARD_CHECK";
+        library.GroupNames = {"JWIZARD_CHECK"};
+        library.GroupDescriptions = {"Мастер: проверка нового проекта"};
+        library.MessageMode = mmSilent;
+        ASSERT_TRUE(library.Connect());
+        EXPECT_GE(library.AddEvent(0, "Проект создан мастером", "admin"), 0);
+    }
+    int64_t written = 0;
+    QTest::qWaitFor(
+        [&] {
+            try {
+                fb::Attachment db;
+                db.attach(folder + "Base/Events.fdb", "SYSDBA", "");
+                written = fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS E JOIN GROUPS_LIST G ON G.GROUP_ID = "
+                                             "E.GROUP_ID WHERE G.GROUP_NAME = 'JWIZARD_CHECK'")
+                                        .at(0)
+                                        .at(0));
+                db.commit();
+            } catch (const std::exception &) {
+            }
+            return written > 0;
+        },
+        30000);
+    EXPECT_EQ(written, 1);
 }
 
 TEST_F(Wizard, CancelOnEveryPageRemovesWhatWasMade) {
