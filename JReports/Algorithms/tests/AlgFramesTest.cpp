@@ -33,7 +33,9 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace alg_test {
 
@@ -183,9 +185,17 @@ TEST_F(FrameTest, PassportsAreAddedAfterTheAnchorInThePickersOrderAndFoundInTheA
     EXPECT_EQ(f.ElTrParams->lineHint(mode, 3), "Для паспорта не найден параметр в БД");
     EXPECT_EQ(f.ElTrParams->lineHint(f.Row(0), 3), "");
     EXPECT_FALSE(f.Row(0)->font(3).bold());
-    // A long name is hinted in full at its column.
+    // A long name is hinted in full at its column, as plain text whatever markup it holds.
     f.ElTrParams->setColumnWidth(4, 30);
     EXPECT_EQ(f.ElTrParams->lineHint(f.Row(0), 4), "Температура воды");
+    f.Row(0)->setText(4, "<b>Температура</b> & вода");
+    const QRect cell = f.ElTrParams->visualItemRect(f.Row(0));
+    const QPoint at(f.ElTrParams->columnViewportPosition(4) + 5, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, f.ElTrParams->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.ElTrParams->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "<qt style=\"white-space:pre\">&lt;b&gt;Температура&lt;/b&gt; &amp; вода</qt>");
+    QToolTip::hideText();
+    f.ShowParamRow(f.Row(0));
     EXPECT_FALSE(testing_support::grabToPng(&f, "JReports_params_frame").empty());
 
     // Written back: copies in row order, the binding as shown.
@@ -535,6 +545,19 @@ TEST_F(FrameTest, TheDialogShellWritesOnOkAndTestsATemporaryAlgorithm) {
     EXPECT_TRUE(duration.endsWith(" мс"));
     EXPECT_EQ(alive, 0) << "the temporary algorithm is freed";
     EXPECT_EQ(alg->DBParams.size(), 1u) << "the edited algorithm is untouched";
+
+    // While a limit is edited in place, Enter and Escape belong to its editor.
+    dlg.frameParams->ElTrParams->editItem(dlg.frameParams->Row(0), 5);
+    testing_support::processEvents(10);
+    EXPECT_TRUE(dlg.frameParams->Editing);
+    EXPECT_FALSE(dlg.BtnOk->isDefault());
+    auto *editor = dlg.frameParams->ElTrParams->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    testing_support::processEvents(10);
+    EXPECT_FALSE(dlg.frameParams->Editing);
+    EXPECT_TRUE(dlg.BtnOk->isDefault());
+    EXPECT_TRUE(dlg.isVisible()) << "the Escape closed the editor, not the dialog";
 
     // Without a database, neither OK nor Test.
     dlg.frameParams->ChBoxInheritLink->click();
