@@ -19,6 +19,8 @@
 #include "AcqSrvClnt.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTreeView>
@@ -260,8 +262,27 @@ int main(int argc, char **argv) {
         return medianOf(t);
     };
     const double segsAlone = alone(true), lampsAlone = alone(false);
+    // The drawing alone: each object's drawing on a canvas over one image, no widgets.
+    auto drawingOnly = [&](bool indicators) {
+        QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> t;
+        for (int p = 0; p < 20; ++p)
+            t.push_back(millis([&] {
+                for (int i = 0; i < kObjects; ++i) {
+                    QPainter painter(&image);
+                    platform::gdi::PainterCanvas canvas(painter);
+                    if (indicators)
+                        segs[i]->PaintOn(canvas);
+                    else
+                        lamps[i]->PaintOn(canvas);
+                }
+            }));
+        return medianOf(t);
+    };
+    const double segsDrawing = drawingOnly(true), lampsDrawing = drawingOnly(false);
     std::printf("500 seven-segment indicators and 500 dials, every value changed, per pass:\n");
     std::printf("  the 500 indicators alone: %.2f ms, the 500 dials alone: %.2f ms\n", segsAlone, lampsAlone);
+    std::printf("  their drawing alone on one image: indicators %.2f ms, dials %.2f ms\n", segsDrawing, lampsDrawing);
     std::printf("  objects with their repaints: %.2f ms (runs:", medianOf(objectTimes));
     for (double v : objectTimes)
         std::printf(" %.2f", v);
