@@ -1,6 +1,7 @@
 #include "VTAscue.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCollator>
 #include <QDrag>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "DlgSearch.h"
 #include "MyDiags.h"
 #include "Platform/Cp1251.h"
 
@@ -909,7 +911,36 @@ void TVTAscue::mouseDoubleClickEvent(QMouseEvent *e) {
         QTreeView::mouseDoubleClickEvent(e);
 }
 
+void TVTAscue::Search() {
+    if (!isVisible() || !FocusedNode())
+        return;
+    TFmSearch dlg(this);
+    QString capt = dlg.windowTitle(), text = dlg.Edt->text();
+    int left = -1, top = -1;
+    bool caseSensitive = dlg.CBxCase->isChecked();
+    if (OnSearchOpen)
+        OnSearchOpen(this, text, capt, left, top, caseSensitive);
+    dlg.setWindowTitle(capt);
+    dlg.Edt->setText(text);
+    if (left >= 0 && top >= 0)
+        dlg.move(left, top);
+    dlg.CBxCase->setChecked(caseSensitive);
+    dlg.Tree = this;
+    dlg.OnSearchMessage = OnSearchMessage;
+    dlg.OnSearchProgress = OnSearchProgress;
+    dlg.exec();
+    if (OnSearchClose)
+        OnSearchClose(this, dlg.Edt->text(), dlg.x(), dlg.y(), dlg.CBxCase->isChecked());
+}
+
 void TVTAscue::keyPressEvent(QKeyEvent *e) {
+    // Ctrl with the F key whatever the layout: F, or the Cyrillic letter on the same key.
+    constexpr quint32 kScanCodeF = 41;
+    if ((e->modifiers() & Qt::ControlModifier) &&
+        (e->key() == Qt::Key_F || e->key() == 0x0410 || e->nativeScanCode() == kScanCodeF)) {
+        Search();
+        return;
+    }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_F2) {
         if (TAscueNode *f = FocusedNode(); f && EditMode())
             QTreeView::edit(m_model->indexOf(f));

@@ -198,6 +198,12 @@ class TVTAscue : public QTreeView {
     int32_t GetNodeCountOpen();
     std::string NodeText(const TAscueNode *n, TNodeText kind) const;
     void ShowNode(TAscueNode *n);
+    // The search dialog over the tree (also Ctrl with the F key of any layout).
+    void Search();
+    std::function<void(TVTAscue *, QString &text, QString &capt, int &left, int &top, bool &caseSensitive)> OnSearchOpen;
+    std::function<void(TVTAscue *, const QString &text, int left, int top, bool caseSensitive)> OnSearchClose;
+    std::function<void(TVTAscue *, const std::string &)> OnSearchMessage;
+    std::function<void(TVTAscue *, TAscueNode *)> OnSearchProgress;
     // Whether the node is still one of the loaded nodes.
     bool ContainsNode(const TAscueNode *n) const;
 
