@@ -7,9 +7,10 @@ rm -rf "$DEMO_PROJECT/wizard-project"
 wizard_home="$DEMO_PROJECT/.config-wizard"
 mkdir -p "$wizard_home"
 if [ -n "${DISPLAY:-}" ]; then
-  XDG_CONFIG_HOME="$wizard_home" bash "$REPO/demo/tools/jwizard-keys.sh" || demo_fail "the wizard did not make its project"
+  DEMO_ADMIN_PASSWORD="$DEMO_ADMIN_PASSWORD" XDG_CONFIG_HOME="$wizard_home" bash "$REPO/demo/tools/jwizard-keys.sh" ||
+    demo_fail "the wizard did not make its project"
 else
-  XDG_CONFIG_HOME="$wizard_home" xvfb-run -a -s "-screen 0 1280x800x24" bash "$REPO/demo/tools/jwizard-keys.sh" ||
+  DEMO_ADMIN_PASSWORD="$DEMO_ADMIN_PASSWORD" XDG_CONFIG_HOME="$wizard_home" xvfb-run -a -s "-screen 0 1280x800x24" bash "$REPO/demo/tools/jwizard-keys.sh" ||
     demo_fail "the wizard did not make its project"
 fi
 if [ -f "$DEMO_PROJECT/wizard-project/veran.vpr" ]; then
