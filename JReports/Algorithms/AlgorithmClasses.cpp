@@ -1,6 +1,7 @@
 #include "AlgorithmClasses.h"
 
 #include "TCommonInfo.h"
+#include "Tswitchselection.h"
 
 namespace jreports {
 
@@ -8,6 +9,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     // The classes join here as they are built; a class without an entry has no add action and
     // templates keep its algorithms as they were read.
     registry.registerClass(TCommonInfo::Info(), [] { return std::make_unique<TCommonInfo>(); });
+    registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
 }
 
 } // namespace jreports
