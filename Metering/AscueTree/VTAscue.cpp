@@ -402,6 +402,17 @@ void TVTMaskEditor::updateEditorGeometry(QWidget *editor, const QStyleOptionView
     editor->setGeometry(r);
 }
 
+bool TVTMaskEditor::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && k->modifiers() == Qt::NoModifier) {
+            QApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, k->key(), Qt::NoModifier));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 void TVTMaskEditor::destroyEditor(QWidget *editor, const QModelIndex &index) const {
     m_tree->EdittingNode = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -881,11 +892,18 @@ bool TVTAscue::ToggleDirection(TAscueNode *n) {
     return true;
 }
 
+QItemSelectionModel::SelectionFlags TVTAscue::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+    if (OnBeforeNodeSelect && index.isValid()) {
+        bool allow = true;
+        OnBeforeNodeSelect(const_cast<TVTAscue *>(this), m_model->node(index), allow);
+        if (!allow)
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
 void TVTAscue::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
-    bool allow = true;
     TAscueNode *n = current.isValid() ? m_model->node(current) : nullptr;
-    if (OnBeforeNodeSelect && n)
-        OnBeforeNodeSelect(this, n, allow);
     QTreeView::currentChanged(current, previous);
     header()->setSortIndicatorShown(false);
     header()->viewport()->update();
