@@ -540,6 +540,7 @@ void TVTAscue::ErrSQL(const std::string &sql, const std::exception *e) {
 
 bool TVTAscue::TryEdit(bool silent) {
     try {
+        std::lock_guard<std::recursive_mutex> lock(loaderLock()); // the lookup thread shares the connection
         checkConnection();
         return true;
     } catch (...) {
