@@ -139,6 +139,15 @@ union TValueBytes {
 };
 static_assert(sizeof(TValueBytes) == 4);
 
+// Archive address of a parameter: station, passport type, group, passport number (stored form).
+struct TR_PasspAddr {
+    int16_t StationID;
+    int16_t PasspType;
+    int16_t GroupID;
+    int32_t PasspID;
+};
+static_assert(sizeof(TR_PasspAddr) == 10);
+
 // Archive sample as the archive stores it (15 bytes).
 struct TArchiveSample {
     int64_t TimeStamp; // FILETIME, UTC

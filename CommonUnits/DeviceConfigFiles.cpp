@@ -23,35 +23,72 @@ std::string getText(const char *field, size_t size) {
     return platform::fromCp1251(std::string(field, strnlen(field, size)));
 }
 
-const char *attributeText(const pugi::xml_node &n, const char *name, const std::string &file) {
-    const pugi::xml_attribute a = n.attribute(name);
-    if (!a)
-        throw std::runtime_error("Файл " + file + ": у элемента " + n.name() + " нет атрибута " + name);
-    return a.value();
+bool sameName(const char *a, const char *b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
-std::string attribute(const pugi::xml_node &n, const char *name, const std::string &file) {
-    return attributeText(n, name, file);
+// The element children of a node with one name, walked without a library string compare.
+struct Children {
+    pugi::xml_node node;
+    const char *name;
+    static pugi::xml_node from(pugi::xml_node n, const char *name) {
+        for (; n; n = n.next_sibling())
+            if (n.type() == pugi::node_element && sameName(n.name(), name))
+                return n;
+        return {};
+    }
+    Children(const pugi::xml_node &parent, const char *n) : node(from(parent.first_child(), n)), name(n) {}
+    explicit operator bool() const { return bool(node); }
+    void next() { node = from(node.next_sibling(), name); }
+};
+
+// The first value of each named attribute of a node, found in one walk over its attributes (they come in the
+// order the writer puts them, so the next expected name is tried first).
+template <size_t N> struct NodeAttributes {
+    const char *value[N] = {};
+    NodeAttributes(const pugi::xml_node &n, const char *const (&names)[N]) {
+        size_t next = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            size_t k = next < N && sameName(name, names[next]) ? next : N;
+            for (size_t j = 0; k == N && j < N; ++j)
+                if (sameName(name, names[j]))
+                    k = j;
+            if (k < N && !value[k])
+                value[k] = a.value();
+            next = k + 1;
+        }
+    }
+};
+
+template <size_t N>
+const char *required(const NodeAttributes<N> &a, size_t k, const char *const (&names)[N], const pugi::xml_node &n,
+                     const std::string &file) {
+    if (!a.value[k])
+        throw std::runtime_error("Файл " + file + ": у элемента " + n.name() + " нет атрибута " + names[k]);
+    return a.value[k];
 }
 
-int32_t intAttribute(const pugi::xml_node &n, const char *name, const std::string &file) {
-    const std::string_view text = attributeText(n, name, file);
+int32_t intValue(const char *text, const char *name, const std::string &file) {
+    const std::string_view t = text;
     int32_t v = 0;
-    const char *b = text.data(), *e = text.data() + text.size();
+    const char *b = t.data(), *e = t.data() + t.size();
     if (b != e && *b == '+')
         ++b;
     auto [p, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || p != e || b == e)
-        throw std::runtime_error("Файл " + file + ": неверное значение атрибута " + name + " \"" + std::string(text) +
+        throw std::runtime_error("Файл " + file + ": неверное значение атрибута " + name + " \"" + std::string(t) +
                                  "\"");
     return v;
 }
 
-std::string hexAttribute(const pugi::xml_node &n, const char *name, const std::string &file) {
-    std::string bytes;
-    if (!decodeHex(attributeText(n, name, file), bytes))
+void hexValue(const char *text, const char *name, const std::string &file, std::string &bytes) {
+    if (!decodeHex(text, bytes))
         throw std::runtime_error("Файл " + file + ": атрибут " + name + " не шестнадцатеричный");
-    return bytes;
 }
 
 bool readExact(QIODevice &f, void *to, qint64 size) {
@@ -149,25 +186,37 @@ TagTree fromRecord(const TagTreeRecord &record) {
     return t;
 }
 
+namespace {
+struct HexDigits {
+    int8_t of[256];
+    HexDigits() {
+        std::memset(of, -1, sizeof of);
+        for (int c = 0; c < 10; ++c)
+            of['0' + c] = static_cast<int8_t>(c);
+        for (int c = 0; c < 6; ++c)
+            of['A' + c] = of['a' + c] = static_cast<int8_t>(10 + c);
+    }
+};
+const HexDigits kHex;
+} // namespace
+
 bool decodeHex(std::string_view hex, std::string &bytes) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    bytes.assign(hex.size() / 2, '\0');
-    for (size_t i = 0; i < hex.size(); ++i) {
-        const int d = digit(hex[i]);
-        if (d < 0) {
-            bytes.clear();
-            return false;
-        }
-        if (i / 2 < bytes.size())
-            bytes[i / 2] = static_cast<char>(i % 2 ? (bytes[i / 2] | d) : (d << 4));
+    // Every character must be a digit; an odd last one is checked and left out.
+    const auto *s = reinterpret_cast<const unsigned char *>(hex.data());
+    const size_t n = hex.size() / 2;
+    bytes.resize(n);
+    char *out = bytes.data();
+    int bad = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int hi = kHex.of[s[2 * i]], lo = kHex.of[s[2 * i + 1]];
+        bad |= hi | lo;
+        out[i] = static_cast<char>(((hi & 15) << 4) | (lo & 15));
+    }
+    if (hex.size() % 2)
+        bad |= kHex.of[s[hex.size() - 1]];
+    if (bad < 0) {
+        bytes.clear();
+        return false;
     }
     return true;
 }
@@ -184,11 +233,11 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
             return false;
         }
         size_t devices = 0, groups = 0, tags = 0;
-        for (pugi::xml_node dev = root.child("dev"); dev; dev = dev.next_sibling("dev")) {
+        for (Children devs(root, "dev"); devs; devs.next()) {
             ++devices;
-            for (pugi::xml_node grp = dev.child("grp"); grp; grp = grp.next_sibling("grp")) {
+            for (Children grps(devs.node, "grp"); grps; grps.next()) {
                 ++groups;
-                for (pugi::xml_node tag = grp.child("tag"); tag; tag = tag.next_sibling("tag"))
+                for (Children tag(grps.node, "tag"); tag; tag.next())
                     ++tags;
             }
         }
@@ -197,32 +246,41 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
         out.Tags.reserve(tags);
         out.GroupSpans.reserve(devices);
         out.TagSpans.reserve(devices);
-        for (pugi::xml_node dev = root.child("dev"); dev; dev = dev.next_sibling("dev")) {
+        static const char *const devNames[] = {"id", "name", "descr", "cfg"};
+        static const char *const grpNames[] = {"id", "name", "descr"};
+        static const char *const tagNames[] = {"id", "name", "descr", "type", "src", "cfg"};
+        for (Children devs(root, "dev"); devs; devs.next()) {
+            const pugi::xml_node dev = devs.node;
             DeviceTree d;
-            d.id = intAttribute(dev, "id", file);
+            const NodeAttributes<4> da(dev, devNames);
+            d.id = intValue(required(da, 0, devNames, dev, file), "id", file);
             d.cfgId = configId;
-            d.name = attribute(dev, "name", file);
-            d.description = attribute(dev, "descr", file);
-            d.config = hexAttribute(dev, "cfg", file);
+            d.name = required(da, 1, devNames, dev, file);
+            d.description = required(da, 2, devNames, dev, file);
+            hexValue(required(da, 3, devNames, dev, file), "cfg", file, d.config);
             TDeviceConfig::Span groups{out.Groups.size(), 0}, tags{out.Tags.size(), 0};
-            for (pugi::xml_node grp = dev.child("grp"); grp; grp = grp.next_sibling("grp")) {
+            for (Children grps(dev, "grp"); grps; grps.next()) {
+                const pugi::xml_node grp = grps.node;
                 GroupTree g;
-                g.id = intAttribute(grp, "id", file);
+                const NodeAttributes<3> ga(grp, grpNames);
+                g.id = intValue(required(ga, 0, grpNames, grp, file), "id", file);
                 g.deviceId = d.id;
-                g.name = attribute(grp, "name", file);
-                g.description = attribute(grp, "descr", file);
+                g.name = required(ga, 1, grpNames, grp, file);
+                g.description = required(ga, 2, grpNames, grp, file);
                 if (g.name == "RootGroup")
                     d.rootGroupId = g.id;
-                for (pugi::xml_node tag = grp.child("tag"); tag; tag = tag.next_sibling("tag")) {
-                    TagTree t;
-                    t.id = intAttribute(tag, "id", file);
+                for (Children tagNodes(grp, "tag"); tagNodes; tagNodes.next()) {
+                    const pugi::xml_node tag = tagNodes.node;
+                    out.Tags.emplace_back();
+                    TagTree &t = out.Tags.back();
+                    const NodeAttributes<6> ta(tag, tagNames);
+                    t.id = intValue(required(ta, 0, tagNames, tag, file), "id", file);
                     t.groupId = g.id;
-                    t.name = attribute(tag, "name", file);
-                    t.description = attribute(tag, "descr", file);
-                    t.type = static_cast<uint8_t>(intAttribute(tag, "type", file));
-                    t.source = attribute(tag, "src", file);
-                    t.config = hexAttribute(tag, "cfg", file);
-                    out.Tags.push_back(std::move(t));
+                    t.name = required(ta, 1, tagNames, tag, file);
+                    t.description = required(ta, 2, tagNames, tag, file);
+                    t.type = static_cast<uint8_t>(intValue(required(ta, 3, tagNames, tag, file), "type", file));
+                    t.source = required(ta, 4, tagNames, tag, file);
+                    hexValue(required(ta, 5, tagNames, tag, file), "cfg", file, t.config);
                     ++tags.count;
                 }
                 out.Groups.push_back(std::move(g));

@@ -15,6 +15,9 @@ struct FakeHostPicker::State {
     std::string error;
     TPasspHeadPtrList list;
     std::vector<TPasspHead> heads;
+    std::vector<TPassp> enumStates;
+    std::vector<TPassp *> enumPassports;
+    std::vector<int32_t> enumImages;
 };
 
 namespace {
@@ -90,6 +93,55 @@ FakeHostPicker::FakeHostPicker(FakeHost &host, const std::string &projectFile) :
                                   reinterpret_cast<uint8_t *>(station), reinterpret_cast<uint8_t *>(controller),
                                   reinterpret_cast<uint16_t *>(point), 255))
                             : 0;
+    });
+}
+
+void FakeHostPicker::forwardBrowsing(FakeHost &host) {
+    std::weak_ptr<State> w = state_;
+    host.handle<bool(const QString &)>("SetBrowsePos", [w](const QString &path) {
+        auto st = w.lock();
+        return st && st->ok && st->picker->SETBROWSEPOSITION(cp(path).c_str()) != 0;
+    });
+    host.handle<bool(int32_t, const QString &)>("ChangeBrowsePos", [w](int32_t mode, const QString &name) {
+        auto st = w.lock();
+        const std::string text = cp(name);
+        return st && st->ok && st->picker->CHANGEBROWSEPOSITION(mode, name.isEmpty() ? nullptr : text.c_str()) == 0;
+    });
+    host.handle<int32_t(int32_t &, TPickerTreeItem *&)>("EnumGroup", [w](int32_t &count, TPickerTreeItem *&entries) {
+        auto st = w.lock();
+        return st && st->ok ? st->picker->ENUMGROUPS2(&count, &entries) : -1;
+    });
+    host.handle<int32_t(int32_t &, TPassp **&, int32_t *&)>(
+        "EnumPassp", [w](int32_t &count, TPassp **&passports, int32_t *&images) {
+            count = 0;
+            passports = nullptr;
+            images = nullptr;
+            auto st = w.lock();
+            if (!st || !st->ok)
+                return -1;
+            int32_t n = 0;
+            TPasspState **states = nullptr;
+            int32_t *indexes = nullptr;
+            const int32_t rc = st->picker->ENUMPASSPORTS(&n, &states, &indexes);
+            if (rc != 0)
+                return rc;
+            st->enumStates.clear();
+            st->enumImages.clear();
+            for (int32_t i = 0; states && i < n; ++i) {
+                st->enumStates.push_back(states[i] ? *states[i] : TPassp{});
+                st->enumImages.push_back(indexes ? indexes[i] : -1);
+            }
+            st->enumPassports.clear();
+            for (TPassp &r : st->enumStates)
+                st->enumPassports.push_back(&r);
+            count = static_cast<int32_t>(st->enumStates.size());
+            passports = st->enumPassports.data();
+            images = st->enumImages.data();
+            return 0;
+        });
+    host.handle<const QList<QIcon> *(int32_t, int32_t)>("GetImageList", [w](int32_t, int32_t) {
+        auto st = w.lock();
+        return st && st->ok ? static_cast<const QList<QIcon> *>(st->picker->GETIMAGELIST()) : nullptr;
     });
 }
 

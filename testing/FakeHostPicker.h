@@ -22,6 +22,9 @@ class FakeHostPicker {
     ~FakeHostPicker(); // releases the catalogue; the handlers stay but answer nothing
     bool ok() const;
     const std::string &error() const;
+    // Also the browse calls (SetBrowsePos, ChangeBrowsePos, EnumGroup, EnumPassp, GetImageList), as
+    // the HMI's host forwards them: group names in windows-1251, passports as copies.
+    void forwardBrowsing(FakeHost &host);
 
   private:
     struct State;

@@ -8,15 +8,6 @@
 #include "CommonUnits/Tpracs.h"
 
 #pragma pack(push, 1)
-// Archive address of a parameter: station, passport type, group, passport number (stored form).
-struct TR_PasspAddr {
-    int16_t StationID;
-    int16_t PasspType;
-    int16_t GroupID;
-    int32_t PasspID;
-};
-static_assert(sizeof(TR_PasspAddr) == 10);
-
 // A sample as ADDSAMPLEUTC takes it: the 15 stored bytes and one more.
 struct TArchiveSample16 {
     uint8_t Bytes[16];

@@ -138,6 +138,7 @@ void TEvsThread::StartAndWait() {
 void TEvsThread::Push(TEvsMethod *m) {
     std::lock_guard<std::mutex> lock(mutex_);
     m->deadline = Clock::now() + std::chrono::milliseconds(callBoundMs());
+    m->Ticket = ++pushed_;
     queue_.push_back(m);
     if (context_ && !drainPosted_) {
         drainPosted_ = true;
@@ -386,14 +387,18 @@ void TEvsThread::Drain() {
                 break;
             if (broken_) {
                 // The record waits in the queue meanwhile: its caller may still take it back.
+                const uint64_t waiting = queue_.front()->Ticket;
                 const Clock::time_point deadline = queue_.front()->deadline;
                 lock.unlock();
                 const bool back = Reconnect(deadline);
                 lock.lock();
                 if (!back) {
-                    if (!queue_.empty()) {
-                        m = queue_.front();
-                        queue_.pop_front();
+                    // Only the record whose time ran out fails; one queued since then gets its own time.
+                    auto it = std::find_if(queue_.begin(), queue_.end(),
+                                           [waiting](const TEvsMethod *q) { return q->Ticket == waiting; });
+                    if (it != queue_.end()) {
+                        m = *it;
+                        queue_.erase(it);
                         m->failed = 1;
                         m->ErrCode = m->GroupId = 100;
                         m->done = true;

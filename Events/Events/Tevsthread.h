@@ -61,6 +61,7 @@ class TEvsMethod {
     int32_t ErrCode = 0;
     int64_t Seq = 0; // the record's number among this process's data-changing records
     Clock::time_point deadline{}; // set by Push: the caller waits until then at most
+    uint64_t Ticket = 0;          // set by Push: tells records apart that reuse one address
 };
 
 class TEMCreateGrp : public TEvsMethod {
@@ -175,6 +176,7 @@ class TEvsThread : public QThread {
     std::string projectFile_;
     QString key_;
     int64_t nextSeq_ = 0;
+    uint64_t pushed_ = 0;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<TEvsMethod *> queue_;

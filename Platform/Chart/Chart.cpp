@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::chart {
 
@@ -741,19 +742,29 @@ void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fil
     }
 }
 
-// Reduces the points of one pixel column to first, lowest, highest and last.
+// Reduces the points of one pixel column (between nulls) to a few: its first and last rows, the rows of its
+// first and last moves, and its lowest and highest rows where the line turns there. Qt's line rules draw an
+// end row or a turning row by the direction the line comes and goes, so the column draws the same rows as
+// with every point, and the lines to the next columns start and end alike.
 struct Thinner {
     Thinner(std::vector<std::vector<QPointF>> &segs, bool on) : segments(segs), enabled(on) {}
     std::vector<std::vector<QPointF>> &segments;
     bool enabled;
     long long col = 0;
     int n = 0;
-    double firstY = 0, lastY = 0, loY = 0, hiY = 0;
-    int loIdx = 0, hiIdx = 0, idx = 0;
+    double firstRow = 0, lastRow = 0;
+    bool moved = false;    // a row other than the first one came
+    double firstMoveRow = 0;
+    bool inner = false;    // rows between the first move and the last run of the last row
+    double innerLo = 0, innerHi = 0, beforeLastRow = 0;
+    // The first two or the last two points on one pixel: Qt puts the end pixels of a line only on its first and
+    // last segments, even when these have no length, so a line that starts or ends so keeps that segment.
+    bool firstTwin = false, lastTwin = false, endTwin = false;
 
-    // Points sit on pixel centres, so a column's rows are the same with and without thinning.
-    void put(long long c, double y) {
-        QPointF q(static_cast<double>(c) + 0.5, std::floor(y) + 0.5);
+    static double clampY(double py) { return py > -kMaxCoord && py < kMaxCoord ? py : clampCoord(py); }
+    // Points sit on pixel centres.
+    void put(long long c, double row) {
+        QPointF q(static_cast<double>(c) + 0.5, row + 0.5);
         auto &seg = segments.back();
         if (seg.empty() || seg.back() != q)
             seg.push_back(q);
@@ -761,58 +772,151 @@ struct Thinner {
     void flush() {
         if (n == 0)
             return;
-        put(col, firstY);
-        if (n > 1) {
-            if (loIdx <= hiIdx) {
-                put(col, loY);
-                put(col, hiY);
-            } else {
-                put(col, hiY);
-                put(col, loY);
+        const bool lineStart = segments.back().empty();
+        put(col, firstRow);
+        if (lineStart && firstTwin)
+            segments.back().push_back(segments.back().back());
+        if (moved) {
+            if (inner) {
+                put(col, firstMoveRow);
+                if (innerLo <= std::min(firstRow, lastRow))
+                    put(col, innerLo);
+                if (innerHi >= std::max(firstRow, lastRow))
+                    put(col, innerHi);
+                put(col, beforeLastRow);
             }
-            put(col, lastY);
+            put(col, lastRow);
         }
+        endTwin = lastTwin;
         n = 0;
+    }
+    // Ends the line at its last point.
+    void finish() {
+        flush();
+        if (endTwin && !segments.back().empty())
+            segments.back().push_back(segments.back().back());
+        endTwin = false;
     }
     // A null point ends the run and the line, so gaps survive.
     void breakLine() {
-        flush();
+        finish();
         if (!segments.back().empty())
             segments.emplace_back();
     }
-    void add(double px, double py) {
-        ++idx;
+    static long long columnOf(double px) {
         if (!(px > -kMaxCoord && px < kMaxCoord))
             px = clampCoord(px);
-        if (!(py > -kMaxCoord && py < kMaxCoord))
-            py = clampCoord(py);
         // floor without a library call
         long long c = static_cast<long long>(px);
         if (px < static_cast<double>(c))
             --c;
+        return c;
+    }
+    void start(long long c, double row) {
+        col = c;
+        firstRow = lastRow = row;
+        moved = inner = firstTwin = lastTwin = false;
+        n = 1;
+    }
+    void add(double px, double py) {
+        const long long c = columnOf(px);
+        const double row = std::floor(clampY(py));
         if (!enabled) {
-            put(c, py);
+            // every point, as it comes
+            segments.back().emplace_back(static_cast<double>(c) + 0.5, row + 0.5);
             return;
         }
         if (n > 0) {
             if (c == col) {
                 ++n;
-                lastY = py;
-                if (py < loY) {
-                    loY = py;
-                    loIdx = idx;
-                } else if (py > hiY) {
-                    hiY = py;
-                    hiIdx = idx;
+                lastTwin = row == lastRow;
+                if (n == 2)
+                    firstTwin = lastTwin;
+                if (row != lastRow) {
+                    if (!moved) {
+                        moved = true;
+                        firstMoveRow = row;
+                    } else if (!inner) {
+                        inner = true;
+                        innerLo = innerHi = lastRow;
+                    } else {
+                        innerLo = std::min(innerLo, lastRow);
+                        innerHi = std::max(innerHi, lastRow);
+                    }
+                    if (moved && inner)
+                        beforeLastRow = lastRow;
+                    lastRow = row;
                 }
                 return;
             }
             flush();
         }
-        col = c;
-        firstY = lastY = loY = hiY = py;
-        loIdx = hiIdx = idx;
-        n = 1;
+        start(c, row);
+    }
+    // The points ys[a..b) of column c, no null among them, reduced at once: the first and the last moves are
+    // looked for, and the values between them give the turning rows (the map to pixels is monotonic).
+    template <typename MapY> void addRun(long long c, const double *ys, int a, int b, MapY mapY) {
+        auto row = [&](double y) { return std::floor(clampY(mapY(y))); };
+        const double px = static_cast<double>(c) + 0.5;
+        auto onePerPoint = [&] {
+            for (int k = a; k < b; ++k)
+                add(px, mapY(ys[k]));
+        };
+        if (!enabled || b - a < 8) {
+            onePerPoint();
+            return;
+        }
+        const double rFirst = row(ys[a]), rLast = row(ys[b - 1]);
+        int p = a + 1;
+        while (p < b && row(ys[p]) == rFirst)
+            ++p;
+        int q = b - 2;
+        while (q >= p && row(ys[q]) == rLast)
+            --q;
+        double mn0 = 0, mx0 = 0;
+        if (p <= q) {
+            mn0 = mx0 = ys[p];
+            double mn1 = mn0, mx1 = mn0;
+            bool nan = false;
+            int k = p + 1;
+            for (; k + 1 <= q; k += 2) {
+                const double v0 = ys[k], v1 = ys[k + 1];
+                mn0 = v0 < mn0 ? v0 : mn0;
+                mx0 = v0 > mx0 ? v0 : mx0;
+                mn1 = v1 < mn1 ? v1 : mn1;
+                mx1 = v1 > mx1 ? v1 : mx1;
+                nan |= (v0 != v0) | (v1 != v1);
+            }
+            for (; k <= q; ++k) {
+                const double v = ys[k];
+                mn0 = v < mn0 ? v : mn0;
+                mx0 = v > mx0 ? v : mx0;
+                nan |= v != v;
+            }
+            if (nan || mn0 != mn0) {
+                onePerPoint();
+                return;
+            }
+            mn0 = std::min(mn0, mn1);
+            mx0 = std::max(mx0, mx1);
+        }
+        flush();
+        start(c, rFirst);
+        n = b - a;
+        lastRow = rLast;
+        firstTwin = p > a + 1;
+        lastTwin = row(ys[b - 2]) == rLast;
+        moved = p < b;
+        if (moved)
+            firstMoveRow = row(ys[p]);
+        inner = p <= q;
+        if (inner) {
+            const double ra = row(mn0), rb = row(mx0);
+            innerLo = std::min(ra, rb);
+            innerHi = std::max(ra, rb);
+            beforeLastRow = row(ys[q]);
+        }
+        flush();
     }
 };
 
@@ -839,7 +943,49 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         const double *xs = d.xs().data();
         const double *ys = d.ys().data();
         const std::uint8_t *nulls = d.nullFlags();
-        if (!hLog && !vLog && !nulls) {
+        if (!hLog && !vLog && s.thinning() && d.order() == XOrder::Ascending) {
+            // Columns at a time: the end of a column is found by galloping over the ascending X, and its
+            // points between nulls are reduced together.
+            auto column = [&](int k) { return Thinner::columnOf(ha->pixelOfLinear(xs[k])); };
+            auto mapLinY = [&](double y) { return va->pixelOfLinear(y); };
+            int i = i0;
+            while (i < i1) {
+                if (nulls && nulls[i]) {
+                    thin.breakLine();
+                    ++i;
+                    continue;
+                }
+                const long long c = column(i);
+                int lo = i, step = 1;
+                while (lo + step < i1 && column(lo + step) == c) {
+                    lo += step;
+                    step *= 2;
+                }
+                int hi = std::min(i1, lo + step); // column(lo) == c, column(hi) != c or hi == i1
+                while (hi - lo > 1) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (column(mid) == c)
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                while (i < hi) {
+                    int end = hi;
+                    if (nulls) {
+                        const void *z = std::memchr(nulls + i, 1, static_cast<std::size_t>(hi - i));
+                        if (z)
+                            end = static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls);
+                    }
+                    if (end > i)
+                        thin.addRun(c, ys, i, end, mapLinY);
+                    if (end < hi) {
+                        thin.breakLine();
+                        ++end;
+                    }
+                    i = end;
+                }
+            }
+        } else if (!hLog && !vLog && !nulls) {
             for (int i = i0; i < i1; ++i)
                 thin.add(ha->pixelOfLinear(xs[i]), va->pixelOfLinear(ys[i]));
         } else {
@@ -851,7 +997,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                 thin.add(mapX(xs[i]), mapY(ys[i]));
             }
         }
-        thin.flush();
+        thin.finish();
     }
     const bool stairs = s.stairs() && s.kind() != SeriesKind::FastLine;
     auto stairPath = [&](const std::vector<QPointF> &pts) {
@@ -890,13 +1036,13 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             lineColor = s.outlineVisible() ? s.outlineColor() : s.color();
         p.setBrush(Qt::NoBrush);
         if (fast) {
-            // One-pixel solid lines: every segment as a line of its own with a cosmetic pen on whole pixels,
-            // which paints both end pixels of each segment; so a column shows the same rows whether its points
-            // were thinned or not.
+            // One-pixel solid lines: each segment one polyline with a cosmetic pen on whole pixels. Within a
+            // column the thinned points cover the same rows as all of them (Qt leaves out the same end row of
+            // each run either way), and the segments between columns are the same ones, so the picture is the
+            // same as the polyline of every point.
             p.setPen(QPen(lineColor, 0));
             const QPointF half(0.5, 0.5);
-            std::vector<QLineF> lines;
-            std::vector<QPointF> dots;
+            std::vector<QPointF> dots, line;
             for (const auto &seg : segments) {
                 if (seg.empty())
                     continue;
@@ -904,15 +1050,11 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     dots.push_back(seg.front() - half);
                     continue;
                 }
-                std::vector<QPointF> line = stairs ? stairPath(seg) : seg;
-                for (std::size_t k = 1; k < line.size(); ++k)
-                    lines.emplace_back(line[k - 1] - half, line[k] - half);
-                if (lines.size() > 4096) {
-                    p.drawLines(lines.data(), static_cast<int>(lines.size()));
-                    lines.clear();
-                }
+                line = stairs ? stairPath(seg) : seg;
+                for (QPointF &q : line)
+                    q -= half;
+                p.drawPolyline(line.data(), static_cast<int>(line.size()));
             }
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
             p.drawPoints(dots.data(), static_cast<int>(dots.size()));
         } else {
             // Wider or patterned pens are stroked as geometry (a one-pixel pen slightly wider than 1, so that

@@ -1,6 +1,7 @@
 // (1) A configuration of 100 devices x 1 000 tags of the simulator: SaveDeviceConfig,
 //     LoadDeviceConfig and LoadLegacyConfig beside a plain pugixml parse and save of the same XML
-//     file and a plain read and write of the same binary file. Target: at most 3 x the plain work.
+//     file and a plain read and write of the same binary file, five rounds. Targets: the XML save and load
+//     at most 2 x the plain work, the binary load at most 3 x.
 // (2) TagCalc.so over 10 000 simulator tags: one poll cycle's driver calls through MULTIREADTAGS
 //     beside READTAG per tag, and READPASSPORT of a driver passport beside one of a catalogue
 //     passport (both answer from memory).
@@ -8,6 +9,7 @@
 #include "ServerCore.h"
 #include "SimConfig.h"
 #include "TempProject.h"
+#include "RatioRuns.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/SafeFile.h"
@@ -90,7 +92,13 @@ void build(MODULE &m, int devices, int tags) {
     }
 }
 
-void configurationFiles() {
+// One round: the save and its plain counterpart, then the loads and theirs, all on the same files.
+struct Round {
+    double save = 0, plainSave = 0, loadXml = 0, plainParse = 0, loadBin = 0, plainBinRead = 0;
+    size_t xmlBytes = 0, binBytes = 0;
+};
+
+Round configurationRound() {
     testing_support::TempFolder dir;
     const std::string program = dir.path() + "program/";
     copyDriver(program);
@@ -98,7 +106,7 @@ void configurationFiles() {
     TMddHost host = hostOf(program, prefix);
     const ServerConfig cfg{true, 1, "Имитатор", "Drivers\\Simulator\\SimDriver.so", "Имитатор"};
     const std::string base = prefix + "1";
-    double save = 0;
+    Round r;
     {
         MODULE m(&host);
         m.InitializeLibrary(cfg.moduleName);
@@ -109,49 +117,67 @@ void configurationFiles() {
             std::fprintf(stderr, "save failed\n");
             std::exit(1);
         }
-        save = seconds(t0, Clock::now());
+        r.save = seconds(t0, Clock::now());
     }
-    const std::string xml = *platform::readFile(base + ".xml");
-    const std::string bin = *platform::readFile(base);
+    r.xmlBytes = platform::readFile(base + ".xml")->size();
+    r.binBytes = platform::readFile(base)->size();
 
     // Plain work: parse and save the same XML file, read and write the same binary file.
-    auto t0 = Clock::now();
-    pugi::xml_document doc;
-    doc.load_file((base + ".xml").c_str());
-    const double plainParse = seconds(t0, Clock::now());
-    t0 = Clock::now();
-    doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
-    const double plainXmlSave = seconds(t0, Clock::now());
-    t0 = Clock::now();
-    const std::string read = *platform::readFile(base);
-    const double plainBinRead = seconds(t0, Clock::now());
-    t0 = Clock::now();
-    platform::replaceFile(dir.path() + "plain.bin", read);
-    const double plainBinWrite = seconds(t0, Clock::now());
-
-    double loadXml = 0, loadBin = 0;
+    double plainXmlSave = 0, plainBinWrite = 0;
+    {
+        auto t0 = Clock::now();
+        pugi::xml_document doc;
+        doc.load_file((base + ".xml").c_str());
+        r.plainParse = seconds(t0, Clock::now());
+        t0 = Clock::now();
+        doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
+        plainXmlSave = seconds(t0, Clock::now());
+    }
+    {
+        auto t0 = Clock::now();
+        const std::string read = *platform::readFile(base);
+        r.plainBinRead = seconds(t0, Clock::now());
+        t0 = Clock::now();
+        platform::replaceFile(dir.path() + "plain.bin", read);
+        plainBinWrite = seconds(t0, Clock::now());
+    }
+    r.plainSave = plainXmlSave + plainBinWrite;
     {
         MODULE m(&host);
         m.InitializeConfig(cfg);
-        t0 = Clock::now();
+        const auto t0 = Clock::now();
         m.LoadDeviceConfig();
-        loadXml = seconds(t0, Clock::now());
+        r.loadXml = seconds(t0, Clock::now());
     }
     {
         MODULE m(&host);
         m.InitializeConfig(cfg);
-        t0 = Clock::now();
+        const auto t0 = Clock::now();
         m.LoadLegacyConfig();
-        loadBin = seconds(t0, Clock::now());
+        r.loadBin = seconds(t0, Clock::now());
     }
-    const double plainSave = plainXmlSave + plainBinWrite;
-    std::printf("Configuration of 100 devices x 1000 tags (XML %zu bytes, binary %zu bytes)\n", xml.size(), bin.size());
-    std::printf("  SaveDeviceConfig      %8.3f s   plain XML save + binary write %8.3f s   ratio %5.2f (target 3: %s)\n",
-                save, plainSave, save / plainSave, save / plainSave <= 3 ? "met" : "not met");
-    std::printf("  LoadDeviceConfig      %8.3f s   plain XML parse               %8.3f s   ratio %5.2f (target 3: %s)\n",
-                loadXml, plainParse, loadXml / plainParse, loadXml / plainParse <= 3 ? "met" : "not met");
-    std::printf("  LoadLegacyConfig      %8.3f s   plain binary read             %8.3f s   ratio %5.2f (target 3: %s)\n",
-                loadBin, plainBinRead, loadBin / plainBinRead, loadBin / plainBinRead <= 3 ? "met" : "not met");
+    return r;
+}
+
+void configurationFiles() {
+    std::vector<Round> rounds;
+    for (int i = 0; i < 5; ++i)
+        rounds.push_back(configurationRound());
+    bench::RatioRuns save, load, legacy;
+    for (const Round &r : rounds) {
+        save.values.push_back(r.save / r.plainSave);
+        load.values.push_back(r.loadXml / r.plainParse);
+        legacy.values.push_back(r.loadBin / r.plainBinRead);
+    }
+    const Round &r = rounds.back();
+    std::printf("Configuration of 100 devices x 1000 tags (XML %zu bytes, binary %zu bytes), five rounds\n", r.xmlBytes,
+                r.binBytes);
+    std::printf("  last round: SaveDeviceConfig %.3f s, plain XML save + binary write %.3f s; LoadDeviceConfig %.3f s, "
+                "plain XML parse %.3f s; LoadLegacyConfig %.3f s, plain binary read %.3f s\n",
+                r.save, r.plainSave, r.loadXml, r.plainParse, r.loadBin, r.plainBinRead);
+    bench::printRatio("  SaveDeviceConfig / plain XML save + binary write", save, 2, bench::Goal::AtMost);
+    bench::printRatio("  LoadDeviceConfig / plain XML parse", load, 2, bench::Goal::AtMost);
+    bench::printRatio("  LoadLegacyConfig / plain binary read", legacy, 3, bench::Goal::AtMost);
     std::printf("  peak memory %ld KiB\n", peakKb());
 }
 

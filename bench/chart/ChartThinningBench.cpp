@@ -1,7 +1,10 @@
 // One million points into a 1920 x 1080 image: the chart layer's paint with per-column thinning
 // against QPainter::drawPolyline of the same transformed points, and a zoom to a tenth of the range.
-// Run: build/bin/chart_thinning (offscreen). Prints the milliseconds and the ratio b / a.
+// Run: build/bin/chart_thinning (offscreen). Prints the milliseconds, the ratio a / b of five runs beside its
+// target and whether each column's drawn extent equals the polyline's (CHART_BENCH_DEBUG=1 lists the columns
+// that differ, CHART_BENCH_PARTS=1 the paint without the line and without the series).
 #include "Platform/Chart/Chart.h"
+#include "RatioRuns.h"
 
 #include <QApplication>
 #include <QImage>
@@ -198,7 +201,7 @@ int differingColumns(const QImage &a, const QImage &b, const QRect &plot, QRgb c
 }
 
 void summary() {
-    std::printf("\n%-28s %10s %10s %8s %8s %s\n", "case", "a: chart", "b: polyline", "b / a", "a / b", "extents");
+    std::printf("\n%-28s %10s %10s %s\n", "case", "a: chart", "b: polyline", "extents");
     for (int width : {1, 2})
         for (bool nulls : {false, true}) {
             Setup s(data(nulls), width);
@@ -206,8 +209,13 @@ void summary() {
             s.chart.bottomAxis()->setGridVisible(false);
             auto segs = transformed(s);
             QImage ref(kWidth, kHeight, QImage::Format_RGB32);
-            double a = medianMs([&] { s.paint(); });
-            double b = medianMs([&] { polyline(s, segs, ref); });
+            // a / b in five runs, both sides measured in each run (medians of three paints)
+            double lastA = 0, lastB = 0;
+            const bench::RatioRuns ratio = bench::measure(5, [&] {
+                lastA = medianMs([&] { s.paint(); }, 3);
+                lastB = medianMs([&] { polyline(s, segs, ref); }, 3);
+                return lastA / lastB;
+            });
             // the chart picture against the polyline over the chart's own background
             QImage chartImg = s.image.copy();
             QImage refImg = s.image.copy();
@@ -226,14 +234,22 @@ void summary() {
                 std::snprintf(same, sizeof same, "%d columns differ", differ);
             char name[64];
             std::snprintf(name, sizeof name, "pen %d%s", width, nulls ? ", 1 percent nulls" : "");
-            std::printf("%-28s %8.2f ms %8.2f ms %8.1f %8.3f %s\n", name, a, b, b / a, a / b, same);
+            std::printf("%-28s %8.2f ms %8.2f ms %s (last run)\n", name, lastA, lastB, same);
+            bench::printRatio(std::string("  a / b, ") + name, ratio, 0.1, bench::Goal::AtMost, "%.3f");
             const SeriesData &d = s.series->data();
             const double lo = d.minX() + (d.maxX() - d.minX()) * 0.45;
             s.chart.bottomAxis()->setMinMax(lo, lo + (d.maxX() - d.minX()) * 0.1);
             double c = medianMs([&] { s.paint(); });
             std::printf("%-28s %8.2f ms\n", "  zoomed to 10 %", c);
+            if (std::getenv("CHART_BENCH_PARTS")) {
+                // where the time goes: without the line the points are still mapped and thinned
+                s.chart.bottomAxis()->setMinMax(d.minX(), d.maxX());
+                s.series->setPenVisible(false);
+                std::printf("%-28s %8.2f ms\n", "  without the line", medianMs([&] { s.paint(); }));
+                s.series->setActive(false);
+                std::printf("%-28s %8.2f ms\n", "  without the series", medianMs([&] { s.paint(); }));
+            }
         }
-    std::printf("target: a / b at most 0.1\n");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The telemeasurement chart's figures, in one run (offscreen):
 //  1. one loader cycle of 20 metering points with 3 phases (60 parameters) over a week of samples
 //     every minute, beside the same GETDBPARAMSDATAUTC call made directly (collecting the samples
-//     into plain vectors);
+//     into plain vectors), five runs, target at least 0.7 of its speed;
 //  2. the export of 100 000 points (4 series x 25 000 times) through the report layer, beside
 //     libxlsxwriter writing the same cells with the same formats directly. Target: at least 0.8 of
 //     its speed.
@@ -14,6 +14,7 @@
 #include "Platform/ModuleLoader.h"
 #include "Archive/TPR_access/TPR_access.h"
 #include "TlmMain.h"
+#include "RatioRuns.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,43 +109,51 @@ void loaderFigures() {
     RegisterTlmClass([](TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *,
                         const QString &) { return true; },
                      &host);
-    TTlm tlm(nullptr);
-    tlm.SetActive(false);
-    tlm.SetLiveMode(false, false);
-    tlm.SetUserKind(TTlm_Frame::ukAnalit);
-    tlm.ChangeUserKind(TTlm_Frame::ukAnalit);
-    for (int p = 0; p < kPoints; ++p)
-        tlm.Items.push_back({QStringLiteral("Точка %1").arg(p), QStringLiteral("T%1").arg(p), std::nullopt});
-    tlm.AssignList();
-    tlm.ChangeChart();
-    const double from = platform::format::encodeDateTime(2026, 3, 1), to = from + 7;
-    tlm.SetHistoryLimits(from, to);
-    TVSL *set = tlm.series();
-    const double cycleMs = millis([&] {
-        set->Resume();
-        while (set->CyclesDone() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    });
-    int loaded = 0;
-    for (int i = 0; i < set->Count(); ++i)
-        loaded += set->Seria(i)->series()->count();
-
-    // The same read made directly.
     platform::Module reader;
     reader.load(testing_support::binDir() + "/TPR_access.so");
     auto getData = reader.function<decltype(&::GETDBPARAMSDATAUTC)>("GETDBPARAMSDATAUTC");
     std::vector<int32_t> ids;
     for (const TestParam &tp : params)
         ids.push_back(tp.id);
-    Collect direct;
-    const double directMs = millis([&] {
-        getData(proj.guid.c_str(), static_cast<int32_t>(ids.size()), ids.data(), from, to, collect, &direct);
-    });
+    const double from = platform::format::encodeDateTime(2026, 3, 1), to = from + 7;
+    // One run: a fresh frame's first loader cycle over the week, then the same read made directly.
+    int loaded = 0, seriesCount = 0;
     std::size_t directCount = 0;
-    for (auto &p : direct.byParam)
-        directCount += p.second.size();
-    std::printf("loader cycle: %d series, %d points in %.1f ms; direct read: %zu samples in %.1f ms; ratio %.2f\n",
-                set->Count(), loaded, cycleMs, directCount, directMs, directMs / cycleMs);
+    double cycleMs = 0, directMs = 0;
+    auto oneRun = [&] {
+        TTlm tlm(nullptr);
+        tlm.SetActive(false);
+        tlm.SetLiveMode(false, false);
+        tlm.SetUserKind(TTlm_Frame::ukAnalit);
+        tlm.ChangeUserKind(TTlm_Frame::ukAnalit);
+        for (int p = 0; p < kPoints; ++p)
+            tlm.Items.push_back({QStringLiteral("Точка %1").arg(p), QStringLiteral("T%1").arg(p), std::nullopt});
+        tlm.AssignList();
+        tlm.ChangeChart();
+        tlm.SetHistoryLimits(from, to);
+        TVSL *set = tlm.series();
+        cycleMs = millis([&] {
+            set->Resume();
+            while (set->CyclesDone() == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        });
+        loaded = 0;
+        seriesCount = set->Count();
+        for (int i = 0; i < set->Count(); ++i)
+            loaded += set->Seria(i)->series()->count();
+        Collect direct;
+        directMs = millis([&] {
+            getData(proj.guid.c_str(), static_cast<int32_t>(ids.size()), ids.data(), from, to, collect, &direct);
+        });
+        directCount = 0;
+        for (auto &p : direct.byParam)
+            directCount += p.second.size();
+        return directMs / cycleMs;
+    };
+    const bench::RatioRuns ratio = bench::measure(5, oneRun);
+    std::printf("loader cycle: %d series, %d points in %.1f ms; direct read: %zu samples in %.1f ms (last run)\n",
+                seriesCount, loaded, cycleMs, directCount, directMs);
+    bench::printRatio("loader speed / direct read", ratio, 0.7, bench::Goal::AtLeast);
     ReleaseTlmHost();
 }
 

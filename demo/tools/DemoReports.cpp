@@ -1,8 +1,10 @@
 // DemoReports: gives the demo project its report templates (the branch "Демонстрация" with the
 // report "Сменный рапорт", from yesterday 07:00 to today 07:00, whose template shows the common
-// information of the build) when they are missing, then opens the report builder's windows on the
-// project without a display, with the libraries of the system, and writes a picture of its main
-// window beside its reports tree.
+// information of the build, the algorithm in a branch with a period), then opens the report
+// builder's windows on the project without a display, with the libraries of the system, forms the
+// report, prints its text export and writes a picture of its main window beside its reports tree.
+#include "AlgorithmClasses.h"
+#include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
 #include "Rpstree.h"
@@ -11,6 +13,8 @@
 #include "Tinttmp.h"
 #include "Treport.h"
 
+#include "Platform/Cp1251.h"
+#include "Platform/Format/Format.h"
 #include "Platform/Log.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Template.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
@@ -40,9 +45,9 @@ QByteArray templateDocument() {
     ws.setColumnWidth(0, 2800);
     ws.setColumnWidth(1, 3200);
     const std::pair<const char *, const char *> rows[] = {
-        {"Начало периода", "[ОбщаяИнфо1.ДатаВремяНач]"},  {"Конец периода", "[ОбщаяИнфо1.ДатаВремяКон]"},
-        {"Сформирован", "[ОбщаяИнфо1.ДатаВремяФорм]"},     {"Пользователь", "[ОбщаяИнфо1.ИмяПольз]"},
-        {"Достоверность", "[ОбщаяИнфо1.ОбщийКД]"},         {"Длительность, мс", "[ОбщаяИнфо1.ДлитФорм(мсек)]"}};
+        {"Начало периода", "[ОбщаяИнфо.ДатаВремяНач]"},  {"Конец периода", "[ОбщаяИнфо.ДатаВремяКон]"},
+        {"Сформирован", "[ОбщаяИнфо.ДатаВремяФорм]"},     {"Пользователь", "[ОбщаяИнфо.ИмяПольз]"},
+        {"Достоверность", "[ОбщаяИнфо.ОбщийКД]"},         {"Длительность, мс", "[ОбщаяИнфо.ДлитФорм(мсек)]"}};
     ws.setCellValue(0, 0, rp::CellValue::string("Сменный рапорт"));
     ws.modifyStyle(rp::Rect::cell(0, 0), [](rp::Style &s) { s.font.bold = true; });
     int r = 2;
@@ -51,6 +56,11 @@ QByteArray templateDocument() {
         ws.setCellValue(1, r, rp::CellValue::string(QString::fromUtf8(reference)));
         ++r;
     }
+    // The three moments as dates and times.
+    ws.modifyStyle(rp::Rect{1, 2, 1, 4}, [](rp::Style &s) {
+        s.format = {rp::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+    });
+    ws.modifyStyle(rp::Rect::cell(1, 6), [](rp::Style &s) { s.format = {rp::FormatCategory::Number, QStringLiteral("0.00")}; });
     return rp::saveDocument(t);
 }
 
@@ -59,10 +69,10 @@ bool ensureTemplates(const QString &projectFile) {
     const QString folder = templatesFolder(projectFile);
     QDir().mkpath(folder);
     ReportsList list;
+    bool listed = false;
     if (QFile::exists(reportsListPath(projectFile)) && readReportsList(reportsListPath(projectFile), list))
         for (const ReportsListEntry &e : reportsInOrder(list))
-            if (e.report->id == kReport)
-                return true;
+            listed = listed || e.report->id == kReport;
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -81,9 +91,19 @@ bool ensureTemplates(const QString &projectFile) {
     interval.Beg.TypeShift = 0;
     interval.End.Time = 7.0 / 24;
     SaveIntervalToXml(interval, root);
-    pugi::xml_node info = root.append_child("Algoritms").append_child("Algoritm");
+    // The common information in the branch "Смена", whose period is the report's first day.
+    pugi::xml_node branch = root.append_child("Algoritms").append_child("AlgBranch");
+    branch.append_attribute("Name") = "Смена";
+    branch.append_attribute("InheritDBAl") = "True";
+    branch.append_attribute("InheritIntrv") = "True";
+    TPeriod period;
+    period.On = true;
+    period.PeriodValue = 1;
+    period.PeriodType = QStringLiteral("день");
+    SavePeriodToXml(period, branch);
+    pugi::xml_node info = branch.append_child("Algoritm");
     info.append_attribute("ClassName") = "TCommonInfo";
-    info.append_attribute("AlgName") = "ОбщаяИнфо1";
+    info.append_attribute("AlgName") = "ОбщаяИнфо";
     root.append_child("Template").append_child(pugi::node_pcdata).set_value(templateDocument().constData());
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
@@ -92,15 +112,17 @@ bool ensureTemplates(const QString &projectFile) {
         std::fprintf(stderr, "template not written: %s\n", error.c_str());
         return false;
     }
-    ReportsListNode branch;
-    branch.branch = true;
-    branch.name = "Демонстрация";
+    if (listed)
+        return true;
+    ReportsListNode demo;
+    demo.branch = true;
+    demo.name = "Демонстрация";
     ReportsListNode report;
     report.id = kReport;
     report.name = "Сменный рапорт";
     report.comments = "С 07:00 вчера до 07:00 сегодня";
-    branch.children.push_back(report);
-    list.items.push_back(branch);
+    demo.children.push_back(report);
+    list.items.push_back(demo);
     QString why;
     if (!writeReportsList(reportsListPath(projectFile), list, &why)) {
         std::fprintf(stderr, "ReportsList.xml not written: %s\n", why.toLocal8Bit().constData());
@@ -122,6 +144,7 @@ int main(int argc, char **argv) {
     if (!ensureTemplates(project))
         return 1;
     QApplication::setApplicationName("JReports");
+    TAlgClassRegistry::setInitialiser(RegisterAlgorithmClasses);
     auto *main = new TfrmRpMain;
     if (!main->Construct({"JReports", project})) {
         std::fprintf(stderr, "the report builder did not start on %s\n", argv[1]);
@@ -148,6 +171,27 @@ int main(int argc, char **argv) {
                     QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", b)).toUtf8().constData(),
                     QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", e)).toUtf8().constData());
     }
+    // Formed silently, its text export printed.
+    bool formed = false;
+    if (CurrentReport) {
+        formed = GenerateReport(false, true) && CurrentReport->FormedReport;
+        const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath() + "/JReports-formed.txt";
+        QString why;
+        if (formed && main->ExportFormedToText(file, &why)) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) {
+                std::printf("the formed report, as its text export %s:\n", file.toUtf8().constData());
+                // The export is in the system's code page.
+                for (const QByteArray &line : f.readAll().split('\n'))
+                    if (!line.trimmed().isEmpty())
+                        std::printf("    %s\n",
+                                    platform::qFromCp1251(line.trimmed().toStdString()).replace('\t', " | ").toUtf8().constData());
+            }
+        } else {
+            std::printf("the report was not formed%s\n", why.isEmpty() ? "" : (": " + why).toUtf8().constData());
+            formed = false;
+        }
+    }
     // The main window with the reports tree beside it.
     const QPixmap m = main->grab(), t = tree->grab();
     QPixmap both(m.width() + t.width() + 8, std::max(m.height(), t.height()));
@@ -161,5 +205,5 @@ int main(int argc, char **argv) {
     main->close();
     delete tree;
     delete main;
-    return opened && saved ? 0 : 1;
+    return opened && saved && formed ? 0 : 1;
 }

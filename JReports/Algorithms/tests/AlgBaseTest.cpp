@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QFile>
 #include <QProcess>
@@ -417,7 +418,11 @@ TEST_F(AlgTest, DroppingAnAlgorithmVerticallyFillsAColumnPerRow) {
     });
     const QPoint at = host->cellPoint(1, 2);
     ASSERT_TRUE(a->CanDropOnCell(a->TreeItem, at));
-    ASSERT_TRUE(a->DropOnCell(a->TreeItem, at));
+    // Released over the grid: its drop signal at the client point.
+    host->dragItem = a->TreeItem;
+    QMimeData mime;
+    emit host->grid->dropped(at, &mime);
+    ASSERT_TRUE(host->dropped);
     EXPECT_TRUE(answer.ran());
     const std::vector<std::vector<QString>> columns = {
         {"[Арифм1.Итог]"},

@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QMimeData>
 
 namespace alg_test {
 
@@ -17,6 +18,10 @@ FixtureHost::FixtureHost() : tree(std::make_unique<QTreeWidget>()), grid(std::ma
     templ.setActiveWorksheet(0);
     grid->setWorkbook(&templ);
     grid->setActiveWorksheet(0);
+    QObject::connect(grid.get(), &rp::WorkbookGrid::dropped, grid.get(), [this](const QPoint &pos, const QMimeData *) {
+        if (TAlgoritm *a = ItemAlgorithm(dragItem))
+            dropped = a->DropOnCell(dragItem, pos);
+    });
     grid->resize(900, 600);
     grid->show();
     testing_support::processEvents(20);

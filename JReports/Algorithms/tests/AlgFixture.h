@@ -33,6 +33,10 @@ class FixtureHost : public TAlgHost {
     rp::Workbook formed;
     std::unique_ptr<rp::WorkbookGrid> grid;
     int detachedNow = 0, detachedMost = 0;
+    // The item a drag carries: the grid's drop signal hands it to its algorithm, as the main
+    // window does; the answer of the last drop.
+    QTreeWidgetItem *dragItem = nullptr;
+    bool dropped = false;
 
     QTreeWidget *AlgTree() override { return tree.get(); }
     rp::Template &ReportTemplate() override { return templ; }

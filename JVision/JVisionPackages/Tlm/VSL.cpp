@@ -12,7 +12,9 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <limits>
 #include <set>
+#include <unordered_map>
 
 using platform::chart::ChartSeries;
 using platform::chart::SeriesData;
@@ -130,8 +132,32 @@ struct TlmSelection {
     std::atomic<int> *added = nullptr;
     std::vector<TClockBack> changes;
     int32_t lastParam = -1;
+    TVSeriaStage *lastStage = nullptr;
     double lastX = 0;
     int delivered = 0;
+    // The archive's UTC offset (whole seconds) by quarter hour: asked at the first and the last second of a
+    // quarter, it holds for all of it where both agree (no zone changes twice within a quarter hour); a quarter
+    // with a change in it is asked sample by sample.
+    std::unordered_map<int64_t, double> quarterOffset;
+
+    double toLocal(double utc) {
+        // the second the zone is looked up for, as the conversion itself finds it (milliseconds, floored)
+        const int64_t ms = platform::unixMsFromDateTime(utc);
+        const int64_t sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        const int64_t key = sec >= 0 ? sec / 900 : -((-sec + 899) / 900);
+        auto it = quarterOffset.find(key);
+        if (it == quarterOffset.end()) {
+            auto offsetAt = [&](int64_t s) {
+                const double t = platform::dateTimeFromUnixMs(s * 1000);
+                return std::round((archive->UTCToLocalTime(t) - t) * 86400.0);
+            };
+            const double a = offsetAt(key * 900), b = offsetAt(key * 900 + 899);
+            it = quarterOffset.emplace(key, a == b ? a : std::numeric_limits<double>::quiet_NaN()).first;
+        }
+        if (std::isnan(it->second))
+            return archive->UTCToLocalTime(utc);
+        return utc + it->second / 86400.0;
+    }
 
     static bool CB_GetData(intptr_t user, const TParamDataRecord *record) {
         auto *s = reinterpret_cast<TlmSelection *>(user);
@@ -143,15 +169,16 @@ struct TlmSelection {
             const double utc = utcDateTimeOfFileTime(record->TimeStamp);
             double x = utc;
             if (x != 0)
-                x = s->archive->UTCToLocalTime(x);
+                x = s->toLocal(x);
             if (record->ParamID != s->lastParam) {
                 s->lastX = 0;
                 s->lastParam = record->ParamID;
+                auto it = s->byParam.find(record->ParamID);
+                s->lastStage = it == s->byParam.end() ? nullptr : it->second.get();
             }
             if (x == s->lastX)
                 return true;
-            auto it = s->byParam.find(record->ParamID);
-            if (it == s->byParam.end() || !it->second)
+            if (!s->lastStage)
                 return true;
             s->lastX = x;
             QString label;
@@ -159,7 +186,7 @@ struct TlmSelection {
                 // Whole seconds: the change's instant and the sample's time come from different sums.
                 if (utc >= c.utcStart - 0.5 / 86400.0 && utc < c.utcEnd - 0.5 / 86400.0)
                     label = kWinterTimeLabel;
-            it->second->data.add(x, record->Value.AsFloat, label);
+            s->lastStage->data.add(x, record->Value.AsFloat, label);
             ++s->delivered;
             ++*s->added;
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <cmath>
 #include <random>
 
@@ -211,6 +212,7 @@ TEST(ChartSeries, ChangeOfKindKeepsPointsLabelsAndColours) {
     }
 }
 
+// Thinned or not, each column shows the rows Qt's polyline of every point shows.
 TEST(ChartSeries, ThinningKeepsEveryColumnsExtentSpikesAndGap) {
     const int n = 1000000;
     std::mt19937 rng(7);
@@ -225,7 +227,8 @@ TEST(ChartSeries, ThinningKeepsEveryColumnsExtentSpikesAndGap) {
             y = v + 5000; // single-sample spikes
         if (i == 700001)
             y = v - 5000;
-        if (i >= 500000 && i < 510000)
+        // a block of nulls and one point in a hundred null besides (lines that start and end inside columns)
+        if ((i >= 500000 && i < 510000) || (i % 97 == 13 && i != 250000 && i != 700001))
             data.addNull(i);
         else
             data.add(i, y);
@@ -256,6 +259,51 @@ TEST(ChartSeries, ThinningKeepsEveryColumnsExtentSpikesAndGap) {
                 }
             }
         EXPECT_EQ(differ, 0) << stairs;
+        if (!stairs) {
+            // the same against Qt's own polyline of every point (whole pixels for the one-pixel pen, pixel
+            // centres, flat ends and square end dots for wider ones), drawn over the chart without its line
+            s->setPenVisible(false);
+            QImage ref = render(*c);
+            s->setPenVisible(true);
+            {
+                QPainter p(&ref);
+                p.setClipRect(plot);
+                const double off = width == 1 ? 0.0 : 0.5;
+                const QPen pen = width == 1 ? QPen(kRed, 0) : QPen(kRed, width, Qt::SolidLine, Qt::FlatCap);
+                QPen dot = pen;
+                dot.setCapStyle(Qt::SquareCap);
+                std::vector<QPointF> line;
+                auto drawLine = [&] {
+                    p.setPen(pen);
+                    if (line.size() > 1)
+                        p.drawPolyline(line.data(), static_cast<int>(line.size()));
+                    if (!line.empty() && (width > 1 || line.size() == 1)) {
+                        p.setPen(dot);
+                        p.drawPoint(line.front());
+                        p.drawPoint(line.back());
+                    }
+                    line.clear();
+                };
+                for (int i = 0; i < data.count(); ++i) {
+                    if (data.isNull(i)) {
+                        drawLine();
+                        continue;
+                    }
+                    line.emplace_back(std::floor(c->bottomAxis()->calcPosValue(data.x(i))) + off,
+                                      std::floor(c->leftAxis()->calcPosValue(data.y(i))) + off);
+                }
+                drawLine();
+            }
+            int differRef = 0;
+            for (int x = plot.left() + 1; x < plot.right(); ++x) {
+                const auto a = columnExtent(thinned, x, kRed, plot.top() + 1, plot.bottom() - 1);
+                const auto b = columnExtent(ref, x, kRed, plot.top() + 1, plot.bottom() - 1);
+                if (a != b && ++differRef < 5)
+                    ADD_FAILURE() << "width " << width << " column " << x << " chart " << a.first << ".." << a.second
+                                  << " polyline " << b.first << ".." << b.second;
+            }
+            EXPECT_EQ(differRef, 0) << width;
+        }
         // the spikes reach the plot's top and bottom, the gap columns are empty
         const int spikeUp = static_cast<int>(std::floor(c->bottomAxis()->calcPosValue(250000)));
         EXPECT_NEAR(columnExtent(thinned, spikeUp, kRed).first, c->leftAxis()->startPixel(), 1);
