@@ -68,10 +68,11 @@ std::string BytesToHex(const void *bytes, int32_t count) {
     if (count <= 0 || !bytes)
         return out;
     const auto *p = static_cast<const uint8_t *>(bytes);
-    out.reserve(static_cast<size_t>(count) * 2);
+    out.resize(static_cast<size_t>(count) * 2);
+    char *o = out.data();
     for (int32_t i = 0; i < count; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 0x0F]);
+        o[2 * i] = digits[p[i] >> 4];
+        o[2 * i + 1] = digits[p[i] & 0x0F];
     }
     return out;
 }

@@ -38,24 +38,6 @@ const std::unordered_map<char32_t, char> &reverseTable() {
     return table;
 }
 
-void appendUtf8(std::string &out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes one UTF-8 sequence at s[i]; returns false on a malformed one.
 bool decodeUtf8(std::string_view s, size_t &i, char32_t &cp) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -92,41 +74,73 @@ bool decodeUtf8(std::string_view s, size_t &i, char32_t &cp) {
 } // namespace
 
 std::string fromCp1251(std::string_view bytes) {
+    // Written through a pointer into room for the longest form (three bytes a character), then cut.
     std::string out;
-    out.reserve(bytes.size() * 2);
+    out.resize(bytes.size() * 3);
+    char *o = out.data();
     for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out.push_back(ch);
-        else
-            appendUtf8(out, kHigh[c - 0x80]);
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            *o++ = ch;
+            continue;
+        }
+        const char32_t cp = kHigh[c - 0x80];
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
 std::string toCp1251(std::string_view utf8) {
+    // One byte out for each character in, never more than the bytes in.
     std::string out;
-    out.reserve(utf8.size());
-    const auto &rev = reverseTable();
+    out.resize(utf8.size());
+    char *o = out.data();
+    const auto *u = reinterpret_cast<const unsigned char *>(utf8.data());
+    const size_t n = utf8.size();
     size_t i = 0;
-    while (i < utf8.size()) {
+    while (i < n) {
+        const unsigned char c = u[i];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // А..я (U+0410..U+044F, bytes 0xC0..0xFF) straight from their two-byte form
+        if ((c == 0xD0 || c == 0xD1) && i + 1 < n && (u[i + 1] & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t(c & 0x1F) << 6) | (u[i + 1] & 0x3F);
+            if (cp >= 0x410 && cp <= 0x44F) {
+                *o++ = static_cast<char>(0xC0 + (cp - 0x410));
+                i += 2;
+                continue;
+            }
+        }
         char32_t cp;
         if (!decodeUtf8(utf8, i, cp)) {
-            out.push_back('?');
+            *o++ = '?';
             ++i;
             continue;
         }
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *o++ = static_cast<char>(cp);
             continue;
         }
-        if (cp >= 0x410 && cp <= 0x44F) { // А..я are 0xC0..0xFF
-            out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
+        if (cp >= 0x410 && cp <= 0x44F) {
+            *o++ = static_cast<char>(0xC0 + (cp - 0x410));
             continue;
         }
+        const auto &rev = reverseTable();
         auto it = rev.find(cp);
-        out.push_back(it == rev.end() ? '?' : it->second);
+        *o++ = it == rev.end() ? '?' : it->second;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

@@ -29,6 +29,7 @@ struct FakeHostArchive::State {
     FN(GETDBPARAMSLIMITEDDATAUTC);
     FN(GETDBPARAMSONESAMPLEEXUTC);
     FN(GETDBPARAMSINTEGRALUTC);
+    FN(GETDBPARAMSINTEGRAL);
     FN(LOCALTIMETOUTC);
     FN(UTCTOLOCALTIME);
 #undef FN
@@ -90,12 +91,13 @@ FakeHostArchive::FakeHostArchive(FakeHost &host, const std::string &projectFile)
     B(GETDBPARAMSLIMITEDDATAUTC);
     B(GETDBPARAMSONESAMPLEEXUTC);
     B(GETDBPARAMSINTEGRALUTC);
+    B(GETDBPARAMSINTEGRAL);
     B(LOCALTIMETOUTC);
     B(UTCTOLOCALTIME);
 #undef B
     if (!s.INITIALIZE || !s.DEINITIALIZE || !s.GETDBINFO || !s.GETDBPARAMINFO || !s.GETDBPARAMBYPASSPEX ||
         !s.GETDBPARAMSDATAUTC || !s.GETDBPARAMSLIMITEDDATAUTC || !s.GETDBPARAMSONESAMPLEEXUTC ||
-        !s.GETDBPARAMSINTEGRALUTC || !s.LOCALTIMETOUTC || !s.UTCTOLOCALTIME) {
+        !s.GETDBPARAMSINTEGRALUTC || !s.GETDBPARAMSINTEGRAL || !s.LOCALTIMETOUTC || !s.UTCTOLOCALTIME) {
         s.error = "TPR_access.so lacks a name";
         return;
     }
@@ -201,6 +203,24 @@ FakeHostArchive::FakeHostArchive(FakeHost &host, const std::string &projectFile)
             IntegralHop hop{cb, user};
             r.result = s->GETDBPARAMSINTEGRALUTC(alias8(alias).c_str(), count, ids, b, e, cb ? integralHop : nullptr,
                                                  &hop);
+            s->add(r);
+            return r.result;
+        });
+    // The same statistics over a period in local time.
+    host.handle<int32_t(const QString &, int32_t, const int32_t *, TDateTime, TDateTime, TIntegralCallback,
+                        intptr_t)>(
+        "GetDBParamsIntegral", [w](const QString &alias, int32_t count, const int32_t *ids, TDateTime b, TDateTime e,
+                                   TIntegralCallback cb, intptr_t user) {
+            auto s = w.lock();
+            if (!s || !s->ok)
+                return -4;
+            Request r{"GetDBParamsIntegral", alias, {}, b, e};
+            if (ids && count > 0)
+                r.ids.assign(ids, ids + count);
+            s->wait();
+            IntegralHop hop{cb, user};
+            r.result =
+                s->GETDBPARAMSINTEGRAL(alias8(alias).c_str(), count, ids, b, e, cb ? integralHop : nullptr, &hop);
             s->add(r);
             return r.result;
         });

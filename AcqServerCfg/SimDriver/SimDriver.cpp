@@ -27,6 +27,7 @@
 #include <utility>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <memory>
 #include <unordered_map>
 #include <mutex>
@@ -57,7 +58,7 @@ struct State {
     std::unordered_map<int32_t, Tag> tags;
     int32_t nextDevice = 1, nextTag = 1;
     int addDeviceCalls = 0, tagsHanded = 0;
-    std::map<std::string, int> calls;
+    std::map<std::string, int, std::less<>> calls; // looked up by the entry's name without a copy
 };
 
 State &state() {
@@ -67,8 +68,11 @@ State &state() {
 
 // Texts handed out stay valid until the thread's next call of that entry point.
 const char *keep(const char *entry, std::string text) {
-    thread_local std::map<std::string, std::string> texts;
-    std::string &slot = texts[entry];
+    thread_local std::map<std::string, std::string, std::less<>> texts;
+    auto it = texts.find(std::string_view(entry));
+    if (it == texts.end())
+        it = texts.emplace(entry, std::string()).first;
+    std::string &slot = it->second;
     slot = std::move(text);
     return slot.c_str();
 }
@@ -102,7 +106,10 @@ double secondsOf(int64_t fileTime) {
 bool enter(const char *entry, int32_t *code = nullptr) {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    const int n = ++s.calls[entry];
+    auto counted = s.calls.find(std::string_view(entry));
+    if (counted == s.calls.end())
+        counted = s.calls.emplace(entry, 0).first;
+    const int n = ++counted->second;
     if (!s.sw.callLog.empty()) {
         if (FILE *f = std::fopen(s.sw.callLog.c_str(), "a")) {
             std::fprintf(f, "%s %llu\n", entry,

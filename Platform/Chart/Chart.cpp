@@ -308,7 +308,7 @@ void Chart::layoutLegend(QPaintDevice *device, QRect &area) {
             firstActive = s.get();
             break;
         }
-    if (firstActive && firstActive->kind() == SeriesKind::Pie) {
+    if (firstActive && (firstActive->kind() == SeriesKind::Pie || lg.listValues())) {
         const SeriesData &d = firstActive->data();
         double total = 0;
         for (int i = 0; i < d.count(); ++i)

@@ -113,6 +113,8 @@ class ChartLegend : public ChartElement {
     PCHART_PROPERTY(int, maxRows, setMaxRows, 0)
     PCHART_PROPERTY(QColor, dividingLinesColor, setDividingLinesColor)
     PCHART_PROPERTY(PieLegendStyle, pieTextStyle, setPieTextStyle, PieLegendStyle::Label)
+    // One item per value of the first active series whatever its kind (a pie always lists its values).
+    PCHART_PROPERTY(bool, listValues, setListValues, false)
     PCHART_PROPERTY(std::optional<int>, forcedLeft, setForcedLeft)
     PCHART_PROPERTY(std::optional<int>, forcedRight, setForcedRight)
   public:

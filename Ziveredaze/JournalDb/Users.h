@@ -119,7 +119,7 @@ std::string UpperUserName(const std::string &name);
 void AddFilterToFieldGroup(int32_t filterIndex, int32_t fieldId, filters_ref_t &groups, uint8_t flag);
 
 // ---- loaders ----
-// 0 or -1 (error text set); 0 and nothing added without a connection (false then).
+// 0 or -1 (error text set); 0 and nothing added without a connection.
 int LoadJournalList(journal_list_t &journals, std::string &error);
 // 0 ok, 1 no connection, 2 error (text set, list emptied).
 int LoadJournalFields(journal_desc &journal, std::string &error);
@@ -129,7 +129,7 @@ int LoadJournalFilters(journal_desc &journal, std::string &error);
 int ReadFieldAccess(const std::string &userName, const journal_desc &journal, journal_set &set, Messages *messages);
 int ReadFilterModes(const std::string &userName, const journal_desc &journal, journal_set &set, Messages *messages);
 int SaveJournalSet(const std::string &userName, const journal_desc &journal, journal_set &set, Messages *messages);
-// Every user's journal settings; the count of messages, 1 without a connection (false then). 0 without a list.
+// Every user's journal settings; the count of messages, 1 without a connection, 0 without a list.
 int SaveUserSettings(grouplist_t &groups, const journal_list_t &journals, Messages *messages);
 
 // ---- editing ----
@@ -151,8 +151,8 @@ uint8_t ChangedState(uint8_t state);
 
 // ---- how access takes effect ----
 // Whether the journal is listed for the user (upper-cased name): a kind 2 row of one of its
-// fields with a level above 0, or no row and no field at all. One transaction of its own; raises
-// on database errors.
+// fields with a level above 0, or no row and no field at all; false without a connection. One
+// transaction of its own; raises on database errors.
 bool IsJournalListed(int32_t journalId, const std::string &upperUser);
 // A metering journal takes new records from a user with a kind 2 row of level 2 whose DOC_ID is
 // that journal.

@@ -7,6 +7,7 @@
 
 #include "CommonUnits/ZuzudazDll.h"
 #include "Platform/Cp1251.h"
+#include "EmbeddedDb.h"
 #include "Platform/MessageBox.h"
 #include "Screenshot.h"
 #include "Secrets.h"
@@ -99,6 +100,23 @@ class AccessDialog : public ::testing::Test {
         tree->scrollTo(i);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(i).center());
     }
+    // The rows as isql-fb reads them (an independent reader).
+    std::vector<std::string> isqlRows() {
+        const std::string out = testing_support::runIsql(
+            p.dbFile, "SET HEADING OFF;\nSELECT 'R=' || TRIM(CAST(NAME AS VARCHAR(50) CHARACTER SET WIN1251)) || '|' || "
+                      "DATA_TYPE || '|' || FIELD_ID || '|' || CAST(DATA_XML AS VARCHAR(500)) FROM USER_SETTINGS "
+                      "ORDER BY NAME, DATA_TYPE, FIELD_ID;");
+        std::vector<std::string> lines;
+        for (const QString &l : QString::fromStdString(out).split('\n')) {
+            const qsizetype at = l.indexOf("R=");
+            if (at >= 0)
+                lines.push_back(l.mid(at + 2).trimmed().toStdString());
+        }
+        for (std::string &l : lines)
+            if (!platform::isValidUtf8(l))
+                l = platform::fromCp1251(l);
+        return lines;
+    }
     std::vector<std::string> accessRows() {
         return jdb_test::rows(p.dbFile, "SELECT NAME, DATA_TYPE, FIELD_ID, CAST(DATA_XML AS VARCHAR(500)) FROM "
                                         "USER_SETTINGS ORDER BY NAME, DATA_TYPE, FIELD_ID");
@@ -151,7 +169,7 @@ TEST_F(AccessDialog, UsersTreeSelectionsClicksAndApplying) {
     dlg.BtnSave->click();
     EXPECT_FALSE(dlg.actSave->isEnabled());
     EXPECT_EQ(dlg.AppliedCount(), 1);
-    EXPECT_EQ(accessRows(), (std::vector<std::string>{
+    EXPECT_EQ(isqlRows(), (std::vector<std::string>{
                                 "ГОСТЬ|2|20|<field><width>100</width><access>1</access></field>",
                                 "ИВАНОВ|2|10|<field><width>100</width><access>2</access></field>",
                             }));
@@ -226,7 +244,7 @@ TEST_F(AccessDialog, CancelWritesNothingAndAFailedApplyKeepsTheChanges) {
     dlg.BtnOK->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.AppliedCount(), 1);
-    EXPECT_EQ(accessRows(), (std::vector<std::string>{
+    EXPECT_EQ(isqlRows(), (std::vector<std::string>{
                                 "ПЕТРОВ|2|10|<field><width>100</width><access>2</access></field>",
                                 "ПЕТРОВ|2|11|<field><width>100</width><access>2</access></field>",
                                 "ПЕТРОВ|2|20|<field><width>100</width><access>2</access></field>",
