@@ -1,6 +1,7 @@
 #include "VTAscue.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCollator>
 #include <QDrag>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "DlgSearch.h"
 #include "MyDiags.h"
 #include "Platform/Cp1251.h"
 
@@ -400,6 +402,17 @@ void TVTMaskEditor::updateEditorGeometry(QWidget *editor, const QStyleOptionView
     editor->setGeometry(r);
 }
 
+bool TVTMaskEditor::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && k->modifiers() == Qt::NoModifier) {
+            QApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, k->key(), Qt::NoModifier));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 void TVTMaskEditor::destroyEditor(QWidget *editor, const QModelIndex &index) const {
     m_tree->EdittingNode = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -527,6 +540,7 @@ void TVTAscue::ErrSQL(const std::string &sql, const std::exception *e) {
 
 bool TVTAscue::TryEdit(bool silent) {
     try {
+        std::lock_guard<std::recursive_mutex> lock(loaderLock()); // the lookup thread shares the connection
         checkConnection();
         return true;
     } catch (...) {
@@ -879,11 +893,18 @@ bool TVTAscue::ToggleDirection(TAscueNode *n) {
     return true;
 }
 
+QItemSelectionModel::SelectionFlags TVTAscue::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+    if (OnBeforeNodeSelect && index.isValid()) {
+        bool allow = true;
+        OnBeforeNodeSelect(const_cast<TVTAscue *>(this), m_model->node(index), allow);
+        if (!allow)
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
 void TVTAscue::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
-    bool allow = true;
     TAscueNode *n = current.isValid() ? m_model->node(current) : nullptr;
-    if (OnBeforeNodeSelect && n)
-        OnBeforeNodeSelect(this, n, allow);
     QTreeView::currentChanged(current, previous);
     header()->setSortIndicatorShown(false);
     header()->viewport()->update();
@@ -909,7 +930,36 @@ void TVTAscue::mouseDoubleClickEvent(QMouseEvent *e) {
         QTreeView::mouseDoubleClickEvent(e);
 }
 
+void TVTAscue::Search() {
+    if (!isVisible() || !FocusedNode())
+        return;
+    TFmSearch dlg(this);
+    QString capt = dlg.windowTitle(), text = dlg.Edt->text();
+    int left = -1, top = -1;
+    bool caseSensitive = dlg.CBxCase->isChecked();
+    if (OnSearchOpen)
+        OnSearchOpen(this, text, capt, left, top, caseSensitive);
+    dlg.setWindowTitle(capt);
+    dlg.Edt->setText(text);
+    if (left >= 0 && top >= 0)
+        dlg.move(left, top);
+    dlg.CBxCase->setChecked(caseSensitive);
+    dlg.Tree = this;
+    dlg.OnSearchMessage = OnSearchMessage;
+    dlg.OnSearchProgress = OnSearchProgress;
+    dlg.exec();
+    if (OnSearchClose)
+        OnSearchClose(this, dlg.Edt->text(), dlg.x(), dlg.y(), dlg.CBxCase->isChecked());
+}
+
 void TVTAscue::keyPressEvent(QKeyEvent *e) {
+    // Ctrl with the F key whatever the layout: F, or the Cyrillic letter on the same key.
+    constexpr quint32 kScanCodeF = 41;
+    if ((e->modifiers() & Qt::ControlModifier) &&
+        (e->key() == Qt::Key_F || e->key() == 0x0410 || e->nativeScanCode() == kScanCodeF)) {
+        Search();
+        return;
+    }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_F2) {
         if (TAscueNode *f = FocusedNode(); f && EditMode())
             QTreeView::edit(m_model->indexOf(f));

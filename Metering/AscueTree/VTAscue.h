@@ -122,6 +122,10 @@ class TVTMaskEditor : public QStyledItemDelegate {
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
+  protected:
+    // Up and Down without a modifier go to the tree, not to the edit.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
   private:
     TVTAscue *m_tree;
 };
@@ -198,6 +202,12 @@ class TVTAscue : public QTreeView {
     int32_t GetNodeCountOpen();
     std::string NodeText(const TAscueNode *n, TNodeText kind) const;
     void ShowNode(TAscueNode *n);
+    // The search dialog over the tree (also Ctrl with the F key of any layout).
+    void Search();
+    std::function<void(TVTAscue *, QString &text, QString &capt, int &left, int &top, bool &caseSensitive)> OnSearchOpen;
+    std::function<void(TVTAscue *, const QString &text, int left, int top, bool caseSensitive)> OnSearchClose;
+    std::function<void(TVTAscue *, const std::string &)> OnSearchMessage;
+    std::function<void(TVTAscue *, TAscueNode *)> OnSearchProgress;
     // Whether the node is still one of the loaded nodes.
     bool ContainsNode(const TAscueNode *n) const;
 
@@ -222,6 +232,7 @@ class TVTAscue : public QTreeView {
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
     bool viewportEvent(QEvent *e) override;
 
   private:
