@@ -1975,7 +1975,12 @@ void TJlogicCntrl::Run() {
 void TJlogicCntrl::RunWithHistory() {
     if (!d->usable())
         return;
-    d->ReadHalfHours = true;
+    {
+        std::lock_guard l(d->runLock);
+        if (d->started)
+            return; // one poll per object: the running poll keeps its flag
+        d->ReadHalfHours = true;
+    }
     d->Run();
 }
 bool TJlogicCntrl::Finished() const {
