@@ -1,6 +1,7 @@
 #include "VTAscue.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCollator>
 #include <QDrag>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "DlgSearch.h"
 #include "MyDiags.h"
 #include "Platform/Cp1251.h"
 
@@ -400,6 +402,17 @@ void TVTMaskEditor::updateEditorGeometry(QWidget *editor, const QStyleOptionView
     editor->setGeometry(r);
 }
 
+bool TVTMaskEditor::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && k->modifiers() == Qt::NoModifier) {
+            QApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, k->key(), Qt::NoModifier));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 void TVTMaskEditor::destroyEditor(QWidget *editor, const QModelIndex &index) const {
     m_tree->EdittingNode = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -527,6 +540,7 @@ void TVTAscue::ErrSQL(const std::string &sql, const std::exception *e) {
 
 bool TVTAscue::TryEdit(bool silent) {
     try {
+        std::lock_guard<std::recursive_mutex> lock(loaderLock()); // the lookup thread shares the connection
         checkConnection();
         return true;
     } catch (...) {
@@ -879,11 +893,18 @@ bool TVTAscue::ToggleDirection(TAscueNode *n) {
     return true;
 }
 
+QItemSelectionModel::SelectionFlags TVTAscue::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+    if (OnBeforeNodeSelect && index.isValid()) {
+        bool allow = true;
+        OnBeforeNodeSelect(const_cast<TVTAscue *>(this), m_model->node(index), allow);
+        if (!allow)
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
 void TVTAscue::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
-    bool allow = true;
     TAscueNode *n = current.isValid() ? m_model->node(current) : nullptr;
-    if (OnBeforeNodeSelect && n)
-        OnBeforeNodeSelect(this, n, allow);
     QTreeView::currentChanged(current, previous);
     header()->setSortIndicatorShown(false);
     header()->viewport()->update();
@@ -909,7 +930,36 @@ void TVTAscue::mouseDoubleClickEvent(QMouseEvent *e) {
         QTreeView::mouseDoubleClickEvent(e);
 }
 
+void TVTAscue::Search() {
+    if (!isVisible() || !FocusedNode())
+        return;
+    TFmSearch dlg(this);
+    QString capt = dlg.windowTitle(), text = dlg.Edt->text();
+    int left = -1, top = -1;
+    bool caseSensitive = dlg.CBxCase->isChecked();
+    if (OnSearchOpen)
+        OnSearchOpen(this, text, capt, left, top, caseSensitive);
+    dlg.setWindowTitle(capt);
+    dlg.Edt->setText(text);
+    if (left >= 0 && top >= 0)
+        dlg.move(left, top);
+    dlg.CBxCase->setChecked(caseSensitive);
+    dlg.Tree = this;
+    dlg.OnSearchMessage = OnSearchMessage;
+    dlg.OnSearchProgress = OnSearchProgress;
+    dlg.exec();
+    if (OnSearchClose)
+        OnSearchClose(this, dlg.Edt->text(), dlg.x(), dlg.y(), dlg.CBxCase->isChecked());
+}
+
 void TVTAscue::keyPressEvent(QKeyEvent *e) {
+    // Ctrl with the F key whatever the layout: F, or the Cyrillic letter on the same key.
+    constexpr quint32 kScanCodeF = 41;
+    if ((e->modifiers() & Qt::ControlModifier) &&
+        (e->key() == Qt::Key_F || e->key() == 0x0410 || e->nativeScanCode() == kScanCodeF)) {
+        Search();
+        return;
+    }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_F2) {
         if (TAscueNode *f = FocusedNode(); f && EditMode())
             QTreeView::edit(m_model->indexOf(f));
@@ -1276,4 +1326,462 @@ void TVTAscue::PasteFromClipboard() {
     }
     if (target)
         expand(m_model->indexOf(target));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding, lookup and captions
+
+#include <QPointer>
+#include <condition_variable>
+#include <deque>
+#include <set>
+#include <thread>
+
+class TLkpThread {
+  public:
+    explicit TLkpThread(TVTAscue *tree) : FVTree(tree), m_thread([this] { Execute(); }) {}
+    ~TLkpThread() {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_terminated = true;
+        }
+        FStop = 0;
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void SetLkp(int32_t id) {
+        FLkp = id;
+        FStop = id;
+        if (id > 0) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_busy = true;
+            m_request = true;
+            m_cv.notify_all();
+        }
+    }
+    bool Busy() const {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_busy;
+    }
+    // Runs f on the main thread and waits for it; false when the tree goes away meanwhile.
+    bool OnMain(const std::function<void()> &f) {
+        auto state = std::make_shared<std::pair<bool, std::function<void()>>>(false, f);
+        QMetaObject::invokeMethod(
+            FVTree,
+            [this, state] {
+                state->second();
+                std::lock_guard<std::mutex> g(m_mutex);
+                state->first = true;
+                m_cv.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cv.wait(l, [&] { return state->first || m_terminated; });
+        return state->first;
+    }
+
+    std::atomic<int32_t> FLkp{0};
+    std::atomic<int32_t> FStop{0};
+    TCallBackProc FShowMsg;
+
+  private:
+    void Execute() {
+        SetGVDialogOnException(false); // a worker never shows a dialog
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_cv.wait(l, [&] { return m_request || m_terminated; });
+                if (m_terminated)
+                    return;
+                m_request = false;
+            }
+            const int32_t id = FLkp;
+            TAscueNode *found = nullptr;
+            bool focusedLinked = false;
+            OnMain([&] {
+                const TAscueNode *f = FVTree->FocusedNode();
+                if (f && f->Data.ObjLink == id) {
+                    found = const_cast<TAscueNode *>(f);
+                    focusedLinked = true;
+                }
+            });
+            if (!focusedLinked) {
+                try {
+                    FVTree->DoLookup(id, found, FStop);
+                } catch (...) {
+                    found = nullptr;
+                }
+            }
+            const bool stopped = FStop == 0;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                if (m_terminated)
+                    return;
+            }
+            if (!stopped) {
+                QPointer<TVTAscue> tree(FVTree);
+                TCallBackProc show = FShowMsg;
+                QMetaObject::invokeMethod(
+                    FVTree,
+                    [tree, found, show] {
+                        if (!tree)
+                            return;
+                        if (found && tree->ContainsNode(found))
+                            tree->ShowNode(found);
+                        else if (show)
+                            show(" ");
+                    },
+                    Qt::QueuedConnection);
+            }
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_busy = m_request;
+        }
+    }
+
+    TVTAscue *FVTree;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_request = false;
+    bool m_busy = false;
+    bool m_terminated = false;
+    std::thread m_thread;
+};
+
+bool TVTAscue::LookupBusy() const { return FLkpThread && FLkpThread->Busy(); }
+
+void TVTAscue::GetRoots(QStringList &list) {
+    list.clear();
+    const std::string sql = "select SRC, CAP from TREE where REF = SRC";
+    try {
+        for (const fb::Row &r : runSQL(sql))
+            list << QString::number(fb::asInt(r[0])) + QLatin1Char('=') +
+                        QString::fromStdString(platform::fromCp1251(fb::asText(r[1])));
+    } catch (const std::exception &e) {
+        list.clear();
+        ErrSQL(sql, &e);
+    }
+}
+
+int32_t TVTAscue::GetTUs(QStringList &list, uint16_t depth) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list.clear();
+    std::function<void(TAscueNode *, int)> visit = [&](TAscueNode *n, int level) {
+        if (n->Data.ObjType == 1)
+            list << QString::number(n->Data.ObjLink);
+        if (depth != 0 && level >= depth)
+            return;
+        InitNode(n);
+        for (const auto &c : n->Children)
+            visit(c.get(), level + 1);
+    };
+    for (TAscueNode *n : SelectedNodes())
+        visit(n, 0);
+    QApplication::restoreOverrideCursor();
+    return static_cast<int32_t>(list.size());
+}
+
+TAscueNode *TVTAscue::NodeById(int32_t id) {
+    if (id <= 0)
+        return nullptr;
+    std::function<TAscueNode *(TAscueNode *)> walk = [&](TAscueNode *p) -> TAscueNode * {
+        InitNode(p);
+        for (const auto &c : p->Children) {
+            if (c->Data.ObjSrc == id)
+                return c.get();
+            if (TAscueNode *f = walk(c.get()))
+                return f;
+        }
+        return nullptr;
+    };
+    return walk(m_model->root());
+}
+
+TAscueNode *TVTAscue::NodeBySRC(int32_t id, std::atomic<int32_t> &cell, TAscueNode *start, bool initialize,
+                                bool childrenOnly) {
+    if (cell == 0)
+        return nullptr;
+    cell = id;
+    const TASCUEAddonInit *api = &DispAPI;
+    TAscueNode *found = nullptr;
+    std::function<bool(TAscueNode *)> walk = [&](TAscueNode *n) -> bool {
+        if (cell == 0 || (api->ActiveJournalIsTU && !api->ActiveJournalIsTU()))
+            return false;
+        if (n != m_model->root() && !(childrenOnly && n == start) && n->Data.ObjSrc == cell) {
+            found = n;
+            cell = -1;
+            return false;
+        }
+        if (initialize)
+            InitNode(n);
+        if (!n->Initialized)
+            return true;
+        for (const auto &c : n->Children)
+            if (!walk(c.get()))
+                return false;
+        return true;
+    };
+    walk(start ? start : m_model->root());
+    return cell == -1 ? found : nullptr;
+}
+
+TAscueNode *TVTAscue::FindNodeByLink(int32_t id) {
+    std::function<TAscueNode *(TAscueNode *)> walk = [&](TAscueNode *p) -> TAscueNode * {
+        if (!p->Initialized)
+            return nullptr;
+        for (const auto &c : p->Children) {
+            if (c->Data.ObjLink == id)
+                return c.get();
+            if (TAscueNode *f = walk(c.get()))
+                return f;
+        }
+        return nullptr;
+    };
+    TAscueNode *n = walk(m_model->root());
+    if (n)
+        ShowNode(n);
+    return n;
+}
+
+bool TVTAscue::ContainsNode(const TAscueNode *n) const {
+    std::function<bool(const TAscueNode *)> walk = [&](const TAscueNode *p) {
+        for (const auto &c : p->Children)
+            if (c.get() == n || walk(c.get()))
+                return true;
+        return false;
+    };
+    return walk(m_model->root());
+}
+
+void TVTAscue::ShowNode(TAscueNode *n) {
+    clearSelection();
+    for (TAscueNode *p = n->Parent; p && p != m_model->root(); p = p->Parent)
+        expand(m_model->indexOf(p));
+    const QModelIndex i = m_model->indexOf(n);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(i, QAbstractItemView::PositionAtCenter);
+}
+
+void TVTAscue::Lookup(int32_t id, TCallBackProc handler) {
+    if (!FLkpThread)
+        FLkpThread = std::make_unique<TLkpThread>(this);
+    const int call = ++m_lookupCalls;
+    if (FLkpThread->Busy()) {
+        FLkpThread->FStop = 0;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        while (FLkpThread->Busy() && call == m_lookupCalls)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::restoreOverrideCursor();
+        if (call != m_lookupCalls)
+            return; // a newer lookup took over
+    }
+    FLkpThread->FShowMsg = std::move(handler);
+    clearSelection();
+    viewport()->update();
+    FLkpThread->SetLkp(id);
+}
+
+bool TVTAscue::DoLookup(int32_t id, TAscueNode *&node, std::atomic<int32_t> &cell) {
+    node = nullptr;
+    if (id <= 0 || cell == 0)
+        return false;
+    TLkpThread *t = FLkpThread.get();
+    auto onMain = [&](const std::function<void()> &f) { return t ? t->OnMain(f) : (f(), true); };
+    std::vector<int32_t> candidates;
+    try {
+        for (const fb::Row &r : runSQL("select SRC from TREE where LNK = ?", {int64_t{id}}))
+            candidates.push_back(static_cast<int32_t>(fb::asInt(r[0])));
+    } catch (...) {
+        return false;
+    }
+    bool journalTU = true;
+    for (int32_t c : candidates) {
+        std::deque<int32_t> chain{c};
+        if (t && t->FShowMsg) {
+            std::string text;
+            if (DispAPI.GetDefaultNameTU) {
+                const char *v = DispAPI.GetDefaultNameTU(id);
+                text = QString::fromStdString(platform::fromCp1251(v ? v : "")).trimmed().toStdString();
+            }
+            const std::string obj = GetRecordFieldValue(id, std::string("объект"));
+            text = QString::fromStdString(text + " " + obj).trimmed().toStdString();
+            const QString low = QString::fromStdString(text).toLower();
+            const std::string msg = text.empty() || low.contains(QStringLiteral("ошибка")) ||
+                                            low.contains(QStringLiteral("не найден"))
+                                        ? "идет поиск..."
+                                        : "идет поиск \"" + text + "\"...";
+            TCallBackProc show = t->FShowMsg;
+            QPointer<TVTAscue> self(this);
+            QMetaObject::invokeMethod(this, [self, show, msg] { if (self && show) show(msg); }, Qt::QueuedConnection);
+        }
+        TAscueNode *n = nullptr;
+        onMain([&] { n = NodeBySRC(c, cell, nullptr, false, false); });
+        while (!n) {
+            onMain([&] { journalTU = !DispAPI.ActiveJournalIsTU || DispAPI.ActiveJournalIsTU(); });
+            if (cell == 0 || !journalTU)
+                return false;
+            int32_t parent = -1;
+            try {
+                const auto rows = runSQL("select REF from TREE where SRC = ? and REF <> SRC", {int64_t{chain.front()}});
+                if (!rows.empty())
+                    parent = static_cast<int32_t>(fb::asInt(rows.front()[0], -1));
+            } catch (...) {
+                parent = -1;
+            }
+            if (parent <= 0 || std::find(chain.begin(), chain.end(), parent) != chain.end())
+                break;
+            chain.push_front(parent);
+            onMain([&] { n = NodeBySRC(parent, cell, nullptr, false, false); });
+        }
+        if (!n)
+            continue;
+        // Down from the nearest loaded ancestor, loading only the subtrees on the way.
+        for (;;) {
+            bool linked = false;
+            onMain([&] { linked = n->Data.ObjLink == id; });
+            if (linked) {
+                node = n;
+                return true;
+            }
+            if (cell == 0)
+                return false;
+            chain.pop_front();
+            if (chain.empty())
+                return false;
+            TAscueNode *next = nullptr;
+            const int32_t want = chain.front();
+            if (!onMain([&] { next = NodeBySRC(want, cell, n, true, true); }) || !next)
+                return false;
+            n = next;
+            if (chain.size() == 1) {
+                node = n;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string TVTAscue::NodeText(const TAscueNode *n, TNodeText kind) const {
+    switch (kind) {
+    case ntFull:
+        return m_model->displayText(n, 0).toStdString();
+    case ntCapt:
+        return n->Data.ObjCapt;
+    case ntLink: {
+        const int32_t field = n->Data.ObjFld == -1 ? DispAPI.IDFieldNameTU : n->Data.ObjFld;
+        const char *v = DispAPI.GetRecFieldValue ? DispAPI.GetRecFieldValue(n->Data.ObjLink, field) : "";
+        return QString::fromStdString(platform::fromCp1251(v ? v : "")).trimmed().toStdString();
+    }
+    default:
+        return {};
+    }
+}
+
+std::string TVTAscue::MakeCaption(const TAscueNode *node, TNodeText own, TNodeText upper, uint8_t depth) {
+    if (!node)
+        return {};
+    std::string ownPart;
+    if (own != ntNone) {
+        if (node->Data.ObjType == 1) {
+            ownPart = NodeText(node, own);
+            if (ownPart.empty())
+                ownPart = NodeText(node, ntFull);
+        } else {
+            ownPart = NodeText(node, ntFull);
+        }
+    }
+    std::vector<std::string> path;
+    int taken = 0;
+    for (const TAscueNode *p = node->Parent; p && p != m_model->root() && taken < depth; p = p->Parent) {
+        if (p->Data.ObjType != 1) {
+            path.push_back(NodeText(p, ntFull));
+            ++taken;
+        } else if (upper != ntNone) {
+            const std::string t = NodeText(p, upper);
+            if (!t.empty()) {
+                path.push_back(t);
+                ++taken;
+            }
+        }
+    }
+    std::string joined;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        joined += (joined.empty() ? "" : ", ") + *it;
+    return joined.empty() ? ownPart : joined + "=" + ownPart;
+}
+
+std::string TVTAscue::MakeCaption(const std::vector<TAscueNode *> &nodes, TNodeText own, TNodeText upper,
+                                  uint8_t depth) {
+    std::set<std::string> lines; // sorted, no duplicates
+    for (const TAscueNode *n : nodes)
+        lines.insert(MakeCaption(n, own, upper, depth));
+    const std::string sep = selectionModel()->selectedRows().size() <= 1 ? " + " : ", ";
+    std::string result, path, parts;
+    bool first = true;
+    int groups = 0;
+    auto trim = [](const std::string &s) { return QString::fromStdString(s).trimmed().toStdString(); };
+    auto flush = [&] {
+        ++groups;
+        if (!result.empty())
+            result += sep;
+        result += path + " [" + trim(parts) + "]";
+    };
+    for (const std::string &line : lines) {
+        const size_t eq = line.find('=');
+        const std::string p = eq == std::string::npos ? std::string() : line.substr(0, eq);
+        const std::string o = eq == std::string::npos ? line : line.substr(eq + 1);
+        if (first) {
+            path = p;
+            parts = o;
+            first = false;
+        } else if (p == path) {
+            parts += sep + o;
+        } else {
+            flush();
+            path = p;
+            parts = o;
+        }
+    }
+    if (first)
+        return {};
+    if (!result.empty()) {
+        flush();
+        return result;
+    }
+    const std::string t = trim(parts);
+    if (!path.empty() && !t.empty())
+        return path + ", " + t;
+    return path.empty() ? t : path;
+}
+
+int32_t TVTAscue::CaptionsBetween(const TAscueNode *node, const TAscueNode *upper, bool skipPoints) const {
+    if (!node || node == upper)
+        return 0;
+    int32_t count = 0;
+    for (const TAscueNode *p = node->Parent; p; p = p->Parent) {
+        if (p == m_model->root())
+            return 0;
+        if (p->Data.ObjType == 1) {
+            if (!skipPoints && !p->Data.ObjCapt.empty())
+                ++count;
+        } else if (!m_model->displayText(p, 0).isEmpty()) {
+            ++count;
+        }
+        if (p == upper)
+            return std::max(0, count - 1);
+    }
+    return 0;
+}
+
+int32_t TVTAscue::GetNodeCountOpen() {
+    uint32_t n = 0;
+    std::function<void(const TAscueNode *)> walk = [&](const TAscueNode *p) {
+        for (const auto &c : p->Children) {
+            ++n;
+            walk(c.get());
+        }
+    };
+    walk(m_model->root());
+    FNodeCountOpen = n;
+    return static_cast<int32_t>(n);
 }

@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,12 @@ class EDBConnection : public EAbort {
 };
 
 using TDynArrOfInteger = std::vector<int32_t>;
+
+// Which text of a node a caption takes: none, the displayed text, the own caption, the value of
+// the lookup field of the linked record.
+enum TNodeText { ntNone, ntFull, ntCapt, ntLink };
+using TCallBackProc = std::function<void(const std::string &)>;
+class TLkpThread;
 
 // SQL errors are shown in a dialog (true) or raised as EDBConnection; per thread.
 bool GVDialogOnException();
@@ -115,6 +122,10 @@ class TVTMaskEditor : public QStyledItemDelegate {
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
+  protected:
+    // Up and Down without a modifier go to the tree, not to the edit.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
   private:
     TVTAscue *m_tree;
 };
@@ -173,6 +184,33 @@ class TVTAscue : public QTreeView {
     void CutToClipBoard();
     void PasteFromClipboard();
 
+    // Finding, lookup and captions.
+    void GetRoots(QStringList &list);
+    int32_t GetTUs(QStringList &list, uint16_t depth);
+    TAscueNode *NodeById(int32_t id);
+    TAscueNode *NodeBySRC(int32_t id, std::atomic<int32_t> &cell, TAscueNode *start, bool initialize,
+                          bool childrenOnly);
+    TAscueNode *FindNodeByLink(int32_t id);
+    // Shows the node linked to the record, found in the background; a newer call stops an older one.
+    void Lookup(int32_t id, TCallBackProc handler);
+    // The lookup itself (lookup thread; the walks over nodes run on the main thread).
+    bool DoLookup(int32_t id, TAscueNode *&node, std::atomic<int32_t> &cell);
+    bool LookupBusy() const;
+    std::string MakeCaption(const TAscueNode *node, TNodeText own, TNodeText upper, uint8_t depth);
+    std::string MakeCaption(const std::vector<TAscueNode *> &nodes, TNodeText own, TNodeText upper, uint8_t depth);
+    int32_t CaptionsBetween(const TAscueNode *node, const TAscueNode *upper, bool skipPoints) const;
+    int32_t GetNodeCountOpen();
+    std::string NodeText(const TAscueNode *n, TNodeText kind) const;
+    void ShowNode(TAscueNode *n);
+    // The search dialog over the tree (also Ctrl with the F key of any layout).
+    void Search();
+    std::function<void(TVTAscue *, QString &text, QString &capt, int &left, int &top, bool &caseSensitive)> OnSearchOpen;
+    std::function<void(TVTAscue *, const QString &text, int left, int top, bool caseSensitive)> OnSearchClose;
+    std::function<void(TVTAscue *, const std::string &)> OnSearchMessage;
+    std::function<void(TVTAscue *, TAscueNode *)> OnSearchProgress;
+    // Whether the node is still one of the loaded nodes.
+    bool ContainsNode(const TAscueNode *n) const;
+
     TAscueNode *FocusedNode() const;
     std::vector<TAscueNode *> SelectedNodes() const;
     TAscueTreeModel *Model() const { return m_model; }
@@ -194,6 +232,7 @@ class TVTAscue : public QTreeView {
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
     bool viewportEvent(QEvent *e) override;
 
   private:
@@ -219,4 +258,7 @@ class TVTAscue : public QTreeView {
     bool FClipboardCut = false;
     std::vector<TAscueNode *> FClipboardNodes;
     bool m_errorShown = false;
+    uint32_t FNodeCountOpen = 0;
+    std::unique_ptr<TLkpThread> FLkpThread;
+    int m_lookupCalls = 0;
 };

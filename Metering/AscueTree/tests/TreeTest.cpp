@@ -1,9 +1,7 @@
 // The energy-structure tree on a journal database of the embedded engine, with a scripted host.
-#include "VTAscue.h"
+#include "TreeFixture.h"
 
-#include "Schema.h"
 #include "Screenshot.h"
-#include "TempProject.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
@@ -18,95 +16,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using namespace tree_test;
+
 namespace {
-
-struct Host {
-    bool journalTU = false, journalUSPD = false;
-    std::map<int32_t, std::vector<int32_t>> pointsOf;
-    std::string text;
-};
-Host *g_host = nullptr;
-
-const char *fieldValue(int32_t rec, int32_t field) {
-    g_host->text = platform::toCp1251((rec >= 100 ? "Точка " : "УСПД ") + std::to_string(rec) + " / " +
-                                      std::to_string(field));
-    return g_host->text.c_str();
-}
-uint8_t isTU() { return g_host->journalTU; }
-uint8_t isUSPD() { return g_host->journalUSPD; }
-int32_t pointsOfUspd(int32_t uspd, TAscueIntList *list) {
-    list->Clear(list->Context);
-    for (int32_t id : g_host->pointsOf[uspd])
-        list->Append(list->Context, id);
-    return 0;
-}
-
-class Tree : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        g_host = &host;
-        file = dir.file("journal.fdb");
-        journaldb::schema::createDatabase(db, {file, "SYSDBA", {}, "WIN1251", {}});
-        api.EditMode = 1;
-        api.IBDBDisp = &db;
-        api.GetRecFieldValue = fieldValue;
-        api.ActiveJournalIsTU = isTU;
-        api.ActiveJournalIsUSPD = isUSPD;
-        api.GetListTUfromUSPD = pointsOfUspd;
-        api.IDFieldNameTU = 7;
-        api.IDFieldNameUSPD = 8;
-        tree = std::make_unique<TVTAscue>();
-        tree->AscueInitPtr = &api;
-        tree->resize(420, 300);
-        platform::clearMessageAnswers();
-        sink = platform::log::addSink([this](platform::log::Level, const std::string &t) { boxes.push_back(t); });
-    }
-    void TearDown() override {
-        platform::log::removeSink(sink);
-        tree.reset();
-        db.detach();
-        g_host = nullptr;
-    }
-    // Rows "SRC|REF|TYP|LNK|CAP|FLD|DIR" ordered by SRC.
-    std::vector<std::string> rows() {
-        std::vector<std::string> out;
-        for (const fb::Row &r : db.query("select SRC, REF, TYP, LNK, CAP, FLD, DIR from TREE order by SRC")) {
-            std::string line;
-            for (size_t i = 0; i < r.size(); ++i)
-                line += (i ? "|" : "") + (i == 4 ? platform::fromCp1251(fb::asText(r[i])) : fb::asText(r[i]));
-            out.push_back(line);
-        }
-        return out;
-    }
-    int32_t insert(int32_t ref, const std::string &cap, int typ = 0, int lnk = 0, int dir = 0, bool root = false) {
-        const int32_t src = static_cast<int32_t>(
-            fb::asInt(db.query("select GEN_ID(GEN_TREE_ID, 1) from RDB$DATABASE").front()[0]));
-        db.exec("insert into TREE (SRC, REF, TYP, LNK, CAP, FLD, DIR, CLS) values (?, ?, ?, ?, ?, -1, ?, ?)",
-                {int64_t{src}, int64_t{root ? src : ref}, int64_t{typ}, int64_t{lnk}, platform::toCp1251(cap),
-                 int64_t{dir}, int64_t{typ == 0 ? 1 : -1}});
-        return src;
-    }
-    TAscueNode *find(const std::string &cap, TAscueNode *from = nullptr) {
-        TAscueNode *p = from ? from : tree->Model()->root();
-        tree->InitNode(p);
-        for (const auto &c : p->Children) {
-            if (c->Data.ObjCapt == cap)
-                return c.get();
-            if (c->Initialized)
-                if (TAscueNode *f = find(cap, c.get()))
-                    return f;
-        }
-        return nullptr;
-    }
-    testing_support::TempFolder dir;
-    std::string file;
-    fb::Attachment db;
-    TASCUEAddonInit api{};
-    Host host;
-    std::unique_ptr<TVTAscue> tree;
-    std::vector<std::string> boxes;
-    int sink = 0;
-};
 
 TEST_F(Tree, RootValuesAndTheFirstGroupOfAnEmptyStructure) {
     tree->SetRootValue(-1);
@@ -407,6 +319,66 @@ TEST_F(Tree, RecordsDroppedThroughTheViewAndAScreenshot) {
     tree->edit(tree->Model()->indexOf(find("Ф-2")));
     QTest::qWait(30);
     testing_support::grabToPng(tree.get(), "AscueTree_energy_structure");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tree, SqlErrorsAsDialogsOrExceptionsAndTheSelectionEvents) {
+    insert(0, "R", 0, 0, 0, true);
+    tree->SetRootValue(0);
+    // A connection that cannot be made: the tree reports it once and leaves edit mode.
+    fb::Attachment dead;
+    dead.setReattachPolicy({false});
+    api.IBDBDisp = &dead;
+    QStringList roots{"x"};
+    boxes.clear();
+    tree->GetRoots(roots);
+    EXPECT_TRUE(roots.isEmpty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Внимание !: Ошибка выполнения SQL-запроса:\n\rselect SRC, CAP from TREE where REF = SRC", 0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("(Режим редактирования недопустим.)"), std::string::npos);
+    EXPECT_EQ(api.EditMode, 0);
+    // With dialogs off (a worker thread) the error is raised instead.
+    SetGVDialogOnException(false);
+    EXPECT_THROW(tree->GetRoots(roots), EDBConnection);
+    SetGVDialogOnException(true);
+    api.IBDBDisp = &db;
+
+    // A veto of the selection keeps the old one; the after-event follows a real change.
+    const int32_t r = static_cast<int32_t>(find("R")->Data.ObjSrc);
+    insert(r, "A");
+    insert(r, "B");
+    tree->SetRootValue(0);
+    tree->show();
+    tree->expandAll();
+    QTest::qWait(10);
+    std::vector<std::string> after;
+    tree->OnBeforeNodeSelect = [](TVTAscue *, TAscueNode *n, bool &allow) { allow = n->Data.ObjCapt != "B"; };
+    tree->OnAfterNodeSelect = [&](TVTAscue *, TAscueNode *n) { after.push_back(n->Data.ObjCapt); };
+    auto click = [&](const char *cap) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->Model()->indexOf(find(cap))).center());
+    };
+    click("A");
+    click("B");
+    EXPECT_TRUE(tree->selectionModel()->isSelected(tree->Model()->indexOf(find("A"))));
+    EXPECT_FALSE(tree->selectionModel()->isSelected(tree->Model()->indexOf(find("B"))));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "A");
+
+    // Up and Down in the caption editor move in the tree.
+    tree->OnBeforeNodeSelect = nullptr;
+    api.EditMode = 1;
+    tree->FocuseNode(find("A"));
+    tree->edit(tree->Model()->indexOf(find("A")));
+    QLineEdit *editor = tree->findChild<QLineEdit *>("TVTMaskEditor");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::qWait(10);
+    EXPECT_EQ(tree->FocusedNode()->Data.ObjCapt, "B");
 }
 
 } // namespace
