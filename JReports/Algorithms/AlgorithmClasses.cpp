@@ -1,6 +1,8 @@
 #include "AlgorithmClasses.h"
 
+#include "TArifm.h"
 #include "TCommonInfo.h"
+#include "TParamInfo.h"
 
 namespace jreports {
 
@@ -8,6 +10,8 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     // The classes join here as they are built; a class without an entry has no add action and
     // templates keep its algorithms as they were read.
     registry.registerClass(TCommonInfo::Info(), [] { return std::make_unique<TCommonInfo>(); });
+    registry.registerClass(TArifm::Info(), [] { return std::make_unique<TArifm>(); });
+    registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
 }
 
 } // namespace jreports
