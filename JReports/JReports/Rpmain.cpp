@@ -3,6 +3,7 @@
 #include "Framegriddesigner.h"
 
 #include "Rpdialogs.h"
+#include "Jrpsparams.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rppreview.h"
@@ -53,7 +54,7 @@ namespace jreports {
 namespace rp = platform::report;
 
 std::function<int(rp::Template &, int, int, QWidget *)> EditBandDialog;
-std::function<void(QWidget *)> ShowSettingsDialog;
+std::function<void(QWidget *)> ShowSettingsDialog = RunJRpsParams;
 std::function<bool(rp::Workbook &, const QString &, QWidget *)> EditWorkbookDialog;
 std::function<bool(QStringList &, int, QWidget *)> EditScriptDialog = [](QStringList &lines, int caret, QWidget *parent) {
     QDialog dlg(parent);

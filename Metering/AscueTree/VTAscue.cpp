@@ -402,6 +402,17 @@ void TVTMaskEditor::updateEditorGeometry(QWidget *editor, const QStyleOptionView
     editor->setGeometry(r);
 }
 
+bool TVTMaskEditor::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && k->modifiers() == Qt::NoModifier) {
+            QApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, k->key(), Qt::NoModifier));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 void TVTMaskEditor::destroyEditor(QWidget *editor, const QModelIndex &index) const {
     m_tree->EdittingNode = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -529,6 +540,7 @@ void TVTAscue::ErrSQL(const std::string &sql, const std::exception *e) {
 
 bool TVTAscue::TryEdit(bool silent) {
     try {
+        std::lock_guard<std::recursive_mutex> lock(loaderLock()); // the lookup thread shares the connection
         checkConnection();
         return true;
     } catch (...) {
@@ -881,11 +893,18 @@ bool TVTAscue::ToggleDirection(TAscueNode *n) {
     return true;
 }
 
+QItemSelectionModel::SelectionFlags TVTAscue::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+    if (OnBeforeNodeSelect && index.isValid()) {
+        bool allow = true;
+        OnBeforeNodeSelect(const_cast<TVTAscue *>(this), m_model->node(index), allow);
+        if (!allow)
+            return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
 void TVTAscue::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
-    bool allow = true;
     TAscueNode *n = current.isValid() ? m_model->node(current) : nullptr;
-    if (OnBeforeNodeSelect && n)
-        OnBeforeNodeSelect(this, n, allow);
     QTreeView::currentChanged(current, previous);
     header()->setSortIndicatorShown(false);
     header()->viewport()->update();

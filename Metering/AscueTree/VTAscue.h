@@ -122,6 +122,10 @@ class TVTMaskEditor : public QStyledItemDelegate {
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
+  protected:
+    // Up and Down without a modifier go to the tree, not to the edit.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
   private:
     TVTAscue *m_tree;
 };
@@ -228,6 +232,7 @@ class TVTAscue : public QTreeView {
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
     bool viewportEvent(QEvent *e) override;
 
   private:

@@ -322,3 +322,63 @@ TEST_F(Tree, RecordsDroppedThroughTheViewAndAScreenshot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tree, SqlErrorsAsDialogsOrExceptionsAndTheSelectionEvents) {
+    insert(0, "R", 0, 0, 0, true);
+    tree->SetRootValue(0);
+    // A connection that cannot be made: the tree reports it once and leaves edit mode.
+    fb::Attachment dead;
+    dead.setReattachPolicy({false});
+    api.IBDBDisp = &dead;
+    QStringList roots{"x"};
+    boxes.clear();
+    tree->GetRoots(roots);
+    EXPECT_TRUE(roots.isEmpty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Внимание !: Ошибка выполнения SQL-запроса:\n\rselect SRC, CAP from TREE where REF = SRC", 0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("(Режим редактирования недопустим.)"), std::string::npos);
+    EXPECT_EQ(api.EditMode, 0);
+    // With dialogs off (a worker thread) the error is raised instead.
+    SetGVDialogOnException(false);
+    EXPECT_THROW(tree->GetRoots(roots), EDBConnection);
+    SetGVDialogOnException(true);
+    api.IBDBDisp = &db;
+
+    // A veto of the selection keeps the old one; the after-event follows a real change.
+    const int32_t r = static_cast<int32_t>(find("R")->Data.ObjSrc);
+    insert(r, "A");
+    insert(r, "B");
+    tree->SetRootValue(0);
+    tree->show();
+    tree->expandAll();
+    QTest::qWait(10);
+    std::vector<std::string> after;
+    tree->OnBeforeNodeSelect = [](TVTAscue *, TAscueNode *n, bool &allow) { allow = n->Data.ObjCapt != "B"; };
+    tree->OnAfterNodeSelect = [&](TVTAscue *, TAscueNode *n) { after.push_back(n->Data.ObjCapt); };
+    auto click = [&](const char *cap) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->Model()->indexOf(find(cap))).center());
+    };
+    click("A");
+    click("B");
+    EXPECT_TRUE(tree->selectionModel()->isSelected(tree->Model()->indexOf(find("A"))));
+    EXPECT_FALSE(tree->selectionModel()->isSelected(tree->Model()->indexOf(find("B"))));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "A");
+
+    // Up and Down in the caption editor move in the tree.
+    tree->OnBeforeNodeSelect = nullptr;
+    api.EditMode = 1;
+    tree->FocuseNode(find("A"));
+    tree->edit(tree->Model()->indexOf(find("A")));
+    QLineEdit *editor = tree->findChild<QLineEdit *>("TVTMaskEditor");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::qWait(10);
+    EXPECT_EQ(tree->FocusedNode()->Data.ObjCapt, "B");
+}
+
+} // namespace
