@@ -3,6 +3,7 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Ttimestats.h"
 
 namespace jreports {
 
@@ -12,6 +13,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TCommonInfo::Info(), [] { return std::make_unique<TCommonInfo>(); });
     registry.registerClass(TArifm::Info(), [] { return std::make_unique<TArifm>(); });
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
+    registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
 }
 
 } // namespace jreports
