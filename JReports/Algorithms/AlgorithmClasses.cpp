@@ -1,6 +1,10 @@
 #include "AlgorithmClasses.h"
 
+#include "TArifm.h"
 #include "TCommonInfo.h"
+#include "TParamInfo.h"
+#include "Tmomentvalue.h"
+#include "Ttimestats.h"
 
 namespace jreports {
 
@@ -8,6 +12,10 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     // The classes join here as they are built; a class without an entry has no add action and
     // templates keep its algorithms as they were read.
     registry.registerClass(TCommonInfo::Info(), [] { return std::make_unique<TCommonInfo>(); });
+    registry.registerClass(TArifm::Info(), [] { return std::make_unique<TArifm>(); });
+    registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
+    registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
+    registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
 }
 
 } // namespace jreports

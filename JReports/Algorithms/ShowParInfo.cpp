@@ -38,7 +38,7 @@ TfrmParamInfo::TfrmParamInfo(const TDBParamInfoRec &info, QWidget *parent) : QDi
     LstView->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
     LstView->setRootIsDecorated(false);
     LstView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstView->setColumnWidth(0, 210);
+    LstView->setColumnWidth(0, 250);
     const std::pair<const char *, QString> rows[] = {
         {"Псевдоним БД", fromLib(info.Alias)},
         {"Идентификатор параметра в БД", QString::number(info.ParamID)},
@@ -61,7 +61,7 @@ TfrmParamInfo::TfrmParamInfo(const TDBParamInfoRec &info, QWidget *parent) : QDi
     lay->addWidget(LstView, 1);
     lay->addWidget(OkButton(this, BtnOk));
     BtnOk->setObjectName("BtnOk");
-    resize(460, 400);
+    resize(520, 400);
 }
 
 void ShowArchiveParamInfo(const TDBParamInfoRec &info) {

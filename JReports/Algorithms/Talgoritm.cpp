@@ -423,8 +423,10 @@ void TAlgoritm::LoadFromXml(const pugi::xml_node &node, bool readName) {
 void TAlgoritm::rebuildIndex() {
     index_.clear();
     index_.reserve(static_cast<qsizetype>(DBParams.size() * 2));
+    indexedKeys_.clear();
     for (int i = 0; i < static_cast<int>(DBParams.size()); ++i) {
         const TAlgParam &p = DBParams[static_cast<size_t>(i)];
+        indexedKeys_.push_back(keyOf(p));
         for (const QString &ref : {ParamRefText(p), PasspRefText(p)})
             if (!index_.contains(ref))
                 index_.insert(ref, i);
@@ -443,8 +445,10 @@ TAlgParam *TAlgoritm::FindParamByRef(const QString &reference, QString &message)
             const auto it = index_.constFind(reference);
             if (it == index_.constEnd() || it.value() >= static_cast<int>(DBParams.size()))
                 return nullptr;
-            TAlgParam &p = DBParams[static_cast<size_t>(it.value())];
-            return (byId ? ParamRefText(p) : PasspRefText(p)) == reference ? &p : nullptr;
+            const size_t i = static_cast<size_t>(it.value());
+            TAlgParam &p = DBParams[i];
+            // Unchanged since it was indexed: its reference is still the one found.
+            return i < indexedKeys_.size() && keyOf(p) == indexedKeys_[i] ? &p : nullptr;
         };
         if (TAlgParam *p = lookup())
             return p;

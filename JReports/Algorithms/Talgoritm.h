@@ -297,8 +297,17 @@ class TAlgoritm {
 
   private:
     TAlgClassInfo info_;
-    // Reference text to the first parameter with it, both forms.
+    // Reference text to the first parameter with it, both forms; the identity fields each indexed
+    // parameter had, so that a hit is checked without formatting its texts again.
+    struct IndexedKey {
+        int32_t ParamID;
+        uint8_t StnId, PasType, GrpId;
+        uint16_t PspId;
+        bool operator==(const IndexedKey &) const = default;
+    };
+    static IndexedKey keyOf(const TAlgParam &p) { return {p.ParamID, p.StnId, p.PasType, p.GrpId, p.PspId}; }
     QHash<QString, int> index_;
+    std::vector<IndexedKey> indexedKeys_;
     bool indexValid_ = false;
     size_t indexedCount_ = 0;
     void rebuildIndex();

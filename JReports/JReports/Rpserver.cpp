@@ -1,6 +1,7 @@
 #include "Rpserver.h"
 
 #include "JReportsIpc.h"
+#include "Rpsrvimpl.h"
 #include "rep_IJReportsSrv_merged.h"
 
 #include "Platform/Log.h"
@@ -22,34 +23,10 @@ TBodiesFactory &bodiesFactory() {
     return f;
 }
 
-// Until the bodies are built, every call fails.
-class TUnbuiltBodies : public TJReportsSrvBodies {
-  public:
-    int Init(const QString &) override { return fail("Init"); }
-    int LoadReport(const QString &) override { return fail("LoadReport"); }
-    int GenerateLoadedReport(int) override { return fail("GenerateLoadedReport"); }
-    int GetApplHandle(qint64 *) override { return fail("GetApplHandle"); }
-    int LoadReportByString(const QString &) override { return fail("LoadReportByString"); }
-    int LoadReportByName(const QString &) override { return fail("LoadReportByName"); }
-    int ShowFormedReport() override { return fail("ShowFormedReport"); }
-    int PrintFormedReport() override { return fail("PrintFormedReport"); }
-    int SaveFormedRpToFile(const QString &) override { return fail("SaveFormedRpToFile"); }
-    int ExpFormedRpToXLS(const QString &, int) override { return fail("ExpFormedRpToXLS"); }
-    int ExpFormedRpToHTML(const QString &, int) override { return fail("ExpFormedRpToHTML"); }
-    int ExpFormedRpToTXT(const QString &, int) override { return fail("ExpFormedRpToTXT"); }
-    int GenerateLoadedReportWoA(int) override { return fail("GenerateLoadedReportWoA"); }
-
-  private:
-    static int fail(const char *method) {
-        platform::log::warning(std::string("JReports: IJReportsSrv::") + method + " is not available");
-        return 1;
-    }
-};
-
 // Every call to its body; nothing raised leaves a call, a failure answers 1.
-class TJReportsSrvImpl : public IJReportsSrvSource {
+class TJReportsSrvSource : public IJReportsSrvSource {
   public:
-    explicit TJReportsSrvImpl(std::unique_ptr<TJReportsSrvBodies> bodies) : bodies_(std::move(bodies)) {}
+    explicit TJReportsSrvSource(std::unique_ptr<TJReportsSrvBodies> bodies) : bodies_(std::move(bodies)) {}
 
     int Init(const QString &a) override { return call("Init", [&] { return bodies_->Init(a); }); }
     int LoadReport(const QString &a) override { return call("LoadReport", [&] { return bodies_->LoadReport(a); }); }
@@ -119,7 +96,7 @@ std::unique_ptr<TJReportsSrvBodies> CreateServerBodies() {
     if (bodiesFactory())
         if (auto b = bodiesFactory()())
             return b;
-    return std::make_unique<TUnbuiltBodies>();
+    return std::make_unique<TJReportsSrvImpl>();
 }
 
 TJReportsServer::TJReportsServer(QString socketPath, QObject *parent) : QObject(parent), socketPath_(std::move(socketPath)) {
@@ -168,7 +145,7 @@ void TJReportsServer::onNewConnection() {
         socket_->setParent(this);
         host_ = std::make_unique<QRemoteObjectHost>();
         host_->addHostSideConnection(socket_);
-        auto *impl = new TJReportsSrvImpl(CreateServerBodies());
+        auto *impl = new TJReportsSrvSource(CreateServerBodies());
         source_.reset(impl);
         if (!host_->enableRemoting(impl, kJReportsSrvObject))
             platform::log::error("JReports: the server object is not published");

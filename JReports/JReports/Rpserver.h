@@ -34,7 +34,7 @@ class TJReportsSrvBodies {
 };
 
 using TBodiesFactory = std::function<std::unique_ptr<TJReportsSrvBodies>()>;
-// The bodies the server hands its calls to; without any every call answers 1.
+// The bodies the server hands its calls to (tests give their own); by default TJReportsSrvImpl.
 void SetServerBodies(TBodiesFactory factory);
 std::unique_ptr<TJReportsSrvBodies> CreateServerBodies();
 

@@ -742,13 +742,46 @@ void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fil
     }
 }
 
+// The lines of a series one after another in one buffer (a null point ends a line), so that many short lines
+// cost no allocation each.
+struct Lines {
+    std::vector<QPointF> points;
+    std::vector<std::size_t> starts{0}; // where each line begins; the last one is still open
+    bool openEmpty() const { return points.size() == starts.back(); }
+    void endLine() {
+        if (!openEmpty())
+            starts.push_back(points.size());
+    }
+    struct View {
+        const QPointF *first;
+        std::size_t n;
+        std::size_t size() const { return n; }
+        bool empty() const { return n == 0; }
+        const QPointF *data() const { return first; }
+        const QPointF &front() const { return first[0]; }
+        const QPointF &back() const { return first[n - 1]; }
+        const QPointF *begin() const { return first; }
+        const QPointF *end() const { return first + n; }
+        const QPointF &operator[](std::size_t k) const { return first[k]; }
+    };
+    std::vector<View> views() const {
+        std::vector<View> out;
+        out.reserve(starts.size());
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : points.size();
+            out.push_back({points.data() + starts[k], end - starts[k]});
+        }
+        return out;
+    }
+};
+
 // Reduces the points of one pixel column (between nulls) to a few: its first and last rows, the rows of its
 // first and last moves, and its lowest and highest rows where the line turns there. Qt's line rules draw an
 // end row or a turning row by the direction the line comes and goes, so the column draws the same rows as
 // with every point, and the lines to the next columns start and end alike.
 struct Thinner {
-    Thinner(std::vector<std::vector<QPointF>> &segs, bool on) : segments(segs), enabled(on) {}
-    std::vector<std::vector<QPointF>> &segments;
+    Thinner(Lines &l, bool on) : lines(l), enabled(on) {}
+    Lines &lines;
     bool enabled;
     long long col = 0;
     int n = 0;
@@ -765,17 +798,16 @@ struct Thinner {
     // Points sit on pixel centres.
     void put(long long c, double row) {
         QPointF q(static_cast<double>(c) + 0.5, row + 0.5);
-        auto &seg = segments.back();
-        if (seg.empty() || seg.back() != q)
-            seg.push_back(q);
+        if (lines.openEmpty() || lines.points.back() != q)
+            lines.points.push_back(q);
     }
     void flush() {
         if (n == 0)
             return;
-        const bool lineStart = segments.back().empty();
+        const bool lineStart = lines.openEmpty();
         put(col, firstRow);
         if (lineStart && firstTwin)
-            segments.back().push_back(segments.back().back());
+            lines.points.push_back(lines.points.back());
         if (moved) {
             if (inner) {
                 put(col, firstMoveRow);
@@ -793,15 +825,14 @@ struct Thinner {
     // Ends the line at its last point.
     void finish() {
         flush();
-        if (endTwin && !segments.back().empty())
-            segments.back().push_back(segments.back().back());
+        if (endTwin && !lines.openEmpty())
+            lines.points.push_back(lines.points.back());
         endTwin = false;
     }
     // A null point ends the run and the line, so gaps survive.
     void breakLine() {
         finish();
-        if (!segments.back().empty())
-            segments.emplace_back();
+        lines.endLine();
     }
     static long long columnOf(double px) {
         if (!(px > -kMaxCoord && px < kMaxCoord))
@@ -823,7 +854,7 @@ struct Thinner {
         const double row = std::floor(clampY(py));
         if (!enabled) {
             // every point, as it comes
-            segments.back().emplace_back(static_cast<double>(c) + 0.5, row + 0.5);
+            lines.points.emplace_back(static_cast<double>(c) + 0.5, row + 0.5);
             return;
         }
         if (n > 0) {
@@ -934,8 +965,8 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         i1 = std::min(d.count(), d.upperBound(ha->m_drawMax) + 1);
     }
     const bool drawLines = s.kind() != SeriesKind::Point;
-    std::vector<std::vector<QPointF>> segments(1);
-    Thinner thin(segments, s.thinning());
+    Lines lines;
+    Thinner thin(lines, s.thinning());
     const bool hLog = ha->logarithmic(), vLog = va->logarithmic();
     auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : ha->pixelOfLinear(x); };
     auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : va->pixelOfLinear(y); };
@@ -1000,10 +1031,14 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         thin.finish();
     }
     const bool stairs = s.stairs() && s.kind() != SeriesKind::FastLine;
-    auto stairPath = [&](const std::vector<QPointF> &pts) {
-        if (!stairs || pts.size() < 2)
-            return pts;
-        std::vector<QPointF> out;
+    const std::vector<Lines::View> segments = lines.views();
+    // A line as drawn (with its stair corners) into out.
+    auto stairPath = [&](const Lines::View &pts, std::vector<QPointF> &out) {
+        out.clear();
+        if (!stairs || pts.size() < 2) {
+            out.assign(pts.begin(), pts.end());
+            return;
+        }
         out.reserve(pts.size() * 2);
         out.push_back(pts[0]);
         for (std::size_t k = 1; k < pts.size(); ++k) {
@@ -1014,7 +1049,6 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             if (b != out.back())
                 out.push_back(b);
         }
-        return out;
     };
     if (drawLines && s.kind() == SeriesKind::Area) {
         const double base = clampCoord(va->calcPosValue(va->m_drawMin));
@@ -1023,7 +1057,8 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         for (const auto &seg : segments) {
             if (seg.empty())
                 continue;
-            std::vector<QPointF> poly = stairPath(seg);
+            std::vector<QPointF> poly;
+            stairPath(seg, poly);
             poly.push_back(QPointF(poly.back().x(), base));
             poly.push_back(QPointF(poly.front().x(), base));
             p.drawPolygon(poly.data(), static_cast<int>(poly.size()));
@@ -1050,7 +1085,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     dots.push_back(seg.front() - half);
                     continue;
                 }
-                line = stairs ? stairPath(seg) : seg;
+                stairPath(seg, line);
                 for (QPointF &q : line)
                     q -= half;
                 p.drawPolyline(line.data(), static_cast<int>(line.size()));
@@ -1066,7 +1101,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // short ones. Each piece repeats the last segment of the one before and ends flat, so every join is
             // still drawn once. The flat ends leave the end pixels out: square dots put them in.
             constexpr std::size_t kPiece = 128;
-            std::vector<QPointF> dots;
+            std::vector<QPointF> dots, stairLine;
             for (const auto &seg : segments) {
                 if (seg.empty())
                     continue;
@@ -1074,9 +1109,15 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                 if (seg.size() == 1)
                     continue;
                 dots.push_back(seg.back());
-                std::vector<QPointF> line = stairs ? stairPath(seg) : seg;
-                for (std::size_t start = 0; start + 1 < line.size(); start += kPiece)
-                    p.drawPolyline(line.data() + start, static_cast<int>(std::min(kPiece + 2, line.size() - start)));
+                const QPointF *line = seg.data();
+                std::size_t size = seg.size();
+                if (stairs) {
+                    stairPath(seg, stairLine);
+                    line = stairLine.data();
+                    size = stairLine.size();
+                }
+                for (std::size_t start = 0; start + 1 < size; start += kPiece)
+                    p.drawPolyline(line + start, static_cast<int>(std::min(kPiece + 2, size - start)));
             }
             QPen dot = pen;
             dot.setCapStyle(Qt::SquareCap);

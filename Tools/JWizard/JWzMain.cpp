@@ -58,7 +58,9 @@ bool IsRefusedProjectFolder(const QString &folder) {
 }
 
 TfrmJWzMain::TfrmJWzMain(const std::string &programFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), ProgramFolder(programFolder) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ProgramFolder(programFolder) {
     if (ProgramFolder.empty())
         ProgramFolder = platform::programFolder();
     if (ProgramFolder.back() != '/')
@@ -278,6 +280,12 @@ void TfrmJWzMain::ShowPage(int index) {
 void TfrmJWzMain::OnPageShown(int index) {
     const QString station = EdStationName->text();
     const bool local = Context().StationIsLocal;
+    // The keyboard goes to the page's first field.
+    QWidget *first = index == kProjFolder ? static_cast<QWidget *>(EdProjFolder)
+                     : index == kNetCfg   ? static_cast<QWidget *>(EdStationName)
+                     : index == kUserAdmin ? static_cast<QWidget *>(EdAdminPsw)
+                                           : static_cast<QWidget *>(BtnNext);
+    first->setFocus();
     if (index == kUsersDB) {
         MakeFolder(Context().ProjectFolder + "Base");
         FrameDBUsers->Prepare(station, "Base\\Users.fdb", local);
@@ -776,6 +784,11 @@ void TfrmJWzMain::keyPressEvent(QKeyEvent *event) {
     }
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    // Enter presses the default button, as in a dialog (an edit passes it on).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BtnNext->isEnabled()) {
+        BtnNext->click();
         return;
     }
     QWidget::keyPressEvent(event);

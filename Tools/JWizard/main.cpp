@@ -5,9 +5,11 @@
 #include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/QtTexts.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <csignal>
 #include <exception>
 
 int main(int argc, char **argv) {
@@ -16,8 +18,11 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName("JWizard");
     QApplication::setApplicationDisplayName(QStringLiteral("ВЕРАН - Мастер создания проектов"));
     platform::ensureFirebirdEnvironment();
+    // SIGTERM and SIGINT close the window: an unfinished project is rolled back.
+    platform::TerminationSignals stopSignals({SIGTERM, SIGINT});
     try {
         jwizard::TfrmJWzMain form;
+        QObject::connect(&stopSignals, &platform::TerminationSignals::received, &form, [&form] { form.close(); });
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             form.move(screen->availableGeometry().center() - form.rect().center());
         form.show();

@@ -1,13 +1,13 @@
 #include "Jlogic.h"
 
+#include "Controllers/JLogicMngrD/JLogicMngr.h"
 #include "DA_Types.h"
 #include "HxDateTime.h"
 #include "ParamPickerdll.h"
-#include "ProcessingModule.h"
-#include "Controllers/JLogicMngrD/JLogicMngr.h"
 #include "Platform/Cp1251.h"
 #include "Platform/InstallSettings.h"
 #include "Platform/ModuleLoader.h"
+#include "ProcessingModule.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 using platform::TDateTime;
 
@@ -27,18 +28,18 @@ namespace {
 
 // ---- texts and small tables ---------------------------------------------------------------------
 
-const char *const kInstantNames[kJlogicInstantCells] = {"P",  "Pa", "Pb", "Pc", "Q",   "Qa",   "Qb",   "Qc",
-                                                        "S",  "Sa", "Sb", "Sc", "Ua",  "Ub",   "Uc",   "Ia",
+const char *const kInstantNames[kJlogicInstantCells] = {"P",  "Pa", "Pb",  "Pc",   "Q",    "Qa",   "Qb", "Qc",
+                                                        "S",  "Sa", "Sb",  "Sc",   "Ua",   "Ub",   "Uc", "Ia",
                                                         "Ib", "Ic", "COS", "COSa", "COSb", "COSc", "F"};
 
 const char *const kEnergyNames[kJlogicEnergyCells] = {
-    "A0+ со сброса",      "R0+ со сброса",      "A0- со сброса",      "R0- со сброса",
-    "A0+ за сутки",       "R0+ за сутки",       "A0- за сутки",       "R0- за сутки",
-    "A0+ за месяц",       "R0+ за месяц",       "A0- за месяц",       "R0- за месяц",
-    "A0+ за текущий год", "R0+ за текущий год", "A0- за текущий год", "R0- за текущий год",
-    "A0+ на начало суток", "R0+ на начало суток", "A0- на начало суток", "R0- на начало суток",
+    "A0+ со сброса",        "R0+ со сброса",        "A0- со сброса",        "R0- со сброса",
+    "A0+ за сутки",         "R0+ за сутки",         "A0- за сутки",         "R0- за сутки",
+    "A0+ за месяц",         "R0+ за месяц",         "A0- за месяц",         "R0- за месяц",
+    "A0+ за текущий год",   "R0+ за текущий год",   "A0- за текущий год",   "R0- за текущий год",
+    "A0+ на начало суток",  "R0+ на начало суток",  "A0- на начало суток",  "R0- на начало суток",
     "A0+ на начало месяца", "R0+ на начало месяца", "A0- на начало месяца", "R0- на начало месяца",
-    "A0+ на начало года", "R0+ на начало года", "A0- на начало года", "R0- на начало года"};
+    "A0+ на начало года",   "R0+ на начало года",   "A0- на начало года",   "R0- на начало года"};
 
 constexpr uint32_t kEnergyBit0 = 0x800; // energy pair k / 2 has bit 0x800 << (k / 2)
 
@@ -230,17 +231,17 @@ bool bindRuntimeLocked() {
     if (!runtime.module.load(libraryPath("VrLogicLibD.dll")))
         return false; // tried again by the next object
     runtime.module.keepLoaded();
-    auto missing = platform::bindAll(runtime.module,
-                                     {{"InitController", true, platform::slotOf(runtime.InitController)},
-                                      {"StopController", true, platform::slotOf(runtime.StopController)},
-                                      {"ReadParam", true, platform::slotOf(runtime.ReadParam)},
-                                      {"SerialTaskProc", true, platform::slotOf(runtime.SerialTaskProc)},
-                                      {"GetSerialTaskInfo", true, platform::slotOf(runtime.GetSerialTaskInfo)},
-                                      {"GetHistoryST", true, platform::slotOf(runtime.GetHistoryST)},
-                                      {"JLROpenSerialPort", true, platform::slotOf(runtime.JLROpenSerialPort)},
-                                      {"JLRCloseSerialPort", true, platform::slotOf(runtime.JLRCloseSerialPort)},
-                                      {"JLRSendSerialPort", true, platform::slotOf(runtime.JLRSendSerialPort)},
-                                      {"JLRRecvSerialPort", true, platform::slotOf(runtime.JLRRecvSerialPort)}});
+    auto missing =
+        platform::bindAll(runtime.module, {{"InitController", true, platform::slotOf(runtime.InitController)},
+                                           {"StopController", true, platform::slotOf(runtime.StopController)},
+                                           {"ReadParam", true, platform::slotOf(runtime.ReadParam)},
+                                           {"SerialTaskProc", true, platform::slotOf(runtime.SerialTaskProc)},
+                                           {"GetSerialTaskInfo", true, platform::slotOf(runtime.GetSerialTaskInfo)},
+                                           {"GetHistoryST", true, platform::slotOf(runtime.GetHistoryST)},
+                                           {"JLROpenSerialPort", true, platform::slotOf(runtime.JLROpenSerialPort)},
+                                           {"JLRCloseSerialPort", true, platform::slotOf(runtime.JLRCloseSerialPort)},
+                                           {"JLRSendSerialPort", true, platform::slotOf(runtime.JLRSendSerialPort)},
+                                           {"JLRRecvSerialPort", true, platform::slotOf(runtime.JLRRecvSerialPort)}});
     runtime.state = missing.empty() ? BindState::Ready : BindState::Broken;
     return missing.empty();
 }
@@ -253,16 +254,16 @@ bool bindManagerLocked(int comPort) {
     if (!manager.module.load(libraryPath("VrLogicMngrD.dll")))
         return false;
     manager.module.keepLoaded();
-    auto missing = platform::bindAll(manager.module,
-                                     {{"INITIALIZE", true, platform::slotOf(manager.INITIALIZE)},
-                                      {"SETCURRENTSTATION", true, platform::slotOf(manager.SETCURRENTSTATION)},
-                                      {"STARTCONTROLLER", true, platform::slotOf(manager.STARTCONTROLLER)},
-                                      {"READPASSPORT", true, platform::slotOf(manager.READPASSPORT)},
-                                      {"GETHISTORYBEGIN", true, platform::slotOf(manager.GETHISTORYBEGIN)},
-                                      {"GETHISTORY", true, platform::slotOf(manager.GETHISTORY)},
-                                      {"GETHISTORYEND", true, platform::slotOf(manager.GETHISTORYEND)},
-                                      {"SETCOMPORTD", true, platform::slotOf(manager.SETCOMPORTD)},
-                                      {"DEINITIALIZE", true, platform::slotOf(manager.DEINITIALIZE)}});
+    auto missing =
+        platform::bindAll(manager.module, {{"INITIALIZE", true, platform::slotOf(manager.INITIALIZE)},
+                                           {"SETCURRENTSTATION", true, platform::slotOf(manager.SETCURRENTSTATION)},
+                                           {"STARTCONTROLLER", true, platform::slotOf(manager.STARTCONTROLLER)},
+                                           {"READPASSPORT", true, platform::slotOf(manager.READPASSPORT)},
+                                           {"GETHISTORYBEGIN", true, platform::slotOf(manager.GETHISTORYBEGIN)},
+                                           {"GETHISTORY", true, platform::slotOf(manager.GETHISTORY)},
+                                           {"GETHISTORYEND", true, platform::slotOf(manager.GETHISTORYEND)},
+                                           {"SETCOMPORTD", true, platform::slotOf(manager.SETCOMPORTD)},
+                                           {"DEINITIALIZE", true, platform::slotOf(manager.DEINITIALIZE)}});
     if (!missing.empty()) {
         manager.state = BindState::Broken;
         return false;
@@ -309,7 +310,14 @@ bool bindManagerLocked(int comPort) {
 
 // ---- the picker ---------------------------------------------------------------------------------
 
+template <class F> F pickerHook(F JlogicOwnerHooks::*member) {
+    std::lock_guard l(hooksLock);
+    return ownerHooks.*member;
+}
+
 std::string pickerTuName(int station, int controller, int point) {
+    if (auto hook = pickerHook(&JlogicOwnerHooks::tuName))
+        return hook(station, controller, point);
     TParamPicker &p = ParamPickerInstance();
     if (!p.Loaded())
         throw std::runtime_error("библиотека ParamPicker не загружена");
@@ -317,6 +325,8 @@ std::string pickerTuName(int station, int controller, int point) {
 }
 
 bool pickerPassport(const std::string &path, TPasspState &state) {
+    if (auto hook = pickerHook(&JlogicOwnerHooks::passportByPath))
+        return hook(path, state);
     TParamPicker &p = ParamPickerInstance();
     if (!p.Loaded())
         throw std::runtime_error("библиотека ParamPicker не загружена");
@@ -749,8 +759,8 @@ struct TJlogicCntrl::Impl {
         for (auto &pr : Protocols) {
             if (!writtenTask(pr))
                 continue;
-            const long devices = pr.Code == 180 ? 44L * (ConcCount + 2L * long(pr.Points.size()))
-                                                : 22L * long(pr.Points.size());
+            const long devices =
+                pr.Code == 180 ? 44L * (ConcCount + 2L * long(pr.Points.size())) : 22L * long(pr.Points.size());
             size += 24 + 3L * pr.ParamCount + devices;
         }
         if (size > kJlogicImageSize) {
@@ -828,6 +838,12 @@ struct TJlogicCntrl::Impl {
             for (int k = 0; k < N; ++k) {
                 u16(rec + 14 + 3L * k, uint16_t(global + k));
                 u8(rec + 16 + 3L * k, 1);
+            }
+            if (pr.Code == 110 || pr.Code == 120) {
+                // The link state is read as an unsigned value; the SET-4TM module of the runtime
+                // keeps the kind the image gives the parameter.
+                for (auto &p : pr.Points)
+                    cellAt(global + p.FirstParam + 1)->KindFlags = 1 << 5;
             }
             if (pr.Code == 180) {
                 for (int c = 0; c < ConcCount; ++c)
@@ -1082,20 +1098,23 @@ struct TJlogicCntrl::Impl {
         const double qa = random01(1000), qb = random01(200), qc = random01(1000);
         const double sa = random01(1000), sb = random01(200), sc = random01(1000);
         const double ua = random01(20) + 210, ub = random01(20) + 210, uc = random01(20) + 210;
-        const double inst[kJlogicInstantCells] = {pa + pb + pc, pa, pb, pc, qa + qb + qc, qa, qb, qc,
-                                                  sa + sb + sc, sa, sb, sc, ua, ub, uc, pa / ua, pb / ub, pc / uc,
-                                                  random01(1), random01(1), random01(1), random01(1), 50};
+        const double inst[kJlogicInstantCells] = {
+            pa + pb + pc, pa,      pb,          pc,          qa + qb + qc, qa,          qb, qc,
+            sa + sb + sc, sa,      sb,          sc,          ua,           ub,          uc, pa / ua,
+            pb / ub,      pc / uc, random01(1), random01(1), random01(1),  random01(1), 50};
         for (int n = 0; n < kJlogicInstantCells; ++n)
             v.Instant[n] = floatCell(float(inst[n]));
         v.ClockDiff = floatCell(10);
         const QDateTime q = platform::qDateTimeFromDateTime(now);
         const TDateTime day = std::floor(now);
-        const TDateTime month = platform::dateTimeFromQDateTime(QDateTime(QDate(q.date().year(), q.date().month(), 1), QTime(0, 0), Qt::UTC));
-        const TDateTime year = platform::dateTimeFromQDateTime(QDateTime(QDate(q.date().year(), 1, 1), QTime(0, 0), Qt::UTC));
+        const TDateTime month = platform::dateTimeFromQDateTime(
+            QDateTime(QDate(q.date().year(), q.date().month(), 1), QTime(0, 0), Qt::UTC));
+        const TDateTime year =
+            platform::dateTimeFromQDateTime(QDateTime(QDate(q.date().year(), 1, 1), QTime(0, 0), Qt::UTC));
         for (int t = 0; t < 5; ++t) {
             JLOGIC_PARAM *blk = v.Energy[t];
-            const double aPlus[14] = {a + (now - b), 0, now - day, 0, now - month, 0, now - year, 0,
-                                      a + (day - b),  0, a + (month - b), 0, a + (year - b), 0};
+            const double aPlus[14] = {a + (now - b), 0, now - day,       0, now - month,    0, now - year, 0,
+                                      a + (day - b), 0, a + (month - b), 0, a + (year - b), 0};
             for (int pair = 0; pair < 14; ++pair) {
                 blk[2 * pair] = floatCell(float(aPlus[pair]));
                 blk[2 * pair + 1] = floatCell(float(0.2 * aPlus[pair]));
@@ -1540,8 +1559,8 @@ struct TJlogicCntrl::Impl {
                         Log("Чтение получасовых срезов для точки учёта " + std::to_string(j) + " от " +
                             dateTimeText(begin) + " до " + dateTimeText(end));
                         THistRecord recs[kBatch];
-                        uint16_t count = historyRead(pr.TaskIndex, uint16_t(p.FirstParam + first),
-                                                     rtDateTime(begin, 0), rtDateTime(end, 0), recs);
+                        uint16_t count = historyRead(pr.TaskIndex, uint16_t(p.FirstParam + first), rtDateTime(begin, 0),
+                                                     rtDateTime(end, 0), recs);
                         Log("Получено получасовых срезов: " + std::to_string(count));
                         if (count == 0)
                             break;
@@ -1559,9 +1578,9 @@ struct TJlogicCntrl::Impl {
                         for (int c = 0; c < 3; ++c) {
                             const uint32_t bit = 0x40u << c;
                             if (m & bit)
-                                otherCount[c] = historyRead(pr.TaskIndex,
-                                                            uint16_t(p.FirstParam + HalfHourParamOffset(m, bit)), from,
-                                                            rtDateTime(end, 0), other[c]);
+                                otherCount[c] =
+                                    historyRead(pr.TaskIndex, uint16_t(p.FirstParam + HalfHourParamOffset(m, bit)),
+                                                from, rtDateTime(end, 0), other[c]);
                         }
                         TDateTime latest = -1;
                         for (int i = 0; i < count; ++i) {
@@ -1608,8 +1627,8 @@ struct TJlogicCntrl::Impl {
         return std::min<uint16_t>(count, 50);
     }
 
+    // Called with managerUse held.
     int GetHistoryJLogicMngr() {
-        std::lock_guard use(managerUse);
         try {
             int32_t r = -666;
             try {
@@ -1690,7 +1709,8 @@ struct TJlogicCntrl::Impl {
                         line += ", из них некорректных: " + std::to_string(badCount);
                     Log(line);
                     // Slices of this step by time.
-                    std::map<int64_t, JLOGIC_HALFHOUR *> byTime;
+                    std::unordered_map<int64_t, JLOGIC_HALFHOUR *> byTime;
+                    byTime.reserve(size_t(std::max(count, 0)) / std::max<size_t>(heads.size(), 1) + 1);
                     for (int i = 0; i < count; ++i) {
                         if (bad[size_t(i)])
                             continue;
@@ -1718,7 +1738,8 @@ struct TJlogicCntrl::Impl {
             try {
                 manager.GETHISTORYEND(Uspd.JLAddr & 0xFF);
             } catch (const std::exception &e) {
-                Log(std::string("ИСКЛЮЧЕНИЕ внутри TJlogicCntrl::GetHistoryJLogicMngr() - JMReadHistoryEnd: ") + e.what());
+                Log(std::string("ИСКЛЮЧЕНИЕ внутри TJlogicCntrl::GetHistoryJLogicMngr() - JMReadHistoryEnd: ") +
+                    e.what());
             }
         } catch (const std::exception &e) {
             Log(std::string("ИСКЛЮЧЕНИЕ внутри TJlogicCntrl::GetHistoryJLogicMngr(): ") + e.what());
@@ -1763,11 +1784,8 @@ struct TJlogicCntrl::Impl {
                             Log("Опрос счетчиков Меркурий PLC");
                         else if (pr.Code == 110)
                             Log("Опрос счетчиков СЭТ-4ТМ");
-                        if (pr.TaskIndex < 0) {
-                            Log("Точки учета типа с кодом протокола " + std::to_string(pr.Code) +
-                                " контроллером не опрашиваются");
-                            continue;
-                        }
+                        if (pr.TaskIndex < 0)
+                            continue; // said when the image was built
                         if (pause(Timing.pauseMs))
                             break;
                         try {
@@ -1801,14 +1819,13 @@ struct TJlogicCntrl::Impl {
             }
         } else if (Type == 3) {
             try {
+                // One kind-3 poll at a time: the manager's current station is process-wide.
+                std::unique_lock use(managerUse);
                 if (!emu) {
                     int32_t r = -666;
-                    {
-                        std::lock_guard use(managerUse);
-                        try {
-                            r = manager.SETCURRENTSTATION(Uspd.JLStID);
-                        } catch (...) {
-                        }
+                    try {
+                        r = manager.SETCURRENTSTATION(Uspd.JLStID);
+                    } catch (...) {
                     }
                     if (r != 0) {
                         Status("Ошибка при вызове JMSetCurrentStation");
@@ -1820,16 +1837,14 @@ struct TJlogicCntrl::Impl {
                         Success.store(true);
                 } else if (!emu) {
                     int32_t r = -666;
-                    {
-                        std::lock_guard use(managerUse);
-                        try {
-                            r = manager.STARTCONTROLLER(Uspd.JLAddr);
-                        } catch (...) {
-                        }
+                    try {
+                        r = manager.STARTCONTROLLER(Uspd.JLAddr);
+                    } catch (...) {
                     }
                     if (r == 0)
                         Success.store(true);
                 }
+                use.unlock();
                 pause(Timing.pauseMs);
                 Status(Success.load() ? "Опрос завершен" : "Опрос завершен неудачно");
             } catch (...) {
@@ -1960,7 +1975,12 @@ void TJlogicCntrl::Run() {
 void TJlogicCntrl::RunWithHistory() {
     if (!d->usable())
         return;
-    d->ReadHalfHours = true;
+    {
+        std::lock_guard l(d->runLock);
+        if (d->started)
+            return; // one poll per object: the running poll keeps its flag
+        d->ReadHalfHours = true;
+    }
     d->Run();
 }
 bool TJlogicCntrl::Finished() const {

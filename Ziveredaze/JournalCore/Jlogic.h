@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonUnits/DA_Types.h"
 #include "Controllers/JLogicLibD/JLogicLibD.h"
 #include "Platform/FileTime.h"
 #include "Um31.h"
@@ -66,7 +67,7 @@ static_assert(offsetof(JLOGIC_TU, EventsSince) == 168);
 
 // One value cell, the runtime's own format.
 struct JLOGIC_PARAM {
-    uint8_t Quality;  // 0xC0 a value
+    uint8_t Quality;   // 0xC0 a value
     uint8_t KindFlags; // bits 5-7: 0 float, 1 unsigned, 2 signed; bits 0-4 flags of the runtime
     uint8_t Value[4];
 };
@@ -133,13 +134,13 @@ struct JLOGIC_PROTOCOL {
 
 // Waits and time-outs of the poll, in milliseconds.
 struct JlogicTiming {
-    int pauseMs = 1000;         // before a serial task, after "AT&D2", hang-up and start pauses
-    int dialMs = 60000;         // a call's wait for a decisive answer
-    int redialMs = 10000;       // before a redial
-    int hangupMs = 2000;        // after "+++" and "ATH" when the link goes down
-    int readMs = 5000;          // one read of the port
-    int readIntervalMs = 500;   // the port's read-interval time-out
-    int destroyMs = 30000;      // how long destruction waits for the thread
+    int pauseMs = 1000;       // before a serial task, after "AT&D2", hang-up and start pauses
+    int dialMs = 60000;       // a call's wait for a decisive answer
+    int redialMs = 10000;     // before a redial
+    int hangupMs = 2000;      // after "+++" and "ATH" when the link goes down
+    int readMs = 5000;        // one read of the port
+    int readIntervalMs = 500; // the port's read-interval time-out
+    int destroyMs = 30000;    // how long destruction waits for the thread
 };
 
 constexpr int kJlogicImageSize = 125000;
@@ -177,6 +178,10 @@ struct JlogicOwnerHooks {
     std::string projectFile;
     std::function<void(const std::string &)> text;
     std::function<void(bool busy)> busyCursor;
+    // The passport picker's look-ups for the maker's controller (GETJLOGICTUNAME with flag 1 and
+    // GETPASSPORTBYFULLPATH); empty: the program-wide ParamPicker library.
+    std::function<std::string(int station, int controller, int point)> tuName;
+    std::function<bool(const std::string &path, TPasspState &state)> passportByPath;
 };
 void SetJlogicOwnerHooks(JlogicOwnerHooks hooks);
 

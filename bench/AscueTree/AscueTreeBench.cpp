@@ -1,10 +1,14 @@
 // Profiles of 1000 metering points x one month of half-hours (about 1.4 million samples) read from
 // a real archive into a profile algorithm, beside the archive reader handing the same samples to
 // an empty callback; then the value-profile list refreshed in sums and in imbalance mode.
+// Before that, the tree: a TREE of 100 000 rows. Arguments: [runs] [tree].
 #include "ArchiveStore.h"
 #include "ArchiveTestProject.h"
 #include "RatioRuns.h"
 #include "VProfile.h"
+#include "VTAscue.h"
+
+#include "Schema.h"
 
 #include "Platform/Chart/Chart.h"
 #include "Platform/FileTime.h"
@@ -34,6 +38,88 @@ uint8_t emptyCallback(void *, const TParamDataRecord *) {
     return 1;
 }
 
+// A TREE of 100 000 rows: 10 roots, 4 levels of 10 below each, leaves under the deepest level,
+// and one chain of 8 levels ending at the metering point sought.
+struct TreeFigures {
+    double rootMs = 0, lookupMs = 0, climbMs = 0;
+};
+
+TreeFigures treeBench(const std::string &file, bool make) {
+    fb::Attachment db;
+    if (make) {
+        journaldb::schema::createDatabase(db, {file, "SYSDBA", {}, "WIN1251", {}});
+        fb::Transaction tr(db);
+        fb::Statement st(tr, "insert into TREE (SRC, REF, TYP, LNK, CAP, FLD, DIR, CLS) values (?, ?, ?, ?, ?, -1, ?, 0)");
+        int32_t next = 1;
+        auto add = [&](int32_t ref, int typ, int lnk, const std::string &cap) {
+            const int32_t src = next++;
+            st.setInt(0, src);
+            st.setInt(1, ref < 0 ? src : ref);
+            st.setInt(2, typ);
+            st.setInt(3, lnk);
+            st.setText(4, cap);
+            st.setInt(5, typ == 1 ? 2 : 0);
+            st.execute();
+            return src;
+        };
+        std::vector<int32_t> level{};
+        for (int r = 0; r < 10; ++r)
+            level.push_back(add(-1, 0, 0, "PS " + std::to_string(r)));
+        for (int depth = 0; depth < 3; ++depth) {
+            std::vector<int32_t> below;
+            for (int32_t p : level)
+                for (int c = 0; c < 10; ++c)
+                    below.push_back(add(p, 0, 0, "N " + std::to_string(c)));
+            level = below;
+        }
+        // The chain: 8 levels under the last root.
+        int32_t chain = 10;
+        for (int d = 0; d < 7; ++d)
+            chain = add(chain, 0, 0, "Chain " + std::to_string(d));
+        add(chain, 1, 424242, "Target");
+        size_t i = 0;
+        while (next <= 100000)
+            add(level[i++ % level.size()], 1, 1000 + next, "P");
+        tr.commit();
+        db.detach();
+    }
+    db.attach(file, "SYSDBA", {}, "WIN1251");
+    TreeFigures f;
+    TASCUEAddonInit api{};
+    api.IBDBDisp = &db;
+    api.ActiveJournalIsTU = [] { return uint8_t(1); };
+    DispAPI = api;
+    {
+        TVTAscue tree;
+        tree.AscueInitPtr = &DispAPI;
+        tree.resize(400, 600);
+        auto t0 = Clock::now();
+        tree.show();
+        tree.SetRootValue(0);
+        QApplication::processEvents();
+        f.rootMs = seconds(t0, Clock::now()) * 1000;
+        t0 = Clock::now();
+        tree.Lookup(424242, {});
+        while (!(tree.FocusedNode() && tree.FocusedNode()->Data.ObjLink == 424242) || tree.LookupBusy())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        f.lookupMs = seconds(t0, Clock::now()) * 1000;
+    }
+    {
+        const auto t0 = Clock::now();
+        int64_t src = fb::asInt(db.query("select SRC from TREE where LNK = 424242").front()[0]);
+        for (;;) {
+            const auto rows = db.query("select REF from TREE where SRC = ? and REF <> SRC", {src});
+            if (rows.empty())
+                break;
+            src = fb::asInt(rows.front()[0]);
+        }
+        f.climbMs = seconds(t0, Clock::now()) * 1000;
+    }
+    DispAPI = TASCUEAddonInit{};
+    db.detach();
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -42,6 +128,25 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     platform::ensureFirebirdEnvironment();
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+
+    {
+        testing_support::TempFolder dir;
+        bench::RatioRuns root, lookup, climb, ratio;
+        for (int r = 0; r < runs; ++r) {
+            const TreeFigures f = treeBench(dir.file("journal.fdb"), r == 0);
+            root.values.push_back(f.rootMs);
+            lookup.values.push_back(f.lookupMs);
+            climb.values.push_back(f.climbMs);
+            ratio.values.push_back(f.lookupMs / f.climbMs);
+        }
+        std::printf("Tree: TREE of 100000 rows, a point 8 levels deep in a branch never expanded\n");
+        bench::printRuns("  first root level shown, ms", root, "%.1f");
+        bench::printRuns("  background lookup of the point, ms", lookup, "%.1f");
+        bench::printRuns("  plain SQL climb of the same chain on one connection, ms", climb, "%.1f");
+        bench::printRuns("  ratio lookup / climb", ratio);
+    }
+    if (argc > 2 && std::string(argv[2]) == "tree")
+        return 0; // the tree figures only
 
     std::vector<TestParam> params;
     for (int p = 1; p <= kPoints; ++p)

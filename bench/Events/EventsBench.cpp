@@ -5,12 +5,14 @@
 // event is stored), with the median and the 99th percentile of a call, beside the reference
 // measured in the same run: the same rows, through the same prepared insert as the events
 // server's, into both databases in one transaction each. The insert with a commit per row is the
-// second reference; the replay rate of a reserve file comes last.
+// second reference; the replay rate of a reserve file comes last. Five runs; targets: 4 processes at least
+// 0.8 of the one-transaction insert, 1 process at least 0.5.
 #include "EventActions.h"
 #include "EventsIpc.h"
 #include "JLoggerDBCall.h"
 #include "Jevstypes.h"
 #include "Platform/FirebirdEnv.h"
+#include "RatioRuns.h"
 #include "ReserveFile.h"
 
 #include <QCoreApplication>
@@ -193,35 +195,48 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     qputenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit());
 
-    const std::string one = writeProject(dir.path() + "/p1"), four = writeProject(dir.path() + "/p4");
-    const bool forced = forcedWrites(dir.path().toStdString() + "/p1/Base/Events.fdb") &&
-                        forcedWrites(dir.path().toStdString() + "/p1/Base/Events_R.fdb");
-    std::printf("Events recording path: main and reserve database, embedded engine, forced writes %s\n",
-                forced ? "on" : "OFF");
-    std::printf("client processes record %d events each from %d threads; every call waits until its event is "
-                "stored\n",
-                n, threads);
-    const double batch = reference(dir.path(), 4 * n, false);
-    const double perRow = reference(dir.path() + "/p1", std::min(n, 300), true);
-    std::printf("  %-34s: %8.0f rows/s (both databases)\n", "insert, one transaction per database", batch);
-    std::printf("  %-34s: %8.0f rows/s (both databases)\n", "insert, one commit per row", perRow);
-    const Figures f1 = processes(one, 1, n, threads);
-    figureLine("1 client process", f1);
-    const Figures f4 = processes(four, 4, n, threads);
-    figureLine("4 client processes (worst client)", f4);
-    for (const char *f : {"/p4/Base/Events.fdb", "/p4/Base/Events_R.fdb"}) {
-        fb::Attachment db;
-        db.attach((dir.path() + f).toStdString(), "SYSDBA", "");
-        long long rows = fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS")[0][0]);
-        if (rows != f4.recorded)
-            std::printf("  (%s holds %lld rows for %lld events recorded)\n", f, rows, f4.recorded);
+    bool forced = true;
+    bench::RatioRuns r1, r4;
+    double batch = 0, perRow = 0;
+    Figures f1, f4;
+    for (int run = 0; run < 5; ++run) {
+        // Each run in folders of its own: the reference inserts, then 1 and 4 client processes.
+        const QString base = dir.path() + QString("/run%1").arg(run);
+        const std::string one = writeProject(base + "/p1"), four = writeProject(base + "/p4");
+        if (run == 0) {
+            forced = forcedWrites(base.toStdString() + "/p1/Base/Events.fdb") &&
+                     forcedWrites(base.toStdString() + "/p1/Base/Events_R.fdb");
+            std::printf("Events recording path: main and reserve database, embedded engine, forced writes %s\n",
+                        forced ? "on" : "OFF");
+            std::printf("client processes record %d events each from %d threads; every call waits until its event "
+                        "is stored; five runs\n",
+                        n, threads);
+        }
+        batch = reference(base, 4 * n, false);
+        if (run == 0)
+            perRow = reference(base + "/p1", std::min(n, 300), true);
+        f1 = processes(one, 1, n, threads);
+        f4 = processes(four, 4, n, threads);
+        for (const char *f : {"/p4/Base/Events.fdb", "/p4/Base/Events_R.fdb"}) {
+            fb::Attachment db;
+            db.attach((base + f).toStdString(), "SYSDBA", "");
+            long long rows = fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS")[0][0]);
+            if (rows != f4.recorded)
+                std::printf("  (%s holds %lld rows for %lld events recorded)\n", f, rows, f4.recorded);
+        }
+        r1.values.push_back(f1.eventsPerSecond / batch);
+        r4.values.push_back(f4.eventsPerSecond / batch);
     }
+    std::printf("last run:\n");
+    std::printf("  %-34s: %8.0f rows/s (both databases)\n", "insert, one transaction per database", batch);
+    std::printf("  %-34s: %8.0f rows/s (both databases, first run)\n", "insert, one commit per row", perRow);
+    figureLine("1 client process", f1);
+    figureLine("4 client processes (worst client)", f4);
     const double replay = replayRate(dir.path(), lines);
     std::printf("  %-34s: %8.0f lines/s\n", ("replay of " + std::to_string(lines) + " reserve lines").c_str(), replay);
-    const double ratio4 = f4.eventsPerSecond / batch;
-    std::printf("ratios to the insert in one transaction (target for 4 processes: 0.5):\n");
-    std::printf("  1 client process   : %.2f\n", f1.eventsPerSecond / batch);
-    std::printf("  4 client processes : %.2f (%s)\n", ratio4, ratio4 >= 0.5 ? "met" : "not met");
-    std::printf("  commit per row     : %.3f\n", perRow / batch);
+    std::printf("ratios to the insert in one transaction:\n");
+    bench::printRatio("  4 client processes", r4, 0.8, bench::Goal::AtLeast);
+    bench::printRatio("  1 client process", r1, 0.5, bench::Goal::AtLeast);
+    std::printf("  commit per row: %.3f (first run)\n", perRow / batch);
     return 0;
 }

@@ -3,10 +3,11 @@
 //    repaint of the mimic window with all of them;
 //  - beside drawing the same texts and rectangles into a QImage directly (the strongest honest
 //    reference: no objects, no widgets, only the painting).
-// Prints the times, the ratio and the time per object; the pass must stay well inside the 500 ms
+// Prints the times, the ratio of five runs beside its target (at most 2) and the time per object; the pass must stay well inside the 500 ms
 // polling period. Run: build/bin/hxstandard_bench.
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
+#include "RatioRuns.h"
 
 #include "Platform/Format/Format.h"
 
@@ -106,7 +107,6 @@ int main(int argc, char **argv) {
         mimic.repaint();
     };
     pass(-1);
-    const double objectsMs = median(kPasses, pass);
 
     // The reference: the same texts and rectangles into an image.
     QImage image(mimic.size(), QImage::Format_ARGB32_Premultiplied);
@@ -139,7 +139,13 @@ int main(int argc, char **argv) {
         }
     };
     direct(-1);
-    const double directMs = median(kPasses, direct);
+    // Five runs, each the objects' passes and then the direct drawing (medians of their passes).
+    double objectsMs = 0, directMs = 0;
+    const bench::RatioRuns ratio = bench::measure(5, [&] {
+        objectsMs = median(kPasses, pass);
+        directMs = median(kPasses, direct);
+        return objectsMs / directMs;
+    });
 
     const int total = kValues + kBars;
     std::printf("PasspsChanged pass over %d value objects and %d bars, every value changed, with the repaint: "
@@ -147,8 +153,8 @@ int main(int argc, char **argv) {
                 kValues, kBars, objectsMs, objectsMs * 1000 / total);
     std::printf("the same texts and rectangles drawn into a QImage directly: %.1f ms (%.1f us per object)\n", directMs,
                 directMs * 1000 / total);
-    std::printf("ratio objects / direct: %.2f; share of the 500 ms polling period: %.0f %%\n", objectsMs / directMs,
-                objectsMs / 500 * 100);
+    std::printf("share of the 500 ms polling period: %.0f %% (last run)\n", objectsMs / 500 * 100);
+    bench::printRatio("ratio objects / direct", ratio, 2, bench::Goal::AtMost);
     package.registerWithHost(&host);
     return 0;
 }

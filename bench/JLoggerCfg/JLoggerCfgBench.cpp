@@ -1,10 +1,11 @@
 // (1) A project of 20 archive databases x 5 000 parameters loaded and linked to a catalogue of
 //     50 000 passports, with the database tree filled, beside a plain pugixml parse of the same
-//     files (target: at most 3 x).
+//     files, five runs (target: at most 2 x).
 // (2) The passport pane refreshed under the filter "Только неархивируемые" over 5 000 and 50 000
 //     passports (the time should grow linearly).
 // (3) Clearing a version-10 database of 365 day tables ("Все записи" and a range) beside dropping
 //     the same tables through the client API in one transaction (target: at most 1.5 x).
+#include "RatioRuns.h"
 #include "Archive/ArchiveDb/ArchiveCreate.h"
 #include "Archive/ArchiveDb/ArchiveStore.h"
 #include "Archive/JLgCfgFrames/TDMIB.h"
@@ -86,8 +87,10 @@ void benchLoad() {
     }
     const std::string folder = TJStation::StationFolder(project.folder(), 0);
     QStringList files = QDir(QString::fromStdString(folder)).entryList({"*.xml"}, QDir::Files);
-    double plain = 1e9, ours = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    // Five runs, each the plain parse and then the load, their ratio kept run by run.
+    double plain = 0, ours = 0;
+    bench::RatioRuns ratios;
+    for (int run = 0; run < 5; ++run) {
         auto t0 = Clock::now();
         size_t nodes = 0;
         for (const QString &f : files) {
@@ -96,7 +99,7 @@ void benchLoad() {
             nodes += doc.first_child() ? 1 : 0;
         }
         auto t1 = Clock::now();
-        plain = std::min(plain, seconds(t0, t1));
+        plain = seconds(t0, t1);
         TJStation st;
         st.Init(project.folder(), 0, "Станция");
         st.Load();
@@ -105,7 +108,8 @@ void benchLoad() {
         for (auto &db : st.DBs)
             jlgcfg::FillTree(tree, tree.AddNode(sn, jlgcfg::nkDB, db.get()), *db);
         auto t2 = Clock::now();
-        ours = std::min(ours, seconds(t1, t2));
+        ours = seconds(t1, t2);
+        ratios.values.push_back(ours / plain);
         if (run == 0) {
             int linked = 0;
             for (auto &db : st.DBs)
@@ -117,10 +121,9 @@ void benchLoad() {
         for (auto &db : st.DBs)
             db.reset(); // the parameters let their passports go
     }
-    const double ratio = ours / plain;
-    std::printf("(1) project load (files, linking, tree): %.3f s; plain pugixml parse: %.3f s; ratio %.2f x "
-                "(target <= 3 x: %s)\n",
-                ours, plain, ratio, ratio <= 3 ? "met" : "not met");
+    std::printf("(1) project load (files, linking, tree): %.3f s; plain pugixml parse: %.3f s (last run)\n", ours,
+                plain);
+    bench::printRatio("    project load / plain parse", ratios, 2, bench::Goal::AtMost);
 }
 
 void benchRefresh() {

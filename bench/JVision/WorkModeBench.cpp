@@ -3,7 +3,8 @@
 //    fast passports at 20 ms, beside the same groups polled by the client library alone;
 //  - binding 5 000 passports of one mimic beside inserting their heads into a hash table;
 //  - showing a loaded 2 000-object mimic beside loading it from its file.
-// Prints the figures and the ratios.
+// Prints the figures and the ratios (the CPU ratio in five runs beside its target, at most 1.5).
+#include "RatioRuns.h"
 #include "AcqSrvClntDLL.h"
 #include "Globals.h"
 #include "JVPaths.h"
@@ -126,54 +127,66 @@ int main(int argc, char **argv) {
     jv::Program().AdjustMode = false;
     ProjectOptions().PollingPeriod = 500;
 
-    // 1. CPU: the client library alone.
-    std::vector<std::unique_ptr<TPasspState[]>> raw;
-    std::vector<int32_t> groups;
-    std::vector<std::unique_ptr<std::atomic<uint8_t>>> flags;
-    for (int m = 0; m < mimics; ++m) {
-        for (int g = 0; g < 2; ++g) {
-            const int count = g == 0 ? normal : fast;
-            flags.push_back(std::make_unique<std::atomic<uint8_t>>(0));
-            const int32_t h = AcqSrvClntDLL::CREATEGROUP2(0, g == 0 ? 500 : 20, flags.back().get(), nullptr, pollFlag);
-            raw.push_back(std::make_unique<TPasspState[]>(size_t(count)));
-            for (int i = 0; i < count; ++i) {
-                raw.back()[size_t(i)].Head = TPasspHead{0, 1, 1, uint16_t(1 + m * 1000 % 3000 + i)};
-                raw.back()[size_t(i)].State = 254;
-                AcqSrvClntDLL::ADDPASSPORT(0, h, &raw.back()[size_t(i)]);
+    // 1. and 2. CPU of the client library alone, then of five loaded mimics with their objects, five runs.
+    auto aloneRun = [&] {
+        std::vector<std::unique_ptr<TPasspState[]>> raw;
+        std::vector<int32_t> groups;
+        std::vector<std::unique_ptr<std::atomic<uint8_t>>> flags;
+        for (int m = 0; m < mimics; ++m) {
+            for (int g = 0; g < 2; ++g) {
+                const int count = g == 0 ? normal : fast;
+                flags.push_back(std::make_unique<std::atomic<uint8_t>>(0));
+                const int32_t h = AcqSrvClntDLL::CREATEGROUP2(0, g == 0 ? 500 : 20, flags.back().get(), nullptr, pollFlag);
+                raw.push_back(std::make_unique<TPasspState[]>(size_t(count)));
+                for (int i = 0; i < count; ++i) {
+                    raw.back()[size_t(i)].Head = TPasspHead{0, 1, 1, uint16_t(1 + m * 1000 % 3000 + i)};
+                    raw.back()[size_t(i)].State = 254;
+                    AcqSrvClntDLL::ADDPASSPORT(0, h, &raw.back()[size_t(i)]);
+                }
+                AcqSrvClntDLL::RESUMEGROUP(0, h);
+                groups.push_back(h);
             }
-            AcqSrvClntDLL::RESUMEGROUP(0, h);
-            groups.push_back(h);
         }
-    }
-    spin(1500);
-    double c0 = cpuSeconds();
-    spin(5000);
-    const double aloneCpu = (cpuSeconds() - c0) / 5.0;
-    for (int32_t h : groups)
-        AcqSrvClntDLL::DELETEGROUP(0, h);
-    raw.clear();
-
-    // 2. CPU: five loaded mimics with their objects.
+        spin(1500);
+        const double c0 = cpuSeconds();
+        spin(5000);
+        const double cpu = (cpuSeconds() - c0) / 5.0;
+        for (int32_t h : groups)
+            AcqSrvClntDLL::DELETEGROUP(0, h);
+        return cpu;
+    };
     std::vector<std::unique_ptr<TMnemo>> loaded;
-    for (int m = 0; m < mimics; ++m) {
-        const QString file = dir.path() + QString("/m%1.xml").arg(m);
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray::fromStdString(mimicText(m + 1, normal, fast, 1 + m * 1000 % 3000)));
-        f.close();
-        auto mn = std::make_unique<TMnemo>(TGUID{});
-        mn->FileName = file;
-        mn->resize(800, 600);
-        if (!mn->Load(false)) {
-            std::fprintf(stderr, "load failed: %s\n", mn->LoadErrors.join("; ").toStdString().c_str());
-            return 1;
+    auto loadMimics = [&]() -> bool {
+        for (int m = 0; m < mimics; ++m) {
+            const QString file = dir.path() + QString("/m%1.xml").arg(m);
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray::fromStdString(mimicText(m + 1, normal, fast, 1 + m * 1000 % 3000)));
+            f.close();
+            auto mn = std::make_unique<TMnemo>(TGUID{});
+            mn->FileName = file;
+            mn->resize(800, 600);
+            if (!mn->Load(false)) {
+                std::fprintf(stderr, "load failed: %s\n", mn->LoadErrors.join("; ").toStdString().c_str());
+                return false;
+            }
+            loaded.push_back(std::move(mn));
         }
-        loaded.push_back(std::move(mn));
+        return true;
+    };
+    double aloneCpu = 0, mimicCpu = 0;
+    bench::RatioRuns cpuRatio;
+    for (int run = 0; run < 5; ++run) {
+        loaded.clear(); // the mimics of the run before stop polling
+        aloneCpu = aloneRun();
+        if (!loadMimics())
+            return 1;
+        spin(1500);
+        const double c0 = cpuSeconds();
+        spin(5000);
+        mimicCpu = (cpuSeconds() - c0) / 5.0;
+        cpuRatio.values.push_back(aloneCpu > 0 ? mimicCpu / aloneCpu : 0.0);
     }
-    spin(1500);
-    c0 = cpuSeconds();
-    spin(5000);
-    const double mimicCpu = (cpuSeconds() - c0) / 5.0;
 
     // 3. Binding 5 000 passports of one mimic beside a hash table of their heads.
     const int bindCount = 5000;
@@ -206,9 +219,10 @@ int main(int argc, char **argv) {
     });
     loaded.clear();
 
-    std::printf("CPU per second: five mimics (%d x 500 ms + %d x 20 ms each) %.3f s, the client library alone %.3f s, "
-                "ratio %.2f\n",
-                normal, fast, mimicCpu, aloneCpu, aloneCpu > 0 ? mimicCpu / aloneCpu : 0.0);
+    std::printf("CPU per second: five mimics (%d x 500 ms + %d x 20 ms each) %.3f s, the client library alone %.3f s "
+                "(last run)\n",
+                normal, fast, mimicCpu, aloneCpu);
+    bench::printRatio("  five mimics / the client library alone", cpuRatio, 1.5, bench::Goal::AtMost);
     std::printf("binding %d passports: %.2f ms, hash table of the heads %.2f ms, ratio %.2f\n", bindCount, bindMs, hashMs,
                 hashMs > 0 ? bindMs / hashMs : 0.0);
     std::printf("showing a loaded %d-object mimic: %.2f ms, loading it from its file %.2f ms, ratio %.3f\n",

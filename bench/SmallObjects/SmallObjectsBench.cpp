@@ -4,7 +4,8 @@
 //    time of one scroll step (the refresh of the polled set and the repaint of the view) beside the
 //    number of visible rows; the cost should follow the visible rows, not the tree's size;
 //  - 500 seven-segment indicators and 500 dials, every value changed, per pass of the host's 10 ms
-//    timer: the main-thread time beside a bare loop copying the same records through the same
+//    timer: the main-thread time (the updates, the indicators' own repaints and the event loop's
+//    turn that paints the dials) beside a bare loop copying the same records through the same
 //    callback (the strongest honest reference: the copies the objects cannot avoid).
 // Prints the figures and ratios over several runs. Run: build/bin/smallobjects_bench.
 #include "JVisionFakeHost.h"
@@ -18,6 +19,8 @@
 #include "AcqSrvClnt.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTreeView>
@@ -44,6 +47,16 @@ class PaintCounter : public QObject {
             ++paints;
         return false;
     }
+};
+
+// The project's alarm colours as the HMI's host answers them (the fake host records every call,
+// which would be timed with the objects).
+class AlarmColours : public IJVProjectInfo {
+  public:
+    void GetProjectFileName(QString &) override {}
+    void GetProjectName(QString &) override {}
+    void GetProjectFolder(QString &) override {}
+    TColor GetAlarmColor(uint8_t kind) override { return TColor(kind ? 0x0000FF : 0x008000); }
 };
 
 double medianOf(std::vector<double> v) {
@@ -157,8 +170,9 @@ int main(int argc, char **argv) {
                 treeRatio <= 1.5 ? "met" : "not met");
 
     // Indicators.
-    segd::ProjectInfo = host.GetInterface<IJVProjectInfo>();
-    statelamp::ProjectInfo = host.GetInterface<IJVProjectInfo>();
+    AlarmColours colours;
+    segd::ProjectInfo = &colours;
+    statelamp::ProjectInfo = &colours;
     constexpr int kObjects = 500;
     QWidget window;
     window.resize(1600, 1000);
@@ -213,7 +227,8 @@ int main(int argc, char **argv) {
                     s->PasspsChanged(pgNormal, getState, errorText);
                 for (TStateLamp *l : lamps)
                     l->PasspsChanged(pgNormal, getState, errorText);
-                window.repaint();
+                // The event loop's turn: the dials' deferred repaints (the indicators painted at once).
+                QApplication::processEvents();
             }));
             change();
             volatile float sink = 0;
@@ -229,8 +244,46 @@ int main(int argc, char **argv) {
         bareTimes.push_back(medianOf(bare));
         ratios.values.push_back(objectTimes.back() / std::max(bareTimes.back(), 1e-6));
     }
+    // Each kind alone (the other kind's values unchanged).
+    auto alone = [&](bool indicators) {
+        std::vector<double> t;
+        for (int p = 0; p < 20; ++p) {
+            change();
+            t.push_back(millis([&] {
+                if (indicators)
+                    for (TSegDisplay *s : segs)
+                        s->PasspsChanged(pgNormal, getState, errorText);
+                else
+                    for (TStateLamp *l : lamps)
+                        l->PasspsChanged(pgNormal, getState, errorText);
+                QApplication::processEvents();
+            }));
+        }
+        return medianOf(t);
+    };
+    const double segsAlone = alone(true), lampsAlone = alone(false);
+    // The drawing alone: each object's drawing on a canvas over one image, no widgets.
+    auto drawingOnly = [&](bool indicators) {
+        QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> t;
+        for (int p = 0; p < 20; ++p)
+            t.push_back(millis([&] {
+                for (int i = 0; i < kObjects; ++i) {
+                    QPainter painter(&image);
+                    platform::gdi::PainterCanvas canvas(painter);
+                    if (indicators)
+                        segs[i]->PaintOn(canvas);
+                    else
+                        lamps[i]->PaintOn(canvas);
+                }
+            }));
+        return medianOf(t);
+    };
+    const double segsDrawing = drawingOnly(true), lampsDrawing = drawingOnly(false);
     std::printf("500 seven-segment indicators and 500 dials, every value changed, per pass:\n");
-    std::printf("  objects with the repaint: %.2f ms (runs:", medianOf(objectTimes));
+    std::printf("  the 500 indicators alone: %.2f ms, the 500 dials alone: %.2f ms\n", segsAlone, lampsAlone);
+    std::printf("  their drawing alone on one image: indicators %.2f ms, dials %.2f ms\n", segsDrawing, lampsDrawing);
+    std::printf("  objects with their repaints: %.2f ms (runs:", medianOf(objectTimes));
     for (double v : objectTimes)
         std::printf(" %.2f", v);
     std::printf(")\n  bare copies of the records: %.4f ms (runs:", medianOf(bareTimes));

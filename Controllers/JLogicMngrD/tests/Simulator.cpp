@@ -82,7 +82,8 @@ int32_t ControllerSimulator::intAt(int i) {
     return v;
 }
 
-void ControllerSimulator::addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value) {
+void ControllerSimulator::addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value,
+                                     uint8_t quality) {
     std::lock_guard l(lock_);
     Hist h{selector, utcSeconds, {}};
     std::time_t t = std::time_t(utcSeconds + stdOffset + (standard ? 0 : 3600));
@@ -96,7 +97,7 @@ void ControllerSimulator::addHistory(uint8_t selector, int64_t utcSeconds, bool 
     h.rec[5] = uint8_t(tm.tm_min);
     h.rec[6] = uint8_t(tm.tm_sec);
     h.rec[7] = standard ? 1 : 0;
-    h.rec[8] = 192;
+    h.rec[8] = quality;
     h.rec[9] = 0;
     std::memcpy(h.rec + 10, &value, 4);
     history_.push_back(h);

@@ -21,7 +21,7 @@ class ControllerSimulator {
     int32_t intAt(int i);
     // A history record of the selector at a UTC moment (seconds since 1970), stored in the
     // controller's local time: standard time UTC+stdOffset, summer time one hour more.
-    void addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value);
+    void addHistory(uint8_t selector, int64_t utcSeconds, bool standard, float value, uint8_t quality = 192);
     int stdOffset = 3600;
     int maxRecords = 4; // records per answer at most
     std::atomic<int> historyRequests{0};

@@ -12,6 +12,9 @@
 #include "ArchiveTestProject.h"
 #include "CommonUnits/DA_Types.h"
 #include "CommonUnits/ParamPickerdll.h"
+#include "CommonUnits/ScramblePassword.h"
+#include "Platform/Cp1251.h"
+#include "Platform/Firebird/Firebird.h"
 #include "CommonUnits/Tpracs.h"
 #include "ModalWindow.h"
 #include "Platform/MessageBox.h"
@@ -22,6 +25,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +33,9 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace alg_test {
 
@@ -179,9 +185,17 @@ TEST_F(FrameTest, PassportsAreAddedAfterTheAnchorInThePickersOrderAndFoundInTheA
     EXPECT_EQ(f.ElTrParams->lineHint(mode, 3), "Для паспорта не найден параметр в БД");
     EXPECT_EQ(f.ElTrParams->lineHint(f.Row(0), 3), "");
     EXPECT_FALSE(f.Row(0)->font(3).bold());
-    // A long name is hinted in full at its column.
+    // A long name is hinted in full at its column, as plain text whatever markup it holds.
     f.ElTrParams->setColumnWidth(4, 30);
     EXPECT_EQ(f.ElTrParams->lineHint(f.Row(0), 4), "Температура воды");
+    f.Row(0)->setText(4, "<b>Температура</b> & вода");
+    const QRect cell = f.ElTrParams->visualItemRect(f.Row(0));
+    const QPoint at(f.ElTrParams->columnViewportPosition(4) + 5, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, f.ElTrParams->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.ElTrParams->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "<qt style=\"white-space:pre\">&lt;b&gt;Температура&lt;/b&gt; &amp; вода</qt>");
+    QToolTip::hideText();
+    f.ShowParamRow(f.Row(0));
     EXPECT_FALSE(testing_support::grabToPng(&f, "JReports_params_frame").empty());
 
     // Written back: copies in row order, the binding as shown.
@@ -235,6 +249,23 @@ TEST_F(FrameTest, ArchiveIdsComeFromTheFramesDatabaseOnly) {
     EXPECT_EQ(values[1], "3");
     EXPECT_EQ(values[3], "20");
     EXPECT_EQ(values[6], "Параметр 3");
+
+    // Another database chosen: the rows move to it and are described from it; ids stay.
+    f.ChBoxInheritLink->click();
+    const QString second = QString::fromStdString(archive->guidOf(1));
+    f.FrameSelDB->Alias = second;
+    f.Row(0)->Param.PasFullName = "старое";
+    emit f.FrameSelDB->aliasChanged();
+    EXPECT_EQ(f.Row(0)->Param.DBAlias, second);
+    EXPECT_EQ(f.Row(0)->Param.ParamID, 2);
+    EXPECT_EQ(f.Row(0)->Param.PasFullName, "Параметр 2") << "refreshed from the second database";
+    // One the archive cannot describe: the rows take it and keep their texts.
+    f.FrameSelDB->Alias = "{11111111-1111-1111-1111-111111111111}";
+    f.Row(1)->Param.PasFullName = "своё";
+    emit f.FrameSelDB->aliasChanged();
+    EXPECT_EQ(f.Row(1)->Param.DBAlias, "{11111111-1111-1111-1111-111111111111}");
+    EXPECT_EQ(f.Row(1)->Param.PasFullName, "своё");
+    f.ChBoxInheritLink->click();
 
     // An alias the reader does not know: every database is offered, and another's parameter is refused.
     f.ChBoxInheritLink->click();
@@ -371,6 +402,81 @@ TEST(FrameTUsTest, RowsCopyInAndOutAndDeleteAsked) {
     platform::clearMessageAnswers();
 }
 
+// The metering points of a controller come from the metering journals (the picker's own fixture).
+class FrameTUsMetering : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        picker_test::writeFixtureProject(project);
+        project.writeText("VrLogic/Cfg/cfg.xml",
+                          "<Config><Controller><Settings><KntrlrNumber>5</KntrlrNumber><Name>УСПД подстанции</Name>"
+                          "<StaticGUID>{11111111-2222-3333-4444-555555555505}</StaticGUID></Settings><Params>"
+                          "<Param><PasspID>1</PasspID><Address>0</Address><Name>A0</Name></Param>"
+                          "</Params></Controller></Config>");
+        project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n"
+                                                       "Password=" + ScramblePassword("masterkey") + "\r\n");
+        project.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nIDJrnlUSPD=1\r\nIDFieldUSPD=1\r\nIDJrnlTU=2\r\nIDFieldTU=3\r\n"
+                                                  "IDFieldRefUSPD=2\r\nIDFieldKTT=5\r\nIDFieldKTN=4\r\n");
+        const std::string file = project.path("Base/Ziveredaze.fdb");
+        QDir().mkpath(QString::fromStdString(project.path("Base")));
+        fb::Attachment db;
+        db.create({file, "SYSDBA", {}, "NONE", {}}, 4096, "WIN1251");
+        db.execImmediate("CREATE TABLE DOC_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, ID_DOC_TYPE INTEGER, "
+                         "XML_ATTRIBUTES BLOB SUB_TYPE 0)");
+        const struct {
+            int id, journal;
+            const char *xml;
+        } records[] = {
+            {10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
+            {20, 2, R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
+            {21, 2, R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"},
+        };
+        for (const auto &r : records)
+            db.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, XML_ATTRIBUTES) VALUES (?, ?, ?)",
+                    {int64_t(r.id), int64_t(r.journal),
+                     platform::toCp1251(std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + r.xml)});
+        db.detach();
+        jreports::ParamPicker = new TParamPicker();
+        ASSERT_TRUE(jreports::ParamPicker->Loaded()) << jreports::ParamPicker->LastError;
+        ASSERT_EQ(jreports::ParamPicker->SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    }
+    void TearDown() override {
+        delete jreports::ParamPicker;
+        jreports::ParamPicker = nullptr;
+    }
+    static void pickPoint(const char *name) {
+        picker_test::whenShown("PassportSelectDialog", [name](QWidget *w) {
+            auto *tree = w->findChild<QTreeWidget *>("tree");
+            tree->setCurrentItem(picker_test::itemOf(tree, QString::fromUtf8(name)));
+            w->findChild<QPushButton *>("btnOk")->click();
+        });
+    }
+    testing_support::TempProject project;
+};
+
+TEST_F(FrameTUsMetering, APointChosenTwiceIsListedOnce) {
+    TfrmTUs f;
+    f.resize(360, 200);
+    f.show();
+    pickPoint("Ввод 2");
+    f.actAddTU->trigger();
+    ASSERT_EQ(f.RowCount(), 1);
+    EXPECT_EQ(f.Row(0)->TU.JLgAddr, 5);
+    EXPECT_EQ(f.Row(0)->TU.TUAddr, 2);
+    EXPECT_EQ(f.Row(0)->text(0), "Ввод 2");
+    EXPECT_EQ(f.Row(0)->text(1), "Контроллеры\\Центральная\\УСПД подстанции\\Ввод 2");
+    pickPoint("Ввод 1");
+    f.actAddTU->trigger();
+    pickPoint("Ввод 2");
+    f.actAddTU->trigger();
+    ASSERT_EQ(f.RowCount(), 2) << "the same point again is selected, not added";
+    EXPECT_TRUE(f.Row(0)->isSelected());
+    EXPECT_FALSE(f.Row(1)->isSelected());
+    TListTUs list;
+    f.SaveToList(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(TURefText(list[1]), "С0К5Т1");
+}
+
 // The dialog shell with a test class's pages: caption, buttons, OK and the test run.
 TEST_F(FrameTest, TheDialogShellWritesOnOkAndTestsATemporaryAlgorithm) {
     report->LinkToPsp = false;
@@ -439,6 +545,19 @@ TEST_F(FrameTest, TheDialogShellWritesOnOkAndTestsATemporaryAlgorithm) {
     EXPECT_TRUE(duration.endsWith(" мс"));
     EXPECT_EQ(alive, 0) << "the temporary algorithm is freed";
     EXPECT_EQ(alg->DBParams.size(), 1u) << "the edited algorithm is untouched";
+
+    // While a limit is edited in place, Enter and Escape belong to its editor.
+    dlg.frameParams->ElTrParams->editItem(dlg.frameParams->Row(0), 5);
+    testing_support::processEvents(10);
+    EXPECT_TRUE(dlg.frameParams->Editing);
+    EXPECT_FALSE(dlg.BtnOk->isDefault());
+    auto *editor = dlg.frameParams->ElTrParams->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    testing_support::processEvents(10);
+    EXPECT_FALSE(dlg.frameParams->Editing);
+    EXPECT_TRUE(dlg.BtnOk->isDefault());
+    EXPECT_TRUE(dlg.isVisible()) << "the Escape closed the editor, not the dialog";
 
     // Without a database, neither OK nor Test.
     dlg.frameParams->ChBoxInheritLink->click();

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, TheActionTableByModeAndSelection) {
     EXPECT_TRUE(main->actOpenSavedRp->isEnabled());
     EXPECT_FALSE(main->actSave->isEnabled());
     EXPECT_FALSE(main->MExport->isEnabled()) << "nothing formed yet";
-    EXPECT_FALSE(main->MJRpsParams->isEnabled()) << "no settings dialog yet";
+    EXPECT_TRUE(main->MJRpsParams->isEnabled()) << "the settings dialog";
     // The hints follow the selection.
     main->SetSetupMode(true);
     select("Ветвь");

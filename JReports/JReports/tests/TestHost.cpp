@@ -3,10 +3,18 @@
 // JREPORTS_TEST_JOURNAL ("Name arguments"); Init runs the start-up and opens the reports tree, the
 // load and build calls use the tree and the build, the rest answer by their arguments.
 // JREPORTS_TEST_SCENARIO=add-branch adds a branch to the reports tree once the window shows;
-// JREPORTS_TEST_REJECT_DIALOGS=1 closes every modal dialog as a person pressing Cancel would.
+// JREPORTS_TEST_REJECT_DIALOGS=1 closes every modal dialog as a person pressing Cancel would, a
+// list of object names ("frmRpPreview,frmRpIntAffirm") only those.
+// JREPORTS_TEST_REAL_BODIES=1 serves the program's own bodies with its own algorithm classes; every
+// dialog shown is then journalled ("shown <object name>"), printing goes to the PDF file named by
+// JREPORTS_TEST_PRINT_PDF, and the desktop's handler of files appends the file's path to the file
+// named by JREPORTS_TEST_OPEN_MARKER.
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
+#include "AlgorithmClasses.h"
+#include "Rpmain.h"
 #include "Rpserver.h"
+#include "Rpsrvimpl.h"
 #include "Rpstart.h"
 #include "Rpstree.h"
 #include "Rptreewidget.h"
@@ -15,7 +23,9 @@
 #include "Platform/Log.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <QFile>
 #include <QTimer>
 #include <QTextStream>
@@ -98,12 +108,48 @@ class TRecordingBodies : public TJReportsSrvBodies {
     }
 };
 
+// The real bodies with the tests' printer and the journal of shown dialogs.
+class TTestedBodies : public TJReportsSrvImpl {
+  public:
+    int PrintFormedReport() override {
+        if (const char *pdf = std::getenv("JREPORTS_TEST_PRINT_PDF"); pdf && RpMain)
+            RpMain->vgrPrintEngine.setOutputFileName(QString::fromLocal8Bit(pdf));
+        return TJReportsSrvImpl::PrintFormedReport();
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            if (auto *d = qobject_cast<QDialog *>(watched); d && d->isWindow())
+                journal("shown " + d->objectName());
+        return TJReportsSrvImpl::eventFilter(watched, event);
+    }
+};
+
+// The desktop's handler of local files in the tests: it writes where the file was opened.
+class TOpenMarker : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl &url) {
+        QFile f(QString::fromLocal8Bit(std::getenv("JREPORTS_TEST_OPEN_MARKER")));
+        if (f.open(QIODevice::Append))
+            f.write((url.toLocalFile() + "\n").toUtf8());
+    }
+};
+
+bool rejected(const QDialog *d) {
+    const QString list = QString::fromLocal8Bit(std::getenv("JREPORTS_TEST_REJECT_DIALOGS"));
+    return list == "1" || list.split(',').contains(d->objectName());
+}
+
 void rejectDialogs() {
+    if (std::getenv("JREPORTS_TEST_OPEN_MARKER"))
+        QDesktopServices::setUrlHandler("file", new TOpenMarker, "open");
     if (!std::getenv("JREPORTS_TEST_REJECT_DIALOGS"))
         return;
     auto *t = new QTimer(QCoreApplication::instance());
     QObject::connect(t, &QTimer::timeout, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && rejected(d)) {
             platform::log::info("JReports test host: cancelled " + d->objectName().toStdString());
             d->reject();
         }
@@ -116,8 +162,13 @@ void rejectDialogs() {
 Q_COREAPP_STARTUP_FUNCTION(rejectDialogs)
 
 int main(int argc, char **argv) {
-    TAlgClassRegistry::setInitialiser(jreports_test::RegisterTestClasses);
-    SetServerBodies([] { return std::make_unique<TRecordingBodies>(); });
+    if (std::getenv("JREPORTS_TEST_REAL_BODIES")) {
+        TAlgClassRegistry::setInitialiser(RegisterAlgorithmClasses);
+        SetServerBodies([] { return std::make_unique<TTestedBodies>(); });
+    } else {
+        TAlgClassRegistry::setInitialiser(jreports_test::RegisterTestClasses);
+        SetServerBodies([] { return std::make_unique<TRecordingBodies>(); });
+    }
     std::function<void()> afterShow = [] { platform::log::info("JReports test host: the window is shown"); };
     if (const char *s = std::getenv("JREPORTS_TEST_SCENARIO"); s && std::string(s) == "add-branch")
         afterShow = [] {
@@ -128,3 +179,5 @@ int main(int argc, char **argv) {
         };
     return RunJReports(argc, argv, afterShow);
 }
+
+#include "TestHost.moc"

@@ -330,6 +330,8 @@ void TDiagram::PasspsChanged(TPasGroup group, const TCBGetPasspState &getState,
     if (group != pgNormal || Points.empty())
         return;
     uint8_t state = 0;
+    bool broke = false;
+    int64_t lastTime = 0;
     for (size_t i = 0; i < Points.size(); ++i) {
         TParDiagramOptions &p = Points[i];
         TPassp copy{};
@@ -343,13 +345,18 @@ void TDiagram::PasspsChanged(TPasGroup group, const TCBGetPasspState &getState,
         state = p.Passp.State;
         if (state > 9) {
             setHint(getErrorText && p.PasspID ? getErrorText(p.PasspID) : QStringLiteral("Ошибка!"));
+            broke = true;
             break;
         }
-        const TDateTime local = JVMOI::FileTimeToDateTime(platform::toFileTime(p.Passp.Time));
+        lastTime = p.Passp.Time;
+        setValue(static_cast<int>(i), p.Passp.Value.AsFloat);
+    }
+    if (!broke) {
+        // The hint is the time of the last point (each good point's time replaces the one before).
+        const TDateTime local = JVMOI::FileTimeToDateTime(platform::toFileTime(lastTime));
         const platform::format::FormatSettings fs = platform::format::formatSettings();
         setHint(QString::fromStdString(
             platform::format::formatDateTime(fs.shortDateFormat + " " + fs.longTimeFormat, local, fs)));
-        setValue(static_cast<int>(i), p.Passp.Value.AsFloat);
     }
     DiagramRepaint(state, false);
 }

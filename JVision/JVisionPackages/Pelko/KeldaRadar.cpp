@@ -72,8 +72,12 @@ QString TKeldaRadar::FormatValue(float v, const TRadarCfg &c) {
     std::string mask = "0";
     if (f > 0)
         mask += "." + std::string(static_cast<size_t>(f), '0');
-    platform::format::FormatSettings fs = platform::format::formatSettings();
-    fs.decimalSeparator = '.';
+    // The mask has no thousands and no text: only the separator of the settings counts.
+    static const platform::format::FormatSettings fs = [] {
+        platform::format::FormatSettings s;
+        s.decimalSeparator = '.';
+        return s;
+    }();
     return QString::fromStdString(platform::format::formatFloat(mask, static_cast<double>(v), fs));
 }
 
@@ -296,13 +300,11 @@ void TKeldaRadar::PasspsChanged(TPasGroup group, const TCBGetPasspState &getStat
             allInRange = false;
     }
     graph_->axesColor = allInRange ? Cfg.ColorAxis : Cfg.ColorAlarm;
-    if (anyChanged) {
+    if (anyChanged)
         if (TQSGLine *l = graph_->GetLinesByIndex(lineCurrent_))
             l->SetValues(current_);
-        graph_->repaint();
-    } else {
-        graph_->update();
-    }
+    // One repaint for the whole poll, with the mimic's.
+    graph_->update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -472,10 +472,9 @@ void TSegDisplay::paintEvent(QPaintEvent *) {
 
 void TSegDisplay::repaintNow() {
     ++repaintRequests_;
-    if (PColorBackType == segcbTransp)
-        update();
-    else
-        repaint();
+    // Painted in this turn of the event loop, with the parent's background under a transparent
+    // one: every indicator of a pass in one paint of the window.
+    update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,10 +3,13 @@
 // readers.
 #include "JWzMain.h"
 
+#include "MnemoList.h"
+
 #include "Jevstypes.h"
 #include "SettingsFiles.h"
 #include "UserListIni.h"
 
+#include "CommonUnits/EventsDll.h"
 #include "CommonUnits/ZuzudazDll.h"
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace jwizard;
 using platform::MessageAnswer;
@@ -182,6 +186,14 @@ TEST_F(Wizard, AFullRunCreatesTheProjectThatTheSystemOpens) {
     EXPECT_GT(when, 45000.0);
     EXPECT_EQ(mnemo.firstChildElement("LastEditUser").text(), "admin");
     EXPECT_EQ(mnemo.firstChildElement("BkColor").text(), "12632256");
+    // The HMI's own mimic list finds it.
+    pugi::xml_document list;
+    RebuildMnemoList(MnemosFolder(q(projectFile())), list);
+    std::ostringstream listed;
+    list.save(listed);
+    const std::string bare = mnemo.attribute("ID").mid(1, 36).toStdString();
+    EXPECT_NE(listed.str().find("<Mnemo ID=\"" + bare + "\">"), std::string::npos) << listed.str();
+    EXPECT_NE(listed.str().find("<Name>Новая мнемосхема 1</Name>"), std::string::npos) << listed.str();
 
     // The databases.
     fb::Attachment &users = form->Users->DB.Connection();
@@ -217,6 +229,35 @@ TEST_F(Wizard, AFullRunCreatesTheProjectThatTheSystemOpens) {
     rights.ShInit.OkValue = 1;
     ASSERT_TRUE(rights.Connect());
     EXPECT_EQ(rights.GetUserName(), "admin");
+
+    // The events library writes an event into the new events database (through its server).
+    {
+        TEvents library(projectFile(), TEventsVariant::ReportBuilder);
+        library.AppName = "JWIZARD_CHECK";
+        library.GroupPassword = "JWIZARD_CHECK";
+        library.GroupNames = {"JWIZARD_CHECK"};
+        library.GroupDescriptions = {"Мастер: проверка нового проекта"};
+        library.MessageMode = mmSilent;
+        ASSERT_TRUE(library.Connect());
+        EXPECT_GE(library.AddEvent(0, "Проект создан мастером", "admin"), 0);
+    }
+    int64_t written = 0;
+    QTest::qWaitFor(
+        [&] {
+            try {
+                fb::Attachment db;
+                db.attach(folder + "Base/Events.fdb", "SYSDBA", "");
+                written = fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS E JOIN GROUPS_LIST G ON G.GROUP_ID = "
+                                             "E.GROUP_ID WHERE G.GROUP_NAME = 'JWIZARD_CHECK'")
+                                        .at(0)
+                                        .at(0));
+                db.commit();
+            } catch (const std::exception &) {
+            }
+            return written > 0;
+        },
+        30000);
+    EXPECT_EQ(written, 1);
 }
 
 TEST_F(Wizard, CancelOnEveryPageRemovesWhatWasMade) {

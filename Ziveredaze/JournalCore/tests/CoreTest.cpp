@@ -10,7 +10,7 @@ using namespace polltest;
 
 namespace {
 
-class Core : public ::testing::Test {
+class JlogicCore : public ::testing::Test {
   protected:
     void SetUp() override {
         useBinFolder();
@@ -19,7 +19,7 @@ class Core : public ::testing::Test {
     void TearDown() override { SetJlogicEmulation(false); }
 };
 
-TEST_F(Core, NamesAndKinds) {
+TEST_F(JlogicCore, NamesAndKinds) {
     struct Row {
         int type;
         const char *uspd, *tu;
@@ -40,7 +40,7 @@ TEST_F(Core, NamesAndKinds) {
     }
 }
 
-TEST_F(Core, EnergyNamesCellTextsAndHalfHourOffsets) {
+TEST_F(JlogicCore, EnergyNamesCellTextsAndHalfHourOffsets) {
     EXPECT_EQ(EnergyValueName("A0+ со сброса", 0, true), "A0+ со сброса|Тариф общий\\A0+ со сброса");
     EXPECT_EQ(EnergyValueName("A0+ со сброса", 2, true), "A2+ со сброса|Тариф 2\\A2+ со сброса|T2");
     EXPECT_EQ(EnergyValueName("a0+ СО СБРОСА", 1, true), "a1+ СО СБРОСА|Тариф 1\\a1+ СО СБРОСА|T1");
@@ -61,23 +61,29 @@ TEST_F(Core, EnergyNamesCellTextsAndHalfHourOffsets) {
     struct Row {
         JLOGIC_PARAM c;
         const char *text;
-    } rows[] = {{cell(0, 0, 0), "-"},         {cell(0x18, 1, 5), "-"},    {fl(1488.0f), "1488.000"},
-                {fl(std::nanf("")), "NaN"},   {fl(-0.5f), "-0.500"},      {cell(0xC0, 1, 0xFFFFFFFFu), "4294967295"},
-                {cell(0xC0, 2, 0xFFFFFFFFu), "-1"}, {cell(0xC0, 3, 7), "UNKN"}, {cell(0xC0, 6, 7), "UNKN"}};
+    } rows[] = {{cell(0, 0, 0), "-"},
+                {cell(0x18, 1, 5), "-"},
+                {fl(1488.0f), "1488.000"},
+                {fl(std::nanf("")), "NaN"},
+                {fl(-0.5f), "-0.500"},
+                {cell(0xC0, 1, 0xFFFFFFFFu), "4294967295"},
+                {cell(0xC0, 2, 0xFFFFFFFFu), "-1"},
+                {cell(0xC0, 3, 7), "UNKN"},
+                {cell(0xC0, 6, 7), "UNKN"}};
     for (auto &r : rows)
         EXPECT_EQ(ParamCellText(r.c), r.text);
 
     struct Off {
         uint32_t mask, bit;
         int offset;
-    } offs[] = {{0x0, 0x20, 3},        {0x1, 0x20, 15},       {0x1F, 0x20, 26},  {0x1F | 0x20, 0x40, 27},
-                {0x1F, 0x40, 26},      {0x20 | 0x40, 0x80, 5}, {0x1E0, 0x100, 6}, {0x140, 0x40, 3},
-                {0x140, 0x100, 4},     {0x1E0, 0x800, -1},    {0x1E0, 0x10, -1}};
+    } offs[] = {{0x0, 0x20, 3},    {0x1, 0x20, 15},        {0x1F, 0x20, 26},  {0x1F | 0x20, 0x40, 27},
+                {0x1F, 0x40, 26},  {0x20 | 0x40, 0x80, 5}, {0x1E0, 0x100, 6}, {0x140, 0x40, 3},
+                {0x140, 0x100, 4}, {0x1E0, 0x800, -1},     {0x1E0, 0x10, -1}};
     for (auto &o : offs)
         EXPECT_EQ(HalfHourParamOffset(o.mask, o.bit), o.offset) << std::hex << o.mask << " " << o.bit;
 }
 
-TEST_F(Core, UnusableObjectsRefuseEverything) {
+TEST_F(JlogicCore, UnusableObjectsRefuseEverything) {
     JLOGIC_USPD zero = uspd(0), five = uspd(5);
     const JLOGIC_USPD *descriptors[] = {nullptr, &zero, &five};
     for (const JLOGIC_USPD *u : descriptors) {
@@ -94,7 +100,7 @@ TEST_F(Core, UnusableObjectsRefuseEverything) {
     }
 }
 
-TEST_F(Core, AddTuResultsGroupingPasswordsAndMasks) {
+TEST_F(JlogicCore, AddTuResultsGroupingPasswordsAndMasks) {
     JLOGIC_USPD u = uspd(1, "+7 900", "");
     TJlogicCntrl c(&u, 3);
     ASSERT_EQ(c.TypeUSPD(), 1);
@@ -139,7 +145,7 @@ TEST_F(Core, AddTuResultsGroupingPasswordsAndMasks) {
     EXPECT_EQ(m1.ValueMask, 0x80080801u);
 }
 
-TEST_F(Core, ConcentratorAddresses) {
+TEST_F(JlogicCore, ConcentratorAddresses) {
     struct Row {
         const char *text;
         std::vector<uint32_t> want;
@@ -203,7 +209,7 @@ std::vector<uint8_t> plcEntry(uint16_t first, uint16_t count, const char *name, 
     return b.v;
 }
 
-TEST_F(Core, ImageGoldenBytesAcceptedByTheRuntime) {
+TEST_F(JlogicCore, ImageGoldenBytesAcceptedByTheRuntime) {
     // Expected images are written here independently of the object, field by field.
     struct Case {
         const char *name;
@@ -252,7 +258,10 @@ TEST_F(Core, ImageGoldenBytesAcceptedByTheRuntime) {
                 dev.raw(plcEntry(8, 6, "MPLC-1TAR", {1, 3, 1, 1, 1}));
                 dev.raw(plcEntry(14, 10, "MPLC-2TAR", {1, 7, 1, 1, 1}));
                 D += 2;
-                auto preset = [&](int g, float f) { ib.glob[size_t(g)] = jltest::element(0, 0, 0xC0); std::memcpy(ib.glob[size_t(g)].value, &f, 4); };
+                auto preset = [&](int g, float f) {
+                    ib.glob[size_t(g)] = jltest::element(0, 0, 0xC0);
+                    std::memcpy(ib.glob[size_t(g)].value, &f, 4);
+                };
                 preset(1, float(0x1A));
                 preset(5, float(0x2B));
                 preset(8 + 3, 300.0f);
@@ -266,13 +275,14 @@ TEST_F(Core, ImageGoldenBytesAcceptedByTheRuntime) {
                     const JLOGIC_TU &t = p.Tu;
                     const uint8_t run = (t.TariffMask & 1) ? ((t.TariffMask & 2) ? 3 : 1) : 0;
                     dev.raw(meterEntry(uint16_t(first), uint16_t(p.ParamCount), t, run, t.ValueMask & ~0x600u));
+                    ib.glob[size_t(global + first + 1)].typeFlags = 1 << 5; // the link state: unsigned
                     EXPECT_EQ(p.FirstParam, first);
                     first += p.ParamCount;
                     ++D;
                 }
             }
-            ib.tasks.push_back(jltest::taskRecord(uint16_t(i + 1), 1, map,
-                                                  jltest::serialBody(7, 6, 8, 0, 0, uint16_t(pr.Code), uint16_t(D), dev.v)));
+            ib.tasks.push_back(jltest::taskRecord(
+                uint16_t(i + 1), 1, map, jltest::serialBody(7, 6, 8, 0, 0, uint16_t(pr.Code), uint16_t(D), dev.v)));
             global += N;
         }
         const std::vector<uint8_t> want = ib.build();
@@ -282,7 +292,7 @@ TEST_F(Core, ImageGoldenBytesAcceptedByTheRuntime) {
     }
 }
 
-TEST_F(Core, PointsTheRuntimeDoesNotReadGetNoTask) {
+TEST_F(JlogicCore, PointsTheRuntimeDoesNotReadGetNoTask) {
     JLOGIC_USPD u = uspd(1, "1");
     TJlogicCntrl c(&u, 7);
     LogLines log;
@@ -310,7 +320,7 @@ TEST_F(Core, PointsTheRuntimeDoesNotReadGetNoTask) {
     EXPECT_EQ(v.Valid, 0);
 }
 
-TEST_F(Core, PlansBeyondTheImageAreRefused) {
+TEST_F(JlogicCore, PlansBeyondTheImageAreRefused) {
     struct Row {
         const char *name;
         int points;
@@ -342,7 +352,7 @@ TEST_F(Core, PlansBeyondTheImageAreRefused) {
     EXPECT_LE(c.ImageLength(), kJlogicImageSize);
 }
 
-TEST_F(Core, OneObjectHoldsTheRuntime) {
+TEST_F(JlogicCore, OneObjectHoldsTheRuntime) {
     JLOGIC_USPD u = uspd(1, "1");
     JLOGIC_TU t1 = tu(1, 1, 0x801), t2 = tu(1, 2, 0x801);
     auto first = std::make_unique<TJlogicCntrl>(&u, 7);
@@ -363,7 +373,7 @@ TEST_F(Core, OneObjectHoldsTheRuntime) {
 
 // ---- emulation ----
 
-TEST_F(Core, EmulatedGsmControllersSucceedWithoutAPort) {
+TEST_F(JlogicCore, EmulatedGsmControllersSucceedWithoutAPort) {
     SetJlogicEmulation(true);
     for (int type : {1, 2}) {
         SCOPED_TRACE(type);
@@ -411,7 +421,7 @@ TEST_F(Core, EmulatedGsmControllersSucceedWithoutAPort) {
     }
 }
 
-TEST_F(Core, EmulatedMakersControllerSlicesAndStatus) {
+TEST_F(JlogicCore, EmulatedMakersControllerSlicesAndStatus) {
     SetJlogicEmulation(true);
     JLOGIC_USPD u = uspd(3, "", "", 1, 5);
     const QDateTime now = QDateTime::currentDateTime();
@@ -466,7 +476,7 @@ TEST_F(Core, EmulatedMakersControllerSlicesAndStatus) {
 
 namespace {
 
-TEST_F(Core, EventReaderHookGetsThePlanAndTheBinding) {
+TEST_F(JlogicCore, EventReaderHookGetsThePlanAndTheBinding) {
     SetJlogicEmulation(true);
     JLOGIC_USPD u = uspd(1, "1");
     JLOGIC_TU m = tu(1, 3, 0x1 | 0x20 | 0x800), s = tu(3, 4, 0x800);
@@ -511,7 +521,7 @@ TEST_F(Core, EventReaderHookGetsThePlanAndTheBinding) {
     EXPECT_TRUE(c.Success());
 }
 
-TEST_F(Core, AutoExitEndsTheThreadAndIdleThreadsEndOnDestruction) {
+TEST_F(JlogicCore, AutoExitEndsTheThreadAndIdleThreadsEndOnDestruction) {
     SetJlogicEmulation(true);
     JLOGIC_USPD u = uspd(4, "1");
     JLOGIC_TU t = tu(5, 1, 0x800);

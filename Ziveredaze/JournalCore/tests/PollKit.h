@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <cstdlib>
+
 #include "Jlogic.h"
 #include "TempProject.h"
 
@@ -106,5 +111,57 @@ inline float cellFloat(const JLOGIC_PARAM &c) {
 inline void useBinFolder() {
     SetJlogicLibraryFolder(testing_support::binDir());
 }
+
+// Cases that need a fresh process (the library binding is process-wide and sticky): the parent
+// runs this binary again with the child's filter; the child's tests skip elsewhere.
+inline bool isChild() {
+    return std::getenv("JLPOLL_CHILD") != nullptr;
+}
+
+inline std::string stubLog() {
+    QFile f(QString::fromLocal8Bit(std::getenv("JLSTUB_LOG")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().toStdString();
+}
+
+inline int countLines(const std::string &log, const std::string &prefix) {
+    int n = 0;
+    size_t p = 0;
+    while ((p = log.find(prefix, p)) != std::string::npos) {
+        if (p == 0 || log[p - 1] == '\n')
+            ++n;
+        p += prefix.size();
+    }
+    return n;
+}
+
+inline std::string stubFolder(bool whole = true) {
+    return testing_support::binDir() + (whole ? "/jlogicstub" : "/jlogicstub-missing");
+}
+
+// name: "Suite.Test" of the child.
+inline void runChild(const char *name, const QStringList &env = {}) {
+    testing_support::TempFolder tmp;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("JLPOLL_CHILD", "1");
+    e.insert("JLSTUB_LOG", QString::fromStdString(tmp.file("stub.log")));
+    for (const QString &kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QFile::symLinkTarget("/proc/self/exe"), {QString("--gtest_filter=") + name});
+    ASSERT_TRUE(p.waitForStarted());
+    p.waitForFinished(240000);
+    const QByteArray out = p.readAll();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+#define CHILD_ONLY()                                                                                                   \
+    if (!polltest::isChild())                                                                                          \
+    GTEST_SKIP() << "runs in a process of its own"
 
 } // namespace polltest

@@ -12,12 +12,11 @@ namespace {
 // The CRC-16/MODBUS of 0x00 + text as python3-crcmod computes it, in transmission order.
 std::vector<std::string> crcmodDigits(const std::vector<std::string> &texts) {
     QProcess p;
-    p.start("/usr/bin/python3",
-            {"-c", "import sys, crcmod.predefined\n"
-                   "f = crcmod.predefined.mkCrcFun('modbus')\n"
-                   "for line in sys.stdin.buffer.read().split(b'\\x01'):\n"
-                   "    c = f(b'\\x00' + line)\n"
-                   "    print('%02X%02X' % (c & 0xFF, c >> 8))\n"});
+    p.start("/usr/bin/python3", {"-c", "import sys, crcmod.predefined\n"
+                                       "f = crcmod.predefined.mkCrcFun('modbus')\n"
+                                       "for line in sys.stdin.buffer.read().split(b'\\x01'):\n"
+                                       "    c = f(b'\\x00' + line)\n"
+                                       "    print('%02X%02X' % (c & 0xFF, c >> 8))\n"});
     std::string in;
     for (size_t i = 0; i < texts.size(); ++i)
         in += (i ? "\x01" : "") + texts[i];
@@ -47,9 +46,13 @@ std::string block(const std::string &serial, const std::string &tags) {
     return "<ID\n1;2;3;4;5;<\n<SNUM\n" + serial + "<\n" + tags;
 }
 
-TEST(Um31, ChecksumsAgreeWithCrcmod) {
-    const std::vector<std::string> texts = {"abc", "", "36925814,READCURR", "pw,READMONTH=03",
-                                            std::string("\xff\x00\x7f", 3), "12345678,SETDATETIME=01.02.03 04:05:06"};
+TEST(JlogicUm31, ChecksumsAgreeWithCrcmod) {
+    const std::vector<std::string> texts = {"abc",
+                                            "",
+                                            "36925814,READCURR",
+                                            "pw,READMONTH=03",
+                                            std::string("\xff\x00\x7f", 3),
+                                            "12345678,SETDATETIME=01.02.03 04:05:06"};
     const auto want = crcmodDigits(texts);
     ASSERT_EQ(want.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
@@ -57,7 +60,7 @@ TEST(Um31, ChecksumsAgreeWithCrcmod) {
     EXPECT_EQ(Um31ChecksumText("abc"), "38B3");
 }
 
-TEST(Um31, CommandTexts) {
+TEST(JlogicUm31, CommandTexts) {
     struct Row {
         std::string password;
         int kind;
@@ -81,7 +84,7 @@ TEST(Um31, CommandTexts) {
     EXPECT_EQ(text.rfind("pw,SETDATETIME=", 0), 0u);
 }
 
-TEST(Um31, AnswersAndRecords) {
+TEST(JlogicUm31, AnswersAndRecords) {
     const std::string b12 = block("0000312", "<A+0\n1500500<\n<R+0\n200<\n<MA+1\n777<\n<A-0\n5<\n<R-4\n9<\n");
     const std::string b312 = block("312", "<A+0\n1<\n");
     const std::string two = answer({block("555", "<A+0\n2<\n"), b12, b312});

@@ -316,6 +316,31 @@ TEST_F(ScriptFixture, SettersCorrectWhatTheyStore) {
     EXPECT_EQ(stored.GetItem(20)->Name, QStringLiteral("PAllowWritePassp"));
 }
 
+TEST_F(ScriptFixture, LookAndScaleFollowTheSettings) {
+    auto t = make("Все\\Котельная");
+    struct Case {
+        double scale;
+        bool border, units;
+        int col0, col1, col2, rowHeight;
+    };
+    const std::vector<Case> cases = {{1.0, true, false, 130, 50, 35, 17},
+                                     {2.0, false, true, 260, 100, 70, 34},
+                                     {1.5, true, true, 195, 75, 52, 25}};
+    for (const Case &c : cases) {
+        t->PShowBorder = c.border;
+        t->PShowColMsrUnits = c.units;
+        t->ApplyLook();
+        t->ScaleChanged(c.scale);
+        EXPECT_EQ(t->VTPassports->frameShape() != QFrame::NoFrame, c.border) << c.scale;
+        EXPECT_EQ(t->VTPassports->isColumnHidden(2), !c.units) << c.scale;
+        EXPECT_EQ(t->VTPassports->columnWidth(0), c.col0) << c.scale;
+        EXPECT_EQ(t->VTPassports->columnWidth(1), c.col1) << c.scale;
+        if (c.units) // a hidden column has no width in the view
+            EXPECT_EQ(t->VTPassports->columnWidth(2), c.col2) << c.scale;
+        EXPECT_EQ(t->VTPassports->visualRect(t->Model->index(2, 0)).height(), c.rowHeight) << c.scale;
+    }
+}
+
 TEST(SignalTreeUnbound, ALibraryLackingAnExportGivesNoGroupAndNoCalls) {
     FakeHost host;
     shortMarks(host);

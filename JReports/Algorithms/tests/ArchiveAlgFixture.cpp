@@ -1,0 +1,99 @@
+#include "ArchiveAlgFixture.h"
+
+#include "Rpglobals.h"
+
+#include "CommonUnits/Tpracs.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace alg_test {
+
+double testDayUtc() {
+    return QDate(1899, 12, 30).daysTo(QDate(2026, 3, 10));
+}
+
+int64_t fileTimeOf(double utc) {
+    return std::llround((utc + 109205.0) * 864000000000.0);
+}
+
+archivedb::Entry analogAt(double utc, float v, uint8_t quality) {
+    archivedb::Entry e;
+    e.recordTime = fileTimeOf(utc);
+    e.sample.TimeStamp = e.recordTime;
+    e.sample.TagQuality = 192;
+    e.sample.PasspQuality = quality;
+    e.sample.ValueType = vtAnalog;
+    e.sample.Value.AsFloat = v;
+    return e;
+}
+
+archivedb::Entry discreteAt(double utc, uint8_t byte, uint8_t quality) {
+    archivedb::Entry e = analogAt(utc, 0, quality);
+    e.sample.ValueType = vtDiscrete;
+    e.sample.Value.AsInt = 0;
+    e.sample.Value.AsByte = byte;
+    return e;
+}
+
+void ArchiveAlgTest::SetUp() {
+    AlgTest::SetUp();
+    archive = std::make_unique<archivedb::ArchiveTestProject>(
+        std::vector<archivedb::TestParam>{{1, 1, 1, 0, 10, 1, "T_W"}, {2, 1, 1, 0, 11, 1, "P_L"}, {3, 1, 2, 0, 12, 2, "PUMP"}},
+        std::string(), std::string(), true, archivedb::TestArchiveKind{0, false, 10, 2});
+    ProjectFile = archive->project.projectFile();
+    TprAccess = new TPRACCESS(TPRACCESSVariant::ReportBuilder, ProjectFile, mmSilent);
+    ASSERT_TRUE(TprAccess->Initialised) << TprAccess->LastError;
+    report->DBAlias = alias(0);
+}
+
+void ArchiveAlgTest::TearDown() {
+    owned.clear();
+    delete TprAccess;
+    TprAccess = nullptr;
+    AlgTest::TearDown();
+    archive.reset();
+}
+
+void ArchiveAlgTest::write(int database, int32_t id, std::vector<archivedb::Entry> entries) {
+    std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.recordTime < b.recordTime; });
+    constexpr int64_t day = 864000000000LL;
+    std::vector<archivedb::Chunk> chunks;
+    for (const archivedb::Entry &e : entries) {
+        if (chunks.empty() || chunks.back().entries.front().recordTime / day != e.recordTime / day)
+            chunks.push_back(archivedb::Chunk{id, {}});
+        chunks.back().entries.push_back(e);
+    }
+    archivedb::ArchiveConnection c(archive->dbFile(database), "SYSDBA", "");
+    c.open();
+    c.writeChunks(chunks, true);
+}
+
+TAlgParam ArchiveAlgTest::param(int32_t id, int database) {
+    TAlgParam p = MakeParam(id, 1, id == 3 ? 2 : 1, 0, static_cast<uint16_t>(9 + id), QStringLiteral("Параметр %1").arg(id),
+                            alias(database));
+    return p;
+}
+
+TIntTmp ArchiveAlgTest::absolute(double b, double e) {
+    TIntTmp t;
+    InitIntervalSetting(t);
+    t.Beg.TypeBorder = 0;
+    t.Beg.AbsDate = std::floor(b);
+    t.Beg.Time = b - std::floor(b);
+    t.End.TypeBorder = 0;
+    t.End.AbsDate = std::floor(e);
+    t.End.Time = e - std::floor(e);
+    t.End.CurTime = false;
+    return t;
+}
+
+double ArchiveAlgTest::toUtc(double local) const {
+    return TprAccess->LOCALTIMETOUTC(local);
+}
+
+double ArchiveAlgTest::toLocal(double utc) const {
+    return TprAccess->UTCTOLOCALTIME(utc);
+}
+
+} // namespace alg_test
