@@ -3,6 +3,7 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
 namespace jreports {
@@ -14,6 +15,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TArifm::Info(), [] { return std::make_unique<TArifm>(); });
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
+    registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
 }
 
 } // namespace jreports
