@@ -3,6 +3,7 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Tdataparam.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
@@ -16,6 +17,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
+    registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
 }
 
 } // namespace jreports
