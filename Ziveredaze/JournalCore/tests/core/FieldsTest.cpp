@@ -14,7 +14,9 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QPlainTextEdit>
 #include <QTest>
+#include "FieldEditors.h"
 #include <QTreeWidget>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -306,6 +308,35 @@ TEST(FieldList, FillTreeOnlyInTheJournalsProgram) {
     EXPECT_EQ(tree.topLevelItem(1)->data(0, Qt::UserRole).value<void *>(), static_cast<void *>(l.Fields[1]));
     EXPECT_FALSE(l.UseUserSettings);
     journalcore::coreProfile().fillTreeOffered = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValueForms, EditorsOfThePlainTypes) {
+    for (int32_t type : {8, 10, 37})
+        EXPECT_EQ(TDspFieldFactory(type)->Edit(false), 2) << type;
+    TDspMemoField memo;
+    memo.Value = "Смена 1";
+    testing_support::WhenModal typed([](QWidget *w) {
+        auto *d = qobject_cast<journaldialogs::TfrmMemoTxt *>(w);
+        ASSERT_TRUE(d);
+        d->Memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(d->Memo, Qt::Key_Return);
+        QTest::keyClicks(d->Memo, "line 2");
+        QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+    });
+    EXPECT_EQ(memo.Edit(false), 1);
+    EXPECT_EQ(memo.Value, "Смена 1\r\nline 2\r\n");
+    testing_support::WhenModal readOnly([](QWidget *w) {
+        auto *d = qobject_cast<journaldialogs::TfrmMemoTxt *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->Memo->isReadOnly());
+        QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_NE(memo.Edit(true), 1);
+    EXPECT_EQ(memo.Value, "Смена 1\r\nline 2\r\n");
 }
 
 } // namespace
