@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -281,6 +282,30 @@ TEST(DateDialog, TypesAndResults) {
     EXPECT_EQ(f.Edit(false), 1);
     EXPECT_EQ(f.Value, "02.03.26 08:05");
     journalcore::filterClock() = [] { return journalfilters::currentMoment(); };
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldList, FillTreeOnlyInTheJournalsProgram) {
+    jdb_test::JournalProject p;
+    addFixture(p.dbFile);
+    QTreeWidget tree;
+    new QTreeWidgetItem(&tree, QStringList("старое"));
+    fieldlist_t l;
+    journalcore::coreProfile().fillTreeOffered = false;
+    EXPECT_TRUE(l.FillTree(1, &tree, true));
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    journalcore::coreProfile().fillTreeOffered = true;
+    l.UseUserSettings = true;
+    ASSERT_FALSE(l.FillTree(1, &tree, true));
+    ASSERT_EQ(tree.topLevelItemCount(), 6);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0).toStdString(), "Дата");
+    EXPECT_EQ(tree.topLevelItem(5)->text(0).toStdString(), "Заметка");
+    EXPECT_EQ(tree.topLevelItem(1)->data(0, Qt::UserRole).value<void *>(), static_cast<void *>(l.Fields[1]));
+    EXPECT_FALSE(l.UseUserSettings);
+    journalcore::coreProfile().fillTreeOffered = false;
 }
 
 } // namespace
