@@ -4,6 +4,7 @@
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
 #include "Tdataparam.h"
+#include "Tderangestat.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
@@ -18,6 +19,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
+    registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
 }
 
 } // namespace jreports
