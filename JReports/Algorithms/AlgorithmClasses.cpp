@@ -4,6 +4,9 @@
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
 #include "Tswitchselection.h"
+#include "Tdataparam.h"
+#include "Tderangestat.h"
+#include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
 namespace jreports {
@@ -16,6 +19,9 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
+    registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
+    registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
+    registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
 }
 
 } // namespace jreports

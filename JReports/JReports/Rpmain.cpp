@@ -4,6 +4,7 @@
 
 #include "Rpdialogs.h"
 #include "Jrpsparams.h"
+#include "Rpscript.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rppreview.h"
@@ -56,28 +57,7 @@ namespace rp = platform::report;
 std::function<int(rp::Template &, int, int, QWidget *)> EditBandDialog;
 std::function<void(QWidget *)> ShowSettingsDialog = RunJRpsParams;
 std::function<bool(rp::Workbook &, const QString &, QWidget *)> EditWorkbookDialog;
-std::function<bool(QStringList &, int, QWidget *)> EditScriptDialog = [](QStringList &lines, int caret, QWidget *parent) {
-    QDialog dlg(parent);
-    dlg.setObjectName("frmRpScript");
-    dlg.setWindowTitle(QStringLiteral("Скрипт шаблона рапорта"));
-    dlg.resize(640, 480);
-    auto *lay = new QVBoxLayout(&dlg);
-    auto *edit = new rp::ScriptEdit(&dlg);
-    edit->setObjectName("vgrScriptEdit");
-    edit->setLines(lines);
-    edit->setCaret(caret, 0);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    lay->addWidget(edit);
-    lay->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    lines = edit->lines();
-    return true;
-};
+std::function<bool(QStringList &, int, QWidget *)> EditScriptDialog = EditTemplateScript;
 
 rp::CellValue CellValueOf(const QVariant &v) {
     switch (v.typeId()) {

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QVariant>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
@@ -473,12 +474,16 @@ TEST_F(LiveFixture, ThePolledSetFollowsTheVisibleRows) {
     EXPECT_GE(groupRecords(t.get()), int(last.size()));
     EXPECT_LE(groupRecords(t.get()), int(first.size() + 1));
     EXPECT_FALSE(top->Polled);
-    // Back at the top: the first passport is in again, marked until its answer.
+    // Back at the top: the first passport is in again, marked until its answer. The server is held
+    // meanwhile, so that no answer comes before the marks are read.
+    const auto serverPid = static_cast<pid_t>(server->process().processId());
+    ASSERT_EQ(::kill(serverPid, SIGSTOP), 0);
     t->VTPassports->verticalScrollBar()->setValue(0);
     EXPECT_TRUE(top->Polled);
     EXPECT_EQ(top->State->State, 254);
     EXPECT_EQ(t->Model->index(0, 1).data().toString(), QStringLiteral("#"));
     EXPECT_EQ(t->Model->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр ещё не опрошен!"));
+    ASSERT_EQ(::kill(serverPid, SIGCONT), 0);
     ASSERT_TRUE(waitFor([&] { return t->ReadState(*top).State == 0; }));
     EXPECT_TRUE(t->Model->index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
     // Hidden: the refresh stops; shown again: the visible set with its marks.

@@ -1,0 +1,254 @@
+#include "Tdataparam.h"
+
+#include "ArchiveCalls.h"
+#include "Rpglobals.h"
+#include "Rpxml.h"
+#include "Tdataparamcfg.h"
+
+#include "CommonUnits/Tpracs.h"
+#include "Platform/Cp1251.h"
+#include "Platform/Report/AliasManager.h"
+#include "Platform/Report/DataSet.h"
+
+#include <cmath>
+
+namespace jreports {
+
+namespace rp = platform::report;
+
+namespace {
+const char *const kFields[] = {"Time", "Value", "TimeStamp", "TagQuality", "PasspQuality"};
+}
+
+const TAlgClassInfo &TDataParam::Info() {
+    static const TAlgClassInfo info = [] {
+        TAlgClassInfo i;
+        i.ClassName = QStringLiteral("TDataParam");
+        i.ShortName = QStringLiteral("ВыборкаЗнач");
+        i.Caption = QStringLiteral("Выборка значений");
+        i.ImageIndex = 17;
+        i.Outs = {{"Время", "Время записи"},
+                  {"Значение", "Значение параметра"},
+                  {"ВремМетка", "Временная метка"},
+                  {"КачТег", "Признак качества тега"},
+                  {"КачПасп", "Признак качества паспорта"},
+                  {"ОбщКолТоч", "Общее кол-во точек"},
+                  {"КолДостТоч", "Кол-во достоверных точек"}};
+        i.CmnOuts = {{"ДатаВремяНач", "Начальные дата и время"}, {"ДатаВремяКон", "Конечные дата и время"}};
+        i.ParentClass = QStringLiteral("TExAlgoritm");
+        return i;
+    }();
+    return info;
+}
+
+TDataParam::TDataParam() : TExAlgoritm(Info()) {
+    VisOuts[0] = VisOuts[1] = true;
+}
+
+int TDataParam::Configure(bool isNew) {
+    TfrmDataParamCfg dlg(*this, isNew);
+    return dlg.exec();
+}
+
+void TDataParam::SaveToXml(pugi::xml_node node) const {
+    TAlgoritm::SaveToXml(node);
+    xml::setBool(node, "EmptyCells", EmptyCells);
+    xml::setBool(node, "ExcludeRepetVals", ExcludeRepetVals);
+}
+
+void TDataParam::LoadFromXml(const pugi::xml_node &node, bool readName) {
+    TAlgoritm::LoadFromXml(node, readName);
+    for (auto [name, field] : {std::pair{"EmptyCells", &EmptyCells}, std::pair{"ExcludeRepetVals", &ExcludeRepetVals}})
+        if (auto v = xml::parseBool(node.attribute(name).value()); node.attribute(name) && v)
+            *field = *v;
+    UpdateBandAliases();
+}
+
+QString TDataParam::DataSetPrefix() const {
+    return QStringLiteral("DataParam") + AlgName.mid(GetShortName().size()) + "_";
+}
+
+rp::DataSet *TDataParam::CreateResultSet(const TAlgParam &p, const QString &prefix) {
+    const QString name = prefix + (LinkToPsp ? PasspRefIdent(p) : QString::number(p.ParamID));
+    rp::DataSet *d = DataSetOf(p);
+    if (!d)
+        d = AddDataSet(name, p);
+    else if (d->name() != name && AlgHost())
+        AlgHost()->ResultDataSets().rename(d, name);
+    if (!d)
+        return nullptr;
+    d->close();
+    d->clearFields();
+    d->addField(kFields[0], rp::FieldType::Float);
+    d->addField(kFields[1], rp::FieldType::Float);
+    d->addField(kFields[2], rp::FieldType::Float);
+    d->addField(kFields[3], rp::FieldType::Word);
+    d->addField(kFields[4], rp::FieldType::Word);
+    d->createDataSet();
+    d->close();
+    return d;
+}
+
+void TDataParam::UpdateBandAliases() {
+    TAlgHost *h = AlgHost();
+    if (!h)
+        return;
+    const QString prefix = DataSetPrefix();
+    if (!AliasNode)
+        AliasNode = &h->Aliases().addRoot(AlgName);
+    AliasNode->deleteChildren();
+    AliasNode->setAlias(AlgName);
+    // Data sets no parameter names any more go; the others belong to the first parameter naming them.
+    for (size_t i = 0; i < DataSets.size();) {
+        rp::DataSet *d = DataSets[i];
+        const TAlgParam *owner = nullptr;
+        for (const TAlgParam &p : DBParams)
+            if (d->name() == prefix + PasspRefIdent(p) || d->name() == prefix + QString::number(p.ParamID)) {
+                owner = &p;
+                break;
+            }
+        if (owner) {
+            d->setTag(owner->Ident);
+            ++i;
+        } else {
+            h->ResultDataSets().remove(d);
+            DataSets.erase(DataSets.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (const TAlgParam &p : DBParams) {
+        rp::DataSet *d = CreateResultSet(p, prefix);
+        if (!d)
+            continue;
+        rp::AliasNode &n = AliasNode->addChild(ParamRef(p), rp::AliasType::Folder);
+        for (int f = 0; f < 5; ++f)
+            n.addDataField(GetOuts()[f].ShortName, d->name() + "." + kFields[f]);
+    }
+}
+
+namespace {
+struct TTagForCB {
+    TDataParam *Alg;
+    QString DBAlias;
+};
+
+uint8_t DataParamSampleCallback(void *user, const TParamDataRecord *sample) {
+    auto *tag = static_cast<TTagForCB *>(user);
+    if (!tag || !sample)
+        return 1;
+    return tag->Alg->TakeSample(tag->DBAlias, *sample) ? 1 : 0;
+}
+} // namespace
+
+bool TDataParam::TakeSample(const QString &alias, const TParamDataRecord &s) {
+    const bool good = s.PasspQuality < 5;
+    rp::DataSet *target = nullptr;
+    for (rp::DataSet *d : DataSets)
+        for (const TAlgParam &p : DBParams)
+            if (p.Ident == d->tag() && p.DBAlias == alias && p.ParamID == s.ParamID) {
+                target = d;
+                goto found;
+            }
+found:
+    if (target && (good || EmptyCells)) {
+        const float v = s.ValueType == vtAnalog ? s.Value.AsFloat : (s.Value.AsByte != 0 ? 1.0f : 0.0f);
+        bool repeat = false;
+        if (ExcludeRepetVals && good && target->recordCount() > 0) {
+            for (int r = target->recordCount() - 1; r >= 0; --r) {
+                if (target->value(r, 4).toInteger() >= 5)
+                    continue;
+                const float w = static_cast<float>(target->value(r, 1).toDouble());
+                repeat = v == w || std::trunc(v) == std::trunc(w);
+                break;
+            }
+            target->last();
+        }
+        if (!repeat) {
+            target->append();
+            target->setValue(0, rp::CellValue::number(ArchUtcToLocal(s.RecordTime)));
+            const double ts = ArchUtcToLocal(FileTimeToTDateTime(s.TimeStamp));
+            if (std::isfinite(ts))
+                target->setValue(2, rp::CellValue::number(ts));
+            target->setValue(3, rp::CellValue::integer(s.TagQuality));
+            target->setValue(4, rp::CellValue::integer(s.PasspQuality));
+            if (good)
+                target->setValue(1, s.ValueType == vtAnalog ? rp::CellValue::number(v)
+                                                            : rp::CellValue::integer(static_cast<int64_t>(v)));
+            target->post();
+        }
+    }
+    for (TResDataParam &r : Results)
+        if (r.DBAlias == alias && r.ParamID == s.ParamID) {
+            ++r.PointCount;
+            if (good)
+                ++r.GoodCount;
+            break;
+        }
+    return !BuildCancelled;
+}
+
+void TDataParam::Execute() {
+    Results.clear();
+    GetIntervalBounds(Begin, End);
+    if (DBParams.empty())
+        return;
+    const double ub = ArchLocalToUtc(Begin), ue = ArchLocalToUtc(End);
+    for (const TAlgParam &p : DBParams)
+        Results.push_back({&p, p.Ident, p.DBAlias, p.ParamID, 0, 0});
+    for (rp::DataSet *d : DataSets) {
+        d->close();
+        d->createDataSet();
+        d->open();
+    }
+    TTagForCB tag{this, QString()};
+    TArchiveCallLog log(*this);
+    for (const QString &alias : GetParamAliases()) {
+        if (BuildCancelled)
+            break;
+        std::vector<int32_t> ids;
+        for (const TAlgParam &p : DBParams)
+            if (p.DBAlias == alias)
+                ids.push_back(p.ParamID);
+        if (ids.empty())
+            continue;
+        tag.DBAlias = alias;
+        int32_t code = -4;
+        if (TprAccess && TprAccess->GETDBPARAMSDATAUTC)
+            code = TprAccess->GETDBPARAMSDATAUTC(platform::qToCp1251(alias).c_str(), static_cast<int32_t>(ids.size()),
+                                                 ids.data(), ub, ue, DataParamSampleCallback, &tag);
+        log.Check("GETDBPARAMSDATAUTC", code);
+    }
+    for (TResDataParam &r : Results)
+        r.Param = nullptr;
+}
+
+QVariant TDataParam::GetOutValue(const QString &rest) {
+    const auto &cmn = GetCmnOuts();
+    if (rest == cmn[0].ShortName)
+        return Begin;
+    if (rest == cmn[1].ShortName)
+        return End;
+    QString ref, out, message;
+    SplitOutRef(rest, ref, out);
+    const TAlgParam *p = FindParamByRef(ref, message);
+    if (!p)
+        return message;
+    const TResDataParam *res = nullptr;
+    for (const TResDataParam &r : Results)
+        if (r.Ident == p->Ident) {
+            res = &r;
+            break;
+        }
+    if (!res)
+        return EmptyDataSymb;
+    const auto &outs = GetOuts();
+    for (int i = 0; i < 5; ++i)
+        if (outs[i].ShortName == out)
+            return QVariant();
+    if (out == outs[5].ShortName)
+        return QVariant::fromValue<quint32>(res->PointCount);
+    if (out == outs[6].ShortName)
+        return QVariant::fromValue<quint32>(res->GoodCount);
+    return QStringLiteral("Некорректный выход алгоритма");
+}
+
+} // namespace jreports
