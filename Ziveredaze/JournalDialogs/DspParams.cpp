@@ -24,17 +24,17 @@ namespace journaldialogs {
 using journaldb::TSkin;
 using platform::color::toQColor;
 
-QFont qfontOf(const journaldb::TFontSpec &spec) {
+QFont qfontOf(const journaldb::TFontSpec &stored) {
     QFont f;
-    if (spec.name == "MS Sans Serif")
+    if (stored.name == "MS Sans Serif")
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     else
-        f.setFamily(QString::fromStdString(spec.name));
-    f.setPointSize(spec.size > 0 ? spec.size : 8);
-    f.setBold(spec.style & journaldb::fsBold);
-    f.setItalic(spec.style & journaldb::fsItalic);
-    f.setUnderline(spec.style & journaldb::fsUnderline);
-    f.setStrikeOut(spec.style & journaldb::fsStrikeOut);
+        f.setFamily(QString::fromStdString(stored.name));
+    f.setPointSize(stored.size > 0 ? stored.size : 8);
+    f.setBold(stored.style & journaldb::fsBold);
+    f.setItalic(stored.style & journaldb::fsItalic);
+    f.setUnderline(stored.style & journaldb::fsUnderline);
+    f.setStrikeOut(stored.style & journaldb::fsStrikeOut);
     return f;
 }
 

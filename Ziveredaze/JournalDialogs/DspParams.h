@@ -21,8 +21,8 @@ class QTreeWidget;
 namespace journaldialogs {
 
 // "MS Sans Serif" is the system's sans font at that size; the character set is not used.
-QFont qfontOf(const journaldb::TFontSpec &spec);
-// The spec of a font, keeping the character set and colour of base.
+QFont qfontOf(const journaldb::TFontSpec &stored);
+// The stored form of a font, keeping the character set and colour of base.
 journaldb::TFontSpec fontSpecOf(const QFont &font, const journaldb::TFontSpec &base);
 
 // Skin 1 on a list of journals, filters, reference books or templates: font, selection colours,

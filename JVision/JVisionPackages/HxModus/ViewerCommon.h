@@ -24,7 +24,7 @@ struct THost {
 // The folder of the project file ("" without a host).
 QString ProjectFileFolder(const THost &host);
 // A name as the file it names: "\" counts as "/"; "/..." is absolute; a drive ("D:...") or network
-// ("//server/...") form of an earlier installation names nothing here and is kept as it is; any
+// ("//server/...") form names no file on this system and is kept as it is; any
 // other name is relative to the project file's folder.
 QString FullPath(const QString &name, const QString &projectFileFolder);
 // True when the name names an existing regular file (a drive or network form never does).
