@@ -495,6 +495,7 @@ TDspValList::TDspValList(QWidget *parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setDragEnabled(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDefaultDropAction(Qt::MoveAction);
     setSelectionMode(QAbstractItemView::SingleSelection);
