@@ -395,7 +395,7 @@ QString imageMagick() {
 }
 
 TEST_F(FilesFixture, SortingAndTheViewer) {
-    const QString tools = QString::fromLocal8Bit(qgetenv("VERAN_SOURCE_DIR")) + "/Platform/Picture/tests/make_pictures.py";
+    const QString tools = QStringLiteral(PICTURE_TOOLS);
     const QString wmf = disk.filePath("d.wmf"), gif = disk.filePath("c.gif");
     ASSERT_EQ(QProcess::execute("python3", {tools, "wmf", wmf}), 0);
     // An animated GIF of two frames.
