@@ -230,12 +230,14 @@ void TBackThread::run() {
                 if (n)
                     FocusChanged(n);
                 BackEvent().Set();
+                // The query is forgotten before the end is reported, so that a host setting the
+                // next pass's query from its end handler keeps it.
                 main([this] {
                     FTimer->stop();
+                    OnBackQuery = nullptr;
                     if (OnNextStep)
                         OnNextStep(0, {});
                 });
-                OnBackQuery = nullptr;
                 SuspendSelf();
             } catch (const EAbort &) {
                 // the pass is abandoned; the next one starts from the current node
