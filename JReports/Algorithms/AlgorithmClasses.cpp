@@ -7,6 +7,7 @@
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
+#include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
@@ -24,6 +25,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
     registry.registerClass(TEnergy::Info(), [] { return std::make_unique<TEnergy>(); });
+    registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }
 
 } // namespace jreports
