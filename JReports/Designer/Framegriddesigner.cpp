@@ -1,7 +1,7 @@
 #include "Framegriddesigner.h"
 
-#include "Rpglobals.h"
 #include "CommonUnits/Rowcolsize.h"
+#include "Rpglobals.h"
 
 #include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
@@ -36,8 +36,8 @@ std::function<int()> DetailBandDialog;
 namespace {
 
 bool cellPoint(const rp::WorkbookGrid::PointInfo &info) {
-    const bool kind = info.kind == rp::WorkbookGrid::PointKind::Cell ||
-                      info.kind == rp::WorkbookGrid::PointKind::SelectionBorder;
+    const bool kind =
+        info.kind == rp::WorkbookGrid::PointKind::Cell || info.kind == rp::WorkbookGrid::PointKind::SelectionBorder;
     return kind && info.rect.left >= 0 && info.rect.top >= 0 && info.rect.right >= 0 && info.rect.bottom >= 0;
 }
 
@@ -168,18 +168,13 @@ QString SelectionPlainText(const rp::Worksheet &ws, const rp::Rect &rect) {
         for (int col = rect.left; col <= rect.right; ++col) {
             if (col > rect.left)
                 out += '\t';
-            const rp::Rect cell = rp::Rect::cell(col, row);
+            // A cell inside a merged area gives that area's text only at its top-left corner and
+            // only when the area ends inside the rectangle.
             QString text;
-            if (!ws.mergedRangesMeeting(cell).empty()) {
-                // The merged area starting here and ending inside the rectangle.
-                const int i = ws.rangeIndexAt(col, row);
-                if (i >= 0) {
-                    const rp::Rect &r = ws.range(i).rect;
-                    if (r.left == col && r.top == row && r.right <= rect.right && r.bottom <= rect.bottom)
-                        text = ws.text(i);
-                }
-            } else if (const int i = ws.rangeIndexAt(col, row); i >= 0 && ws.range(i).rect == cell) {
-                text = ws.text(i);
+            if (const int i = ws.rangeIndexAt(col, row); i >= 0) {
+                const rp::Rect &r = ws.range(i).rect;
+                if (r.isCell() || (r.left == col && r.top == row && r.right <= rect.right && r.bottom <= rect.bottom))
+                    text = ws.text(i);
             }
             out += text;
         }
@@ -207,8 +202,7 @@ TextPasteExtent MeasureTextPaste(const QString &text) {
     return e;
 }
 
-bool PasteTextIntoCells(rp::Worksheet &ws, int col, int row, const QString &text, rp::Rect *written,
-                        QString *error) {
+bool PasteTextIntoCells(rp::Worksheet &ws, int col, int row, const QString &text, rp::Rect *written, QString *error) {
     const TextPasteExtent e = MeasureTextPaste(text);
     if (written)
         *written = rp::Rect{-1, -1, -1, -1};
@@ -306,16 +300,16 @@ TfrmGridDesigner::TfrmGridDesigner(QWidget *parent) : QWidget(parent) {
     const QStyle *st = style();
     TlBtnRowInsert = makeAction(this, "TlBtnRowInsert", "Вставить строку", "Вставить строку|Вставить строку выше", {},
                                 glyphIcon("↥≡"));
-    TlBtnColInsert = makeAction(this, "TlBtnColInsert", "Вставить столбец",
-                                "Вставить столбец|Вставить столбец слева", {}, glyphIcon("↤‖"));
+    TlBtnColInsert = makeAction(this, "TlBtnColInsert", "Вставить столбец", "Вставить столбец|Вставить столбец слева",
+                                {}, glyphIcon("↤‖"));
     actDelRow = makeAction(this, "actDelRow", "Удалить ст&роки", "Удалить строки", {}, glyphIcon("✕≡"));
     actDelCol = makeAction(this, "actDelCol", "Удалить &столбцы", "Удалить столбцы", {}, glyphIcon("✕‖"));
     TlBtnRowHeight = makeAction(this, "TlBtnRowHeight", "Высота строки", "Высота строки", {}, glyphIcon("↕"));
     TlBtnColWidth = makeAction(this, "TlBtnColWidth", "Ширина столбца", "Ширина столбца", {}, glyphIcon("↔"));
-    TlBtnAddDetailBand = makeAction(this, "TlBtnAddDetailBand", "Вставить DetailBand", "Вставить DetailBand", {},
-                                    glyphIcon("DB"));
-    TlBtnAddDataBand = makeAction(this, "TlBtnAddDataBand", "Вставить DataBand", "Вставить DataBand", {},
-                                  glyphIcon("Da"));
+    TlBtnAddDetailBand =
+        makeAction(this, "TlBtnAddDetailBand", "Вставить DetailBand", "Вставить DetailBand", {}, glyphIcon("DB"));
+    TlBtnAddDataBand =
+        makeAction(this, "TlBtnAddDataBand", "Вставить DataBand", "Вставить DataBand", {}, glyphIcon("Da"));
     actCellsFormat = makeAction(this, "actCellsFormat", "Формат ячеек...", "Формат ячеек", QKeySequence("Ctrl+1"),
                                 st->standardIcon(QStyle::SP_FileDialogDetailedView));
     TlBtnBold = makeAction(this, "TlBtnBold", "Полужирный", "Полужирный", {}, glyphIcon("Ж", 1));
@@ -323,8 +317,8 @@ TfrmGridDesigner::TfrmGridDesigner(QWidget *parent) : QWidget(parent) {
     TlBtnUnderline = makeAction(this, "TlBtnUnderline", "Подчёркнутый", "Подчёркнутый", {}, glyphIcon("Ч", 4));
     TlBtnAlignLeft = makeAction(this, "TlBtnAlignLeft", "По левому краю", "По левому краю|Выравнивание по левому краю",
                                 {}, alignIcon(1));
-    TlBtnAlignCenter = makeAction(this, "TlBtnAlignCenter", "По центру", "По центру|Выравнивание по центру", {},
-                                  alignIcon(2));
+    TlBtnAlignCenter =
+        makeAction(this, "TlBtnAlignCenter", "По центру", "По центру|Выравнивание по центру", {}, alignIcon(2));
     TlBtnAlignRight = makeAction(this, "TlBtnAlignRight", "По правому краю",
                                  "По правому краю|Выравнивание по правому краю", {}, alignIcon(3));
     TlBtnMerge = makeAction(this, "TlBtnMerge", "Объединение", "Объединение|Объединение ячеек", {}, glyphIcon("⊞"));
@@ -338,12 +332,12 @@ TfrmGridDesigner::TfrmGridDesigner(QWidget *parent) : QWidget(parent) {
     actCut = makeAction(this, "actCut", "Вырезать", "Вырезать", {}, QIcon::fromTheme("edit-cut"));
     actCopy = makeAction(this, "actCopy", "Копировать", "Копировать", {}, QIcon::fromTheme("edit-copy"));
     actPaste = makeAction(this, "actPaste", "Вставить", "Вставить", {}, QIcon::fromTheme("edit-paste"));
-    actAutoRowH = makeAction(this, "actAutoRowH", "Автоподбор высоты строк",
-                             "Подогнать высоту строк под их содержимое", QKeySequence("Ctrl+Shift+R"));
+    actAutoRowH = makeAction(this, "actAutoRowH", "Автоподбор высоты строк", "Подогнать высоту строк под их содержимое",
+                             QKeySequence("Ctrl+Shift+R"));
     actAutoColW = makeAction(this, "actAutoColW", "Автоподбор ширины столбцов",
                              "Подогнать ширину столбцов под их содержимое", QKeySequence("Ctrl+Shift+C"));
-    for (QAction *a : {TlBtnBold, TlBtnItalic, TlBtnUnderline, TlBtnAlignLeft, TlBtnAlignCenter, TlBtnAlignRight,
-                       TlBtnMerge})
+    for (QAction *a :
+         {TlBtnBold, TlBtnItalic, TlBtnUnderline, TlBtnAlignLeft, TlBtnAlignCenter, TlBtnAlignRight, TlBtnMerge})
         a->setCheckable(true);
     TlBtnAlignLeft->setData(rp::HAlignLeft);
     TlBtnAlignCenter->setData(rp::HAlignCenter);
@@ -381,14 +375,26 @@ TfrmGridDesigner::TfrmGridDesigner(QWidget *parent) : QWidget(parent) {
     ToolBarRow2->addAction(TlBtnScript);
     TlBtnScript->setVisible(false);
     // The buttons carry the names of the design.
-    const std::pair<QAction *, const char *> buttonNames[] = {
-        {TlBtnRowInsert, "TlBtnRowInsert"}, {TlBtnColInsert, "TlBtnColInsert"}, {actDelRow, "TlBtnDelRow"},
-        {actDelCol, "TlBtnDelCol"}, {TlBtnRowHeight, "TlBtnRowHeight"}, {TlBtnColWidth, "TlBtnColWidth"},
-        {TlBtnAddDetailBand, "TlBtnAddDetailBand"}, {TlBtnAddDataBand, "TlBtnAddDataBand"},
-        {actCellsFormat, "TlBtnCellsFormat"}, {TlBtnBold, "TlBtnBold"}, {TlBtnItalic, "TlBtnItalic"},
-        {TlBtnUnderline, "TlBtnUnderline"}, {TlBtnAlignLeft, "TlBtnAlignLeft"}, {TlBtnAlignCenter, "TlBtnAlignCenter"},
-        {TlBtnAlignRight, "TlBtnAlignRight"}, {TlBtnMerge, "TlBtnMerge"}, {actFind, "TlBtnFind"},
-        {actReplace, "TlBtnReplace"}, {TlBtnPageSetup, "TlBtnPageSetup"}, {TlBtnScript, "TlBtnScript"}};
+    const std::pair<QAction *, const char *> buttonNames[] = {{TlBtnRowInsert, "TlBtnRowInsert"},
+                                                              {TlBtnColInsert, "TlBtnColInsert"},
+                                                              {actDelRow, "TlBtnDelRow"},
+                                                              {actDelCol, "TlBtnDelCol"},
+                                                              {TlBtnRowHeight, "TlBtnRowHeight"},
+                                                              {TlBtnColWidth, "TlBtnColWidth"},
+                                                              {TlBtnAddDetailBand, "TlBtnAddDetailBand"},
+                                                              {TlBtnAddDataBand, "TlBtnAddDataBand"},
+                                                              {actCellsFormat, "TlBtnCellsFormat"},
+                                                              {TlBtnBold, "TlBtnBold"},
+                                                              {TlBtnItalic, "TlBtnItalic"},
+                                                              {TlBtnUnderline, "TlBtnUnderline"},
+                                                              {TlBtnAlignLeft, "TlBtnAlignLeft"},
+                                                              {TlBtnAlignCenter, "TlBtnAlignCenter"},
+                                                              {TlBtnAlignRight, "TlBtnAlignRight"},
+                                                              {TlBtnMerge, "TlBtnMerge"},
+                                                              {actFind, "TlBtnFind"},
+                                                              {actReplace, "TlBtnReplace"},
+                                                              {TlBtnPageSetup, "TlBtnPageSetup"},
+                                                              {TlBtnScript, "TlBtnScript"}};
     for (const auto &[a, name] : buttonNames)
         for (QToolBar *b : {ToolBarRow1, ToolBarRow2})
             if (QWidget *w = b->widgetForAction(a))
@@ -580,8 +586,7 @@ void TfrmGridDesigner::ColumnWidth() {
     }
     int pixels = rp::units::twipsToPixels(twips);
     if (AskRowColSize(false, pixels, this) == 1)
-        inUpdate(vgrWorkbookGrid,
-                 [&] { vgrWorkbookGrid->setSelectedColumnsWidth(rp::units::pixelsToTwips(pixels)); });
+        inUpdate(vgrWorkbookGrid, [&] { vgrWorkbookGrid->setSelectedColumnsWidth(rp::units::pixelsToTwips(pixels)); });
 }
 
 void TfrmGridDesigner::AddDetailBand() {
@@ -605,8 +610,7 @@ void TfrmGridDesigner::CellsFormat() {
         return;
     rp::CellPropertiesDialog dlg(*ws, vgrWorkbookGrid->selection(), this);
     dlg.setObjectName("vgrCellPropertiesDialog");
-    connect(&dlg, &rp::CellPropertiesDialog::formatAdded, this,
-            &TfrmGridDesigner::vgrCellPropertiesDialogAddFormat);
+    connect(&dlg, &rp::CellPropertiesDialog::formatAdded, this, &TfrmGridDesigner::vgrCellPropertiesDialogAddFormat);
     connect(&dlg, &rp::CellPropertiesDialog::formatDeleted, this,
             &TfrmGridDesigner::vgrCellPropertiesDialogDeleteFormat);
     dlg.exec();
@@ -777,12 +781,21 @@ bool TfrmGridDesigner::DesignerKey(QKeyEvent *key) {
     QAction *a = nullptr;
     if (m == Qt::ControlModifier) {
         switch (key->key()) {
-        case Qt::Key_X: a = actCut; break;
+        case Qt::Key_X:
+            a = actCut;
+            break;
         case Qt::Key_C:
-        case Qt::Key_Insert: a = actCopy; break;
-        case Qt::Key_V: a = actPaste; break;
-        case Qt::Key_1: a = actCellsFormat; break;
-        default: break;
+        case Qt::Key_Insert:
+            a = actCopy;
+            break;
+        case Qt::Key_V:
+            a = actPaste;
+            break;
+        case Qt::Key_1:
+            a = actCellsFormat;
+            break;
+        default:
+            break;
         }
     } else if (m == Qt::ShiftModifier && key->key() == Qt::Key_Insert) {
         a = actPaste;
@@ -811,7 +824,8 @@ bool TfrmGridDesigner::eventFilter(QObject *watched, QEvent *event) {
             const QPoint pos = m->position().toPoint();
             // The grid selects the cell under a click outside the selection; the menu follows.
             if (cellPoint(vgrWorkbookGrid->pointInfo(pos)))
-                QMetaObject::invokeMethod(this, [this, pos] { popupMenu(pos); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, pos] { popupMenu(pos); }, Qt::QueuedConnection);
         }
     }
     return QWidget::eventFilter(watched, event);

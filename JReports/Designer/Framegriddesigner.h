@@ -117,15 +117,15 @@ class TfrmGridDesigner : public QWidget {
     QMenu *AttachedMenu() const { return menuAttached_ ? PpMenuGrid : nullptr; }
 
     platform::report::WorkbookGrid *vgrWorkbookGrid;
-    QWidget *ToolBar;          // both rows
+    QWidget *ToolBar; // both rows
     QToolBar *ToolBarRow1, *ToolBarRow2;
-    QAction *TlBtnRowInsert, *TlBtnColInsert, *TlBtnRowHeight, *TlBtnColWidth, *TlBtnAddDetailBand,
-        *TlBtnAddDataBand, *SepBands;
+    QAction *TlBtnRowInsert, *TlBtnColInsert, *TlBtnRowHeight, *TlBtnColWidth, *TlBtnAddDetailBand, *TlBtnAddDataBand,
+        *SepBands;
     QAction *TlBtnBold, *TlBtnItalic, *TlBtnUnderline, *TlBtnAlignLeft, *TlBtnAlignCenter, *TlBtnAlignRight,
         *TlBtnMerge, *TlBtnPageSetup, *TlBtnScript;
     QActionGroup *AlignGroup;
-    QAction *actDelRow, *actDelCol, *actCellsFormat, *actFind, *actReplace, *actCut, *actCopy, *actPaste,
-        *actAutoRowH, *actAutoColW;
+    QAction *actDelRow, *actDelCol, *actCellsFormat, *actFind, *actReplace, *actCut, *actCopy, *actPaste, *actAutoRowH,
+        *actAutoColW;
     QMenu *PpMenuGrid;
     platform::FindDialog *FindDlg, *ReplaceDlg;
 

@@ -30,7 +30,7 @@ namespace {
 namespace rp = platform::report;
 using testing_support::WhenModal;
 
-class DesignerTest : public BuilderTest {
+class GridDesignerTest : public BuilderTest {
   protected:
     void SetUp() override {
         BuilderTest::SetUp();
@@ -73,7 +73,7 @@ class DesignerTest : public BuilderTest {
     QString clipText() const { return QApplication::clipboard()->mimeData()->text(); }
 };
 
-TEST_F(DesignerTest, TheToolBarCarriesItsCaptionsHintsAndShortcutsInTwoRows) {
+TEST_F(GridDesignerTest, TheToolBarCarriesItsCaptionsHintsAndShortcutsInTwoRows) {
     {
         // A frame of its own: every action starts disabled, the script button hidden.
         TfrmGridDesigner f;
@@ -128,15 +128,15 @@ TEST_F(DesignerTest, TheToolBarCarriesItsCaptionsHintsAndShortcutsInTwoRows) {
     EXPECT_EQ(frame().actAutoRowH->shortcut().toString(), "Ctrl+Shift+R");
     EXPECT_EQ(frame().actAutoColW->shortcut().toString(), "Ctrl+Shift+C");
     EXPECT_EQ(frame().actAutoRowH->toolTip(), "Подогнать высоту строк под их содержимое");
-    EXPECT_EQ(frame().FindDlg->options() & (platform::FindDialog::HideWholeWord | platform::FindDialog::HideUpDown |
-                                            platform::FindDialog::Down),
+    EXPECT_EQ(frame().FindDlg->options() &
+                  (platform::FindDialog::HideWholeWord | platform::FindDialog::HideUpDown | platform::FindDialog::Down),
               platform::FindDialog::HideWholeWord | platform::FindDialog::HideUpDown | platform::FindDialog::Down);
     EXPECT_FALSE(frame().ReplaceDlg->ChBoxWholeWord->isVisibleTo(frame().ReplaceDlg));
     EXPECT_TRUE(frame().ReplaceDlg->ChBoxMatchCase->isVisibleTo(frame().ReplaceDlg));
     EXPECT_FALSE(testing_support::grabToPng(frame().ToolBar, "JReports_designer_toolbar").empty());
 }
 
-TEST_F(DesignerTest, OutsideEditModeTheToolBarIsHiddenTheGridReadOnlyAndFindWorks) {
+TEST_F(GridDesignerTest, OutsideEditModeTheToolBarIsHiddenTheGridReadOnlyAndFindWorks) {
     put(3, 2, "xABCx");
     put(1, 4, "abc внизу");
     EXPECT_FALSE(frame().ToolBar->isVisible());
@@ -174,7 +174,7 @@ TEST_F(DesignerTest, OutsideEditModeTheToolBarIsHiddenTheGridReadOnlyAndFindWork
     EXPECT_EQ(text(0, 0), "Рапорт");
 }
 
-TEST_F(DesignerTest, CopyAndCutPutThePlainTextAndTheGridsOwnFormTogether) {
+TEST_F(GridDesignerTest, CopyAndCutPutThePlainTextAndTheGridsOwnFormTogether) {
     setup();
     struct Case {
         const char *name;
@@ -183,8 +183,11 @@ TEST_F(DesignerTest, CopyAndCutPutThePlainTextAndTheGridsOwnFormTogether) {
         rp::Rect selection;
         QString text;
     } cases[] = {
-        {"two rows of three", {{{1, 3}, "a"}, {{3, 3}, "c"}, {{1, 4}, "d"}, {{2, 4}, "e"}, {{3, 4}, "f"}},
-         {-1, -1, -1, -1}, {1, 3, 3, 4}, "a\t\tc\r\nd\te\tf"},
+        {"two rows of three",
+         {{{1, 3}, "a"}, {{3, 3}, "c"}, {{1, 4}, "d"}, {{2, 4}, "e"}, {{3, 4}, "f"}},
+         {-1, -1, -1, -1},
+         {1, 3, 3, 4},
+         "a\t\tc\r\nd\te\tf"},
         {"a merge inside", {{{2, 3}, "m"}, {{1, 5}, "z"}}, {2, 3, 3, 4}, {1, 3, 3, 5}, "\tm\t\r\n\t\t\r\nz\t\t"},
         {"a merge reaching outside", {{{2, 3}, "m"}, {{1, 3}, "y"}}, {2, 3, 3, 4}, {1, 3, 2, 4}, "y\t\r\n\t"},
     };
@@ -234,7 +237,7 @@ TEST_F(DesignerTest, CopyAndCutPutThePlainTextAndTheGridsOwnFormTogether) {
     EXPECT_TRUE(ws().style(ws().rangeIndexAt(6, 9)).font.bold) << "the grid's own form carries the style";
 }
 
-TEST_F(DesignerTest, PastingTextFillsTheCellsAndSelectsWhatItWrote) {
+TEST_F(GridDesignerTest, PastingTextFillsTheCellsAndSelectsWhatItWrote) {
     setup();
     put(1, 2, "не тронуто");
     QApplication::clipboard()->setText("1\t2\r\n\r\n3");
@@ -288,7 +291,7 @@ TEST_F(DesignerTest, PastingTextFillsTheCellsAndSelectsWhatItWrote) {
     }
 }
 
-TEST_F(DesignerTest, ReplaceAllCountsAndReplaceKeepsTheSelection) {
+TEST_F(GridDesignerTest, ReplaceAllCountsAndReplaceKeepsTheSelection) {
     setup();
     put(1, 3, "aa");
     put(2, 3, "b");
@@ -324,7 +327,7 @@ TEST_F(DesignerTest, ReplaceAllCountsAndReplaceKeepsTheSelection) {
     d.close();
 }
 
-TEST_F(DesignerTest, TheSizeDialogsOfferPixelsOfTheFirstColumnOrRowAndSetTheSelection) {
+TEST_F(GridDesignerTest, TheSizeDialogsOfferPixelsOfTheFirstColumnOrRowAndSetTheSelection) {
     setup();
     ws().setColumnWidth(1, 1500);
     ws().setColumnWidth(2, 3000);
@@ -354,13 +357,13 @@ TEST_F(DesignerTest, TheSizeDialogsOfferPixelsOfTheFirstColumnOrRowAndSetTheSele
         ASSERT_TRUE(answer.ran());
         EXPECT_EQ(offered, c.offered);
         const bool columns = std::string(c.button) == "TlBtnColWidth";
-        for (int i = columns ? c.selection.left : c.selection.top; i <= (columns ? c.selection.right : c.selection.bottom);
-             ++i)
+        for (int i = columns ? c.selection.left : c.selection.top;
+             i <= (columns ? c.selection.right : c.selection.bottom); ++i)
             EXPECT_EQ(columns ? ws().columnWidth(i) : ws().rowHeight(i), c.typed * 15) << i;
     }
 }
 
-TEST_F(DesignerTest, BandsStylesAndMergeFollowTheSelection) {
+TEST_F(GridDesignerTest, BandsStylesAndMergeFollowTheSelection) {
     setup();
     // The data band over the selected rows; the detail band through the algorithms' dialog.
     select(0, 2, 1, 4);
@@ -430,7 +433,7 @@ TEST_F(DesignerTest, BandsStylesAndMergeFollowTheSelection) {
     EXPECT_FALSE(testing_support::grabToPng(main.get(), "JReports_designer").empty());
 }
 
-TEST_F(DesignerTest, UserFormatsOfTheCellFormatDialogReachAddedFormatsAndTheRegistry) {
+TEST_F(GridDesignerTest, UserFormatsOfTheCellFormatDialogReachAddedFormatsAndTheRegistry) {
     setup();
     select(0, 0, 0, 0);
     const QString mask = "0.000## \"kW\"";
@@ -469,7 +472,7 @@ TEST_F(DesignerTest, UserFormatsOfTheCellFormatDialogReachAddedFormatsAndTheRegi
     EXPECT_FALSE(registered());
 }
 
-TEST_F(DesignerTest, TheContextMenuOnlyOverTheWorksheet) {
+TEST_F(GridDesignerTest, TheContextMenuOnlyOverTheWorksheet) {
     setup();
     EXPECT_EQ(frame().AttachedMenu(), nullptr);
     QTest::mouseClick(grid().viewport(), Qt::RightButton, {}, at(2, 3));
@@ -480,9 +483,9 @@ TEST_F(DesignerTest, TheContextMenuOnlyOverTheWorksheet) {
     QStringList entries;
     for (QAction *a : frame().PpMenuGrid->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(entries, (QStringList{"Вырезать", "Копировать", "Вставить", "-", "Удалить ст&роки", "Удалить &столбцы",
-                                    "-", "Автоподбор высоты строк", "Автоподбор ширины столбцов", "-",
-                                    "Формат ячеек..."}));
+    EXPECT_EQ(entries,
+              (QStringList{"Вырезать", "Копировать", "Вставить", "-", "Удалить ст&роки", "Удалить &столбцы", "-",
+                           "Автоподбор высоты строк", "Автоподбор ширины столбцов", "-", "Формат ячеек..."}));
     EXPECT_TRUE(frame().actDelRow->isEnabled());
     frame().PpMenuGrid->hide();
     processEvents();
@@ -498,7 +501,7 @@ TEST_F(DesignerTest, TheContextMenuOnlyOverTheWorksheet) {
 
 // The editor of a formed workbook ------------------------------------------------------------------
 
-class EditWorkbookTest : public DesignerTest {};
+class EditWorkbookTest : public GridDesignerTest {};
 
 TEST_F(EditWorkbookTest, TheKeysReachTheActionsOutsideEditingAndTheEditorInside) {
     rp::Workbook wb;
