@@ -6,6 +6,7 @@
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
+#include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
 
@@ -22,6 +23,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
+    registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }
 
 } // namespace jreports
