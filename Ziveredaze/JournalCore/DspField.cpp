@@ -252,6 +252,7 @@ std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
     case 102: return std::make_unique<TDspJRecRefField>();
     case 103: return std::make_unique<TDspExtRefField>();
     case 130: return std::make_unique<TDspRecColorField>();
+    case 261: return std::make_unique<TDspPictField>();
     default: return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 // Document, icon and row-colour fields: values that are more than a line of text.
 #include "DspField.h"
 
+#include "EdPict.h"
 #include "JournalFilters.h"
 
 #include "FieldEditors.h"
@@ -125,6 +126,59 @@ bool TDspIconField::MatchFilter(int32_t kind, const std::string &begin, const st
 }
 
 bool TDspIconField::HasValue() { return !Value.empty() || !Stream.isEmpty(); }
+
+// ---- picture ----
+
+namespace {
+const char kPicture[] = "<Изображение>";
+}
+
+TDspPictField::TDspPictField() {
+    DataType = 261;
+    TypeName = "Изображение";
+    ListReadOnly = true;
+    DirAllowed = false;
+    Filterable = false;
+    Importable = false;
+    Referable = false;
+}
+
+void TDspPictField::LoadFromNav(int32_t recordId, TVTDXML &nav) {
+    TDspField::LoadFromNav(recordId, nav);
+    if (!Value.empty())
+        Value = kPicture;
+}
+
+void TDspPictField::LoadFromNode(const pugi::xml_node &node) {
+    Value.clear();
+    Stream.clear();
+    const pugi::xml_attribute a = node.attribute(AttrName().c_str());
+    if (!a || !*a.value())
+        return;
+    // The stored text itself is kept (byte for byte while the picture is not changed); one that
+    // does not convert fails the load with the reader's reason.
+    const std::string text = a.value();
+    journalcore::CheckPictureText(text);
+    Value = kPicture;
+    Stream = QByteArray::fromStdString(text);
+}
+
+int TDspPictField::Edit(bool readOnly) {
+    const int r = journalcore::EditPicture(readOnly, Stream);
+    if (r != 1)
+        return r;
+    Value = Stream.isEmpty() ? std::string() : std::string(kPicture);
+    return 1;
+}
+
+void TDspPictField::SaveToNode(pugi::xml_node &node) { setAttribute(node, Stream.toStdString()); }
+
+void TDspPictField::Clear() {
+    TDspField::Clear();
+    Stream.clear();
+}
+
+bool TDspPictField::HasValue() { return !Stream.isEmpty(); }
 
 // ---- row colour ----
 

@@ -1,6 +1,8 @@
 // Value forms of the richer types, references to other journals against a journal database, the
 // archive-parameter field and the rights source under the profiles of the three deliverables.
 #include "DspField.h"
+#include "EdPict.h"
+#include "ModalWindow.h"
 #include "JournalDbFixture.h"
 #include "JournalFilters.h"
 
@@ -16,6 +18,13 @@
 #include "Platform/Cp1251.h"
 #include "TempProject.h"
 
+#include "Platform/ComponentText/ComponentText.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+#include <QPushButton>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -168,6 +177,7 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         {102, "Ссылка на запись др. журнала", true, false, true, true, false, false},
         {103, "Внешняя ссылка", true, false, false, false, false, false},
         {130, "Цвет строки", false, true, true, false, false, true},
+        {261, "Изображение", true, false, false, false, false, false},
     };
     for (const F &f : table) {
         SCOPED_TRACE(f.type);
@@ -182,6 +192,75 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         EXPECT_EQ(field->Referable, f.referable);
         EXPECT_EQ(field->HasExtraText, f.hasExtra);
     }
+}
+
+TEST(ValueForms, PictureField) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(0, 120, 0));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "PNG"));
+    const std::string text = journalcore::TextOfPicture(png.toStdString(), 40, 30);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("XML_ATTRIBUTES");
+    root.append_attribute("F7").set_value(text.c_str());
+    root.append_attribute("F8").set_value("");
+    root.append_attribute("F9").set_value("object Image: TImage\r\n  Picture.Data = {0754426974}\r\nend\r\n");
+    const std::string blob = journalcore::RecordBlobText(root);
+
+    TVTDXML nav;
+    nav.ParseXML(blob);
+    TDspPictField f;
+    f.Id = 7;
+    f.LoadFromNav(0, nav);
+    EXPECT_EQ(f.Value, "<Изображение>");
+    EXPECT_TRUE(f.Stream.isEmpty());
+    f.LoadFromNode(root);
+    EXPECT_EQ(f.Value, "<Изображение>");
+    EXPECT_TRUE(f.HasValue());
+    // Unchanged: the stored text byte for byte.
+    pugi::xml_document out;
+    pugi::xml_node copy = out.append_child("XML_ATTRIBUTES");
+    f.SaveToNode(copy);
+    EXPECT_EQ(std::string(copy.attribute("F7").value()), text);
+    // Empty attribute: no picture; a damaged text fails the load with the reader's error.
+    TDspPictField e;
+    e.Id = 8;
+    e.LoadFromNode(root);
+    EXPECT_EQ(e.Value, "");
+    EXPECT_FALSE(e.HasValue());
+    TDspPictField d;
+    d.Id = 9;
+    EXPECT_THROW(d.LoadFromNode(root), platform::componenttext::Error);
+
+    // Cleared in the picture window and accepted: empty stream, value and attribute text.
+    std::vector<std::string> messages;
+    journaldb::buildProfile().messageBox = [&](const std::string &t, const std::string &c, int) {
+        messages.push_back(c + ": " + t);
+        return 1;
+    };
+    testing_support::WhenModal answer([](QWidget *w) {
+        auto *dlg = qobject_cast<TfrmEdPict *>(w);
+        ASSERT_TRUE(dlg);
+        QWidget *button = nullptr;
+        for (QToolBar *bar : dlg->findChildren<QToolBar *>())
+            if (!button)
+                button = bar->widgetForAction(dlg->TlBtnClearImg);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(dlg->BtnOk, Qt::LeftButton);
+    });
+    EXPECT_EQ(f.Edit(false), 1);
+    EXPECT_TRUE(answer.ran());
+    EXPECT_EQ(f.Value, "");
+    EXPECT_TRUE(f.Stream.isEmpty());
+    EXPECT_FALSE(f.HasValue());
+    f.SaveToNode(copy);
+    EXPECT_TRUE(copy.attribute("F7"));
+    EXPECT_STREQ(copy.attribute("F7").value(), "");
+    EXPECT_TRUE(messages.empty());
+    journaldb::buildProfile().messageBox = nullptr;
 }
 
 // ---- references ----
