@@ -3,9 +3,11 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Tenergy.h"
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
+#include "Tdspalg.h"
 #include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
@@ -20,9 +22,11 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
+    registry.registerClass(TEnergy::Info(), [] { return std::make_unique<TEnergy>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
+    registry.registerClass(TDspAlg::Info(), [] { return std::make_unique<TDspAlg>(); });
     registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }
 
