@@ -6,6 +6,7 @@
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
+#include "Tdspalg.h"
 #include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
@@ -23,6 +24,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
+    registry.registerClass(TDspAlg::Info(), [] { return std::make_unique<TDspAlg>(); });
     registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }
 

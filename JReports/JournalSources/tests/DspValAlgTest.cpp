@@ -219,6 +219,7 @@ TEST_F(DspValAlgTest, TemplateElement) {
                        "MomFieldDescrp=\"Момент\" ValFieldId=\"4\" ValFieldDescrp=\"Описание\"/></DspValParams></Algoritm>");
     e.append_attribute("AlgName") = "ЗначОперЖурн7";
     TDspValAlg b;
+    b.Moment.DateTime = alg->Moment.DateTime; // a relative setting does not carry it
     b.LoadFromXml(e, true);
     EXPECT_EQ(b.AlgName, "ЗначОперЖурн7");
     EXPECT_EQ(b.Moment, alg->Moment);
