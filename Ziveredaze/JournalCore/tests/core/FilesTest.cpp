@@ -33,6 +33,9 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 void exec(const std::string &file, const std::vector<std::string> &statements) {
@@ -369,6 +372,22 @@ TEST_F(FilesFixture, PendingListsBelongToTheirRecords) {
 }
 
 TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
+    // The HMI's profile: one database lock, free again before every message box.
+    std::recursive_mutex databaseLock;
+    journaldb::buildProfile().databaseLock = &databaseLock;
+    int shownWithLockFree = 0, shown = 0;
+    auto inner = journaldb::buildProfile().messageBox;
+    journaldb::buildProfile().messageBox = [&](const std::string &text, const std::string &caption, int flags) {
+        bool free = false;
+        std::thread([&] {
+            free = databaseLock.try_lock();
+            if (free)
+                databaseLock.unlock();
+        }).join();
+        ++shown;
+        shownWithLockFree += free;
+        return inner(text, caption, flags);
+    };
     p.project.writeText("Ziveredaze/Ziveredaze.ini",
                         "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n[Files]\r\nMaxFileSizeMiB=1\r\n");
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 1);
@@ -404,6 +423,11 @@ TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
     EXPECT_NE(p.messages[0].find("\nФайлы были пропущены."), std::string::npos);
     EXPECT_EQ(stored(5), (std::vector<std::string>{".txt|a.txt|1|ИВАНОВ", ".txt|c.txt|1|ИВАНОВ",
                                                   ".dat|fits.dat|1048576|ИВАНОВ"}));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(shownWithLockFree, shown);
+    EXPECT_TRUE(databaseLock.try_lock());
+    databaseLock.unlock();
+    journaldb::buildProfile().databaseLock = nullptr;
     // The limit is read with its bounds.
     p.project.writeText("Ziveredaze/Ziveredaze.ini", "[Files]\r\nMaxFileSizeMiB=99999\r\n");
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 2047);

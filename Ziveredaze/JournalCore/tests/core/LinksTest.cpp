@@ -2,6 +2,7 @@
 // archive-parameter field and the rights source under the profiles of the three deliverables.
 #include "DspField.h"
 #include "EdPict.h"
+#include "FormFiles.h"
 #include "ModalWindow.h"
 #include "JournalDbFixture.h"
 #include "JournalFilters.h"
@@ -21,7 +22,9 @@
 #include "Platform/ComponentText/ComponentText.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QToolBar>
@@ -177,6 +180,7 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         {102, "Ссылка на запись др. журнала", true, false, true, true, false, false},
         {103, "Внешняя ссылка", true, false, false, false, false, false},
         {130, "Цвет строки", false, true, true, false, false, true},
+        {111, "Файлы", true, false, false, false, false, false},
         {261, "Изображение", true, false, false, false, false, false},
     };
     for (const F &f : table) {
@@ -582,6 +586,89 @@ TEST(ExternalReference, RecordOfTheEditorAndTheWindow) {
     EXPECT_EQ(journalcore::RecordBlobText(root), "<XML_ATTRIBUTES/>");
     journalcore::showExternalRefs() = nullptr;
     journaldb::buildProfile().messageBox = nullptr;
+}
+
+// ---- attached files ----
+
+TEST(FilesField, TheRecordEditorsSequence) {
+    jdb_test::JournalProject p;
+    journaldb::buildProfile().currentUser = [] { return std::string("Иванов"); };
+    exec(p.dbFile, "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Смены', 1)");
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (5, 1)");
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (6, 1)");
+    exec(p.dbFile, "INSERT INTO FILES (ID, ID_DOC_RECORD, FILE_TYPE, FILE_NAME, FILE_SIZE) VALUES (1000, 5, '.txt', "
+                   "'old.txt', 1)");
+    QTemporaryDir disk;
+    const QString path = disk.filePath("акт.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("act");
+    }
+    journalcore::filesHooks().chooseFiles = [&](QWidget *) { return QStringList{path}; };
+    journalcore::ClearDialogFiles();
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("XML_ATTRIBUTES");
+    TVTDXML nav;
+    nav.ParseXML("<XML_ATTRIBUTES/>");
+
+    TDspFilesField f;
+    f.Id = 40;
+    f.LoadFromNav(5, nav);
+    EXPECT_EQ(f.Value, "Файлы");
+    // Records whose window was never shown: one count of their rows.
+    journalcore::recordBeingLoaded() = 5;
+    f.LoadFromNode(root);
+    EXPECT_TRUE(f.HasValue());
+    journalcore::recordBeingLoaded() = 6;
+    f.LoadFromNode(root);
+    EXPECT_FALSE(f.HasValue());
+
+    // A new record: the editor clears its fields, hands over id 0 for Edit and the field's id back.
+    journalcore::recordBeingLoaded() = 0;
+    f.Clear();
+    f.LoadFromNode(root);
+    EXPECT_FALSE(f.HasValue());
+    // The files window of the field, a file added and accepted.
+    auto editAdding = [&f](int32_t record) {
+        testing_support::WhenModal add([](QWidget *w) {
+            auto *dlg = qobject_cast<TFormFiles *>(w);
+            ASSERT_TRUE(dlg);
+            QTest::mouseClick(dlg->ToolBar->widgetForAction(dlg->actAddFiles), Qt::LeftButton);
+            QTest::mouseClick(dlg->BtnOk, Qt::LeftButton);
+        });
+        const int32_t own = f.Id;
+        f.Id = record;
+        EXPECT_EQ(f.Edit(false), 1);
+        f.Id = own;
+        EXPECT_TRUE(add.ran());
+    };
+    editAdding(0);
+    EXPECT_TRUE(f.HasValue()); // the pending file counts
+    f.SaveToNode(root);
+    EXPECT_STREQ(root.attribute("F40").value(), "");
+    // Stored as record 7: the file goes with it, the pending list is empty afterwards.
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (7, 1)");
+    EXPECT_TRUE(f.AfterRecordStored(7));
+    EXPECT_TRUE(p.messages.empty()) << p.messages.front();
+    EXPECT_EQ(jdb_test::rows(p.dbFile, "SELECT FILE_NAME, FILE_SIZE FROM FILES WHERE ID_DOC_RECORD = 7"),
+              std::vector<std::string>{"акт.txt|3"});
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_TRUE(f.HasValue());
+
+    // Files picked and then the fields cleared (another record opened): nothing is stored.
+    editAdding(6);
+    EXPECT_FALSE(journalcore::dialogFiles().entries.empty());
+    f.Value = "Файлы";
+    f.Clear();
+    EXPECT_EQ(f.Value, "Файлы"); // Clear leaves the value
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_TRUE(f.AfterRecordStored(6));
+    EXPECT_TRUE(jdb_test::rows(p.dbFile, "SELECT FILE_NAME FROM FILES WHERE ID_DOC_RECORD = 6").empty());
+    journalcore::filesHooks() = {};
+    journalcore::ClearDialogFiles();
+    journalcore::recordBeingLoaded() = 0;
+    journaldb::buildProfile().currentUser = nullptr;
 }
 
 // ---- the profiles: archive-parameter chooser and rights ----
