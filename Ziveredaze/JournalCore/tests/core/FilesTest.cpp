@@ -553,6 +553,13 @@ TEST_F(FilesFixture, SortingAndTheViewer) {
         EXPECT_EQ(viewer->windowTitle().toStdString(), "Просмотр - e.emf");
         QTest::keyClick(viewer, Qt::Key_Escape);
         EXPECT_FALSE(viewer->isVisible());
+        // Losing the focus closes it too.
+        click(dlg->ToolBar, dlg->actView);
+        ASSERT_TRUE(viewer->isVisible());
+        viewer->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->isVisible(); }));
     });
 }
 
