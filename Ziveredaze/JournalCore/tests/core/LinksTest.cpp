@@ -18,6 +18,7 @@
 #include "JVMOI.h"
 #include "Platform/Cp1251.h"
 #include "TempProject.h"
+#include "ZuzudazFixture.h"
 
 #include "Platform/ComponentText/ComponentText.h"
 
@@ -895,6 +896,26 @@ TEST(Rights, SourceOfEachDeliverable) {
     journalcore::coreProfile().checkAction = nullptr;
     journaldb::buildProfile().currentUser = nullptr;
     EXPECT_FALSE(journalcore::checkAction("EditJournalRecords"));
+}
+
+// The rights binding on the rights library and a users database: what the user holds, the
+// actions nobody registered, the user's name for the journal settings.
+TEST(Rights, BindingOnTheRightsLibrary) {
+    zuzudaz_test::PrivateEnvironment env;
+    zuzudaz_test::UsersProject project;
+    project.shareUser("ADMIN");
+    TZuzudaz rights(project.projectFile(), TZuzudazVariant::Journals);
+    rights.AppName = "Ziveredaze";
+    rights.MessageMode = mmErrorList; // no dialogs
+    rights.ShInit.MessageEnable = 0;
+    rights.ShInit.OkValue = 5;
+    ASSERT_TRUE(rights.Connect()) << rights.LastError;
+    journalcore::useRightsOfBinding(&rights, 0);
+    EXPECT_TRUE(journalcore::checkAction("InputIndicators", false, false));
+    EXPECT_FALSE(journalcore::checkAction("EditJournalRecords", false, false)); // not registered
+    EXPECT_EQ(journaldb::users::GetCurrentUserName(), "ADMIN");
+    journalcore::coreProfile().checkAction = nullptr;
+    journaldb::buildProfile().currentUser = nullptr;
 }
 
 } // namespace
