@@ -342,6 +342,18 @@ TEST_F(FilesFixture, PendingListsBelongToTheirRecords) {
     });
     journalcore::EditRecordFiles(11, false);
     EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    // Closing the window any other way keeps them for the field's store.
+    testing_support::WhenModal closeWindow([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFormFiles *>(w);
+        click(dlg->ToolBar, dlg->actAddFiles);
+        dlg->close();
+    });
+    journalcore::EditRecordFiles(11, false);
+    EXPECT_EQ(journalcore::dialogFiles().entries.size(), 1u);
+    // Escape is "Отмена".
+    testing_support::WhenModal escape([&](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+    journalcore::EditRecordFiles(11, false);
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
     EXPECT_TRUE(journalcore::StoreDialogFiles(11));
     EXPECT_TRUE(stored(11).empty());
 
@@ -372,6 +384,20 @@ TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
     p.messages.clear();
     // b vanishes before the record is stored.
     ASSERT_TRUE(QFile::remove(b));
+    // Extracting it from a second showing (which keeps the pending files) writes nothing and still
+    // asks.
+    const QString out = disk.filePath("out");
+    QDir().mkpath(out);
+    journalcore::filesHooks().chooseFolder = [&](QWidget *, const QString &) { return out; };
+    p.answer = journaldb::IdNo;
+    dialog(5, false, [&](TFormFiles *dlg) {
+        ASSERT_EQ(names(dlg->VTFiles), (QStringList{"a.txt", "b.txt", "c.txt", "fits.dat"}));
+        dlg->VTFiles->topLevelItem(1)->setSelected(true);
+        click(dlg->ToolBar, dlg->actExtract);
+    });
+    EXPECT_FALSE(QFileInfo::exists(out + "/b.txt"));
+    EXPECT_EQ(p.messages, std::vector<std::string>{"Открытие файла: Открыть файл \"" + out.toStdString() + "/b.txt\" ?"});
+    p.messages.clear();
     EXPECT_TRUE(journalcore::StoreDialogFiles(5));
     ASSERT_EQ(p.messages.size(), 1u);
     EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении файла \"b.txt\":\n", 0), 0u) << p.messages[0];
