@@ -171,7 +171,9 @@ void TDBThread::Execute() {
     for (;;) {
         bool wasMain = MainOn(), wasReserve = ReserveOn();
         ReconnectCheck();
-        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn())) {
+        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn()) || replayDue_) {
+            // Before anything later is stored there: the receipts take a client's numbers in order.
+            replayDue_ = false;
             Settle();
             ReplayReserve();
             fileOurs_ = !fileExists(reserve_.Path());
@@ -224,8 +226,10 @@ void TDBThread::ReconnectCheck() {
             platform::log::error(std::string("Потеряно подключение к БД событий (") + dbLabel(Config, db) +
                                  "): " + db->FullFileName());
             // Rows answered ahead that it held are kept by the reserve file for its return.
-            if (ahead_)
+            if (ahead_) {
                 fileOurs_ = false;
+                replayDue_ = true;
+            }
             receipts_[db].RolledBack();
             db->Disconnect();
         }

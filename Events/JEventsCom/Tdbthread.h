@@ -117,6 +117,7 @@ class TDBThread {
     ReserveFile reserve_;
     bool ahead_ = false;    // the open transactions hold rows answered ahead
     bool fileOurs_ = false; // the reserve file is absent or holds only lines of rows answered ahead
+    bool replayDue_ = false; // a database dropped rows answered ahead: the reserve file is replayed next
     std::chrono::steady_clock::time_point aheadSince_{};
     std::map<const evs::TDBObject *, ClientReceipts> receipts_;
 };
