@@ -3,6 +3,8 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Telectricintervals.h"
+#include "Tenergy.h"
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
@@ -21,6 +23,8 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
+    registry.registerClass(TEnergy::Info(), [] { return std::make_unique<TEnergy>(); });
+    registry.registerClass(TElectricIntervals::Info(), [] { return std::make_unique<TElectricIntervals>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
