@@ -251,6 +251,7 @@ std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
     case 101: return std::make_unique<TDspDBParField>();
     case 102: return std::make_unique<TDspJRecRefField>();
     case 103: return std::make_unique<TDspExtRefField>();
+    case 111: return std::make_unique<TDspFilesField>();
     case 130: return std::make_unique<TDspRecColorField>();
     case 261: return std::make_unique<TDspPictField>();
     default: return nullptr;

@@ -392,7 +392,10 @@ TFormFiles::TFormFiles(QWidget *parent, bool dialogList)
     layout->addWidget(BottomPanel);
 
     connect(BtnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] {
+        cancelled_ = true;
+        reject();
+    });
     connect(actAddFiles, &QAction::triggered, this, [this] {
         QStringList paths;
         if (filesHooks().chooseFiles) {
@@ -958,14 +961,23 @@ void TFormFiles::SaveFilesAndClear() {
 
 void TFormFiles::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
+    cancelled_ = false;
     if (dialogMode_)
         RefreshFiles();
 }
 
+// "Отмена" and Escape drop what is pending; closing the window any other way keeps it.
+void TFormFiles::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
+        cancelled_ = true;
+    QDialog::keyPressEvent(e);
+}
+
 void TFormFiles::hideEvent(QHideEvent *e) {
     QDialog::hideEvent(e);
-    if (dialogMode_ && result() == QDialog::Rejected && !isVisible())
+    if (dialogMode_ && cancelled_)
         list_->clear();
+    cancelled_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1069,7 +1081,6 @@ void TFormBLOBviewer::keyPressEvent(QKeyEvent *e) {
 
 void TFormBLOBviewer::changeEvent(QEvent *e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
-        QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
 }

@@ -143,6 +143,7 @@ class TFormFiles : public QDialog {
   protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     bool loadFileList();
@@ -160,6 +161,7 @@ class TFormFiles : public QDialog {
     bool readOnly_ = false;
     int sortColumn_ = -1;
     bool ascending_ = true;
+    bool cancelled_ = false;
     TFormBLOBviewer *viewer_ = nullptr;
 };
 
