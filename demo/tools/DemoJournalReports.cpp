@@ -72,17 +72,17 @@ bool fillJournal(const std::string &projectFile, const std::string &archiveAlias
             return rows.size() >= 3;
         }
         fb::Transaction tr(db);
-        auto next = [&](const char *table) {
-            const auto r = tr.query(std::string("SELECT COALESCE(MAX(ID), 0) + 1 FROM ") + table);
+        // New ids from the database's own generators, as the journals program takes them.
+        auto next = [&](const char *generator) {
+            const auto r = tr.query(std::string("SELECT GEN_ID(") + generator + ", 1) FROM RDB$DATABASE");
             return static_cast<int32_t>(fb::asInt(r[0][0]));
         };
-        journal = next("DOC_TYPES");
+        journal = next("GEN_DOC_TYPES_ID");
         const int32_t number = static_cast<int32_t>(fb::asInt(tr.query("SELECT COUNT(*) FROM DOC_TYPES")[0][0]));
         tr.execute("INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (?, ?, ?)", {int64_t(journal), name, int64_t(number)});
         const std::pair<const char *, int> kinds[3] = {{"Момент", 35}, {"Событие", 37}, {"Температура", 101}};
-        int32_t field = next("DOC_FIELDS");
         for (int i = 0; i < 3; ++i) {
-            fields[i] = field++;
+            fields[i] = next("GEN_DOC_FIELDS_ID");
             tr.execute("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (?, ?, ?, ?, ?, ?)",
                        {int64_t(fields[i]), int64_t(journal), platform::toCp1251(kinds[i].first), int64_t(i),
                         int64_t(kinds[i].second), int64_t(i == 1 ? 200 : 120)});
@@ -93,8 +93,8 @@ bool fillJournal(const std::string &projectFile, const std::string &archiveAlias
                                                            {today - 1 + 15.5 / 24, "Пуск насоса подпитки"},
                                                            {today + 5.0 / 24, "Замена фильтра"},
                                                            {today + 7.5 / 24, "Сдача смены"}};
-        int32_t record = next("DOC_RECORDS");
         for (int i = 0; i < 4; ++i) {
+            const int32_t record = next("GEN_DOC_RECORDS_ID");
             pugi::xml_document x;
             pugi::xml_node r = x.append_child("XML_ATTRIBUTES");
             r.append_attribute(("F" + std::to_string(fields[0])).c_str()) = momentText(events[i].first).c_str();
@@ -106,7 +106,7 @@ bool fillJournal(const std::string &projectFile, const std::string &archiveAlias
             std::ostringstream s;
             x.save(s, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
             tr.execute("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, NAME, XML_ATTRIBUTES) VALUES (?, ?, ?, ?, ?)",
-                       {int64_t(record + i), int64_t(journal), int64_t(i), platform::toCp1251(events[i].second), s.str()});
+                       {int64_t(record), int64_t(journal), int64_t(i), platform::toCp1251(events[i].second), s.str()});
         }
         tr.commit();
         std::printf("the journal \"%s\" (id %d) with 4 records of the last day, their temperature T_WATER\n", kJournal,
