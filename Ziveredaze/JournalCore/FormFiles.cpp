@@ -1081,7 +1081,6 @@ void TFormBLOBviewer::keyPressEvent(QKeyEvent *e) {
 
 void TFormBLOBviewer::changeEvent(QEvent *e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
-        QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
 }

@@ -435,6 +435,28 @@ TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 256);
 }
 
+TEST_F(FilesFixture, DatabaseErrorsAreReported) {
+    // The table goes away while the program is connected (the upgrade at connection would make it
+    // again).
+    ASSERT_TRUE(DM->CheckConnected(false));
+    exec(p.dbFile, {"DROP TABLE FILES"});
+    const QString a = file("a.txt", "a");
+    journalcore::filesHooks().chooseFiles = [&](QWidget *) { return QStringList{a}; };
+    dialog(5, false, [&](TFormFiles *dlg) {
+        EXPECT_EQ(dlg->VTFiles->topLevelItemCount(), 0);
+        click(dlg->ToolBar, dlg->actAddFiles);
+    });
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при выборке списка файлов:\n", 0), 0u) << p.messages[0];
+    p.messages.clear();
+    // The store reports the file and says so; the list is emptied all the same.
+    EXPECT_TRUE(journalcore::StoreDialogFiles(5));
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении файла \"a.txt\":\n", 0), 0u) << p.messages[0];
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_FALSE(journalcore::RecordHasFiles(5));
+}
+
 QString imageMagick() {
     for (const char *name : {"convert-im6.q16", "convert-im6", "convert"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name), {"/usr/bin"});
@@ -531,6 +553,13 @@ TEST_F(FilesFixture, SortingAndTheViewer) {
         EXPECT_EQ(viewer->windowTitle().toStdString(), "Просмотр - e.emf");
         QTest::keyClick(viewer, Qt::Key_Escape);
         EXPECT_FALSE(viewer->isVisible());
+        // Losing the focus closes it too.
+        click(dlg->ToolBar, dlg->actView);
+        ASSERT_TRUE(viewer->isVisible());
+        viewer->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->isVisible(); }));
     });
 }
 

@@ -2,7 +2,9 @@
 // archive-parameter field and the rights source under the profiles of the three deliverables.
 #include "DspField.h"
 #include "EdPict.h"
+#include "FieldEditors.h"
 #include "FormFiles.h"
+#include "FrameClr.h"
 #include "ModalWindow.h"
 #include "JournalDbFixture.h"
 #include "JournalFilters.h"
@@ -18,12 +20,15 @@
 #include "JVMOI.h"
 #include "Platform/Cp1251.h"
 #include "TempProject.h"
+#include "ZuzudazFixture.h"
 
 #include "Platform/ComponentText/ComponentText.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
@@ -196,6 +201,90 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         EXPECT_EQ(field->Referable, f.referable);
         EXPECT_EQ(field->HasExtraText, f.hasExtra);
     }
+}
+
+// The editors of the document, icon and row-colour fields, driven as a user would.
+TEST(ValueForms, EditorsOfTheRichTypes) {
+    std::vector<std::string> messages;
+    journaldb::buildProfile().messageBox = [&](const std::string &t, const std::string &c, int) {
+        messages.push_back(c + ": " + t);
+        return 1;
+    };
+    TDspDocField doc;
+    {
+        testing_support::WhenModal typed([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->RichEdit1, "Act 12");
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(doc.Edit(false), 1);
+        EXPECT_TRUE(typed.ran());
+    }
+    EXPECT_EQ(doc.Value, "<Документ>");
+    EXPECT_TRUE(doc.Stream.startsWith("{\\rtf"));
+    EXPECT_TRUE(doc.HasValue());
+    {
+        testing_support::WhenModal cleared([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            d->RichEdit1->selectAll();
+            QTest::keyClick(d->RichEdit1, Qt::Key_Delete);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(doc.Edit(false), 1);
+    }
+    EXPECT_EQ(doc.Value, "");
+    EXPECT_FALSE(doc.HasValue());
+    {
+        const QByteArray kept = doc.Stream;
+        testing_support::WhenModal cancelled([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->RichEdit1, "x");
+            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        });
+        EXPECT_NE(doc.Edit(false), 1);
+        EXPECT_EQ(doc.Stream, kept);
+    }
+
+    TDspIconField icon;
+    icon.Value = "Насос";
+    {
+        testing_support::WhenModal described([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdIcon *>(w);
+            ASSERT_TRUE(d);
+            d->EdDescription->clear();
+            QTest::keyClicks(d->EdDescription, "Valve 3");
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(icon.Edit(true), 1); // the read-only flag is not looked at
+    }
+    EXPECT_EQ(icon.Value, "Valve 3");
+    EXPECT_TRUE(icon.HasValue());
+
+    TDspRecColorField colour;
+    colour.ExtraText = "";
+    {
+        testing_support::WhenModal chosen([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdRecColor *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->EdDescription, "Alarm");
+            d->frmClr->CBColors->setCurrentIndex(1);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(colour.Edit(false), 1);
+    }
+    EXPECT_EQ(colour.Value, "Alarm");
+    EXPECT_FALSE(colour.ExtraText.empty());
+    EXPECT_NE(colour.ExtraText, "clWindow");
+    pugi::xml_document out;
+    pugi::xml_node root = out.append_child("XML_ATTRIBUTES");
+    colour.Id = 4;
+    colour.SaveToNode(root);
+    EXPECT_EQ(attr(root.child("F4"), "Color"), colour.ExtraText);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    journaldb::buildProfile().messageBox = nullptr;
 }
 
 TEST(ValueForms, PictureField) {
@@ -895,6 +984,26 @@ TEST(Rights, SourceOfEachDeliverable) {
     journalcore::coreProfile().checkAction = nullptr;
     journaldb::buildProfile().currentUser = nullptr;
     EXPECT_FALSE(journalcore::checkAction("EditJournalRecords"));
+}
+
+// The rights binding on the rights library and a users database: what the user holds, the
+// actions nobody registered, the user's name for the journal settings.
+TEST(Rights, BindingOnTheRightsLibrary) {
+    zuzudaz_test::PrivateEnvironment env;
+    zuzudaz_test::UsersProject project;
+    project.shareUser("ADMIN");
+    TZuzudaz rights(project.projectFile(), TZuzudazVariant::Journals);
+    rights.AppName = "Ziveredaze";
+    rights.MessageMode = mmErrorList; // no dialogs
+    rights.ShInit.MessageEnable = 0;
+    rights.ShInit.OkValue = 5;
+    ASSERT_TRUE(rights.Connect()) << rights.LastError;
+    journalcore::useRightsOfBinding(&rights, 0);
+    EXPECT_TRUE(journalcore::checkAction("InputIndicators", false, false));
+    EXPECT_FALSE(journalcore::checkAction("EditJournalRecords", false, false)); // not registered
+    EXPECT_EQ(journaldb::users::GetCurrentUserName(), "ADMIN");
+    journalcore::coreProfile().checkAction = nullptr;
+    journaldb::buildProfile().currentUser = nullptr;
 }
 
 } // namespace
