@@ -10,12 +10,14 @@
 #include "Talglisteventscfg.h"
 
 #include "EventsFixture.h"
+#include "ModalWindow.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Engine.h"
 #include "Screenshot.h"
 #include "TempProject.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
@@ -270,6 +272,33 @@ TEST_F(ListEventsTest, RowsArePaintedInTheirGroupsStyleAndOtherTextsStay) {
         EXPECT_EQ(f.range(m).value.toStringRef(), "A2");
         EXPECT_FALSE(f.style(m).font.italic);
     }
+}
+
+TEST_F(ListEventsTest, TheAlgorithmDroppedOutsideABandMakesAVerticalDetailBandOfItsOutputs) {
+    alg->ShowInTree();
+    testing_support::WhenModal answer([](QWidget *w) {
+        auto *d = qobject_cast<TfrmDropCfg *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->ChBoxPars->isEnabled());
+        d->RBtnVert->setChecked(true);
+        d->BtnOk->click();
+    });
+    const QPoint at = host->cellPoint(2, 1);
+    ASSERT_TRUE(alg->CanDropOnCell(alg->TreeItem, at));
+    ASSERT_TRUE(alg->DropOnCell(alg->TreeItem, at));
+    EXPECT_TRUE(answer.ran());
+    EXPECT_EQ(host->text(2, 1), "[{СписокСобытий1.Время}]");
+    EXPECT_EQ(host->text(2, 2), "[{СписокСобытий1.Текст}]");
+    ASSERT_FALSE(host->sheet().bands().empty());
+    const rp::Band &band = host->sheet().bands()[0];
+    EXPECT_EQ(band.className, rp::kDetailBandClass);
+    EXPECT_EQ(band.orientation, rp::BandOrientation::Vertical);
+    EXPECT_EQ(band.dataSet, alg->EventsSet->name());
+    // A common output goes anywhere, straight into its cell.
+    alg->VisCommonOuts[0] = true;
+    alg->ShowInTree();
+    EXPECT_TRUE(alg->DropOnCell(alg->TreeItem->child(0), host->cellPoint(6, 6)));
+    EXPECT_EQ(host->text(6, 6), "[СписокСобытий1.ДатаВремяНач]");
 }
 
 TEST(EvtFontColorMarker, OnlyWellFormedMarkersAreMarkers) {

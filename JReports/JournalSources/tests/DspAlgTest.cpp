@@ -434,6 +434,14 @@ TEST_F(DspDialogsTest, ConfigurationDialogShowsTheAlgorithm) {
     EXPECT_FALSE(list->isColumnHidden(2));
     d.show();
     d.PgCtrl->setCurrentIndex(1);
+    d.ElTrFields->setFocus();
+    d.ElTrFields->setCurrentItem(d.ElTrFields->topLevelItem(2));
+    QTest::keyClick(d.ElTrFields, Qt::Key_Space);
+    EXPECT_EQ(d.ElTrFields->topLevelItem(2)->checkState(0), Qt::Checked) << "Space ticks the field";
+    EXPECT_FALSE(list->isColumnHidden(3));
+    QTest::keyClick(d.ElTrFields, Qt::Key_Space);
+    EXPECT_TRUE(list->isColumnHidden(3));
+    d.PgCtrl->setCurrentIndex(1);
     testing_support::processEvents(30);
     testing_support::grabToPng(&d, "TfrmDspAlgCfg-journal");
     d.PgCtrl->setCurrentIndex(0);
