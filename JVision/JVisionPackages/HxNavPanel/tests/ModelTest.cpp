@@ -67,7 +67,7 @@ TEST(NavPanelModel, NullNodeAndEmptyNodeKeepDefaults) {
         EXPECT_EQ(s.DockType, dtBottom);
         EXPECT_EQ(s.PanelLeft, 0);
         EXPECT_EQ(s.PanelTop, 0);
-        EXPECT_EQ(s.Color, TColor(0x8000000F));
+        EXPECT_EQ(int32_t(s.Color), int32_t(0x8000000F));
         EXPECT_EQ(s.Height, 25);
         EXPECT_EQ(s.Width, 638);
         EXPECT_EQ(s.RowCount, 1);
@@ -92,7 +92,7 @@ TEST(NavPanelModel, MissingColourKeepsDockingAndRows) {
     EXPECT_EQ(s.DockType, dtTop);
     EXPECT_EQ(s.RowCount, 3);
     EXPECT_TRUE(s.Flat);
-    EXPECT_EQ(s.Color, TColor(0x8000000F));
+    EXPECT_EQ(int32_t(s.Color), int32_t(0x8000000F));
 }
 
 TEST(NavPanelModel, ValuesOutsideTheDialogRangesAreTakenAsRead) {
@@ -127,7 +127,7 @@ TEST(NavPanelModel, MalformedValuesKeepDefaultsAndReadingGoesOn) {
           "<Panel><ID>{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}</ID></Panel></Panels></HxNavPanel>");
     TNavPanelSettings s;
     ReadNavPanelSettings(d.node, s);
-    EXPECT_EQ(s.Color, TColor(0x8000000F));
+    EXPECT_EQ(int32_t(s.Color), int32_t(0x8000000F));
     EXPECT_EQ(s.Height, 30);
     EXPECT_TRUE(s.Visible);
     EXPECT_EQ(s.ImageType, ptTiled); // an empty Image no longer drops the stored placement
