@@ -484,6 +484,21 @@ TEST_F(DspDialogsTest, AnotherJournalEmptiesTheListsAndAddingTicksEveryField) {
     EXPECT_EQ(d.JRecs->ElTrJRecs->topLevelItemCount(), 0) << "a new algorithm has no records";
 }
 
+TEST_F(DspDialogsTest, AFailingRecordReadShowsItsBoxAndKeepsWhatWasRead) {
+    jdb->record(22, 1, 6, "<R F1=\"1\"");
+    alg->DspJRecs = {17, 22, 9};
+    TDspAlgDMOwner dm;
+    dm->ReadDBSettings();
+    ASSERT_TRUE(dm->Connect(false));
+    TfrmDspAlgCfg d(*alg, false);
+    EXPECT_TRUE(log->contains("JReports - Ошибка!: Ошибка при чтении записей журнала:\n"));
+    TJRecsTree *list = d.JRecs->ElTrJRecs;
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "17, and the item of the record that broke off";
+    EXPECT_EQ(list->RecordId(list->topLevelItem(0)), 17);
+    EXPECT_FALSE(dm->IBTr.InTransaction());
+    EXPECT_TRUE(d.BtnOk->isEnabled()) << "the dialog goes on";
+}
+
 TEST_F(DspDialogsTest, ConfigureWithoutSettingsOrConnection) {
     QFile::remove(QString::fromStdString(jdb->iniPath));
     EXPECT_EQ(alg->Configure(false), mrCancel);
