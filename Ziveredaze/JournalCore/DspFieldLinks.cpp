@@ -136,8 +136,10 @@ void TDspJRecRefField::Resolve(bool ownTransaction) {
     std::string failure;
     {
         journaldb::DatabaseLock lock;
-        if (!DM || !DM->CheckConnected(true))
+        if (!DM || !DM->CheckConnected(true)) {
+            failed_ = true; // nothing read: not remembered either
             return;
+        }
         journaldb::BusyCursor busy;
         try {
             TDM::Work w = DM->IBTr();

@@ -41,6 +41,8 @@ uint8_t ratios(int32_t, int32_t *ktt, int32_t *ktn) {
     *ktn = 1;
     return 1;
 }
+// The archive ids of the points: id p for the forward half-hour power of point p (as registered).
+int32_t paramId(const char *, const TR_PasspAddr *a) { return a->GroupID == 90 ? a->PasspID : -1; }
 int64_t g_count = 0;
 uint8_t emptyCallback(void *, const TParamDataRecord *) {
     ++g_count;
@@ -127,7 +129,7 @@ int main(int argc, char **argv) {
     api.IBDBDisp = &db;
     api.GetDBTPGUID = guidOf;
     api.GetKT = ratios;
-    api.GetDBParamID = m.function<TAscueGetDBParamIDFn>("R_GETPARAMID");
+    api.GetDBParamID = paramId;
     api.GetDBParamsDataUTC = m.function<TAscueGetDBParamsDataUTCFn>("GETDBPARAMSDATAUTC");
     api.LocalTimeToUTC = m.function<TAscueDateFn>("LOCALTIMETOUTC");
     api.UTCToLocalTime = m.function<TAscueDateFn>("UTCTOLOCALTIME");
@@ -139,9 +141,20 @@ int main(int argc, char **argv) {
     tree.InitNode(tree.Model()->root());
     TAscueNode *sub = tree.Model()->root()->Children.front().get();
     tree.InitNode(sub);
+    tree.clearSelection();
     for (auto &c : sub->Children)
         tree.selectionModel()->select(tree.Model()->indexOf(c.get()), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     VTAscue1 = &tree;
+    {
+        const TNodeList sel = LoadAnalyzerChart::GetSortedSelection(&tree, false);
+        int points = 0;
+        for (TAscueNode *n : sel)
+            points += tree.IsTU(n);
+        if (sel.size() != static_cast<size_t>(kPoints) || points != kPoints) {
+            std::fprintf(stderr, "selection: %zu nodes, %d points\n", sel.size(), points);
+            return 1;
+        }
+    }
 
     const double d1 = platform::format::encodeDateTime(2026, 1, 2), d2 = platform::format::encodeDateTime(2026, 1, 31);
     ChartStruct = TChartStruct{};
@@ -181,11 +194,11 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "no chart\n");
             return 1;
         }
-        const int before = w->Chart->paintCount();
-        w->Chart->repaint();
+        // The first paint: the whole chart drawn at the window's size.
+        const QImage first = w->Chart->toImage();
         const auto tPaint = Clock::now();
-        if (w->Chart->paintCount() == before)
-            w->Chart->toImage();
+        if (first.isNull())
+            std::fprintf(stderr, "no paint\n");
         // The value profiles alone: a list without a chart over the same algorithm.
         TVProfilList bare;
         bare.SetProfilsAlg(&w->ProfilsAlg);

@@ -571,12 +571,21 @@ TEST(References, TransactionsLockAndErrors) {
     // Not connected: nothing read, no message from here, the lock free.
     p.messages.clear();
     p.dm->Disconnect();
+    const std::string path = p.dm->DBPath;
     p.dm->DBPath = p.project.path("Base/missing.fdb");
     auto n = refField(22, 11, false);
     n->Value = "101";
-    n->Resolve(true);
+    EXPECT_EQ(n->ResolveCached(true), 1);
     EXPECT_EQ(n->Value, "");
+    EXPECT_TRUE(n->RefCache.empty()); // read again once the database is back
+    for (const std::string &m : p.messages) // only the connection routine's own report
+        EXPECT_EQ(m.find("ссылок на другие журналы"), std::string::npos) << m;
     EXPECT_TRUE(freeNow());
+    p.dm->DBPath = path;
+    n->Value = "101";
+    EXPECT_EQ(n->ResolveCached(true), 1);
+    EXPECT_EQ(n->Value, "Насос 1");
+    EXPECT_EQ(n->RefCache.size(), 1u);
     journaldb::buildProfile().databaseLock = nullptr;
     journaldb::buildProfile().busyCursor = nullptr;
 }
