@@ -9,6 +9,7 @@
 
 #include "CommonUnits/ParamPickerdll.h"
 #include "Evscommon.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
 #include "Platform/ModuleLoader.h"
@@ -129,7 +130,20 @@ evs::TEvsConfig *TAlgListEvents::Model() {
     modelTried() = true;
     evs::TEvsConfig *c = evs::CreateEvsLists(ProjectFile);
     modelLoadedHere() = true;
+    // The model's boxes follow the program's rule: none while it serves a client.
+    evs::SetEvsMessageBoxHandler([](const std::string &text, const std::string &caption, unsigned flags) -> int {
+        if (!AutomationMode)
+            return platform::messageBoxByFlags(QString::fromStdString("События - " + caption),
+                                               QString::fromStdString(text), flags);
+        platform::log::warning("JReports: События - " + caption + ": " + text);
+        RegisterReportEvent(evDebug, QString::fromStdString(text));
+        const unsigned kind = flags & 0xF;
+        if (kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL)
+            return (flags & platform::MB_DEFBUTTON2) ? platform::IDNO : platform::IDYES;
+        return platform::IDOK;
+    });
     SetEventModelListsFree([] {
+        evs::SetEvsMessageBoxHandler({});
         if (modelLoadedHere())
             evs::FreeEvsLists();
         modelLoadedHere() = false;

@@ -17,6 +17,7 @@
 #include "TempProject.h"
 
 #include <QAction>
+#include <QFile>
 #include <QCheckBox>
 #include <QButtonGroup>
 #include <QPushButton>
@@ -59,6 +60,10 @@ class ListEventsTest : public AlgTest {
         };
         FixtureEvent a1 = ev(1, "10.0.0.1", 1, "авария EvtFontColor=FC=1", 3);
         a1.user = "Иванов";
+        a1.station = 1;
+        a1.zoneGroup = 5;
+        a1.passpType = 1;
+        a1.passpId = 10;
         a1.value = 12.5f;
         FixtureEvent a2 = ev(2, "10.0.0.2", 3, "A2", 15);
         a2.cipher = "ZONE|PARAM";
@@ -272,6 +277,46 @@ TEST_F(ListEventsTest, RowsArePaintedInTheirGroupsStyleAndOtherTextsStay) {
         EXPECT_EQ(f.range(m).value.toStringRef(), "A2");
         EXPECT_FALSE(f.style(m).font.italic);
     }
+}
+
+TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkippedSilently) {
+    for (int g : {5, 6}) {
+        auto zone = std::make_unique<evs::TEvsZone>();
+        zone->Kind = 4;
+        zone->StationId = 1;
+        zone->GroupId = g;
+        model->Zones.Items.push_back(std::move(zone));
+    }
+    alg->DBs = {db(0), db(1)};
+    alg->Groups = {group("ALARMS")};
+    alg->Zones = {model->Zones.Items[model->Zones.Items.size() - 2].get()}; // station 1, zone 5
+    run();
+    const QStringList inZone5 = texts();
+    EXPECT_TRUE(inZone5.contains("авария EvtFontColor=FC=1")); // station 1, zone 5
+    EXPECT_FALSE(inZone5.contains("A3"));                      // no passport: outside the zone
+    alg->Zones = {model->Zones.Items.back().get()};            // zone 6: nothing of A
+    run();
+    EXPECT_FALSE(texts().contains("авария EvtFontColor=FC=1"));
+    EXPECT_FALSE(texts().contains("A3"));
+    alg->Zones.clear();
+
+    // A database whose file is not there: in automation mode no box, the other database's rows stay.
+    evs::TDBEvents *gone = model->DBs.Add(ProjectFile, 0);
+    gone->GUID = QUuid::createUuid();
+    gone->Name = "БД нет";
+    gone->DBPair.MainDB->FileName = project->path("Base/Missing.fdb");
+    gone->DBPair.MainDB->UserName = "SYSDBA";
+    alg->DBs = {db(0), gone};
+    AutomationMode = true;
+    platform::clearMessageAnswers();
+    run();
+    AutomationMode = false;
+    EXPECT_EQ(platform::messageBoxesAsked(), 0);
+    EXPECT_EQ(texts(), (QStringList{"авария EvtFontColor=FC=1", "A3"}));
+    // Interactively the model's box is shown, captioned as its own.
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+    run();
+    EXPECT_EQ(platform::messageBoxesAsked(), 1);
 }
 
 TEST_F(ListEventsTest, TheAlgorithmDroppedOutsideABandMakesAVerticalDetailBandOfItsOutputs) {

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <memory>
 #include <pugixml.hpp>
 
 namespace {
@@ -127,8 +128,12 @@ int main(int argc, char **argv) {
         for (int f = 0; f < kParamFields; ++f)
             db.exec("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (?, 1, ?, ?, 101)",
                     {int64_t(30 + f), "P" + std::to_string(f), int64_t(20 + f)});
-        fb::Transaction tr(db);
+        auto tr = std::make_unique<fb::Transaction>(db);
         for (int r = 1; r <= kRecords; ++r) {
+            if (r % 10000 == 0) { // in parts, so that no transaction grows without bound
+                tr->commit();
+                tr = std::make_unique<fb::Transaction>(db);
+            }
             std::string xml = "<XML_ATTRIBUTES F1=\"" + momentText(testDay() + (r % 1440) / 1440.0) + "\"";
             for (int f = 0; f < kValues; ++f)
                 xml += " F" + std::to_string(10 + f) + "=\"значение " + std::to_string(r * 10 + f) + "\"";
@@ -137,11 +142,17 @@ int main(int argc, char **argv) {
                 xml += "<F" + std::to_string(30 + f) + " DBAlias=\"" + alias + "\" ParamID=\"" + std::to_string(f + 1) +
                        "\" Cipher=\"P" + std::to_string(f + 1) + "\"/>";
             xml += "</XML_ATTRIBUTES>";
-            tr.execute("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (?, 1, ?, ?)",
-                       {int64_t(r), int64_t(r), xml});
+            tr->execute("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (?, 1, ?, ?)",
+                        {int64_t(r), int64_t(r), xml});
         }
-        tr.commit();
+        tr->commit();
     }
+
+    // One attachment held for the whole run: the embedded engine then keeps its character-set module
+    // loaded between the algorithms' own attachments (this engine has been seen to crash in that
+    // module when it is unloaded and loaded again many times in one process).
+    fb::Attachment holder;
+    holder.attach(dbFile, "SYSDBA", "", "WIN1251");
 
     TReport report;
     // 1. Values at a moment.
