@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -40,6 +41,9 @@ class DragDocker : public QObject {
     DragDocker(QWidget *window, QWidget *bottom, QWidget *top)
         : QObject(window), window_(window), bottom_(bottom), top_(top) {
         setObjectName(QLatin1String(kDockerName));
+        stopped_.setSingleShot(true);
+        stopped_.setInterval(400);
+        connect(&stopped_, &QTimer::timeout, this, [this] { dropCheck(); });
         window->installEventFilter(this);
     }
     void watchBar(QToolBar *bar) {
@@ -51,37 +55,36 @@ class DragDocker : public QObject {
 
   protected:
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == window_ && e->type() == QEvent::Move && window_->isWindow() && window_->isVisible()) {
-            // The title: the top middle of the frame.
-            const QRect frame = window_->frameGeometry();
-            const QPoint title(frame.center().x(), frame.top() + (window_->geometry().top() - frame.top()) / 2);
-            for (QWidget *site : {top_.data(), bottom_.data()}) {
-                if (!site || !site->isVisible())
-                    continue;
-                QRect area(site->mapToGlobal(QPoint(0, 0)), site->size());
-                if (auto *main = qobject_cast<QMainWindow *>(site)) {
-                    // The main window's top area: its tool bars and a band over the central widget.
-                    const int bottom = main->centralWidget() ? main->centralWidget()->y() : 0;
-                    area.setHeight(bottom + kTopBand);
-                }
-                if (area.contains(title)) {
-                    const QString caption = window_->windowTitle();
-                    QWidget *w = window_;
-                    QWidget *s = site;
-                    QMetaObject::invokeMethod(
-                        this, [this, w, s, caption] {
-                            if (window_ && !IsDocked(w))
-                                DockWindow(w, s, caption);
-                        },
-                        Qt::QueuedConnection);
-                    break;
-                }
-            }
-        }
+        // A floating window that stopped moving docks where its title lies.
+        if (o == window_ && e->type() == QEvent::Move && window_->isWindow() && window_->isVisible())
+            stopped_.start();
         return false;
     }
 
   private:
+    void dropCheck() {
+        if (!window_ || !window_->isWindow() || !window_->isVisible())
+            return;
+        // The title: the top middle of the frame.
+        const QRect frame = window_->frameGeometry();
+        const QPoint title(frame.center().x(), frame.top() + (window_->geometry().top() - frame.top()) / 2);
+        for (QWidget *site : {top_.data(), bottom_.data()}) {
+            if (!site || !site->isVisible())
+                continue;
+            QRect area(site->mapToGlobal(QPoint(0, 0)), site->size());
+            if (auto *main = qobject_cast<QMainWindow *>(site)) {
+                // The main window's top area: its tool bars and a band over the central widget.
+                const int bottom = main->centralWidget() ? main->centralWidget()->y() : 0;
+                area.setHeight(bottom + kTopBand);
+            }
+            if (area.contains(title)) {
+                DockWindow(window_, site, window_->windowTitle());
+                return;
+            }
+        }
+    }
+
+    QTimer stopped_;
     QPointer<QWidget> window_;
     QPointer<QWidget> bottom_, top_;
 };

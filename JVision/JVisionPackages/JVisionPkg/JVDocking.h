@@ -2,7 +2,7 @@
 // Docking of extension windows into the HMI's dock sites: the bottom site is a QTabWidget (a
 // docked window is a page of it), the top site the main window, a QMainWindow (a docked window
 // sits in a tool bar of its top area); undocked, a window is a floating tool window that stays on
-// top. With drag docking, a floating window whose title is dragged over a site docks there (over the
+// top. With drag docking, a floating window that stops moving with its title over a site docks there (over the
 // main window: over its tool bars or the top 24 pixels of its central widget) and a tool bar
 // dragged out of the top area undocks its window.
 #include <QString>

@@ -244,8 +244,21 @@ TEST(NavPanelWindow, DraggingAFloatingPanelOverTheBottomSiteDocksIt) {
     EXPECT_EQ(JVMOI::DockSiteOf(env.w()), nullptr);
     env.w()->move(env.main.mapToGlobal(QPoint(300, 5)) - QPoint(env.w()->width() / 2, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return JVMOI::DockSiteOf(env.w()) == &env.main; }, 20000));
+    EXPECT_EQ(env.w()->size(), QSize(400, 25));
     DEINITAUTOLOADEDBPL();
     EXPECT_STREQ(env.node().child("DockType").text().get(), "2");
+    // Its tool bar dragged out of the top area: the panel floats.
+    ASSERT_TRUE(env.init());
+    auto *bar = qobject_cast<QToolBar *>(env.w()->parentWidget()->parentWidget());
+    ASSERT_TRUE(bar);
+    emit bar->topLevelChanged(true);
+    EXPECT_EQ(JVMOI::DockSiteOf(env.w()), nullptr);
+    EXPECT_TRUE(env.w()->isWindow());
+    DEINITAUTOLOADEDBPL();
+    EXPECT_STREQ(env.node().child("DockType").text().get(), "0");
+    ASSERT_TRUE(env.init());
+    EXPECT_TRUE(env.w()->isWindow());
+    DEINITAUTOLOADEDBPL();
 }
 
 TEST(NavPanelWindow, EnablingDownAndClickRules) {
