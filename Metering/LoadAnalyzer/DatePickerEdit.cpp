@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -73,6 +74,8 @@ TDragDateEdit::TDragDateEdit(QWidget *parent) : QDateEdit(parent) {
     setAcceptDrops(true);
     lineEdit()->installEventFilter(this);
     installEventFilter(this);
+    m_calendar = calendarWidget();
+    m_calendar->installEventFilter(this);
     QTextCharFormat weekend;
     weekend.setForeground(Qt::red);
     calendarWidget()->setWeekdayTextFormat(Qt::Saturday, weekend);
@@ -103,6 +106,15 @@ void TDragDateEdit::DropDateFrom(TDragDateEdit *source) {
 }
 
 bool TDragDateEdit::eventFilter(QObject *o, QEvent *e) {
+    if (m_calendar && o == m_calendar) {
+        // End in the open calendar: the field's key for today.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_End) {
+            m_calendar->setSelectedDate(DayToDate(IntervalToday()));
+            setDate(DayToDate(IntervalToday()));
+            return true;
+        }
+        return QDateEdit::eventFilter(o, e);
+    }
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto *m = static_cast<QMouseEvent *>(e);

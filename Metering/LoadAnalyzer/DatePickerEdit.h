@@ -37,6 +37,7 @@ class TDragDateEdit : public QDateEdit {
 
   private:
     TDragDateEdit *sourceOf(const QMimeData *m) const;
+    class QCalendarWidget *m_calendar = nullptr;
     QPoint m_press;
     bool m_pressed = false;
 };

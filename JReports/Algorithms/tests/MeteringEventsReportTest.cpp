@@ -13,7 +13,9 @@
 #include "Platform/Cp1251.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Writers.h"
+#include "Rppreview.h"
 #include "RunProgram.h"
+#include "Screenshot.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -210,6 +212,14 @@ TEST_F(FourClassesReport, FormedExportedAndReadBack) {
                                     "Авария насоса\tАлармы\r\n")
                                     .c_str();
     EXPECT_EQ(text.toStdString(), std::string(expected.constData())) << platform::fromCp1251(text.toStdString());
+
+    // The formed report in the preview, its marked rows as a person sees them.
+    main->vgrWorkbook = formed;
+    TfrmRpPreview preview(true, QString(), main.get());
+    preview.resize(900, 600);
+    preview.show();
+    processEvents();
+    EXPECT_FALSE(testing_support::grabToPng(&preview, "JReports_formed_marked_rows").empty());
 }
 
 } // namespace

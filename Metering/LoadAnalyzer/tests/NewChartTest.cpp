@@ -13,6 +13,7 @@
 
 #include "Platform/Format/Format.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -321,6 +322,36 @@ TEST_F(NewChart, ValuesPhasesAndEnergyLabels) {
     // A saved tariff comes back in the menu only.
     dlg->ChooseTarif(3);
     EXPECT_EQ(dlg->LblTarif->text(), "№3");
+}
+
+TEST_F(NewChart, DateFieldsFollowTheIntervalOfTheKind) {
+    FixedToday t(D(2026, 3, 20));
+    dlg.reset();
+    {
+        TRegIniFile ini(QStringLiteral("Software\\VERAN\\LoadAnalyzer"));
+        ini.EraseSection(QStringLiteral("ChartPeriods"));
+    }
+    dlg = std::make_unique<TFrmNewChart>();
+    dlg->VTAscue = tree.get();
+    select("Т1");
+    dlg->Click(dlg->ActDay);
+    TDateInterval &day = DatePickers->Day();
+    day.SetDate2(D(2026, 3, 19));
+    day.SetDate1(D(2026, 3, 10));
+    dlg->SetDTPs();
+    EXPECT_EQ(dlg->DTP1->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(dlg->LblDuration->text(), "длительность (суток): 10");
+    // A changed beginning after the end moves the end, as the interval does.
+    dlg->DTP1->setDate(QDate(2026, 3, 19));
+    EXPECT_EQ(day.Date1(), D(2026, 3, 19));
+    EXPECT_EQ(dlg->LblDuration->text(), "длительность (суток): 1");
+    // End in the open calendar: today.
+    QTest::keyClick(dlg->DTP2->calendarWidget(), Qt::Key_End);
+    EXPECT_EQ(dlg->DTP2->date(), QDate(2026, 3, 20));
+    EXPECT_EQ(day.Date2(), D(2026, 3, 20));
+    // Another kind shows its own interval.
+    dlg->Click(dlg->ActMon);
+    EXPECT_EQ(dlg->DTP1->date(), DayToDate(DatePickers->Mon().Date1()));
 }
 
 TEST_F(NewChart, StoredValuesAndTheResult) {
