@@ -105,6 +105,8 @@ int LogCatcher::count(const std::string &part) const {
 void DspTest::SetUp() {
     alg_test::AlgTest::SetUp();
     // Boxes become log lines: the tests read what a person would have been told.
+    if (const char *v = ::getenv("VERAN_NO_MESSAGE_BOXES"))
+        noBoxesBefore = v;
     ::setenv("VERAN_NO_MESSAGE_BOXES", "1", 1);
     project = std::make_unique<testing_support::TempProject>();
     ProjectFile = project->projectFile();
@@ -118,7 +120,10 @@ void DspTest::TearDown() {
     jdb.reset();
     alg_test::AlgTest::TearDown();
     project.reset();
-    ::unsetenv("VERAN_NO_MESSAGE_BOXES");
+    if (noBoxesBefore)
+        ::setenv("VERAN_NO_MESSAGE_BOXES", noBoxesBefore->c_str(), 1);
+    else
+        ::unsetenv("VERAN_NO_MESSAGE_BOXES");
 }
 
 std::string icoHex(unsigned rgb) {

@@ -8,6 +8,7 @@
 #include "TempProject.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class DspTest : public alg_test::AlgTest {
     std::unique_ptr<testing_support::TempProject> project;
     std::unique_ptr<JournalDb> jdb;
     std::unique_ptr<LogCatcher> log;
+    // The value before SetUp, put back by TearDown.
+    std::optional<std::string> noBoxesBefore;
 };
 
 // Hex of a small real ICO file (16x16, 32 bits) of one colour.
