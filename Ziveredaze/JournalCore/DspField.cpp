@@ -40,8 +40,18 @@ TDspField::~TDspField() = default;
 
 std::string TDspField::AttrName() const { return "F" + std::to_string(Id); }
 
+const std::string &TDspField::attrNameOfId() const {
+    if (!attrNameMade_ || attrNameId_ != Id) {
+        attrName_ = AttrName();
+        attrNameId_ = Id;
+        attrNameMade_ = true;
+    }
+    return attrName_;
+}
+
 void TDspField::LoadFromNav(int32_t, TVTDXML &nav) {
-    Value = nav.AttrValDef(AttrName(), {});
+    if (!nav.AttrInto(attrNameOfId(), Value))
+        Value.clear();
     ExtraText.clear();
 }
 
@@ -203,7 +213,8 @@ void TDspMemoField::LoadFromNav(int32_t recordId, TVTDXML &nav) {
     const size_t lf = Value.find('\n');
     if (lf != std::string::npos) {
         ExtraText = Value;
-        Value = Value.substr(0, lf) + "...";
+        Value.resize(lf);
+        Value += "...";
     }
 }
 

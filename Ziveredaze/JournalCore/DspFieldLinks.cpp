@@ -177,7 +177,9 @@ int TDspJRecRefField::ResolveCached(bool ownTransaction) {
     if (more)
         Value.erase(comma);
     if (const ref_info_t *r = cachedRef(Value)) {
-        Value = r->Display + (more ? kMore : "");
+        Value.assign(r->Display);
+        if (more)
+            Value += kMore;
         return 0;
     }
     const std::string key = Value;
@@ -319,8 +321,8 @@ TDspDBParField::TDspDBParField() {
 void TDspDBParField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Cipher", {});
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
+        nav.AttrInto("Cipher", Value);
         nav.ToElement(PARENT_);
     }
 }

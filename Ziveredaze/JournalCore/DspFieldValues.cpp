@@ -82,9 +82,9 @@ TDspIconField::TDspIconField() {
 void TDspIconField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Description", {});
-        ExtraText = nav.AttrValDef("Icon", {});
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
+        nav.AttrInto("Description", Value);
+        nav.AttrInto("Icon", ExtraText);
         nav.ToElement(PARENT_);
     }
 }
@@ -194,9 +194,9 @@ TDspRecColorField::TDspRecColorField() {
 void TDspRecColorField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Description", {});
-        ExtraText = nav.AttrValDef("Color", {});
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
+        nav.AttrInto("Description", Value);
+        nav.AttrInto("Color", ExtraText);
         nav.ToElement(PARENT_);
     }
 }

@@ -488,6 +488,34 @@ TEST(References, DisplayTextsReadOnceAndShownByCount) {
     EXPECT_EQ(m->DisplayTextOf(102, true), "Насос 2");
     EXPECT_EQ(journalcore::referenceReads() - before, 4u);
 
+    // The cache is what its list holds, also when the list is changed from outside: an entry put
+    // there is found (keys compared without case), one replaced or taken away is read again.
+    auto h = refField(22, 11, false);
+    const uint64_t start = journalcore::referenceReads();
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    h->RefCache.push_back(ref_info_t{"ab7", "Вручную", 7});
+    h->Value = "AB7";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(h->Value, "Вручную");
+    h->RefCache.front().Key = "103";
+    h->Value = "103";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(h->Value, "Насос 2");
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    EXPECT_EQ(h->Value, "Насос 2");
+    h->RefCache.back().Key = "104"; // the entry just read, renamed
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    h->RefCache.clear();
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    EXPECT_EQ(h->RefCache.size(), 1u);
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(journalcore::referenceReads() - start, 4u);
+
     // Resolve of two ids leaves the raw text.
     auto two = refField(22, 11, false);
     two->Value = "101,102";
