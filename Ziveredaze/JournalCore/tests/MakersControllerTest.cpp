@@ -56,7 +56,7 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
     // and the first is taken.
     const std::string params =
         paramXml(1, 0, scale, "A0+ со сброса", 1) + paramXml(2, 1, scale, "P", 1) +
-        paramXml(3, 2, {}, "РазностьВремени", 1) + paramXml(4, 3, {}, "T1", 2) + paramXml(5, 6, {}, "A2+ со сброса", 1) +
+        paramXml(3, 2, {}, "РазностьВремени", 1) + paramXml(4, 3, {}, "T1", 1) + paramXml(5, 6, {}, "A2+ со сброса", 1) +
         paramXml(6, 7, {}, "T2", 1) + paramXml(9, 4, hist(7, 1) + scale, "A+", 1) +
         paramXml(10, 5, hist(8, 2) + scale, "R+", 1);
     testing_support::TempProject project;
