@@ -8,6 +8,7 @@
 #include "Tderangestat.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
+#include "Tvaluelist.h"
 
 namespace jreports {
 
@@ -22,6 +23,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
+    registry.registerClass(TValueList::Info(), [] { return std::make_unique<TValueList>(); });
 }
 
 } // namespace jreports
