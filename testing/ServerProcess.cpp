@@ -1,7 +1,10 @@
 #include "ServerProcess.h"
 
+#include "FreePort.h"
+
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace testing_support {
 
@@ -12,8 +15,11 @@ ServerProcess::ServerProcess(const std::string &projectFile, const QStringList &
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime_.path()) + "config");
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QString::fromStdString(binDir() + "/AcqServer"),
-                   QStringList{QString::fromStdString(projectFile)} + extraArgs);
+    QStringList args = QStringList{QString::fromStdString(projectFile)} + extraArgs;
+    // A control port of its own: the default one may be held by a running system or another test.
+    if (args.filter(QRegularExpression("^port=", QRegularExpression::CaseInsensitiveOption)).isEmpty())
+        args << "port=" + QString::number(freeTcpPort());
+    process_.start(QString::fromStdString(binDir() + "/AcqServer"), args);
 }
 
 ServerProcess::~ServerProcess() {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstring>
@@ -61,7 +62,12 @@ class ServerProcess {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"), args);
+        // A project run gets a control port of its own: the default one may be held elsewhere.
+        QStringList all = args;
+        if (!all.isEmpty() && all.first().endsWith(".vpr", Qt::CaseInsensitive) &&
+            all.filter(QRegularExpression("^port=", QRegularExpression::CaseInsensitiveOption)).isEmpty())
+            all << "port=" + QString::number(testing_support::freeTcpPort());
+        process.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"), all);
     }
     ~ServerProcess() {
         if (process.state() != QProcess::NotRunning) {

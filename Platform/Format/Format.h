@@ -63,6 +63,22 @@ std::string formatGeneral(double value, const GeneralForm &form, const FormatSet
 // The Pascal style with a digit count and a least number of exponent digits.
 std::string formatGeneral(double value, int precision, int minExponentDigits, const FormatSettings &settings);
 
+// Reading a date-time text back by the settings: a date ("d.m.y", or "d.m" in the current year; the
+// order of day, month and year that of shortDateFormat, the separator dateSeparator), a time
+// ("h:n", "h:n:s", an optional ".zzz" or decimal-separator milliseconds and the settings' AM or PM
+// string after it), or a date, a blank and a time. A year of one or two digits falls in the hundred
+// years that start centuryWindow years before the current one: with 2026 and 50, "99" is 1999 and
+// "25" is 2025. Surrounding blanks are ignored. False, 'out' unchanged, when the text does not read.
+// Self-contained (DateTimeParse.cpp needs no other file of this library).
+struct DateTimeReading {
+    bool date = true; // a date may be given
+    bool time = true; // a time may be given; with time alone an hour without minutes reads too
+    int currentYear = 0; // 0: the year of the local clock
+    int centuryWindow = 50;
+};
+bool parseDateTime(std::string_view text, const FormatSettings &settings, double &out,
+                   const DateTimeReading &how = {});
+
 // TDateTime helpers shared by the charts.
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;

@@ -13,8 +13,8 @@ QString timeToText(double dateTime, const platform::format::FormatSettings &fs);
 // The date, and the time unless it is midnight.
 QString dateTimeToText(double dateTime, const platform::format::FormatSettings &fs);
 
-// Reads "dd.mm.yyyy", "hh:nn[:ss[.zzz]]" or both (the order of day, month and year taken from the
-// short date format; a two-digit year below 50 is 20yy, otherwise 19yy). False when it does not read.
+// Reads a date, a time or both by the settings (platform::format::parseDateTime, the one date-time
+// reader of the system). False when it does not read.
 bool textToDateTime(const QString &text, const platform::format::FormatSettings &fs, double &out, bool allowDate,
                     bool allowTime);
 

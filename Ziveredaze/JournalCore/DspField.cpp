@@ -17,19 +17,7 @@
 
 namespace journalcore {
 
-const platform::format::FormatSettings &journalFormat() {
-    static const platform::format::FormatSettings fs = [] {
-        platform::format::FormatSettings s; // the defaults are the Russian names and ":" / "."
-        s.decimalSeparator = ',';
-        s.dateSeparator = ".";
-        s.timeSeparator = ":";
-        s.shortDateFormat = "dd.mm.yyyy";
-        s.shortTimeFormat = "hh:nn";
-        s.longTimeFormat = "hh:nn:ss";
-        return s;
-    }();
-    return fs;
-}
+const platform::format::FormatSettings &journalFormat() { return journalfilters::journalFormat(); }
 
 std::function<double()> &filterClock() {
     static std::function<double()> clock = [] { return journalfilters::currentMoment(); };

@@ -35,80 +35,6 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468 + 25569; // 1970-01-01 is day 25569
 }
 
-bool digitsOnly(std::string_view s) {
-    if (s.empty() || s.size() > 4)
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-int toNumber(std::string_view s) {
-    int v = 0;
-    for (char c : s)
-        v = v * 10 + (c - '0');
-    return v;
-}
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = s.find(sep, start);
-        out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-        if (p == std::string_view::npos)
-            return out;
-        start = p + 1;
-    }
-}
-
-int systemYear() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm.tm_year + 1900;
-}
-
-bool readDate(std::string_view s, double &out, int currentYear) {
-    const auto parts = split(s, '.');
-    if (parts.size() != 3)
-        return false;
-    for (auto p : parts)
-        if (!digitsOnly(p))
-            return false;
-    const int day = toNumber(parts[0]), month = toNumber(parts[1]);
-    int year = toNumber(parts[2]);
-    if (parts[2].size() <= 2) {
-        const int base = (currentYear ? currentYear : systemYear()) - 50;
-        year += base / 100 * 100;
-        if (year < base)
-            year += 100;
-    }
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > mdays[month - 1] + (month == 2 && leap ? 1 : 0))
-        return false;
-    out = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
-    return true;
-}
-
-bool readTime(std::string_view s, double &out) {
-    const auto parts = split(s, ':');
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
-    for (auto p : parts)
-        if (!digitsOnly(p) || p.size() > 2)
-            return false;
-    const int h = toNumber(parts[0]), n = toNumber(parts[1]), sec = parts.size() > 2 ? toNumber(parts[2]) : 0;
-    if (h > 23 || n > 59 || sec > 59)
-        return false;
-    out = (h * 3600.0 + n * 60.0 + sec) / 86400.0;
-    return true;
-}
-
 bool compare(int32_t kind, double v, double b, double e) {
     switch (kind) {
     case Equal: return v == b;
@@ -238,21 +164,24 @@ double readFloat(std::string_view text) {
     return v;
 }
 
+const platform::format::FormatSettings &journalFormat() {
+    static const platform::format::FormatSettings fs = [] {
+        platform::format::FormatSettings s; // the defaults hold the Russian names
+        s.decimalSeparator = ',';
+        s.dateSeparator = ".";
+        s.timeSeparator = ":";
+        s.shortDateFormat = "dd.mm.yyyy";
+        s.shortTimeFormat = "hh:nn";
+        s.longTimeFormat = "hh:nn:ss";
+        return s;
+    }();
+    return fs;
+}
+
 bool tryReadDateTime(std::string_view text, double &out, int currentYear) {
-    const std::string_view s = trimmed(text);
-    if (s.empty())
-        return false;
-    const size_t sp = s.find(' ');
-    if (sp != std::string_view::npos) {
-        double d = 0, t = 0;
-        if (!readDate(s.substr(0, sp), d, currentYear) || !readTime(trimmed(s.substr(sp + 1)), t))
-            return false;
-        out = d + t;
-        return true;
-    }
-    if (s.find(':') != std::string_view::npos)
-        return readTime(s, out);
-    return readDate(s, out, currentYear);
+    platform::format::DateTimeReading how;
+    how.currentYear = currentYear;
+    return platform::format::parseDateTime(text, journalFormat(), out, how);
 }
 
 double readDateTime(std::string_view text, int currentYear) {

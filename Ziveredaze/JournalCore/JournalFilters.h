@@ -9,6 +9,8 @@
 // days since 30.12.1899, the time of day as the fraction.
 //
 // A value or bound that does not convert raises ConversionError (the journal search reports it).
+#include "Platform/Format/Format.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -35,13 +37,19 @@ class ConversionError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The journal format settings: "," decimal separator, "dd.mm.yyyy", ":", the Russian month names.
+// Passed explicitly wherever journal values are formatted or read; the process-wide settings are
+// never consulted nor changed.
+const platform::format::FormatSettings &journalFormat();
+
 // Conversions of the journal format. The bool forms answer false where the others raise.
 bool tryReadInt(std::string_view text, int32_t &out);
 int32_t readInt(std::string_view text);
 // "," as the decimal separator, an optional exponent; a "." is not accepted.
 bool tryReadFloat(std::string_view text, double &out);
 double readFloat(std::string_view text);
-// A date, a time or both (see above). Two-digit years by the 50-year window before currentYear:
+// A date, a time or both (see above), read by platform::format::parseDateTime with the journal
+// format (a date of day and month alone is in the current year). Two-digit years by the 50-year window before currentYear:
 // with 2026, "99" is 1999 and "25" is 2025. currentYear 0 takes the year of the system clock.
 bool tryReadDateTime(std::string_view text, double &out, int currentYear = 0);
 double readDateTime(std::string_view text, int currentYear = 0);

@@ -1,6 +1,8 @@
-// Any mask text, any value: the formatters must neither crash nor read past the mask nor grow unbounded.
+// Any mask text, any value: the formatters must neither crash nor read past the mask nor grow unbounded;
+// the same text read as a date-time must give a finite value or nothing.
 #include "Platform/Format/Format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,5 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string c = formatDateTime(mask, static_cast<double>(whole) / 7.0, settings);
     if (a.size() > kMaxFormattedLength || b.size() > kMaxFormattedLength || c.size() > kMaxFormattedLength)
         std::abort();
+    for (int mode = 1; mode <= 3; ++mode) {
+        DateTimeReading how;
+        how.date = mode & 1;
+        how.time = mode & 2;
+        how.currentYear = 2026;
+        double read = 0;
+        if (parseDateTime(mask, settings, read, how) && !std::isfinite(read))
+            std::abort();
+    }
     return 0;
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <limits>
+#include <optional>
 
 using namespace platform::format;
 
@@ -221,4 +224,89 @@ TEST(FormatGeneral, ThePrintfStyleOfTheEmptyMask) {
                           {-0.0, "-0"},         {1.0 / 3, "0.333333333333333"}};
     for (const Case &c : cases)
         EXPECT_EQ(formatFloat("", c.value), c.expected) << c.value;
+}
+
+TEST(ParseDateTime, DatesAndTimesByTheSettings) {
+    FormatSettings dot; // "." decimal, "dd.mm.yyyy"
+    FormatSettings journal = dot;
+    journal.decimalSeparator = ',';
+    FormatSettings us = dot;
+    us.dateSeparator = "/";
+    us.shortDateFormat = "m/d/yyyy";
+    struct C {
+        const FormatSettings *fs;
+        const char *text;
+        int mode; // 1 date, 2 time, 3 both
+        std::optional<double> value;
+    };
+    const double d15 = encodeDateTime(2026, 6, 15);
+    const C cases[] = {
+        {&journal, "30.12.1899", 3, 0},
+        {&journal, "30.12.99", 3, 36524},       // the window of 2026: 1976..2075
+        {&journal, "01.01.25", 3, 45658},       // 2025
+        {&journal, "01.01.76", 3, encodeDateTime(1976, 1, 1)},
+        {&journal, "31.12.75", 3, encodeDateTime(2075, 12, 31)},
+        {&journal, "15.06.2026 14:30", 3, d15 + 14.5 / 24},
+        {&journal, "  15.06.26   14:30:36 ", 3, d15 + (14 * 3600 + 30 * 60 + 36) / 86400.0},
+        {&journal, "15.06", 3, d15},             // the current year
+        {&journal, "06:00", 3, 0.25},
+        {&journal, "14:30:00,5", 2, (14.5 * 3600 + 0.005) / 86400}, // milliseconds as a whole number
+        {&dot, "14:30:00.250", 3, (14.5 * 3600 + 0.25) / 86400},
+        {&journal, "29.02.2024", 3, encodeDateTime(2024, 2, 29)},
+        {&journal, "29.02.2025", 3, std::nullopt},
+        {&journal, "32.01.2026", 1, std::nullopt},
+        {&journal, "15.13.2026", 1, std::nullopt},
+        {&journal, "24:00", 3, std::nullopt},
+        {&journal, "12:60", 2, std::nullopt},
+        {&journal, "15/06/2026", 3, std::nullopt}, // only the settings' separator
+        {&journal, "15.06.2026 14", 3, std::nullopt},
+        {&journal, "14", 2, 14.0 / 24},          // an hour alone, time only
+        {&journal, "14", 3, std::nullopt},
+        {&journal, "15.06.2026", 2, std::nullopt},
+        {&journal, "14:30", 1, std::nullopt},
+        {&journal, "1.2.3.4", 3, std::nullopt},
+        {&journal, "-1.02.2026", 3, std::nullopt},
+        {&journal, "15.06.20261", 3, std::nullopt},
+        {&journal, "", 3, std::nullopt},
+        {&journal, "abc", 3, std::nullopt},
+        {&dot, "02:30 PM", 2, 14.5 / 24},
+        {&dot, "12:15 am", 2, 0.25 / 24},
+        {&dot, "13:00 PM", 2, std::nullopt},
+        {&us, "6/15/2026 14:30", 3, d15 + 14.5 / 24}, // month first as the short date format says
+        {&us, "6/15", 1, d15},
+    };
+    for (const C &c : cases) {
+        SCOPED_TRACE(c.text);
+        DateTimeReading how;
+        how.date = c.mode & 1;
+        how.time = c.mode & 2;
+        how.currentYear = 2026;
+        double v = -7;
+        const bool ok = parseDateTime(c.text, *c.fs, v, how);
+        ASSERT_EQ(ok, c.value.has_value());
+        if (ok)
+            EXPECT_NEAR(v, *c.value, 1e-9);
+        else
+            EXPECT_EQ(v, -7); // unchanged
+    }
+}
+
+TEST(ParseDateTime, TheWindowFollowsTheCurrentYear) {
+    const FormatSettings fs;
+    DateTimeReading how;
+    double v = 0;
+    how.currentYear = 2060; // 2010..2109
+    ASSERT_TRUE(parseDateTime("01.01.09", fs, v, how));
+    EXPECT_DOUBLE_EQ(v, encodeDateTime(2109, 1, 1));
+    ASSERT_TRUE(parseDateTime("01.01.10", fs, v, how));
+    EXPECT_DOUBLE_EQ(v, encodeDateTime(2010, 1, 1));
+    how.currentYear = 0; // the clock: this year's "01.01.yy" reads as this year
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const int year = tm.tm_year + 1900;
+    char text[16];
+    std::snprintf(text, sizeof text, "01.01.%02d", year % 100);
+    ASSERT_TRUE(parseDateTime(text, fs, v, how));
+    EXPECT_DOUBLE_EQ(v, encodeDateTime(year, 1, 1));
 }
