@@ -3,6 +3,7 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Taveragetable.h"
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
@@ -24,6 +25,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
     registry.registerClass(TValueList::Info(), [] { return std::make_unique<TValueList>(); });
+    registry.registerClass(TAverageTable::Info(), [] { return std::make_unique<TAverageTable>(); });
 }
 
 } // namespace jreports

@@ -122,6 +122,11 @@ QVariant TArifm::GetOutValue(const QString &rest) {
     const TIntegralRecord &rec = res->Rec;
     if (rec.ResultCode != 0)
         return QStringLiteral("Ош ") + QString::number(rec.ResultCode);
+    return IntegralOutput(rec, index, true);
+}
+
+QVariant IntegralOutput(const TIntegralRecord &rec, int index, bool utcTimes) {
+    auto time = [utcTimes](double t) { return utcTimes ? ArchUtcToLocal(t) : t; };
     switch (index) {
     case 0: return rec.Sum.toDouble();
     case 1: return rec.AverageExtra.toDouble();
@@ -130,9 +135,9 @@ QVariant TArifm::GetOutValue(const QString &rest) {
     case 4: return rec.IntegralExtra.toDouble();
     case 5: return rec.Integral.toDouble();
     case 6: return rec.IntegralChasm.toDouble();
-    case 7: return ArchUtcToLocal(rec.Min.RecordTime);
+    case 7: return time(rec.Min.RecordTime);
     case 8: return SampleValue(rec.Min);
-    case 9: return ArchUtcToLocal(rec.Max.RecordTime);
+    case 9: return time(rec.Max.RecordTime);
     case 10: return SampleValue(rec.Max);
     case 11: return 1.0 - rec.PercentChasmTime.toDouble();
     case 12: return rec.Authenticity.toDouble();
