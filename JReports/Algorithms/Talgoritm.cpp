@@ -4,7 +4,6 @@
 #include "Rpglobals.h"
 #include "Rpxml.h"
 #include "Treport.h"
-#include "ArchiveCalls.h"
 
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Tpracs.h"
@@ -246,6 +245,17 @@ const TAlgParam *TAlgoritm::ResolveOutRef(const QString &rest, int &out, QVarian
 
 QVariant TAlgoritm::NoResultValue() {
     return EmptyDataSymb;
+}
+
+void TArchiveCallLog::Check(const char *function, int32_t code) {
+    if (code >= 0 || code == -15)
+        return;
+    const QString name = QString::fromLatin1(function);
+    if (logged_.contains(name))
+        return;
+    logged_.insert(name);
+    RegisterReportEvent(evDebug, QStringLiteral("Ошибка при вызове функции ") + name + QStringLiteral(" в алгоритме '") +
+                                     alg_.AlgName + "': " + QString::fromStdString(TPRACCESS::ErrorText(code)) + "!");
 }
 
 void TAlgoritm::CallPerDatabase(TArchiveCallLog &log, const char *function, const TDatabaseCall &call) const {

@@ -8,6 +8,7 @@
 #include "Tinttmp.h"
 
 #include <QHash>
+#include <QSet>
 #include <QIcon>
 #include <QPoint>
 #include <QString>
@@ -36,7 +37,18 @@ namespace jreports {
 class TReport;
 class TAlgBranch;
 class TAlgoritm;
-class TArchiveCallLog;
+
+// One level-3 event per function for the execution it lives in, when an archive call answers a
+// negative code other than -15.
+class TArchiveCallLog {
+  public:
+    explicit TArchiveCallLog(const TAlgoritm &algorithm) : alg_(algorithm) {}
+    void Check(const char *function, int32_t code);
+
+  private:
+    const TAlgoritm &alg_;
+    QSet<QString> logged_;
+};
 
 // Kinds of the items of the algorithm tree (kept in the item's data).
 enum TAlgItemKind : int { ikReport = 1, ikBranch = 2, ikAlgorithm = 3, ikParam = 4, ikOut = 5, ikCommonOut = 6 };
