@@ -62,6 +62,8 @@ ParamText readParam(const TVTDXML &x) {
     p.name = x.ChildAsTxt("Name", "");
     p.cipher = x.ChildAsTxt("Cipher", "");
     p.unit = x.ChildAsTxt("Unit", "");
+    const int tu = x.ChildAsInt("TUAddr", -1);
+    p.tuAddr = tu >= 0 && tu <= 65535 ? tu : -1;
     return p;
 }
 

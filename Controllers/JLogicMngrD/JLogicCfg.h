@@ -46,6 +46,7 @@ enum : uint8_t { kFloat = 0, kBool = 1, kInt = 2, kUnknown = 3, kDateTime = 4, k
 struct ParamText {
     TPAAItem item{};
     std::string name, cipher, unit;
+    int tuAddr = -1; // the metering point the parameter belongs to (TUAddr), -1 none
 };
 
 struct ControllerText {
@@ -62,7 +63,8 @@ std::string stationConfigFolder(const std::string &projectFolder, int station);
 // The controllers of one station's cfg.xml (empty when the file is missing or does not parse).
 // Each Controller element may carry a Params element with Param children:
 //   PasspID, Address, Name, Cipher, Unit, Kind (FLOAT, BOOL, INT, DATETIME, STRING or a number),
-//   Scale (1), Offset (0), Invert, HistoryGUID, HistorySelector, DeadLow, DeadHigh, DeadValue.
+//   Scale (1), Offset (0), Invert, HistoryGUID, HistorySelector, DeadLow, DeadHigh, DeadValue,
+//   TUAddr (the number of the controller's metering point the parameter is a value of).
 std::vector<ControllerText> readStation(const std::string &projectFolder, int station);
 // Every station of the project that has a cfg.xml (0 first, then Station_<N> folders).
 std::vector<ControllerText> readProject(const std::string &projectFile);

@@ -4,10 +4,13 @@
 #include "Platform/Log.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace jec {
 
@@ -17,6 +20,9 @@ long long nowMs() {
 }
 const char *dbLabel(const evs::TDBEvents &c, const evs::TDBObject *db) {
     return db == c.DBPair.MainDB.get() ? "основная" : "резервная";
+}
+bool fileExists(const std::string &path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).exists();
 }
 } // namespace
 
@@ -160,19 +166,27 @@ void TDBThread::Execute() {
         return; // the owner frees the writer
     ReplayReserve();
     RetryQuarantine();
+    fileOurs_ = !fileExists(reserve_.Path());
 
     for (;;) {
         bool wasMain = MainOn(), wasReserve = ReserveOn();
         ReconnectCheck();
-        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn()))
+        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn())) {
+            Settle();
             ReplayReserve();
+            fileOurs_ = !fileExists(reserve_.Path());
+        }
+        if (ahead_ && std::chrono::steady_clock::now() - aheadSince_ >= kSettleSpan)
+            Settle();
         std::vector<TEventObject *> batch = TakeBatch();
         const size_t taken = batch.size();
-        if (!batch.empty()) {
+        if (!batch.empty() && !(AheadPossible(batch) && RunAhead(batch))) {
+            Settle();
             if (MainOn() || ReserveOn())
                 RunBatch(batch);
             else
                 DrainWithoutDatabase(batch);
+            fileOurs_ = !fileExists(reserve_.Path());
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (terminate_ && queue_.empty())
@@ -181,10 +195,16 @@ void TDBThread::Execute() {
         // their requests join those that queued meanwhile, so that one commit takes them all.
         if (taken >= 2)
             queueCv_.wait_for(lock, kGatherWindow, [&] { return queue_.size() >= 2 * taken || terminate_; });
+        if (ahead_ && !queueCv_.wait_for(lock, kSettleIdle, [this] { return !queue_.empty() || terminate_; })) {
+            lock.unlock();
+            Settle();
+            lock.lock();
+        }
         queueCv_.wait_for(lock, std::chrono::milliseconds(50), [this] { return !queue_.empty() || terminate_; });
         if (terminate_ && queue_.empty())
             break;
     }
+    Settle();
     Config.DBPair.MainDB->Disconnect();
     Config.DBPair.ReserveDB->Disconnect();
 }
@@ -203,6 +223,10 @@ void TDBThread::ReconnectCheck() {
         if (db && db->Connected && !db->Ping()) {
             platform::log::error(std::string("Потеряно подключение к БД событий (") + dbLabel(Config, db) +
                                  "): " + db->FullFileName());
+            // Rows answered ahead that it held are kept by the reserve file for its return.
+            if (ahead_)
+                fileOurs_ = false;
+            receipts_[db].RolledBack();
             db->Disconnect();
         }
     }
@@ -264,7 +288,9 @@ struct DbPass {
 
 // Runs the batch in a new transaction of the pass's database; actions refused before and those
 // that run once elsewhere are left out.
-void runPass(DbPass &p, const std::vector<TEventObject *> &batch, const std::vector<bool> &leaveOut) {
+// Ahead: in the transaction that is open (or a new one), whose receipts are written when it is settled.
+void runPass(DbPass &p, const std::vector<TEventObject *> &batch, const std::vector<bool> &leaveOut,
+             bool ahead = false) {
     const size_t n = batch.size();
     p.open = false;
     p.lost.clear();
@@ -272,7 +298,8 @@ void runPass(DbPass &p, const std::vector<TEventObject *> &batch, const std::vec
     p.refused.assign(n, false);
     p.why.assign(n, {});
     try {
-        p.db->Db().start();
+        if (!ahead || !p.db->Db().inTransaction())
+            p.db->Db().start();
         p.open = true;
         for (size_t i = 0; i < n; ++i) {
             if (leaveOut[i])
@@ -297,7 +324,8 @@ void runPass(DbPass &p, const std::vector<TEventObject *> &batch, const std::vec
                 p.why[i] = e.what();
             }
         }
-        p.receipts->Write(*p.db);
+        if (!ahead)
+            p.receipts->Write(*p.db);
     } catch (const fb::Error &e) {
         p.lost = e.what();
         p.applied.assign(n, false);
@@ -496,6 +524,136 @@ void TDBThread::RunBatch(const std::vector<TEventObject *> &batch) {
         }
     }
     Finish(batch, codes);
+}
+
+bool TDBThread::AheadPossible(const std::vector<TEventObject *> &batch) const {
+    const evs::TDataBaseObject &pair = Config.DBPair;
+    // The replay after a crash leaves out what was committed only by the receipts of every database.
+    if (!fileOurs_ || reserve_.Path().empty() || !MainOn() || !pair.MainDB->HasReceipts)
+        return false;
+    if (pair.Reserving && (!ReserveOn() || !pair.ReserveDB->HasReceipts))
+        return false;
+    for (const TEventObject *a : batch) {
+        const bool data = a->Kind == akAddEvent || a->Kind == akClearGroup || a->Kind == akSetDescr ||
+                          a->Kind == akAckAlarm;
+        if (!data || a->Waiting || !a->Reservable || a->Seq <= 0 || !validClientKey(a->ClientKey))
+            return false;
+    }
+    return true;
+}
+
+bool TDBThread::RunAhead(const std::vector<TEventObject *> &batch) {
+    evs::TDataBaseObject &pair = Config.DBPair;
+    const size_t n = batch.size();
+    std::vector<DbPass> passes;
+    for (evs::TDBObject *db : {pair.MainDB.get(), pair.Reserving ? pair.ReserveDB.get() : nullptr}) {
+        if (!db)
+            continue;
+        DbPass p;
+        p.db = db;
+        p.receipts = &receipts_[db];
+        passes.push_back(std::move(p));
+    }
+    const std::vector<bool> none(n, false);
+    forPasses(passes, true, [&](DbPass &p) { runPass(p, batch, none, true); });
+    // A database lost, or an action refused by one database only: the batch runs as a turn of its own.
+    bool own = false;
+    std::vector<bool> refused(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        size_t refusing = 0;
+        for (const DbPass &p : passes)
+            refusing += p.refused[i] ? 1 : 0;
+        refused[i] = refusing == passes.size();
+        own = own || (refusing > 0 && !refused[i]);
+    }
+    for (const DbPass &p : passes)
+        own = own || !p.lost.empty();
+    if (!own) {
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < n; ++i)
+            if (!refused[i])
+                lines.push_back(ReserveFile::LineOf(*batch[i], true, pair.Reserving));
+        own = !lines.empty() && reserve_.AppendLines(lines) != lines.size();
+    }
+    if (own) {
+        for (DbPass &p : passes) {
+            if (!p.lost.empty()) {
+                Lose(p.db, p.lost);
+            } else if (p.db->Connected) {
+                p.db->Db().rollback();
+                p.receipts->RolledBack();
+            }
+        }
+        DropAhead();
+        return false;
+    }
+    if (!ahead_) {
+        ahead_ = true;
+        aheadSince_ = std::chrono::steady_clock::now();
+    }
+    std::vector<int> codes(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (refused[i]) {
+            codes[i] = -5;
+            batch[i]->GroupId = batch[i]->ErrCode = -5;
+            platform::log::error("Событие не записано (вид " + std::to_string(batch[i]->Kind) +
+                                 "): " + passes.front().why[i]);
+        } else {
+            batch[i]->ErrCode = 0;
+        }
+    }
+    Finish(batch, codes);
+    return true;
+}
+
+void TDBThread::Settle() {
+    if (!ahead_)
+        return;
+    ahead_ = false;
+    evs::TDataBaseObject &pair = Config.DBPair;
+    std::vector<DbPass> passes;
+    for (evs::TDBObject *db : {pair.MainDB.get(), pair.Reserving ? pair.ReserveDB.get() : nullptr}) {
+        if (!db || !db->Connected || !db->Db().inTransaction())
+            continue;
+        DbPass p;
+        p.db = db;
+        p.receipts = &receipts_[db];
+        passes.push_back(std::move(p));
+    }
+    forPasses(passes, true, [&](DbPass &p) {
+        try {
+            p.receipts->Write(*p.db);
+            p.db->Db().commit();
+            p.receipts->Committed();
+        } catch (const fb::Error &e) {
+            p.lost = e.what();
+        }
+    });
+    bool all = true;
+    for (DbPass &p : passes) {
+        if (p.lost.empty())
+            continue;
+        // Its rows stay in the reserve file until it is back.
+        Lose(p.db, p.lost);
+        all = false;
+    }
+    if (!all || !fileOurs_ || (::unlink(reserve_.Path().c_str()) != 0 && errno != ENOENT))
+        fileOurs_ = false;
+}
+
+void TDBThread::DropAhead() {
+    if (!ahead_)
+        return;
+    ahead_ = false;
+    fileOurs_ = false;
+    for (evs::TDBObject *db : {Config.DBPair.MainDB.get(), Config.DBPair.ReserveDB.get()}) {
+        if (db->Connected && db->Db().inTransaction()) {
+            db->Db().rollback();
+            receipts_[db].RolledBack();
+        }
+    }
+    // What was answered ahead is in the reserve file: stored from there, once.
+    ReplayReserve();
 }
 
 void TDBThread::DrainWithoutDatabase(const std::vector<TEventObject *> &batch) {

@@ -3,6 +3,11 @@
 // events database, keeps what a database misses in the reserve file, reconnects on its own.
 // Everything queued at a turn goes in together: one transaction per database and one flush of
 // the reserve file (group commit); a request is answered once it is committed or flushed.
+// While both databases are up, the events of clients are answered ahead of their commit: a turn
+// runs them into the databases' open transactions, flushes their lines to the reserve file and
+// answers; the transactions are committed once the writer is idle, or every kSettleSpan, and
+// the file is deleted then. A server killed before that replays the file at its next start
+// (the receipts leave out what was committed).
 #include "EventActions.h"
 #include "Receipts.h"
 #include "ReserveFile.h"
@@ -33,6 +38,10 @@ class TDBThread {
     static constexpr size_t kMaxBatch = 1000;
     // After a turn of several actions, how long the next turn waits for more to gather.
     static constexpr std::chrono::microseconds kGatherWindow{1000};
+    // Longest time rows answered ahead wait for their commit under a steady load, and the idle
+    // time after which they are committed.
+    static constexpr std::chrono::milliseconds kSettleSpan{200};
+    static constexpr std::chrono::milliseconds kSettleIdle{5};
 
     TDBThread(const std::string &projectFile, int localStation);
     ~TDBThread();
@@ -76,6 +85,14 @@ class TDBThread {
     void RetryQuarantine();
     std::vector<TEventObject *> TakeBatch();
     void RunBatch(const std::vector<TEventObject *> &batch);
+    // A batch answered ahead of its commit; false when it has to run as RunBatch does (then
+    // nothing of it is stored, and the rows answered ahead before it are settled).
+    bool AheadPossible(const std::vector<TEventObject *> &batch) const;
+    bool RunAhead(const std::vector<TEventObject *> &batch);
+    // Commits the rows answered ahead; the reserve file goes when it held only their lines.
+    void Settle();
+    // Rolls back the rows answered ahead and stores them again from the reserve file.
+    void DropAhead();
     void DrainWithoutDatabase(const std::vector<TEventObject *> &batch);
     // Hands back waiting actions, answers the sessions, frees the rest.
     void Finish(const std::vector<TEventObject *> &batch, const std::vector<int> &codes);
@@ -98,6 +115,9 @@ class TDBThread {
     std::condition_variable readyCv_;
     long long lastAttemptMs_ = 0;
     ReserveFile reserve_;
+    bool ahead_ = false;    // the open transactions hold rows answered ahead
+    bool fileOurs_ = false; // the reserve file is absent or holds only lines of rows answered ahead
+    std::chrono::steady_clock::time_point aheadSince_{};
     std::map<const evs::TDBObject *, ClientReceipts> receipts_;
 };
 

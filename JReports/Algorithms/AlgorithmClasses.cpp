@@ -4,9 +4,13 @@
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
 #include "Taveragetable.h"
+#include "Telectricintervals.h"
+#include "Tenergy.h"
 #include "Tswitchselection.h"
 #include "Tdataparam.h"
 #include "Tderangestat.h"
+#include "Tdspalg.h"
+#include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
 #include "Tvaluelist.h"
@@ -21,11 +25,15 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TParamInfo::Info(), [] { return std::make_unique<TParamInfo>(); });
     registry.registerClass(TTimeStats::Info(), [] { return std::make_unique<TTimeStats>(); });
     registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
+    registry.registerClass(TEnergy::Info(), [] { return std::make_unique<TEnergy>(); });
+    registry.registerClass(TElectricIntervals::Info(), [] { return std::make_unique<TElectricIntervals>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
     registry.registerClass(TValueList::Info(), [] { return std::make_unique<TValueList>(); });
     registry.registerClass(TAverageTable::Info(), [] { return std::make_unique<TAverageTable>(); });
+    registry.registerClass(TDspAlg::Info(), [] { return std::make_unique<TDspAlg>(); });
+    registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }
 
 } // namespace jreports

@@ -402,6 +402,10 @@ void TAlgoritm::SaveToXml(pugi::xml_node node) const {
         xml::setSingle(e, "UpDeadBand", p.UpDeadBand);
         xml::setSingle(e, "DownDeadBand", p.DownDeadBand);
     }
+    SaveVisibleToXml(node);
+}
+
+void TAlgoritm::SaveVisibleToXml(pugi::xml_node node) const {
     pugi::xml_node vis = node.append_child("VisOuts");
     for (size_t i = 0; i < GetOuts().size() && i < VisOuts.size(); ++i)
         if (VisOuts[i])
@@ -479,6 +483,10 @@ void TAlgoritm::LoadFromXml(const pugi::xml_node &node, bool readName) {
     }
     DBParams = std::move(params);
     InvalidateParamIndex();
+    LoadVisibleFromXml(node);
+}
+
+void TAlgoritm::LoadVisibleFromXml(const pugi::xml_node &node) {
     readVisible(node, "VisOuts", "Out", GetOuts(), VisOuts);
     readVisible(node, "VisCommonOuts", "CmnOut", GetCmnOuts(), VisCommonOuts);
 }

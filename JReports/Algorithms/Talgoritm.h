@@ -292,6 +292,9 @@ class TAlgoritm {
     // top-level items of the tree given.
     void AddOutItems(QTreeWidget *tree, QTreeWidgetItem *parent, bool all) const;
     void AddCmnOutItems(QTreeWidget *tree, QTreeWidgetItem *parent, bool all) const;
+    // The elements VisOuts and VisCommonOuts, written and read as the base writes them.
+    void SaveVisibleToXml(pugi::xml_node node) const;
+    void LoadVisibleFromXml(const pugi::xml_node &node);
 
     // Metering points.
     static void SaveTUsToXml(const TListTUs &list, pugi::xml_node node);

@@ -1,5 +1,6 @@
 #include "Rpmain.h"
 
+#include "Editworkbook.h"
 #include "Framegriddesigner.h"
 
 #include "Rpdialogs.h"
@@ -56,7 +57,7 @@ namespace rp = platform::report;
 
 std::function<int(rp::Template &, int, int, QWidget *)> EditBandDialog;
 std::function<void(QWidget *)> ShowSettingsDialog = RunJRpsParams;
-std::function<bool(rp::Workbook &, const QString &, QWidget *)> EditWorkbookDialog;
+std::function<bool(rp::Workbook &, const QString &, QWidget *)> EditWorkbookDialog = EditFormedWorkbook;
 std::function<bool(QStringList &, int, QWidget *)> EditScriptDialog = EditTemplateScript;
 
 rp::CellValue CellValueOf(const QVariant &v) {
@@ -162,7 +163,7 @@ TfrmRpMain::~TfrmRpMain() {
     vgrReportTemplate.removeChangeListener(templateListener_);
     if (CurrentReport)
         CurrentReport->UnloadReport();
-    vgrWorkbookGrid->setWorkbook(nullptr);
+    Grid->SetWorkbook(nullptr);
     FreeEventModelLists();
     AddedFormats.clear();
     FreeBindings();
@@ -247,13 +248,6 @@ void TfrmRpMain::createActions() {
     MAbout = makeAction(this, "MAbout", "О программе");
     TlBtnCollapse = makeAction(this, "TlBtnCollapse", "Свернуть все", "Свернуть все алгоритмы", {},
                                st->standardIcon(QStyle::SP_ArrowUp));
-    actGridCut = makeAction(this, "actGridCut", "Вырезать", "Вырезать ячейки", {}, QIcon::fromTheme("edit-cut"));
-    actGridCopy = makeAction(this, "actGridCopy", "Копировать", "Копировать ячейки", {}, QIcon::fromTheme("edit-copy"));
-    actGridPaste = makeAction(this, "actGridPaste", "Вставить", "Вставить ячейки", {}, QIcon::fromTheme("edit-paste"));
-    actCellsFormat = makeAction(this, "actCellsFormat", "Формат ячеек...", "Формат ячеек", {},
-                                st->standardIcon(QStyle::SP_FileDialogInfoView));
-    TlBtnScript = makeAction(this, "TlBtnScript", "Скрипт", "Скрипт шаблона рапорта", {},
-                             st->standardIcon(QStyle::SP_FileDialogContentsView));
     for (QAction *a : {actProps, actSave, actOpenSavedRp, actFormReport, MExit, MShowRpsTree, MReg, MHelpFile})
         addAction(a);
 
@@ -295,19 +289,6 @@ void TfrmRpMain::createActions() {
     connect(MHelpFile, &QAction::triggered, this, &TfrmRpMain::ShowHelp);
     connect(MAbout, &QAction::triggered, this, [this] { ShowAboutWindow(this, 255, false); });
     connect(TlBtnCollapse, &QAction::triggered, this, &TfrmRpMain::CollapseAll);
-    connect(actGridCut, &QAction::triggered, this, [this] {
-        if (!vgrWorkbookGrid->isReadOnly())
-            vgrWorkbookGrid->cut();
-    });
-    connect(actGridCopy, &QAction::triggered, this, [this] { vgrWorkbookGrid->copy(); });
-    connect(actGridPaste, &QAction::triggered, this, [this] {
-        QString error;
-        if (!vgrWorkbookGrid->isReadOnly() && !vgrWorkbookGrid->paste(&error) && !error.isEmpty())
-            ReportMessageBox(QStringLiteral("Ошибка при вставке ячеек:\n") + error, QStringLiteral("Ошибка!"),
-                             platform::MB_ICONERROR);
-    });
-    connect(actCellsFormat, &QAction::triggered, this, &TfrmRpMain::CellsFormat);
-    connect(TlBtnScript, &QAction::triggered, this, &TfrmRpMain::GridTlBtnScriptClick);
 }
 
 void TfrmRpMain::createMenus() {
@@ -415,23 +396,16 @@ void TfrmRpMain::createLayout() {
     PnlRight->setObjectName("PnlRight");
     auto *right = new QVBoxLayout(PnlRight);
     right->setContentsMargins(0, 0, 0, 0);
-    Grid = new QWidget(PnlRight);
-    Grid->setObjectName("Grid");
-    auto *g = new QVBoxLayout(Grid);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
-    GridToolBar = new QToolBar(Grid);
-    GridToolBar->setObjectName("ToolBar");
-    GridToolBar->setIconSize(QSize(16, 16));
-    for (QAction *a : {actGridCut, actGridCopy, actGridPaste, actCellsFormat})
-        GridToolBar->addAction(a);
-    GridToolBar->addSeparator();
-    GridToolBar->addAction(TlBtnScript);
-    vgrWorkbookGrid = new rp::WorkbookGrid(Grid);
-    vgrWorkbookGrid->setObjectName("vgrWorkbookGrid");
+    Grid = new TfrmGridDesigner(PnlRight);
+    vgrWorkbookGrid = Grid->vgrWorkbookGrid;
     vgrWorkbookGrid->setAcceptDrops(true);
-    g->addWidget(GridToolBar);
-    g->addWidget(vgrWorkbookGrid, 1);
+    TlBtnScript = Grid->TlBtnScript;
+    TlBtnScript->setVisible(true);
+    actGridCut = Grid->actCut;
+    actGridCopy = Grid->actCopy;
+    actGridPaste = Grid->actPaste;
+    actCellsFormat = Grid->actCellsFormat;
+    connect(TlBtnScript, &QAction::triggered, this, &TfrmRpMain::GridTlBtnScriptClick);
     right->addWidget(Grid);
     Splitter->addWidget(PnlLeft);
     Splitter->addWidget(PnlRight);
@@ -468,9 +442,10 @@ void TfrmRpMain::createLayout() {
 }
 
 void TfrmRpMain::bindDesigner() {
-    vgrWorkbookGrid->setWorkbook(&vgrReportTemplate);
+    Grid->SetWorkbook(&vgrReportTemplate);
     using G = rp::WorkbookGrid;
-    connect(vgrWorkbookGrid, &G::selectionChanged, this, [this] {
+    // After the designer's own handling.
+    connect(Grid, &TfrmGridDesigner::selectionChanged, this, [this] {
         UpdateActions();
         if (selectionHandlerAttached_ && selectionHandlerDetached_ == 0)
             GridvgrWorkbookGridSelectionChange();
@@ -479,7 +454,6 @@ void TfrmRpMain::bindDesigner() {
     connect(vgrWorkbookGrid, &G::dropped, this, &TfrmRpMain::GridvgrWorkbookGridDragDrop);
     connect(vgrWorkbookGrid, &G::inplaceEditValueSet, this, &TfrmRpMain::GridvgrWorkbookGridSetInplaceEditValue);
     connect(vgrWorkbookGrid, &G::bandDoubleClicked, this, &TfrmRpMain::GridvgrWorkbookGridSectionDblClick);
-    connect(vgrWorkbookGrid, &G::cellPropertiesRequested, this, &TfrmRpMain::CellsFormat);
     templateListener_ = vgrReportTemplate.addChangeListener([this] { vgrReportTemplateChanged(); });
 }
 
@@ -543,14 +517,9 @@ void TfrmRpMain::UpdateActions() {
     TlBarRpTreeEdit->setVisible(setup_);
     ElTrReport->dragsAllowed = setup_;
     Grid->setVisible(CurrentReport != nullptr);
-    vgrWorkbookGrid->setReadOnly(!setup_);
-    GridToolBar->setVisible(setup_ && vgrWorkbookGrid->activeSheet() != nullptr);
-    const bool editable = setup_ && CurrentReport;
-    actGridCut->setEnabled(editable && vgrWorkbookGrid->canCut());
-    actGridCopy->setEnabled(CurrentReport && vgrWorkbookGrid->canCopy());
-    actGridPaste->setEnabled(editable && vgrWorkbookGrid->canPaste());
-    actCellsFormat->setEnabled(editable && vgrWorkbookGrid->activeSheet());
-    TlBtnScript->setEnabled(editable);
+    Grid->EditMode = setup_;
+    Grid->ApplyEditMode();
+    TlBtnScript->setEnabled(setup_ && CurrentReport);
     updateHints();
 }
 
@@ -918,9 +887,7 @@ void TfrmRpMain::ResetTemplate() {
 }
 
 void TfrmRpMain::TemplateLoaded() {
-    vgrWorkbookGrid->setWorkbook(&vgrReportTemplate);
-    if (vgrReportTemplate.worksheetCount() > 0)
-        vgrWorkbookGrid->setActiveWorksheet(0);
+    Grid->SetWorkbook(&vgrReportTemplate);
     UpdateActions();
 }
 
@@ -929,7 +896,7 @@ void TfrmRpMain::vgrReportTemplateChanged() {
         return;
     CurrentReport->TemplateModified = true;
     actSave->setEnabled(true);
-    GridToolBar->setVisible(vgrWorkbookGrid->activeSheet() != nullptr);
+    Grid->UpdateEditState();
 }
 
 void TfrmRpMain::GridvgrWorkbookGridDragOver(const QPoint &pos, const QMimeData *data, bool *accept) {
@@ -1030,42 +997,12 @@ void TfrmRpMain::GridTlBtnScriptClick() {
 }
 
 void TfrmRpMain::CellsFormat() {
-    rp::Worksheet *ws = vgrWorkbookGrid->activeSheet();
-    if (!setup_ || !CurrentReport || !ws || vgrWorkbookGrid->selection().empty())
-        return;
-    rp::CellPropertiesDialog dlg(*ws, vgrWorkbookGrid->selection(), this);
-    connect(&dlg, &rp::CellPropertiesDialog::formatAdded, this, [](rp::FormatCategory c, const QString &mask) {
-        AddedFormats.push_back({static_cast<int>(c), mask});
-    });
-    connect(&dlg, &rp::CellPropertiesDialog::formatDeleted, this, [](rp::FormatCategory c, const QString &mask) {
-        const TAddFormat f{static_cast<int>(c), mask};
-        AddedFormats.erase(std::remove(AddedFormats.begin(), AddedFormats.end(), f), AddedFormats.end());
-    });
-    dlg.exec();
+    if (setup_ && CurrentReport)
+        Grid->CellsFormat();
 }
 
 bool TfrmRpMain::designerKey(QKeyEvent *key) {
-    if (vgrWorkbookGrid->isEditing())
-        return false;
-    const Qt::KeyboardModifiers m = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    QAction *a = nullptr;
-    if (m == Qt::ControlModifier) {
-        switch (key->key()) {
-        case Qt::Key_X: a = actGridCut; break;
-        case Qt::Key_C:
-        case Qt::Key_Insert: a = actGridCopy; break;
-        case Qt::Key_V: a = actGridPaste; break;
-        case Qt::Key_1: a = actCellsFormat; break;
-        default: break;
-        }
-    } else if (m == Qt::ShiftModifier && key->key() == Qt::Key_Insert) {
-        a = actGridPaste;
-    }
-    if (!a)
-        return false;
-    if (a->isEnabled())
-        a->trigger();
-    return true;
+    return Grid->DesignerKey(key);
 }
 
 bool TfrmRpMain::eventFilter(QObject *watched, QEvent *event) {

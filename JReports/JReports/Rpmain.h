@@ -40,6 +40,7 @@ namespace jreports {
 
 class TAlgBranch;
 class TAlgoritm;
+class TfrmGridDesigner;
 class TRpTreeWidget;
 
 class TfrmRpMain : public QMainWindow, public TAlgHost {
@@ -150,10 +151,9 @@ class TfrmRpMain : public QMainWindow, public TAlgHost {
     TRpTreeWidget *ElTrReport;
     QSplitter *Splitter;
     QWidget *PnlRight;
-    QWidget *Grid;
-    QToolBar *GridToolBar;
-    platform::report::WorkbookGrid *vgrWorkbookGrid;
-    QAction *TlBtnScript;
+    TfrmGridDesigner *Grid;
+    platform::report::WorkbookGrid *vgrWorkbookGrid; // the designer's grid
+    QAction *TlBtnScript;                              // the designer's script button
     QStatusBar *StatusBar;
     QMenu *MFile, *MEdit, *MView, *MService, *MHelp, *MEditTree, *PMenuRep, *PpMenuTlBtns;
     QAction *actAdd, *actAddAlgBr, *actDel, *actProps, *actCut, *actCopy, *actPaste, *actSave, *actSaveFormedRp,
@@ -161,7 +161,7 @@ class TfrmRpMain : public QMainWindow, public TAlgHost {
     QMap<QString, QAction *> actAddT; // by class name
     QAction *MExport, *MExit, *MJRpsParams, *MShowComents, *MShowRpsTree, *MReg, *MHelpFile, *MAbout;
     QAction *TlBtnCollapse;
-    QAction *actGridCut, *actGridCopy, *actGridPaste, *actCellsFormat;
+    QAction *actGridCut, *actGridCopy, *actGridPaste, *actCellsFormat; // the designer's actions
     QTimer StartTimer;
 
   protected:

@@ -100,6 +100,14 @@ bool TfrmRpMain::Construct(const QStringList &arguments) {
                 raise();
                 activateWindow();
             });
+        } else {
+            // A copy started under the rule keeps it until that copy ends: this start defers to it.
+            platform::SingleInstance running(InstanceName(ProjectFile));
+            if (running.sendToRunning("show")) {
+                platform::log::info("JReports: a copy started as the only one runs on this project");
+                AbortStart();
+                return false;
+            }
         }
     }
     if (!DBClientLock)

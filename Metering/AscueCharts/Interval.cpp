@@ -94,8 +94,12 @@ void TInterval::LoadFromStream(TChartReader &s) {
     FDate2 = d2;
 }
 
-std::string TInterval::Descr() const {
-    using platform::format::formatDateTime;
+std::string TInterval::Descr() const { return Descr(platform::format::formatSettings()); }
+
+std::string TInterval::Descr(const platform::format::FormatSettings &settings) const {
+    const auto formatDateTime = [&settings](std::string_view mask, double v) {
+        return platform::format::formatDateTime(mask, v, settings);
+    };
     const double d1 = Date1();
     std::string t = formatDateTime("ddddd", d1);
     if (FIfDate2) {

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+namespace platform::format {
+struct FormatSettings;
+}
 class TChartReader;
 class TChartWriter;
 
@@ -43,6 +46,8 @@ class TInterval {
     void SaveToStream(TChartWriter &s) const;
     void LoadFromStream(TChartReader &s);
     std::string Descr() const;
+    // The same with a formatting context of the caller.
+    std::string Descr(const platform::format::FormatSettings &settings) const;
 
   private:
     void changed();

@@ -143,6 +143,12 @@ struct Prepared {
     int type = 0;
     bool cursorOpen = false;
     long affected = -1;
+    // Statement objects only: blob parameters written from a source in segments, and blob columns
+    // left unread on fetch (their ids kept for reading in segments).
+    std::map<int, BlobSource> blobSources;
+    bool deferBlobs = false;
+    std::vector<ISC_QUAD> blobIds;
+    std::vector<char> blobHeld;
 
     bool isSelect() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
     bool isDdl() const { return type == isc_info_sql_stmt_ddl; }
@@ -333,6 +339,73 @@ ISC_QUAD writeBlob(isc_db_handle *db, isc_tr_handle *tr, std::string_view bytes,
     return id;
 }
 
+ISC_QUAD writeBlobFrom(isc_db_handle *db, isc_tr_handle *tr, const BlobSource &source, Transaction::Impl &t) {
+    ISC_STATUS_ARRAY st{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    if (isc_create_blob2(st, db, tr, &blob, &id, 0, nullptr))
+        t.raise(st, "запись blob");
+    auto cancel = [&]() noexcept {
+        ISC_STATUS_ARRAY st2{};
+        isc_cancel_blob(st2, &blob);
+    };
+    std::vector<char> seg(32768);
+    for (;;) {
+        size_t n;
+        try {
+            n = source(seg.data(), seg.size());
+        } catch (...) {
+            cancel();
+            throw;
+        }
+        if (n == 0)
+            break;
+        if (isc_put_segment(st, &blob, static_cast<unsigned short>(std::min(n, seg.size())), seg.data())) {
+            Error e = makeError(st, "запись blob");
+            cancel();
+            if (e.connectionLost())
+                t.att.markLost(e.what());
+            throw e;
+        }
+    }
+    if (isc_close_blob(st, &blob))
+        t.raise(st, "запись blob");
+    return id;
+}
+
+void readBlobInto(isc_db_handle *db, isc_tr_handle *tr, ISC_QUAD id, Transaction::Impl &t, const BlobSink &sink) {
+    ISC_STATUS_ARRAY st{};
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(st, db, tr, &blob, &id, 0, nullptr))
+        t.raise(st, "чтение blob");
+    auto close = [&]() noexcept {
+        ISC_STATUS_ARRAY st2{};
+        isc_close_blob(st2, &blob);
+    };
+    std::vector<char> seg(32768);
+    for (;;) {
+        unsigned short got = 0;
+        ISC_STATUS r = isc_get_segment(st, &blob, &got, static_cast<unsigned short>(seg.size()), seg.data());
+        if (r == 0 || r == isc_segment) {
+            try {
+                sink(seg.data(), got);
+            } catch (...) {
+                close();
+                throw;
+            }
+            continue;
+        }
+        if (r == isc_segstr_eof)
+            break;
+        Error e = makeError(st, "чтение blob");
+        close();
+        if (e.connectionLost())
+            t.att.markLost(e.what());
+        throw e;
+    }
+    close();
+}
+
 std::unique_ptr<Prepared> prepare(Transaction::Impl &t, std::string_view sqlText) {
     t.check();
     std::string sql(sqlText);
@@ -432,7 +505,9 @@ void bindAll(Prepared &p, Transaction::Impl &t, const Params &params) {
         }
         p.inInd[i] = 0;
         if (described == SQL_BLOB) {
-            ISC_QUAD id = writeBlob(&t.att.db, &t.tr, asText(v), t);
+            auto source = p.blobSources.find(i);
+            ISC_QUAD id = source != p.blobSources.end() ? writeBlobFrom(&t.att.db, &t.tr, source->second, t)
+                                                        : writeBlob(&t.att.db, &t.tr, asText(v), t);
             buf.assign(reinterpret_cast<const char *>(&id), reinterpret_cast<const char *>(&id) + sizeof id);
             var.sqltype = SQL_BLOB | 1;
             var.sqllen = sizeof(ISC_QUAD);
@@ -486,6 +561,10 @@ Row readRow(Prepared &p, Transaction::Impl &t) {
     const XSQLDA *out = p.out.da();
     Row row;
     row.reserve(out->sqld);
+    if (p.deferBlobs) {
+        p.blobIds.assign(static_cast<size_t>(out->sqld), ISC_QUAD{});
+        p.blobHeld.assign(static_cast<size_t>(out->sqld), 0);
+    }
     for (int i = 0; i < out->sqld; ++i) {
         const XSQLVAR &var = out->sqlvar[i];
         if (p.outInd[i] < 0) {
@@ -561,6 +640,12 @@ Row readRow(Prepared &p, Transaction::Impl &t) {
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, d, sizeof id);
+            if (p.deferBlobs) {
+                p.blobIds[i] = id;
+                p.blobHeld[i] = 1;
+                row.emplace_back(std::string());
+                break;
+            }
             row.emplace_back(readBlob(&t.att.db, &t.tr, id, t));
             break;
         }
@@ -1052,6 +1137,30 @@ bool Statement::fetch() {
     if (!d_->p->isSelect() || d_->generation != d_->tr.att.generation)
         return false;
     return fetchRow(*d_->p, d_->tr, d_->row);
+}
+
+void Statement::setBlobStream(int i, BlobSource source) {
+    if (i < 0 || i >= paramCount())
+        throw usage("Нет параметра " + std::to_string(i) + " в запросе");
+    d_->p->blobSources[i] = std::move(source);
+    d_->params[i] = std::string();
+}
+
+void Statement::deferBlobs(bool on) {
+    d_->p->deferBlobs = on;
+}
+
+bool Statement::readBlob(int col, const BlobSink &sink) {
+    d_->col(col);
+    Prepared &p = *d_->p;
+    if (d_->generation != d_->tr.att.generation)
+        throw Error(ErrorKind::Connection, "Запрос потерян вместе с подключением к БД", isc_bad_db_handle);
+    if (fb::isNull(d_->row[col]))
+        return false;
+    if (!p.deferBlobs || col >= static_cast<int>(p.blobHeld.size()) || !p.blobHeld[col])
+        throw usage("Столбец " + std::to_string(col) + " не отложенный blob");
+    readBlobInto(&d_->tr.att.db, &d_->tr.tr, p.blobIds[col], d_->tr, sink);
+    return true;
 }
 
 long Statement::affectedRows() const {

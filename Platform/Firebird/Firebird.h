@@ -119,6 +119,12 @@ enum class Access { ReadWrite, ReadOnly };
 class Transaction;
 class Statement;
 
+// Blob bodies in segments, never whole in memory. A source fills the buffer and answers the bytes
+// put there, 0 at the end; a sink takes each segment read. Either may throw to stop the transfer
+// (the blob is cancelled or closed, the exception passes on).
+using BlobSource = std::function<size_t(char *buffer, size_t capacity)>;
+using BlobSink = std::function<void(const char *data, size_t size)>;
+
 class Attachment {
   public:
     Attachment();
@@ -225,6 +231,15 @@ class Statement {
     void setDate(int i, Date v) { bind(i, v); }
     void setTime(int i, Time v) { bind(i, v); }
     void setTimestamp(int i, Timestamp v) { bind(i, v); }
+
+    // A blob parameter written from source, in segments, when the statement runs (once per run:
+    // bind it again before running again).
+    void setBlobStream(int i, BlobSource source);
+    // Blob columns of the rows fetched from now on are left unread (an empty text in the row, null
+    // stays null): readBlob gives a column of the current row in segments.
+    void deferBlobs(bool on = true);
+    // False for a null blob; otherwise every segment to sink.
+    bool readBlob(int col, const BlobSink &sink);
 
     // Runs the statement with the bound parameters; a select opens its cursor.
     void execute();

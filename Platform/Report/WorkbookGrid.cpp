@@ -1467,8 +1467,14 @@ bool WorkbookGrid::copy() {
 bool WorkbookGrid::cut() {
     if (!canCut() || !copy())
         return false;
+    clearCells(clampToUsed(lastSelection()));
+    return true;
+}
+
+void WorkbookGrid::clearCells(const Rect &area) {
     Worksheet *ws = activeSheet();
-    const Rect area = clampToUsed(lastSelection());
+    if (!ws || m_readOnly || !area.isValid())
+        return;
     Workbook::UpdateGuard guard(*m_workbook);
     for (int i : ws->mergedRangesMeeting(area))
         if (area.contains(ws->range(i).rect))
@@ -1479,7 +1485,6 @@ bool WorkbookGrid::cut() {
                 ws->setValue(i, CellValue());
                 ws->setStyleIndex(i, 0);
             }
-    return true;
 }
 
 bool WorkbookGrid::paste(QString *error) {

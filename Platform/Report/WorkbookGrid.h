@@ -160,6 +160,9 @@ class WorkbookGrid : public QAbstractScrollArea {
     bool copy();
     bool cut();
     bool paste(QString *error = nullptr);
+    // Empties the ranges lying wholly inside the area (values and styles; merged areas inside it
+    // are split first), in one update bracket: what cut leaves behind.
+    void clearCells(const Rect &area);
 
   signals:
     void selectionChanged();

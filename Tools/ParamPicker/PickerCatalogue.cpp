@@ -294,7 +294,19 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
             Node *cNode = addChild(*stNode, gtController, c.address, uniqueName(name, c.address, taken),
                                    kImageController, "K" + std::to_string(c.address));
             cNode->controller = &c;
-            std::set<std::string> labels;
+            // A node per metering point, holding the controller's passports of that point.
+            std::map<int, Node *> pointNodes;
+            std::map<const Node *, std::set<std::string>> labelsOf;
+            {
+                std::set<std::string> pointNames;
+                for (const MeteringPoint &m : c.points) {
+                    Node *pNode = addChild(*cNode, gtGroup, 0,
+                                           uniqueName(treeName(m.displayName()), m.number, pointNames),
+                                           kImageMeteringPoint, "T" + std::to_string(m.number));
+                    pNode->point = &m;
+                    pointNodes[m.number] = pNode;
+                }
+            }
             for (const PassportEntry &src : c.passports) {
                 if (!isControllerPassport(src.head.PasspType)) {
                     warnings.push_back("Паспорт контроллера " + std::to_string(c.address) + " пропущен: тип " +
@@ -308,13 +320,20 @@ bool Catalogue::load(const std::string &projectFile, const ControllerSource &sou
                 p.stationOs = st->os;
                 if (p.groupName.empty())
                     p.groupName = c.name;
-                std::string label = !p.cipher.empty() ? p.cipher
-                                    : !p.name.empty() ? p.name
+                // Under a point the name is the label (the point's values are found by name).
+                auto pointNode = p.point >= 0 ? pointNodes.find(p.point) : pointNodes.end();
+                Node *owner = pointNode != pointNodes.end() ? pointNode->second : cNode;
+                if (owner == cNode)
+                    p.point = -1;
+                const std::string &first = owner == cNode ? p.cipher : p.name;
+                const std::string &second = owner == cNode ? p.name : p.cipher;
+                std::string label = !first.empty()    ? first
+                                    : !second.empty() ? second
                                                       : "Паспорт " + std::to_string(p.head.PasspID);
-                p.label = uniqueName(treeName(label), p.head.PasspID, labels);
-                p.node = cNode;
+                p.label = uniqueName(treeName(label), p.head.PasspID, labelsOf[owner]);
+                p.node = owner;
                 passports_.push_back(std::move(p));
-                cNode->passports.push_back(&passports_.back());
+                owner->passports.push_back(&passports_.back());
             }
         }
     }
@@ -430,8 +449,18 @@ std::string Catalogue::fullPath(const PassportEntry &p) const {
 }
 
 std::string Catalogue::fullPath(const ControllerEntry &c, const MeteringPoint &m) const {
-    const Node *node = controllerNode(c.station, c.address);
-    return node ? node->path() + "\\" + treeName(m.displayName()) : std::string();
+    const Node *node = pointNode(c.station, c.address, m.number);
+    return node ? node->path() : std::string();
+}
+
+const Node *Catalogue::pointNode(int st, int address, int number) const {
+    const Node *c = controllerNode(st, address);
+    if (!c)
+        return nullptr;
+    for (const auto &n : c->children)
+        if (n->point && n->point->number == number)
+            return n.get();
+    return nullptr;
 }
 
 std::string Catalogue::stringIdByPath(std::string_view path) const {

@@ -10,7 +10,9 @@
 //   "Контроллеры"                   gtJLogicRoot (only when a controller source gives controllers)
 //     <station>                     gtStation
 //       <controller>                gtController, number = controller address
-//         passports of types 222/223 of that controller
+//         <metering point>          gtGroup, number 0 (not a zone)
+//           the controller's passports of that point (their names: "A0+ со сброса", "P", ...)
+//         passports of types 222/223 of that controller not belonging to a point
 // Local passports come from the stations' TagCalc.xml; controller passports and metering points
 // come from a ControllerSource (see setControllerSource).
 // All texts are UTF-8.
@@ -60,6 +62,7 @@ struct PassportEntry {
     float upAlarm = 100, downAlarm = 0;
     std::string label; // its name in the tree, unique within its node
     const Node *node = nullptr;
+    int point = -1; // the metering point of its controller it belongs to, -1 none
 
     int32_t image() const;
 };
@@ -107,6 +110,7 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;
     std::vector<const PassportEntry *> passports;
     const ControllerEntry *controller = nullptr;
+    const MeteringPoint *point = nullptr;
 
     const Node *child(std::string_view name) const;
     // Names from the top, separated by '\'; empty for the root.
@@ -147,9 +151,10 @@ class Catalogue {
     const Node *nodeByPath(std::string_view path) const;
     const PassportEntry *passportByPath(std::string_view path) const;
     std::string fullPath(const PassportEntry &p) const;
-    // Full path of a metering point: the controller's path + '\' + the point's name.
+    // Full path of a metering point: the path of its node under the controller.
     std::string fullPath(const ControllerEntry &c, const MeteringPoint &m) const;
     const Node *controllerNode(int station, int address) const;
+    const Node *pointNode(int station, int address, int number) const;
 
     // String ids of tree nodes and passports; empty when unknown.
     std::string stringIdByPath(std::string_view path) const;

@@ -53,6 +53,7 @@ ControllerSource projectControllers() {
                 pe.cipher = p.cipher;
                 pe.unit = p.unit;
                 pe.typeName = "Параметры контроллера";
+                pe.point = p.tuAddr;
                 e.passports.push_back(std::move(pe));
             }
             for (const auto &s : kService) {

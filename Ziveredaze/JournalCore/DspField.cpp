@@ -9,11 +9,13 @@
 #include "Users.h"
 
 #include "CommonUnits/VTDXML.h"
+#include "CommonUnits/XmlText.h"
 
 #include <QTreeWidget>
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <sstream>
 
 namespace journalcore {
 
@@ -22,11 +24,6 @@ const platform::format::FormatSettings &journalFormat() { return journalfilters:
 std::function<double()> &filterClock() {
     static std::function<double()> clock = [] { return journalfilters::currentMoment(); };
     return clock;
-}
-
-CoreProfile &coreProfile() {
-    static CoreProfile profile;
-    return profile;
 }
 
 } // namespace journalcore
@@ -216,6 +213,28 @@ bool TDspMemoField::MatchFilter(int32_t kind, const std::string &begin, const st
     return journalfilters::matchText(Value, kind, begin);
 }
 
+// ---- record blobs ----
+
+namespace journalcore {
+
+bool LoadRecordBlob(const std::string &bytes, pugi::xml_document &doc, std::string &error) {
+    if (!loadXmlBytes(doc, bytes, error))
+        return false;
+    if (!doc.document_element()) {
+        error = "No document element";
+        return false;
+    }
+    return true;
+}
+
+std::string RecordBlobText(const pugi::xml_node &element) {
+    std::ostringstream out;
+    element.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+} // namespace journalcore
+
 // ---- factory, key filter ----
 
 std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
@@ -227,6 +246,13 @@ std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
     case 35: return std::make_unique<TDspDateTimeField>();
     case 37: return std::make_unique<TDspStringField>();
     case 38: return std::make_unique<TDspMemoField>();
+    case 39: return std::make_unique<TDspDocField>();
+    case 100: return std::make_unique<TDspIconField>();
+    case 101: return std::make_unique<TDspDBParField>();
+    case 102: return std::make_unique<TDspJRecRefField>();
+    case 103: return std::make_unique<TDspExtRefField>();
+    case 130: return std::make_unique<TDspRecColorField>();
+    case 261: return std::make_unique<TDspPictField>();
     default: return nullptr;
     }
 }

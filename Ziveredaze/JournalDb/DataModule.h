@@ -104,6 +104,9 @@ class TDM {
     Work IBTr();
     Work IBTrans_TROVEL();
     bool InTransaction() const;
+    // The transaction of the operation that holds IBTr now, for work done inside the caller's
+    // transaction; none when no operation holds it.
+    fb::Transaction *HeldIBTr() { return InTransaction() ? tr_[0].get() : nullptr; }
 
   private:
     fb::ConnectParams connectParams() const;

@@ -594,10 +594,15 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     ASSERT_TRUE(evs::createEventsDatabase(t.p.mainFile, "SYSDBA", "", false, error));
     ASSERT_EQ(error, "");
     ::setenv("VERAN_JEVENTS_REPLAY_PAUSE_MS", "150", 1);
-    // Two clients; the server is killed at a random moment while they record.
+    // Two clients; the server is killed at a random moment while they record: once a random
+    // share of their events is in the database, whatever the speed of the machine.
     t.start("A", n);
     t.start("B", n);
-    std::this_thread::sleep_for(std::chrono::milliseconds(t.randomMs(200, 1500)));
+    const long long share = t.randomMs(50, n);
+    QElapsedTimer recording;
+    recording.start();
+    while (t.stored("A") + t.stored("B") < share && recording.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     t.killServer();
     t.finish();
     t.waitServerEnded();
@@ -611,6 +616,10 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     while ((t.stored("C") == 0 || t.stored("D") == 0) && timer.elapsed() < 20000) // both record
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(QFile::rename(QString::fromStdString(t.p.mainFile), QString::fromStdString(t.p.mainFile + ".away")));
+    timer.restart();
+    // The server noticed, and events went to the reserve file for a while.
+    while (!t.printed("Потеряно подключение к БД событий", 2) && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     timer.restart();
     while (QFileInfo(QString::fromStdString(t.p.bufferFile)).size() < 200000 && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -449,6 +449,80 @@ TEST_F(WriterFixture, RequestsAreAnsweredOnceStoredAndARequestSentTwiceIsStoredO
     writer->TerminateAndWait();
 }
 
+TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFileGoes) {
+    start();
+    int id = createGroup("G");
+    ASSERT_GT(id, 0);
+    // A group the main database has and the reserve database lacks: an event of it is refused
+    // by one database only, so that it is stored in neither.
+    {
+        fb::Attachment db;
+        db.attach(main, "SYSDBA", "");
+        db.exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (?, 'ONLY', "
+                "CURRENT_TIMESTAMP, 'd')",
+                {static_cast<int64_t>(id + 50)});
+    }
+    const int n = 300;
+    for (int i = 1; i <= n; ++i)
+        writer->Push(request(id, "ahead " + std::to_string(i), i));
+    ASSERT_TRUE(waitFor([&] { return answered().size() == static_cast<size_t>(n); }));
+    // Right after earlier ones were answered (ahead, or committed already): refused by one database,
+    // refused by both, and one more that is stored.
+    writer->Push(request(id + 50, "main only", n + 1));
+    writer->Push(request(id + 100, "no group", n + 2));
+    writer->Push(request(id, "after", n + 3));
+    ASSERT_TRUE(waitFor([&] { return answered().size() == static_cast<size_t>(n + 3); }));
+    sync();
+    auto got = answered();
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(got[i], std::vector<int>{0}) << i;
+    EXPECT_EQ(got[n + 1], std::vector<int>{-5});
+    EXPECT_EQ(got[n + 2], std::vector<int>{-5});
+    EXPECT_EQ(got[n + 3], std::vector<int>{0});
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'ahead '"), n) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'ahead '"),
+                  n)
+            << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT IN ('main only', 'no group')"), 0) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'after'"), 1) << f;
+        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), n + 3) << f;
+    }
+    // Committed: the lines kept for them are gone.
+    EXPECT_FALSE(exists(buffer));
+    writer->TerminateAndWait();
+}
+
+// The reserve file a writer killed after answering ahead leaves behind: lines of rows it committed
+// and of rows it did not. The next writer stores the missing ones, once.
+TEST_F(WriterFixture, ReserveFileLeftByAKilledWriterIsStoredOnce) {
+    start();
+    int id = createGroup("G");
+    for (int i = 1; i <= 10; ++i)
+        writer->Push(request(id, "e" + std::to_string(i), i));
+    ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
+    sync();
+    writer->TerminateAndWait();
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 20; ++i) {
+        auto a = request(id, "e" + std::to_string(i), i);
+        lines.push_back(ReserveFile::LineOf(*a, true, true));
+        delete a;
+    }
+    ReserveFile file;
+    file.SetPath(buffer, 100);
+    ASSERT_EQ(file.AppendLines(lines), lines.size());
+    start();
+    sync();
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'e'"), 20) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'e'"), 20)
+            << f;
+    }
+    EXPECT_FALSE(exists(buffer));
+    writer->TerminateAndWait();
+}
+
 TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
     start();
     ASSERT_TRUE(writer->IsConnected());

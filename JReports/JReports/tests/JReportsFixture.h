@@ -2,6 +2,7 @@
 // A project with report templates written by hand, the main window and the reports tree started on
 // it without the libraries (the face a client sees before Init), the test algorithm classes, the
 // settings store and the message boxes of the test's own.
+#include "Framegriddesigner.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
 #include "Rpstree.h"

@@ -1,10 +1,13 @@
 // The preview of a formed report and the export dialog.
+#include "Editworkbook.h"
+#include "Framegriddesigner.h"
 #include "JReportsFixture.h"
 #include "Rpgenerate.h"
 #include "Rppreview.h"
 
 #include "ModalWindow.h"
 #include "Platform/Report/Document.h"
+#include "Platform/Report/WorkbookGrid.h"
 #include "Platform/Report/WorkbookPreview.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Settings.h"
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -143,7 +147,7 @@ TEST_F(PreviewTest, ZoomBoxStatusAndTheSettingsKept) {
     p->close();
     platform::RegistryKey key("Software\\VERAN\\JReports\\PreviewForm");
     EXPECT_EQ(key.readInteger("ScaleMode", -1), rp::WorkbookPreview::ScalePercent);
-    EXPECT_FALSE(p->actEditWorkbook->isEnabled()) << "no edit dialog yet";
+    EXPECT_TRUE(p->actEditWorkbook->isEnabled()) << "the edit dialog is there";
 }
 
 TEST_F(PreviewTest, ExportsWrittenAndReadBackAndMergesKept) {
@@ -218,7 +222,41 @@ TEST_F(PreviewTest, EditingTheFormedReportNeedsTheRightAndCancelRestoresTheWorkb
     auto p = preview();
     p->actEditWorkbook->trigger();
     EXPECT_EQ(edits, 2);
-    EditWorkbookDialog = nullptr;
+    EditWorkbookDialog = EditFormedWorkbook;
+}
+
+TEST_F(PreviewTest, TheEditDialogOnTheFormedReportCancelRestoresAndOkStores) {
+    testing_support::RightsProject rights(*project, "JReports", false, "ADMIN");
+    ASSERT_TRUE(BindRights(main.get()));
+    ASSERT_TRUE(EditWorkbookDialog);
+    auto cell = [](const rp::Workbook &wb, int c, int r) {
+        const int i = wb.worksheet(0).rangeIndexAt(c, r);
+        return i < 0 ? QString() : wb.worksheet(0).text(i);
+    };
+    // Types a text into A1 of the dialog's grid, then presses the button.
+    auto edit = [&](const char *button) {
+        testing_support::WhenModal answer([&](QWidget *w) {
+            auto *dlg = qobject_cast<TfrmEditWorkbook *>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->windowTitle().startsWith("Редактирование рапорта ["));
+            rp::WorkbookGrid &g = *dlg->Grid->vgrWorkbookGrid;
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cellRect(rp::Rect::cell(0, 0)).center());
+            QTest::keyClick(&g, Qt::Key_Z);
+            QTest::keyClicks(g.editor(), "ed");
+            QTest::keyClick(g.editor(), Qt::Key_Return);
+            EXPECT_EQ(cell(*g.workbook(), 0, 0), "zed");
+            QTest::mouseClick(dlg->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+        auto p = preview();
+        p->actEditWorkbook->trigger();
+        EXPECT_TRUE(answer.ran());
+        EXPECT_TRUE(p->vgrWorkbookPreview->isVisible());
+        return cell(*p->vgrWorkbookPreview->workbook(), 0, 0);
+    };
+    EXPECT_EQ(edit("BtnCncl"), "Рапорт") << "Cancel restores the workbook";
+    EXPECT_EQ(cell(*CurrentReport->FormedReport, 0, 0), "Рапорт");
+    EXPECT_EQ(edit("BtnOk"), "zed");
+    EXPECT_EQ(cell(*CurrentReport->FormedReport, 0, 0), "zed") << "OK stores it into the formed report";
 }
 
 TEST_F(PreviewTest, TheExportDialogRemembersItsSettingsOnlyAfterASuccess) {

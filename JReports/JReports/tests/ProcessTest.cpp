@@ -427,21 +427,48 @@ TEST(JReportsProgram, TheSingleRunningCopy) {
         first.waitForFinished(60000);
     }
     {
-        // OneCopy off: both run.
-        real.project.writeText("JReports/JReports.ini", "[JRpsParams]\r\nOneCopy=False\r\n");
-        std::vector<std::unique_ptr<QProcess>> copies;
-        for (int i = 0; i < 2; ++i) {
-            copies.push_back(std::make_unique<QProcess>());
-            copies.back()->setProcessEnvironment(env);
-            copies.back()->setProcessChannelMode(QProcess::MergedChannels);
-            copies.back()->start(folder.program(), {real.qfile()});
-            std::string out;
-            EXPECT_TRUE(waitForOutput(*copies.back(), out, "the window is shown")) << out;
-        }
-        for (auto &c : copies) {
-            EXPECT_EQ(c->state(), QProcess::Running);
-            ::kill(static_cast<pid_t>(c->processId()), SIGTERM);
-            c->waitForFinished(60000);
+        // OneCopy cleared in the running copy's settings dialog: written, yet a second start is
+        // still refused while that copy, started under the rule, runs.
+        QProcessEnvironment scenario = env;
+        scenario.insert("JREPORTS_TEST_SCENARIO", "clear-one-copy");
+        QProcess first;
+        first.setProcessEnvironment(scenario);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(folder.program(), {real.qfile()});
+        std::string out;
+        ASSERT_TRUE(waitForOutput(first, out, "the window is shown")) << out;
+        EXPECT_NE(out.find("the settings are written, OneCopy off"), std::string::npos) << out;
+        QFile ini(QString::fromStdString(real.project.path("JReports/JReports.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("OneCopy=0\r\n"));
+        const RunResult second = run(folder.program(), {real.qfile()}, env, 60000);
+        EXPECT_TRUE(second.ended);
+        EXPECT_EQ(second.code, 0) << second.output;
+        EXPECT_EQ(second.output.find("the window is shown"), std::string::npos) << second.output;
+        EXPECT_TRUE(waitForOutput(first, out, "brought to the front by another start", 20000)) << out;
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        first.waitForFinished(60000);
+    }
+    {
+        // After the restart the cleared rule is in force: both run (so also with the file's own "False").
+        for (const char *value : {"", "False"}) {
+            SCOPED_TRACE(value);
+            if (*value)
+                real.project.writeText("JReports/JReports.ini", std::string("[JRpsParams]\r\nOneCopy=") + value + "\r\n");
+            std::vector<std::unique_ptr<QProcess>> copies;
+            for (int i = 0; i < 2; ++i) {
+                copies.push_back(std::make_unique<QProcess>());
+                copies.back()->setProcessEnvironment(env);
+                copies.back()->setProcessChannelMode(QProcess::MergedChannels);
+                copies.back()->start(folder.program(), {real.qfile()});
+                std::string out;
+                EXPECT_TRUE(waitForOutput(*copies.back(), out, "the window is shown")) << out;
+            }
+            for (auto &c : copies) {
+                EXPECT_EQ(c->state(), QProcess::Running);
+                ::kill(static_cast<pid_t>(c->processId()), SIGTERM);
+                c->waitForFinished(60000);
+            }
         }
     }
     // Two paths that differ only in letter case are two projects.

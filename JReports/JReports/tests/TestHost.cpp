@@ -12,6 +12,7 @@
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "AlgorithmClasses.h"
+#include "Jrpsparams.h"
 #include "Rpmain.h"
 #include "Rpserver.h"
 #include "Rpsrvimpl.h"
@@ -24,7 +25,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QCheckBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QUrl>
 #include <QFile>
 #include <QTimer>
@@ -176,6 +179,18 @@ int main(int argc, char **argv) {
             ReportsTree->AddTreeItem(rkBranch, QStringLiteral("Добавлена"));
             ReportsTree->MarkModified();
             platform::log::info("JReports test host: the branch is added");
+        };
+    if (const char *s = std::getenv("JREPORTS_TEST_SCENARIO"); s && std::string(s) == "clear-one-copy")
+        afterShow = [] {
+            // The settings dialog with "Запрещать запуск второй копии приложения" cleared and OK.
+            TfrmJRpsParams dlg(RpMain);
+            dlg.show();
+            if (dlg.ChBoxOneCopy->isChecked())
+                dlg.ChBoxOneCopy->click();
+            dlg.BtnOk->click();
+            platform::log::info(std::string("JReports test host: the settings are written, OneCopy ") +
+                                (OneCopy ? "on" : "off"));
+            platform::log::info("JReports test host: the window is shown");
         };
     return RunJReports(argc, argv, afterShow);
 }

@@ -193,3 +193,88 @@ TEST(FirebirdConnectionString, LocalServerOpensTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Blob bodies in segments: a body far larger than one segment written from a source and read
+// back through a sink, never held whole; the failures of either side.
+TEST(FirebirdBlobStreams, SegmentsBothWays) {
+    testing_support::TempFolder dir;
+    EmbeddedDb file{dir.file("blob.fdb"), "WIN1251"};
+    fb::Attachment db;
+    db.attach(file.path(), "SYSDBA", {}, "WIN1251");
+    db.runScript("CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE 0);\nCOMMIT;\n");
+    // 40 MiB of a known sequence, handed over in odd-sized pieces.
+    const size_t total = 40u * 1024 * 1024 + 7;
+    auto byteAt = [](size_t i) { return static_cast<char>((i * 131 + i / 4099) & 0xFF); };
+    {
+        fb::Transaction tr(db);
+        fb::Statement ins(tr, "INSERT INTO B (ID, BODY) VALUES (?, ?)");
+        ins.setInt(0, 1);
+        size_t pos = 0, largest = 0;
+        ins.setBlobStream(1, [&](char *buf, size_t cap) {
+            largest = std::max(largest, cap);
+            const size_t n = std::min({cap, total - pos, size_t(12345)});
+            for (size_t k = 0; k < n; ++k)
+                buf[k] = byteAt(pos + k);
+            pos += n;
+            return n;
+        });
+        ins.execute();
+        EXPECT_LE(largest, 65535u);
+        ins.setInt(0, 2);
+        ins.setNull(1);
+        ins.execute();
+        tr.commit();
+    }
+    EXPECT_EQ(fb::asInt(db.query("SELECT OCTET_LENGTH(BODY) FROM B WHERE ID = 1")[0][0]), static_cast<int64_t>(total));
+    {
+        fb::Transaction tr(db, fb::Access::ReadOnly);
+        fb::Statement sel(tr, "SELECT ID, BODY FROM B ORDER BY ID");
+        sel.deferBlobs();
+        sel.execute();
+        ASSERT_TRUE(sel.fetch());
+        EXPECT_EQ(sel.getText(1), ""); // not read on fetch
+        size_t pos = 0, segments = 0, largest = 0;
+        bool same = true;
+        EXPECT_TRUE(sel.readBlob(1, [&](const char *d, size_t n) {
+            ++segments;
+            largest = std::max(largest, n);
+            for (size_t k = 0; k < n && same; ++k)
+                same = d[k] == byteAt(pos + k);
+            pos += n;
+        }));
+        EXPECT_TRUE(same);
+        EXPECT_EQ(pos, total);
+        EXPECT_GT(segments, 100u);
+        EXPECT_LE(largest, 65535u);
+        // A sink that stops: its exception passes, the statement goes on.
+        EXPECT_THROW(sel.readBlob(1, [](const char *, size_t) { throw std::runtime_error("disk full"); }),
+                     std::runtime_error);
+        ASSERT_TRUE(sel.fetch());
+        EXPECT_FALSE(sel.readBlob(1, [](const char *, size_t) { FAIL(); }));
+        EXPECT_FALSE(sel.fetch());
+        EXPECT_THROW(sel.readBlob(0, [](const char *, size_t) {}), fb::Error); // not a blob column
+    }
+    {
+        // A source that fails: nothing is stored, the transaction stands.
+        fb::Transaction tr(db);
+        fb::Statement ins(tr, "INSERT INTO B (ID, BODY) VALUES (?, ?)");
+        ins.setInt(0, 3);
+        int calls = 0;
+        ins.setBlobStream(1, [&](char *buf, size_t cap) -> size_t {
+            if (++calls > 3)
+                throw std::runtime_error("read error");
+            std::fill(buf, buf + cap, 'x');
+            return cap;
+        });
+        EXPECT_THROW(ins.execute(), std::runtime_error);
+        EXPECT_TRUE(tr.active());
+        tr.commit();
+    }
+    EXPECT_EQ(fb::asInt(db.query("SELECT COUNT(*) FROM B WHERE ID = 3")[0][0]), 0);
+    // Without deferring, the whole blob as before.
+    EXPECT_EQ(fb::asText(db.query("SELECT BODY FROM B WHERE ID = 1")[0][0]).size(), total);
+}
+
+} // namespace

@@ -547,7 +547,11 @@ class PickerMetering : public ::testing::Test {
         project.writeText("VrLogic/Cfg/cfg.xml",
                           "<Config><Controller><Settings><KntrlrNumber>5</KntrlrNumber><Name>УСПД подстанции</Name>"
                           "<StaticGUID>{11111111-2222-3333-4444-555555555505}</StaticGUID></Settings><Params>"
-                          "<Param><PasspID>1</PasspID><Address>0</Address><Name>A0+ со сброса</Name></Param>"
+                          "<Param><PasspID>1</PasspID><Address>0</Address><Name>A0+ со сброса</Name><TUAddr>1</TUAddr></Param>"
+                          "<Param><PasspID>2</PasspID><Address>1</Address><Name>P</Name><Cipher>P_V1</Cipher><TUAddr>1</TUAddr></Param>"
+                          "<Param><PasspID>3</PasspID><Address>2</Address><Name>A0+ со сброса</Name><TUAddr>3</TUAddr></Param>"
+                          "<Param><PasspID>4</PasspID><Address>3</Address><Name>Температура</Name><Cipher>T</Cipher></Param>"
+                          "<Param><PasspID>5</PasspID><Address>4</Address><Name>A+</Name><Cipher>AP9</Cipher><TUAddr>9</TUAddr></Param>"
                           "</Params></Controller></Config>");
         project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n"
                                                        "Password=" + ScramblePassword("masterkey") + "\r\n");
@@ -633,6 +637,60 @@ TEST_F(PickerMetering, PointsAndRatiosComeFromTheJournals) {
     EXPECT_EQ(station, 0);
     EXPECT_EQ(controller, 5);
     EXPECT_EQ(point, 2);
+}
+
+// A metering point's passports stand under the point's node, named as the controller's
+// configuration names them, so that the point's full path and a value name find them.
+TEST_F(PickerMetering, APointsPassportsStandUnderItsNode) {
+    const std::string point1 = text(picker.GETJLOGICTUNAME(0, 5, 1, 1));
+    ASSERT_EQ(point1, "Контроллеры\\Центральная\\УСПД подстанции\\Ввод 1");
+    const struct {
+        std::string path;
+        int passport; // 0: no passport there
+    } cases[] = {
+        {point1 + "\\A0+ со сброса", 1},
+        {point1 + "\\P", 2},  // under a point the name, not the cipher
+        {point1 + "\\P_V1", 0},
+        {text(picker.GETJLOGICTUNAME(0, 5, 3, 1)) + "\\A0+ со сброса", 3},
+        {text(picker.GETJLOGICTUNAME(0, 5, 2, 1)) + "\\A0+ со сброса", 0}, // a point without passports
+        {"Контроллеры\\Центральная\\УСПД подстанции\\T", 4},               // the controller's own
+        {"Контроллеры\\Центральная\\УСПД подстанции\\AP9", 5},             // of a point the journals lack
+        {"Контроллеры\\Центральная\\УСПД подстанции\\A0+ со сброса", 0},
+    };
+    for (const auto &c : cases) {
+        TPasspHead head{};
+        const bool found = picker.GETPASSPORTBYFULLPATH(toCp1251(c.path).c_str(), &head) != 0;
+        EXPECT_EQ(found, c.passport != 0) << c.path;
+        if (found && c.passport)
+            EXPECT_TRUE(sameHead(head, TPasspHead{0, 222, 5, uint16_t(c.passport)})) << c.path;
+    }
+    // Browsed: the controller holds its points' nodes (no zones) and its own passports.
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(2, nullptr), 0);
+    for (const char *step : {"Контроллеры", "Центральная", "УСПД подстанции"})
+        ASSERT_EQ(picker.CHANGEBROWSEPOSITION(1, toCp1251(step).c_str()), 0) << step;
+    int32_t count = 0;
+    TPickerTreeItem *items = nullptr;
+    ASSERT_EQ(picker.ENUMGROUPS2(&count, &items), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(text(items[i].Name));
+        EXPECT_EQ(items[i].Type, gtGroup);
+        EXPECT_EQ(items[i].Number, 0);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ввод 1", "Ввод 2", "Фидер 3"}));
+    TPasspState **states = nullptr;
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, nullptr), 0);
+    std::vector<int> own; // the controller's parameters (type 222) listed there
+    for (int i = 0; i < count; ++i)
+        if (states[i]->Head.PasspType == 222)
+            own.push_back(states[i]->Head.PasspID);
+    EXPECT_EQ(own, (std::vector<int>{4, 5}));
+    ASSERT_EQ(picker.CHANGEBROWSEPOSITION(1, toCp1251("Ввод 1").c_str()), 0);
+    ASSERT_EQ(picker.ENUMPASSPORTS(&count, &states, nullptr), 0);
+    std::vector<int> ofPoint;
+    for (int i = 0; i < count; ++i)
+        ofPoint.push_back(states[i]->Head.PasspID);
+    EXPECT_EQ(ofPoint, (std::vector<int>{1, 2}));
 }
 
 // The ratio texts of the metering fields read as the journals read them.
