@@ -95,6 +95,7 @@ bool textToTime(const std::string &text, double &value) {
 } // namespace
 
 struct TVTDXML::Impl {
+    std::string buffer; // the parsed bytes, parsed in place
     pugi::xml_document doc;
     pugi::xml_node cursor;
     bool parsed = false;
@@ -123,6 +124,7 @@ TVTDXML::~TVTDXML() = default;
 
 void TVTDXML::Clear() {
     d->doc.reset();
+    d->buffer.clear();
     d->cursor = pugi::xml_node();
     d->parsed = false;
 }
@@ -155,14 +157,18 @@ void TVTDXML::parseBytes(std::string bytes, bool inMemoryText) {
         if (fromCp1251)
             bytes = platform::fromCp1251(bytes);
     }
-    pugi::xml_parse_result r = d->doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding);
+    d->buffer = std::move(bytes);
+    pugi::xml_parse_result r =
+        d->doc.load_buffer_inplace(d->buffer.data(), d->buffer.size(), pugi::parse_default, encoding);
     if (!r) {
         d->doc.reset();
+        d->buffer.clear();
         throw EVTDXML(std::string(r.description()) + " (" + std::to_string(r.offset) + ")");
     }
     d->cursor = d->doc.document_element();
     if (!d->cursor) {
         d->doc.reset();
+        d->buffer.clear();
         throw EVTDXML("No document element");
     }
     d->parsed = true;
@@ -315,8 +321,17 @@ std::vector<std::pair<std::string, std::string>> TVTDXML::Attributes() const {
 
 std::string TVTDXML::AttrValDef(const std::string &name, const std::string &def) const noexcept {
     try {
-        return HasAttr(name) ? std::string(d->cursor.attribute(name.c_str()).value()) : def;
+        const pugi::xml_attribute a = d->parsed ? d->cursor.attribute(name.c_str()) : pugi::xml_attribute();
+        return a ? std::string(a.value()) : def;
     } catch (...) {
         return def;
     }
+}
+
+bool TVTDXML::AttrInto(const std::string &name, std::string &to) const {
+    const pugi::xml_attribute a = d->parsed ? d->cursor.attribute(name.c_str()) : pugi::xml_attribute();
+    if (!a)
+        return false;
+    to.assign(a.value());
+    return true;
 }

@@ -57,6 +57,8 @@ class TVTDXML {
     bool HasAttr(const std::string &name) const;
     std::string AttrVal(const std::string &name) const; // raises when the attribute is absent
     std::string AttrValDef(const std::string &name, const std::string &def) const noexcept;
+    // The attribute's value into 'to' (its storage reused); false, 'to' untouched, when absent.
+    bool AttrInto(const std::string &name, std::string &to) const;
     // Every attribute of the element under the cursor, in document order.
     std::vector<std::pair<std::string, std::string>> Attributes() const;
 

@@ -101,6 +101,11 @@ TEST(VTDXML, CursorMovesOnlyWhereAnElementIs) {
     EXPECT_TRUE(x.ToElement(NEXT_SIBLING, "Item"));
     EXPECT_TRUE(x.ToElement(NEXT_SIBLING, "Item"));
     EXPECT_EQ(x.AttrVal("id"), "3");
+    std::string into = "old";
+    EXPECT_TRUE(x.AttrInto("id", into));
+    EXPECT_EQ(into, "3");
+    EXPECT_FALSE(x.AttrInto("none", into)); // absent: left as it was
+    EXPECT_EQ(into, "3");
     EXPECT_FALSE(x.ToElement(NEXT_SIBLING));
     EXPECT_EQ(x.AttrVal("id"), "3"); // stays
     EXPECT_TRUE(x.ToElement(PREV_SIBLING, "Item"));

@@ -26,7 +26,20 @@ std::string PriorityText(int8_t priority) {
     return texts[priority];
 }
 
+namespace {
+EvsMessageBoxHandler &boxHandler() {
+    static EvsMessageBoxHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetEvsMessageBoxHandler(EvsMessageBoxHandler handler) {
+    boxHandler() = std::move(handler);
+}
+
 int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags) {
+    if (boxHandler())
+        return boxHandler()(text, caption, flags);
     return platform::messageBoxByFlags(QString::fromStdString("События - " + caption), QString::fromStdString(text),
                                        flags);
 }

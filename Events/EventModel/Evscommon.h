@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <functional>
 #include <string>
 
 class QTreeWidgetItem;
@@ -29,6 +30,10 @@ using platform::IDYES;
 using platform::IDNO;
 // Message box captioned "События - " + caption.
 int EvsMessageBox(const std::string &text, const std::string &caption, unsigned flags);
+// A program whose boxes follow a rule of its own (the report builder serving a client shows none)
+// sets where the model's boxes go; empty: the box itself.
+using EvsMessageBoxHandler = std::function<int(const std::string &text, const std::string &caption, unsigned flags)>;
+void SetEvsMessageBoxHandler(EvsMessageBoxHandler handler);
 
 // Database server date (days from 17.11.1858) and time (1/10000 s) <-> TDateTime.
 constexpr int kIBDateOffset = 15018;

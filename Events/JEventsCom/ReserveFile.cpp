@@ -161,6 +161,23 @@ size_t ReserveFile::AppendLines(const std::vector<std::string> &lines) {
     return lines.size();
 }
 
+long long ReserveFile::Size() const {
+    struct stat st {};
+    return !path_.empty() && ::stat(path_.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+bool ReserveFile::CutTo(long long size) {
+    if (path_.empty())
+        return false;
+    if (size <= 0)
+        return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::ftruncate(fd, size) == 0 && ::fdatasync(fd) == 0;
+    return (::close(fd) == 0) && ok;
+}
+
 bool ReserveFile::ParseLine(const std::string &line, std::string &flags, std::string &payload,
                             std::unique_ptr<TEventObject> &action) {
     action.reset();

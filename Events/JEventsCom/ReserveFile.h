@@ -53,6 +53,10 @@ class ReserveFile {
     // number) or none (0: the file is at its size limit, or cannot be written or flushed). A file
     // below the limit takes the lines whole, so it may pass the limit by them.
     size_t AppendLines(const std::vector<std::string> &lines);
+    // The file's size (0 when it is missing), and the file cut back to such a size, flushed (a
+    // size of 0 deletes it); false when that failed.
+    long long Size() const;
+    bool CutTo(long long size);
     // The line text (UTF-8, without the line end).
     static std::string LineOf(const TEventObject &action, bool missMain, bool missReserve);
 

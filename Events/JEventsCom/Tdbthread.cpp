@@ -171,7 +171,9 @@ void TDBThread::Execute() {
     for (;;) {
         bool wasMain = MainOn(), wasReserve = ReserveOn();
         ReconnectCheck();
-        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn())) {
+        if ((!wasMain && MainOn()) || (!wasReserve && ReserveOn()) || replayDue_) {
+            // Before anything later is stored there: the receipts take a client's numbers in order.
+            replayDue_ = false;
             Settle();
             ReplayReserve();
             fileOurs_ = !fileExists(reserve_.Path());
@@ -224,8 +226,10 @@ void TDBThread::ReconnectCheck() {
             platform::log::error(std::string("Потеряно подключение к БД событий (") + dbLabel(Config, db) +
                                  "): " + db->FullFileName());
             // Rows answered ahead that it held are kept by the reserve file for its return.
-            if (ahead_)
+            if (ahead_) {
                 fileOurs_ = false;
+                replayDue_ = true;
+            }
             receipts_[db].RolledBack();
             db->Disconnect();
         }
@@ -554,26 +558,44 @@ bool TDBThread::RunAhead(const std::vector<TEventObject *> &batch) {
         p.receipts = &receipts_[db];
         passes.push_back(std::move(p));
     }
+    // The lines go to the reserve file while the databases take the rows.
+    std::vector<std::string> lines;
+    lines.reserve(n);
+    for (const TEventObject *a : batch)
+        lines.push_back(ReserveFile::LineOf(*a, true, pair.Reserving));
+    const long long before = reserve_.Size();
     const std::vector<bool> none(n, false);
+    auto flushed = std::async(std::launch::async, [&] { return reserve_.AppendLines(lines) == lines.size(); });
     forPasses(passes, true, [&](DbPass &p) { runPass(p, batch, none, true); });
+    bool kept = flushed.get();
     // A database lost, or an action refused by one database only: the batch runs as a turn of its own.
-    bool own = false;
+    bool own = !kept;
     std::vector<bool> refused(n, false);
+    size_t refusedCount = 0;
     for (size_t i = 0; i < n; ++i) {
         size_t refusing = 0;
         for (const DbPass &p : passes)
             refusing += p.refused[i] ? 1 : 0;
         refused[i] = refusing == passes.size();
+        refusedCount += refused[i] ? 1 : 0;
         own = own || (refusing > 0 && !refused[i]);
     }
     for (const DbPass &p : passes)
         own = own || !p.lost.empty();
-    if (!own) {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < n; ++i)
-            if (!refused[i])
-                lines.push_back(ReserveFile::LineOf(*batch[i], true, pair.Reserving));
-        own = !lines.empty() && reserve_.AppendLines(lines) != lines.size();
+    if (kept && (own || refusedCount > 0)) {
+        // Lines of actions that are not stored leave the file again (a crash before that leaves
+        // them to the replay, which puts them into the quarantine when they are refused again).
+        kept = reserve_.CutTo(before);
+        if (!kept)
+            platform::log::error("Резервный файл не обрезан: " + reserve_.Path());
+        own = own || !kept;
+        if (!own) {
+            std::vector<std::string> stored;
+            for (size_t i = 0; i < n; ++i)
+                if (!refused[i])
+                    stored.push_back(std::move(lines[i]));
+            own = !stored.empty() && reserve_.AppendLines(stored) != stored.size();
+        }
     }
     if (own) {
         for (DbPass &p : passes) {

@@ -4,8 +4,8 @@
 // Everything queued at a turn goes in together: one transaction per database and one flush of
 // the reserve file (group commit); a request is answered once it is committed or flushed.
 // While both databases are up, the events of clients are answered ahead of their commit: a turn
-// runs them into the databases' open transactions, flushes their lines to the reserve file and
-// answers; the transactions are committed once the writer is idle, or every kSettleSpan, and
+// runs them into the databases' open transactions while their lines are flushed to the reserve
+// file, and answers; the transactions are committed once the writer is idle, or every kSettleSpan, and
 // the file is deleted then. A server killed before that replays the file at its next start
 // (the receipts leave out what was committed).
 #include "EventActions.h"
@@ -117,6 +117,7 @@ class TDBThread {
     ReserveFile reserve_;
     bool ahead_ = false;    // the open transactions hold rows answered ahead
     bool fileOurs_ = false; // the reserve file is absent or holds only lines of rows answered ahead
+    bool replayDue_ = false; // a database dropped rows answered ahead: the reserve file is replayed next
     std::chrono::steady_clock::time_point aheadSince_{};
     std::map<const evs::TDBObject *, ClientReceipts> receipts_;
 };

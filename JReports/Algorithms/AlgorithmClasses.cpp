@@ -4,6 +4,7 @@
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
 #include "Taveragetable.h"
+#include "Talglistevents.h"
 #include "Telectricintervals.h"
 #include "Tenergy.h"
 #include "Tswitchselection.h"
@@ -27,6 +28,7 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TSwitchSelection::Info(), [] { return std::make_unique<TSwitchSelection>(); });
     registry.registerClass(TEnergy::Info(), [] { return std::make_unique<TEnergy>(); });
     registry.registerClass(TElectricIntervals::Info(), [] { return std::make_unique<TElectricIntervals>(); });
+    registry.registerClass(TAlgListEvents::Info(), [] { return std::make_unique<TAlgListEvents>(); });
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });

@@ -141,4 +141,93 @@ void MarkRowMarkers(rp::Workbook &formed, bool allRows, int begPos, int endPos) 
     }
 }
 
+QString EvtFontColorMarker(const TEvtFontColor &e) {
+    QString t = QStringLiteral("EvtFontColor=");
+    if (e.Italic)
+        t += "FI=1\r\n";
+    if (e.Bold)
+        t += "FB=1\r\n";
+    if (e.Underline)
+        t += "FU=1\r\n";
+    if (e.StrikeOut)
+        t += "FS=1\r\n";
+    t += "FC=" + QString::number(e.Color) + "\r\n";
+    t += "BC=" + QString::number(e.BkColor) + "\r\n";
+    return t;
+}
+
+std::optional<TEvtFontColor> ParseEvtFontColor(const QString &text) {
+    static const QString word = QStringLiteral("EvtFontColor=");
+    if (!text.startsWith(word) || !text.endsWith("\r\n"))
+        return std::nullopt;
+    const QStringList lines = text.mid(word.size()).chopped(2).split("\r\n");
+    TEvtFontColor e;
+    bool color = false, back = false;
+    QStringList seen;
+    for (const QString &line : lines) {
+        const int eq = line.indexOf('=');
+        if (eq != 2)
+            return std::nullopt;
+        const QString name = line.left(2);
+        const auto v = ParseMarkerInt(line.mid(3));
+        if (!v || seen.contains(name))
+            return std::nullopt;
+        seen << name;
+        if (name == "FI")
+            e.Italic = true;
+        else if (name == "FB")
+            e.Bold = true;
+        else if (name == "FU")
+            e.Underline = true;
+        else if (name == "FS")
+            e.StrikeOut = true;
+        else if (name == "FC")
+            e.Color = *v, color = true;
+        else if (name == "BC")
+            e.BkColor = *v, back = true;
+        else
+            return std::nullopt;
+    }
+    if (!color || !back)
+        return std::nullopt;
+    return e;
+}
+
+void PaintEvtFontColors(rp::Workbook &formed, bool allRows, int begPos, int endPos) {
+    for (int s = 0; s < formed.worksheetCount(); ++s) {
+        rp::Worksheet &ws = formed.worksheet(s);
+        const int left = allRows ? 0 : begPos - 1;
+        const int right = allRows ? ws.lastColumn() : endPos - 1;
+        std::vector<std::pair<rp::Rect, TEvtFontColor>> found;
+        for (int r = 0; r < ws.rangeCount(); ++r) {
+            if (BuildCancelled)
+                return;
+            const rp::Range &range = ws.range(r);
+            if (range.value.kind() != rp::CellValue::Kind::String)
+                continue;
+            if (const auto marker = ParseEvtFontColor(range.value.toStringRef()))
+                found.emplace_back(range.rect, *marker);
+        }
+        for (const auto &[cell, e] : found) {
+            if (BuildCancelled)
+                return;
+            const int index = ws.findRange(cell);
+            if (index >= 0)
+                ws.setValue(index, rp::CellValue::string(QString()));
+            if (left < 0 || right < left)
+                continue;
+            const TEvtFontColor style = e;
+            ws.modifyStyle(rp::Rect{left, cell.top, right, cell.bottom}, [style](rp::Style &st) {
+                st.font.italic = st.font.italic || style.Italic;
+                st.font.bold = st.font.bold || style.Bold;
+                st.font.underline = st.font.underline || style.Underline;
+                st.font.strikeOut = st.font.strikeOut || style.StrikeOut;
+                st.font.color = static_cast<rp::TColor>(style.Color);
+                st.fill.pattern = rp::FillSolid;
+                st.fill.backColor = static_cast<rp::TColor>(style.BkColor);
+            });
+        }
+    }
+}
+
 } // namespace jreports

@@ -43,4 +43,16 @@ std::optional<int32_t> ParseMarkerInt(const QString &text);
 // worksheet's last column with allRows, else begPos - 1 to endPos - 1. Stops when cancelled.
 void MarkRowMarkers(platform::report::Workbook &formed, bool allRows, int begPos, int endPos);
 
+// The event-list marker: "EvtFontColor=" and the lines "FI=1", "FB=1", "FU=1", "FS=1" (each when
+// set), "FC=" + text colour, "BC=" + background colour, each ended by CR LF.
+struct TEvtFontColor {
+    bool Italic = false, Bold = false, Underline = false, StrikeOut = false;
+    int32_t Color = 0, BkColor = 0;
+};
+QString EvtFontColorMarker(const TEvtFontColor &style);
+std::optional<TEvtFontColor> ParseEvtFontColor(const QString &text);
+// The painting pass of the event list: every cell whose text is that marker is emptied and the
+// columns of its rows get the style (added to the font, text and fill colour).
+void PaintEvtFontColors(platform::report::Workbook &formed, bool allRows, int begPos, int endPos);
+
 } // namespace jreports

@@ -101,26 +101,27 @@ QAction *makeAction(QObject *owner, const char *name, const QString &caption, co
 }
 
 // Lines split at CR LF, CR or LF; a final line break starts no further line.
-QStringList textLines(const QString &text) {
-    QStringList lines;
+std::vector<QStringView> textLines(const QString &text) {
+    std::vector<QStringView> lines;
+    const QStringView all(text);
     qsizetype start = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = all.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = all[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines.push_back(text.mid(start, i - start));
-        if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+        lines.push_back(all.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && all[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.push_back(text.mid(start));
+        lines.push_back(all.mid(start));
     return lines;
 }
 
 // The fields of a line at TAB; the splitting stops where the rest of the line is empty.
-template <typename F> int forEachField(const QString &line, F &&f) {
+template <typename F> int forEachField(QStringView line, F &&f) {
     int k = -1;
     qsizetype pos = 0;
     while (pos < line.size()) {
@@ -182,28 +183,25 @@ QString SelectionPlainText(const rp::Worksheet &ws, const rp::Rect &rect) {
     return out;
 }
 
-TextPasteExtent MeasureTextPaste(const QString &text) {
+namespace {
+// The extent of lines already split.
+TextPasteExtent measureLines(const std::vector<QStringView> &lines) {
     TextPasteExtent e;
-    const QStringList lines = textLines(text);
-    e.lines = static_cast<int>(std::min<qsizetype>(lines.size(), INT_MAX));
-    for (const QString &line : lines) {
-        // Only the count matters here: a TAB ends a field unless the rest is empty.
-        int k = -1;
-        qsizetype pos = 0;
-        while (pos < line.size()) {
-            ++k;
-            const qsizetype tab = line.indexOf('\t', pos);
-            if (tab < 0)
-                break;
-            pos = tab + 1;
-        }
-        e.lastField = std::max(e.lastField, k);
-    }
+    e.lines = static_cast<int>(std::min<std::size_t>(lines.size(), INT_MAX));
+    for (QStringView line : lines)
+        e.lastField = std::max(e.lastField, forEachField(line, [](int, QStringView) {}));
     return e;
 }
 
+} // namespace
+
+TextPasteExtent MeasureTextPaste(const QString &text) {
+    return measureLines(textLines(text));
+}
+
 bool PasteTextIntoCells(rp::Worksheet &ws, int col, int row, const QString &text, rp::Rect *written, QString *error) {
-    const TextPasteExtent e = MeasureTextPaste(text);
+    const std::vector<QStringView> lines = textLines(text);
+    const TextPasteExtent e = measureLines(lines);
     if (written)
         *written = rp::Rect{-1, -1, -1, -1};
     if (e.lines == 0)
@@ -221,19 +219,18 @@ bool PasteTextIntoCells(rp::Worksheet &ws, int col, int row, const QString &text
                          .arg(rp::kMaxColumns);
         return false;
     }
-    const QStringList lines = textLines(text);
     rp::Workbook::UpdateGuard guard(ws.workbook());
     int highest = 0;
-    for (int n = 0; n < lines.size(); ++n) {
+    for (int n = 0; n < e.lines; ++n) {
         const int r = row + n;
-        const int k = forEachField(lines[n], [&](int field, const QString &value) {
+        const int k = forEachField(lines[static_cast<std::size_t>(n)], [&](int field, QStringView value) {
             const int c = col + field;
             int i = ws.rangeIndexAt(c, r);
             if (i >= 0 && (ws.range(i).rect.left != c || ws.range(i).rect.top != r))
                 return; // inside a merged area
             if (i < 0)
                 i = ws.ensureCell(c, r);
-            ws.setValue(i, rp::CellValue::string(value));
+            ws.setValue(i, rp::CellValue::string(value.toString()));
         });
         highest = std::max(highest, k);
     }

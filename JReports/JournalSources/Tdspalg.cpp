@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -923,6 +924,8 @@ void TfrmSelJRecs::readFilters() {
     SqlWaitCursor wait;
     loading_ = true;
     ElTrFilters->setUpdatesEnabled(false);
+    // One image for every filter.
+    const QIcon filterIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     try {
         DspAlgDM->IBTr.StartTransaction();
         const std::vector<fb::Row> rows = DspAlgDM->Query(
@@ -936,6 +939,7 @@ void TfrmSelJRecs::readFilters() {
             it->setFlags((it->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
             it->setCheckState(0, fb::asInt(r[3]) == 1 ? Qt::Checked : Qt::Unchecked);
             it->setData(0, kTagRole, static_cast<int>(fb::asInt(r[0])));
+            it->setIcon(0, filterIcon);
             it->Filter.IdDocField = static_cast<int32_t>(fb::asInt(r[1]));
             it->Filter.DataType = static_cast<int32_t>(fb::asInt(r[6]));
             it->Filter.FilterType = static_cast<int32_t>(fb::asInt(r[4]));

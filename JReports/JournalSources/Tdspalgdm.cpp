@@ -102,6 +102,10 @@ std::string TDspAlgDM::DatabaseName() const {
 bool TDspAlgDM::Connect(bool showErrors) {
     if (IBDb.attached() && IBDb.connected())
         return true;
+    if (IBDb.attached()) {
+        IBTr.Rollback();
+        IBDb.detach();
+    }
     QString error;
     if (!Refused.empty()) {
         error = QString::fromStdString(Refused);

@@ -325,14 +325,18 @@ QRect TFrmPreview::GuideRect() const {
         if (b.width() * b.height() > page.width() * page.height())
             page = b;
     }
-    // The page item reaches 25 units beyond the paper on each side (its shadow).
-    page = page.adjusted(25, 25, -25, -25);
+    // The page item is the paper (in printer pixels) with a shadow margin around it.
+    const int res = m_printer->resolution();
+    const QSizeF paper = m_printer->pageLayout().fullRectPixels(res).size();
+    page = QRectF(page.center() - QPointF(paper.width() / 2, paper.height() / 2), paper);
     if (page.isEmpty())
         return {};
     QPageLayout layout = m_printer->pageLayout();
     layout.setUnits(QPageLayout::Point);
-    QRectF full = layout.fullRect();
-    QRectF paint = full.marginsRemoved(layout.minimumMargins());
+    QRectF full(QPointF(0, 0), paper);
+    const QMarginsF mm = layout.minimumMargins(); // points
+    const double k = res / 72.0;
+    QRectF paint = full.marginsRemoved(QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k, mm.bottom() * k));
     const bool landscape = BtnLandscape->isChecked();
     if ((!landscape && paint.width() > paint.height()) || (landscape && paint.height() > paint.width())) {
         paint = QRectF(paint.top(), paint.left(), paint.height(), paint.width());

@@ -41,7 +41,8 @@ TDspField::~TDspField() = default;
 std::string TDspField::AttrName() const { return "F" + std::to_string(Id); }
 
 void TDspField::LoadFromNav(int32_t, TVTDXML &nav) {
-    Value = nav.AttrValDef(AttrName(), {});
+    if (!nav.AttrInto(AttrName(), Value))
+        Value.clear();
     ExtraText.clear();
 }
 
@@ -203,7 +204,8 @@ void TDspMemoField::LoadFromNav(int32_t recordId, TVTDXML &nav) {
     const size_t lf = Value.find('\n');
     if (lf != std::string::npos) {
         ExtraText = Value;
-        Value = Value.substr(0, lf) + "...";
+        Value.resize(lf);
+        Value += "...";
     }
 }
 
@@ -251,6 +253,7 @@ std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
     case 101: return std::make_unique<TDspDBParField>();
     case 102: return std::make_unique<TDspJRecRefField>();
     case 103: return std::make_unique<TDspExtRefField>();
+    case 111: return std::make_unique<TDspFilesField>();
     case 130: return std::make_unique<TDspRecColorField>();
     case 261: return std::make_unique<TDspPictField>();
     default: return nullptr;

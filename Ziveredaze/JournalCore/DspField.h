@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
@@ -346,6 +347,13 @@ class TDspJRecRefField : public TDspField {
   private:
     // Value := the display text of the record (the value of RefFieldId in it), in the transaction.
     void readDisplayText(fb::Transaction &tr, int32_t recordId);
+    // The RefCache entry of that key (compared without case), or null.
+    const ref_info_t *cachedRef(const std::string &key);
+    // The upper-cased keys of RefCache and their first positions; rebuilt when RefCache changed
+    // size behind it.
+    std::unordered_map<std::string, size_t> cacheIndex_;
+    size_t indexed_ = 0;
+    bool indexStale_ = false;
     std::unique_ptr<TVTDXML> nav_;
     bool failed_ = false; // the last Resolve with its own transaction failed
 };

@@ -46,6 +46,14 @@ std::vector<int32_t> parseIds(std::string_view text) {
     }
 }
 
+std::string upperKey(const std::string &key) {
+    std::string k = key;
+    for (char &c : k)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return k;
+}
+
 bool sameKey(const std::string &a, const std::string &b) {
     if (a.size() != b.size())
         return false;
@@ -95,21 +103,24 @@ void TDspJRecRefField::LoadFromNode(const pugi::xml_node &node) {
 
 void TDspJRecRefField::readDisplayText(fb::Transaction &tr, int32_t recordId) {
     ++journalcore::referenceReadCounter();
-    const auto type = tr.query("SELECT DATA_TYPE FROM DOC_FIELDS WHERE ID = ?;", {int64_t(RefFieldId)});
-    if (type.empty()) {
+    // The shown field's type and the record's blob in one statement (no row: no such field; a null
+    // blob: no such record or no values).
+    const auto rows = tr.query("SELECT F.DATA_TYPE, R.XML_ATTRIBUTES FROM DOC_FIELDS F "
+                               "LEFT JOIN DOC_RECORDS R ON R.ID = ? WHERE F.ID = ?;",
+                               {int64_t(recordId), int64_t(RefFieldId)});
+    if (rows.empty()) {
         Value = "<Поле не найдено!>";
         return;
     }
-    std::unique_ptr<TDspField> shown = TDspFieldFactory(static_cast<int32_t>(fb::asInt(type[0][0])));
+    std::unique_ptr<TDspField> shown = TDspFieldFactory(static_cast<int32_t>(fb::asInt(rows[0][0])));
     if (!shown)
         return;
     shown->Id = RefFieldId;
-    const auto rows = tr.query("SELECT XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID = ?;", {int64_t(recordId)});
-    if (rows.empty() || fb::isNull(rows[0][0]))
+    if (fb::isNull(rows[0][1]))
         return;
     if (!nav_)
         nav_ = std::make_unique<TVTDXML>();
-    nav_->ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(rows[0][0])));
+    nav_->ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(rows[0][1])));
     // The shown field's own Resolve is not called: a reference to a reference shows raw ids.
     shown->LoadFromNav(recordId, *nav_);
     Value = shown->Value;
@@ -136,8 +147,10 @@ void TDspJRecRefField::Resolve(bool ownTransaction) {
     std::string failure;
     {
         journaldb::DatabaseLock lock;
-        if (!DM || !DM->CheckConnected(true))
+        if (!DM || !DM->CheckConnected(true)) {
+            failed_ = true; // nothing read: not remembered either
             return;
+        }
         journaldb::BusyCursor busy;
         try {
             TDM::Work w = DM->IBTr();
@@ -163,19 +176,45 @@ int TDspJRecRefField::ResolveCached(bool ownTransaction) {
     const bool more = comma != std::string::npos;
     if (more)
         Value.erase(comma);
-    for (const ref_info_t &r : RefCache)
-        if (sameKey(r.Key, Value)) {
-            Value = r.Display + (more ? kMore : "");
-            return 0;
-        }
+    if (const ref_info_t *r = cachedRef(Value)) {
+        Value.assign(r->Display);
+        if (more)
+            Value += kMore;
+        return 0;
+    }
     const std::string key = Value;
     Resolve(ownTransaction);
     // A read that failed is not remembered: the next showing reads again.
-    if (!failed_)
+    if (!failed_) {
         RefCache.push_back(ref_info_t{key, Value, ResolvedId});
+        if (!indexStale_ && indexed_ + 1 == RefCache.size()) {
+            cacheIndex_.emplace(upperKey(key), indexed_);
+            ++indexed_;
+        }
+    }
     if (more)
         Value += kMore;
     return 1;
+}
+
+const ref_info_t *TDspJRecRefField::cachedRef(const std::string &key) {
+    if (indexStale_ || indexed_ != RefCache.size()) {
+        cacheIndex_.clear();
+        for (size_t i = 0; i < RefCache.size(); ++i)
+            cacheIndex_.emplace(upperKey(RefCache[i].Key), i);
+        indexed_ = RefCache.size();
+        indexStale_ = false;
+    }
+    const auto it = cacheIndex_.find(upperKey(key));
+    if (it != cacheIndex_.end() && it->second < RefCache.size() && sameKey(RefCache[it->second].Key, key))
+        return &RefCache[it->second];
+    // Not indexed (RefCache changed in place behind the index): the plain scan decides.
+    for (const ref_info_t &r : RefCache)
+        if (sameKey(r.Key, key)) {
+            indexStale_ = true; // rebuilt at the next look-up
+            return &r;
+        }
+    return nullptr;
 }
 
 void TDspJRecRefField::ResolveList(bool ownTransaction) {
@@ -256,6 +295,9 @@ void TDspJRecRefField::Clear() {
     TDspField::Clear();
     Refs.Ids.clear();
     RefCache.clear();
+    cacheIndex_.clear();
+    indexed_ = 0;
+    indexStale_ = false;
 }
 
 bool TDspJRecRefField::MatchFilter(int32_t kind, const std::string &begin, const std::string &) {
@@ -280,7 +322,7 @@ void TDspDBParField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
     if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Cipher", {});
+        nav.AttrInto("Cipher", Value);
         nav.ToElement(PARENT_);
     }
 }

@@ -83,8 +83,8 @@ void TDspIconField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
     if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Description", {});
-        ExtraText = nav.AttrValDef("Icon", {});
+        nav.AttrInto("Description", Value);
+        nav.AttrInto("Icon", ExtraText);
         nav.ToElement(PARENT_);
     }
 }
@@ -195,8 +195,8 @@ void TDspRecColorField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
     if (nav.ToElement(FIRST_CHILD, AttrName())) {
-        Value = nav.AttrValDef("Description", {});
-        ExtraText = nav.AttrValDef("Color", {});
+        nav.AttrInto("Description", Value);
+        nav.AttrInto("Color", ExtraText);
         nav.ToElement(PARENT_);
     }
 }

@@ -575,8 +575,9 @@ void TFormFiles::appendNode(int index) {
 void TFormFiles::fillFileTree() {
     VTFiles->setUpdatesEnabled(false);
     VTFiles->clear();
+    // Entries marked for deletion or dropped have no row.
     for (int i = 0; i < static_cast<int>(list_->entries.size()); ++i)
-        if (list_->entries[static_cast<size_t>(i)].state <= 2 && list_->entries[static_cast<size_t>(i)].state != 2)
+        if (const uint8_t state = list_->entries[static_cast<size_t>(i)].state; state == 0 || state == 1)
             appendNode(i);
     if (sortColumn_ >= 0)
         sortTree();
@@ -1081,7 +1082,6 @@ void TFormBLOBviewer::keyPressEvent(QKeyEvent *e) {
 
 void TFormBLOBviewer::changeEvent(QEvent *e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
-        QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
 }

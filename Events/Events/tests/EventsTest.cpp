@@ -525,6 +525,7 @@ class KillTest {
     struct Client {
         std::unique_ptr<QProcess> process;
         std::string prefix, acks;
+        int count = 0;
         QByteArray output;
     };
     std::vector<Client> clients;
@@ -532,6 +533,7 @@ class KillTest {
     void start(const std::string &prefix, int count) {
         Client c;
         c.prefix = prefix;
+        c.count = count;
         c.acks = acks.file(prefix + ".acks");
         c.process = std::make_unique<QProcess>();
         c.process->setProcessChannelMode(QProcess::MergedChannels);
@@ -609,8 +611,10 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
 
     // Two more; the main database goes away for a while, so that events go to the reserve
     // file, and the server is killed while it replays them into the database that came back.
-    t.start("C", n);
-    t.start("D", n);
+    // They record more, so that they still record when it is back.
+    const int more = 5 * n;
+    t.start("C", more);
+    t.start("D", more);
     QElapsedTimer timer;
     timer.start();
     while ((t.stored("C") == 0 || t.stored("D") == 0) && timer.elapsed() < 20000) // both record
@@ -638,12 +642,13 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     // What the clients were told, against the main database read through isql-fb.
     std::set<std::string> acknowledged;
     for (const KillTest::Client &c : t.clients) {
-        EXPECT_TRUE(c.output.contains("ok " + QByteArray::number(n) + " ")) << c.prefix << ": " << c.output.toStdString();
+        EXPECT_TRUE(c.output.contains("ok " + QByteArray::number(c.count) + " "))
+            << c.prefix << ": " << c.output.toStdString();
         std::ifstream in(c.acks);
         for (std::string line; std::getline(in, line);)
             acknowledged.insert(cp(c.prefix + " событие " + line)); // the column's bytes
     }
-    EXPECT_EQ(acknowledged.size(), 4u * n);
+    EXPECT_EQ(acknowledged.size(), 2u * n + 2u * more);
     const std::string group = "WHERE GROUP_ID = (SELECT GROUP_ID FROM GROUPS_LIST WHERE GROUP_NAME = 'KILLTEST')";
     const std::string counts = testing_support::runIsql(
         t.p.mainFile, "SET HEADING OFF;\nSELECT COUNT(*) || ' ' || COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS " +

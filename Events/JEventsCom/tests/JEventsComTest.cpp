@@ -472,6 +472,12 @@ TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFil
     writer->Push(request(id + 100, "no group", n + 2));
     writer->Push(request(id, "after", n + 3));
     ASSERT_TRUE(waitFor([&] { return answered().size() == static_cast<size_t>(n + 3); }));
+    // Refused by both databases beside one that is stored, answered ahead.
+    writer->Push(request(id, "once more", n + 4));
+    ASSERT_TRUE(waitFor([&] { return answered().size() == static_cast<size_t>(n + 4); }));
+    writer->Push(request(id + 100, "no group again", n + 5));
+    writer->Push(request(id, "last", n + 6));
+    ASSERT_TRUE(waitFor([&] { return answered().size() == static_cast<size_t>(n + 6); }));
     sync();
     auto got = answered();
     for (int i = 1; i <= n; ++i)
@@ -479,14 +485,21 @@ TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFil
     EXPECT_EQ(got[n + 1], std::vector<int>{-5});
     EXPECT_EQ(got[n + 2], std::vector<int>{-5});
     EXPECT_EQ(got[n + 3], std::vector<int>{0});
+    EXPECT_EQ(got[n + 4], std::vector<int>{0});
+    EXPECT_EQ(got[n + 5], std::vector<int>{-5});
+    EXPECT_EQ(got[n + 6], std::vector<int>{0});
     for (const std::string &f : {main, reserve}) {
         EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'ahead '"), n) << f;
         EXPECT_EQ(count(f, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'ahead '"),
                   n)
             << f;
-        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT IN ('main only', 'no group')"), 0) << f;
-        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'after'"), 1) << f;
-        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), n + 3) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT IN ('main only', 'no group', "
+                           "'no group again')"),
+                  0)
+            << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT IN ('after', 'once more', 'last')"), 3)
+            << f;
+        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), n + 6) << f;
     }
     // Committed: the lines kept for them are gone.
     EXPECT_FALSE(exists(buffer));

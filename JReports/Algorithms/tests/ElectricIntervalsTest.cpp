@@ -13,6 +13,7 @@
 #include "Screenshot.h"
 
 #include <QButtonGroup>
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <ctime>
 #include <random>
 
 namespace alg_test {
@@ -147,6 +149,37 @@ TEST_F(IntervalsTest, SamplesRatiosEnergiesAndTotals) {
     ASSERT_NE(f.rangeAt(2, 1), nullptr);
     EXPECT_DOUBLE_EQ(f.rangeAt(2, 1)->value.toDouble(), 2.0);
     EXPECT_EQ(f.rangeAt(1, 48)->value.toStringRef(), "23:30-00:00");
+}
+
+TEST_F(IntervalsTest, TheDayOfTheClockChangeIsSteppedInUtc) {
+    // Central European time: 29 March 2026, 02:00 CET -> 03:00 CEST; the local day has 23 hours.
+    struct Zone {
+        QByteArray old = qgetenv("TZ");
+        Zone() {
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+        }
+        ~Zone() {
+            if (old.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", old);
+            tzset();
+        }
+    } zone;
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29));
+    alg->Interval = absolute(day, day + 1);
+    alg->RebuildDataSet();
+    alg->Execute();
+    ASSERT_EQ(set().recordCount(), 46);
+    EXPECT_DOUBLE_EQ(at(0, "DT").toDouble(), day - 1.0 / 24); // 23:00 UTC the day before
+    EXPECT_EQ(at(3, "Time").toStringRef(), "01:30-03:00");
+    EXPECT_EQ(at(4, "Time").toStringRef(), "03:00-03:30");
+    EXPECT_EQ(at(45, "Time").toStringRef(), "23:30-00:00");
+    const int expected[] = {1, 2, 3, 4, 7, 8};
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(at(r, "NumberInt").toInteger(), expected[r]) << r;
+    alg->ClearResults();
 }
 
 TEST(IntervalsSearch, TheIndexedRowSearchFindsWhatTheSearchFromTheFirstRowFinds) {

@@ -573,6 +573,14 @@ TEST_F(EditWorkbookTest, TheKeysReachTheActionsOutsideEditingAndTheEditorInside)
         QTest::keyClick(g.editor(), Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(g.editorText(), "abab");
         EXPECT_EQ(pastes, 2);
+        g.editor()->selectAll();
+        QTest::keyClick(g.editor(), Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(g.editorText(), "");
+        EXPECT_EQ(clipText(), "abab");
+        QTest::keyClick(g.editor(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(g.editorText(), "abab");
+        EXPECT_EQ(cuts, 1);
+        EXPECT_EQ(pastes, 2) << "cut and paste of the editor, not the actions";
         QTest::keyClick(g.editor(), Qt::Key_Return);
         processEvents();
         EXPECT_FALSE(testing_support::grabToPng(dlg, "JReports_edit_workbook").empty());

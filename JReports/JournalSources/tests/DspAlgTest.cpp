@@ -19,6 +19,8 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Report/AliasManager.h"
 #include "Platform/Report/DataSet.h"
+#include "Platform/Report/Engine.h"
+#include "Platform/Report/Template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -298,6 +300,41 @@ TEST_F(DspAlgTest, AliasTreeReferencesAndTheTree) {
     EXPECT_EQ(alg->GetOutValue("Давление").toString(), "Некорректный выход алгоритма");
 }
 
+TEST_F(DspAlgTest, TheAliasPathsResolveInAFormedBand) {
+    write(0, 1, {analogAt(moment - 5 * kMin, 71.5f)});
+    alg->DspFields = {{2, "Давление", 10}, {10, "Параметр", 101}};
+    alg->DspJRecs = {9, 17};
+    alg->RebuildDataSet();
+    rp::Template &t = host->templ;
+    rp::Worksheet &ws = t.worksheet(0);
+    ws.setCellValue(0, 1, rp::CellValue::string("[{ОперЖурнал1.НомерЗап}]"));
+    ws.setCellValue(1, 1, rp::CellValue::string("[{ОперЖурнал1.Давление}]"));
+    ws.setCellValue(2, 1, rp::CellValue::string("[{ОперЖурнал1.Параметр.БлижЗнач1}]"));
+    const int detail = t.addBand(0, rp::kDetailBandClass, rp::BandOrientation::Horizontal, 1, 1);
+    ws.setBandDataSet(detail, alg->ResultSet->name());
+    t.addBand(0, rp::kDataBandClass, rp::BandOrientation::Horizontal, 1, 1);
+    alg->Execute();
+    rp::Workbook formed;
+    rp::GenerateRequest request;
+    request.templ = &t;
+    request.target = &formed;
+    request.dataSets = {alg->ResultSet};
+    request.aliases = &host->aliases;
+    ASSERT_TRUE(rp::generate(request).ok());
+    const rp::Worksheet &f = formed.worksheet(0);
+    auto at = [&](int c, int r) {
+        const rp::Range *range = f.rangeAt(c, r);
+        return range ? range->value : rp::CellValue();
+    };
+    EXPECT_EQ(at(0, 1).toDouble(), 1);
+    EXPECT_EQ(at(0, 2).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(at(1, 1).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(at(1, 2).toDouble(), 3.5);
+    EXPECT_TRUE(at(2, 1).isEmpty()) << "record 9 has no parameter";
+    EXPECT_FLOAT_EQ(static_cast<float>(at(2, 2).toDouble()), 71.5f);
+    alg->ClearResults();
+}
+
 TEST_F(DspAlgTest, TemplateElement) {
     alg->DspFields = {{2, "Давление", 10}, {10, "Параметр", 101}};
     alg->DspJRecs = {17, 9};
@@ -434,6 +471,14 @@ TEST_F(DspDialogsTest, ConfigurationDialogShowsTheAlgorithm) {
     EXPECT_FALSE(list->isColumnHidden(2));
     d.show();
     d.PgCtrl->setCurrentIndex(1);
+    d.ElTrFields->setFocus();
+    d.ElTrFields->setCurrentItem(d.ElTrFields->topLevelItem(2));
+    QTest::keyClick(d.ElTrFields, Qt::Key_Space);
+    EXPECT_EQ(d.ElTrFields->topLevelItem(2)->checkState(0), Qt::Checked) << "Space ticks the field";
+    EXPECT_FALSE(list->isColumnHidden(3));
+    QTest::keyClick(d.ElTrFields, Qt::Key_Space);
+    EXPECT_TRUE(list->isColumnHidden(3));
+    d.PgCtrl->setCurrentIndex(1);
     testing_support::processEvents(30);
     testing_support::grabToPng(&d, "TfrmDspAlgCfg-journal");
     d.PgCtrl->setCurrentIndex(0);
@@ -474,6 +519,21 @@ TEST_F(DspDialogsTest, AnotherJournalEmptiesTheListsAndAddingTicksEveryField) {
     d.CmbBoxJrnl->setCurrentIndex(0);
     EXPECT_EQ(d.ElTrFields->topLevelItemCount(), 12);
     EXPECT_EQ(d.JRecs->ElTrJRecs->topLevelItemCount(), 0) << "a new algorithm has no records";
+}
+
+TEST_F(DspDialogsTest, AFailingRecordReadShowsItsBoxAndKeepsWhatWasRead) {
+    jdb->record(22, 1, 6, "<R F1=\"1\"");
+    alg->DspJRecs = {17, 22, 9};
+    TDspAlgDMOwner dm;
+    dm->ReadDBSettings();
+    ASSERT_TRUE(dm->Connect(false));
+    TfrmDspAlgCfg d(*alg, false);
+    EXPECT_TRUE(log->contains("JReports - Ошибка!: Ошибка при чтении записей журнала:\n"));
+    TJRecsTree *list = d.JRecs->ElTrJRecs;
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "17, and the item of the record that broke off";
+    EXPECT_EQ(list->RecordId(list->topLevelItem(0)), 17);
+    EXPECT_FALSE(dm->IBTr.InTransaction());
+    EXPECT_TRUE(d.BtnOk->isEnabled()) << "the dialog goes on";
 }
 
 TEST_F(DspDialogsTest, ConfigureWithoutSettingsOrConnection) {

@@ -261,6 +261,33 @@ TEST_F(View, ZeroRuleOfTheValueAxis) {
     }
 }
 
+TEST_F(View, OwnDateFormatsAndTheZoomRules) {
+    // The unit formats with its own context; the process settings stay as they were.
+    const auto before = platform::format::formatSettings();
+    makeAlg(ap1DAY, D(2024, 3, 1), D(2024, 3, 3));
+    prof(1, "A", {1, 2, 3});
+    w->RefreshData();
+    EXPECT_EQ(platform::format::formatSettings().shortDateFormat, before.shortDateFormat);
+    EXPECT_EQ(platform::format::formatSettings().longTimeFormat, before.longTimeFormat);
+    EXPECT_EQ(ViewFormatSettings().shortDateFormat, "dd.mm.yy");
+    EXPECT_TRUE(w->windowTitle().endsWith("01.03.24..03.03.24")) << w->windowTitle().toStdString();
+    // Zoom: Ctrl makes the value axis automatic, Shift the time axis; un-zoom restores the zero rule.
+    w->resize(600, 400);
+    w->show();
+    QTest::qWait(20);
+    w->Chart->setZoomAnimated(false);
+    const QRect plot = w->Chart->plotRect();
+    w->Chart->zoomRect(plot.adjusted(10, 10, -10, -10), Qt::ControlModifier);
+    EXPECT_TRUE(w->Chart->leftAxis()->automatic());
+    EXPECT_FALSE(w->Chart->bottomAxis()->automatic());
+    w->Chart->undoZoom();
+    EXPECT_FALSE(w->Chart->leftAxis()->automaticMinimum()); // non-negative data: fixed at 0
+    EXPECT_TRUE(w->Chart->leftAxis()->automaticMaximum());
+    w->Chart->zoomRect(plot.adjusted(10, 10, -10, -10), Qt::ShiftModifier);
+    EXPECT_TRUE(w->Chart->bottomAxis()->automatic());
+    EXPECT_FALSE(w->Chart->leftAxis()->automatic());
+}
+
 TEST_F(View, MonthViewOfferedOnlyWithAFirstDayInside) {
     makeAlg(ap1DAY, D(2024, 1, 28), D(2024, 2, 1));
     prof(1, "A", {1, 2, 3, 4, 5});

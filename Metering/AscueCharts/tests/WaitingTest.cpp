@@ -217,6 +217,25 @@ TEST_F(Waiting, EscapeCancelsAndTheTimerBlinks) {
     EXPECT_EQ(alg, nullptr);
 }
 
+TEST_F(Waiting, ABusyBackgroundQueryEndsTheRequestSilently) {
+    // The event stays reset (a background query runs) and the background worker is suspended:
+    // after the 20 s wait the request gives up without a message.
+    BackEvent().Reset();
+    TProfilsAlg *alg = newAlg();
+    bool called = false;
+    StartMakingAlg(
+        [&](TProfilsAlg *&, const TArcPrd &, TEnergyKind, const TNodeList &, const std::string &, long double) {
+            called = true;
+        },
+        api, alg, ap30MIN, ekActive, {}, {}, 1.0L);
+    FinishMakingAlg();
+    BackEvent().Set();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(alg, nullptr);
+    EXPECT_EQ(countLines("Повторите запрос"), 0);
+    expectCallbacksBack();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class Background : public tree_test::Tree {

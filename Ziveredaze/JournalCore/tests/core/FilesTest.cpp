@@ -33,6 +33,9 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 void exec(const std::string &file, const std::vector<std::string> &statements) {
@@ -369,6 +372,22 @@ TEST_F(FilesFixture, PendingListsBelongToTheirRecords) {
 }
 
 TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
+    // The HMI's profile: one database lock, free again before every message box.
+    std::recursive_mutex databaseLock;
+    journaldb::buildProfile().databaseLock = &databaseLock;
+    int shownWithLockFree = 0, shown = 0;
+    auto inner = journaldb::buildProfile().messageBox;
+    journaldb::buildProfile().messageBox = [&](const std::string &text, const std::string &caption, int flags) {
+        bool free = false;
+        std::thread([&] {
+            free = databaseLock.try_lock();
+            if (free)
+                databaseLock.unlock();
+        }).join();
+        ++shown;
+        shownWithLockFree += free;
+        return inner(text, caption, flags);
+    };
     p.project.writeText("Ziveredaze/Ziveredaze.ini",
                         "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n[Files]\r\nMaxFileSizeMiB=1\r\n");
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 1);
@@ -404,11 +423,38 @@ TEST_F(FilesFixture, SaveWithOneFailureAndTheSizeLimit) {
     EXPECT_NE(p.messages[0].find("\nФайлы были пропущены."), std::string::npos);
     EXPECT_EQ(stored(5), (std::vector<std::string>{".txt|a.txt|1|ИВАНОВ", ".txt|c.txt|1|ИВАНОВ",
                                                   ".dat|fits.dat|1048576|ИВАНОВ"}));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(shownWithLockFree, shown);
+    EXPECT_TRUE(databaseLock.try_lock());
+    databaseLock.unlock();
+    journaldb::buildProfile().databaseLock = nullptr;
     // The limit is read with its bounds.
     p.project.writeText("Ziveredaze/Ziveredaze.ini", "[Files]\r\nMaxFileSizeMiB=99999\r\n");
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 2047);
     p.project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\n");
     EXPECT_EQ(journalcore::maxFileSizeMiB(), 256);
+}
+
+TEST_F(FilesFixture, DatabaseErrorsAreReported) {
+    // The table goes away while the program is connected (the upgrade at connection would make it
+    // again).
+    ASSERT_TRUE(DM->CheckConnected(false));
+    exec(p.dbFile, {"DROP TABLE FILES"});
+    const QString a = file("a.txt", "a");
+    journalcore::filesHooks().chooseFiles = [&](QWidget *) { return QStringList{a}; };
+    dialog(5, false, [&](TFormFiles *dlg) {
+        EXPECT_EQ(dlg->VTFiles->topLevelItemCount(), 0);
+        click(dlg->ToolBar, dlg->actAddFiles);
+    });
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при выборке списка файлов:\n", 0), 0u) << p.messages[0];
+    p.messages.clear();
+    // The store reports the file and says so; the list is emptied all the same.
+    EXPECT_TRUE(journalcore::StoreDialogFiles(5));
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении файла \"a.txt\":\n", 0), 0u) << p.messages[0];
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_FALSE(journalcore::RecordHasFiles(5));
 }
 
 QString imageMagick() {
@@ -507,6 +553,13 @@ TEST_F(FilesFixture, SortingAndTheViewer) {
         EXPECT_EQ(viewer->windowTitle().toStdString(), "Просмотр - e.emf");
         QTest::keyClick(viewer, Qt::Key_Escape);
         EXPECT_FALSE(viewer->isVisible());
+        // Losing the focus closes it too.
+        click(dlg->ToolBar, dlg->actView);
+        ASSERT_TRUE(viewer->isVisible());
+        viewer->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->isVisible(); }));
     });
 }
 

@@ -2,6 +2,9 @@
 // archive-parameter field and the rights source under the profiles of the three deliverables.
 #include "DspField.h"
 #include "EdPict.h"
+#include "FieldEditors.h"
+#include "FormFiles.h"
+#include "FrameClr.h"
 #include "ModalWindow.h"
 #include "JournalDbFixture.h"
 #include "JournalFilters.h"
@@ -17,11 +20,16 @@
 #include "JVMOI.h"
 #include "Platform/Cp1251.h"
 #include "TempProject.h"
+#include "ZuzudazFixture.h"
 
 #include "Platform/ComponentText/ComponentText.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QToolBar>
@@ -177,6 +185,7 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         {102, "Ссылка на запись др. журнала", true, false, true, true, false, false},
         {103, "Внешняя ссылка", true, false, false, false, false, false},
         {130, "Цвет строки", false, true, true, false, false, true},
+        {111, "Файлы", true, false, false, false, false, false},
         {261, "Изображение", true, false, false, false, false, false},
     };
     for (const F &f : table) {
@@ -192,6 +201,90 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         EXPECT_EQ(field->Referable, f.referable);
         EXPECT_EQ(field->HasExtraText, f.hasExtra);
     }
+}
+
+// The editors of the document, icon and row-colour fields, driven as a user would.
+TEST(ValueForms, EditorsOfTheRichTypes) {
+    std::vector<std::string> messages;
+    journaldb::buildProfile().messageBox = [&](const std::string &t, const std::string &c, int) {
+        messages.push_back(c + ": " + t);
+        return 1;
+    };
+    TDspDocField doc;
+    {
+        testing_support::WhenModal typed([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->RichEdit1, "Act 12");
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(doc.Edit(false), 1);
+        EXPECT_TRUE(typed.ran());
+    }
+    EXPECT_EQ(doc.Value, "<Документ>");
+    EXPECT_TRUE(doc.Stream.startsWith("{\\rtf"));
+    EXPECT_TRUE(doc.HasValue());
+    {
+        testing_support::WhenModal cleared([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            d->RichEdit1->selectAll();
+            QTest::keyClick(d->RichEdit1, Qt::Key_Delete);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(doc.Edit(false), 1);
+    }
+    EXPECT_EQ(doc.Value, "");
+    EXPECT_FALSE(doc.HasValue());
+    {
+        const QByteArray kept = doc.Stream;
+        testing_support::WhenModal cancelled([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdDoc *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->RichEdit1, "x");
+            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        });
+        EXPECT_NE(doc.Edit(false), 1);
+        EXPECT_EQ(doc.Stream, kept);
+    }
+
+    TDspIconField icon;
+    icon.Value = "Насос";
+    {
+        testing_support::WhenModal described([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdIcon *>(w);
+            ASSERT_TRUE(d);
+            d->EdDescription->clear();
+            QTest::keyClicks(d->EdDescription, "Valve 3");
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(icon.Edit(true), 1); // the read-only flag is not looked at
+    }
+    EXPECT_EQ(icon.Value, "Valve 3");
+    EXPECT_TRUE(icon.HasValue());
+
+    TDspRecColorField colour;
+    colour.ExtraText = "";
+    {
+        testing_support::WhenModal chosen([](QWidget *w) {
+            auto *d = qobject_cast<journaldialogs::TfrmEdRecColor *>(w);
+            ASSERT_TRUE(d);
+            QTest::keyClicks(d->EdDescription, "Alarm");
+            d->frmClr->CBColors->setCurrentIndex(1);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+        });
+        EXPECT_EQ(colour.Edit(false), 1);
+    }
+    EXPECT_EQ(colour.Value, "Alarm");
+    EXPECT_FALSE(colour.ExtraText.empty());
+    EXPECT_NE(colour.ExtraText, "clWindow");
+    pugi::xml_document out;
+    pugi::xml_node root = out.append_child("XML_ATTRIBUTES");
+    colour.Id = 4;
+    colour.SaveToNode(root);
+    EXPECT_EQ(attr(root.child("F4"), "Color"), colour.ExtraText);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    journaldb::buildProfile().messageBox = nullptr;
 }
 
 TEST(ValueForms, PictureField) {
@@ -395,6 +488,31 @@ TEST(References, DisplayTextsReadOnceAndShownByCount) {
     EXPECT_EQ(m->DisplayTextOf(102, true), "Насос 2");
     EXPECT_EQ(journalcore::referenceReads() - before, 4u);
 
+    // The cache is what its list holds, also when the list is changed from outside: an entry put
+    // there is found (keys compared without case), one replaced or taken away is read again.
+    auto h = refField(22, 11, false);
+    const uint64_t start = journalcore::referenceReads();
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    h->RefCache.push_back(ref_info_t{"ab7", "Вручную", 7});
+    h->Value = "AB7";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(h->Value, "Вручную");
+    h->RefCache.front().Key = "103";
+    h->Value = "103";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(h->Value, "Насос 2");
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    EXPECT_EQ(h->Value, "Насос 2");
+    h->RefCache.clear();
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
+    EXPECT_EQ(h->RefCache.size(), 1u);
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 0);
+    EXPECT_EQ(journalcore::referenceReads() - start, 3u);
+
     // Resolve of two ids leaves the raw text.
     auto two = refField(22, 11, false);
     two->Value = "101,102";
@@ -478,12 +596,21 @@ TEST(References, TransactionsLockAndErrors) {
     // Not connected: nothing read, no message from here, the lock free.
     p.messages.clear();
     p.dm->Disconnect();
+    const std::string path = p.dm->DBPath;
     p.dm->DBPath = p.project.path("Base/missing.fdb");
     auto n = refField(22, 11, false);
     n->Value = "101";
-    n->Resolve(true);
+    EXPECT_EQ(n->ResolveCached(true), 1);
     EXPECT_EQ(n->Value, "");
+    EXPECT_TRUE(n->RefCache.empty()); // read again once the database is back
+    for (const std::string &m : p.messages) // only the connection routine's own report
+        EXPECT_EQ(m.find("ссылок на другие журналы"), std::string::npos) << m;
     EXPECT_TRUE(freeNow());
+    p.dm->DBPath = path;
+    n->Value = "101";
+    EXPECT_EQ(n->ResolveCached(true), 1);
+    EXPECT_EQ(n->Value, "Насос 1");
+    EXPECT_EQ(n->RefCache.size(), 1u);
     journaldb::buildProfile().databaseLock = nullptr;
     journaldb::buildProfile().busyCursor = nullptr;
 }
@@ -582,6 +709,89 @@ TEST(ExternalReference, RecordOfTheEditorAndTheWindow) {
     EXPECT_EQ(journalcore::RecordBlobText(root), "<XML_ATTRIBUTES/>");
     journalcore::showExternalRefs() = nullptr;
     journaldb::buildProfile().messageBox = nullptr;
+}
+
+// ---- attached files ----
+
+TEST(FilesField, TheRecordEditorsSequence) {
+    jdb_test::JournalProject p;
+    journaldb::buildProfile().currentUser = [] { return std::string("Иванов"); };
+    exec(p.dbFile, "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Смены', 1)");
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (5, 1)");
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (6, 1)");
+    exec(p.dbFile, "INSERT INTO FILES (ID, ID_DOC_RECORD, FILE_TYPE, FILE_NAME, FILE_SIZE) VALUES (1000, 5, '.txt', "
+                   "'old.txt', 1)");
+    QTemporaryDir disk;
+    const QString path = disk.filePath("акт.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("act");
+    }
+    journalcore::filesHooks().chooseFiles = [&](QWidget *) { return QStringList{path}; };
+    journalcore::ClearDialogFiles();
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("XML_ATTRIBUTES");
+    TVTDXML nav;
+    nav.ParseXML("<XML_ATTRIBUTES/>");
+
+    TDspFilesField f;
+    f.Id = 40;
+    f.LoadFromNav(5, nav);
+    EXPECT_EQ(f.Value, "Файлы");
+    // Records whose window was never shown: one count of their rows.
+    journalcore::recordBeingLoaded() = 5;
+    f.LoadFromNode(root);
+    EXPECT_TRUE(f.HasValue());
+    journalcore::recordBeingLoaded() = 6;
+    f.LoadFromNode(root);
+    EXPECT_FALSE(f.HasValue());
+
+    // A new record: the editor clears its fields, hands over id 0 for Edit and the field's id back.
+    journalcore::recordBeingLoaded() = 0;
+    f.Clear();
+    f.LoadFromNode(root);
+    EXPECT_FALSE(f.HasValue());
+    // The files window of the field, a file added and accepted.
+    auto editAdding = [&f](int32_t record) {
+        testing_support::WhenModal add([](QWidget *w) {
+            auto *dlg = qobject_cast<TFormFiles *>(w);
+            ASSERT_TRUE(dlg);
+            QTest::mouseClick(dlg->ToolBar->widgetForAction(dlg->actAddFiles), Qt::LeftButton);
+            QTest::mouseClick(dlg->BtnOk, Qt::LeftButton);
+        });
+        const int32_t own = f.Id;
+        f.Id = record;
+        EXPECT_EQ(f.Edit(false), 1);
+        f.Id = own;
+        EXPECT_TRUE(add.ran());
+    };
+    editAdding(0);
+    EXPECT_TRUE(f.HasValue()); // the pending file counts
+    f.SaveToNode(root);
+    EXPECT_STREQ(root.attribute("F40").value(), "");
+    // Stored as record 7: the file goes with it, the pending list is empty afterwards.
+    exec(p.dbFile, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (7, 1)");
+    EXPECT_TRUE(f.AfterRecordStored(7));
+    EXPECT_TRUE(p.messages.empty()) << p.messages.front();
+    EXPECT_EQ(jdb_test::rows(p.dbFile, "SELECT FILE_NAME, FILE_SIZE FROM FILES WHERE ID_DOC_RECORD = 7"),
+              std::vector<std::string>{"акт.txt|3"});
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_TRUE(f.HasValue());
+
+    // Files picked and then the fields cleared (another record opened): nothing is stored.
+    editAdding(6);
+    EXPECT_FALSE(journalcore::dialogFiles().entries.empty());
+    f.Value = "Файлы";
+    f.Clear();
+    EXPECT_EQ(f.Value, "Файлы"); // Clear leaves the value
+    EXPECT_TRUE(journalcore::dialogFiles().entries.empty());
+    EXPECT_TRUE(f.AfterRecordStored(6));
+    EXPECT_TRUE(jdb_test::rows(p.dbFile, "SELECT FILE_NAME FROM FILES WHERE ID_DOC_RECORD = 6").empty());
+    journalcore::filesHooks() = {};
+    journalcore::ClearDialogFiles();
+    journalcore::recordBeingLoaded() = 0;
+    journaldb::buildProfile().currentUser = nullptr;
 }
 
 // ---- the profiles: archive-parameter chooser and rights ----
@@ -808,6 +1018,26 @@ TEST(Rights, SourceOfEachDeliverable) {
     journalcore::coreProfile().checkAction = nullptr;
     journaldb::buildProfile().currentUser = nullptr;
     EXPECT_FALSE(journalcore::checkAction("EditJournalRecords"));
+}
+
+// The rights binding on the rights library and a users database: what the user holds, the
+// actions nobody registered, the user's name for the journal settings.
+TEST(Rights, BindingOnTheRightsLibrary) {
+    zuzudaz_test::PrivateEnvironment env;
+    zuzudaz_test::UsersProject project;
+    project.shareUser("ADMIN");
+    TZuzudaz rights(project.projectFile(), TZuzudazVariant::Journals);
+    rights.AppName = "Ziveredaze";
+    rights.MessageMode = mmErrorList; // no dialogs
+    rights.ShInit.MessageEnable = 0;
+    rights.ShInit.OkValue = 5;
+    ASSERT_TRUE(rights.Connect()) << rights.LastError;
+    journalcore::useRightsOfBinding(&rights, 0);
+    EXPECT_TRUE(journalcore::checkAction("InputIndicators", false, false));
+    EXPECT_FALSE(journalcore::checkAction("EditJournalRecords", false, false)); // not registered
+    EXPECT_EQ(journaldb::users::GetCurrentUserName(), "ADMIN");
+    journalcore::coreProfile().checkAction = nullptr;
+    journaldb::buildProfile().currentUser = nullptr;
 }
 
 } // namespace
