@@ -40,8 +40,17 @@ TDspField::~TDspField() = default;
 
 std::string TDspField::AttrName() const { return "F" + std::to_string(Id); }
 
+const std::string &TDspField::attrNameOfId() const {
+    if (!attrNameMade_ || attrNameId_ != Id) {
+        attrName_ = AttrName();
+        attrNameId_ = Id;
+        attrNameMade_ = true;
+    }
+    return attrName_;
+}
+
 void TDspField::LoadFromNav(int32_t, TVTDXML &nav) {
-    if (!nav.AttrInto(AttrName(), Value))
+    if (!nav.AttrInto(attrNameOfId(), Value))
         Value.clear();
     ExtraText.clear();
 }

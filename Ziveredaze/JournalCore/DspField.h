@@ -172,6 +172,13 @@ class TDspField {
   protected:
     // Sets the value attribute, adding it when absent.
     void setAttribute(pugi::xml_node &node, const std::string &text) const;
+    // AttrName() of the current Id, made again only when Id changed.
+    const std::string &attrNameOfId() const;
+
+  private:
+    mutable std::string attrName_;
+    mutable int32_t attrNameId_ = 0;
+    mutable bool attrNameMade_ = false;
 };
 
 class TDspIntField : public TDspField {

@@ -321,7 +321,7 @@ TDspDBParField::TDspDBParField() {
 void TDspDBParField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
         nav.AttrInto("Cipher", Value);
         nav.ToElement(PARENT_);
     }

@@ -82,7 +82,7 @@ TDspIconField::TDspIconField() {
 void TDspIconField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
         nav.AttrInto("Description", Value);
         nav.AttrInto("Icon", ExtraText);
         nav.ToElement(PARENT_);
@@ -194,7 +194,7 @@ TDspRecColorField::TDspRecColorField() {
 void TDspRecColorField::LoadFromNav(int32_t, TVTDXML &nav) {
     Value.clear();
     ExtraText.clear();
-    if (nav.ToElement(FIRST_CHILD, AttrName())) {
+    if (nav.ToElement(FIRST_CHILD, attrNameOfId())) {
         nav.AttrInto("Description", Value);
         nav.AttrInto("Color", ExtraText);
         nav.ToElement(PARENT_);

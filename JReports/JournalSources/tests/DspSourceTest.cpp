@@ -33,6 +33,8 @@ TEST_F(DspTest, SettingsOfTheJournalsIniMeanWhatTheyMeanForEveryProgram) {
         {"an empty password", "Base\\Ziveredaze.fdb", "Password=", true, "", "@Base/Ziveredaze.fdb", true},
         {"the password's hexadecimal form", "Base\\Ziveredaze.fdb", hexForm, true, "", "@Base/Ziveredaze.fdb", true},
         {"'..' is refused", "..\\Other\\Ziveredaze.fdb", "", true, "", "", false},
+        {"a missing file with a password: the message does not carry it", "Base\\Missing.fdb",
+         "Password=" + ScramblePassword("masterkey"), true, "", "@Base/Missing.fdb", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -183,15 +183,17 @@ void THxRxSpeedButton::SetAlarmColor2(TColor c) {
     }
 }
 
-platform::gdi::Font THxRxSpeedButton::gdiFont() const {
+platform::gdi::Font GdiFontOf(const TFont &font) {
     platform::gdi::Font f;
-    f.Name = font_.Name;
+    f.Name = font.Name;
     // Pinned to 96 pixels per inch whatever the screen.
-    f.Height = -int(std::lround(font_.Size * 96.0 / 72.0));
-    f.Style = uint8_t(int(font_.Style) & 0xF);
-    f.Color = font_.Color;
+    f.Height = -int(std::lround(font.Size * 96.0 / 72.0));
+    f.Style = uint8_t(int(font.Style) & 0xF);
+    f.Color = font.Color;
     return f;
 }
+
+platform::gdi::Font THxRxSpeedButton::gdiFont() const { return GdiFontOf(font_); }
 
 QSize THxRxSpeedButton::ContentSize() const {
     const QSize text = caption_.isEmpty() ? QSize(0, 0) : platform::gdi::TextExtentOf(gdiFont(), caption_);

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+// The drawing font of a stored font, pinned to 96 pixels per inch.
+platform::gdi::Font GdiFontOf(const TFont &font);
+
 // The background picture behind the buttons.
 class THxProImage : public QWidget {
     Q_OBJECT
@@ -64,6 +67,8 @@ class THxRxSpeedButton : public QWidget {
     enum TButtonLayout { blGlyphLeft = 0, blGlyphRight = 1, blGlyphTop = 2, blGlyphBottom = 3 };
 
     explicit THxRxSpeedButton(QWidget *parent = nullptr);
+
+    int Tag = 0;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString &c);

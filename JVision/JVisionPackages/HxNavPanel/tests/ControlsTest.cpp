@@ -126,7 +126,7 @@ TEST(HxRxSpeedButton, BlinkPhase) {
     EXPECT_EQ(int32_t(b.FrameColor()), 0x00FFFF);
     // The timer ticks by itself.
     const TColor before = b.FrameColor();
-    QTRY_VERIFY_WITH_TIMEOUT(b.FrameColor() != before, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.FrameColor() != before; }, 5000));
     b.SetAlarm(false);
 }
 

@@ -228,6 +228,17 @@ TEST(ValueForms, PlainTypesRoundTrip) {
         }
         EXPECT_STREQ(copy.attribute("F99").value(), "чужое");
         EXPECT_TRUE(copy.child("X"));
+        // One field object given another id reads that field's attribute.
+        auto moved = TDspFieldFactory(37);
+        moved->Id = 1;
+        moved->LoadFromNav(0, nav);
+        EXPECT_EQ(moved->Value, "42");
+        moved->Id = 6;
+        moved->LoadFromNav(0, nav);
+        EXPECT_EQ(moved->Value, "Насос №2");
+        moved->Id = 8;
+        moved->LoadFromNav(0, nav);
+        EXPECT_EQ(moved->Value, "");
     }
 }
 

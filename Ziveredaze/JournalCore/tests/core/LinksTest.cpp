@@ -505,13 +505,16 @@ TEST(References, DisplayTextsReadOnceAndShownByCount) {
     h->Value = "102";
     EXPECT_EQ(h->ResolveCached(true), 1);
     EXPECT_EQ(h->Value, "Насос 2");
+    h->RefCache.back().Key = "104"; // the entry just read, renamed
+    h->Value = "102";
+    EXPECT_EQ(h->ResolveCached(true), 1);
     h->RefCache.clear();
     h->Value = "102";
     EXPECT_EQ(h->ResolveCached(true), 1);
     EXPECT_EQ(h->RefCache.size(), 1u);
     h->Value = "102";
     EXPECT_EQ(h->ResolveCached(true), 0);
-    EXPECT_EQ(journalcore::referenceReads() - start, 3u);
+    EXPECT_EQ(journalcore::referenceReads() - start, 4u);
 
     // Resolve of two ids leaves the raw text.
     auto two = refField(22, 11, false);
