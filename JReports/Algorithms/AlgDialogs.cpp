@@ -139,7 +139,7 @@ void TAlgDialog::UpdateButtons() {
         rows = frameTUs->RowCount() > 0;
     }
     BtnOk->setEnabled(complete);
-    BtnTest->setEnabled(complete && rows);
+    BtnTest->setEnabled(TestAlwaysEnabled || (complete && rows));
 }
 
 void TAlgDialog::Apply(TAlgoritm &t) {

@@ -41,6 +41,8 @@ class TAlgDialog : public QDialog {
     TframeOuts *frmOuts, *frmCmnOuts;
     QPushButton *BtnOk, *BtnCancel, *BtnTest;
     int HelpContext = 0;
+    // "Тест" regardless of the parameters (a class whose test runs without them).
+    bool TestAlwaysEnabled = false;
     // The label of the test window's duration ("Длительность обработки = " for the arithmetic).
     QString DurationCaption = QStringLiteral("Длительность запроса = ");
     QString ResultCaption;

@@ -3,6 +3,7 @@
 #include "TArifm.h"
 #include "TCommonInfo.h"
 #include "TParamInfo.h"
+#include "Taveragetable.h"
 #include "Talglistevents.h"
 #include "Telectricintervals.h"
 #include "Tenergy.h"
@@ -13,6 +14,7 @@
 #include "Tdspvalalg.h"
 #include "Tmomentvalue.h"
 #include "Ttimestats.h"
+#include "Tvaluelist.h"
 
 namespace jreports {
 
@@ -30,6 +32,8 @@ void RegisterAlgorithmClasses(TAlgClassRegistry &registry) {
     registry.registerClass(TMomentValue::Info(), [] { return std::make_unique<TMomentValue>(); });
     registry.registerClass(TDataParam::Info(), [] { return std::make_unique<TDataParam>(); });
     registry.registerClass(TDerangeStat::Info(), [] { return std::make_unique<TDerangeStat>(); });
+    registry.registerClass(TValueList::Info(), [] { return std::make_unique<TValueList>(); });
+    registry.registerClass(TAverageTable::Info(), [] { return std::make_unique<TAverageTable>(); });
     registry.registerClass(TDspAlg::Info(), [] { return std::make_unique<TDspAlg>(); });
     registry.registerClass(TDspValAlg::Info(), [] { return std::make_unique<TDspValAlg>(); });
 }

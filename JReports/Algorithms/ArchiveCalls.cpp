@@ -12,17 +12,6 @@
 
 namespace jreports {
 
-void TArchiveCallLog::Check(const char *function, int32_t code) {
-    if (code >= 0 || code == -15)
-        return;
-    const QString name = QString::fromLatin1(function);
-    if (logged_.contains(name))
-        return;
-    logged_.insert(name);
-    RegisterReportEvent(evDebug, QStringLiteral("Ошибка при вызове функции ") + name + QStringLiteral(" в алгоритме '") +
-                                     alg_.AlgName + "': " + QString::fromStdString(TPRACCESS::ErrorText(code)) + "!");
-}
-
 double ArchLocalToUtc(double local) {
     return TprAccess && TprAccess->LOCALTIMETOUTC ? TprAccess->LOCALTIMETOUTC(local) : local;
 }

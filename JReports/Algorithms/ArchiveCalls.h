@@ -1,6 +1,8 @@
 #pragma once
 // What the archive algorithms share: the failure events of the reader's calls, local/UTC through
 // the reader, time and number texts of the test windows.
+#include "Talgoritm.h"
+
 #include "CommonUnits/DA_Types.h"
 
 #include <QSet>
@@ -9,19 +11,7 @@
 
 namespace jreports {
 
-class TAlgoritm;
-
-// One level-3 event per function for the execution it lives in, when a call answers a negative
-// code other than -15.
-class TArchiveCallLog {
-  public:
-    explicit TArchiveCallLog(const TAlgoritm &algorithm) : alg_(algorithm) {}
-    void Check(const char *function, int32_t code);
-
-  private:
-    const TAlgoritm &alg_;
-    QSet<QString> logged_;
-};
+// TArchiveCallLog, the failure events of the reader's calls, lives with the algorithm base.
 
 // The reader's conversions (the value unchanged without a reader).
 double ArchLocalToUtc(double local);

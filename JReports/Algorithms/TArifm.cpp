@@ -100,53 +100,33 @@ void TArifm::Execute() {
         Results.push_back(r);
     }
     TArchiveCallLog log(*this);
-    for (const QString &alias : GetParamAliases()) {
-        if (BuildCancelled)
-            break;
-        std::vector<int32_t> ids;
-        for (const TAlgParam &p : DBParams)
-            if (p.DBAlias == alias)
-                ids.push_back(p.ParamID);
-        if (ids.empty())
-            continue;
-        TTagForCB tag{this, alias};
-        int32_t code = -4;
-        if (TprAccess && TprAccess->GETDBPARAMSINTEGRALUTC)
-            code = TprAccess->GETDBPARAMSINTEGRALUTC(platform::qToCp1251(alias).c_str(), static_cast<int32_t>(ids.size()),
-                                                     ids.data(), ub, ue, IntegralCallback, &tag);
-        log.Check("GETDBPARAMSINTEGRALUTC", code);
-    }
+    TTagForCB tag{this, QString()};
+    CallPerDatabase(log, "GETDBPARAMSINTEGRALUTC", [&](const QString &alias, const char *a, int32_t n, int32_t *ids) {
+        tag.Alias = alias;
+        return TprAccess && TprAccess->GETDBPARAMSINTEGRALUTC
+                   ? TprAccess->GETDBPARAMSINTEGRALUTC(a, n, ids, ub, ue, IntegralCallback, &tag)
+                   : -4;
+    });
     for (TResArifm &r : Results)
         r.Param = nullptr;
 }
 
 QVariant TArifm::GetOutValue(const QString &rest) {
-    const auto &cmn = GetCmnOuts();
-    if (rest == cmn[0].ShortName)
-        return Begin;
-    if (rest == cmn[1].ShortName)
-        return End;
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResArifm *res = nullptr;
-    for (const TResArifm &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    if (IntervalOutValue(rest, Begin, End, answer))
+        return answer;
+    int index = -1;
+    const TResArifm *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
+        return answer;
     const TIntegralRecord &rec = res->Rec;
     if (rec.ResultCode != 0)
         return QStringLiteral("Ош ") + QString::number(rec.ResultCode);
-    const auto &outs = GetOuts();
-    int index = -1;
-    for (size_t i = 0; i < outs.size(); ++i)
-        if (outs[i].ShortName == out)
-            index = static_cast<int>(i);
+    return IntegralOutput(rec, index, true);
+}
+
+QVariant IntegralOutput(const TIntegralRecord &rec, int index, bool utcTimes) {
+    auto time = [utcTimes](double t) { return utcTimes ? ArchUtcToLocal(t) : t; };
     switch (index) {
     case 0: return rec.Sum.toDouble();
     case 1: return rec.AverageExtra.toDouble();
@@ -155,9 +135,9 @@ QVariant TArifm::GetOutValue(const QString &rest) {
     case 4: return rec.IntegralExtra.toDouble();
     case 5: return rec.Integral.toDouble();
     case 6: return rec.IntegralChasm.toDouble();
-    case 7: return ArchUtcToLocal(rec.Min.RecordTime);
+    case 7: return time(rec.Min.RecordTime);
     case 8: return SampleValue(rec.Min);
-    case 9: return ArchUtcToLocal(rec.Max.RecordTime);
+    case 9: return time(rec.Max.RecordTime);
     case 10: return SampleValue(rec.Max);
     case 11: return 1.0 - rec.PercentChasmTime.toDouble();
     case 12: return rec.Authenticity.toDouble();

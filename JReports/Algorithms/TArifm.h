@@ -15,6 +15,12 @@ struct TResArifm {
     TIntegralRecord Rec{};
 };
 
+// Output 'index' of the arithmetic outputs from an integral record: the ten-byte values as double,
+// the minimum and maximum times (local, converted from UTC when 'utcTimes') and values, the share of
+// time in gaps as 1 - PercentChasmTime (the archive's share of reliable time), the reliability;
+// "Некорректный выход алгоритма" for an unknown index.
+QVariant IntegralOutput(const TIntegralRecord &rec, int index, bool utcTimes);
+
 class TArifm : public TAlgoritm {
   public:
     static const TAlgClassInfo &Info();

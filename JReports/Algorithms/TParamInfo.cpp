@@ -81,26 +81,13 @@ void TParamInfo::Execute() {
 }
 
 QVariant TParamInfo::GetOutValue(const QString &rest) {
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResParInfo *res = nullptr;
-    for (const TResParInfo &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    int index = -1;
+    const TResParInfo *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
+        return answer;
     if (res->ResultCode != 0)
         return QStringLiteral("Ош ") + QString::number(res->ResultCode);
-    const auto &outs = GetOuts();
-    int index = -1;
-    for (size_t i = 0; i < outs.size(); ++i)
-        if (outs[i].ShortName == out)
-            index = static_cast<int>(i);
     switch (index) {
     case 0: return res->PasStationName;
     case 1: return QVariant::fromValue<quint16>(res->PasID);

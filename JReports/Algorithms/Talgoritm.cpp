@@ -216,6 +216,63 @@ QVariant TAlgoritm::GetOutValue(const QString &) {
     return EmptyDataSymb;
 }
 
+bool TAlgoritm::IntervalOutValue(const QString &rest, double begin, double end, QVariant &answer) const {
+    const auto &cmn = GetCmnOuts();
+    if (cmn.size() > 0 && rest == cmn[0].ShortName)
+        answer = begin;
+    else if (cmn.size() > 1 && rest == cmn[1].ShortName)
+        answer = end;
+    else
+        return false;
+    return true;
+}
+
+const TAlgParam *TAlgoritm::ResolveOutRef(const QString &rest, int &out, QVariant &answer) {
+    QString ref, name, message;
+    SplitOutRef(rest, ref, name);
+    out = -1;
+    const auto &outs = GetOuts();
+    for (size_t i = 0; i < outs.size(); ++i)
+        if (outs[i].ShortName == name) {
+            out = static_cast<int>(i);
+            break;
+        }
+    const TAlgParam *p = FindParamByRef(ref, message);
+    if (!p)
+        answer = message;
+    return p;
+}
+
+QVariant TAlgoritm::NoResultValue() {
+    return EmptyDataSymb;
+}
+
+void TArchiveCallLog::Check(const char *function, int32_t code) {
+    if (code >= 0 || code == -15)
+        return;
+    const QString name = QString::fromLatin1(function);
+    if (logged_.contains(name))
+        return;
+    logged_.insert(name);
+    RegisterReportEvent(evDebug, QStringLiteral("Ошибка при вызове функции ") + name + QStringLiteral(" в алгоритме '") +
+                                     alg_.AlgName + "': " + QString::fromStdString(TPRACCESS::ErrorText(code)) + "!");
+}
+
+void TAlgoritm::CallPerDatabase(TArchiveCallLog &log, const char *function, const TDatabaseCall &call) const {
+    for (const QString &alias : GetParamAliases()) {
+        if (BuildCancelled)
+            break;
+        std::vector<int32_t> ids;
+        for (const TAlgParam &p : DBParams)
+            if (p.DBAlias == alias)
+                ids.push_back(p.ParamID);
+        if (ids.empty())
+            continue;
+        const std::string reader = platform::qToCp1251(alias);
+        log.Check(function, call(alias, reader.c_str(), static_cast<int32_t>(ids.size()), ids.data()));
+    }
+}
+
 QString TAlgoritm::GetOutRefText(const QTreeWidgetItem *item) const {
     switch (ItemKind(item)) {
     case ikOut: {
@@ -281,6 +338,22 @@ void TAlgoritm::AddCmnOutItems(QTreeWidget *tree, QTreeWidgetItem *parent, bool 
 }
 
 void TAlgoritm::ShowInTree() {
+    ShowAlgItem([this] {
+        const QPalette pal = QApplication::palette();
+        for (TAlgParam &p : DBParams) {
+            auto *it = new QTreeWidgetItem(TreeItem, {ParamItemText(p)});
+            it->setForeground(0, QColor(0, 0, 128));
+            it->setBackground(0, pal.color(QPalette::Base));
+            SetItemKind(it, ikParam);
+            SetItemData(it, this);
+            SetItemImage(it, ParamImageIndex(p.PasType));
+            p.Item = it;
+            AddOutItems(nullptr, it, false);
+        }
+    });
+}
+
+void TAlgoritm::ShowAlgItem(const std::function<void()> &children) {
     if (!TreeItem)
         return;
     TreeUpdates updates(TreeItem->treeWidget());
@@ -296,17 +369,7 @@ void TAlgoritm::ShowInTree() {
         TreeItem->setText(c, QString());
     TreeItem->setText(1, GetCaption());
     AddCmnOutItems(nullptr, TreeItem, false);
-    const QPalette pal = QApplication::palette();
-    for (TAlgParam &p : DBParams) {
-        auto *it = new QTreeWidgetItem(TreeItem, {ParamItemText(p)});
-        it->setForeground(0, QColor(0, 0, 128));
-        it->setBackground(0, pal.color(QPalette::Base));
-        SetItemKind(it, ikParam);
-        SetItemData(it, this);
-        SetItemImage(it, ParamImageIndex(p.PasType));
-        p.Item = it;
-        AddOutItems(nullptr, it, false);
-    }
+    children();
 }
 
 void TAlgoritm::SaveToXml(pugi::xml_node node) const {
@@ -496,12 +559,16 @@ void TAlgoritm::FindParamItem(const QString &rest) {
                 if (p->Item->child(i)->text(0) == out)
                     found = p->Item->child(i);
     }
-    QTreeWidget *tree = TreeItem->treeWidget();
-    if (found && tree) {
-        tree->setCurrentItem(found);
-        found->setSelected(true);
-        tree->scrollToItem(found);
-    }
+    SelectTreeItem(found);
+}
+
+void TAlgoritm::SelectTreeItem(QTreeWidgetItem *item) const {
+    QTreeWidget *tree = item ? item->treeWidget() : nullptr;
+    if (!tree)
+        return;
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    tree->scrollToItem(item);
 }
 
 bool TAlgoritm::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {

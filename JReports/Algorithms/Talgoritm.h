@@ -8,6 +8,7 @@
 #include "Tinttmp.h"
 
 #include <QHash>
+#include <QSet>
 #include <QIcon>
 #include <QPoint>
 #include <QString>
@@ -36,6 +37,18 @@ namespace jreports {
 class TReport;
 class TAlgBranch;
 class TAlgoritm;
+
+// One level-3 event per function for the execution it lives in, when an archive call answers a
+// negative code other than -15.
+class TArchiveCallLog {
+  public:
+    explicit TArchiveCallLog(const TAlgoritm &algorithm) : alg_(algorithm) {}
+    void Check(const char *function, int32_t code);
+
+  private:
+    const TAlgoritm &alg_;
+    QSet<QString> logged_;
+};
 
 // Kinds of the items of the algorithm tree (kept in the item's data).
 enum TAlgItemKind : int { ikReport = 1, ikBranch = 2, ikAlgorithm = 3, ikParam = 4, ikOut = 5, ikCommonOut = 6 };
@@ -290,7 +303,46 @@ class TAlgoritm {
     static TTU *FindTUByRef(TListTUs &list, const QString &reference, QString &message);
     static void RefreshTUNames(TTU &tu);
 
+    // One archive call per database: for each alias of GetParamAliases, until BuildCancelled, 'call'
+    // gets the alias, the alias in the reader's encoding and the ids of its parameters in parameter
+    // order, and answers the call's code, which 'log' checks under the function's name.
+    using TDatabaseCall = std::function<int32_t(const QString &alias, const char *readerAlias, int32_t count, int32_t *ids)>;
+    void CallPerDatabase(TArchiveCallLog &log, const char *function, const TDatabaseCall &call) const;
+
   protected:
+    // The prologue of GetOutValue. IntervalOutValue: the first two common outputs ("ДатаВремяНач",
+    // "ДатаВремяКон") give begin and end. FindOutResult: the parameter the reference
+    // "<param>.<output>" names, its entry of 'results' (by identity) and the output's index in GetOuts
+    // (-1 for an unknown one); without the entry 'answer' holds what to give (the look-up's message,
+    // or EmptyDataSymb when the parameter has no result).
+    bool IntervalOutValue(const QString &rest, double begin, double end, QVariant &answer) const;
+    const TAlgParam *ResolveOutRef(const QString &rest, int &out, QVariant &answer);
+    template <class R> const R *FindOutResult(const QString &rest, const std::vector<R> &results, int &out, QVariant &answer) {
+        const TAlgParam *p = ResolveOutRef(rest, out, answer);
+        if (!p)
+            return nullptr;
+        for (const R &r : results)
+            if (r.Ident == p->Ident)
+                return &r;
+        answer = NoResultValue();
+        return nullptr;
+    }
+    static QVariant NoResultValue();
+    // ShowInTree's frame: the algorithm's item (text, caption, bold, kind, data, image) emptied, its
+    // visible common outputs, then 'children', with the tree's painting suspended.
+    void ShowAlgItem(const std::function<void()> &children);
+    // The item becomes the tree's current, selected and visible item.
+    void SelectTreeItem(QTreeWidgetItem *item) const;
+
+    // Drops of a class whose rows come from one data set ('set'). With 'band' the band at the last
+    // selection must be a detail band without data set or bound to 'set' (no band is fine: the drop
+    // creates one). The drop binds that band to the set, or creates one for a set after the drop
+    // dialog (false when it is not confirmed), then writes 'refs' from the cell at the selection: one reference into
+    // that cell, several along the band (down a vertical one), the written cells then selected.
+    bool CanDropOnSetBand(const QPoint &pos, const platform::report::DataSet *set, bool band) const;
+    bool DropOnSetBand(const QPoint &pos, platform::report::DataSet *set, bool band, const QStringList &refs,
+                       bool several) const;
+
     // The drop dialog's table of reference rows for an algorithm or parameter item.
     std::vector<QStringList> BuildDropTable(QTreeWidgetItem *item, bool withCodes) const;
     // Writes rows from (col, row): horizontal puts row r into grid row row + r; vertical into

@@ -201,52 +201,29 @@ void TDataParam::Execute() {
     }
     TTagForCB tag{this, QString()};
     TArchiveCallLog log(*this);
-    for (const QString &alias : GetParamAliases()) {
-        if (BuildCancelled)
-            break;
-        std::vector<int32_t> ids;
-        for (const TAlgParam &p : DBParams)
-            if (p.DBAlias == alias)
-                ids.push_back(p.ParamID);
-        if (ids.empty())
-            continue;
+    CallPerDatabase(log, "GETDBPARAMSDATAUTC", [&](const QString &alias, const char *a, int32_t n, int32_t *ids) {
         tag.DBAlias = alias;
-        int32_t code = -4;
-        if (TprAccess && TprAccess->GETDBPARAMSDATAUTC)
-            code = TprAccess->GETDBPARAMSDATAUTC(platform::qToCp1251(alias).c_str(), static_cast<int32_t>(ids.size()),
-                                                 ids.data(), ub, ue, DataParamSampleCallback, &tag);
-        log.Check("GETDBPARAMSDATAUTC", code);
-    }
+        return TprAccess && TprAccess->GETDBPARAMSDATAUTC
+                   ? TprAccess->GETDBPARAMSDATAUTC(a, n, ids, ub, ue, DataParamSampleCallback, &tag)
+                   : -4;
+    });
     for (TResDataParam &r : Results)
         r.Param = nullptr;
 }
 
 QVariant TDataParam::GetOutValue(const QString &rest) {
-    const auto &cmn = GetCmnOuts();
-    if (rest == cmn[0].ShortName)
-        return Begin;
-    if (rest == cmn[1].ShortName)
-        return End;
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResDataParam *res = nullptr;
-    for (const TResDataParam &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    if (IntervalOutValue(rest, Begin, End, answer))
+        return answer;
+    int index = -1;
+    const TResDataParam *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
-    const auto &outs = GetOuts();
-    for (int i = 0; i < 5; ++i)
-        if (outs[i].ShortName == out)
-            return QVariant();
-    if (out == outs[5].ShortName)
+        return answer;
+    if (index >= 0 && index < 5)
+        return QVariant();
+    if (index == 5)
         return QVariant::fromValue<quint32>(res->PointCount);
-    if (out == outs[6].ShortName)
+    if (index == 6)
         return QVariant::fromValue<quint32>(res->GoodCount);
     return QStringLiteral("Некорректный выход алгоритма");
 }

@@ -196,29 +196,16 @@ void TDerangeStat::Execute() {
 }
 
 QVariant TDerangeStat::GetOutValue(const QString &rest) {
-    const auto &cmn = GetCmnOuts();
-    if (rest == cmn[0].ShortName)
-        return Begin;
-    if (rest == cmn[1].ShortName)
-        return End;
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResDerangeStat *res = nullptr;
-    for (const TResDerangeStat &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    if (IntervalOutValue(rest, Begin, End, answer))
+        return answer;
+    int index = -1;
+    const TResDerangeStat *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
-    const auto &outs = GetOuts();
-    for (int i = 0; i < 10; ++i)
-        if (outs[i].ShortName == out)
-            return QVariant();
-    if (out == outs[10].ShortName)
+        return answer;
+    if (index >= 0 && index < 10)
+        return QVariant();
+    if (index == 10)
         return QVariant::fromValue<quint32>(res->Count);
     return QStringLiteral("Некорректный выход алгоритма");
 }

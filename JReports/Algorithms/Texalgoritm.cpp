@@ -65,6 +65,66 @@ void FillDetailBand(int left, int top, int right, int bottom, bool vertical, rp:
     }
 }
 
+bool TAlgoritm::CanDropOnSetBand(const QPoint &pos, const rp::DataSet *set, bool band) const {
+    TAlgHost *host = AlgHost();
+    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
+        return false;
+    if (!band)
+        return true;
+    rp::Worksheet *ws = designerSheet(*host);
+    if (!ws)
+        return false;
+    const int b = bandAt(*ws, host->LastSelection());
+    if (b < 0)
+        return true;
+    const rp::Band &found = ws->bands()[static_cast<size_t>(b)];
+    if (found.className != rp::kDetailBandClass)
+        return false;
+    return found.dataSet.isEmpty() || (set && found.dataSet.compare(set->name(), Qt::CaseInsensitive) == 0);
+}
+
+bool TAlgoritm::DropOnSetBand(const QPoint &pos, rp::DataSet *set, bool band, const QStringList &refs, bool several) const {
+    TAlgHost *host = AlgHost();
+    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
+        return false;
+    rp::Worksheet *ws = designerSheet(*host);
+    if (!ws)
+        return false;
+    const rp::Rect sel = host->LastSelection();
+    bool vertical = false;
+    if (band) {
+        const int b = bandAt(*ws, sel);
+        if (b >= 0) {
+            const rp::Band &found = ws->bands()[static_cast<size_t>(b)];
+            vertical = found.orientation == rp::BandOrientation::Vertical;
+            if (found.className == rp::kDetailBandClass && set) {
+                rp::Workbook::UpdateGuard guard(host->ReportTemplate());
+                ws->setBandDataSet(b, set->name());
+            }
+        } else if (set) {
+            const QPoint screen = host->GridToScreen(pos);
+            int direction = 0;
+            bool codes = false;
+            if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
+                return false;
+            vertical = direction == 1;
+            FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, vertical, set);
+        }
+    }
+    ws = designerSheet(*host);
+    const int index = ws ? ws->ensureRange(sel) : -1;
+    if (index < 0)
+        return false;
+    if (several) {
+        const rp::Rect cell = ws->range(index).rect;
+        WriteDropTable({refs}, cell.left, cell.top, vertical);
+        return true;
+    }
+    rp::Workbook::UpdateGuard guard(host->ReportTemplate());
+    ws->setValue(index, rp::CellValue::string(refs.value(0)));
+    return true;
+}
+
 TExAlgoritm::TExAlgoritm(const TAlgClassInfo &info) : TAlgoritm(info) {}
 
 TExAlgoritm::~TExAlgoritm() {
@@ -142,14 +202,8 @@ bool TExAlgoritm::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
 }
 
 bool TExAlgoritm::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
     const int kind = ItemKind(item);
     if (kind != ikParam && kind != ikOut && kind != ikCommonOut)
-        return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
         return false;
     bool band = kind == ikParam;
     if (kind == ikOut) {
@@ -160,46 +214,14 @@ bool TExAlgoritm::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
                 break;
             }
     }
-    const rp::Rect sel = host->LastSelection();
-    bool vertical = false;
-    if (band) {
-        const TAlgParam *param = paramOfItem(item);
-        rp::DataSet *d = param ? DataSetOf(*param) : nullptr;
-        const int b = bandAt(*ws, sel);
-        if (b >= 0) {
-            const rp::Band &found = ws->bands()[static_cast<size_t>(b)];
-            vertical = found.orientation == rp::BandOrientation::Vertical;
-            if (d && found.className == rp::kDetailBandClass) {
-                rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-                ws->setBandDataSet(b, d->name());
-            }
-        } else if (d) {
-            const QPoint screen = host->GridToScreen(pos);
-            int direction = 0;
-            bool codes = false;
-            if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
-                return false;
-            vertical = direction == 1;
-            FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, vertical, d);
-        }
-    }
-    // The cell the point showed before any band changed the grid's layout.
-    ws = designerSheet(*host);
-    const int index = ws ? ws->ensureRange(sel) : -1;
-    if (index < 0)
-        return false;
-    const rp::Rect cell = ws->range(index).rect;
-    if (kind == ikParam) {
-        QStringList refs;
+    const TAlgParam *param = band ? paramOfItem(item) : nullptr;
+    QStringList refs;
+    if (kind == ikParam)
         for (int i = 0; i < item->childCount(); ++i)
             refs << GetOutRefText(item->child(i));
-        // Along the band: down the column of a vertical band, along the row of a horizontal one.
-        WriteDropTable({refs}, cell.left, cell.top, vertical);
-        return true;
-    }
-    rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-    ws->setValue(index, rp::CellValue::string(GetOutRefText(item)));
-    return true;
+    else
+        refs << GetOutRefText(item);
+    return DropOnSetBand(pos, param ? DataSetOf(*param) : nullptr, band, refs, kind == ikParam);
 }
 
 void TExAlgoritm::ClearResults() {

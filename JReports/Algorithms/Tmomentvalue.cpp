@@ -134,22 +134,12 @@ void TMomentValue::Execute() {
     }
     TTagForCBMomVal tag{this, QString(), utc, SearchPeriod / 1440.0};
     TArchiveCallLog log(*this);
-    for (const QString &alias : GetParamAliases()) {
-        if (BuildCancelled)
-            break;
-        std::vector<int32_t> ids;
-        for (const TAlgParam &p : DBParams)
-            if (p.DBAlias == alias)
-                ids.push_back(p.ParamID);
-        if (ids.empty())
-            continue;
+    CallPerDatabase(log, "GETDBPARAMSONESAMPLEEXUTC", [&](const QString &alias, const char *a, int32_t n, int32_t *ids) {
         tag.DBAlias = alias;
-        int32_t code = -4;
-        if (TprAccess && TprAccess->GETDBPARAMSONESAMPLEEXUTC)
-            code = TprAccess->GETDBPARAMSONESAMPLEEXUTC(platform::qToCp1251(alias).c_str(), static_cast<int32_t>(ids.size()),
-                                                        ids.data(), utc, 3, 1, SearchPeriod, MomentValueCallback, &tag);
-        log.Check("GETDBPARAMSONESAMPLEEXUTC", code);
-    }
+        return TprAccess && TprAccess->GETDBPARAMSONESAMPLEEXUTC
+                   ? TprAccess->GETDBPARAMSONESAMPLEEXUTC(a, n, ids, utc, 3, 1, SearchPeriod, MomentValueCallback, &tag)
+                   : -4;
+    });
     for (TResMomVal &r : Results)
         r.Param = nullptr;
 }
@@ -183,23 +173,13 @@ QVariant TMomentValue::OutValueOf(const TResMomVal &e, int index) const {
 QVariant TMomentValue::GetOutValue(const QString &rest) {
     if (rest == GetCmnOuts()[0].ShortName)
         return ResolvedMoment;
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResMomVal *res = nullptr;
-    for (const TResMomVal &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    int index = -1;
+    const TResMomVal *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
-    const auto &outs = GetOuts();
-    for (size_t i = 0; i < outs.size(); ++i)
-        if (outs[i].ShortName == out)
-            return OutValueOf(*res, static_cast<int>(i));
+        return answer;
+    if (index >= 0)
+        return OutValueOf(*res, index);
     return QStringLiteral("Некорректный выход алгоритма");
 }
 

@@ -74,32 +74,16 @@ void TTimeStats::Execute() {
 }
 
 QVariant TTimeStats::GetOutValue(const QString &rest) {
-    const auto &cmn = GetCmnOuts();
-    if (rest == cmn[0].ShortName)
-        return Begin;
-    if (rest == cmn[1].ShortName)
-        return End;
-    QString ref, out, message;
-    SplitOutRef(rest, ref, out);
-    const TAlgParam *p = FindParamByRef(ref, message);
-    if (!p)
-        return message;
-    const TResTimeStats *res = nullptr;
-    for (const TResTimeStats &r : Results)
-        if (r.Ident == p->Ident) {
-            res = &r;
-            break;
-        }
+    QVariant answer;
+    if (IntervalOutValue(rest, Begin, End, answer))
+        return answer;
+    int index = -1;
+    const TResTimeStats *res = FindOutResult(rest, Results, index, answer);
     if (!res)
-        return EmptyDataSymb;
+        return answer;
     if (res->ResultCode != 0)
         return QStringLiteral("Ош ") + QString::number(res->ResultCode);
     const TTimeStatRecord &s = res->Stats;
-    const auto &outs = GetOuts();
-    int index = -1;
-    for (size_t i = 0; i < outs.size(); ++i)
-        if (outs[i].ShortName == out)
-            index = static_cast<int>(i);
     switch (index) {
     case 0: return QVariant::fromValue<quint32>(static_cast<quint32>(s.Quantity));
     case 1: return QVariant::fromValue<quint32>(static_cast<quint32>(s.GoodQuantity));

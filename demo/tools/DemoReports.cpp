@@ -1,9 +1,14 @@
 // DemoReports: gives the demo project its report templates (the branch "Демонстрация" with the
 // report "Сменный рапорт", from yesterday 07:00 to today 07:00, whose template shows the common
-// information of the build, the algorithm in a branch with a period), then opens the report
+// information of the build, the algorithm in a branch with a period, and over the demo passports
+// T_WATER and P_LINE the arithmetic of the last hour, the samples of the last ten minutes and a
+// table of the last hour in ten-minute steps), then opens the report
 // builder's windows on the project without a display, with the libraries of the system, forms the
 // report, prints its text export and writes a picture of its main window beside its reports tree.
 #include "AlgorithmClasses.h"
+#include "TArifm.h"
+#include "Tdataparam.h"
+#include "Tvaluelist.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
@@ -61,6 +66,51 @@ QByteArray templateDocument() {
         s.format = {rp::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
     });
     ws.modifyStyle(rp::Rect::cell(1, 6), [](rp::Style &s) { s.format = {rp::FormatCategory::Number, QStringLiteral("0.00")}; });
+    auto text = [&ws](int col, int row, const char *value) { ws.setCellValue(col, row, rp::CellValue::string(QString::fromUtf8(value))); };
+    auto times = [&ws](int col, int row) {
+        ws.modifyStyle(rp::Rect::cell(col, row), [](rp::Style &s) {
+            s.format = {rp::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+        });
+    };
+    auto band = [&t, &ws](int row, const char *dataSet) {
+        const int detail = t.addBand(0, rp::kDetailBandClass, rp::BandOrientation::Horizontal, row, row);
+        ws.setBandDataSet(detail, QString::fromUtf8(dataSet));
+        t.addBand(0, rp::kDataBandClass, rp::BandOrientation::Horizontal, row, row);
+    };
+    // The arithmetic processing of T_WATER and P_LINE over the last hour.
+    text(0, 9, "За последний час");
+    const char *heads[] = {"Параметр", "Сумма", "Среднее", "Минимум", "Время минимума", "Максимум", "Время максимума"};
+    for (int c = 0; c < 7; ++c)
+        text(c, 10, heads[c]);
+    const std::pair<const char *, const char *> passports[] = {{"T_WATER", "С0Т1Г1И1"}, {"P_LINE", "С0Т1Г1И2"}};
+    const char *outs[] = {"Сумма", "Среднее", "МинЗнач", "МинВремя", "МаксЗнач", "МаксВремя"};
+    int row = 11;
+    for (const auto &[cipher, ref] : passports) {
+        text(0, row, cipher);
+        for (int c = 0; c < 6; ++c)
+            text(1 + c, row, ("[Арифм1." + std::string(ref) + "." + outs[c] + "]").c_str());
+        times(4, row);
+        times(6, row);
+        ++row;
+    }
+    // The samples of T_WATER over the last ten minutes, a row each.
+    text(0, 14, "Значения T_WATER за 10 минут");
+    text(0, 15, "[{ВыборкаЗнач1.С0Т1Г1И1.Время}]");
+    text(1, 15, "[{ВыборкаЗнач1.С0Т1Г1И1.Значение}]");
+    times(0, 15);
+    band(15, "DataParam1_S0T1G1I1");
+    // The table of the last hour in ten-minute steps.
+    text(0, 17, "Таблица значений за час, шаг 10 минут");
+    text(0, 18, "Номер");
+    text(1, 18, "Момент");
+    text(2, 18, "T_WATER");
+    text(3, 18, "P_LINE");
+    text(0, 19, "[{ТаблицаЗнач1.НомерСтр}]");
+    text(1, 19, "[{ТаблицаЗнач1.МоментВрем}]");
+    text(2, 19, "[{ТаблицаЗнач1.С0Т1Г1И1}]");
+    text(3, 19, "[{ТаблицаЗнач1.С0Т1Г1И2}]");
+    times(1, 19);
+    band(19, "ValueList1");
     return rp::saveDocument(t);
 }
 
@@ -92,7 +142,8 @@ bool ensureTemplates(const QString &projectFile) {
     interval.End.Time = 7.0 / 24;
     SaveIntervalToXml(interval, root);
     // The common information in the branch "Смена", whose period is the report's first day.
-    pugi::xml_node branch = root.append_child("Algoritms").append_child("AlgBranch");
+    pugi::xml_node algorithms = root.append_child("Algoritms");
+    pugi::xml_node branch = algorithms.append_child("AlgBranch");
     branch.append_attribute("Name") = "Смена";
     branch.append_attribute("InheritDBAl") = "True";
     branch.append_attribute("InheritIntrv") = "True";
@@ -104,6 +155,50 @@ bool ensureTemplates(const QString &projectFile) {
     pugi::xml_node info = branch.append_child("Algoritm");
     info.append_attribute("ClassName") = "TCommonInfo";
     info.append_attribute("AlgName") = "ОбщаяИнфо";
+    // The archive algorithms over the demo passports T_WATER and P_LINE, each with an interval
+    // ending now: the last hour, or the last ten minutes.
+    auto lastMinutes = [](TAlgoritm &a, int minutes) {
+        a.InheritIntrv = false;
+        InitIntervalSetting(a.Interval);
+        a.Interval.End.TypeBorder = 1;
+        a.Interval.End.CurTime = true;
+        a.Interval.Beg.TypeBorder = 2;
+        a.Interval.Beg.Hours = minutes / 60;
+        a.Interval.Beg.Mins = minutes % 60;
+    };
+    auto passport = [](uint16_t psp, const char *cipher) {
+        TAlgParam p;
+        p.StnId = 0;
+        p.PasType = 1;
+        p.GrpId = 1;
+        p.PspId = psp;
+        p.PasCipherName = QString::fromUtf8(cipher);
+        return p;
+    };
+    auto save = [&algorithms](TAlgoritm &a, const char *name) {
+        // The report binds to passports; its algorithms inherit that and keep their passports.
+        a.LinkToPsp = true;
+        pugi::xml_node e = algorithms.append_child("Algoritm");
+        e.append_attribute("ClassName") = a.ClassName().toUtf8().constData();
+        e.append_attribute("AlgName") = name;
+        a.SaveToXml(e);
+    };
+    TArifm arifm;
+    lastMinutes(arifm, 60);
+    arifm.DBParams = {passport(1, "T_WATER"), passport(2, "P_LINE")};
+    for (int i : {0, 1, 7, 8, 9, 10})
+        arifm.VisOuts[static_cast<size_t>(i)] = true;
+    save(arifm, "Арифм1");
+    TDataParam samples;
+    lastMinutes(samples, 10);
+    samples.DBParams = {passport(1, "T_WATER")};
+    save(samples, "ВыборкаЗнач1");
+    TValueList table;
+    lastMinutes(table, 60);
+    table.SimplePeriod = 10;
+    table.TypeSimplPeriod = QStringLiteral("минут");
+    table.DBParams = {passport(1, "T_WATER"), passport(2, "P_LINE")};
+    save(table, "ТаблицаЗнач1");
     root.append_child("Template").append_child(pugi::node_pcdata).set_value(templateDocument().constData());
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);

@@ -14,7 +14,8 @@ double testDayUtc() {
 }
 
 int64_t fileTimeOf(double utc) {
-    return std::llround((utc + 109205.0) * 864000000000.0);
+    // Whole milliseconds, as the archive's clients write them.
+    return std::llround((utc + 109205.0) * 86400000.0) * 10000;
 }
 
 archivedb::Entry analogAt(double utc, float v, uint8_t quality) {

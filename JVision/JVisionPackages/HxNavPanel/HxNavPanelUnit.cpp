@@ -1,5 +1,7 @@
 #include "HxNavPanelUnit.h"
 
+#include "HxNavPanelOptions.h"
+
 #include "JVDocking.h"
 #include "MessageBox.h"
 #include "ModuleLoader.h"
@@ -72,7 +74,9 @@ QString &THxNavPanelForm::ProgramFolder() {
 }
 
 std::function<bool(THxNavPanelForm *)> &THxNavPanelForm::OptionsDialog() {
-    static std::function<bool(THxNavPanelForm *)> dialog;
+    static std::function<bool(THxNavPanelForm *)> dialog = [](THxNavPanelForm *w) {
+        return THxNavPanelOptionsForm::Run(w);
+    };
     return dialog;
 }
 

@@ -45,6 +45,7 @@ class THxNavPanelForm : public QWidget {
     QMenu *AdjPopupMenu = nullptr;
     QAction *PropItem = nullptr;
 
+    const THxNavHost &Host() const { return host_; }
     void SetUpPanel(bool force, const TGUID &id);
     void ClearNavPanel();
     bool PanelExists(const TGUID &id) const;

@@ -528,6 +528,7 @@ TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
 #include "Platform/Firebird/Firebird.h"
 #include "CommonUnits/ScramblePassword.h"
 #include "FirebirdServer.h"
+#include "MeteringFixture.h"
 #include "PickerMetering.h"
 #include "SettingsFiles.h"
 
@@ -553,20 +554,7 @@ class PickerMetering : public ::testing::Test {
                           "<Param><PasspID>4</PasspID><Address>3</Address><Name>Температура</Name><Cipher>T</Cipher></Param>"
                           "<Param><PasspID>5</PasspID><Address>4</Address><Name>A+</Name><Cipher>AP9</Cipher><TUAddr>9</TUAddr></Param>"
                           "</Params></Controller></Config>");
-        project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n"
-                                                       "Password=" + ScramblePassword("masterkey") + "\r\n");
-        project.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nIDJrnlUSPD=1\r\nIDFieldUSPD=1\r\nIDJrnlTU=2\r\nIDFieldTU=3\r\n"
-                                                  "IDFieldRefUSPD=2\r\nIDFieldKTT=5\r\nIDFieldKTN=4\r\n");
-        const std::string file = project.path("Base/Ziveredaze.fdb");
-        QDir().mkpath(QString::fromStdString(project.path("Base")));
-        fb::Attachment db;
-        db.create({file, "SYSDBA", {}, "NONE", {}}, 4096, "WIN1251");
-        db.execImmediate("CREATE TABLE DOC_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, ID_DOC_TYPE INTEGER, "
-                         "XML_ATTRIBUTES BLOB SUB_TYPE 0)");
-        const struct {
-            int id, journal;
-            const char *xml;
-        } records[] = {
+        picker_test::writeMeteringDatabase(project, {
             // Controllers: the project's own controller 5 of station 0, and a GSM modem.
             {10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
             {11, 1, R"(<XML_ATTRIBUTES F1="Модем"><ASCUE_USPD TypeUSPD="1" PhoneGSM="123"/></XML_ATTRIBUTES>)"},
@@ -579,12 +567,7 @@ class PickerMetering : public ::testing::Test {
             {23, 2, R"(<XML_ATTRIBUTES F3="Меркурий" F2="10"><ASCUE_TU TypeTU="1" Addr="4"/></XML_ATTRIBUTES>)"},
             {24, 2, R"(<XML_ATTRIBUTES F3="Модемный" F2="11"><ASCUE_TU TypeTU="4" Addr="5"/></XML_ATTRIBUTES>)"},
             {25, 2, R"(<XML_ATTRIBUTES F3="Ничей"><ASCUE_TU TypeTU="4" Addr="6"/></XML_ATTRIBUTES>)"},
-        };
-        for (const auto &r : records)
-            db.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, XML_ATTRIBUTES) VALUES (?, ?, ?)",
-                    {int64_t(r.id), int64_t(r.journal),
-                     toCp1251(std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + r.xml)});
-        db.detach();
+        });
         ASSERT_TRUE(picker.Loaded()) << picker.LastError;
         ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
     }

@@ -1,64 +1,37 @@
 // The maker's controller: the real controller manager (VrLogicMngrD.so) with the controller
-// simulator on UDP loopback. The passport picker's two look-ups are the owner's hook here: the
-// test maps the point's passport paths to the controller's passports.
+// simulator on UDP loopback. The point's passports are found through the real passport picker
+// (ParamPicker.so): the point comes from the project's journal database, its passports are the
+// controller parameters that carry the point's number.
 #include "PollKit.h"
 
+#include "MeteringFixture.h"
+#include "ParamPickerdll.h"
 #include "Simulator.h"
 
 #include <QDateTime>
 #include <QTimeZone>
-#include <map>
 #include <mutex>
 
 using namespace polltest;
 
 namespace {
 
-std::string paramXml(int id, int address, const std::string &extra = {}) {
-    return "<Param><PasspID>" + std::to_string(id) + "</PasspID><Address>" + std::to_string(address) + "</Address>" +
-           extra + "</Param>";
+// A controller parameter; a point's passport when `point` is given.
+std::string paramXml(int id, int address, const std::string &extra = {}, const std::string &name = {},
+                     int point = 0) {
+    std::string r = "<Param><PasspID>" + std::to_string(id) + "</PasspID><Address>" + std::to_string(address) +
+                    "</Address>" + extra;
+    if (!name.empty())
+        r += "<Name>" + name + "</Name>";
+    if (point)
+        r += "<TUAddr>" + std::to_string(point) + "</TUAddr>";
+    return r + "</Param>";
 }
 
 std::string hist(int selector, int n) {
     return "<HistoryGUID>{A1111111-2222-3333-4444-55555555555" + std::to_string(n) +
            "}</HistoryGUID><HistorySelector>" + std::to_string(selector) + "</HistorySelector>";
 }
-
-struct Picker {
-    std::mutex lock;
-    std::map<std::string, int> passports; // path below the point -> passport id of controller 5
-    std::vector<std::string> asked;
-    const std::string point = "Станция\\Котёл\\ТУ 1";
-    void install(const std::string &projectFile, std::function<void(const std::string &)> text) {
-        JlogicOwnerHooks h;
-        h.projectFile = projectFile;
-        h.text = std::move(text);
-        h.tuName = [this](int station, int controller, int number) {
-            return station == 0 && controller == 5 && number == 1 ? point : std::string();
-        };
-        h.passportByPath = [this](const std::string &path, TPasspState &st) {
-            std::lock_guard l(lock);
-            asked.push_back(path);
-            if (path.rfind(point + "\\", 0) != 0)
-                return false;
-            auto it = passports.find(path.substr(point.size() + 1));
-            if (it == passports.end())
-                return false;
-            st = TPasspState{};
-            st.Head = {0, 222, 5, uint16_t(it->second)};
-            return true;
-        };
-        SetJlogicOwnerHooks(h);
-    }
-    std::vector<std::string> askedBelow(const std::string &prefix) {
-        std::lock_guard l(lock);
-        std::vector<std::string> r;
-        for (auto &a : asked)
-            if (a.rfind(point + "\\" + prefix, 0) == 0)
-                r.push_back(a.substr(point.size() + 1));
-        return r;
-    }
-};
 
 TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
     CHILD_ONLY();
@@ -75,9 +48,17 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
         sim.addHistory(7, t, true, float(i));
         sim.addHistory(8, t, true, float(10 + i), i == 2 ? 0 : 192); // one bad R+ slice
     }
+    sim.setFloat(6, 800.0f);
+    sim.setFloat(7, 900.0f);
     const std::string scale = "<Scale>2</Scale><Offset>5</Offset>";
-    const std::string params = paramXml(1, 0, scale) + paramXml(2, 1, scale) + paramXml(3, 2) + paramXml(4, 3) +
-                               paramXml(9, 4, hist(7, 1) + scale) + paramXml(10, 5, hist(8, 2) + scale);
+    // Point 1's passports by their value names; "A1+ со сброса" and the group alternatives are
+    // absent, so tariff 1 is read by its third alternative "T1"; tariff 2 has its first and third,
+    // and the first is taken.
+    const std::string params =
+        paramXml(1, 0, scale, "A0+ со сброса", 1) + paramXml(2, 1, scale, "P", 1) +
+        paramXml(3, 2, {}, "РазностьВремени", 1) + paramXml(4, 3, {}, "T1", 1) + paramXml(5, 6, {}, "A2+ со сброса", 1) +
+        paramXml(6, 7, {}, "T2", 1) + paramXml(9, 4, hist(7, 1) + scale, "A+", 1) +
+        paramXml(10, 5, hist(8, 2) + scale, "R+", 1);
     testing_support::TempProject project;
     project.writeText("VrLogic/Cfg/cfg.xml",
                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Config><Alarm/><Controller><Settings>"
@@ -87,17 +68,27 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
                       "<UDPTimeOutMs>300</UDPTimeOutMs><ModbusAddrPoll>0</ModbusAddrPoll><IPPortNumber>" +
                           std::to_string(sim.port()) + "</IPPortNumber></PCPort></Settings><Params>" + params +
                           "</Params></Controller></Config>\n");
-    Picker picker;
-    picker.passports = {
-        {"Тариф общий\\A0+ со сброса", 1}, {"P", 2}, {"РазностьВремени", 3}, {"T1", 4}, {"A+", 9}, {"R+", 10}};
+    // The owner's set-up: the project's stations and metering configuration, the picker
+    // initialised on the project; no look-up hooks.
+    project.writeStations("MyName=Центральная\r\nQuanStations=0\r\n");
+    picker_test::writeMeteringDatabase(
+        project, {{10, 1, R"(<XML_ATTRIBUTES F1="Котельная"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
+                  {20, 2, R"(<XML_ATTRIBUTES F3="ТУ 1" F2="10"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"}});
+    TParamPicker &picker = ParamPickerInstance();
+    ASSERT_TRUE(picker.Loaded()) << picker.LastError;
+    ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
+    ASSERT_EQ(picker.GetJLogicTUName(0, 5, 1, 1), "Контроллеры\\Центральная\\Котёл\\ТУ 1");
     std::vector<std::string> managerLog;
     std::mutex logLock;
-    picker.install(project.projectFile(), [&](const std::string &text) {
+    JlogicOwnerHooks hooks;
+    hooks.projectFile = project.projectFile();
+    hooks.text = [&](const std::string &text) {
         std::lock_guard l(logLock);
         managerLog.push_back(text);
-    });
+    };
+    SetJlogicOwnerHooks(hooks);
     JLOGIC_USPD u = uspd(3, "", "", 0, 5);
-    JLOGIC_TU t = tu(4, 1, 0x1 | 0x800 | 0x20 | 0x80, 1);
+    JLOGIC_TU t = tu(4, 1, 0x1 | 0x800 | 0x20 | 0x80, 3);
     TJlogicCntrl c(&u, 1);
     ASSERT_EQ(c.TypeUSPD(), 3) << "the manager did not start";
     c.SetTiming(shortTiming());
@@ -116,18 +107,11 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
     EXPECT_FLOAT_EQ(cellFloat(v.Energy[0][0]), 1500.5f); // raw: the passport's scale is not applied
     EXPECT_FLOAT_EQ(cellFloat(v.Instant[0]), 10.0f);
     EXPECT_FLOAT_EQ(cellFloat(v.ClockDiff), 3.0f);
-    EXPECT_FLOAT_EQ(cellFloat(v.Energy[1][0]), 700.0f);
     EXPECT_EQ(v.Instant[1].Quality, 0); // Pa: no passport
     EXPECT_GT(v.ReadTime, 40000.0);     // the passport's time stamp
-    // The three alternatives for tariff 1, in order.
-    EXPECT_EQ(picker.askedBelow("A1+"), (std::vector<std::string>{"A1+ со сброса"}));
-    std::vector<std::string> tariff1;
-    for (auto &a : picker.askedBelow(""))
-        if (a.find("A1+") != std::string::npos || a == "T1")
-            tariff1.push_back(a);
-    ASSERT_GE(tariff1.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(tariff1.begin(), tariff1.begin() + 3),
-              (std::vector<std::string>{"A1+ со сброса", "Тариф 1\\A1+ со сброса", "T1"}));
+    // Tariff 1 by its third alternative; tariff 2 by its first, not its third.
+    EXPECT_FLOAT_EQ(cellFloat(v.Energy[1][0]), 700.0f);
+    EXPECT_FLOAT_EQ(cellFloat(v.Energy[2][0]), 800.0f);
 
     // Half-hours: the read replaces the controller start.
     JLOGIC_TU h = t;
@@ -159,6 +143,7 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
         }
         EXPECT_EQ(hh[size_t(i)]->AMinus.Quality, 0);
     }
+    FreeParamPicker();
 }
 
 TEST(JlogicManager, ValuesAndHalfHoursComeRaw) {
