@@ -5,7 +5,9 @@
 #include "Rpgenerate.h"
 #include "Rppreview.h"
 
+#include "CommonUnits/EventsDll.h"
 #include "ModalWindow.h"
+#include "Platform/Cp1251.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/WorkbookGrid.h"
 #include "Platform/Report/WorkbookPreview.h"
@@ -16,6 +18,7 @@
 #include "Screenshot.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -257,6 +260,94 @@ TEST_F(PreviewTest, TheEditDialogOnTheFormedReportCancelRestoresAndOkStores) {
     EXPECT_EQ(cell(*CurrentReport->FormedReport, 0, 0), "Рапорт");
     EXPECT_EQ(edit("BtnOk"), "zed");
     EXPECT_EQ(cell(*CurrentReport->FormedReport, 0, 0), "zed") << "OK stores it into the formed report";
+}
+
+// The events library's stand-in (it logs every call) for the events of the edit dialog.
+class PreviewEventsTest : public PreviewTest {
+  protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        calls = project->path("calls.log");
+        setenv("STUB_CALL_LOG", calls.c_str(), 1);
+        Events = new TEvents(ProjectFile, TEventsVariant::ReportBuilder);
+        Events->SetLibraryFolder(QCoreApplication::applicationDirPath().toStdString() + "/testmods/events_full/");
+        Events->MessageMode = mmSilent;
+        Events->GroupNames = {"JREPORTS_START_STOP", "JREPORTS_FORM", "JREPORTS_ADJUST", "JREPORTS_DEBUG"};
+        Events->GroupDescriptions = {"a", "b", "c", "d"};
+        ASSERT_TRUE(Events->Connect());
+    }
+    void TearDown() override {
+        delete Events;
+        Events = nullptr;
+        unsetenv("STUB_CALL_LOG");
+        PreviewTest::TearDown();
+    }
+    // The events registered so far as "group|text|user": the group is the one the library was
+    // asked to open or create just before each event.
+    QStringList events() const {
+        QFile f(QString::fromStdString(calls));
+        QStringList out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        QString group;
+        for (const QByteArray &l : f.readAll().split('\n')) {
+            const QString line = platform::qFromCp1251(l.toStdString());
+            if (line.startsWith("OPENEVENTSGROUP ") || line.startsWith("CREATEEVENTSGROUP "))
+                group = line.section(' ', 1).section('|', 0, 0);
+            else if (line.startsWith("ADDEVENT ")) {
+                const QStringList fields = line.mid(9).split('|');
+                out << group + "|" + fields.value(1) + "|" + fields.value(2);
+            }
+        }
+        return out;
+    }
+    std::string calls;
+};
+
+TEST_F(PreviewEventsTest, TheEditDialogsOkRegistersTheChangeOfTheFormedReportAndCancelNothing) {
+    testing_support::RightsProject rights(*project, "JReports", false, "ADMIN");
+    ASSERT_TRUE(BindRights(main.get()));
+    ASSERT_TRUE(EditWorkbookDialog);
+    const QString user = QString::fromStdString(CurrentUserName());
+    ASSERT_FALSE(user.isEmpty());
+    // Types a text into A1 of the real dialog, then presses the button; answers the new events.
+    auto edit = [&](const char *button) {
+        const QStringList before = events();
+        testing_support::WhenModal answer([&](QWidget *w) {
+            auto *dlg = qobject_cast<TfrmEditWorkbook *>(w);
+            ASSERT_NE(dlg, nullptr);
+            rp::WorkbookGrid &g = *dlg->Grid->vgrWorkbookGrid;
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cellRect(rp::Rect::cell(0, 0)).center());
+            QTest::keyClick(&g, Qt::Key_Z);
+            QTest::keyClick(g.editor(), Qt::Key_Return);
+            QTest::mouseClick(dlg->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+        auto p = preview();
+        p->actEditWorkbook->trigger();
+        EXPECT_TRUE(answer.ran());
+        const QStringList after = events();
+        EXPECT_TRUE(after.mid(0, before.size()) == before);
+        return after.mid(before.size());
+    };
+    EXPECT_EQ(edit("BtnCncl").join('\n').toStdString(), "") << "Cancel registers nothing";
+    EXPECT_EQ(edit("BtnOk").join('\n').toStdString(),
+              ("JREPORTS_FORM|Внесены изменения в сформированный рапорт 'Сменный'|" + user).toStdString())
+        << "OK registers one event of level 1 (the forming group)";
+    const rp::Worksheet &ws = CurrentReport->FormedReport->worksheet(0);
+    EXPECT_EQ(ws.text(ws.rangeIndexAt(0, 0)), "z");
+    // A preview of a file: OK keeps the changes in the preview and registers nothing.
+    const QStringList before = events();
+    testing_support::WhenModal answer([&](QWidget *w) {
+        auto *dlg = qobject_cast<TfrmEditWorkbook *>(w);
+        ASSERT_NE(dlg, nullptr);
+        QTest::mouseClick(dlg->findChild<QPushButton *>("BtnOk"), Qt::LeftButton);
+    });
+    auto p = preview(false);
+    p->actEditWorkbook->trigger();
+    EXPECT_TRUE(answer.ran());
+    EXPECT_EQ(events().join('\n').toStdString(), before.join('\n').toStdString());
 }
 
 TEST_F(PreviewTest, TheExportDialogRemembersItsSettingsOnlyAfterASuccess) {
