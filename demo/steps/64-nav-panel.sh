@@ -1,8 +1,8 @@
 # The navigation panel: the demo's Settings.xml (demo/data/Extensions, merged into the project's
 # JVision/Extensions/Settings.xml) holds a panel with one button per demo mimic; the HMI starts with
-# the panel docked at the bottom, a click on its button "Подстанция" opens that mimic; screenshots of the main window with the panel are left in
-# $DEMO_PROJECT/screenshots/. At the close the HMI writes the panel's settings back: the docking and
-# the remembered panel are printed.
+# the panel docked at the bottom, a click on its button "Подстанция" opens that mimic; screenshots of
+# the main window with the panel are left in $DEMO_PROJECT/screenshots/. At the close the HMI writes
+# the panel's settings back: the docking, the remembered panel and the shown mimic are printed.
 HMI_HOME="$DEMO_PROJECT/.hmi-home"
 # The window helpers of the HMI step, when this step runs alone.
 declare -F hmi_close >/dev/null ||
