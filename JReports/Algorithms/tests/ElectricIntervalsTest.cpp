@@ -7,8 +7,10 @@
 #include "FrameTUs.h"
 #include "Rpdialogs.h"
 #include "Telectricintervals.h"
+#include "Tenergy.h"
 #include "Telectricintervalscfg.h"
 
+#include "ModalWindow.h"
 #include "Platform/Report/Engine.h"
 #include "Screenshot.h"
 
@@ -96,6 +98,108 @@ TEST_F(IntervalsTest, RowsAndTheirLabels) {
         }
         alg->ClearResults();
     }
+}
+
+TEST_F(IntervalsTest, AFailingArchiveCallRegistersOneEventPerBuildAndLeavesTheRows) {
+    ReportEventsLog events(ProjectFile, archive->project.path("calls.log"));
+    ASSERT_TRUE(events.connected);
+    const double b = toUtc(kDay);
+    write(6, {{b + 10 * kMin, 2}});
+    alg->TUs = {point(1), point(2)};
+    alg->RebuildDataSet();
+    // The archive's file goes away before the reader first opens it.
+    const QString file = QString::fromStdString(archive->dbFile(0));
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    int32_t id = 6;
+    TTUDBParam channel; // bound as the algorithm binds it
+    ASSERT_TRUE(BindTUChannel(alg->TUs[0], QStringLiteral("A+"), channel));
+    const QByteArray alias = channel.DBAlias.toLocal8Bit();
+    id = channel.ParamID;
+    const int32_t code = TprAccess->GETDBPARAMSDATAUTC(
+        alias.constData(), 1, &id, b, b + 1, [](void *, const TParamDataRecord *) -> uint8_t { return 1; }, nullptr);
+    ASSERT_LT(code, 0);
+    ASSERT_NE(code, -15);
+    const QString expected = "Ошибка при вызове функции GETDBPARAMSDATAUTC в алгоритме 'Интервалы1': " +
+                             QString::fromStdString(TPRACCESS::ErrorText(code)) + "!";
+    alg->Execute();
+    EXPECT_EQ(events.texts().join(" / ").toStdString(), expected.toStdString());
+    ASSERT_EQ(set().recordCount(), 48); // the rows as without samples
+    EXPECT_TRUE(at(0, "S0K5T1_AP").isBlank());
+    EXPECT_DOUBLE_EQ(at(0, "EAP").toDouble(), 0);
+    alg->ClearResults();
+    alg->Execute();
+    // The next build again.
+    EXPECT_EQ(events.texts().join(" / ").toStdString(), (expected + " / " + expected).toStdString());
+    alg->ClearResults();
+    // The file back: the sample, no new event.
+    ASSERT_TRUE(QFile::rename(file + ".away", file));
+    alg->Execute();
+    EXPECT_EQ(events.texts().size(), 2);
+    EXPECT_FLOAT_EQ(float(at(0, "S0K5T1_AP").toDouble()), 2.0f * 440000.0f);
+}
+
+TEST_F(IntervalsTest, DroppingOutsideABandMakesADetailBandAndWritesTheReferences) {
+    alg->TUs = {point(1), point(2)};
+    alg->VisOuts.assign(alg->VisOuts.size(), false);
+    alg->VisOuts[0] = alg->VisOuts[4] = true; // A+, EA+
+    alg->VisCommonOuts.assign(alg->VisCommonOuts.size(), false);
+    alg->VisCommonOuts[3] = true; // Время
+    alg->RebuildDataSet();
+    alg->ShowInTree();
+    ASSERT_EQ(alg->TreeItem->childCount(), 3);
+    const QString time = "[{Интервалы1.Время}]";
+    const QString a1 = "[{Интервалы1.С0К5Т1.A+}]", e1 = "[{Интервалы1.С0К5Т1.EA+}]";
+    const QString a2 = "[{Интервалы1.С0К5Т2.A+}]", e2 = "[{Интервалы1.С0К5Т2.EA+}]";
+    const struct {
+        const char *name;
+        QTreeWidgetItem *item;
+        bool vertical;
+        int col, row;
+        QStringList refs; // along the band from the cell
+    } cases[] = {
+        {"the algorithm across", alg->TreeItem, false, 1, 2, {time, a1, e1, a2, e2}},
+        {"a point down", alg->TreeItem->child(1), true, 1, 10, {a1, e1}},
+        {"an output", alg->TreeItem->child(2)->child(1), false, 8, 20, {e2}},
+    };
+    size_t bands = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WhenModal answer([&c](QWidget *w) {
+            auto *d = qobject_cast<TfrmDropCfg *>(w);
+            ASSERT_TRUE(d);
+            EXPECT_FALSE(d->ChBoxPars->isEnabled());
+            (c.vertical ? d->RBtnVert : d->RBtnHorz)->setChecked(true);
+            d->BtnOk->click();
+        });
+        const QPoint at = host->cellPoint(c.col, c.row);
+        ASSERT_TRUE(alg->CanDropOnCell(c.item, at));
+        ASSERT_TRUE(alg->DropOnCell(c.item, at));
+        EXPECT_TRUE(answer.ran());
+        for (int i = 0; i <= c.refs.size(); ++i) {
+            const int col = c.vertical ? c.col : c.col + i, row = c.vertical ? c.row + i : c.row;
+            EXPECT_EQ(host->text(col, row), c.refs.value(i)) << i;
+        }
+        bands += 2; // a detail band and its data band
+        ASSERT_EQ(host->sheet().bands().size(), bands);
+        const rp::Band &band = host->sheet().bands()[bands - 2];
+        EXPECT_EQ(band.className, rp::kDetailBandClass);
+        EXPECT_EQ(band.orientation, c.vertical ? rp::BandOrientation::Vertical : rp::BandOrientation::Horizontal);
+        EXPECT_EQ(band.dataSet, "ElIntervals1");
+    }
+    // A band of another data set refuses the items; a point without outputs is no drop.
+    host->sheet().setBandDataSet(0, "Other");
+    EXPECT_FALSE(alg->CanDropOnCell(alg->TreeItem, host->cellPoint(1, 2)));
+    alg->VisOuts.assign(alg->VisOuts.size(), false);
+    alg->ShowInTree();
+    EXPECT_FALSE(alg->CanDropOnCell(alg->TreeItem->child(1), host->cellPoint(12, 5)));
+    // Cancelled: nothing written, no band.
+    alg->VisCommonOuts[3] = true;
+    alg->ShowInTree();
+    testing_support::WhenModal cancel([](QWidget *w) { qobject_cast<TfrmDropCfg *>(w)->BtnCancel->click(); });
+    EXPECT_FALSE(alg->DropOnCell(alg->TreeItem, host->cellPoint(12, 5)));
+    EXPECT_TRUE(cancel.ran());
+    EXPECT_EQ(host->text(12, 5), QString());
+    EXPECT_EQ(host->sheet().bands().size(), bands);
 }
 
 TEST_F(IntervalsTest, SamplesRatiosEnergiesAndTotals) {

@@ -8,12 +8,14 @@
 #include "Tenergy.h"
 #include "Tenergycfg.h"
 
+#include "ModalWindow.h"
 #include "Platform/MessageBox.h"
 #include "Screenshot.h"
 #include "Tools/ParamPicker/tests/WindowDriver.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -115,6 +117,44 @@ TEST_F(EnergyTest, UnreliableReadingsAreSkippedAndAPointListedTwiceIsFilledOnce)
     EXPECT_FLOAT_EQ(value(alg->TUs[1], "A0+СбросН").toFloat(), 1000);
 }
 
+TEST_F(EnergyTest, AFailingArchiveCallRegistersOneEventPerBuildAndLeavesTheCells) {
+    ReportEventsLog events(ProjectFile, archive->project.path("calls.log"));
+    ASSERT_TRUE(events.connected);
+    write(1, {{begin + kHour, 1000}, {end + kHour, 1500}});
+    alg->TUs = {point(1), point(2)};
+    // The archive's file goes away before the reader first opens it: the channels still bind
+    // (the reader's configuration is in memory), the reading fails.
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(archive->dbFile(0)),
+                              QString::fromStdString(archive->dbFile(0) + ".away")));
+    int32_t id = 1;
+    TTUDBParam channel; // bound as the algorithm binds it
+    ASSERT_TRUE(BindTUChannel(alg->TUs[0], QStringLiteral("A0+ со сброса"), channel));
+    const QByteArray alias = channel.DBAlias.toLocal8Bit();
+    id = channel.ParamID;
+    const int32_t code = TprAccess->GETDBPARAMSONESAMPLEEXUTC(
+        alias.constData(), 1, &id, begin, 2, 1, 0, [](void *, const TSampleRecord *) -> uint8_t { return 1; },
+        nullptr);
+    ASSERT_LT(code, 0);
+    ASSERT_NE(code, -15);
+    const QString why = QString::fromStdString(TPRACCESS::ErrorText(code));
+    alg->Execute();
+    const QString expected =
+        "Ошибка при вызове функции GETDBPARAMSONESAMPLEEXUTC в алгоритме 'Энергия1': " + why + "!";
+    EXPECT_EQ(events.texts().join(" / ").toStdString(), expected.toStdString()); // both borders failed: one event
+    ASSERT_EQ(alg->Results.size(), 2u);
+    EXPECT_EQ(value(alg->TUs[0], "A0+СбросН").toString(), EmptyDataSymb);
+    EXPECT_FLOAT_EQ(value(alg->TUs[0], "КТ").toFloat(), 1);
+    // The next build registers again.
+    alg->Execute();
+    EXPECT_EQ(events.texts().join(" / ").toStdString(), (expected + " / " + expected).toStdString());
+    // The file back: the readings, no new event.
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(archive->dbFile(0) + ".away"),
+                              QString::fromStdString(archive->dbFile(0))));
+    alg->Execute();
+    EXPECT_EQ(events.texts().size(), 2);
+    EXPECT_FLOAT_EQ(value(alg->TUs[0], "A0+СбросН").toFloat(), 1000);
+}
+
 TEST_F(EnergyTest, XmlKeepsTheIntervalPointsPeriodAndVisibilityOnly) {
     alg->TUs = {point(1), point(2)};
     alg->SearchPeriod = 7;
@@ -148,6 +188,65 @@ TEST_F(EnergyTest, XmlKeepsTheIntervalPointsPeriodAndVisibilityOnly) {
     ASSERT_EQ(p1->childCount(), 1);
     EXPECT_EQ(alg->GetOutRefText(p1->child(0)), "[Энергия1.С0К5Т1.КТ]");
     EXPECT_EQ(alg->GetOutRefText(alg->TreeItem->child(0)), "[Энергия1.ДатаВремяКон]");
+}
+
+TEST_F(EnergyTest, DroppingTheAlgorithmAPointOrAnOutputWritesItsReferences) {
+    alg->TUs = {point(1), point(2)};
+    alg->VisOuts.assign(alg->VisOuts.size(), false);
+    alg->VisOuts[0] = alg->VisOuts[26] = true; // A0+СбросН, КТ
+    alg->VisCommonOuts.assign(alg->VisCommonOuts.size(), false);
+    alg->VisCommonOuts[1] = true; // ДатаВремяКон
+    alg->ShowInTree();
+    ASSERT_EQ(alg->TreeItem->childCount(), 3);
+    const QString end = "[Энергия1.ДатаВремяКон]";
+    const QString a1 = "[Энергия1.С0К5Т1.A0+СбросН]", k1 = "[Энергия1.С0К5Т1.КТ]";
+    const QString a2 = "[Энергия1.С0К5Т2.A0+СбросН]", k2 = "[Энергия1.С0К5Т2.КТ]";
+    // The dropped item, the dialog's answer (none: no dialog), the cell, the texts by row then column.
+    const struct {
+        const char *name;
+        QTreeWidgetItem *item;
+        bool dialog, vertical, codes;
+        int col, row;
+        std::vector<std::vector<QString>> rows;
+    } cases[] = {
+        {"the algorithm across", alg->TreeItem, true, false, false, 1, 2, {{end}, {a1, k1}, {a2, k2}}},
+        {"the algorithm down, with names", alg->TreeItem, true, true, true, 5, 2,
+         {{end, "Ввод 1", "Ввод 2"}, {{}, a1, a2}, {{}, k1, k2}}},
+        {"a point with its name", alg->TreeItem->child(2), true, false, true, 1, 8, {{"Ввод 2", a2, k2}}},
+        {"an output straight into its cell", alg->TreeItem->child(1)->child(1), false, false, false, 9, 9, {{k1}}},
+        {"a common output", alg->TreeItem->child(0), false, false, false, 10, 9, {{end}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testing_support::WhenModal> answer;
+        if (c.dialog)
+            answer = std::make_unique<testing_support::WhenModal>([&c](QWidget *w) {
+                auto *d = qobject_cast<TfrmDropCfg *>(w);
+                ASSERT_TRUE(d);
+                EXPECT_TRUE(d->ChBoxPars->isEnabled());
+                (c.vertical ? d->RBtnVert : d->RBtnHorz)->setChecked(true);
+                d->ChBoxPars->setChecked(c.codes);
+                d->BtnOk->click();
+            });
+        ASSERT_TRUE(alg->DropOnCell(c.item, host->cellPoint(c.col, c.row)));
+        if (answer)
+            EXPECT_TRUE(answer->ran());
+        const int width = static_cast<int>(std::max_element(c.rows.begin(), c.rows.end(), [](auto &x, auto &y) {
+                                               return x.size() < y.size();
+                                           })->size());
+        for (int r = 0; r <= static_cast<int>(c.rows.size()); ++r)
+            for (int k = 0; k <= width; ++k) {
+                const auto *row = r < static_cast<int>(c.rows.size()) ? &c.rows[static_cast<size_t>(r)] : nullptr;
+                const QString want =
+                    row && k < static_cast<int>(row->size()) ? (*row)[static_cast<size_t>(k)] : QString();
+                EXPECT_EQ(host->text(c.col + k, c.row + r), want) << r << "," << k;
+            }
+    }
+    // Cancelled: nothing written.
+    testing_support::WhenModal cancel([](QWidget *w) { qobject_cast<TfrmDropCfg *>(w)->BtnCancel->click(); });
+    EXPECT_FALSE(alg->DropOnCell(alg->TreeItem, host->cellPoint(12, 12)));
+    EXPECT_TRUE(cancel.ran());
+    EXPECT_EQ(host->text(12, 12), QString());
 }
 
 TEST_F(EnergyTest, DialogWritesBackOnOkAndNothingOnCancel) {

@@ -8,6 +8,7 @@
 #include "Rpglobals.h"
 #include "Talglistevents.h"
 #include "Talglisteventscfg.h"
+#include "ReportEventsLog.h"
 
 #include "EventsFixture.h"
 #include "ModalWindow.h"
@@ -307,10 +308,19 @@ TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkipp
     gone->DBPair.MainDB->FileName = project->path("Base/Missing.fdb");
     gone->DBPair.MainDB->UserName = "SYSDBA";
     alg->DBs = {db(0), gone};
-    AutomationMode = true;
-    platform::clearMessageAnswers();
-    run();
-    AutomationMode = false;
+    {
+        ReportEventsLog events(ProjectFile, project->path("calls.log"));
+        ASSERT_TRUE(events.connected);
+        AutomationMode = true;
+        platform::clearMessageAnswers();
+        run();
+        AutomationMode = false;
+        // The box's text became one event instead.
+        const QStringList registered = events.texts();
+        ASSERT_EQ(registered.size(), 1) << registered.join(" / ").toStdString();
+        EXPECT_TRUE(registered[0].startsWith("Ошибка при подключении к БД:\n")) << registered[0].toStdString();
+        EXPECT_TRUE(registered[0].contains("Missing.fdb")) << registered[0].toStdString();
+    }
     EXPECT_EQ(platform::messageBoxesAsked(), 0);
     EXPECT_EQ(texts(), (QStringList{"авария EvtFontColor=FC=1", "A3"}));
     // Interactively the model's box is shown, captioned as its own.

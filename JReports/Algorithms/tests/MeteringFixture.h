@@ -5,6 +5,7 @@
 // embedded archive database; the real picker and the real archive reader.
 #include "AlgFixture.h"
 #include "ArchiveAlgFixture.h"
+#include "ReportEventsLog.h"
 
 #include "Rpglobals.h"
 
@@ -17,6 +18,7 @@
 #include "Platform/Firebird/Firebird.h"
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 namespace alg_test {
