@@ -20,10 +20,18 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using platform::format::encodeDateTime;
+
+// Each test process keeps its settings store apart: ctest runs the cases side by side, and the
+// dialog reads and writes its choices there.
+static const struct OwnSettingsStore {
+    QTemporaryDir dir;
+    OwnSettingsStore() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+} ownSettingsStore;
 
 namespace {
 
