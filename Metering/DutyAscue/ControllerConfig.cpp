@@ -13,18 +13,7 @@
 namespace dutyascue {
 
 void PutCp1251(char *field, size_t size, const std::string &utf8) {
-    std::memset(field, 0, size);
-    const QString q = QString::fromUtf8(utf8.data(), int(utf8.size()));
-    std::string out;
-    for (int i = 0; i < q.size(); ++i) {
-        const int n = q.at(i).isHighSurrogate() && i + 1 < q.size() ? 2 : 1;
-        const std::string c = platform::qToCp1251(q.mid(i, n));
-        if (out.size() + c.size() > size - 1)
-            break;
-        out += c;
-        i += n - 1;
-    }
-    std::memcpy(field, out.data(), out.size());
+    JlogicPutText(field, size, utf8);
 }
 
 std::string LeftChars(const std::string &utf8, int n) {

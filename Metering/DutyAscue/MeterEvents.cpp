@@ -40,20 +40,6 @@ const char *const kKinds[25] = {"Включение",
 
 constexpr int kPage = 50;
 
-RtDateTime wordsOf(double localTime, bool standard) {
-    const QDateTime q = platform::qDateTimeFromDateTime(localTime);
-    RtDateTime r{};
-    r.year = uint16_t(q.date().year());
-    r.month = uint16_t(q.date().month());
-    r.day = uint16_t(q.date().day());
-    r.hour = uint16_t(q.time().hour());
-    r.minute = uint16_t(q.time().minute());
-    r.second = uint16_t(q.time().second());
-    r.msec = uint16_t(q.time().msec());
-    r.winter = standard ? 1 : 0;
-    return r;
-}
-
 // The record's time; false when its fields are no date.
 bool timeOf(const THistRecord &h, double &t) {
     const QDate d(h.year, h.month, h.day);
@@ -116,7 +102,7 @@ TJlogicEventReader MakeMeterEventReader(MeterEventWriter writer, std::function<d
                     return 0;
                 const JLOGIC_TU &tu = p.Caller ? *p.Caller : p.Tu;
                 const uint16_t channel = uint16_t(p.FirstParam + HalfHourParamOffset(p.Tu.ValueMask, 0x20));
-                const std::string name = platform::fromCp1251(std::string(tu.Name, strnlen(tu.Name, sizeof tu.Name)));
+                const std::string name = JlogicFieldText(tu.Name, sizeof tu.Name);
                 double start = tu.EventsSince;
                 std::set<std::string> filed; // raw records already filed in this read
                 for (;;) {
@@ -127,8 +113,8 @@ TJlogicEventReader MakeMeterEventReader(MeterEventWriter writer, std::function<d
                     uint16_t count = 0;
                     try {
                         if (!ctx.GetHistoryST || pr.TaskIndex < 0 ||
-                            ctx.GetHistoryST(uint32_t(uint8_t(pr.TaskIndex)), channel, wordsOf(start, standard),
-                                             wordsOf(end, standard), buf, kPage, &count) != 0)
+                            ctx.GetHistoryST(uint32_t(uint8_t(pr.TaskIndex)), channel, JlogicRtDateTime(start, standard ? 1 : 0),
+                                             JlogicRtDateTime(end, standard ? 1 : 0), buf, kPage, &count) != 0)
                             count = 0;
                     } catch (const std::exception &e) {
                         ctx.Log(std::string("ИСКЛЮЧЕНИЕ при вызове JLGetHistoryST():") + e.what());

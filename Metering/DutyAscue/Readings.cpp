@@ -179,9 +179,7 @@ std::string AttributeNameOf(const std::string &shortName) {
 }
 
 float SlotValue(const JLOGIC_PARAM &slot) {
-    float v;
-    std::memcpy(&v, slot.Value, 4);
-    return v;
+    return JlogicCellFloat(slot);
 }
 
 bool SlotGood(const JLOGIC_PARAM &slot) {
