@@ -359,7 +359,7 @@ TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
     EXPECT_TRUE(log.contains(box("Ошибка при загрузке рапорта 'Сменный (новый)'!"))) << log.all();
 }
 
-class SettingsDialogTest : public ReportsFixture {
+class RpsButtonCfgTest : public ReportsFixture {
   protected:
     void SetUp() override {
         ReportsFixture::SetUp();
@@ -384,7 +384,7 @@ class SettingsDialogTest : public ReportsFixture {
     }
 };
 
-TEST_F(SettingsDialogTest, TheTreeTheControlsAndOk) {
+TEST_F(RpsButtonCfgTest, TheTreeTheControlsAndOk) {
     auto b = button(kDaily);
     b->SetHint("Подсказка кнопки");
     b->SetShowHint(false);
@@ -446,7 +446,7 @@ TEST_F(SettingsDialogTest, TheTreeTheControlsAndOk) {
     EXPECT_EQ(b->Font().Size, 20);
 }
 
-TEST_F(SettingsDialogTest, ShowEditWindowAnswersWhetherSomethingChanged) {
+TEST_F(RpsButtonCfgTest, ShowEditWindowAnswersWhetherSomethingChanged) {
     auto b = button(kDaily);
     b->setFixedSize(120, 30);
     b->SetCaption("Суточный");
