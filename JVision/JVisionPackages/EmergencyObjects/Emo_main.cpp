@@ -1,6 +1,7 @@
 #include "Emo_main.h"
 
 #include "Emo_TBarWithSets.h"
+#include "Emo_TDiagnCodes.h"
 #include "Emo_guids.h"
 
 #include <QIcon>
@@ -55,6 +56,7 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
         return false;
     const ClassRow rows[] = {
         {&CLSID_BarWithSets, &TBarWithSets::staticMetaObject, "Гистограмма с уставками", "BARWITHSETS"},
+        {&CLSID_DiagnCodes, &TDiagnCodes::staticMetaObject, "Коды диагностики", "DIAGNCODES"},
     };
     const QString page = QStringLiteral("Противоаварийная автоматика");
     for (const ClassRow &r : rows) {
