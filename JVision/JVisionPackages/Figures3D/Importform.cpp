@@ -1,5 +1,6 @@
 #include "Importform.h"
 
+#include "EditorParts.h"
 #include "FrameXYZUnit.h"
 #include "Preview3D.h"
 #include "lSelectPassp.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,30 +28,6 @@
 
 using namespace figures3d;
 
-namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
-
-TVector3 rotate(const TVector3 &v, const TVector3 &axis, float degrees) {
-    const float a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
-    const float d = axis.x * v.x + axis.y * v.y + axis.z * v.z;
-    const TVector3 cr{axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x};
-    return {v.x * c + cr.x * s + axis.x * d * (1 - c), v.y * c + cr.y * s + axis.y * d * (1 - c),
-            v.z * c + cr.z * s + axis.z * d * (1 - c)};
-}
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
-                        bool checkable = false) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setCheckable(checkable);
-    return b;
-}
-
-} // namespace
 
 TFmImport::TFmImport(QWidget *parent) : QDialog(parent) {
     setObjectName("FmImport");
@@ -86,14 +62,14 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent) {
     p1->setContentsMargins(0, 0, 0, 0);
     auto *toolBar = new QHBoxLayout;
     toolBar->setSpacing(1);
-    SBScaleIn = toolButton(panel1, "SBScaleIn", QStringLiteral("+"), QStringLiteral("Пропорциональное \r\nувеличение масштаба"));
-    SBScaleOut = toolButton(panel1, "SBScaleOut", QStringLiteral("−"), QStringLiteral("Пропорциональное\r\nуменьшение масштаба"));
-    SBHome = toolButton(panel1, "SBHome", QStringLiteral("⌂"),
+    SBScaleIn = ToolButton(panel1, QStringLiteral("SBScaleIn"), QStringLiteral("+"), QStringLiteral("Пропорциональное \r\nувеличение масштаба"));
+    SBScaleOut = ToolButton(panel1, QStringLiteral("SBScaleOut"), QStringLiteral("−"), QStringLiteral("Пропорциональное\r\nуменьшение масштаба"));
+    SBHome = ToolButton(panel1, QStringLiteral("SBHome"), QStringLiteral("⌂"),
                         QStringLiteral("Востановление первоначальных \r\nразмеров и положения"));
-    SBShowAxis = toolButton(panel1, "SBShowAxis", QStringLiteral("✛"), QStringLiteral("Показывать оси"), true);
-    SBModel = toolButton(panel1, "SBModel", QStringLiteral("▦"), QStringLiteral("Модель заполнения"), true);
-    SBMove = toolButton(panel1, "SBMove", QStringLiteral("✥"), QStringLiteral("Перемещение"), true);
-    SBRotate = toolButton(panel1, "SBRotate", QStringLiteral("↻"), QStringLiteral("Вращение"), true);
+    SBShowAxis = ToolButton(panel1, QStringLiteral("SBShowAxis"), QStringLiteral("✛"), QStringLiteral("Показывать оси"), true);
+    SBModel = ToolButton(panel1, QStringLiteral("SBModel"), QStringLiteral("▦"), QStringLiteral("Модель заполнения"), true);
+    SBMove = ToolButton(panel1, QStringLiteral("SBMove"), QStringLiteral("✥"), QStringLiteral("Перемещение"), true);
+    SBRotate = ToolButton(panel1, QStringLiteral("SBRotate"), QStringLiteral("↻"), QStringLiteral("Вращение"), true);
     for (QToolButton *b : {SBScaleIn, SBScaleOut, SBHome, SBShowAxis, SBModel, SBMove, SBRotate})
         toolBar->addWidget(b);
     toolBar->addStretch(1);
@@ -132,26 +108,12 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent) {
     PageControl1->addTab(TabSheetScale, QStringLiteral("Свойства"));
     TabSheetTexture = new QWidget;
     TabSheetTexture->setObjectName("TabSheetTexture");
-    auto *pt = new QVBoxLayout(TabSheetTexture);
-    auto *textureRow = new QHBoxLayout;
-    ComboBoxTexture = new QComboBox(TabSheetTexture);
-    ComboBoxTexture->setObjectName("ComboBoxTexture");
-    textureRow->addWidget(ComboBoxTexture, 1);
-    ChooseImageButton = new QPushButton(QStringLiteral("Выбрать"), TabSheetTexture);
-    ChooseImageButton->setObjectName("ChooseImageButton");
-    textureRow->addWidget(ChooseImageButton);
-    pt->addLayout(textureRow);
-    ScrollBoxTexture = new QScrollArea(TabSheetTexture);
-    ScrollBoxTexture->setObjectName("ScrollBoxTexture");
-    auto *inner = new QWidget;
-    inner->setMinimumSize(10, 10);
-    TextureImage = new QLabel(inner);
-    TextureImage->setObjectName("TextureImage");
-    ErrorLabel = new QLabel(inner);
-    ErrorLabel->setObjectName("ErrorLabel");
-    ErrorLabel->hide();
-    ScrollBoxTexture->setWidget(inner);
-    pt->addWidget(ScrollBoxTexture, 1);
+    const TTexturePage texturePage = BuildTexturePage(TabSheetTexture);
+    ComboBoxTexture = texturePage.ComboBoxTexture;
+    ChooseImageButton = texturePage.ChooseImageButton;
+    ScrollBoxTexture = texturePage.ScrollBoxTexture;
+    TextureImage = texturePage.TextureImage;
+    ErrorLabel = texturePage.ErrorLabel;
     PageControl1->addTab(TabSheetTexture, QStringLiteral("Текстура"));
     middle->addWidget(PageControl1);
     main->addLayout(middle, 1);
@@ -229,8 +191,8 @@ TFmImport::TFmImport(QWidget *parent) : QDialog(parent) {
         const QPoint p = e->position().toPoint();
         if (dragging_ && SBRotate->isChecked() && Model.model) {
             const float dx = static_cast<float>(p.x() - lastMouse_.x()), dy = static_cast<float>(p.y() - lastMouse_.y());
-            Model.model->direction = rotate(rotate(Model.model->direction, {1, 0, 0}, dy), {0, 1, 0}, dx);
-            Model.model->up = rotate(rotate(Model.model->up, {1, 0, 0}, dy), {0, 1, 0}, dx);
+            Model.model->direction = RotateVector(RotateVector(Model.model->direction, {1, 0, 0}, dy), {0, 1, 0}, dx);
+            Model.model->up = RotateVector(RotateVector(Model.model->up, {1, 0, 0}, dy), {0, 1, 0}, dx);
             refreshView();
         } else if (dragging_ && SBMove->isChecked()) {
             FrameXYZPos->SetParams(FrameXYZPos->GetParamX() - (p.x() - lastMouse_.x()) / 100.0f,
@@ -339,17 +301,7 @@ void TFmImport::Button1Click() {
     }
     if (!chosen || file.isEmpty())
         return;
-    const QFileInfo fi(file);
-    const QString name = fi.fileName();
-    if (QDir::cleanPath(fi.absolutePath()).compare(QDir::cleanPath(folder()), Qt::CaseInsensitive) == 0) {
-        if (ComboBoxProxy->findText(name) < 0)
-            ComboBoxProxy->insertItem(0, name);
-        ComboBoxProxy->setCurrentIndex(ComboBoxProxy->findText(name));
-    } else if (CopyFileHx(file, folder() + name, this)) {
-        if (ComboBoxProxy->findText(name) < 0)
-            ComboBoxProxy->addItem(name);
-        ComboBoxProxy->setCurrentIndex(ComboBoxProxy->findText(name));
-    }
+    TakeChosenFile(ComboBoxProxy, file, folder(), true, this);
     ComboBoxProxyChange();
 }
 
@@ -424,10 +376,8 @@ void TFmImport::ApplyTexture() {
 
 void TFmImport::ComboBoxTextureChange() {
     enableApply();
-    TextureImage->clear();
-    TextureImage->setGeometry(0, 0, 0, 0);
-    ScrollBoxTexture->horizontalScrollBar()->setValue(0);
-    ScrollBoxTexture->verticalScrollBar()->setValue(0);
+    const TTexturePage page{ComboBoxTexture, ChooseImageButton, ScrollBoxTexture, TextureImage, ErrorLabel};
+    ClearTexturePreview(page);
     const int index = ComboBoxTexture->currentIndex();
     if (index <= 0) {
         texture_ = QImage();
@@ -438,31 +388,18 @@ void TFmImport::ComboBoxTextureChange() {
         return;
     }
     const QString name = ComboBoxTexture->currentText();
-    ErrorLabel->hide();
-    TextureImage->show();
     const QString path = ResolveDataFile(folder(), name);
-    QString why;
-    QImage image = path.isEmpty() ? QImage() : platform::picture::readPicture(path, &why);
+    QImage image = path.isEmpty() ? QImage() : platform::picture::readPicture(path);
     if (!image.isNull() && static_cast<qint64>(image.width()) * image.height() > kMaxTexturePixels)
         image = QImage();
     if (!image.isNull() && ModelLoaded) {
         texture_ = image;
-        TextureImage->setPixmap(QPixmap::fromImage(image));
-        TextureImage->resize(image.size());
-        QWidget *inner = ScrollBoxTexture->widget();
-        inner->resize(std::max(image.width(), ScrollBoxTexture->viewport()->width()),
-                      std::max(image.height(), ScrollBoxTexture->viewport()->height()));
-        TextureImage->move(std::max(0, (inner->width() - image.width()) / 2),
-                           std::max(0, (inner->height() - image.height()) / 2));
+        ShowTexturePreview(page, image);
         ApplyTexture();
         Props.TextureFile = name;
     } else {
-        ErrorLabel->move(0, 0);
-        ErrorLabel->setText(ModelLoaded ? QStringLiteral("Ошибка при загрузке изображения\n\r(") + folder() + name + ")"
-                                        : QStringLiteral("Нет объекта для текстуры"));
-        ErrorLabel->adjustSize();
-        ErrorLabel->show();
-        TextureImage->hide();
+        ShowTextureError(page, ModelLoaded ? QStringLiteral("Ошибка при загрузке изображения\n\r(") + folder() + name + ")"
+                                           : QStringLiteral("Нет объекта для текстуры"));
         texture_ = QImage();
         DoTextureClear(Model.scene.materials);
         Props.TextureFile.clear();
@@ -471,28 +408,10 @@ void TFmImport::ComboBoxTextureChange() {
 }
 
 void TFmImport::ChooseImageButtonClick() {
-    if (!JVOpenDialog)
+    const QString file = AskTexturePicture();
+    if (file.isEmpty())
         return;
-    QString file;
-    bool chosen = false;
-    try {
-        chosen = JVOpenDialog->SelectImage(file, QString(), QStringLiteral("Выберите изображение"), QString());
-    } catch (...) {
-        chosen = false;
-    }
-    if (!chosen || file.isEmpty())
-        return;
-    const QFileInfo fi(file);
-    const QString name = fi.fileName();
-    if (QDir::cleanPath(fi.absolutePath()).compare(QDir::cleanPath(folder()), Qt::CaseInsensitive) == 0) {
-        if (ComboBoxTexture->findText(name) < 0)
-            ComboBoxTexture->insertItem(0, name);
-        ComboBoxTexture->setCurrentIndex(ComboBoxTexture->findText(name));
-    } else if (CopyFileHx(file, folder() + name, this)) {
-        if (ComboBoxTexture->findText(name) < 0)
-            ComboBoxTexture->addItem(name);
-        ComboBoxTexture->setCurrentIndex(ComboBoxTexture->findText(name));
-    }
+    TakeChosenFile(ComboBoxTexture, file, folder(), true, this);
     ComboBoxTextureChange();
 }
 

@@ -1,5 +1,6 @@
 #include "PrimitiveForm.h"
 
+#include "EditorParts.h"
 #include "FrameXYZUnit.h"
 #include "Preview3D.h"
 #include "PrimitiveUnit.h"
@@ -35,16 +36,6 @@ using namespace figures3d;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
-TVector3 rotate(const TVector3 &v, const TVector3 &axis, float degrees) {
-    const float a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
-    const float d = axis.x * v.x + axis.y * v.y + axis.z * v.z;
-    const TVector3 cr{axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x};
-    return {v.x * c + cr.x * s + axis.x * d * (1 - c), v.y * c + cr.y * s + axis.y * d * (1 - c),
-            v.z * c + cr.z * s + axis.z * d * (1 - c)};
-}
-
 void setSwatch(QFrame *swatch, int32_t color) {
     swatch->setProperty("TColor", color);
     swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black")
@@ -53,12 +44,7 @@ void setSwatch(QFrame *swatch, int32_t color) {
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint,
                         bool checkable = false) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setCheckable(checkable);
+    QToolButton *b = ToolButton(parent, name, text, hint, checkable);
     b->setFixedSize(26, 22);
     return b;
 }
@@ -230,27 +216,12 @@ TFigures3DPrimitiveForm::TFigures3DPrimitiveForm(QWidget *parent) : QDialog(pare
     // Texture.
     TabSheetTexture = page("TabSheetTexture");
     {
-        auto *l = new QVBoxLayout(TabSheetTexture);
-        auto *row = new QHBoxLayout;
-        ComboBoxTexture = new QComboBox(TabSheetTexture);
-        ComboBoxTexture->setObjectName("ComboBoxTexture");
-        row->addWidget(ComboBoxTexture, 1);
-        ChooseImageButton = new QPushButton(QStringLiteral("Выбрать"), TabSheetTexture);
-        ChooseImageButton->setObjectName("ChooseImageButton");
-        row->addWidget(ChooseImageButton);
-        l->addLayout(row);
-        ScrollBoxTexture = new QScrollArea(TabSheetTexture);
-        ScrollBoxTexture->setObjectName("ScrollBoxTexture");
-        auto *inner = new QWidget;
-        inner->setMinimumSize(10, 10);
-        TextureImage = new QLabel(inner);
-        TextureImage->setObjectName("TextureImage");
-        ErrorLabel = new QLabel(inner);
-        ErrorLabel->setObjectName("ErrorLabel");
-        ErrorLabel->hide();
-        ScrollBoxTexture->setWidget(inner);
-        ScrollBoxTexture->setWidgetResizable(false);
-        l->addWidget(ScrollBoxTexture, 1);
+        const TTexturePage texturePage = BuildTexturePage(TabSheetTexture);
+        ComboBoxTexture = texturePage.ComboBoxTexture;
+        ChooseImageButton = texturePage.ChooseImageButton;
+        ScrollBoxTexture = texturePage.ScrollBoxTexture;
+        TextureImage = texturePage.TextureImage;
+        ErrorLabel = texturePage.ErrorLabel;
     }
     // Scale, rotation and position.
     TabSheetFigScale = page("TabSheetFigScale");
@@ -625,7 +596,7 @@ void TFigures3DPrimitiveForm::removeFourthNode() {
 void TFigures3DPrimitiveForm::ChooseFigure() {
     {
         const QSignalBlocker block(ComboBoxFigureType);
-        ComboBoxFigureType->setCurrentIndex(Current.FigureType < 10 ? Current.FigureType : tfCube);
+        ComboBoxFigureType->setCurrentIndex(Current.FigureType < 10 ? int(Current.FigureType) : int(tfCube));
     }
     removeFourthNode();
     if (Current.NewFigure) {
@@ -663,7 +634,7 @@ void TFigures3DPrimitiveForm::SetDefaultParams() {
     enableApply();
     storeCurrent();
     const QSignalBlocker block(ComboBoxFigureType);
-    ComboBoxFigureType->setCurrentIndex(Current.FigureType < 10 ? Current.FigureType : tfCube);
+    ComboBoxFigureType->setCurrentIndex(Current.FigureType < 10 ? int(Current.FigureType) : int(tfCube));
 }
 
 void TFigures3DPrimitiveForm::CreateFigure() {
@@ -811,22 +782,22 @@ void TFigures3DPrimitiveForm::ParamChange(TFrameXYZ *) {
 void TFigures3DPrimitiveForm::applyAngles(float pitch, float roll, float turn) {
     // From the unturned holder: pitch about X, roll about the direction, turn about up.
     TVector3 direction{0, 0, 1}, up{0, 1, 0};
-    direction = rotate(direction, {1, 0, 0}, pitch);
-    up = rotate(up, {1, 0, 0}, pitch);
-    up = rotate(up, direction, roll);
-    direction = rotate(direction, up, turn);
+    direction = RotateVector(direction, {1, 0, 0}, pitch);
+    up = RotateVector(up, {1, 0, 0}, pitch);
+    up = RotateVector(up, direction, roll);
+    direction = RotateVector(direction, up, turn);
     HolderDirection = direction;
     HolderUp = up;
 }
 
 void TFigures3DPrimitiveForm::rotateHolder(float degreesAboutX, float degreesAboutY) {
-    HolderDirection = rotate(rotate(HolderDirection, {1, 0, 0}, degreesAboutX), {0, 1, 0}, degreesAboutY);
-    HolderUp = rotate(rotate(HolderUp, {1, 0, 0}, degreesAboutX), {0, 1, 0}, degreesAboutY);
+    HolderDirection = RotateVector(RotateVector(HolderDirection, {1, 0, 0}, degreesAboutX), {0, 1, 0}, degreesAboutY);
+    HolderUp = RotateVector(RotateVector(HolderUp, {1, 0, 0}, degreesAboutX), {0, 1, 0}, degreesAboutY);
 }
 
 void TFigures3DPrimitiveForm::ViewRoll(float degrees) {
     HolderDirection = {0, 0, 1};
-    HolderUp = rotate({0, 1, 0}, HolderDirection, degrees);
+    HolderUp = RotateVector({0, 1, 0}, HolderDirection, degrees);
     refreshView();
     enableApply();
 }
@@ -869,35 +840,20 @@ void TFigures3DPrimitiveForm::TorusPreset(int which) {
 void TFigures3DPrimitiveForm::ComboBoxTextureChange() {
     if (loading_)
         return;
-    TextureImage->clear();
-    TextureImage->setGeometry(0, 0, 0, 0);
-    ScrollBoxTexture->horizontalScrollBar()->setValue(0);
-    ScrollBoxTexture->verticalScrollBar()->setValue(0);
+    const TTexturePage page{ComboBoxTexture, ChooseImageButton, ScrollBoxTexture, TextureImage, ErrorLabel};
+    ClearTexturePreview(page);
     const QString folder = object_ ? object_->DataFolder : QString();
     const int index = ComboBoxTexture->currentIndex();
     QString name = index > 0 ? ComboBoxTexture->currentText() : QString();
     if (!name.isEmpty()) {
         const QString path = ResolveDataFile(folder, name);
-        QString why;
-        const QImage image = path.isEmpty() ? QImage() : platform::picture::readPicture(path, &why);
+        const QImage image = path.isEmpty() ? QImage() : platform::picture::readPicture(path);
         if (image.isNull() || static_cast<qint64>(image.width()) * image.height() > kMaxTexturePixels) {
             // The chosen file is named, and neither the record nor the view keeps a texture.
-            ErrorLabel->setText(QStringLiteral("Ошибка при загрузке изображения\n\r(") + folder + name + ")");
-            ErrorLabel->move(0, 0);
-            ErrorLabel->adjustSize();
-            ErrorLabel->show();
-            TextureImage->hide();
+            ShowTextureError(page, QStringLiteral("Ошибка при загрузке изображения\n\r(") + folder + name + ")");
             name.clear();
         } else {
-            ErrorLabel->hide();
-            TextureImage->setPixmap(QPixmap::fromImage(image));
-            TextureImage->resize(image.size());
-            TextureImage->show();
-            QWidget *inner = ScrollBoxTexture->widget();
-            inner->resize(std::max(image.width(), ScrollBoxTexture->viewport()->width()),
-                          std::max(image.height(), ScrollBoxTexture->viewport()->height()));
-            TextureImage->move(std::max(0, (inner->width() - image.width()) / 2),
-                               std::max(0, (inner->height() - image.height()) / 2));
+            ShowTexturePreview(page, image);
         }
     }
     Current.TextureName = name;
@@ -907,28 +863,10 @@ void TFigures3DPrimitiveForm::ComboBoxTextureChange() {
 }
 
 void TFigures3DPrimitiveForm::ChooseImageButtonClick() {
-    if (!JVOpenDialog)
+    const QString file = AskTexturePicture();
+    if (file.isEmpty())
         return;
-    QString file;
-    bool chosen = false;
-    try {
-        chosen = JVOpenDialog->SelectImage(file, QString(), QStringLiteral("Выберите изображение"), QString());
-    } catch (...) {
-        chosen = false;
-    }
-    if (!chosen || file.isEmpty())
-        return;
-    const QString folder = object_ ? object_->DataFolder : QString();
-    const QFileInfo fi(file);
-    const QString name = fi.fileName();
-    bool ok = true;
-    if (QDir::cleanPath(fi.absolutePath()).compare(QDir::cleanPath(folder), Qt::CaseInsensitive) != 0)
-        ok = CopyFileHx(file, folder + name, this);
-    if (ok) {
-        if (ComboBoxTexture->findText(name) < 0)
-            ComboBoxTexture->addItem(name);
-        ComboBoxTexture->setCurrentIndex(ComboBoxTexture->findText(name));
-    }
+    TakeChosenFile(ComboBoxTexture, file, object_ ? object_->DataFolder : QString(), false, this);
     ComboBoxTextureChange();
 }
 
