@@ -6,7 +6,9 @@
 #include "CommonUnits/ScramblePassword.h"
 #include "Platform/Cp1251.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QImage>
 #include <QTableWidget>
 #include <pugixml.hpp>
@@ -166,6 +168,15 @@ std::string layout(int width, int height, const std::vector<std::string> &contro
     for (const std::string &c : controls)
         x += c;
     return x + "</DsnPanel>";
+}
+
+void typeText(QWidget *w, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 int rowOf(QWidget *valueList, const std::string &fieldName) {

@@ -44,6 +44,9 @@ std::string layout(int width, int height, const std::vector<std::string> &contro
 // A component text object with its properties (one per line, as the class library writes them).
 std::string component(const std::string &className, const std::string &name, const std::vector<std::string> &props);
 
+// Types the text into the widget key by key, as a person would (also letters outside ASCII).
+void typeText(QWidget *w, const QString &text);
+
 // The value list's row of a field name, -1 when it is not listed.
 int rowOf(QWidget *valueList, const std::string &fieldName);
 
