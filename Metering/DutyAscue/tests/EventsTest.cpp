@@ -137,7 +137,7 @@ TEST_F(Reader, AJournalNeverReadIsFiledWholeFiftyAPage) {
 TEST_F(Reader, AFullPageWithinOneSecondEndsThePointAndNothingIsFiledTwice) {
     const double t = duty_test::dateTime(2026, 6, 5, 10, 0, 0);
     for (int i = 0; i < 60; ++i)
-        history.records.push_back(record(t + i / 86400000.0 * 10, i % 3)); // 10 ms apart, all in one second
+        history.records.push_back(record(t + i / 86400000.0 * 10, i % 3)); // one every 10 ms, all in one second
     tu.EventsSince = 0;
     ASSERT_EQ(read(), 0);
     EXPECT_EQ(history.calls.size(), 2u);
