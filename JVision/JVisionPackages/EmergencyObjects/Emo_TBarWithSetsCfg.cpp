@@ -5,6 +5,7 @@
 #include "Emo_FramePasspList.h"
 #include "Emo_TBarWithSets.h"
 #include "Emo_main.h"
+#include "Emo_common.h"
 #include "Platform/MessageBox.h"
 
 #include <QButtonGroup>
@@ -48,6 +49,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, cons
 
 TfrmBarWithSetsCfg::TfrmBarWithSetsCfg(TBarWithSets *bar, bool adding) : QDialog(nullptr), bar_(bar), adding_(adding) {
     setObjectName(QStringLiteral("frmBarWithSetsCfg"));
+    UseFormFont(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(513, 316);
     setWindowTitle(adding ? addingCaption() : propertiesCaption());

@@ -4,6 +4,7 @@
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
 
+#include <QWidget>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,6 +82,8 @@ platform::gdi::Font GdiFont(const TFont &font, double scale) {
     f.Color = font.Color;
     return f;
 }
+
+void UseFormFont(QWidget *form) { form->setFont(TFont().toQFont()); }
 
 QString StampText(const TPassp &state) {
     const TDateTime t = JVMOI::FileTimeToDateTime(platform::toFileTime(state.Time));

@@ -52,6 +52,8 @@ void CopyPasspHead(TEmoPassp &target, const TEmoPassp &source);
 bool SamePassp(const TPasspHead &a, const TPasspHead &b);
 // A mimic font for the canvas, its point size scaled and truncated.
 platform::gdi::Font GdiFont(const TFont &font, double scale = 1.0);
+// The forms' font: the mimic default font (8 points at 96 pixels per inch).
+void UseFormFont(QWidget *form);
 // The time stamp of a record as "dd.mm.yyyy hh:nn:ss" in local time.
 QString StampText(const TPassp &state);
 

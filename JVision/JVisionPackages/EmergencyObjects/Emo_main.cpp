@@ -1,6 +1,8 @@
 #include "Emo_main.h"
 
 #include "Emo_TBarWithSets.h"
+#include "Emo_TDiagnCodes.h"
+#include "Emo_TValuesCurve.h"
 #include "Emo_guids.h"
 
 #include <QIcon>
@@ -54,7 +56,9 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
     if (!registerProc)
         return false;
     const ClassRow rows[] = {
+        {&CLSID_ValuesCurve, &TValuesCurve::staticMetaObject, "Кривая значений", "CURVE"},
         {&CLSID_BarWithSets, &TBarWithSets::staticMetaObject, "Гистограмма с уставками", "BARWITHSETS"},
+        {&CLSID_DiagnCodes, &TDiagnCodes::staticMetaObject, "Коды диагностики", "DIAGNCODES"},
     };
     const QString page = QStringLiteral("Противоаварийная автоматика");
     for (const ClassRow &r : rows) {

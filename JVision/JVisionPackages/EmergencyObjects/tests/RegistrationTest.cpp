@@ -30,7 +30,9 @@ TEST(EmoRegistration, TheLoadedPackageListsItsClasses) {
         const char *name;
     };
     const std::vector<Row> rows = {
+        {"TValuesCurve", emo::CLSID_ValuesCurve, "Кривая значений"},
         {"TBarWithSets", emo::CLSID_BarWithSets, "Гистограмма с уставками"},
+        {"TDiagnCodes", emo::CLSID_DiagnCodes, "Коды диагностики"},
     };
     ASSERT_EQ(package.classes().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -48,6 +50,9 @@ TEST(EmoRegistration, TheLoadedPackageListsItsClasses) {
     std::unique_ptr<TControl> bar(package.create(QStringLiteral("TBarWithSets"), nullptr));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->size(), QSize(360, 70));
+    std::unique_ptr<TControl> codes(package.create(QStringLiteral("TDiagnCodes"), nullptr));
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(codes->size(), QSize(372, 191));
 }
 
 TEST(EmoRegistration, UsePassTakesTheFolderAndTheServicesInOrder) {
@@ -75,7 +80,7 @@ TEST(EmoRegistration, UsePassTakesTheFolderAndTheServicesInOrder) {
         registeredNames.clear();
         refuseAt = -1;
         EXPECT_EQ(emo::RegisterAllMnemoClasses(&recordingRegister, &host), k.result);
-        EXPECT_EQ(registeredNames.size(), 1u) << "the classes come first";
+        EXPECT_EQ(registeredNames.size(), 3u) << "the classes come first";
         const void *refs[] = {emo::HostPicker,     emo::HostPicker2,    emo::HostColorDialog, emo::HostFontDialog,
                               emo::HostOpenDialog, emo::HostWritePassp, emo::HostZuzudaz};
         for (int i = 0; i < 7; ++i)
