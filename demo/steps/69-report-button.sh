@@ -3,8 +3,9 @@
 # form the report and export it to "JReports/Results/Result <date> <time>.xlsx" of the demo project;
 # the exported cells are printed and screenshots are left in $DEMO_PROJECT/screenshots/.
 HMI_HOME="$DEMO_PROJECT/.hmi-home"
-declare -F hmi_close >/dev/null ||
-  source <(sed -n '/^hmi_window() {/,/^}/p; /^hmi_close() {/,/^}/p' "$REPO/demo/steps/60-hmi.sh")
+declare -F hmi_answer_load_errors >/dev/null ||
+  source <(sed -n '/^hmi_window() {/,/^}/p; /^hmi_answer_load_errors() {/,/^}/p; /^hmi_close() {/,/^}/p' \
+    "$REPO/demo/steps/60-hmi.sh")
 RESULTS="$DEMO_PROJECT/JReports/Results"
 mkdir -p "$HMI_HOME/state" "$DEMO_PROJECT/screenshots" "$DEMO_PROJECT/logs" "$RESULTS"
 [ -f "$DEMO_PROJECT/JReports/Templates/5E0C1B2A-64D7-4C3B-9A21-7F3E2D1C0B64.xml" ] ||
@@ -46,12 +47,7 @@ report_button_session() {
     demo_fail "the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   sleep 3
-  local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
-  if [ -n "$errors" ]; then
-    xdotool windowfocus --sync "$errors" 2>/dev/null || true
-    xdotool key Return
-    sleep 1
-  fi
+  hmi_answer_load_errors
   import -window root "$DEMO_PROJECT/screenshots/hmi-report-button.png" &&
     echo "  screenshot $DEMO_PROJECT/screenshots/hmi-report-button.png"
   touch "$HMI_HOME/report-click"
@@ -91,6 +87,6 @@ export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME RESULTS REPORT_BUTTON_X REPOR
 if [ -n "${DISPLAY:-}" ]; then
   report_button_session || true
 else
-  { declare -f demo_fail hmi_window hmi_close report_button_session; echo report_button_session; } >"$HMI_HOME/report-session.sh"
+  { declare -f demo_fail hmi_window hmi_answer_load_errors hmi_close report_button_session; echo report_button_session; } >"$HMI_HOME/report-session.sh"
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$HMI_HOME/report-session.sh" || true
 fi
