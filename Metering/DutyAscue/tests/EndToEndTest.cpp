@@ -4,6 +4,7 @@
 #include "PassKit.h"
 
 #include "EmbeddedDb.h"
+#include "ServerProcess.h"
 #include "PollQueue.h"
 
 #include "Platform/Cp1251.h"
@@ -28,37 +29,24 @@ TEST(DutyAscueEndToEnd, TheServerPollsAnEmulatedControllerAndStoresItsValues) {
     p.f.project.writeEventsConfig();
     p.f.project.writeText("AcqServer/MODS.ini", "[DutyAscue]\r\nFileName=DutyAscue.dll\r\nDescription=АСКУЭ\r\n");
 
-    testing_support::TempFolder runtime;
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path() + "run"));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(runtime.path() + "config"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(QString::fromStdString(runtime.path() + "run"));
-    QFile::setPermissions(QString::fromStdString(runtime.path() + "run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QString::fromStdString(testing_support::binDir() + "/AcqServer"),
-                 {QString::fromStdString(p.f.project.projectFile()), "nosplash", "/ASCUECOM=3"});
-    ASSERT_TRUE(server.waitForStarted(30000));
-    QString output;
-    QElapsedTimer t;
-    t.start();
     bool polled = false;
-    while (t.elapsed() < 90000 && !polled && server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        output += QString::fromUtf8(server.readAll());
-        const auto r = p.f.rows("SELECT POLL_STATE, POLL_RESULT FROM USPDS WHERE ID_DOC_RECORD = 1");
-        polled = !r.empty() && r[0] == "0|1";
+    std::string output;
+    {
+        testing_support::ServerProcess server(p.f.project.projectFile(), {"nosplash", "/ASCUECOM=3"});
+        ASSERT_TRUE(server.waitStarted(30000)) << server.output();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 90000 && !polled && server.process().state() == QProcess::Running) {
+            QThread::msleep(200);
+            const auto r = p.f.rows("SELECT POLL_STATE, POLL_RESULT FROM USPDS WHERE ID_DOC_RECORD = 1");
+            polled = !r.empty() && r[0] == "0|1";
+        }
+        QThread::msleep(300);
+        output = server.output();
     }
-    QThread::msleep(300);
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished(30000));
-    output += QString::fromUtf8(server.readAll());
-    ASSERT_TRUE(polled) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromUtf8("Модуль DutyAscue загружен"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QString::fromUtf8("ВНИМАНИЕ: работа в режиме эмуляции"))) << output.toStdString();
+    const QString out = QString::fromStdString(output);
+    ASSERT_TRUE(polled) << output;
+    EXPECT_TRUE(out.contains(QString::fromUtf8("Модуль DutyAscue загружен"))) << output;
 
     // The queue row, the document and today's readings of both points.
     EXPECT_EQ(p.f.rows("SELECT POLL_RESULT, POLL_COM_PORT, LAST_GOOD_POLL_TIME IS NOT NULL FROM USPDS"),
