@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -430,6 +432,24 @@ TEST_F(RpsButtonCfgTest, TheTreeTheControlsAndOk) {
     EXPECT_FALSE(b->Flat());
 
     testing_support::grabToPng(&dlg, "Reports_RpsButtonCfg");
+
+    // "...": a save dialog starting at the current file; a name without extension gets ".xls".
+    project.makeFolder("JReports/Results");
+    const QString chosen = QString::fromStdString(work.path()) + "Сводка";
+    QString startedIn;
+    testing_support::WhenModal pick([&](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(fd->windowTitle(), QStringLiteral("Выберите файл Microsoft Excel"));
+        EXPECT_EQ(fd->nameFilters(), QStringList{QStringLiteral("Файлы Microsoft Excel (*.xls)")});
+        startedIn = fd->directory().absolutePath();
+        fd->selectFile(chosen);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    QTest::mouseClick(dlg.BtnFile, Qt::LeftButton);
+    EXPECT_TRUE(pick.ran());
+    EXPECT_EQ(startedIn, QFileInfo(b->PXLSFileName).absolutePath());
+    EXPECT_EQ(dlg.EdFile->text(), chosen + ".xls");
 
     // OK on a report: everything applied, the font scaled again.
     t->setCurrentItem(find(t, "Сменный"));
