@@ -2,6 +2,7 @@
 // the HMI's mimic code, the export names, a click driven against a server double started as a
 // process (the call order, the builder's failures, a server killed mid-build, the HMI's windows
 // disabled meanwhile) and the settings dialog over a nested report tree.
+#include "BuildRp.h"
 #include "RpsButton.h"
 #include "RpsButtonCfg.h"
 
@@ -338,6 +339,30 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(reports::State().Timer, nullptr);
     EXPECT_EQ(reports::State().BuilderWindow, 0);
+}
+
+TEST_F(ReportsFixture, TheProjectsCloseEndsARunningBuild) {
+    // The double never answers GenerateLoadedReport; DEINITMOBPL comes meanwhile.
+    qputenv("RPS_DOUBLE_SCRIPT", ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
+    auto b = button();
+    bool released = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !readLines(calls).contains("GenerateLoadedReport 1"))
+            return;
+        released = true;
+        reports::ReleasePackage();
+        EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+    });
+    probe.start(20);
+    LogCapture log(reports::kErrorCaption.toStdString());
+    click(b.get());
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(log.empty()) << log.all();
+    EXPECT_EQ(reports::State().Worker, nullptr);
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
 }
 
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
