@@ -2,6 +2,7 @@
 // the HMI's mimic code, the export names, a click driven against a server double started as a
 // process (the call order, the builder's failures, a server killed mid-build, the HMI's windows
 // disabled meanwhile) and the settings dialog over a nested report tree.
+#include "BuildRp.h"
 #include "RpsButton.h"
 #include "RpsButtonCfg.h"
 
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -338,6 +341,30 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_EQ(reports::State().BuilderWindow, 0);
 }
 
+TEST_F(ReportsFixture, TheProjectsCloseEndsARunningBuild) {
+    // The double never answers GenerateLoadedReport; DEINITMOBPL comes meanwhile.
+    qputenv("RPS_DOUBLE_SCRIPT", ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
+    auto b = button();
+    bool released = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !readLines(calls).contains("GenerateLoadedReport 1"))
+            return;
+        released = true;
+        reports::ReleasePackage();
+        EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+    });
+    probe.start(20);
+    LogCapture log(reports::kErrorCaption.toStdString());
+    click(b.get());
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(log.empty()) << log.all();
+    EXPECT_EQ(reports::State().Worker, nullptr);
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+}
+
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
     LogCapture log(reports::kErrorCaption.toStdString());
     auto gone = button(kGone);
@@ -430,6 +457,24 @@ TEST_F(RpsButtonCfgTest, TheTreeTheControlsAndOk) {
     EXPECT_FALSE(b->Flat());
 
     testing_support::grabToPng(&dlg, "Reports_RpsButtonCfg");
+
+    // "...": a save dialog starting at the current file; a name without extension gets ".xls".
+    project.makeFolder("JReports/Results");
+    const QString chosen = QString::fromStdString(work.path()) + "Сводка";
+    QString startedIn;
+    testing_support::WhenModal pick([&](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(fd->windowTitle(), QStringLiteral("Выберите файл Microsoft Excel"));
+        EXPECT_EQ(fd->nameFilters(), QStringList{QStringLiteral("Файлы Microsoft Excel (*.xls)")});
+        startedIn = fd->directory().absolutePath();
+        fd->selectFile(chosen);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    QTest::mouseClick(dlg.BtnFile, Qt::LeftButton);
+    EXPECT_TRUE(pick.ran());
+    EXPECT_EQ(startedIn, QFileInfo(b->PXLSFileName).absolutePath());
+    EXPECT_EQ(dlg.EdFile->text(), chosen + ".xls");
 
     // OK on a report: everything applied, the font scaled again.
     t->setCurrentItem(find(t, "Сменный"));
