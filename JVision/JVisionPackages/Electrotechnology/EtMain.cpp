@@ -1,6 +1,8 @@
 #include "EtMain.h"
 
 #include "AllPowerVector.h"
+#include "PhaseDiagram.h"
+#include "PhaseDiagramVals.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -29,6 +31,8 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
     const Row rows[] = {
         {"{1997AB18-C410-4A20-B676-8CBFB9B8C6CB}", &TAllPowerVector::staticMetaObject, "Вектор полной мощности",
          "POWERVECTOR"},
+        {"{93C68F40-CC37-4785-A501-48025DB0161A}", &TPhaseDiagram::staticMetaObject, "Пофазная векторная диаграмма",
+         "PHASEDIAGRAM"},
     };
     const QString page = QStringLiteral("Электротехнические");
     for (const Row &r : rows) {
@@ -53,6 +57,6 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
     return HostFontDialog != nullptr;
 }
 
-void DeinitPackage() {}
+void DeinitPackage() { DestroyPhaseDiagramVals(); }
 
 } // namespace et

@@ -25,7 +25,9 @@ TEST(EtRegistration, ClassesAndHostServices) {
     testing_support::PackageUnderTest package(ELECTROTECHNOLOGY_FILE);
     ASSERT_TRUE(package.loaded()) << package.error();
     ASSERT_TRUE(package.registered());
-    ASSERT_GE(package.classes().size(), 1u);
+    ASSERT_EQ(package.classes().size(), 2u);
+    EXPECT_STREQ(package.classes()[1].meta->className(), "TPhaseDiagram");
+    EXPECT_EQ(package.classes()[1].id, TGUID::parse("{93C68F40-CC37-4785-A501-48025DB0161A}"));
     const auto &c = package.classes()[0];
     EXPECT_STREQ(c.meta->className(), "TAllPowerVector");
     EXPECT_EQ(c.id, TGUID::parse("{1997AB18-C410-4A20-B676-8CBFB9B8C6CB}"));

@@ -2,6 +2,7 @@
 // the HMI's mimic code, the export names, a click driven against a server double started as a
 // process (the call order, the builder's failures, a server killed mid-build, the HMI's windows
 // disabled meanwhile) and the settings dialog over a nested report tree.
+#include "BuildRp.h"
 #include "RpsButton.h"
 #include "RpsButtonCfg.h"
 
@@ -303,6 +304,7 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     other.show();
     auto b = button();
     std::vector<qint64> raised;
+    std::vector<bool> ticks;
     reports::State().RaiseWindow = [&](qint64 id) { raised.push_back(id); };
     struct Seen {
         bool main = true, other = true, button = true, timer = false;
@@ -319,7 +321,9 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
                 reports::State().Timer && reports::State().Timer->isActive(),
                 reports::State().Timer ? reports::State().Timer->interval() : 0,
                 true};
-        reports::ForegroundTick();
+        // The HMI is the active application: the builder's window is raised.
+        main.windowHandle()->requestActivate();
+        ticks.push_back(QTest::qWaitForWindowActive(main.windowHandle()) && reports::ForegroundTick());
         QFile g(gate);
         g.open(QIODevice::WriteOnly);
     });
@@ -331,13 +335,38 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_FALSE(seen.button);
     EXPECT_TRUE(seen.timer);
     EXPECT_EQ(seen.interval, 1000);
-    // Offscreen the HMI is never the active application: the tick leaves the builder's window.
-    EXPECT_EQ(raised.size(), QGuiApplication::applicationState() == Qt::ApplicationActive ? 1u : 0u);
+    EXPECT_EQ(ticks, std::vector<bool>({true}));
+    EXPECT_EQ(raised, std::vector<qint64>{0x5A00001}) << "the double's window, once";
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(other.isEnabled());
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(reports::State().Timer, nullptr);
     EXPECT_EQ(reports::State().BuilderWindow, 0);
+}
+
+TEST_F(ReportsFixture, TheProjectsCloseEndsARunningBuild) {
+    // The double never answers GenerateLoadedReport; DEINITMOBPL comes meanwhile.
+    qputenv("RPS_DOUBLE_SCRIPT",
+            ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
+    auto b = button();
+    bool released = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (released || !readLines(calls).contains("GenerateLoadedReport 1"))
+            return;
+        released = true;
+        reports::ReleasePackage();
+        EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+    });
+    probe.start(20);
+    LogCapture log(reports::kErrorCaption.toStdString());
+    click(b.get());
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(log.empty()) << log.all();
+    EXPECT_EQ(reports::State().Worker, nullptr);
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
 }
 
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {

@@ -218,6 +218,15 @@ TEST(DesignedForm, EveryClassAndFrameBoundAndSaved) {
         QTest::keyClicks(number, "8z");
         EXPECT_EQ(number->text().toStdString(), "8");
         shot = testing_support::grabToPng(f, "JournalCore_DesignedForm_edit");
+        // "Очистить" on the icon's text box empties the field.
+        f->MPClearClick(icon->ComboEdit->Edit);
+        EXPECT_EQ(icon->ComboEdit->Edit->text().toStdString(), "");
+        // Resizing the form resizes the panel; the controls keep their places.
+        const QSize panel = f->DsnPanel->size();
+        const QRect place = number->geometry();
+        f->resize(f->width() + 50, f->height() + 40);
+        EXPECT_EQ(f->DsnPanel->size(), panel + QSize(50, 40));
+        EXPECT_EQ(number->geometry(), place);
         f->BtnOk->click();
     });
     EXPECT_EQ(ShowJournalRecordEditor(false, false, false, &out, 1, 100), 1);
@@ -235,6 +244,8 @@ TEST(DesignedForm, EveryClassAndFrameBoundAndSaved) {
     EXPECT_EQ(attr(xml, "F2"), "1,5"); // not on the form: as stored
     EXPECT_EQ(childAttr(xml, "F11", "Description"), "Авария");
     EXPECT_EQ(childAttr(xml, "F11", "Color"), "clRed");
+    EXPECT_EQ(childAttr(xml, "F8", "Description"), "");
+    EXPECT_EQ(childAttr(xml, "F8", "Icon"), "<none>");
 }
 
 TEST(DesignedForm, TwoPickersOnOneDateAndTimeField) {
