@@ -28,26 +28,15 @@ IJVPasspErrors *JVPasspErrors = nullptr;
 bool RegisterHxGridClass(TRegisterMOClassProc registerProc, TJVControl *host) {
     try {
         if (host) {
-            // In order; the first one missing ends the registration.
-            if (!(JVOpenDialog = host->GetInterface<IJVOpenDialog>()))
-                return false;
-            if (!(JVProjectInfo = host->GetInterface<IJVProjectInfo>()))
-                return false;
-            if (!(JVMnemoLoadErrors = host->GetInterface<IJVMnemoLoadErrors>()))
-                return false;
-            if (!(JVTransparency = host->GetInterface<IJVTransparency>()))
-                return false;
-            if (!(JVParamPicker = host->GetInterface<IJVParamPicker>()))
-                return false;
-            if (!(JVColorDialog = host->GetInterface<IJVColorDialog>()))
-                return false;
-            if (!(JVFontDialog = host->GetInterface<IJVFontDialog>()))
-                return false;
-            if (!(JVExtensionsSettings = host->GetInterface<IJVExtensionsSettings>()))
-                return false;
-            if (!(JVWritePas = host->GetInterface<IJVWritePas>()))
-                return false;
-            if (!(JVPasspErrors = host->GetInterface<IJVPasspErrors>()))
+            // In order; the first one missing ends the registration (those taken stay held).
+            auto take = [host](auto *&ref) {
+                using I = std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>;
+                ref = host->GetInterface<I>();
+                return ref != nullptr;
+            };
+            if (!(take(JVOpenDialog) && take(JVProjectInfo) && take(JVMnemoLoadErrors) && take(JVTransparency) &&
+                  take(JVParamPicker) && take(JVColorDialog) && take(JVFontDialog) && take(JVExtensionsSettings) &&
+                  take(JVWritePas) && take(JVPasspErrors)))
                 return false;
         }
         if (!registerProc)
