@@ -369,6 +369,18 @@ TEST(DesignedForm, PrintButtonAndViewMode) {
             EXPECT_EQ(printer.printed, std::vector<int32_t>{6});
         }
     }
+    // The journal database access package never prints: the button is hidden.
+    printer.templates = {{"Акт", 5}};
+    printer.printed.clear();
+    journalcore::designedFormPrints() = false;
+    {
+        TfrmJRecEditD f(false, false, false, 1, 100, &printer);
+        f.LoadForm();
+        EXPECT_TRUE(f.BtnPrint->isHidden());
+        f.BtnPrintClick();
+        EXPECT_TRUE(printer.printed.empty());
+    }
+    journalcore::designedFormPrints() = true;
     // View: every bound control read-only or disabled, OK hidden, Enter closes with 2.
     std::string shot;
     WhenModal w([&](QWidget *d) {
