@@ -304,6 +304,7 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     other.show();
     auto b = button();
     std::vector<qint64> raised;
+    std::vector<bool> ticks;
     reports::State().RaiseWindow = [&](qint64 id) { raised.push_back(id); };
     struct Seen {
         bool main = true, other = true, button = true, timer = false;
@@ -320,7 +321,9 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
                 reports::State().Timer && reports::State().Timer->isActive(),
                 reports::State().Timer ? reports::State().Timer->interval() : 0,
                 true};
-        reports::ForegroundTick();
+        // The HMI is the active application: the builder's window is raised.
+        main.windowHandle()->requestActivate();
+        ticks.push_back(QTest::qWaitForWindowActive(main.windowHandle()) && reports::ForegroundTick());
         QFile g(gate);
         g.open(QIODevice::WriteOnly);
     });
@@ -332,8 +335,8 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_FALSE(seen.button);
     EXPECT_TRUE(seen.timer);
     EXPECT_EQ(seen.interval, 1000);
-    // Offscreen the HMI is never the active application: the tick leaves the builder's window.
-    EXPECT_EQ(raised.size(), QGuiApplication::applicationState() == Qt::ApplicationActive ? 1u : 0u);
+    EXPECT_EQ(ticks, std::vector<bool>({true}));
+    EXPECT_EQ(raised, std::vector<qint64>{0x5A00001}) << "the double's window, once";
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(other.isEnabled());
     EXPECT_TRUE(b->isEnabled());
@@ -341,28 +344,48 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_EQ(reports::State().BuilderWindow, 0);
 }
 
-TEST_F(ReportsFixture, TheProjectsCloseEndsARunningBuild) {
-    // The double never answers GenerateLoadedReport; DEINITMOBPL comes meanwhile.
-    qputenv("RPS_DOUBLE_SCRIPT", ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
-    auto b = button();
-    bool released = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (released || !readLines(calls).contains("GenerateLoadedReport 1"))
-            return;
-        released = true;
-        reports::ReleasePackage();
-        EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
-    });
-    probe.start(20);
-    LogCapture log(reports::kErrorCaption.toStdString());
-    click(b.get());
-    EXPECT_TRUE(released);
-    EXPECT_TRUE(log.empty()) << log.all();
-    EXPECT_EQ(reports::State().Worker, nullptr);
-    EXPECT_TRUE(b->isEnabled());
-    EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+TEST_F(ReportsFixture, TheProgramsQuitOrTheProjectsCloseCutsABuildShort) {
+    // The double never answers GenerateLoadedReport; the quit or DEINITMOBPL comes meanwhile.
+    qputenv("RPS_DOUBLE_SCRIPT",
+            ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
+    struct Case {
+        const char *what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"the program quits", [] { QCoreApplication::exit(0); }},
+        {"the project closes",
+         [] {
+             reports::ReleasePackage();
+             EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+             EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(calls);
+        auto b = button();
+        bool done = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!done && readLines(calls).contains("GenerateLoadedReport 1")) {
+                done = true;
+                c.meanwhile();
+            }
+        });
+        probe.start(20);
+        LogCapture log(reports::kErrorCaption.toStdString());
+        click(b.get());
+        probe.stop();
+        // A quit stays pending for event loops until an application loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(log.empty()) << log.all();
+        EXPECT_EQ(reports::State().Worker, nullptr);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_FALSE(readLines(calls).contains("ShowFormedReport"));
+    }
 }
 
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
