@@ -5,6 +5,7 @@
 #include "ModalWindow.h"
 #include "RecordEditors.h"
 #include "Screenshot.h"
+#include "SelDirElmnt.h"
 
 #include "BuildProfile.h"
 #include "FieldFrames.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -443,4 +445,51 @@ TEST(DesignedForm, AddWithThePlannerAndInsert) {
     EXPECT_EQ(attr(out.toStdString(), "X9"), "чужое");
     EXPECT_EQ(attr(out.toStdString(), "F3"), "29.12.2026");
     PlannerInfo = planner_info_t{};
+}
+
+TEST(DesignedForm, ReferenceBookChoiceFillsLinkedFields) {
+    Fixture fx;
+    fx.setLayout(layout(420, 100,
+                        {frame("TfrmComboEdit", 6, 8, 8, 200, 21, 0),
+                         frame("TfrmIconEdit", 8, 8, 38, 200, 21, 1,
+                               "<ComboEdit Left=\"20\" Top=\"0\" Width=\"180\" Height=\"21\" ReadOnly=\"False\"/>"),
+                         control("TComboBox", text("TComboBox", "CbNote", 220, 8, 180, 21), 14, 2),
+                         control("TEdit", text("TEdit", "EdSecretNote", 220, 38, 180, 21), 13, 3)}));
+    QByteArray out;
+    WhenModal w([&](QWidget *d) {
+        auto *f = static_cast<TfrmJRecEditD *>(d);
+        journaldialogs::TfrmComboEdit *who = nullptr;
+        journaldialogs::TfrmIconEdit *icon = nullptr;
+        for (const auto &c : f->Controls()) {
+            if (c.kind == TfrmJRecEditD::Kind::ComboEdit)
+                who = static_cast<journaldialogs::TfrmComboEdit *>(c.widget);
+            if (c.kind == TfrmJRecEditD::Kind::IconEdit)
+                icon = static_cast<journaldialogs::TfrmIconEdit *>(c.widget);
+        }
+        ASSERT_TRUE(who && icon);
+        EXPECT_EQ(who->Edit->text().toStdString(), "Петров");
+        WhenModal chooser([&](QWidget *c) {
+            auto *s = static_cast<TfrmSelDirElmnt *>(c);
+            QTreeWidget *t = s->ElTrDirectory;
+            for (int i = 0; i < t->topLevelItemCount(); ++i)
+                if (t->topLevelItem(i)->text(1) == "Иванов")
+                    t->setCurrentItem(t->topLevelItem(i));
+            s->BtnOk->click();
+        });
+        QTest::mouseClick(who->Button, Qt::LeftButton);
+        EXPECT_TRUE(chooser.ran());
+        EXPECT_EQ(who->Edit->text().toStdString(), "Иванов");
+        EXPECT_EQ(icon->ComboEdit->Edit->text().toStdString(), "Значок Иванов");
+        EXPECT_FALSE(icon->Image->pixmap().isNull());
+        EXPECT_EQ(static_cast<QComboBox *>(find(f, "CbNote").widget)->currentText().toStdString(), "Иванов");
+        // A field not linked keeps its text.
+        EXPECT_EQ(static_cast<QLineEdit *>(find(f, "EdSecretNote").widget)->text().toStdString(), "только");
+        testing_support::grabToPng(f, "JournalCore_DesignedForm_linked");
+        f->BtnOk->click();
+    });
+    EXPECT_EQ(ExecuteDesignedRecordForm(false, false, false, &out, 1, 100), 1);
+    EXPECT_TRUE(w.ran());
+    EXPECT_EQ(attr(out.toStdString(), "F6"), "Иванов");
+    EXPECT_EQ(attr(out.toStdString(), "F14"), "Иванов");
+    EXPECT_EQ(childAttr(out.toStdString(), "F8", "Description"), "Значок Иванов");
 }

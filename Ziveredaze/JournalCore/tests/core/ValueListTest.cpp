@@ -266,7 +266,8 @@ TEST(ValueList, ReferenceBookPickListAndChooser) {
         ShowValueListEditor(false, false, false, nullptr, 1, 100);
     }
     exec(fx.project.dbFile, {"INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 8)",
-                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 11)"});
+                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 11)",
+                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 14)"});
     // On: the chooser; the linked icon and colour come from the chosen element.
     ShowNestedDirR = true;
     QByteArray out;
@@ -298,6 +299,7 @@ TEST(ValueList, ReferenceBookPickListAndChooser) {
         EXPECT_EQ(f->RowText(who).toStdString(), "Иванов");
         EXPECT_EQ(f->RowText(rowOf(f, "Знак")).toStdString(), "Значок Иванов");
         EXPECT_EQ(f->RowText(rowOf(f, "Цвет")).toStdString(), "");
+        EXPECT_EQ(f->RowText(rowOf(f, "Примечание")).toStdString(), "Иванов");
         testing_support::grabToPng(f, "JournalCore_ValueList_linked");
         button(f, "BtnOk")->click();
     });
