@@ -344,29 +344,48 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_EQ(reports::State().BuilderWindow, 0);
 }
 
-TEST_F(ReportsFixture, TheProjectsCloseEndsARunningBuild) {
-    // The double never answers GenerateLoadedReport; DEINITMOBPL comes meanwhile.
+TEST_F(ReportsFixture, TheProgramsQuitOrTheProjectsCloseCutsABuildShort) {
+    // The double never answers GenerateLoadedReport; the quit or DEINITMOBPL comes meanwhile.
     qputenv("RPS_DOUBLE_SCRIPT",
             ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
-    auto b = button();
-    bool released = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (released || !readLines(calls).contains("GenerateLoadedReport 1"))
-            return;
-        released = true;
-        reports::ReleasePackage();
-        EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
-    });
-    probe.start(20);
-    LogCapture log(reports::kErrorCaption.toStdString());
-    click(b.get());
-    EXPECT_TRUE(released);
-    EXPECT_TRUE(log.empty()) << log.all();
-    EXPECT_EQ(reports::State().Worker, nullptr);
-    EXPECT_TRUE(b->isEnabled());
-    EXPECT_TRUE(main.isEnabled());
-    EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+    struct Case {
+        const char *what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"the program quits", [] { QCoreApplication::exit(0); }},
+        {"the project closes",
+         [] {
+             reports::ReleasePackage();
+             EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+             EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(calls);
+        auto b = button();
+        bool done = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!done && readLines(calls).contains("GenerateLoadedReport 1")) {
+                done = true;
+                c.meanwhile();
+            }
+        });
+        probe.start(20);
+        LogCapture log(reports::kErrorCaption.toStdString());
+        click(b.get());
+        probe.stop();
+        // A quit stays pending for event loops until an application loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(log.empty()) << log.all();
+        EXPECT_EQ(reports::State().Worker, nullptr);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_FALSE(readLines(calls).contains("ShowFormedReport"));
+    }
 }
 
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
