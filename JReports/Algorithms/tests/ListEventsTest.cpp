@@ -10,6 +10,7 @@
 #include "Talglisteventscfg.h"
 #include "ReportEventsLog.h"
 
+#include "CommonUnits/ParamPickerdll.h"
 #include "EventsFixture.h"
 #include "ModalWindow.h"
 #include "Platform/MessageBox.h"
@@ -18,15 +19,16 @@
 #include "TempProject.h"
 
 #include <QAction>
-#include <QFile>
-#include <QCheckBox>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeZone>
+#include <functional>
 
 namespace alg_test {
 namespace {
@@ -280,6 +282,66 @@ TEST_F(ListEventsTest, RowsArePaintedInTheirGroupsStyleAndOtherTextsStay) {
     }
 }
 
+// The zones come from the picker's browse tree: with the real picker on a catalogue whose
+// station 1 has the zones 5 and 6, the model's zone tree holds them and a zone chosen from it
+// narrows the level-2 database's events to that zone.
+TEST_F(ListEventsTest, TheZoneTreeOfThePickerFiltersTheEvents) {
+    project->writeStations("MyName=Станция 1\nQuanStations=1\n",
+                           "[Station_1]\nOS=1\nOS_str=WIN\nID=1\nName=Насосная\nUDP_addr=127.0.0.1\n");
+    project->writeText("AcqServer/Station_1/TagCalc.xml",
+                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n"
+                       " <PasspType Id=\"1\" Name=\"Расчётные параметры\">\n"
+                       "  <Group Id=\"5\" Name=\"Котельная\">\n"
+                       "   <Passport Id=\"10\" Cipher=\"T_W\" Name=\"Температура воды\"/>\n"
+                       "  </Group>\n"
+                       "  <Group Id=\"6\" Name=\"Цех\">\n"
+                       "   <Passport Id=\"20\" Cipher=\"P\" Name=\"Давление\"/>\n"
+                       "  </Group>\n"
+                       " </PasspType>\n"
+                       "</TagCalc>\n");
+    jreports::ParamPicker = new TParamPicker();
+    ASSERT_TRUE(jreports::ParamPicker->Loaded()) << jreports::ParamPicker->LastError;
+    ASSERT_EQ(jreports::ParamPicker->SPINITIALIZE(0, 0, ProjectFile.c_str()), 1);
+    // The model again, now with the picker there.
+    owned.clear();
+    report->Algoritms.clear();
+    FreeEventModelLists();
+    alg = add(std::make_unique<TAlgListEvents>(), "СписокСобытий1");
+    alg->InheritIntrv = false;
+    alg->Interval = absolute(day, day + 1);
+    alg->BuildResultSet();
+    model = TAlgListEvents::Model();
+    ASSERT_TRUE(model);
+    std::function<evs::TEvsZone *(evs::TListEvsZones &, int, int)> find = [&](evs::TListEvsZones &zones, int station,
+                                                                              int zone) -> evs::TEvsZone * {
+        for (auto &z : zones.Items) {
+            if ((z->Kind == 3 || z->Kind == 4) && z->StationId == station && z->GroupId == zone)
+                return z.get();
+            if (z->Children)
+                if (evs::TEvsZone *f = find(*z->Children, station, zone))
+                    return f;
+        }
+        return nullptr;
+    };
+    evs::TEvsZone *zone5 = find(model->Zones, 1, 5), *zone6 = find(model->Zones, 1, 6);
+    ASSERT_TRUE(zone5 && zone6);
+    alg->DBs = {db(0), db(1)};
+    alg->Groups = {group("ALARMS")};
+    alg->Zones = {zone5};
+    run();
+    EXPECT_TRUE(texts().contains("авария EvtFontColor=FC=1")); // station 1, zone 5
+    EXPECT_FALSE(texts().contains("A3"));                      // no passport: outside every zone
+    alg->Zones = {zone6};
+    run();
+    EXPECT_FALSE(texts().contains("авария EvtFontColor=FC=1"));
+    owned.clear();
+    report->Algoritms.clear();
+    FreeEventModelLists();
+    jreports::ParamPicker->SPDEINITIALIZE(0);
+    delete jreports::ParamPicker;
+    jreports::ParamPicker = nullptr;
+}
+
 TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkippedSilently) {
     for (int g : {5, 6}) {
         auto zone = std::make_unique<evs::TEvsZone>();
@@ -320,6 +382,7 @@ TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkipp
         ASSERT_EQ(registered.size(), 1) << registered.join(" / ").toStdString();
         EXPECT_TRUE(registered[0].startsWith("Ошибка при подключении к БД:\n")) << registered[0].toStdString();
         EXPECT_TRUE(registered[0].contains("Missing.fdb")) << registered[0].toStdString();
+        EXPECT_EQ(events.levelThreeTexts(), registered); // filed at level 3
     }
     EXPECT_EQ(platform::messageBoxesAsked(), 0);
     EXPECT_EQ(texts(), (QStringList{"авария EvtFontColor=FC=1", "A3"}));

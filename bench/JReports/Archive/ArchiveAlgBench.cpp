@@ -8,6 +8,8 @@
 // (4) TArifm over 1 000 parameters in one call, beside the raw integral call.
 #include "RatioRuns.h"
 
+#include "../BenchHost.h"
+
 #include "ArchiveStore.h"
 #include "ArchiveTestProject.h"
 #include "Rpglobals.h"
@@ -38,28 +40,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int64_t kSec = 10000000LL;
-
-class BenchHost : public TAlgHost {
-  public:
-    QTreeWidget tree;
-    rp::Template templ;
-    rp::AliasManager aliases;
-    rp::DataSetOwner sets;
-    rp::Workbook formed;
-    QTreeWidget *AlgTree() override { return &tree; }
-    rp::Template &ReportTemplate() override { return templ; }
-    rp::AliasManager &Aliases() override { return aliases; }
-    rp::DataSetOwner &ResultDataSets() override { return sets; }
-    rp::Workbook &FormedWorkbook() override { return formed; }
-    int DesignerWorksheet() const override { return -1; }
-    rp::Rect LastSelection() const override { return {}; }
-    void SetSelection(const rp::Rect &) override {}
-    bool CellHasItemAt(int, int) override { return false; }
-    int CellItemAt(int, int) override { return -1; }
-    QPoint GridToScreen(const QPoint &p) const override { return p; }
-    void SetSelectionHandlerAttached(bool) override {}
-    QIcon TreeImage(int) const override { return {}; }
-};
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -174,7 +154,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the archive reader did not initialise: %s\n", TprAccess->LastError.c_str());
         return 1;
     }
-    BenchHost host;
+    bench::BenchHost host;
     SetAlgHost(&host);
     const QString alias = QString::fromStdString(archive.guidOf(0));
     const std::string a = platform::qToCp1251(alias);
