@@ -47,26 +47,28 @@ void writeControllerConfig(TempProject &project, int controller, const std::stri
                                                  params + "</Params></Controller></Config>");
 }
 
+archivedb::Entry archiveEntry(double utc, float value, uint8_t quality, uint8_t valueType) {
+    archivedb::Entry e;
+    e.recordTime = std::llround((utc + 109205.0) * 86400000.0) * 10000;
+    e.sample.TimeStamp = e.recordTime;
+    e.sample.TagQuality = 192;
+    e.sample.PasspQuality = quality;
+    e.sample.ValueType = valueType;
+    if (valueType == vtAnalog) {
+        e.sample.Value.AsFloat = value;
+    } else {
+        e.sample.Value.AsInt = 0;
+        e.sample.Value.AsByte = static_cast<uint8_t>(value);
+    }
+    return e;
+}
+
 void writeArchiveSamples(archivedb::ArchiveTestProject &archive, int32_t id,
                          const std::vector<std::pair<double, float>> &samples, uint8_t quality, uint8_t valueType) {
     std::vector<archivedb::Entry> entries;
     entries.reserve(samples.size());
-    for (const auto &[t, v] : samples) {
-        archivedb::Entry e;
-        // Whole milliseconds, as the archive's clients write them.
-        e.recordTime = std::llround((t + 109205.0) * 86400000.0) * 10000;
-        e.sample.TimeStamp = e.recordTime;
-        e.sample.TagQuality = 192;
-        e.sample.PasspQuality = quality;
-        e.sample.ValueType = valueType;
-        if (valueType == vtAnalog) {
-            e.sample.Value.AsFloat = v;
-        } else {
-            e.sample.Value.AsInt = 0;
-            e.sample.Value.AsByte = static_cast<uint8_t>(v);
-        }
-        entries.push_back(e);
-    }
+    for (const auto &[t, v] : samples)
+        entries.push_back(archiveEntry(t, v, quality, valueType));
     std::sort(entries.begin(), entries.end(), [](auto &x, auto &y) { return x.recordTime < y.recordTime; });
     constexpr int64_t day = 864000000000LL;
     std::vector<archivedb::Chunk> chunks;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ArchiveStore.h"
+
 namespace archivedb {
 class ArchiveTestProject;
 }
@@ -37,6 +39,10 @@ struct MeteringPassport {
 // VrLogic/Cfg/cfg.xml with one controller of that number and name holding the passports.
 void writeControllerConfig(TempProject &project, int controller, const std::string &name,
                            const std::vector<MeteringPassport> &passports);
+
+// One stored sample at a UTC TDateTime (whole milliseconds, as the archive's clients write them),
+// of tag quality 192; a discrete sample keeps the value as its state byte.
+archivedb::Entry archiveEntry(double utc, float value, uint8_t quality = 0, uint8_t valueType = 1);
 
 // Samples (UTC TDateTime, value) of one archive parameter in the project's first archive
 // database, one chunk a day; discrete samples keep the value as their state byte.

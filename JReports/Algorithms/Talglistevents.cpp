@@ -95,18 +95,19 @@ void uncheckZones(evs::TListEvsZones &zones) {
     }
 }
 
-evs::TEvsZone *findZone(evs::TListEvsZones &zones, int station, int zone) {
+
+} // namespace
+
+evs::TEvsZone *TAlgListEvents::FindZone(evs::TListEvsZones &zones, int station, int zone) {
     for (auto &z : zones.Items) {
         if ((z->Kind == 3 || z->Kind == 4) && z->StationId == station && z->GroupId == zone)
             return z.get();
         if (z->Children)
-            if (evs::TEvsZone *found = findZone(*z->Children, station, zone))
+            if (evs::TEvsZone *found = FindZone(*z->Children, station, zone))
                 return found;
     }
     return nullptr;
 }
-
-} // namespace
 
 evs::TEvsConfig *TAlgListEvents::Model() {
     if (evs::TEvsConfig *c = evs::EvsConfig())
@@ -316,7 +317,7 @@ void TAlgListEvents::LoadFromXml(const pugi::xml_node &node, bool readName) {
             if (evs::TEvsGroup *g = m->Categs.FindGroupByName(e.child("Name").text().get()))
                 Groups.push_back(g);
         for (pugi::xml_node e = node.child("Zones").child("Zone"); e; e = e.next_sibling("Zone"))
-            if (evs::TEvsZone *z = findZone(m->Zones, e.child("StnId").text().as_int(-1),
+            if (evs::TEvsZone *z = FindZone(m->Zones, e.child("StnId").text().as_int(-1),
                                             e.child("ZoneId").text().as_int(-1)))
                 Zones.push_back(z);
         for (pugi::xml_node e = node.child("Clients").child("Client"); e; e = e.next_sibling("Client"))

@@ -106,12 +106,16 @@ class ListEventsTest : public AlgTest {
         ASSERT_TRUE(cfg.SaveEvsConfig(&error)) << error;
         ProjectFile = project->projectFile();
 
+        makeAlgorithm();
+        ASSERT_TRUE(model);
+    }
+    // The algorithm of the day, and the model it loaded.
+    void makeAlgorithm() {
         alg = add(std::make_unique<TAlgListEvents>(), "СписокСобытий1");
         alg->InheritIntrv = false;
         alg->Interval = absolute(day, day + 1);
         alg->BuildResultSet();
         model = TAlgListEvents::Model();
-        ASSERT_TRUE(model);
     }
     void TearDown() override {
         owned.clear();
@@ -122,20 +126,8 @@ class ListEventsTest : public AlgTest {
         b.reset();
         project.reset();
     }
-    static TIntTmp absolute(double from, double till) {
-        // The fixture's days are UTC; the report interval is local, so the test converts.
-        TIntTmp t;
-        InitIntervalSetting(t);
-        const double lb = toLocal(from), le = toLocal(till);
-        t.Beg.TypeBorder = 0;
-        t.Beg.AbsDate = std::floor(lb);
-        t.Beg.Time = lb - std::floor(lb);
-        t.End.TypeBorder = 0;
-        t.End.AbsDate = std::floor(le);
-        t.End.Time = le - std::floor(le);
-        t.End.CurTime = false;
-        return t;
-    }
+    // The fixture's days are UTC; the report interval is local, so the test converts.
+    static TIntTmp absolute(double from, double till) { return AbsoluteInterval(toLocal(from), toLocal(till)); }
     static double toLocal(double utcTime) {
         const QDateTime u = QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addMSecs(qint64(std::llround(utcTime * 86400000.0)));
         const QDateTime l = u.toLocalTime();
@@ -306,24 +298,10 @@ TEST_F(ListEventsTest, TheZoneTreeOfThePickerFiltersTheEvents) {
     owned.clear();
     report->Algoritms.clear();
     FreeEventModelLists();
-    alg = add(std::make_unique<TAlgListEvents>(), "СписокСобытий1");
-    alg->InheritIntrv = false;
-    alg->Interval = absolute(day, day + 1);
-    alg->BuildResultSet();
-    model = TAlgListEvents::Model();
+    makeAlgorithm();
     ASSERT_TRUE(model);
-    std::function<evs::TEvsZone *(evs::TListEvsZones &, int, int)> find = [&](evs::TListEvsZones &zones, int station,
-                                                                              int zone) -> evs::TEvsZone * {
-        for (auto &z : zones.Items) {
-            if ((z->Kind == 3 || z->Kind == 4) && z->StationId == station && z->GroupId == zone)
-                return z.get();
-            if (z->Children)
-                if (evs::TEvsZone *f = find(*z->Children, station, zone))
-                    return f;
-        }
-        return nullptr;
-    };
-    evs::TEvsZone *zone5 = find(model->Zones, 1, 5), *zone6 = find(model->Zones, 1, 6);
+    evs::TEvsZone *zone5 = TAlgListEvents::FindZone(model->Zones, 1, 5);
+    evs::TEvsZone *zone6 = TAlgListEvents::FindZone(model->Zones, 1, 6);
     ASSERT_TRUE(zone5 && zone6);
     alg->DBs = {db(0), db(1)};
     alg->Groups = {group("ALARMS")};

@@ -90,18 +90,7 @@ class MeteringAlgTest : public AlgTest {
     void write(int32_t id, const std::vector<std::pair<double, float>> &samples, uint8_t quality = 0) {
         writeArchiveSamples(*archive, id, samples, quality);
     }
-    static TIntTmp absolute(double b, double e) {
-        TIntTmp t;
-        InitIntervalSetting(t);
-        t.Beg.TypeBorder = 0;
-        t.Beg.AbsDate = std::floor(b);
-        t.Beg.Time = b - std::floor(b);
-        t.End.TypeBorder = 0;
-        t.End.AbsDate = std::floor(e);
-        t.End.Time = e - std::floor(e);
-        t.End.CurTime = false;
-        return t;
-    }
+    static TIntTmp absolute(double b, double e) { return AbsoluteInterval(b, e); }
     double toUtc(double local) const { return jreports::TprAccess->LOCALTIMETOUTC(local); }
     std::unique_ptr<archivedb::ArchiveTestProject> archive;
 };

@@ -65,25 +65,13 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 uint8_t noSample(void *, const TParamDataRecord *) { return 1; }
 uint8_t noRecord(void *, const TIntegralRecord *) { return 1; }
 
-TIntTmp absolute(double b, double e) {
-    TIntTmp t;
-    InitIntervalSetting(t);
-    t.Beg.TypeBorder = 0;
-    t.Beg.AbsDate = std::floor(b);
-    t.Beg.Time = b - std::floor(b);
-    t.End.TypeBorder = 0;
-    t.End.AbsDate = std::floor(e);
-    t.End.Time = e - std::floor(e);
-    t.End.CurTime = false;
-    return t;
-}
 
 template <class T> void bind(T &a, const QString &alias, int first, int count, double bLocal, double eLocal) {
     a.AlgName = a.GetShortName() + "1";
     a.InheritDBAl = false;
     a.DBAlias = alias;
     a.InheritIntrv = false;
-    a.Interval = absolute(bLocal, eLocal);
+    a.Interval = jreports::AbsoluteInterval(bLocal, eLocal);
     for (int id = first; id < first + count; ++id) {
         TAlgParam p;
         p.ParamID = id;

@@ -85,18 +85,6 @@ uint8_t noSample(void *, const TParamDataRecord *) {
     return 1;
 }
 
-jreports::TIntTmp absolute(double b, double e) {
-    jreports::TIntTmp t;
-    jreports::InitIntervalSetting(t);
-    t.Beg.TypeBorder = 0;
-    t.Beg.AbsDate = std::floor(b);
-    t.Beg.Time = b - std::floor(b);
-    t.End.TypeBorder = 0;
-    t.End.AbsDate = std::floor(e);
-    t.End.Time = e - std::floor(e);
-    t.End.CurTime = false;
-    return t;
-}
 
 // 20 metering points of controller 5, channels "A+", "R+", "A-", "R-" each, one-minute samples
 // over a month; TElectricIntervals in 30-minute steps beside the raw read of the same channels.
@@ -172,7 +160,7 @@ bool intervalsOverArchive() {
                 jreports::TElectricIntervals a;
                 a.AlgName = "Интервалы1";
                 a.InheritIntrv = false;
-                a.Interval = absolute(b, e);
+                a.Interval = jreports::AbsoluteInterval(b, e);
                 a.TUs = points;
                 a.RebuildDataSet();
                 a.Execute();
@@ -258,7 +246,7 @@ bool eventListOverTwoDatabases() {
         alg->AlgName = "СписокСобытий1";
         alg->InheritIntrv = false;
         const double localFirst = QDate(1899, 12, 30).daysTo(QDate(2026, 2, 28));
-        alg->Interval = absolute(localFirst, localFirst + 33);
+        alg->Interval = jreports::AbsoluteInterval(localFirst, localFirst + 33);
         alg->BuildResultSet();
         evs::TEvsConfig *model = jreports::TAlgListEvents::Model();
         if (!model || model->DBs.Count() != 2) {
