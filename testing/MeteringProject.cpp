@@ -63,12 +63,8 @@ archivedb::Entry archiveEntry(double utc, float value, uint8_t quality, uint8_t 
     return e;
 }
 
-void writeArchiveSamples(archivedb::ArchiveTestProject &archive, int32_t id,
-                         const std::vector<std::pair<double, float>> &samples, uint8_t quality, uint8_t valueType) {
-    std::vector<archivedb::Entry> entries;
-    entries.reserve(samples.size());
-    for (const auto &[t, v] : samples)
-        entries.push_back(archiveEntry(t, v, quality, valueType));
+void writeArchiveEntries(archivedb::ArchiveTestProject &archive, int database, int32_t id,
+                         std::vector<archivedb::Entry> entries) {
     std::sort(entries.begin(), entries.end(), [](auto &x, auto &y) { return x.recordTime < y.recordTime; });
     constexpr int64_t day = 864000000000LL;
     std::vector<archivedb::Chunk> chunks;
@@ -77,9 +73,18 @@ void writeArchiveSamples(archivedb::ArchiveTestProject &archive, int32_t id,
             chunks.push_back(archivedb::Chunk{id, {}});
         chunks.back().entries.push_back(e);
     }
-    archivedb::ArchiveConnection c(archive.dbFile(0), "SYSDBA", "");
+    archivedb::ArchiveConnection c(archive.dbFile(database), "SYSDBA", "");
     c.open();
     c.writeChunks(chunks, true);
+}
+
+void writeArchiveSamples(archivedb::ArchiveTestProject &archive, int32_t id,
+                         const std::vector<std::pair<double, float>> &samples, uint8_t quality, uint8_t valueType) {
+    std::vector<archivedb::Entry> entries;
+    entries.reserve(samples.size());
+    for (const auto &[t, v] : samples)
+        entries.push_back(archiveEntry(t, v, quality, valueType));
+    writeArchiveEntries(archive, 0, id, std::move(entries));
 }
 
 } // namespace testing_support

@@ -44,6 +44,11 @@ void writeControllerConfig(TempProject &project, int controller, const std::stri
 // of tag quality 192; a discrete sample keeps the value as its state byte.
 archivedb::Entry archiveEntry(double utc, float value, uint8_t quality = 0, uint8_t valueType = 1);
 
+// Entries of one archive parameter into archive database 'database' of the project, sorted, one
+// chunk a day.
+void writeArchiveEntries(archivedb::ArchiveTestProject &archive, int database, int32_t id,
+                         std::vector<archivedb::Entry> entries);
+
 // Samples (UTC TDateTime, value) of one archive parameter in the project's first archive
 // database, one chunk a day; discrete samples keep the value as their state byte.
 void writeArchiveSamples(archivedb::ArchiveTestProject &archive, int32_t id,

@@ -48,17 +48,7 @@ void ArchiveAlgTest::TearDown() {
 }
 
 void ArchiveAlgTest::write(int database, int32_t id, std::vector<archivedb::Entry> entries) {
-    std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.recordTime < b.recordTime; });
-    constexpr int64_t day = 864000000000LL;
-    std::vector<archivedb::Chunk> chunks;
-    for (const archivedb::Entry &e : entries) {
-        if (chunks.empty() || chunks.back().entries.front().recordTime / day != e.recordTime / day)
-            chunks.push_back(archivedb::Chunk{id, {}});
-        chunks.back().entries.push_back(e);
-    }
-    archivedb::ArchiveConnection c(archive->dbFile(database), "SYSDBA", "");
-    c.open();
-    c.writeChunks(chunks, true);
+    testing_support::writeArchiveEntries(*archive, database, id, std::move(entries));
 }
 
 TAlgParam ArchiveAlgTest::param(int32_t id, int database) {

@@ -82,28 +82,21 @@ class ListEventsTest : public AlgTest {
         b->addEvent(ev(7, "10.0.0.2", 30, "B-next-day", 3));
 
         // The project's events configuration: A the default, B beside it; ALARMS italic, bold, red.
-        evs::TEvsConfig cfg(project->projectFile());
-        ASSERT_TRUE(cfg.Categs.LoadDefaults(cfg.Icons));
-        for (EventsDbFixture *f : {a.get(), b.get()}) {
-            evs::TDBEvents *db = cfg.DBs.Add(project->projectFile(), 0);
-            db->Name = f == a.get() ? "БД А" : "БД Б";
-            db->GUID = QUuid::createUuid();
-            db->DBPair.MainDB->FileName = f->path();
-            db->DBPair.MainDB->UserName = "SYSDBA";
-            if (!cfg.DBs.DefaultDB)
-                cfg.DBs.DefaultDB = db;
-            db->LoadCategsFromDB(nullptr);
-            cfg.Categs.MergeDBGroups(*db, cfg.Icons);
-        }
-        evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS");
-        ASSERT_TRUE(alarms);
-        alarms->Italic = alarms->Bold = true;
-        alarms->Color = 255;
-        alarms->BkColor = evs::kDefaultBkColor;
-        cfg.Aliases.Items = {{"10.0.0.1", "Пульт", false}, {"10.0.0.2", "Сервер", false}};
-        cfg.Aliases.Loaded = true;
-        std::string error;
-        ASSERT_TRUE(cfg.SaveEvsConfig(&error)) << error;
+        bool styled = false;
+        const std::string error = testing_support::writeEventsDatabasesConfig(
+            project->projectFile(), {{a.get(), "БД А"}, {b.get(), "БД Б"}}, [&styled](evs::TEvsConfig &cfg) {
+                evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS");
+                if (!alarms)
+                    return;
+                alarms->Italic = alarms->Bold = true;
+                alarms->Color = 255;
+                alarms->BkColor = evs::kDefaultBkColor;
+                styled = true;
+                cfg.Aliases.Items = {{"10.0.0.1", "Пульт", false}, {"10.0.0.2", "Сервер", false}};
+                cfg.Aliases.Loaded = true;
+            });
+        ASSERT_EQ(error, "");
+        ASSERT_TRUE(styled);
         ProjectFile = project->projectFile();
 
         makeAlgorithm();

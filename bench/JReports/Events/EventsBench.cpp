@@ -213,29 +213,16 @@ bool eventListOverTwoDatabases() {
     }
     std::printf("event list: 2 x %d events written in %.1f s\n", perDb,
                 std::chrono::duration<double>(Clock::now() - w0).count());
-    {
-        evs::TEvsConfig cfg(project.projectFile());
-        cfg.Categs.LoadDefaults(cfg.Icons);
-        for (EventsDbFixture *f : {&a, &b}) {
-            evs::TDBEvents *db = cfg.DBs.Add(project.projectFile(), 0);
-            db->Name = f == &a ? "БД А" : "БД Б";
-            db->GUID = QUuid::createUuid();
-            db->DBPair.MainDB->FileName = f->path();
-            db->DBPair.MainDB->UserName = "SYSDBA";
-            if (!cfg.DBs.DefaultDB)
-                cfg.DBs.DefaultDB = db;
-            db->LoadCategsFromDB(nullptr);
-            cfg.Categs.MergeDBGroups(*db, cfg.Icons);
-        }
-        if (evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS")) {
-            alarms->Italic = alarms->Bold = true;
-            alarms->Color = 255;
-        }
-        std::string error;
-        if (!cfg.SaveEvsConfig(&error)) {
-            std::fprintf(stderr, "JEvents.xml not written: %s\n", error.c_str());
-            return false;
-        }
+    const std::string error = testing_support::writeEventsDatabasesConfig(
+        project.projectFile(), {{&a, "БД А"}, {&b, "БД Б"}}, [](evs::TEvsConfig &cfg) {
+            if (evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS")) {
+                alarms->Italic = alarms->Bold = true;
+                alarms->Color = 255;
+            }
+        });
+    if (!error.empty()) {
+        std::fprintf(stderr, "JEvents.xml not written: %s\n", error.c_str());
+        return false;
     }
     jreports::ProjectFile = project.projectFile();
     bench::BenchHost host;
@@ -289,8 +276,8 @@ bool eventListOverTwoDatabases() {
             std::printf("  %d rows of both databases\n", rows);
             print("TListEvents::Load alone (query and sort)", load);
             print("TAlgListEvents Execute (query, sort and data-set fill)", execute);
-            Figure fill{std::max(0.0, execute.best - load.best), std::max(0.0, execute.worst - load.worst)};
-            print("  of which the data-set fill (Execute - Load)", fill);
+            std::printf("    of which the data-set fill (fastest Execute - fastest Load)  %10.2f ms\n",
+                        std::max(0.0, execute.best - load.best));
             print("painting pass over the formed workbook", paint);
             std::printf("  ratio Execute / Load alone: %.2f, painting / Load alone: %.2f\n", execute.best / load.best,
                         paint.best / load.best);
