@@ -72,6 +72,11 @@ TfrmDocFilterCfg::TfrmDocFilterCfg(QWidget *parent) : QDialog(parent) {
         auto *l = new QLabel(text, Panel);
         l->setObjectName(name);
         l->move(x, y);
+        // A caption wider than its room before the control wraps onto a second line.
+        if (x < 20 && l->sizeHint().width() > 97 - x - 2) {
+            l->setWordWrap(true);
+            l->setGeometry(x, y - 8, 97 - x - 2, 2 * l->fontMetrics().height());
+        }
         return l;
     };
     LblFilterName = label("LblFilterName", "Имя фильтра", 7, 12);

@@ -537,6 +537,9 @@ bool ValueDelegate::eventFilter(QObject *watched, QEvent *event) {
                 return true;
         }
     }
+    // The inner text box is not the view's editor: the base filter serves the editor itself.
+    if (qobject_cast<QLineEdit *>(watched))
+        return false;
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 

@@ -254,12 +254,16 @@ void TfrmJRecEditD::LoadForm() {
                 a->setData(id);
                 const int32_t templateId = id;
                 connect(a, &QAction::triggered, this, [this, templateId] {
-                    if (templateId >= 0 && journalWindow_)
+                    if (templateId >= 0 && journalWindow_ && journalcore::designedFormPrints())
                         journalWindow_->PrintWithTemplate(templateId);
                 });
             }
     }
     BtnPrint->setEnabled(journalWindow_ && !PMTemplays->actions().isEmpty());
+    if (!journalcore::designedFormPrints()) {
+        BtnPrint->hide();
+        BtnPrint->setEnabled(false);
+    }
 }
 
 void TfrmJRecEditD::setPickLists() {
@@ -1017,7 +1021,7 @@ void TfrmJRecEditD::BtnOkClick() {
 }
 
 void TfrmJRecEditD::BtnPrintClick() {
-    if (!journalWindow_)
+    if (!journalWindow_ || !journalcore::designedFormPrints())
         return;
     const QList<QAction *> items = PMTemplays->actions();
     if (items.size() == 1) {

@@ -13,6 +13,11 @@ bool ShowNestedDirR = true;
 
 namespace journalcore {
 
+bool &designedFormPrints() {
+    static bool prints = true;
+    return prints;
+}
+
 std::function<RecordRefsFrame *()> &recordRefsFrameFactory() {
     static std::function<RecordRefsFrame *()> factory;
     return factory;

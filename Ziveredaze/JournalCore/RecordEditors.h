@@ -45,6 +45,10 @@ class RecordRefsFrame : public QFrame {
     virtual void LoadRefs(TDspJRecRefField &field) = 0;
     virtual void StoreRefs(TDspJRecRefField &field) = 0;
 };
+// Whether the designed form offers printing: the journal database access package never prints and
+// sets it off at its start (the print button is then hidden).
+bool &designedFormPrints();
+
 // Makes the frame; the journals program sets it. None: "TfrmEdJRecRefs" elements create nothing.
 std::function<RecordRefsFrame *()> &recordRefsFrameFactory();
 

@@ -205,9 +205,16 @@ void TfrmSelDirElmnt::ElTrDirFoldersItemFocused(QTreeWidgetItem *item) {
                     if (field_->DataType == 100 && !field_->ExtraText.empty())
                         rec->setIcon(1, iconOfHex(field_->ExtraText));
                     if (field_->DataType == 130 && !field_->ExtraText.empty())
-                        if (auto c = platform::color::stringToColor(QString::fromStdString(field_->ExtraText)))
-                            for (int col = 0; col < 2; ++col)
-                                rec->setBackground(col, platform::color::toQColor(*c, palette()));
+                        if (auto c = platform::color::stringToColor(QString::fromStdString(field_->ExtraText))) {
+                            const QColor back = platform::color::toQColor(*c, palette());
+                            // The text stays readable on a dark row.
+                            const int luma = (299 * back.red() + 587 * back.green() + 114 * back.blue()) / 1000;
+                            const QColor fore = luma < 128 ? QColor(Qt::white) : QColor(Qt::black);
+                            for (int col = 0; col < 2; ++col) {
+                                rec->setBackground(col, back);
+                                rec->setForeground(col, fore);
+                            }
+                        }
                 }
             }
             w.commit();

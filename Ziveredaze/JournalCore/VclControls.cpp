@@ -443,7 +443,7 @@ TDateTimePickerW::TDateTimePickerW(QWidget *parent) : QWidget(parent) {
 void TDateTimePickerW::setKind(Kind k) {
     kind_ = k;
     if (k == dtkTime) {
-        Editor->setDisplayFormat("HH:mm:ss");
+        Editor->setDisplayFormat("HH:mm"); // the journals keep times as "hh:nn"
         Editor->setCalendarPopup(false);
     } else {
         Editor->setDisplayFormat("dd.MM.yyyy");

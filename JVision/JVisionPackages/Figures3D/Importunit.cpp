@@ -64,7 +64,9 @@ std::optional<QString> childText(pugi::xml_node node, const char *name) {
 }
 
 void write(pugi::xml_node node, const char *name, const QString &text) {
-    node.append_child(name).text().set(text.toUtf8().constData());
+    pugi::xml_node child = node.append_child(name);
+    if (!text.isEmpty())
+        child.text().set(text.toUtf8().constData());
 }
 
 std::optional<int> readHexPart(const QString &part) {

@@ -57,7 +57,9 @@ std::optional<float> readFloat(pugi::xml_node node, const char *name) {
 }
 
 void write(pugi::xml_node node, const char *name, const QString &text) {
-    node.append_child(name).text().set(text.toUtf8().constData());
+    pugi::xml_node child = node.append_child(name);
+    if (!text.isEmpty())
+        child.text().set(text.toUtf8().constData());
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -664,6 +665,28 @@ TEST_F(Figures3D, ImportedModel) {
     EXPECT_GT(opaquePixels(o.Picture()), 1000);
     expectGolden(o.Picture(), "model-cube");
 
+    // A Quake II model written from the format's layout: four triangles, the camera reset to its
+    // bounding sphere.
+    ASSERT_TRUE(run("python3", {MAKE_MD2, dataFile("tetra.md2")}));
+    TModelScene md2;
+    QString why;
+    ASSERT_TRUE(BuildModelScene(dataFile("tetra.md2"), md2, &why)) << why.toStdString();
+    EXPECT_EQ(md2.triangles, 4u);
+    ASSERT_GT(md2.radius, 0.0f);
+    const float r = md2.radius;
+    EXPECT_NEAR(md2.scene.camera.position.x, 7 * 0.75f * r, 1e-4);
+    EXPECT_NEAR(md2.scene.camera.position.y, 3 * 0.75f * r, 1e-4);
+    const float distance = std::sqrt(83.0f) * 0.75f * r;
+    EXPECT_NEAR(md2.scene.camera.depthOfView, 2 * distance + 2 * r, 1e-3);
+    TFigures3DFreeForm tetra(&mimic);
+    tetra.Props.ImportFile = "tetra.md2";
+    tetra.Props.Up = {0, 1, 0};
+    tetra.Props.Direction = {0, 0, 1};
+    tetra.Props.Scale = {1, 1, 1};
+    tetra.RenderingToBitamap(tetra.Props);
+    EXPECT_EQ(tetra.LastTriangles(), 4u);
+    EXPECT_GT(opaquePixels(tetra.Picture()), 500);
+
     // Names that leave the folder, missing files and formats outside the list: the failure hint,
     // the picture kept.
     for (const char *name : {"../cube.obj", "missing.3ds", "model.glsm"}) {
@@ -960,6 +983,12 @@ TEST_F(Figures3D, ImportEditor) {
         EXPECT_GT(drawn, 1000);
     }
     EXPECT_EQ(form.Props.ImportFile, QStringLiteral("cube.obj"));
+    // The wheel moves the camera by 1.05 a notch and sets the depth of view.
+    const float before = form.Model.scene.camera.position.z;
+    QWheelEvent wheel(QPointF(50, 50), form.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &wheel);
+    EXPECT_NEAR(form.Model.scene.camera.position.z, before * 1.05f * 1.05f, 1e-4);
     form.ComboBoxTexture->setCurrentIndex(form.ComboBoxTexture->findText("green.bmp"));
     form.ComboBoxTextureChange();
     EXPECT_EQ(form.Props.TextureFile, QStringLiteral("green.bmp"));

@@ -10,12 +10,15 @@
 #include "BuildProfile.h"
 #include "JournalFilters.h"
 
+#include "Platform/Cp1251.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -334,6 +337,15 @@ TEST(FilterEditor, NumbersFromTheTriggerAndEditing) {
                                                            "Между|1|2|1|<FILTER_XML Beg=\"1\"/>",
                                                            "Второй|2|2|1|<FILTER_XML Beg=\"1\"/>",
                                                            "Третий|3|2|1|<FILTER_XML Beg=\"1\"/>"}));
+    // The same rows as isql-fb reads them.
+    QProcess isql;
+    isql.start("isql-fb", {"-q", "-ch", "WIN1251", "-user", "SYSDBA", QString::fromStdString(fx.project.dbFile)});
+    isql.write("SET LIST ON; SELECT NAME, NUMBER FROM DOC_FILTERS ORDER BY NUMBER;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(60000));
+    const QString listed =
+        QString::fromStdString(platform::fromCp1251(isql.readAllStandardOutput().toStdString())).simplified();
+    EXPECT_EQ(listed.toStdString(), "NAME Первый NUMBER 0 NAME Между NUMBER 1 NAME Второй NUMBER 2 NAME Третий NUMBER 3");
     // Edit: the stored values shown, the change written.
     TDocFilter filter{1, 8, 2, true, QByteArray("<FILTER_XML Beg=\"1\"/>")};
     {

@@ -5,6 +5,7 @@
 #include "ModalWindow.h"
 #include "RecordEditors.h"
 #include "Screenshot.h"
+#include "SelDirElmnt.h"
 
 #include "BuildProfile.h"
 #include "FieldFrames.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -218,6 +220,15 @@ TEST(DesignedForm, EveryClassAndFrameBoundAndSaved) {
         QTest::keyClicks(number, "8z");
         EXPECT_EQ(number->text().toStdString(), "8");
         shot = testing_support::grabToPng(f, "JournalCore_DesignedForm_edit");
+        // "Очистить" on the icon's text box empties the field.
+        f->MPClearClick(icon->ComboEdit->Edit);
+        EXPECT_EQ(icon->ComboEdit->Edit->text().toStdString(), "");
+        // Resizing the form resizes the panel; the controls keep their places.
+        const QSize panel = f->DsnPanel->size();
+        const QRect place = number->geometry();
+        f->resize(f->width() + 50, f->height() + 40);
+        EXPECT_EQ(f->DsnPanel->size(), panel + QSize(50, 40));
+        EXPECT_EQ(number->geometry(), place);
         f->BtnOk->click();
     });
     EXPECT_EQ(ShowJournalRecordEditor(false, false, false, &out, 1, 100), 1);
@@ -235,6 +246,8 @@ TEST(DesignedForm, EveryClassAndFrameBoundAndSaved) {
     EXPECT_EQ(attr(xml, "F2"), "1,5"); // not on the form: as stored
     EXPECT_EQ(childAttr(xml, "F11", "Description"), "Авария");
     EXPECT_EQ(childAttr(xml, "F11", "Color"), "clRed");
+    EXPECT_EQ(childAttr(xml, "F8", "Description"), "");
+    EXPECT_EQ(childAttr(xml, "F8", "Icon"), "<none>");
 }
 
 TEST(DesignedForm, TwoPickersOnOneDateAndTimeField) {
@@ -358,6 +371,18 @@ TEST(DesignedForm, PrintButtonAndViewMode) {
             EXPECT_EQ(printer.printed, std::vector<int32_t>{6});
         }
     }
+    // The journal database access package never prints: the button is hidden.
+    printer.templates = {{"Акт", 5}};
+    printer.printed.clear();
+    journalcore::designedFormPrints() = false;
+    {
+        TfrmJRecEditD f(false, false, false, 1, 100, &printer);
+        f.LoadForm();
+        EXPECT_TRUE(f.BtnPrint->isHidden());
+        f.BtnPrintClick();
+        EXPECT_TRUE(printer.printed.empty());
+    }
+    journalcore::designedFormPrints() = true;
     // View: every bound control read-only or disabled, OK hidden, Enter closes with 2.
     std::string shot;
     WhenModal w([&](QWidget *d) {
@@ -420,4 +445,51 @@ TEST(DesignedForm, AddWithThePlannerAndInsert) {
     EXPECT_EQ(attr(out.toStdString(), "X9"), "чужое");
     EXPECT_EQ(attr(out.toStdString(), "F3"), "29.12.2026");
     PlannerInfo = planner_info_t{};
+}
+
+TEST(DesignedForm, ReferenceBookChoiceFillsLinkedFields) {
+    Fixture fx;
+    fx.setLayout(layout(420, 100,
+                        {frame("TfrmComboEdit", 6, 8, 8, 200, 21, 0),
+                         frame("TfrmIconEdit", 8, 8, 38, 200, 21, 1,
+                               "<ComboEdit Left=\"20\" Top=\"0\" Width=\"180\" Height=\"21\" ReadOnly=\"False\"/>"),
+                         control("TComboBox", text("TComboBox", "CbNote", 220, 8, 180, 21), 14, 2),
+                         control("TEdit", text("TEdit", "EdSecretNote", 220, 38, 180, 21), 13, 3)}));
+    QByteArray out;
+    WhenModal w([&](QWidget *d) {
+        auto *f = static_cast<TfrmJRecEditD *>(d);
+        journaldialogs::TfrmComboEdit *who = nullptr;
+        journaldialogs::TfrmIconEdit *icon = nullptr;
+        for (const auto &c : f->Controls()) {
+            if (c.kind == TfrmJRecEditD::Kind::ComboEdit)
+                who = static_cast<journaldialogs::TfrmComboEdit *>(c.widget);
+            if (c.kind == TfrmJRecEditD::Kind::IconEdit)
+                icon = static_cast<journaldialogs::TfrmIconEdit *>(c.widget);
+        }
+        ASSERT_TRUE(who && icon);
+        EXPECT_EQ(who->Edit->text().toStdString(), "Петров");
+        WhenModal chooser([&](QWidget *c) {
+            auto *s = static_cast<TfrmSelDirElmnt *>(c);
+            QTreeWidget *t = s->ElTrDirectory;
+            for (int i = 0; i < t->topLevelItemCount(); ++i)
+                if (t->topLevelItem(i)->text(1) == "Иванов")
+                    t->setCurrentItem(t->topLevelItem(i));
+            s->BtnOk->click();
+        });
+        QTest::mouseClick(who->Button, Qt::LeftButton);
+        EXPECT_TRUE(chooser.ran());
+        EXPECT_EQ(who->Edit->text().toStdString(), "Иванов");
+        EXPECT_EQ(icon->ComboEdit->Edit->text().toStdString(), "Значок Иванов");
+        EXPECT_FALSE(icon->Image->pixmap().isNull());
+        EXPECT_EQ(static_cast<QComboBox *>(find(f, "CbNote").widget)->currentText().toStdString(), "Иванов");
+        // A field not linked keeps its text.
+        EXPECT_EQ(static_cast<QLineEdit *>(find(f, "EdSecretNote").widget)->text().toStdString(), "только");
+        testing_support::grabToPng(f, "JournalCore_DesignedForm_linked");
+        f->BtnOk->click();
+    });
+    EXPECT_EQ(ExecuteDesignedRecordForm(false, false, false, &out, 1, 100), 1);
+    EXPECT_TRUE(w.ran());
+    EXPECT_EQ(attr(out.toStdString(), "F6"), "Иванов");
+    EXPECT_EQ(attr(out.toStdString(), "F14"), "Иванов");
+    EXPECT_EQ(childAttr(out.toStdString(), "F8", "Description"), "Значок Иванов");
 }

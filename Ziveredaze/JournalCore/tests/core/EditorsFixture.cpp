@@ -68,7 +68,7 @@ Fixture::Fixture() {
         {7, "Заметка", 38, "0, NULL, NULL, NULL, 0"},     {8, "Знак", 100, "1, 7, 72, NULL, 0"},
         {9, "Подстанция", 102, "0, NULL, NULL, 21, 0"},   {10, "Файлы", 111, "0, NULL, NULL, NULL, 0"},
         {11, "Цвет", 130, "1, 7, 73, NULL, 0"},           {12, "Секрет", 37, "0, NULL, NULL, NULL, 0"},
-        {13, "Только чтение", 37, "0, NULL, NULL, NULL, 0"},
+        {13, "Только чтение", 37, "0, NULL, NULL, NULL, 0"}, {14, "Примечание", 37, "1, 7, 71, NULL, 0"},
     };
     // Fields the database adds itself (the answering field of a reference) take ids past the fixture's.
     exec(db, {"ALTER SEQUENCE GEN_DOC_FIELDS_ID RESTART WITH 5000"});
@@ -94,6 +94,7 @@ Fixture::Fixture() {
     }
     s.push_back("INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 8)");
     s.push_back("INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 11)");
+    s.push_back("INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 14)");
     int n = 0;
     for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{
              {201, "ПС Северная"}, {202, "ПС Южная"}, {203, "ПС Западная"}})

@@ -20,7 +20,8 @@ void execParams(const std::string &file, const std::string &sql, const fb::Param
 //   1 Номер (8, required), 2 Нагрузка (10), 3 Дата (12), 4 Время (13), 5 Начало (35),
 //   6 Дежурный (37, reference book 7 field 71, linked 7 and 8), 7 Заметка (38), 8 Знак (100, book 7
 //   field 72), 9 Подстанция (102 -> field 21), 10 Файлы (111), 11 Цвет (130, book 7 field 73),
-//   12 Секрет (37, hidden), 13 Только чтение (37, view only).
+//   12 Секрет (37, hidden), 13 Только чтение (37, view only), 14 Примечание (37, book 7 field 71,
+//   linked from 6 too).
 // Journal 2 "Подстанции": 21 Название (37); records 201 "ПС Северная", 202 "ПС Южная", 203 "ПС Западная".
 // Reference book folder 7 "Персонал" (child folder 8 "Резерв"): fields 71 Имя (37), 72 Значок (100),
 // 73 Цвет (130); records 701 "Петров" / green, 702 "Иванов" / red, 703 "Петров" again (folder 7),

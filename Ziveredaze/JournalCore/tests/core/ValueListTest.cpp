@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace editors_test;
 using testing_support::WhenModal;
@@ -95,10 +97,26 @@ TEST(RecordEditorEntry, PicksTheEditorByTheJournal) {
 
 TEST(ValueList, EditKeepsWhatTheFormDoesNotShow) {
     Fixture fx;
+    std::recursive_mutex hmiLock;
+    journaldb::buildProfile().databaseLock = &hmiLock;
     std::string shot;
     QByteArray out;
     WhenModal w([&](QWidget *d) {
         auto *f = static_cast<TfrmJRecEdit *>(d);
+        // The lock is free while the form waits for the user.
+        EXPECT_TRUE(std::async(std::launch::async, [&] {
+                        const bool got = hmiLock.try_lock();
+                        if (got)
+                            hmiLock.unlock();
+                        return got;
+                    }).get());
+        // Escape closes the cell editor, not the form.
+        QLineEdit *first = f->RowEditor(0);
+        ASSERT_NE(first, nullptr);
+        QTest::keyClick(first, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(f->ValLstEditor->indexWidget(f->ValLstEditor->model()->index(0, 1)), nullptr);
+        EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(f->windowTitle().toStdString(), "Редактирование записи журнала 'Журнал смены'");
         EXPECT_EQ(rowOf(f, "Секрет"), -1); // access 0: not listed
         const int ro = rowOf(f, "Только чтение");
@@ -134,6 +152,7 @@ TEST(ValueList, EditKeepsWhatTheFormDoesNotShow) {
     EXPECT_EQ(ShowValueListEditor(false, false, false, &out, 1, 100), 1);
     EXPECT_TRUE(w.ran());
     EXPECT_FALSE(shot.empty());
+    journaldb::buildProfile().databaseLock = nullptr;
     const std::string xml = out.toStdString();
     EXPECT_EQ(attr(xml, "F1"), "12");
     EXPECT_EQ(attr(xml, "F2"), "2,75");
@@ -247,7 +266,8 @@ TEST(ValueList, ReferenceBookPickListAndChooser) {
         ShowValueListEditor(false, false, false, nullptr, 1, 100);
     }
     exec(fx.project.dbFile, {"INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 8)",
-                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 11)"});
+                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 11)",
+                             "INSERT INTO DOC_LINKED_FIELDS (ID, ID_LINKED_FIELD) VALUES (6, 14)"});
     // On: the chooser; the linked icon and colour come from the chosen element.
     ShowNestedDirR = true;
     QByteArray out;
@@ -279,6 +299,7 @@ TEST(ValueList, ReferenceBookPickListAndChooser) {
         EXPECT_EQ(f->RowText(who).toStdString(), "Иванов");
         EXPECT_EQ(f->RowText(rowOf(f, "Знак")).toStdString(), "Значок Иванов");
         EXPECT_EQ(f->RowText(rowOf(f, "Цвет")).toStdString(), "");
+        EXPECT_EQ(f->RowText(rowOf(f, "Примечание")).toStdString(), "Иванов");
         testing_support::grabToPng(f, "JournalCore_ValueList_linked");
         button(f, "BtnOk")->click();
     });
