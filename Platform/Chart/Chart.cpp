@@ -1,8 +1,10 @@
 #include "Chart.h"
 
+#include "Platform/Chart/TextCache.h"
 #include "Platform/Format/Format.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,12 +38,12 @@ QStringList splitMarkLines(const QString &s) {
 }
 
 // Draws text lines anchored at a point: h/v alignment of the text block around it, rotated by angle.
-void drawTextAt(QPainter &p, const QPointF &anchor, const QStringList &lines, int angle, Qt::Alignment align,
-                const QFont &font, const QColor &color) {
-    QFontMetricsF fm(font, p.device());
+void drawTextAt(TextCache &cache, QPainter &p, const QPointF &anchor, const QStringList &lines, int angle,
+                Qt::Alignment align, const QFont &font, const QColor &color) {
+    const QFontMetricsF fm = cache.metrics(font, p.device());
     double w = 0;
     for (const QString &l : lines)
-        w = std::max(w, fm.horizontalAdvance(l));
+        w = std::max(w, cache.advance(font, p.device(), l));
     double h = fm.height() * lines.size();
     p.save();
     p.setFont(font);
@@ -52,7 +54,7 @@ void drawTextAt(QPainter &p, const QPointF &anchor, const QStringList &lines, in
     double y = align & Qt::AlignTop ? 0 : align & Qt::AlignBottom ? -h : -h / 2;
     int hflag = align & Qt::AlignLeft ? Qt::AlignLeft : align & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(x, y + i * fm.height(), w, fm.height()), hflag | Qt::AlignVCenter, lines[i]);
+        cache.drawText(p, QRectF(x, y + i * fm.height(), w, fm.height()), hflag | Qt::AlignVCenter, lines[i]);
     p.restore();
 }
 
@@ -123,7 +125,13 @@ Chart::Chart(QWidget *parent)
       m_left(std::make_unique<ChartAxis>(this, false, false, false)),
       m_right(std::make_unique<ChartAxis>(this, false, true, false)),
       m_top(std::make_unique<ChartAxis>(this, true, true, false)),
-      m_bottom(std::make_unique<ChartAxis>(this, true, false, false)) {
+      m_bottom(std::make_unique<ChartAxis>(this, true, false, false)), m_text(std::make_unique<TextCache>()) {
+    // Other fonts on offer: texts measured before may measure and draw otherwise now.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
+            m_text->clear();
+            scheduleRepaint();
+        });
     m_foot.setFontColor(Qt::red);
     m_foot.setVisible(false);
     setMinimumSize(200, 150);
@@ -446,8 +454,8 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
     for (ChartAxis *a : {m_bottom.get(), m_top.get()}) {
         if (!used(a))
             continue;
-        QFontMetricsF fm(a->labelsFont(), device);
-        int e = a->tickExtent() + (a->labelsVisible() ? static_cast<int>(std::ceil(fm.height())) : 0) + a->titleSize();
+        const double labelsHeight = m_text->metrics(a->labelsFont(), device).height();
+        int e = a->tickExtent() + (a->labelsVisible() ? static_cast<int>(std::ceil(labelsHeight)) : 0) + a->titleSize();
         (a == m_bottom.get() ? estBottom : estTop) = e;
     }
     const int estHeight = std::max(1, area.height() - estBottom - estTop);
@@ -682,13 +690,13 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
             if (px < std::min(a.startPixel(), a.endPixel()) - 0.5 || px > std::max(a.startPixel(), a.endPixel()) + 0.5)
                 continue;
             QPointF anchor = h ? QPointF(std::floor(px) + 0.5, a.labelsPosition()) : QPointF(a.labelsPosition(), std::floor(px) + 0.5);
-            drawTextAt(p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
+            drawTextAt(*m_text, p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
         }
     }
     if (!a.title().isEmpty()) {
         QPointF anchor = h ? QPointF((a.startPixel() + a.endPixel()) / 2.0, a.titlePosition())
                            : QPointF(a.titlePosition(), (a.startPixel() + a.endPixel()) / 2.0);
-        drawTextAt(p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
+        drawTextAt(*m_text, p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
     }
 }
 

@@ -28,6 +28,7 @@ class QDropEvent;
 namespace platform::chart {
 
 class Chart;
+class TextCache;
 
 // A property with a getter and a setter that schedules a repaint of the chart.
 #define PCHART_PROPERTY(Type, name, Setter, ...)                                                               \
@@ -560,6 +561,8 @@ class Chart : public QWidget {
 
     QImage m_backing;
     bool m_backingDirty = true;
+    // Label texts measured and laid out once (fonts, texts and device resolution as the keys).
+    std::unique_ptr<TextCache> m_text;
 
     bool m_zoomEnabled = true;
     bool m_panEnabled = true;

@@ -1,5 +1,6 @@
 #include "Chart.h"
 
+#include "Platform/Chart/TextCache.h"
 #include "Platform/Format/Format.h"
 
 #include <QFontMetricsF>
@@ -49,12 +50,32 @@ QString fmtNumber(const QString &mask, double v) {
     return QString::fromStdString(platform::format::formatFloat(mask.toStdString(), v));
 }
 
+// Advances of texts in one font on one device, through the chart's cache when there is one.
+struct Measure {
+    const QFontMetricsF &fm;
+    TextCache *cache;
+    const QFont &font;
+    const QPaintDevice *device;
+    double operator()(const QString &text) const {
+        return cache ? cache->advance(font, device, text) : fm.horizontalAdvance(text);
+    }
+};
+
 double textWidth(const QFontMetricsF &fm, const QString &text, bool multiLine) {
     if (!multiLine)
         return fm.horizontalAdvance(text);
     double w = 0;
     for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         w = std::max(w, fm.horizontalAdvance(part));
+    return w;
+}
+
+double textWidth(const Measure &m, const QString &text, bool multiLine) {
+    if (!multiLine)
+        return m(text);
+    double w = 0;
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        w = std::max(w, m(part));
     return w;
 }
 
@@ -290,7 +311,9 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
             m_chart->labelsComputed(this, {});
         return;
     }
-    QFontMetricsF fm(m_labelsFont, device);
+    TextCache *cache = m_chart ? m_chart->m_text.get() : nullptr;
+    const QFontMetricsF fm = cache ? cache->metrics(m_labelsFont, device) : QFontMetricsF(m_labelsFont, device);
+    const Measure measure{fm, cache, m_labelsFont, device};
     const bool rotated = m_labelsAngle % 180 != 0;
     const int maxCount = std::max(1, static_cast<int>(lengthPx));
     std::vector<double> values;
@@ -334,7 +357,7 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
         texts.swap(t2);
     } else if (m_logarithmic) {
         double a = std::floor(m_linMin + 1e-9), b = std::ceil(m_linMax - 1e-9);
-        double labelSpace = (m_horizontal != rotated ? fm.horizontalAdvance(QStringLiteral("0000000")) : fm.height()) + 4;
+        double labelSpace = (m_horizontal != rotated ? measure(QStringLiteral("0000000")) : fm.height()) + 4;
         int every = 1;
         while ((b - a) / every * labelSpace > lengthPx && every < 1000)
             ++every;
@@ -353,7 +376,7 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
             double space;
             if (m_horizontal != rotated) {
                 QString sample = fmtDate(mask, hi);
-                space = std::max(textWidth(fm, sample, m_labelsMultiLine), textWidth(fm, fmtDate(mask, lo), m_labelsMultiLine));
+                space = std::max(textWidth(measure, sample, m_labelsMultiLine), textWidth(measure, fmtDate(mask, lo), m_labelsMultiLine));
             } else {
                 space = fm.height() * lineCount(fmtDate(mask, hi), m_labelsMultiLine);
             }
@@ -383,9 +406,9 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
         const double range = hi - lo;
         double widest;
         if (m_horizontal != rotated) {
-            widest = std::max(textWidth(fm, fmtNumber(m_valueFormat, lo), m_labelsMultiLine),
-                              textWidth(fm, fmtNumber(m_valueFormat, hi), m_labelsMultiLine));
-            widest = std::max(widest, textWidth(fm, fmtNumber(m_valueFormat, (lo + hi) / 2), m_labelsMultiLine));
+            widest = std::max(textWidth(measure, fmtNumber(m_valueFormat, lo), m_labelsMultiLine),
+                              textWidth(measure, fmtNumber(m_valueFormat, hi), m_labelsMultiLine));
+            widest = std::max(widest, textWidth(measure, fmtNumber(m_valueFormat, (lo + hi) / 2), m_labelsMultiLine));
         } else {
             widest = fm.height();
         }
@@ -425,8 +448,8 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
         m_labels.push_back({values[i], text});
         if (text.isEmpty())
             continue;
-        double w = rotated ? fm.height() * lineCount(text, m_labelsMultiLine) : textWidth(fm, text, m_labelsMultiLine);
-        double h = rotated ? textWidth(fm, text, m_labelsMultiLine) : fm.height() * lineCount(text, m_labelsMultiLine);
+        double w = rotated ? fm.height() * lineCount(text, m_labelsMultiLine) : textWidth(measure, text, m_labelsMultiLine);
+        double h = rotated ? textWidth(measure, text, m_labelsMultiLine) : fm.height() * lineCount(text, m_labelsMultiLine);
         m_maxLabelWidth = std::max(m_maxLabelWidth, static_cast<int>(std::ceil(m_horizontal ? h : w)));
     }
 }

@@ -2,16 +2,22 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
 #include <QPolygon>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -68,13 +74,9 @@ int FontHeightFromPoints(int points) {
     return -static_cast<int>(std::lround(points * 96.0 / 72.0));
 }
 
-QFont ToQFont(const Font &font) {
-    // The last font asked for, per thread: drawings ask for the same font again and again.
-    thread_local Font lastFont;
-    thread_local QFont lastQFont;
-    thread_local bool have = false;
-    if (have && font == lastFont)
-        return lastQFont;
+namespace {
+
+QFont makeQFont(const Font &font) {
     QFont f(font.Name.isEmpty() ? QStringLiteral("MS Sans Serif") : font.Name);
     f.setStyleHint(font.Pitch == FontPitch::Fixed ? QFont::TypeWriter : QFont::SansSerif);
     if (font.Pitch != FontPitch::Default)
@@ -93,15 +95,77 @@ QFont ToQFont(const Font &font) {
         while (px > 1 && QFontMetrics(f).height() > height)
             f.setPixelSize(--px);
     }
-    lastFont = font;
-    lastQFont = f;
-    have = true;
     return f;
 }
 
+// Bumped when the fonts on offer change (an application font added, the system's fonts changed):
+// what was resolved and measured before no longer holds.
+std::atomic<unsigned> fontGeneration{0};
+
+void watchFontDatabase() {
+    static std::once_flag once;
+    if (!qGuiApp)
+        return;
+    std::call_once(once, [] {
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+    });
+}
+
+// A font as drawings use it: the Qt font, its metrics and the widths of the texts measured in it.
+struct FontEntry {
+    Font key; // the colour left out: it changes neither the glyphs nor their sizes
+    QFont font;
+    QFontMetrics metrics;
+    QHash<QString, int> widths;
+};
+
+// The fonts asked for lately, per thread: a drawing asks for the same few fonts and texts again and
+// again, and resolving a font or shaping a text costs far more than drawing it.
+FontEntry &fontEntry(const Font &font) {
+    constexpr std::size_t kFonts = 16;
+    thread_local std::vector<std::unique_ptr<FontEntry>> entries;
+    thread_local std::size_t next = 0;
+    thread_local unsigned generation = 0;
+    watchFontDatabase();
+    if (generation != fontGeneration.load()) {
+        entries.clear();
+        next = 0;
+        generation = fontGeneration.load();
+    }
+    Font key = font;
+    key.Color = 0;
+    for (const auto &e : entries)
+        if (e->key == key)
+            return *e;
+    QFont q = makeQFont(key);
+    auto e = std::make_unique<FontEntry>(FontEntry{key, q, QFontMetrics(q), {}});
+    if (entries.size() < kFonts) {
+        entries.push_back(std::move(e));
+        return *entries.back();
+    }
+    next = (next + 1) % kFonts;
+    entries[next] = std::move(e);
+    return *entries[next];
+}
+
+int widthIn(FontEntry &e, const QString &text) {
+    constexpr qsizetype kTexts = 4096;
+    if (const auto it = e.widths.constFind(text); it != e.widths.cend())
+        return *it;
+    if (e.widths.size() >= kTexts)
+        e.widths.clear();
+    const int w = e.metrics.horizontalAdvance(text);
+    e.widths.insert(text, w);
+    return w;
+}
+
+} // namespace
+
+QFont ToQFont(const Font &font) { return fontEntry(font).font; }
+
 QSize TextExtentOf(const Font &font, const QString &text) {
-    const QFontMetrics fm(ToQFont(font));
-    return QSize(fm.horizontalAdvance(text), fm.height());
+    FontEntry &e = fontEntry(font);
+    return QSize(widthIn(e, text), e.metrics.height());
 }
 
 QColor ResolveColor(TColor c, const QPalette *palette) {
@@ -393,16 +457,18 @@ void PainterCanvas::DoFillRect(QPoint a, QPoint b) {
 
 void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
     applyShapeState();
+    FontEntry &e = fontEntry(GetFont());
+    const QFontMetrics &fm = e.metrics;
+    if (opaque)
+        p_.fillRect(QRect(at, QSize(widthIn(e, text), fm.height())), brushColor_);
     if (!fontValid_) {
-        font_ = ToQFont(GetFont());
+        font_ = e.font;
         fontValid_ = true;
     }
-    const QFontMetrics fm(font_);
-    if (opaque)
-        p_.fillRect(QRect(at, QSize(fm.horizontalAdvance(text), fm.height())), brushColor_);
+    const int ascent = fm.ascent();
     p_.setFont(font_);
     p_.setPen(color(GetFont().Color));
-    p_.drawText(QPoint(at.x(), at.y() + fm.ascent()), text);
+    p_.drawText(QPoint(at.x(), at.y() + ascent), text);
     p_.setPen(shapePen_);
 }
 

@@ -115,20 +115,21 @@ void TDiagnCodes::AddAllPasspsToGroups(const TCBAddPasspToGroup &addProc) {
 void TDiagnCodes::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, const TCBGetPasspErrorString &) {
     for (auto &e : passps_)
         e->TakeState(getState);
-    bool changed = refresh_;
+    const bool refresh = refresh_;
+    bool changed = refresh;
     refresh_ = false;
     for (size_t i = 0; !changed && i < passps_.size(); ++i)
         changed = passps_[i]->HasCopy && passps_[i]->DiffersFrom(passps_[i]->Copy);
     if (!changed)
         return;
-    CurCodes.clear();
+    TListDCMessages codes;
     for (auto &e : passps_)
         if (e->HasCopy)
             e->UpdateFromState(e->Copy);
     if (POutError)
         for (const auto &e : passps_)
             if (e->HasCopy && !e->Good()) {
-                CurCodes.push_back({0, QStringLiteral("По одному или нескольким параметрам обнаружена ошибка!")});
+                codes.push_back({0, QStringLiteral("По одному или нескольким параметрам обнаружена ошибка!")});
                 break;
             }
     if (FilePresent) {
@@ -140,16 +141,20 @@ void TDiagnCodes::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, con
                 continue; // not a number: no code
             if (code == 0 && !POutNullVals)
                 continue;
-            if (emo::FindCodeMessage(CurCodes, code))
+            if (emo::FindCodeMessage(codes, code))
                 continue;
             const TDCMessage *m = emo::FindCodeMessage(AllCodes, code);
-            CurCodes.push_back({code, m ? m->Text : NotDefCodeMess});
+            codes.push_back({code, m ? m->Text : NotDefCodeMess});
         }
     } else {
-        CurCodes.push_back({-1, QStringLiteral("Файл кодов диагностики \"") + CodesFilePath() +
-                                    QStringLiteral("\" не найден!")});
+        codes.push_back({-1, QStringLiteral("Файл кодов диагностики \"") + CodesFilePath() +
+                                 QStringLiteral("\" не найден!")});
     }
-    emo::SortCodes(CurCodes);
+    emo::SortCodes(codes);
+    // The same codes as shown: the table stays as it is (no reset, no repaint).
+    if (!refresh && codes == CurCodes)
+        return;
+    CurCodes = std::move(codes);
     if (!ShowAll)
         RefreshView();
 }

@@ -17,6 +17,7 @@ class QToolBar;
 struct TDCMessage {
     int32_t Code = 0;
     QString Text; // lines separated by CR LF
+    friend bool operator==(const TDCMessage &, const TDCMessage &) = default;
 };
 using TListDCMessages = std::vector<TDCMessage>;
 

@@ -5,6 +5,9 @@
 #include "RecordingCanvas.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -310,6 +313,71 @@ TEST(Gdi, FontHeightsArePixelsAt96Dpi) {
         f.Height = -cell;
         EXPECT_EQ(gdi::ToQFont(f).pixelSize(), cell);
     }
+}
+
+// Fonts and text sizes are kept per font: every font asked for, in any order and more of them than
+// are kept, measures as the Qt font made afresh measures; a colour alone changes no size.
+TEST(Gdi, TextSizesFollowTheFontAskedFor) {
+    std::vector<gdi::Font> fonts;
+    for (const char *name : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans"})
+        for (int height : {-9, -11, -16, 14, 22})
+            for (uint8_t style : {uint8_t(0), uint8_t(gdi::Bold), uint8_t(gdi::Italic | gdi::Underline)}) {
+                gdi::Font f;
+                f.Name = QString::fromLatin1(name);
+                f.Height = height;
+                f.Style = style;
+                fonts.push_back(f);
+            }
+    const QStringList texts = {QStringLiteral("1"), QStringLiteral("НГ"), QStringLiteral("123.45"),
+                               QStringLiteral("Wide text WWW"), QString()};
+    auto fresh = [](const gdi::Font &f) {
+        QFont q(f.Name);
+        q.setStyleHint(QFont::SansSerif);
+        q.setBold(f.Style & gdi::Bold);
+        q.setItalic(f.Style & gdi::Italic);
+        q.setUnderline(f.Style & gdi::Underline);
+        if (f.Height < 0) {
+            q.setPixelSize(-f.Height);
+        } else {
+            int px = f.Height;
+            q.setPixelSize(px);
+            while (px > 1 && QFontMetrics(q).height() > f.Height)
+                q.setPixelSize(--px);
+        }
+        return q;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            gdi::Font f = fonts[(i * 7 + size_t(round)) % fonts.size()];
+            f.Color = round ? col::clRed : col::clBlack;
+            const QFontMetrics fm(fresh(f));
+            for (const QString &t : texts) {
+                SCOPED_TRACE(f.Name.toStdString() + " " + std::to_string(f.Height) + " " + t.toStdString());
+                EXPECT_EQ(gdi::TextExtentOf(f, t), QSize(fm.horizontalAdvance(t), fm.height()));
+            }
+            EXPECT_EQ(gdi::ToQFont(f), fresh(f));
+        }
+}
+
+// A font added to the fonts on offer takes over from the stand-in measured before it came.
+TEST(Gdi, AnAddedFontIsMeasuredAnew) {
+    const QString file = QStringLiteral("/usr/share/qt6/doc/global/template/style/icomoon.ttf");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no font outside the installed ones to add";
+    gdi::Font f;
+    f.Name = QStringLiteral("icomoon");
+    f.Height = -20;
+    const QString text = QStringLiteral("\ue600\ue601abc");
+    const QSize before = gdi::TextExtentOf(f, text);
+    EXPECT_EQ(before.width(), QFontMetrics(gdi::ToQFont(f)).horizontalAdvance(text));
+    ASSERT_GE(QFontDatabase::addApplicationFont(file), 0);
+    QFont added(QStringLiteral("icomoon"));
+    added.setStyleHint(QFont::SansSerif);
+    added.setPixelSize(20);
+    ASSERT_EQ(QFontInfo(added).family(), QStringLiteral("icomoon"));
+    const QFontMetrics fm(added);
+    EXPECT_EQ(gdi::TextExtentOf(f, text), QSize(fm.horizontalAdvance(text), fm.height()));
+    EXPECT_NE(gdi::TextExtentOf(f, text), before);
 }
 
 TEST(Gdi, SystemColoursFromTheTableOrFromAGivenPalette) {

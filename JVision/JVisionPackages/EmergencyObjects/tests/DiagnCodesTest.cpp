@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -223,6 +224,39 @@ TEST_F(CodesFixture, CurrentCodes) {
                            QStringLiteral("\" не найден!")},
                   {0, err}}));
     testing_support::grabToPng(d.get(), "EmergencyObjects_codes_notfound");
+}
+
+// New values that give the same codes leave the table alone; other codes reset it and show them.
+TEST_F(CodesFixture, TheTableResetsOnlyWhenTheCodesChange) {
+    writeWithIconv(codes, "#0005\nПять\n#000C\nДвенадцать\n");
+    auto d = make({5.7f});
+    d->SetWorkMode();
+    d->AddAllPasspsToGroups(records.adder());
+    QSignalSpy resets(d->VT->model(), &QAbstractItemModel::modelReset);
+    deliver(d.get(), {5.7f});
+    EXPECT_EQ(resets.count(), 1); // the first delivery after the work mode always shows
+    struct Step {
+        float value;
+        int resets;
+        std::vector<std::pair<int32_t, QString>> rows;
+    };
+    for (const Step &k : std::vector<Step>{{5.2f, 1, {{5, QStringLiteral("Пять")}}},
+                                           {12.9f, 2, {{12, QStringLiteral("Двенадцать")}}},
+                                           {12.1f, 2, {{12, QStringLiteral("Двенадцать")}}},
+                                           {5.0f, 3, {{5, QStringLiteral("Пять")}}}}) {
+        SCOPED_TRACE(k.value);
+        deliver(d.get(), {k.value});
+        EXPECT_EQ(resets.count(), k.resets);
+        EXPECT_EQ(rows(d->CurCodes), k.rows);
+        ASSERT_EQ(d->VT->model()->rowCount(), 1);
+        EXPECT_EQ(d->VT->model()->index(0, 1).data().toString(), k.rows[0].second);
+    }
+    // The work mode again: shown whatever the codes.
+    d->SetWorkMode();
+    const int before = resets.count();
+    deliver(d.get(), {5.0f});
+    EXPECT_GT(resets.count(), before);
+    EXPECT_EQ(d->VT->model()->rowCount(), 1);
 }
 
 TEST_F(CodesFixture, CodeColumnAndValues) {

@@ -1,0 +1,179 @@
+// Texts the chart measures and lays out once: drawn from the cache they give the very pixels of
+// QPainter::drawText, for every font, alignment, rectangle, transformation and device resolution,
+// in any order; a font added later is measured and drawn anew.
+#include "ChartTestUtil.h"
+
+#include "Platform/Chart/TextCache.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace chart_test;
+
+namespace {
+
+QFont font(const char *family, int px, bool bold = false, bool italic = false) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+struct Surface {
+    const char *what;
+    QImage::Format format;
+    int dotsPerMeter; // 3780: 96 dpi
+};
+
+// The same text drawn by the painter and from the cache, one call each, into equal images.
+void expectSamePixels(TextCache &cache, const Surface &s, const std::function<void(QPainter &)> &setUp,
+                      const QRectF &r, int flags, const QString &text, const std::string &what) {
+    auto paint = [&](bool cached) {
+        QImage img(160, 120, s.format);
+        img.setDotsPerMeterX(s.dotsPerMeter);
+        img.setDotsPerMeterY(s.dotsPerMeter);
+        img.fill(QColor(0xF0, 0xE0, 0xD0));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        setUp(p);
+        if (cached)
+            cache.drawText(p, r, flags, text);
+        else
+            p.drawText(r, flags, text);
+        p.end();
+        return img;
+    };
+    const QImage plain = paint(false);
+    ASSERT_EQ(paint(true), plain) << what;
+    ASSERT_EQ(paint(true), plain) << what << " (drawn again from the cache)";
+}
+
+} // namespace
+
+TEST(ChartText, CachedTextsDrawThePaintersPixels) {
+    const std::vector<QFont> fonts = {font("DejaVu Sans", 11),       font("DejaVu Sans", 8),
+                                      font("DejaVu Sans", 15, true), font("DejaVu Serif", 13, false, true),
+                                      font("Nimbus Sans", 12),       font("DejaVu Sans Mono", 10)};
+    const QStringList texts = {QStringLiteral("57"),          QStringLiteral("-0,125"),  QStringLiteral("Ток, А"),
+                               QStringLiteral("12.05.2026"), QStringLiteral("W&M iiii"), QStringLiteral("1")};
+    const int hs[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const int vs[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    const std::vector<std::pair<const char *, std::function<void(QPainter &)>>> transforms = {
+        {"plain", [](QPainter &) {}},
+        {"moved by a fraction", [](QPainter &p) { p.translate(20.5, 10.25); }},
+        {"turned 90", [](QPainter &p) { p.translate(80, 60); p.rotate(-90); }},
+        {"turned 270", [](QPainter &p) { p.translate(80, 60); p.rotate(-270); }},
+        {"turned 30", [](QPainter &p) { p.translate(60, 60); p.rotate(-30); }},
+        {"scaled", [](QPainter &p) { p.scale(1.5, 1.5); }},
+    };
+    const std::vector<QRectF> rects = {QRectF(10, 20, 60, 16), QRectF(30.5, 40.5, 25.3, 13.7), QRectF(5, 5, 8, 6),
+                                       QRectF(40, 70, 0, 0)};
+    const Surface surfaces[] = {{"RGB32 at 96 dpi", QImage::Format_RGB32, 3780},
+                                {"ARGB32 premultiplied at 96 dpi", QImage::Format_ARGB32_Premultiplied, 3780},
+                                {"RGB32 at 192 dpi", QImage::Format_RGB32, 7560}};
+    // One cache for everything, so that every case also draws after the others filled it.
+    TextCache cache;
+    for (const Surface &s : surfaces)
+        for (const auto &[how, transform] : transforms)
+            for (size_t fi = 0; fi < fonts.size(); ++fi)
+                for (int ti = 0; ti < texts.size(); ++ti) {
+                    const QRectF r = rects[(fi + size_t(ti)) % rects.size()];
+                    const int flags = hs[(fi + size_t(ti)) % 3] | vs[(fi / 2 + size_t(ti)) % 3];
+                    const QFont f = fonts[fi];
+                    auto setUp = [&](QPainter &p) {
+                        transform(p);
+                        p.setFont(f);
+                        p.setPen(QColor(0x10, 0x20, 0xC0));
+                    };
+                    expectSamePixels(cache, s, setUp, r, flags, texts[ti],
+                                     std::string(s.what) + ", " + how + ", " + f.family().toStdString() + " " +
+                                         std::to_string(f.pixelSize()) + ", \"" + texts[ti].toStdString() + "\"");
+                }
+    EXPECT_GT(cache.layoutCount(), 0);
+}
+
+// What the cache passes on to the painter as it is: line breaks, blanks at the ends, decorations,
+// wrapping flags.
+TEST(ChartText, TextsTheCacheDoesNotKeepAreDrawnByThePainter) {
+    const Surface s{"RGB32", QImage::Format_RGB32, 3780};
+    TextCache cache;
+    struct Case {
+        const char *what;
+        QString text;
+        int flags;
+        bool underline;
+    };
+    const std::vector<Case> cases = {
+        {"two lines", QStringLiteral("a\nb"), Qt::AlignCenter, false},
+        {"blanks at the ends", QStringLiteral(" 57 "), Qt::AlignCenter, false},
+        {"a tab", QStringLiteral("5\t7"), Qt::AlignLeft, false},
+        {"underlined", QStringLiteral("57"), Qt::AlignCenter, true},
+        {"word wrap", QStringLiteral("one two three four"), Qt::AlignLeft | Qt::TextWordWrap, false},
+        {"empty", QString(), Qt::AlignCenter, false},
+    };
+    for (const Case &k : cases) {
+        QFont f = font("DejaVu Sans", 11);
+        f.setUnderline(k.underline);
+        auto setUp = [&](QPainter &p) {
+            p.setFont(f);
+            p.setPen(Qt::black);
+        };
+        expectSamePixels(cache, s, setUp, QRectF(10, 10, 50, 30), k.flags, k.text, k.what);
+    }
+    EXPECT_EQ(cache.layoutCount(), 0);
+}
+
+// Advances and metrics as QFontMetricsF gives them for the font on the device.
+TEST(ChartText, AdvancesAreTheFontMetricsOfTheDevice) {
+    TextCache cache;
+    QImage screen(10, 10, QImage::Format_RGB32), fine(10, 10, QImage::Format_RGB32);
+    fine.setDotsPerMeterX(11811);
+    fine.setDotsPerMeterY(11811);
+    for (int round = 0; round < 2; ++round)
+        for (const QFont &f : {font("DejaVu Sans", 11), font("DejaVu Sans", 11, true), font("DejaVu Serif", 9)})
+            for (const QImage *d : {&screen, &fine})
+                for (const QString &t : {QStringLiteral("57"), QStringLiteral("Ток, А"), QStringLiteral("0000000")}) {
+                    const QFontMetricsF fm(f, d);
+                    EXPECT_EQ(cache.advance(f, d, t), fm.horizontalAdvance(t)) << t.toStdString();
+                    EXPECT_EQ(cache.metrics(f, d).height(), fm.height());
+                }
+}
+
+// A label font that comes on offer after the chart measured its stand-in: the chart draws what a
+// chart made afresh draws.
+TEST(ChartText, AFontAddedLaterIsMeasuredAndDrawnAnew) {
+    const QString file = QStringLiteral("/usr/share/qt6/doc/global/template/style/icomoon.ttf");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no font outside the installed ones to add";
+    auto setUp = [](Chart &c) {
+        ChartSeries *s = c.addSeries(SeriesKind::Line);
+        for (int i = 0; i < 10; ++i)
+            s->add(i, i * i);
+        QFont f(QStringLiteral("icomoon"));
+        f.setPixelSize(18);
+        c.leftAxis()->setLabelsFont(f);
+        c.bottomAxis()->setLabelsFont(f);
+        c.bottomAxis()->setTitle(QStringLiteral("\ue600\ue601"));
+        c.bottomAxis()->setTitleFont(f);
+    };
+    auto c = makeChart(400, 300);
+    setUp(*c);
+    const QImage before = render(*c);
+    ASSERT_GE(QFontDatabase::addApplicationFont(file), 0);
+    QCoreApplication::processEvents();
+    QFont added(QStringLiteral("icomoon"));
+    ASSERT_EQ(QFontInfo(added).family(), QStringLiteral("icomoon"));
+    auto fresh = makeChart(400, 300);
+    setUp(*fresh);
+    const QImage expected = render(*fresh);
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(render(*c), expected);
+}
