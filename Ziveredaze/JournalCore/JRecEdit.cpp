@@ -254,8 +254,7 @@ void TfrmJRecEdit::startUp() {
             }
             for (size_t i = 0; i < Fields.Count(); ++i)
                 if (auto *ref = dynamic_cast<TDspJRecRefField *>(Fields.Fields[i])) {
-                    ref->Value = RowText(static_cast<int>(i)).toStdString();
-                    ref->ResolveList(false);
+                    journalcore::ShowReference(*ref);
                     SetRowText(static_cast<int>(i), QString::fromStdString(ref->Value));
                 }
         }

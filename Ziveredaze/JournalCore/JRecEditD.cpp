@@ -640,8 +640,7 @@ void TfrmJRecEditD::LoadRecord() {
                     auto *edit = static_cast<TfrmComboEdit *>(c.widget)->Edit;
                     if (!ref)
                         continue;
-                    ref->Value = edit->text().toStdString();
-                    ref->ResolveList(false);
+                    journalcore::ShowReference(*ref);
                     edit->setText(QString::fromStdString(ref->Value));
                 }
             w.commit();

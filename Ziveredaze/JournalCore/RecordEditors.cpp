@@ -62,6 +62,19 @@ std::string RecordXmlFrom(const std::string &storedBlob, const std::vector<TDspF
     return RecordBlobText(root);
 }
 
+void ShowReference(TDspJRecRefField &field) {
+    const std::vector<int32_t> ids = field.Refs.Ids;
+    if (ids.empty()) {
+        field.Value.clear();
+        return;
+    }
+    field.Value = std::to_string(ids.front());
+    field.Resolve(false);
+    if (ids.size() >= 2)
+        field.Value += " (...)";
+    field.Refs.Ids = ids;
+}
+
 } // namespace journalcore
 
 int32_t ShowJournalRecordEditor(bool view, bool add, bool insert, QByteArray *output, int32_t journalId,

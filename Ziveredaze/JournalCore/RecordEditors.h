@@ -84,4 +84,7 @@ std::vector<std::string> DirPickList(int32_t folderId, int32_t dirFieldId);
 // The record's new XML from the stored one (or "<XML_ATTRIBUTES/>"): every field saves into it,
 // so what other fields and other writers stored stays.
 std::string RecordXmlFrom(const std::string &storedBlob, const std::vector<TDspField *> &fields);
+// A loaded reference shown in an editor: the first record's display text, " (...)" after it for
+// two or more; the list of ids stays as loaded. Inside the caller's transaction.
+void ShowReference(TDspJRecRefField &field);
 } // namespace journalcore

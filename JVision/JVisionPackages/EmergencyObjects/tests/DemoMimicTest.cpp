@@ -137,4 +137,79 @@ TEST(EmoDemoMimic, LoadsSavesUnchangedAndShowsValues) {
     LoadedMOClasses().Clear();
 }
 
+// A mimic of one values curve whose Booleans are written in the given spelling.
+std::string curveMimic(const char *t, const char *f) {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Mnemo ID="{5A11C0DE-0B1E-4C75-9D8E-0000000000B0}">
+  <Name>Кривая</Name>
+  <Comments />
+  <BkColor>16777215</BkColor>
+  <BkFileName />
+  <Engineering>False</Engineering>
+  <Width>400</Width>
+  <Height>300</Height>
+  <StretchBk>False</StretchBk>
+  <Scaleable>True</Scaleable>
+  <LastEditTime>46020.5</LastEditTime>
+  <LastEditUser>Демонстрация</LastEditUser>
+  <NeverStop>False</NeverStop>
+  <NeverUnload>False</NeverUnload>
+  <PopUp>False</PopUp>
+  <AutoLoad>False</AutoLoad>
+  <ScreenCenter>False</ScreenCenter>
+  <PopUpMax>False</PopUpMax>
+  <TileBk>False</TileBk>
+  <ParamList />
+  <Controls>
+    <Control ClassID="{B69C230E-0475-4500-9FD8-6F680EDFDE08}">
+      <ID>{D00000B0-0000-4000-8000-000000000001}</ID>
+      <Left>0</Left><Top>0</Top><Width>320</Width><Height>240</Height>
+      <Name>Кривая</Name>
+      <Properties>
+        <PShowSettings>)") + t + R"(</PShowSettings>
+        <PAutoBottomAxisLabels>)" + f + R"(</PAutoBottomAxisLabels>
+        <PLeftAxScaleAuto>)" + f + R"(</PLeftAxScaleAuto>
+        <PShowGraphSets>)" + t + R"(</PShowGraphSets>
+      </Properties>
+    </Control>
+  </Controls>
+  <Groups />
+</Mnemo>
+)";
+}
+
+TEST(EmoDemoMimic, BooleansOfEitherSpellingLoadAlike) {
+    testing_support::TempProject project("Кривая");
+    testing_support::TempFolder root;
+    const QString packages = QString::fromStdString(root.path()) + "JVision/";
+    QDir().mkpath(packages);
+    QDir().mkpath(QString::fromStdString(root.path()) + "catalogue");
+    ASSERT_TRUE(QFile::link(QString::fromLatin1(EMERGENCYOBJECTS_FILE), packages + "EmergencyObjects.so"));
+    jv::setPackageFolder(packages);
+    jv::setCatalogueFolder(QString::fromStdString(root.path()) + "catalogue/");
+    ASSERT_TRUE(LoadMOClassList());
+    static testing_support::FakeHost host;
+    host.handle<void(QString &)>("GetProjectFolder", [&](QString &f) { f = QString::fromStdString(project.folder()); });
+    SetMOPackageHost(&host);
+    std::vector<std::vector<bool>> seen;
+    for (const auto &[t, f] : std::vector<std::pair<const char *, const char *>>{{"true", "false"}, {"True", "False"}}) {
+        project.writeText("JVision/Mnemos/curve.xml", curveMimic(t, f), true);
+        auto m = std::make_unique<TMnemo>(TGUID{});
+        m->FileName = QString::fromStdString(project.path("JVision/Mnemos/curve.xml"));
+        ASSERT_TRUE(m->LoadFromXML()) << m->LoadErrors.join("\n").toStdString();
+        EXPECT_TRUE(m->LoadErrors.isEmpty()) << m->LoadErrors.join("\n").toStdString();
+        ASSERT_EQ(m->Objects.size(), 1u);
+        QObject *c = m->Objects[0]->Control;
+        seen.push_back({c->property("PShowSettings").toBool(), c->property("PAutoBottomAxisLabels").toBool(),
+                        c->property("PLeftAxScaleAuto").toBool(), c->property("PShowGraphSets").toBool()});
+    }
+    EXPECT_EQ(seen[0], (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(seen[0], seen[1]);
+    DeinitAllMOBPLs();
+    SetMOPackageHost(nullptr);
+    jv::setPackageFolder({});
+    jv::setCatalogueFolder({});
+    LoadedMOClasses().Clear();
+}
+
 } // namespace

@@ -332,3 +332,34 @@ TEST(ValueList, TheFilesFieldGetsTheRecordId) {
     ShowValueListEditor(false, false, false, &out, 1, 100);
     EXPECT_EQ(seenId, 100);
 }
+
+TEST(ValueList, AReferenceToTwoRecordsAndEmptyNumbers) {
+    Fixture fx;
+    // A reference to several records.
+    exec(fx.project.dbFile, {"UPDATE DOC_FIELDS SET AUTO_COMPLETE = -1 WHERE ID = 9"});
+    execParams(fx.project.dbFile, "UPDATE DOC_RECORDS SET XML_ATTRIBUTES = ? WHERE ID = 100",
+               {std::string("<XML_ATTRIBUTES F1=\"7\" F9=\"202,201\"/>")});
+    QByteArray out;
+    WhenModal w([&](QWidget *d) {
+        auto *f = static_cast<TfrmJRecEdit *>(d);
+        EXPECT_EQ(f->RowText(rowOf(f, "Подстанция")).toStdString(), "ПС Южная (...)");
+        // An empty number that is not required goes through.
+        typeInto(f, rowOf(f, "Нагрузка"), "");
+        f->BtnOk->click();
+    });
+    EXPECT_EQ(ShowValueListEditor(false, false, false, &out, 1, 100), 1);
+    EXPECT_EQ(attr(out.toStdString(), "F9"), "202,201");
+    EXPECT_EQ(attr(out.toStdString(), "F2"), "");
+    // The designed form's reference frame: the same text, the same ids kept.
+    fx.setLayout("<DsnPanel PanelWidh=\"300\" PanelHeight=\"40\"><DsnControl ClassName=\"TfrmComboEdit\" "
+                 "DataType=\"102\" TabOrder=\"0\" IdField=\"9\" Left=\"8\" Top=\"8\" Width=\"260\" "
+                 "Height=\"21\"/></DsnPanel>");
+    WhenModal w2([&](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text().toStdString(), "ПС Южная (...)");
+        button(d, "BtnOk")->click();
+    });
+    EXPECT_EQ(ShowJournalRecordEditor(false, false, false, &out, 1, 100), 1);
+    EXPECT_EQ(attr(out.toStdString(), "F9"), "202,201");
+}
