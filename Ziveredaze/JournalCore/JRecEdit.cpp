@@ -523,8 +523,12 @@ bool ValueDelegate::eventFilter(QObject *watched, QEvent *event) {
             QMetaObject::invokeMethod(form_, [f = form_] { f->CloseCellEditor(); }, Qt::QueuedConnection);
             return true;
         }
-        if (line && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
-            return false; // the form's default button
+        if (line && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // Enter belongs to the form's default button, as in the dialog around the grid.
+            QPushButton *def = form_->BtnOk->isDefault() && form_->BtnOk->isVisible() ? form_->BtnOk : form_->BtnCncl;
+            QMetaObject::invokeMethod(def, &QPushButton::click, Qt::QueuedConnection);
+            return true;
+        }
         const int row = line ? line->property("row").toInt() : -1;
         if (line && row >= 0 && static_cast<size_t>(row) < form_->Fields.Count() && !key->text().isEmpty() &&
             key->text().at(0).isPrint()) {

@@ -229,8 +229,9 @@ TEST(ValueList, ModesDefaultsAndPrefill) {
             for (int r = 0; r < f->RowCount(); ++r)
                 EXPECT_TRUE(f->RowReadOnly(r)) << r;
             shot = testing_support::grabToPng(f, "JournalCore_ValueList_view");
-            f->ValLstEditor->setCurrentCell(0, 0);
-            QTest::keyClick(f, Qt::Key_Return);
+            QLineEdit *cell = f->RowEditor(0);
+            ASSERT_NE(cell, nullptr);
+            QTest::keyClick(cell, Qt::Key_Return);
         });
         EXPECT_EQ(ShowValueListEditor(true, false, false, nullptr, 1, 100), 2);
         EXPECT_TRUE(w.ran());
