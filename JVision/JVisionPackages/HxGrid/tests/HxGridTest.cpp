@@ -598,4 +598,93 @@ TEST_F(HxGridFixture, TwoWorksheetsAndThePreview) {
     EXPECT_TRUE(preview.ran());
 }
 
+
+// The table of the demo mimic "Трехмерные фигуры и таблица": the demo passports' names, ciphers,
+// values, units and time stamps on "Котельная", their time stamps on "Время".
+void demoTemplate(THxGrid &g) {
+    using platform::report::Worksheet;
+    Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setTitle(QStringLiteral("Котельная"));
+    const int widths[5] = {2700, 1500, 1500, 900, 2700};
+    for (int c = 0; c < 5; ++c)
+        t.setColumnWidth(c, widths[c]);
+    const char *head[5] = {"Параметр", "Шифр", "Значение", "Ед.", "Время"};
+    for (int c = 0; c < 5; ++c) {
+        t.setCellValue(c, 0, CellValue::string(QString::fromUtf8(head[c])));
+        t.modifyStyle(platform::report::Rect::cell(c, 0), [](platform::report::Style &st) {
+            st.font.bold = true;
+            st.fill.backColor = 0xE0E0E0;
+        });
+    }
+    const char *values[4] = {"З.Ф", "З.Н.Г.clBlue", "З.Д.clSilver.clBlack.Стоп.clLime.clBlack.Работа", "З"};
+    for (int p = 1; p <= 4; ++p) {
+        const QString head = QStringLiteral("[С0Т1Г1И%1.").arg(p);
+        t.setCellValue(0, p, CellValue::string(head + QStringLiteral("Н]")));
+        t.setCellValue(1, p, CellValue::string(head + QStringLiteral("Ш]")));
+        t.setCellValue(2, p, CellValue::string(head + QString::fromUtf8(values[p - 1]) + "]"));
+        t.setCellValue(3, p, CellValue::string(head + QStringLiteral("Е]")));
+        t.setCellValue(4, p, CellValue::string(head + QStringLiteral("В]")));
+        t.modifyStyle(platform::report::Rect::cell(2, p), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::Number, QStringLiteral("0.00")};
+            st.hAlign = platform::report::HAlignRight;
+        });
+        t.modifyStyle(platform::report::Rect::cell(4, p), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+        });
+    }
+    Worksheet &w = g.ReportTemplate.addWorksheet();
+    w.setName(QStringLiteral("TemplateWorksheet2"));
+    w.setTitle(QStringLiteral("Время"));
+    w.setColumnWidth(0, 1500);
+    w.setColumnWidth(1, 2700);
+    for (int p = 1; p <= 4; ++p) {
+        const QString head = QStringLiteral("[С0Т1Г1И%1.").arg(p);
+        w.setCellValue(0, p - 1, CellValue::string(head + QStringLiteral("Ш]")));
+        w.setCellValue(1, p - 1, CellValue::string(head + QStringLiteral("В]")));
+        w.modifyStyle(platform::report::Rect::cell(1, p - 1), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+        });
+    }
+}
+
+TEST_F(HxGridFixture, TheDemoTableTemplate) {
+    THxGrid g(&mimic);
+    demoTemplate(g);
+    const QByteArray document = platform::report::saveDocument(g.ReportTemplate);
+    const QString out = qEnvironmentVariable("HXGRID_WRITE_DEMO_TEMPLATE");
+    if (!out.isEmpty()) {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document.toHex().toUpper());
+        return;
+    }
+    // The mimic holds this template as its table's ControlData.
+    pugi::xml_document mimicFile;
+    ASSERT_TRUE(mimicFile.load_file(QFile::encodeName(qEnvironmentVariable("VERAN_SOURCE_DIR") +
+                                                      "/demo/data/JVision/Mnemos/5A11C0DE-0B1E-4C75-9D8E-00000000A051.xml")
+                                        .constData()));
+    QByteArray stored;
+    for (pugi::xml_node c : mimicFile.child("Mnemo").child("Controls").children("Control"))
+        if (QString::fromUtf8(c.attribute("ClassID").value()) == QStringLiteral("{3136F339-E195-4424-BBF2-968BA6314F82}"))
+            stored = QByteArray::fromHex(c.child("ControlData").attribute("Data").value());
+    EXPECT_EQ(stored, document);
+    // Formed and filled, it shows the demo's values.
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 2, 77.4f);
+    state[2] = analog(2, 0, 0.46f);
+    state[3] = discrete(3, 0, 1);
+    state[4] = analog(4, 0, 65);
+    deliver(g);
+    EXPECT_EQ(text(g, 1, 1), QStringLiteral("T_WATER"));
+    const int value = g.Workbook.worksheet(0).rangeIndexAt(2, 1);
+    EXPECT_EQ(g.Workbook.worksheet(0).style(value).fill.backColor, kZone[2].Value);
+    EXPECT_EQ(text(g, 3, 2), QStringLiteral("Работа"));
+    EXPECT_EQ(g.Workbook.worksheet(0).displayText(g.Workbook.worksheet(0).rangeIndexAt(2, 4)), QStringLiteral("65.00"));
+    g.resize(600, 140);
+    g.show();
+    testing_support::grabToPng(&g, "HxGrid_demo_table");
+}
+
 } // namespace
