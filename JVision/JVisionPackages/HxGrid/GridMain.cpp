@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <cmath>
+#include <cstring>
 
 using platform::report::CellValue;
 using platform::report::Rect;
@@ -792,12 +793,40 @@ void THxGrid::ScaleChanged(double scale) {
 }
 
 TPasspHead *THxGrid::GetPassp() {
-    return nullptr;
+    return passps_.empty() ? nullptr : &passps_.front()->Head;
 }
 
-bool THxGrid::SetPassp(const TPasspHead *, uint8_t) {
-    // Changing the table's passports from the host's actions is not available.
-    return false;
+bool THxGrid::SetPassp(const TPasspHead *head, uint8_t) {
+    if (!head || passps_.empty())
+        return false;
+    const TPasspHead first = passps_.front()->Head;
+    bool changed = false;
+    for (const auto &p : passps_) {
+        THxPassp &e = *p;
+        const TPasspHead before = e.Head;
+        if (head->StationID != first.StationID)
+            e.Head.StationID = head->StationID;
+        if (head->GroupID != first.GroupID)
+            e.Head.GroupID = head->GroupID;
+        e.Head.PasspID = static_cast<uint16_t>(e.Head.PasspID + (head->PasspID - first.PasspID));
+        if (e.Worksheet < 0 || e.Worksheet >= ReportTemplate.worksheetCount())
+            continue;
+        platform::report::Worksheet &t = ReportTemplate.worksheet(e.Worksheet);
+        const int ri = t.ensureRange(Rect{e.Left, e.Top, e.Right, e.Bottom});
+        if (ri < 0)
+            break;
+        QString term;
+        EncodeTerm(term, &e);
+        t.setValue(ri, CellValue::string(term));
+        changed = changed || std::memcmp(&before, &e.Head, sizeof(TPasspHead)) != 0;
+    }
+    if (!changed)
+        return false;
+    // The template changed: it is stored from now on, and the table is formed again.
+    keptData_.clear();
+    generated_ = false;
+    GenerateHxReportTemplate();
+    return true;
 }
 
 void THxGrid::GetControlData(QIODevice &stream) {

@@ -687,4 +687,31 @@ TEST_F(HxGridFixture, TheDemoTableTemplate) {
     testing_support::grabToPng(&g, "HxGrid_demo_table");
 }
 
+
+TEST_F(HxGridFixture, ShiftingThePassports) {
+    THxGrid empty(&mimic);
+    empty.AfterRestoreProperties(false);
+    EXPECT_EQ(empty.GetPassp(), nullptr);
+    const TPasspHead any{0, 1, 1, 9};
+    EXPECT_FALSE(empty.SetPassp(&any, 1));
+
+    THxGrid g(&mimic);
+    setCells(g, {{"[С0Т1Г1И1.З.Ф]", 0}, {"[С0Т1Г1И2.В]", 1}, {"[С0Т1Г1И1.Ш]", 2}});
+    g.AfterRestoreProperties(false);
+    ASSERT_NE(g.GetPassp(), nullptr);
+    EXPECT_EQ(g.GetPassp()->PasspID, 1);
+    // The host's shift of passport numbers by 2 and a change of station.
+    const TPasspHead shifted{5, 1, 1, 3};
+    EXPECT_TRUE(g.SetPassp(&shifted, 1));
+    const platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    EXPECT_EQ(t.rangeAt(0, 0)->value.toStringRef(), QStringLiteral("[С5Т1Г1И3.З.Ф]"));
+    EXPECT_EQ(t.rangeAt(0, 1)->value.toStringRef(), QStringLiteral("[С5Т1Г1И4.В]"));
+    // Formed again: the table shows the new passports.
+    ASSERT_EQ(g.Passps().size(), 2u);
+    EXPECT_EQ(g.Passps()[0]->Head.PasspID, 3);
+    EXPECT_EQ(g.Passps()[0]->Head.StationID, 5);
+    // The same head again changes nothing.
+    EXPECT_FALSE(g.SetPassp(&shifted, 1));
+}
+
 } // namespace
