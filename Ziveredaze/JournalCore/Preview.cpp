@@ -7,6 +7,7 @@
 #include "Platform/Report/WorkbookPreview.h"
 #include "Platform/Report/Writers.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -47,6 +48,26 @@ TfrmPreview::TfrmPreview(rp::Workbook &workbook, rp::PrintEngine &engine, Store 
     : rp::PreviewWindow(workbook, engine, SettingsKey(store), parent), engine_(engine) {
     setObjectName("frmPreview");
     setWindowTitle("Предварительный просмотр");
+    // The captions and hints of this window's actions.
+    const struct {
+        QAction *action;
+        const char *caption, *hint;
+    } texts[] = {
+        {actPrint, "Печать...", "Печать"},
+        {actEditPageParams, "Параметры страницы", "Параметры страницы"},
+        {actNoneTool, "Курсор", "Инструмент Курсор"},
+        {actHandTool, "Рука", "Инструмент Рука"},
+        {actZoomInTool, "Увеличить", "Инструмент Увеличть"},
+        {actZoomOutTool, "Уменьшить", "Инструмент Уменьшить"},
+        {actZoomTwoPages, "Две страницы", "Две страницы"},
+        {actExpXls, "Экспорт в Excel", "Экспортировать в файл Microsoft Excel"},
+        {actExpHtml, "Экспорт в HTML", "Экспортировать в формат HTML"},
+        {actExpTxt, "Экспорт в текстовый файл", "Экспортировать в текстовый файл"},
+    };
+    for (const auto &t : texts) {
+        t.action->setText(t.caption);
+        t.action->setToolTip(t.hint);
+    }
     // The zoom box holds no list: its text shows the zoom.
     CBoxScalePercent->clear();
     UpdateScaleBox();

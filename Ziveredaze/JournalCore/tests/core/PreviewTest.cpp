@@ -12,6 +12,7 @@
 #include "Platform/Settings.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -149,6 +150,11 @@ TEST(JournalPreview, StatusZoomAndSettingsUnderBothKeys) {
             QApplication::processEvents();
             EXPECT_EQ(p.windowTitle().toStdString(), "Предварительный просмотр");
             EXPECT_EQ(p.CBoxScalePercent->count(), 0);
+            EXPECT_EQ(p.actPrint->text().toStdString(), "Печать...");
+            EXPECT_EQ(p.actPrint->toolTip().toStdString(), "Печать");
+            EXPECT_EQ(p.actPrint->shortcut(), QKeySequence("Ctrl+P"));
+            EXPECT_EQ(p.actExpXls->toolTip().toStdString(), "Экспортировать в файл Microsoft Excel");
+            EXPECT_EQ(p.actZoomInTool->toolTip().toStdString(), "Инструмент Увеличть");
             rp::WorkbookPreview &v = *p.vgrWorkbookPreview;
             ASSERT_GE(v.pageCount(), 5);
             QTest::keyClick(&p, Qt::Key_Right, Qt::ControlModifier);
