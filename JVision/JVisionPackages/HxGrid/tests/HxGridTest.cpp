@@ -660,7 +660,7 @@ TEST_F(HxGridFixture, TheDemoTableTemplate) {
     }
     // The mimic holds this template as its table's ControlData.
     pugi::xml_document mimicFile;
-    ASSERT_TRUE(mimicFile.load_file(QFile::encodeName(qEnvironmentVariable("VERAN_SOURCE_DIR") +
+    ASSERT_TRUE(mimicFile.load_file(QFile::encodeName(QStringLiteral(VERAN_SOURCE_DIR) +
                                                       "/demo/data/JVision/Mnemos/5A11C0DE-0B1E-4C75-9D8E-00000000A051.xml")
                                         .constData()));
     QByteArray stored;
