@@ -148,17 +148,6 @@ void uncheckZoneTree(evs::TListEvsZones &zones) {
     for (auto &z : zones.Items)
         z->SetChecked(false);
 }
-
-evs::TEvsZone *findZone(const evs::TListEvsZones &zones, int station, int zone) {
-    for (const auto &z : zones.Items) {
-        if ((z->Kind == 3 || z->Kind == 4) && z->StationId == station && z->GroupId == zone)
-            return z.get();
-        if (z->Children)
-            if (evs::TEvsZone *inner = findZone(*z->Children, station, zone))
-                return inner;
-    }
-    return nullptr;
-}
 } // namespace
 
 } // namespace jevpkg
@@ -687,7 +676,7 @@ void TFrameEvsList::LoadSettings(pugi::xml_node node) {
             continue;
         const int station = ParseInt(z.child("StnId").text().get());
         const int zone = ParseInt(z.child("ZoneId").text().get());
-        if (evs::TEvsZone *found = cfg ? jevpkg::findZone(cfg->Zones, station, zone) : nullptr)
+        if (evs::TEvsZone *found = cfg ? cfg->Zones.FindZone(station, zone) : nullptr)
             Zones.push_back(found);
     }
     EvtTypes.clear();

@@ -199,6 +199,11 @@ class WorkingFirst {
 
 void TEventsModel::LoadEvents(double from, double till, bool ascending, int maxCount, const std::vector<int> &types) {
     std::lock_guard<std::recursive_mutex> g(*CS);
+    struct Held {
+        double &seconds;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~Held() { seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } held{LastSectionSeconds};
     // Nothing to read without a checked database and group: no connection either.
     bool anyGroup = false;
     for (size_t c = 0; c < Config.Categs.Count() && !anyGroup; ++c)

@@ -42,6 +42,8 @@ class TEventsModel {
     // databases that have a working connection are read; a database without one is attempted at
     // most once every 30 s, with a connect time-out of 5 s and without a message.
     void LoadEvents(double from, double till, bool ascending, int maxCount, const std::vector<int> &types);
+    // Seconds the last LoadEvents held the host's critical section.
+    double LastSectionSeconds = 0;
     // The working connection of a database, or nullptr (the rule above).
     evs::TDBObject *WorkingDB(evs::TDBEvents *db);
 
