@@ -5,6 +5,7 @@
 #include "Evscommon.h"
 #include "Platform/Format/Format.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Log.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -511,6 +512,8 @@ void TFrameEvsList::RefreshEvents() {
             rows.push_back(makeRow(cfg.Events[i], timeFormat));
         if (atTop)
             std::reverse(rows.begin(), rows.end());
+        if (rows.size() != size_t(rows_->rowCount()))
+            platform::log::info("JEventsPkg: событий в списке: " + std::to_string(rows.size()));
         finish();
     } catch (const std::exception &) {
         finish();
