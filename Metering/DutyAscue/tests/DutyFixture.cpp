@@ -57,7 +57,10 @@ double dateTime(int y, int m, int d, int hh, int mm, int ss) {
     return platform::dateTimeFromQDateTime(QDateTime(QDate(y, m, d), QTime(hh, mm, ss)));
 }
 
-JournalFixture::JournalFixture(const std::string &ascueMain, const std::string &ascueMod) {
+JournalFixture::JournalFixture(const std::string &ascueMain, const std::string &ascueMod,
+                               testing_support::TempProject *inProject)
+    : own_(inProject ? nullptr : std::make_unique<testing_support::TempProject>()),
+      project(inProject ? *inProject : *own_) {
     jdb_test::runtimeFolder();
     dbFile = project.path("Base/Ziveredaze.fdb");
     jdb_test::createJournalDb(dbFile);

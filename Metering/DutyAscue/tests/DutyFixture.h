@@ -35,10 +35,15 @@ class TestClock : public dutyascue::DutyClock {
 class JournalFixture {
   public:
     // ascueMain: extra lines of [Main] of ASCUE.ini; ascueMod: lines of [MOD].
-    explicit JournalFixture(const std::string &ascueMain = {}, const std::string &ascueMod = {});
+    explicit JournalFixture(const std::string &ascueMain = {}, const std::string &ascueMod = {},
+                            testing_support::TempProject *inProject = nullptr);
     ~JournalFixture();
 
-    testing_support::TempProject project;
+  private:
+    std::unique_ptr<testing_support::TempProject> own_;
+
+  public:
+    testing_support::TempProject &project;
     std::string dbFile;
     std::unique_ptr<TDM> dm;
 
