@@ -152,6 +152,16 @@ std::vector<int32_t> nonZero(std::initializer_list<int32_t> ids) {
     return out;
 }
 
+// Parameter ids of the readings c, c+1, c+2, c+3 (A+, R+, A-, R-) moved to a tariff; the ids that exist.
+std::vector<int32_t> readingIds(int base, TSubTarif tarif, int32_t point, const std::string &alias, int32_t &ad,
+                                int32_t &rd, int32_t &ab, int32_t &rb) {
+    ad = idOf(GetTarifParam(base, tarif), point, alias);
+    rd = idOf(GetTarifParam(base + 1, tarif), point, alias);
+    ab = idOf(GetTarifParam(base + 2, tarif), point, alias);
+    rb = idOf(GetTarifParam(base + 3, tarif), point, alias);
+    return nonZero({ad, rd, ab, rb});
+}
+
 // Readings at one moment (base c: A+, R+, A-, R-).
 int tabloAt(int32_t point, double moment, int base, THistoryValue &value, TSubTarif tarif) {
     THistoryValue v;
@@ -160,11 +170,8 @@ int tabloAt(int32_t point, double moment, int base, THistoryValue &value, TSubTa
     const std::string alias = archiveOf(point);
     if (alias.empty())
         return -2;
-    const int32_t ad = idOf(GetTarifParam(base, tarif), point, alias);
-    const int32_t rd = idOf(GetTarifParam(base + 1, tarif), point, alias);
-    const int32_t ab = idOf(GetTarifParam(base + 2, tarif), point, alias);
-    const int32_t rb = idOf(GetTarifParam(base + 3, tarif), point, alias);
-    const std::vector<int32_t> ids = nonZero({ad, rd, ab, rb});
+    int32_t ad = 0, rd = 0, ab = 0, rb = 0;
+    const std::vector<int32_t> ids = readingIds(base, tarif, point, alias, ad, rd, ab, rb);
     if (ids.empty())
         return -4;
     THistoryList one{v};
@@ -185,11 +192,8 @@ int tabloSince(int32_t point, double date, int base, THistoryValue &value, TSubT
     const std::string alias = archiveOf(point);
     if (alias.empty())
         return -2;
-    const int32_t ad = idOf(GetTarifParam(base, tarif), point, alias);
-    const int32_t rd = idOf(GetTarifParam(base + 1, tarif), point, alias);
-    const int32_t ab = idOf(GetTarifParam(base + 2, tarif), point, alias);
-    const int32_t rb = idOf(GetTarifParam(base + 3, tarif), point, alias);
-    const std::vector<int32_t> ids = nonZero({ad, rd, ab, rb});
+    int32_t ad = 0, rd = 0, ab = 0, rb = 0;
+    const std::vector<int32_t> ids = readingIds(base, tarif, point, alias, ad, rd, ab, rb);
     if (ids.empty())
         return -4;
     Read rdr;
@@ -383,10 +387,9 @@ int GetTabloOnStart(TRecIdValues &list, double date, TStartOf start) {
         aliasOf[static_cast<size_t>(i)] = alias;
         if (!alias.empty() && std::find(aliases.begin(), aliases.end(), alias) == aliases.end())
             aliases.push_back(alias);
-        s.ParAd = alias.empty() ? 0 : idOf(GetTarifParam(base, s.Tarif), s.RecId, alias);
-        s.ParRd = alias.empty() ? 0 : idOf(GetTarifParam(base + 1, s.Tarif), s.RecId, alias);
-        s.ParAb = alias.empty() ? 0 : idOf(GetTarifParam(base + 2, s.Tarif), s.RecId, alias);
-        s.ParRb = alias.empty() ? 0 : idOf(GetTarifParam(base + 3, s.Tarif), s.RecId, alias);
+        s.ParAd = s.ParRd = s.ParAb = s.ParRb = 0;
+        if (!alias.empty())
+            readingIds(base, s.Tarif, s.RecId, alias, s.ParAd, s.ParRd, s.ParAb, s.ParRb);
         *s.PHV = THistoryValue{};
         s.PHV->ValueDateTime = moment;
         anyId = anyId || s.ParAd || s.ParRd || s.ParAb || s.ParRb;
