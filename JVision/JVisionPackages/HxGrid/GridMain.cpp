@@ -519,10 +519,19 @@ void THxGrid::GenerateHxReportTemplate() {
         request.hook = [this](const QString &expression, CellValue &result) {
             ReportTemplateScriptErrorInExpression(expression, result);
         };
+        if (UseScript && !ReportTemplate.scriptText().trimmed().isEmpty()) {
+            if (!script_)
+                script_ = std::make_unique<platform::report::TemplateScript>();
+            script_->setCallKind(platform::report::TemplateCallKind::Generation);
+            request.script = script_.get();
+        }
+        scriptErrorFlag_ = true;
         const platform::report::GenerateResult r = platform::report::generate(request);
         if (!r.ok()) {
             ok = false;
             platform::log::warning("HxGrid: the table cannot be formed: " + r.message.toStdString());
+            if (request.script)
+                ReportScriptError(r.message);
         }
         // The markers: "[" and an entry's index bind the entry to its cell.
         for (int w = 0; w < Workbook.worksheetCount(); ++w) {
@@ -567,6 +576,50 @@ void THxGrid::GenerateHxReportTemplate() {
     QApplication::restoreOverrideCursor();
     if (ok)
         SetPasspValues();
+}
+
+void THxGrid::ReportScriptError(const QString &error) {
+    platform::log::warning("HxGrid: script error: " + error.toStdString());
+    if (!scriptErrorFlag_)
+        return;
+    scriptErrorFlag_ = false;
+    if (adjust_)
+        platform::showMessageBox(QStringLiteral(" Ошибка!"),
+                                 QStringLiteral("Ошибка при выполнении скрипта\n\r\n\r") + error,
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+}
+
+void THxGrid::runAfterSetPasspValues() {
+    if (!UseScript || ReportTemplate.scriptText().trimmed().isEmpty())
+        return;
+    const int active = Workbook.activeWorksheet();
+    if (active < 0 || active >= ReportTemplate.worksheetCount())
+        return;
+    if (!script_)
+        script_ = std::make_unique<platform::report::TemplateScript>();
+    std::vector<platform::report::ScriptDiagnostic> diagnostics;
+    platform::report::ScriptStatus st =
+        script_->compile(ReportTemplate.scriptLanguage(), ReportTemplate.scriptText(), diagnostics);
+    if (!st.ok) {
+        ReportScriptError(st.error);
+        return;
+    }
+    const QString procedure = ReportTemplate.worksheet(active).name() + QStringLiteral("_AfterSetPasspValues");
+    if (!script_->hasProcedure(procedure))
+        return;
+    script_->setCallKind(platform::report::TemplateCallKind::PasspValues);
+    st = script_->beginExecution();
+    if (st.ok) {
+        st = script_->call(procedure, {platform::report::ScriptArgument{QStringLiteral("WorkbookWorksheet"), nullptr,
+                                                                        &Workbook.worksheet(active)}});
+        const platform::report::ScriptStatus end = script_->endExecution();
+        if (st.ok)
+            st = end;
+    }
+    if (!st.ok)
+        ReportScriptError(st.error);
+    // The script may have changed sizes.
+    sizeViewToActiveSheet();
 }
 
 void THxGrid::fillEntry(THxPassp &e, platform::report::Worksheet &sheet, int ri,
@@ -682,6 +735,7 @@ void THxGrid::SetPasspValues() {
     } catch (const std::exception &e) {
         platform::log::warning(std::string("HxGrid: the table cannot be filled: ") + e.what());
     }
+    runAfterSetPasspValues();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -958,16 +1012,20 @@ void THxGrid::SetWorkMode() {
 // ---------------------------------------------------------------------------------------------
 // Worksheets, bars, pointing, menu, print and export.
 
+void THxGrid::sizeViewToActiveSheet() {
+    // The view takes the used area of the active worksheet; the scroll box scrolls over it.
+    if (Workbook.activeWorksheet() < 0)
+        return;
+    const QSize used = WorkbookGrid->usedAreaSize();
+    const int w = used.width() + (WorkbookGrid->rowHeadersVisible() ? WorkbookGrid->rowHeaderWidth() : 0);
+    const int h = used.height() + (WorkbookGrid->columnHeadersVisible() ? WorkbookGrid->columnHeaderHeight() : 0);
+    WorkbookGrid->resize(std::max(1, w), std::max(1, h));
+}
+
 void THxGrid::WorkbookGridActiveWorksheetChanged() {
     const int active = Workbook.activeWorksheet();
     WorkbookGrid->setActiveWorksheet(active);
-    // The view takes the used area of the active worksheet; the scroll box scrolls over it.
-    if (active >= 0) {
-        const QSize used = WorkbookGrid->usedAreaSize();
-        const int w = used.width() + (WorkbookGrid->rowHeadersVisible() ? WorkbookGrid->rowHeaderWidth() : 0);
-        const int h = used.height() + (WorkbookGrid->columnHeadersVisible() ? WorkbookGrid->columnHeaderHeight() : 0);
-        WorkbookGrid->resize(std::max(1, w), std::max(1, h));
-    }
+    sizeViewToActiveSheet();
     for (const auto &p : passps_)
         if (p->Bar)
             p->Bar->setVisible(active >= 0 && p->Worksheet == active);

@@ -4,6 +4,8 @@
 // cells from the host's records, coloured by limit zone.
 #include "GridFrame.h"
 
+#include "Platform/Report/TemplateScript.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -249,8 +251,15 @@ class THxGrid : public THxGridFrame,
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The template script host (created with the first script run).
+    platform::report::TemplateScript *Script() const { return script_.get(); }
+    // A script failure: one message a generation in set-up mode, a log line in work mode.
+    void ReportScriptError(const QString &error);
+
   private:
     bool exportTo(bool excel);
+    void runAfterSetPasspValues();
+    void sizeViewToActiveSheet();
     void blinkTick();
     void fillEntry(THxPassp &entry, platform::report::Worksheet &sheet, int rangeIndex,
                    const platform::report::Style *templStyle);
@@ -267,5 +276,7 @@ class THxGrid : public THxGridFrame,
     bool blinkPhase_ = true;
     QTimer blinkTimer_;
     QByteArray keptData_;
+    std::unique_ptr<platform::report::TemplateScript> script_;
+    bool scriptErrorFlag_ = true;
     bool templateRefused_ = false;
 };

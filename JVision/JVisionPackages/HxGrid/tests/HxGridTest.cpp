@@ -714,4 +714,50 @@ TEST_F(HxGridFixture, ShiftingThePassports) {
     EXPECT_FALSE(g.SetPassp(&shifted, 1));
 }
 
+
+TEST_F(HxGridFixture, TemplateScripts) {
+    // A procedure colouring a cell after every filling; with UseScript off it does not run and the
+    // script text comes back unchanged.
+    const QString script = QStringLiteral(
+        "Sub TemplateWorksheet1_AfterSetPasspValues(WorkbookWorksheet)\n"
+        "  WorkbookWorksheet.Cells(1, 0).Value = \"после заполнения\"\n"
+        "End Sub\n");
+    THxGrid off(&mimic);
+    setCells(off, {{"[С0Т1Г1И1.З]", 0}});
+    off.ReportTemplate.setScriptText(script);
+    off.AfterRestoreProperties(false);
+    off.SetWorkMode();
+    EXPECT_EQ(text(off, 0, 1), QString());
+    EXPECT_EQ(off.ReportTemplate.scriptText(), script);
+
+    THxGrid on(&mimic);
+    on.UseScript = true;
+    setCells(on, {{"[С0Т1Г1И1.З]", 0}});
+    on.ReportTemplate.setScriptText(script);
+    on.AfterRestoreProperties(false);
+    on.SetWorkMode();
+    bind(on);
+    state[1] = analog(1, 0, 5);
+    deliver(on);
+    EXPECT_EQ(text(on, 0, 1), QStringLiteral("после заполнения"));
+
+    // An endless loop: stopped by the step limit, one message in set-up mode, none in work mode.
+    const QString endless = QStringLiteral("Sub TemplateWorksheet1_AfterSetPasspValues(WorkbookWorksheet)\n"
+                                           "  Do While True\n  Loop\nEnd Sub\n");
+    for (bool setup : {true, false}) {
+        SCOPED_TRACE(setup ? "set-up mode" : "work mode");
+        THxGrid g(&mimic);
+        g.UseScript = true;
+        setCells(g, {{"[С0Т1Г1И1.З]", 0}});
+        g.ReportTemplate.setScriptText(endless);
+        platform::clearMessageAnswers();
+        const int before = platform::messageBoxesAsked();
+        g.SetAdjustModeFlag(setup);
+        g.AfterRestoreProperties(false); // one generation
+        g.SetPasspValues();
+        g.SetPasspValues();
+        EXPECT_EQ(platform::messageBoxesAsked() - before, setup ? 1 : 0);
+    }
+}
+
 } // namespace
