@@ -146,6 +146,14 @@ rp::DataSet *TExAlgoritm::MakeParamDataSet(const TAlgParam &p, const QString &pr
     return d;
 }
 
+void TExAlgoritm::ReopenDataSets() {
+    for (rp::DataSet *d : DataSets) {
+        d->close();
+        d->createDataSet();
+        d->open();
+    }
+}
+
 void TExAlgoritm::UpdateParamDataSets(const QString &prefix, const std::vector<TBandField> &fields) {
     TAlgHost *h = AlgHost();
     if (!h)

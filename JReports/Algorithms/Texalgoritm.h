@@ -50,6 +50,8 @@ class TExAlgoritm : public TAlgoritm {
     // A data set for the parameter (the name as CreateResultDataSet gives it), kept in DataSets.
     platform::report::DataSet *AddDataSet(const QString &name, const TAlgParam &param);
     void FreeDataSets();
+    // Every data set emptied and open for the rows of an execution.
+    void ReopenDataSets();
 
     // A field of the per-parameter data sets of a class.
     struct TBandField {

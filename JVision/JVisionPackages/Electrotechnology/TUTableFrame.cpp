@@ -346,7 +346,8 @@ void TTUTableFrame::ShowLive() {
     if (!Waiting && !TimeKnown && slots_)
         for (int s = 0; s < 24; ++s) {
             const TETPassp &p = (*slots_)[size_t(s)];
-            if (order(s) && p.Defined() && p.Status <= 4) {
+            // A slot that never took a record over has no time to give.
+            if (order(s) && p.Defined() && p.Status <= 4 && p.Time != 0) {
                 DataTime = platform::toFileTime(p.Time);
                 TimeKnown = true;
                 break;
@@ -360,7 +361,7 @@ void TTUTableFrame::ShowLive() {
             const TETPassp &p = (*slots_)[size_t(s)];
             if (order(s) && p.Defined()) {
                 HintSource = p.State;
-                if (p.Status <= 4) {
+                if (p.Status <= 4 && p.Time != 0) {
                     DataTime = platform::toFileTime(p.Time);
                     TimeKnown = true;
                 }

@@ -11,15 +11,7 @@
 
 class QTreeWidget;
 
-#pragma pack(push, 1)
-// One value of the values window: the value, a status and a mark for no passport or no value.
-struct TTUValueRec {
-    float Value;
-    uint8_t Status;
-    uint8_t Undefined;
-};
-#pragma pack(pop)
-static_assert(sizeof(TTUValueRec) == 6);
+#include "Electrotechnology.h"
 
 using TTUSlots = std::array<TETPassp, 32>;
 

@@ -2,6 +2,9 @@
 
 #include "EtMain.h"
 #include "TUForm.h"
+#include "TUValsForm.h"
+
+#include <QCursor>
 
 #include <QTreeWidget>
 
@@ -9,11 +12,16 @@ TetTU::TetTU(QWidget *owner) : TTUTableFrame(owner) {
     resize(250, 150);
     ElTree1->setCursor(Qt::PointingHandCursor);
     PFont.Color = int32_t(0x80000008); // clWindowText
+    connect(ElTree1, &QTreeWidget::itemClicked, this, [this] { et::ShowTUValsFor(this, QCursor::pos()); });
 }
 
 TetTU::~TetTU() = default;
 
 void TetTU::SetAdjustMode() {
+    if (et::TTUValsForm *w = et::TUValsForm(false)) {
+        w->hide();
+        w->SetOwner(nullptr);
+    }
     if (!NewObject) {
         FitColumns();
         ShowSample();
@@ -99,6 +107,8 @@ void TetTU::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, const TCB
     Waiting = false;
     Decimals = PDecimal;
     ShowLive();
+    if (et::TTUValsForm *w = et::TUValsForm(false); w && w->isVisible() && w->Owner() == this)
+        w->RefreshFromObject();
     if (HintSource && getErrorText) {
         hint_ = getErrorText(HintSource);
         setToolTip(hint_);

@@ -7,9 +7,15 @@
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 #include "TUForm.h"
+#include "TUValsForm.h"
+#include "TempProject.h"
 #include "etTU.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include "Platform/FileTime.h"
+#include <QPrinter>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -255,6 +261,86 @@ TEST_F(TUFixture, SettingsWindow) {
     pickedPoint = 2;
     EXPECT_TRUE(t->ShowEditWindow(false, 10, 10));
     EXPECT_EQ(t->PTUAddr, 2);
+}
+
+TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
+    auto t = make();
+    work(t.get());
+    deliver(t.get(), {{4, {0, 230}}, {5, {0, 231}}, {6, {0, 229}}, {24, {0, 1500.25f}}});
+    et::ShowTUValsFor(t.get(), QPoint(100, 100));
+    et::TTUValsForm *w = et::TUValsForm(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Owner(), t.get());
+    EXPECT_EQ(w->TUEdit->text(), kPoint);
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("230.00"));
+    EXPECT_EQ(w->EnergyCell(0, 1), QStringLiteral("1500.25"));
+    EXPECT_EQ(w->Records[12].Value, 12.0f) << "the records feed the vectors";
+    EXPECT_TRUE(t->TimeKnown);
+    EXPECT_EQ(platform::toInt64(t->DataTime), 133500000000000000LL);
+    EXPECT_TRUE(w->LabelDT->text().contains(QStringLiteral(".2024 "))) << w->LabelDT->text().toStdString();
+    testing_support::grabToPng(w, "Electrotechnology_tu_values");
+    // A change of the owner refreshes it.
+    deliver(t.get(), {{4, {0, 240}}, {5, {0, 231}}, {6, {0, 229}}, {24, {0, 1500.25f}}});
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("240.00"));
+
+    // Printing three copies: three pages, the buttons back and the window as it was.
+    testing_support::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.file("values.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setCopyCount(3);
+    et::TTUValsForm::PrinterForTests = [&] { return &printer; };
+    const QSize before = w->size();
+    w->Print();
+    et::TTUValsForm::PrinterForTests = nullptr;
+    EXPECT_EQ(w->size(), before);
+    EXPECT_TRUE(w->PrintButton->isVisibleTo(w));
+    EXPECT_TRUE(w->OkButton->isVisibleTo(w));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+
+    // The owner destroyed: the window keeps its texts and touches nothing.
+    t.reset();
+    EXPECT_EQ(w->Owner(), nullptr);
+    EXPECT_EQ(w->TUTableFrame1->Slots(), nullptr);
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("240.00"));
+    w->RefreshFromObject();
+    EXPECT_EQ(w->EnergyCell(0, 1), QStringLiteral("1500.25"));
+    // Another object's click binds it anew.
+    auto other = make();
+    work(other.get());
+    deliver(other.get(), {{4, {0, 220}}});
+    et::ShowTUValsFor(other.get(), QPoint(50, 50));
+    EXPECT_EQ(w->Owner(), other.get());
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("220.00"));
+    other->SetAdjustMode();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST(EtExports, EmbeddedInAnOutsideX11Window) {
+    testing_support::TempFolder folder;
+    const QString shot = QString::fromStdString(folder.file("embedded.png"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
+                                         QStringLiteral(TU_EMBED_HOST), QStringLiteral(ELECTROTECHNOLOGY_FILE), shot});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the embedding program hangs";
+    const QString out = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << out.toStdString();
+    QLabel view;
+    view.setPixmap(QPixmap::fromImage(image));
+    view.resize(image.size());
+    testing_support::grabToPng(&view, "Electrotechnology_tu_embedded");
 }
 
 TEST(EtRoundTrip, MeteringPoint) {
