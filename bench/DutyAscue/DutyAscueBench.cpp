@@ -105,6 +105,9 @@ QueueFigure runPollers(const std::string &self, int processes, int controllers) 
     testing_support::TempFolder dir;
     const std::string file = dir.file("queue.fdb");
     makeQueue(file, controllers);
+    // An attachment of this process for the whole run: the embedded engine stays loaded here.
+    fb::Attachment keep;
+    keep.attach(file, "SYSDBA", {}, "WIN1251");
     std::vector<std::unique_ptr<QProcess>> ps;
     const auto t0 = Clock::now();
     for (int i = 0; i < processes; ++i) {

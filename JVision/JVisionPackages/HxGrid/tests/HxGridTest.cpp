@@ -1,6 +1,7 @@
 // The parameter table: registration, the cell terms both ways, the table formed from fixture
 // templates through the report layer, the cells filled by state and kind, the stored template.
 #include "AnUprFrm.h"
+#include "DisUprFrm.h"
 #include "GridMain.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -504,6 +506,21 @@ TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
     g.WriteActionExecute();
     EXPECT_TRUE(write.ran());
     ASSERT_EQ(host.callsOf("WritePas").size(), 1u);
+    // The discrete write from the PUMP_ON cell: 0 goes to the host.
+    g.PointAt(cellPoint(1), true);
+    host.handle<bool(TPassp *, QString &, uint8_t)>("WritePas", [](TPassp *p, QString &r, uint8_t) {
+        r = QStringLiteral("OK");
+        return p->Head.PasspID == 3 && p->Value.AsByte == 0;
+    });
+    testing_support::WhenModal discreteWrite([](QWidget *w) {
+        auto *form = qobject_cast<TDUprForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->WriteZero->setChecked(true);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    g.WriteActionExecute();
+    EXPECT_TRUE(discreteWrite.ran());
+    ASSERT_EQ(host.callsOf("WritePas").size(), 2u);
     testing_support::grabToPng(&g, "HxGrid_work_mode");
 }
 
