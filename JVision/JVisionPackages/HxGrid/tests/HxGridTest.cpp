@@ -1,6 +1,7 @@
 // The parameter table: registration, the cell terms both ways, the table formed from fixture
 // templates through the report layer, the cells filled by state and kind, the stored template.
 #include "AnUprFrm.h"
+#include "DisUprFrm.h"
 #include "GridMain.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -157,6 +159,13 @@ TEST_F(HxGridFixture, PropertyLists) {
     for (int i = 0; i < stored.Count(); ++i)
         EXPECT_TRUE(g.property(stored.GetItem(i)->Name.toLatin1().constData()).isValid())
             << stored.GetItem(i)->Name.toStdString();
+    // The view's own properties act on it.
+    g.setProperty("ScrollBox", false);
+    EXPECT_EQ(g.WBGScrollBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.setProperty("Border", true);
+    EXPECT_EQ(g.BkPanel->frameShape(), QFrame::Box);
+    g.setProperty("ColsVisible", true);
+    EXPECT_TRUE(g.WorkbookGrid->columnHeadersVisible());
 }
 
 TEST_F(HxGridFixture, TermsBothWays) {
@@ -504,6 +513,21 @@ TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
     g.WriteActionExecute();
     EXPECT_TRUE(write.ran());
     ASSERT_EQ(host.callsOf("WritePas").size(), 1u);
+    // The discrete write from the PUMP_ON cell: 0 goes to the host.
+    g.PointAt(cellPoint(1), true);
+    host.handle<bool(TPassp *, QString &, uint8_t)>("WritePas", [](TPassp *p, QString &r, uint8_t) {
+        r = QStringLiteral("OK");
+        return p->Head.PasspID == 3 && p->Value.AsByte == 0;
+    });
+    testing_support::WhenModal discreteWrite([](QWidget *w) {
+        auto *form = qobject_cast<TDUprForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->WriteZero->setChecked(true);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    g.WriteActionExecute();
+    EXPECT_TRUE(discreteWrite.ran());
+    ASSERT_EQ(host.callsOf("WritePas").size(), 2u);
     testing_support::grabToPng(&g, "HxGrid_work_mode");
 }
 
