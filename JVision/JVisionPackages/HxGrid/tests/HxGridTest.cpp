@@ -159,6 +159,13 @@ TEST_F(HxGridFixture, PropertyLists) {
     for (int i = 0; i < stored.Count(); ++i)
         EXPECT_TRUE(g.property(stored.GetItem(i)->Name.toLatin1().constData()).isValid())
             << stored.GetItem(i)->Name.toStdString();
+    // The view's own properties act on it.
+    g.setProperty("ScrollBox", false);
+    EXPECT_EQ(g.WBGScrollBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.setProperty("Border", true);
+    EXPECT_EQ(g.BkPanel->frameShape(), QFrame::Box);
+    g.setProperty("ColsVisible", true);
+    EXPECT_TRUE(g.WorkbookGrid->columnHeadersVisible());
 }
 
 TEST_F(HxGridFixture, TermsBothWays) {
