@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace hxgrid {
+
 TSelectPasspFrame::TSelectPasspFrame(QWidget *parent) : QWidget(parent) {
     setMinimumSize(170, 103);
     auto *outer = new QVBoxLayout(this);
@@ -96,3 +98,5 @@ void TSelectPasspFrame::InfoClick() {
     } catch (...) {
     }
 }
+
+} // namespace hxgrid

@@ -9,6 +9,8 @@
 class QLabel;
 class QPushButton;
 
+namespace hxgrid {
+
 class TSelectPasspFrame : public QWidget {
     Q_OBJECT
   public:
@@ -30,3 +32,5 @@ class TSelectPasspFrame : public QWidget {
   private:
     std::function<void(TSelectPasspFrame *)> handler_;
 };
+
+} // namespace hxgrid

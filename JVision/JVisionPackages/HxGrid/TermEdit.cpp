@@ -47,7 +47,7 @@ TEditTermForm::TEditTermForm(QWidget *owner) : QDialog(owner) {
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(2);
-    SelectPasspFrame = new TSelectPasspFrame(this);
+    SelectPasspFrame = new hxgrid::TSelectPasspFrame(this);
     main->addWidget(SelectPasspFrame);
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(QStringLiteral("Тип"), this));
@@ -167,7 +167,7 @@ TEditTermForm::TEditTermForm(QWidget *owner) : QDialog(owner) {
     connect(ZeroFontButton, &QPushButton::clicked, this, [this] { colorClick(ZeroFontPanel); });
     connect(OneBkButton, &QPushButton::clicked, this, [this] { colorClick(OneBkPanel); });
     connect(OneFontButton, &QPushButton::clicked, this, [this] { colorClick(OneFontPanel); });
-    SelectPasspFrame->SetOnPassportChange([this](TSelectPasspFrame *) { PasspHandling(); });
+    SelectPasspFrame->SetOnPassportChange([this](hxgrid::TSelectPasspFrame *) { PasspHandling(); });
     StartTimer.setInterval(1);
     StartTimer.setSingleShot(true);
     connect(&StartTimer, &QTimer::timeout, this, [this] {

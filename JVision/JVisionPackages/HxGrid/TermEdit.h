@@ -15,7 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+namespace hxgrid {
 class TSelectPasspFrame;
+}
 
 class TEditTermForm : public QDialog {
     Q_OBJECT
@@ -23,7 +25,7 @@ class TEditTermForm : public QDialog {
     explicit TEditTermForm(QWidget *owner = nullptr);
     ~TEditTermForm() override;
 
-    TSelectPasspFrame *SelectPasspFrame;
+    hxgrid::TSelectPasspFrame *SelectPasspFrame;
     QComboBox *TypeComboBox;
     QCheckBox *OwnCheckBox;
     QGroupBox *AnalogGroup, *DiscreteGroup;
