@@ -657,6 +657,25 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     long long total = -1, distinct = -1;
     cs >> total >> distinct;
     EXPECT_EQ(total, distinct) << "no event twice: " << counts;
+    if (total != distinct) {
+        // What the servers logged of the events stored twice (each replayed line is logged).
+        const std::string doubled = testing_support::runIsql(
+            t.p.mainFile, "SET HEADING OFF;\nSELECT EVENT_TEXT FROM LIST_EVENTS " + group +
+                              " GROUP BY EVENT_TEXT HAVING COUNT(*) > 1;\n");
+        std::istringstream ds(doubled);
+        for (std::string line; std::getline(ds, line);) {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+                line.pop_back();
+            if (line.empty())
+                continue;
+            const std::string text = platform::fromCp1251(line);
+            ADD_FAILURE() << "stored twice: " << text;
+            for (const KillTest::Client &c : t.clients)
+                for (const QByteArray &l : c.output.split('\n'))
+                    if (l.contains(QByteArray::fromStdString(text)))
+                        ADD_FAILURE() << c.prefix << " output: " << l.toStdString();
+        }
+    }
     const std::string texts =
         testing_support::runIsql(t.p.mainFile, "SET HEADING OFF;\nSELECT EVENT_TEXT FROM LIST_EVENTS " + group + ";\n");
     std::set<std::string> stored;
