@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -569,9 +570,22 @@ class KillTest {
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     }
     void finish() {
+        // Every client's output is read meanwhile: a server that inherited one of them logs each
+        // line it replays, and a full pipe would hold it up.
+        QElapsedTimer waited;
+        waited.start();
+        auto running = [&] {
+            return std::any_of(clients.begin(), clients.end(),
+                               [](const Client &c) { return c.process->state() != QProcess::NotRunning; });
+        };
+        while (running() && waited.elapsed() < 60000) {
+            for (Client &c : clients) {
+                c.process->waitForFinished(20);
+                c.output += c.process->readAll();
+            }
+        }
         for (Client &c : clients) {
-            if (c.process->state() != QProcess::NotRunning)
-                ASSERT_TRUE(c.process->waitForFinished(60000)) << c.prefix;
+            EXPECT_EQ(c.process->state(), QProcess::NotRunning) << c.prefix;
             c.output += c.process->readAll();
         }
     }
@@ -582,7 +596,12 @@ class KillTest {
     void waitServerEnded() {
         QLockFile lock(evs::jeventsSocketPath(p.file()) + ".lock");
         lock.setStaleLockTime(0);
-        ASSERT_TRUE(lock.tryLock(30000));
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {
+            ended = lock.tryLock(50);
+            printed({}); // keeps the pipes drained
+        }
+        ASSERT_TRUE(ended);
         lock.unlock();
     }
     int randomMs(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
