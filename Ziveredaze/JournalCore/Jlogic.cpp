@@ -372,6 +372,19 @@ TDateTime histTime(const THistRecord &h) {
 
 // ---- free functions -----------------------------------------------------------------------------
 
+void JlogicPutText(char *field, size_t size, const std::string &utf8) {
+    putText(field, size, utf8);
+}
+std::string JlogicFieldText(const char *field, size_t size) {
+    return fieldText(field, size);
+}
+float JlogicCellFloat(const JLOGIC_PARAM &cell) {
+    return cellFloat(cell);
+}
+RtDateTime JlogicRtDateTime(double t, uint16_t lastWord) {
+    return rtDateTime(t, lastWord);
+}
+
 std::string UspdTypeName(int type) {
     switch (type) {
     case 1:

@@ -148,6 +148,14 @@ constexpr int kJlogicGlobalParams = 10000;
 constexpr int kJlogicGlobalArray = 46;
 constexpr int kJlogicFirstTask = 60048;
 
+// Field and cell helpers shared with the driver's owners: a UTF-8 text into a fixed windows-1251
+// field (cut by whole characters, the terminator kept) and back, a cell's float, and a local
+// date-time as the runtime's time words (milliseconds 0, the last word given).
+void JlogicPutText(char *field, size_t size, const std::string &utf8);
+std::string JlogicFieldText(const char *field, size_t size);
+float JlogicCellFloat(const JLOGIC_PARAM &cell);
+RtDateTime JlogicRtDateTime(double t, uint16_t lastWord);
+
 // Controller and metering-point kinds.
 std::string UspdTypeName(int type);
 std::string TuTypeName(int type);

@@ -2,6 +2,7 @@
 // on a project with two reports of the real common-information class, every call of the interface
 // with its results, the dialogs it shows, and the files it prints, saves and exports read back.
 #include "JReportsFixture.h"
+#include "ServerFixture.h"
 
 #include "JReportsIpc.h"
 #include "Platform/Cp1251.h"
@@ -23,45 +24,6 @@ namespace jreports_test {
 namespace {
 
 namespace rp = platform::report;
-
-std::string bin(const std::string &name) {
-    return testing_support::binDir() + "/" + name;
-}
-
-// A program folder: the test host as JReports with its action table and the real libraries.
-class ServerFolder {
-  public:
-    ServerFolder() {
-        const QString program = QString::fromStdString(dir.file("JReports"));
-        QFile::copy(QString::fromStdString(bin("JReportsTestHost")), program);
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::copy(QString::fromStdString(bin("JReports.actions")), QString::fromStdString(dir.file("JReports.actions")));
-        for (const char *lib : {"Zuzudaz.so", "Events.so", "JEventsCom", "TPR_access.so", "ParamPicker.so"})
-            QFile::link(QString::fromStdString(bin(lib)), QString::fromStdString(dir.file(lib)));
-    }
-    QString program() const { return QString::fromStdString(dir.file("JReports")); }
-    testing_support::TempFolder dir;
-};
-
-// The report file of a report whose worksheet holds the texts, with the common information.
-std::string reportFile(const platform::Guid &guid, const char *name, bool affirm) {
-    rp::Template t;
-    rp::Worksheet &ws = t.addWorksheet();
-    ws.setTitle("Лист1");
-    ws.setCellValue(0, 0, rp::CellValue::string(QString::fromUtf8(name)));
-    ws.setCellValue(0, 1, rp::CellValue::string("Пользователь"));
-    ws.setCellValue(1, 1, rp::CellValue::string("[ОбщаяИнфо.ИмяПольз]"));
-    pugi::xml_document d;
-    d.append_child("Template").append_child(pugi::node_pcdata).set_value(rp::saveDocument(t).constData());
-    std::ostringstream tpl;
-    d.save(tpl, "", pugi::format_raw | pugi::format_no_declaration);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Report ID=\"" + guid.toStdString() + "\" Name=\"" + name +
-           "\" Comments=\"\" LinkToPsp=\"True\" NeedAffirmInt=\"" + (affirm ? "True" : "False") +
-           "\"><Interval><Beg TypeBorder=\"1\" TypeRel=\"0\" Displace=\"False\" CurTime=\"False\" "
-           "Time=\"07:00:00\"/><End TypeBorder=\"1\" TypeRel=\"0\" Displace=\"False\" CurTime=\"False\" "
-           "Time=\"14:00:00\"/></Interval><Algoritms><Algoritm ClassName=\"TCommonInfo\" AlgName=\"ОбщаяИнфо\"/>"
-           "</Algoritms>" + tpl.str() + "</Report>\n";
-}
 
 class ServerProject {
   public:
@@ -113,18 +75,6 @@ class Tail {
     QString path_;
     qsizetype seen_ = 0;
 };
-
-QJsonObject xlsxCells(const QString &path) {
-    const char *py = R"PY(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-print(json.dumps({c.coordinate: str(c.value) for row in wb.worksheets[0].iter_rows() for c in row if c.value is not None}))
-)PY";
-    int code = -1;
-    const QString text = testing_support::runProgram("/usr/bin/python3", {"-c", py, path}, &code);
-    EXPECT_EQ(code, 0) << text.toStdString();
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 template <class R> R wait(QRemoteObjectPendingReply<R> reply) {
     EXPECT_TRUE(reply.waitForFinished(120000));
