@@ -22,7 +22,7 @@ endfunction()
 
 # One GoogleTest binary per deliverable, <Deliverable>_test, run headless by CTest.
 function(veran_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_FILTER" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;TEST_FILTER;TEST_PREFIX" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE TestingSupport ${ARG_LIBS})
   if(ARG_DEPENDS)
@@ -36,9 +36,14 @@ function(veran_test name)
   if(ARG_TEST_FILTER)
     set(filter TEST_FILTER "${ARG_TEST_FILTER}")
   endif()
+  # TEST_PREFIX names the cases of a second build of the same tests (a sanitizer run) apart.
+  set(prefix)
+  if(ARG_TEST_PREFIX)
+    set(prefix TEST_PREFIX "${ARG_TEST_PREFIX}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    ${filter}
+    ${filter} ${prefix}
     WORKING_DIRECTORY ${VERAN_BIN_DIR}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FIREBIRD=${VERAN_BIN_DIR}/firebird;VERAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -6,6 +6,7 @@
 
 #include "EventsSchema.h"
 #include "JLoggerDBCall.h"
+#include "Jevstypes.h"
 #include "Platform/Cp1251.h"
 #include "Platform/FirebirdEnv.h"
 #include "Platform/InstallSettings.h"
@@ -183,6 +184,29 @@ std::string dumpEventsDb(const std::string &database) {
     tr.commit();
     db.detach();
     return out;
+}
+
+std::string writeEventsDatabasesConfig(const std::string &projectFile,
+                                       const std::vector<std::pair<const EventsDbFixture *, std::string>> &databases,
+                                       const std::function<void(evs::TEvsConfig &)> &adjust) {
+    evs::TEvsConfig cfg(projectFile);
+    if (!cfg.Categs.LoadDefaults(cfg.Icons))
+        return "the default categories did not load";
+    for (const auto &[fixture, name] : databases) {
+        evs::TDBEvents *db = cfg.DBs.Add(projectFile, 0);
+        db->Name = name;
+        db->GUID = QUuid::createUuid();
+        db->DBPair.MainDB->FileName = fixture->path();
+        db->DBPair.MainDB->UserName = "SYSDBA";
+        if (!cfg.DBs.DefaultDB)
+            cfg.DBs.DefaultDB = db;
+        db->LoadCategsFromDB(nullptr);
+        cfg.Categs.MergeDBGroups(*db, cfg.Icons);
+    }
+    if (adjust)
+        adjust(cfg);
+    std::string error;
+    return cfg.SaveEvsConfig(&error) ? std::string() : (error.empty() ? std::string("not saved") : error);
 }
 
 } // namespace testing_support

@@ -5,8 +5,15 @@
 #include "Platform/Firebird/Firebird.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace evs {
+class TEvsConfig;
+}
 
 namespace testing_support {
 
@@ -62,6 +69,13 @@ class EventsDbFixture {
     int version_;
     fb::Attachment db_;
 };
+
+// The project's JEvents.xml naming the databases in order (the first the default) with their
+// names and SYSDBA logins, their groups merged into the default categories; 'adjust' may change
+// the configuration before it is saved. Empty on success, else why not.
+std::string writeEventsDatabasesConfig(const std::string &projectFile,
+                                       const std::vector<std::pair<const EventsDbFixture *, std::string>> &databases,
+                                       const std::function<void(evs::TEvsConfig &)> &adjust = {});
 
 // Every row of a table as text, one line per row in the order given (e.g. "NUMBER"); times with
 // their 1/10000 s, blobs in hex, NULL as "NULL".

@@ -95,32 +95,19 @@ void uncheckZones(evs::TListEvsZones &zones) {
     }
 }
 
-evs::TEvsZone *findZone(evs::TListEvsZones &zones, int station, int zone) {
+
+} // namespace
+
+evs::TEvsZone *TAlgListEvents::FindZone(evs::TListEvsZones &zones, int station, int zone) {
     for (auto &z : zones.Items) {
         if ((z->Kind == 3 || z->Kind == 4) && z->StationId == station && z->GroupId == zone)
             return z.get();
         if (z->Children)
-            if (evs::TEvsZone *found = findZone(*z->Children, station, zone))
+            if (evs::TEvsZone *found = FindZone(*z->Children, station, zone))
                 return found;
     }
     return nullptr;
 }
-
-rp::Worksheet *designerSheet(TAlgHost &host) {
-    rp::Template &t = host.ReportTemplate();
-    const int s = host.DesignerWorksheet();
-    return s >= 0 && s < t.worksheetCount() ? &t.worksheet(s) : nullptr;
-}
-int bandAt(const rp::Worksheet &ws, const rp::Rect &sel, bool &vertical) {
-    const int h = ws.horizontalBandCovering(sel.top, sel.bottom);
-    vertical = false;
-    if (h >= 0)
-        return h;
-    const int v = ws.verticalBandCovering(sel.left, sel.right);
-    vertical = v >= 0;
-    return v;
-}
-} // namespace
 
 evs::TEvsConfig *TAlgListEvents::Model() {
     if (evs::TEvsConfig *c = evs::EvsConfig())
@@ -257,29 +244,7 @@ QString TAlgListEvents::GetOutRefText(const QTreeWidgetItem *item) const {
 }
 
 void TAlgListEvents::ShowInTree() {
-    if (!TreeItem)
-        return;
-    QTreeWidget *tree = TreeItem->treeWidget();
-    const bool updates = tree && tree->updatesEnabled();
-    if (tree)
-        tree->setUpdatesEnabled(false);
-    qDeleteAll(TreeItem->takeChildren());
-    for (int c = 1; c < TreeItem->columnCount(); ++c)
-        TreeItem->setText(c, QString());
-    TreeItem->setText(0, AlgName);
-    TreeItem->setText(1, GetCaption());
-    QFont f = TreeItem->font(0);
-    f.setBold(true);
-    TreeItem->setFont(0, f);
-    SetItemKind(TreeItem, ikAlgorithm);
-    SetItemData(TreeItem, this);
-    SetItemImage(TreeItem, GetImageIndex());
-    if (AlgHost())
-        TreeItem->setIcon(0, AlgHost()->TreeImage(GetImageIndex()));
-    AddCmnOutItems(nullptr, TreeItem, false);
-    AddOutItems(nullptr, TreeItem, false);
-    if (tree && updates)
-        tree->setUpdatesEnabled(true);
+    ShowAlgItem([this] { AddOutItems(nullptr, TreeItem, false); });
 }
 
 int TAlgListEvents::Configure(bool isNew) {
@@ -352,7 +317,7 @@ void TAlgListEvents::LoadFromXml(const pugi::xml_node &node, bool readName) {
             if (evs::TEvsGroup *g = m->Categs.FindGroupByName(e.child("Name").text().get()))
                 Groups.push_back(g);
         for (pugi::xml_node e = node.child("Zones").child("Zone"); e; e = e.next_sibling("Zone"))
-            if (evs::TEvsZone *z = findZone(m->Zones, e.child("StnId").text().as_int(-1),
+            if (evs::TEvsZone *z = FindZone(m->Zones, e.child("StnId").text().as_int(-1),
                                             e.child("ZoneId").text().as_int(-1)))
                 Zones.push_back(z);
         for (pugi::xml_node e = node.child("Clients").child("Client"); e; e = e.next_sibling("Client"))
@@ -486,69 +451,20 @@ void TAlgListEvents::AfterGenerate(rp::Workbook &formed) {
 }
 
 bool TAlgListEvents::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
-    const int kind = ItemKind(item);
-    if (kind == ikCommonOut)
-        return true;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    bool vertical = false;
-    const int b = bandAt(*ws, host->LastSelection(), vertical);
-    if (b < 0)
-        return true;
-    const rp::Band &band = ws->bands()[static_cast<size_t>(b)];
-    if (band.className != rp::kDetailBandClass)
-        return false;
-    return band.dataSet.isEmpty() || band.dataSet.compare(EventsSet->name(), Qt::CaseInsensitive) == 0;
+    return CanDropOnSetBand(pos, EventsSet, ItemKind(item) != ikCommonOut);
 }
 
 bool TAlgListEvents::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
     const int kind = ItemKind(item);
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    const rp::Rect sel = host->LastSelection();
-    bool vertical = false;
-    if (kind != ikCommonOut) {
-        const int b = bandAt(*ws, sel, vertical);
-        if (b >= 0) {
-            if (ws->bands()[static_cast<size_t>(b)].className == rp::kDetailBandClass) {
-                rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-                ws->setBandDataSet(b, EventsSet->name());
-            }
-        } else {
-            const QPoint screen = host->GridToScreen(pos);
-            int direction = 0;
-            bool codes = false;
-            if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
-                return false;
-            vertical = direction == 1;
-            FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, vertical, EventsSet);
-        }
-    }
-    ws = designerSheet(*host);
-    const int index = ws ? ws->ensureRange(sel) : -1;
-    if (index < 0)
-        return false;
-    const rp::Rect cell = ws->range(index).rect;
-    if (kind == ikOut || kind == ikCommonOut) {
-        rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-        ws->setValue(index, rp::CellValue::string(GetOutRefText(item)));
-        return true;
-    }
-    if (kind != ikAlgorithm)
+    if (kind != ikOut && kind != ikCommonOut && kind != ikAlgorithm)
         return false;
     QStringList refs;
-    for (int i = 0; i < item->childCount(); ++i)
-        refs << GetOutRefText(item->child(i));
-    WriteDropTable({refs}, cell.left, cell.top, vertical);
-    return true;
+    if (kind == ikAlgorithm)
+        for (int i = 0; i < item->childCount(); ++i)
+            refs << GetOutRefText(item->child(i));
+    else
+        refs << GetOutRefText(item);
+    return DropOnSetBand(pos, EventsSet, kind != ikCommonOut, refs, kind == ikAlgorithm);
 }
 
 } // namespace jreports

@@ -37,6 +37,8 @@ class TAlgListEvents : public TAlgoritm {
 
     // The process's event model (loaded at the first construction; null when it could not be made).
     static evs::TEvsConfig *Model();
+    // The zone (kinds 3 and 4) of the station and zone number anywhere in the tree, or null.
+    static evs::TEvsZone *FindZone(evs::TListEvsZones &zones, int station, int zone);
 
     QString GetOutRefText(const QTreeWidgetItem *item) const override;
     void ShowInTree() override;

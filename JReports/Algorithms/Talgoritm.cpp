@@ -353,13 +353,14 @@ void TAlgoritm::ShowInTree() {
     });
 }
 
-void TAlgoritm::ShowAlgItem(const std::function<void()> &children) {
+void TAlgoritm::ShowAlgItem(const std::function<void()> &children, bool allCommon) {
     if (!TreeItem)
         return;
     TreeUpdates updates(TreeItem->treeWidget());
     TreeItem->setText(0, AlgName);
     QFont f = TreeItem->font(0);
     f.setBold(true);
+    f.setItalic(false);
     TreeItem->setFont(0, f);
     SetItemKind(TreeItem, ikAlgorithm);
     SetItemData(TreeItem, this);
@@ -368,7 +369,7 @@ void TAlgoritm::ShowAlgItem(const std::function<void()> &children) {
     for (int c = 1; c < TreeItem->columnCount(); ++c)
         TreeItem->setText(c, QString());
     TreeItem->setText(1, GetCaption());
-    AddCmnOutItems(nullptr, TreeItem, false);
+    AddCmnOutItems(nullptr, TreeItem, allCommon);
     children();
 }
 

@@ -329,8 +329,9 @@ class TAlgoritm {
     }
     static QVariant NoResultValue();
     // ShowInTree's frame: the algorithm's item (text, caption, bold, kind, data, image) emptied, its
-    // visible common outputs, then 'children', with the tree's painting suspended.
-    void ShowAlgItem(const std::function<void()> &children);
+    // visible common outputs (all of them with 'allCommon'), then 'children', with the tree's
+    // painting suspended.
+    void ShowAlgItem(const std::function<void()> &children, bool allCommon = false);
     // The item becomes the tree's current, selected and visible item.
     void SelectTreeItem(QTreeWidgetItem *item) const;
 

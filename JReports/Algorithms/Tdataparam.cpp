@@ -16,10 +16,6 @@ namespace jreports {
 
 namespace rp = platform::report;
 
-namespace {
-const char *const kFields[] = {"Time", "Value", "TimeStamp", "TagQuality", "PasspQuality"};
-}
-
 const TAlgClassInfo &TDataParam::Info() {
     static const TAlgClassInfo info = [] {
         TAlgClassInfo i;
@@ -69,60 +65,20 @@ QString TDataParam::DataSetPrefix() const {
 }
 
 rp::DataSet *TDataParam::CreateResultSet(const TAlgParam &p, const QString &prefix) {
-    const QString name = prefix + (LinkToPsp ? PasspRefIdent(p) : QString::number(p.ParamID));
-    rp::DataSet *d = DataSetOf(p);
-    if (!d)
-        d = AddDataSet(name, p);
-    else if (d->name() != name && AlgHost())
-        AlgHost()->ResultDataSets().rename(d, name);
-    if (!d)
-        return nullptr;
-    d->close();
-    d->clearFields();
-    d->addField(kFields[0], rp::FieldType::Float);
-    d->addField(kFields[1], rp::FieldType::Float);
-    d->addField(kFields[2], rp::FieldType::Float);
-    d->addField(kFields[3], rp::FieldType::Word);
-    d->addField(kFields[4], rp::FieldType::Word);
-    d->createDataSet();
-    d->close();
-    return d;
+    return MakeParamDataSet(p, prefix, Fields());
 }
 
 void TDataParam::UpdateBandAliases() {
-    TAlgHost *h = AlgHost();
-    if (!h)
-        return;
-    const QString prefix = DataSetPrefix();
-    if (!AliasNode)
-        AliasNode = &h->Aliases().addRoot(AlgName);
-    AliasNode->deleteChildren();
-    AliasNode->setAlias(AlgName);
-    // Data sets no parameter names any more go; the others belong to the first parameter naming them.
-    for (size_t i = 0; i < DataSets.size();) {
-        rp::DataSet *d = DataSets[i];
-        const TAlgParam *owner = nullptr;
-        for (const TAlgParam &p : DBParams)
-            if (d->name() == prefix + PasspRefIdent(p) || d->name() == prefix + QString::number(p.ParamID)) {
-                owner = &p;
-                break;
-            }
-        if (owner) {
-            d->setTag(owner->Ident);
-            ++i;
-        } else {
-            h->ResultDataSets().remove(d);
-            DataSets.erase(DataSets.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    for (const TAlgParam &p : DBParams) {
-        rp::DataSet *d = CreateResultSet(p, prefix);
-        if (!d)
-            continue;
-        rp::AliasNode &n = AliasNode->addChild(ParamRef(p), rp::AliasType::Folder);
-        for (int f = 0; f < 5; ++f)
-            n.addDataField(GetOuts()[f].ShortName, d->name() + "." + kFields[f]);
-    }
+    UpdateParamDataSets(DataSetPrefix(), Fields());
+}
+
+const std::vector<TExAlgoritm::TBandField> &TDataParam::Fields() {
+    static const std::vector<TBandField> fields = {{"Time", rp::FieldType::Float},
+                                                   {"Value", rp::FieldType::Float},
+                                                   {"TimeStamp", rp::FieldType::Float},
+                                                   {"TagQuality", rp::FieldType::Word},
+                                                   {"PasspQuality", rp::FieldType::Word}};
+    return fields;
 }
 
 namespace {

@@ -38,6 +38,8 @@ class TDataParam : public TExAlgoritm {
     QString DataSetPrefix() const;
     // The parameter's data set (made when missing) named prefix + its identifier, with its fields.
     platform::report::DataSet *CreateResultSet(const TAlgParam &param, const QString &prefix);
+    // Time, Value, TimeStamp, TagQuality, PasspQuality.
+    static const std::vector<TBandField> &Fields();
     // One sample of the query of an alias; false to stop.
     bool TakeSample(const QString &alias, const TParamDataRecord &sample);
 };

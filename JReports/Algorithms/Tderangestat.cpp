@@ -16,10 +16,6 @@ namespace jreports {
 
 namespace rp = platform::report;
 
-namespace {
-const char *const kFields[] = {"Code", "Text", "Time", "Value", "TimeStamp", "TagQuality", "PasspQuality", "Min", "Max", "Average"};
-}
-
 const TAlgClassInfo &TDerangeStat::Info() {
     static const TAlgClassInfo info = [] {
         TAlgClassInfo i;
@@ -64,62 +60,21 @@ QString TDerangeStat::DataSetPrefix() const {
 }
 
 rp::DataSet *TDerangeStat::CreateResultSet(const TAlgParam &p, const QString &prefix) {
-    const QString name = prefix + (LinkToPsp ? PasspRefIdent(p) : QString::number(p.ParamID));
-    rp::DataSet *d = DataSetOf(p);
-    if (!d)
-        d = AddDataSet(name, p);
-    else if (d->name() != name && AlgHost())
-        AlgHost()->ResultDataSets().rename(d, name);
-    if (!d)
-        return nullptr;
-    d->close();
-    d->clearFields();
-    d->addField(kFields[0], rp::FieldType::Integer);
-    d->addField(kFields[1], rp::FieldType::String, 200);
-    for (int f = 2; f < 5; ++f)
-        d->addField(kFields[f], rp::FieldType::Float);
-    d->addField(kFields[5], rp::FieldType::Word);
-    d->addField(kFields[6], rp::FieldType::Word);
-    for (int f = 7; f < 10; ++f)
-        d->addField(kFields[f], rp::FieldType::Float);
-    d->createDataSet();
-    d->close();
-    return d;
+    return MakeParamDataSet(p, prefix, Fields());
 }
 
 void TDerangeStat::UpdateBandAliases() {
-    TAlgHost *h = AlgHost();
-    if (!h)
-        return;
-    const QString prefix = DataSetPrefix();
-    if (!AliasNode)
-        AliasNode = &h->Aliases().addRoot(AlgName);
-    AliasNode->deleteChildren();
-    AliasNode->setAlias(AlgName);
-    for (size_t i = 0; i < DataSets.size();) {
-        rp::DataSet *d = DataSets[i];
-        const TAlgParam *owner = nullptr;
-        for (const TAlgParam &p : DBParams)
-            if (d->name() == prefix + PasspRefIdent(p) || d->name() == prefix + QString::number(p.ParamID)) {
-                owner = &p;
-                break;
-            }
-        if (owner) {
-            d->setTag(owner->Ident);
-            ++i;
-        } else {
-            h->ResultDataSets().remove(d);
-            DataSets.erase(DataSets.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    for (const TAlgParam &p : DBParams) {
-        rp::DataSet *d = CreateResultSet(p, prefix);
-        if (!d)
-            continue;
-        rp::AliasNode &n = AliasNode->addChild(ParamRef(p), rp::AliasType::Folder);
-        for (int f = 0; f < 10; ++f)
-            n.addDataField(GetOuts()[f].ShortName, d->name() + "." + kFields[f]);
-    }
+    UpdateParamDataSets(DataSetPrefix(), Fields());
+}
+
+const std::vector<TExAlgoritm::TBandField> &TDerangeStat::Fields() {
+    static const std::vector<TBandField> fields = {
+        {"Code", rp::FieldType::Integer},      {"Text", rp::FieldType::String, 200},
+        {"Time", rp::FieldType::Float},        {"Value", rp::FieldType::Float},
+        {"TimeStamp", rp::FieldType::Float},   {"TagQuality", rp::FieldType::Word},
+        {"PasspQuality", rp::FieldType::Word}, {"Min", rp::FieldType::Float},
+        {"Max", rp::FieldType::Float},         {"Average", rp::FieldType::Float}};
+    return fields;
 }
 
 namespace {

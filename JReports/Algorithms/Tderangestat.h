@@ -30,6 +30,8 @@ class TDerangeStat : public TExAlgoritm {
 
     QString DataSetPrefix() const;
     platform::report::DataSet *CreateResultSet(const TAlgParam &param, const QString &prefix);
+    // Code, Text, Time, Value, TimeStamp, TagQuality, PasspQuality, Min, Max, Average.
+    static const std::vector<TBandField> &Fields();
     // One violation of the query of a parameter; false to stop.
     bool TakeViolation(const TAlgParam &param, const TDerangeRecord &record);
 };

@@ -34,21 +34,6 @@ uint8_t intervalSample(void *user, const TParamDataRecord *record) {
     return tag->Alg->IntervalSampleCallback(*tag, *record) ? 1 : 0;
 }
 
-rp::Worksheet *designerSheet(TAlgHost &host) {
-    rp::Template &t = host.ReportTemplate();
-    const int s = host.DesignerWorksheet();
-    return s >= 0 && s < t.worksheetCount() ? &t.worksheet(s) : nullptr;
-}
-int bandAt(const rp::Worksheet &ws, const rp::Rect &sel, bool &vertical) {
-    const int h = ws.horizontalBandCovering(sel.top, sel.bottom);
-    vertical = false;
-    if (h >= 0)
-        return h;
-    const int v = ws.verticalBandCovering(sel.left, sel.right);
-    vertical = v >= 0;
-    return v;
-}
-
 QString hhnn(double local) {
     double day = 0;
     const double frac = std::modf(local, &day);
@@ -393,65 +378,21 @@ bool TElectricIntervals::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos)
     const int kind = ItemKind(item);
     const bool fit = kind == ikAlgorithm || kind == ikOut || kind == ikCommonOut ||
                      (kind == ikParam && item->childCount() > 0);
-    TAlgHost *host = AlgHost();
-    if (!fit || !host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    bool vertical = false;
-    const int b = bandAt(*ws, host->LastSelection(), vertical);
-    if (b < 0)
-        return true;
-    const rp::Band &band = ws->bands()[static_cast<size_t>(b)];
-    if (band.className != rp::kDetailBandClass)
-        return false;
-    return band.dataSet.isEmpty() || band.dataSet.compare(ResultSet->name(), Qt::CaseInsensitive) == 0;
+    return fit && CanDropOnSetBand(pos, ResultSet, true);
 }
 
 bool TElectricIntervals::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    const rp::Rect sel = host->LastSelection();
-    bool vertical = false;
-    const int b = bandAt(*ws, sel, vertical);
-    if (b >= 0) {
-        if (ws->bands()[static_cast<size_t>(b)].className == rp::kDetailBandClass) {
-            rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-            ws->setBandDataSet(b, ResultSet->name());
-        }
-    } else {
-        const QPoint screen = host->GridToScreen(pos);
-        int direction = 0;
-        bool codes = false;
-        if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
-            return false;
-        vertical = direction == 1;
-        FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, vertical, ResultSet);
-    }
-    ws = designerSheet(*host);
-    const int index = ws ? ws->ensureRange(sel) : -1;
-    if (index < 0)
-        return false;
-    const rp::Rect cell = ws->range(index).rect;
+    const int kind = ItemKind(item);
     QStringList refs;
     auto pointRefs = [&](QTreeWidgetItem *p) {
         for (int i = 0; i < p->childCount(); ++i)
             refs << GetOutRefText(p->child(i));
     };
-    const int kind = ItemKind(item);
-    if (kind == ikOut || kind == ikCommonOut) {
-        rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-        ws->setValue(index, rp::CellValue::string(GetOutRefText(item)));
-        return true;
-    }
-    if (kind == ikParam) {
+    if (kind == ikOut || kind == ikCommonOut)
+        refs << GetOutRefText(item);
+    else if (kind == ikParam)
         pointRefs(item);
-    } else {
+    else
         for (int i = 0; i < item->childCount(); ++i) {
             QTreeWidgetItem *c = item->child(i);
             if (ItemKind(c) == ikParam)
@@ -459,9 +400,7 @@ bool TElectricIntervals::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
             else
                 refs << GetOutRefText(c);
         }
-    }
-    WriteDropTable({refs}, cell.left, cell.top, vertical);
-    return true;
+    return DropOnSetBand(pos, ResultSet, true, refs, kind != ikOut && kind != ikCommonOut);
 }
 
 } // namespace jreports

@@ -127,6 +127,59 @@ bool TAlgoritm::DropOnSetBand(const QPoint &pos, rp::DataSet *set, bool band, co
 
 TExAlgoritm::TExAlgoritm(const TAlgClassInfo &info) : TAlgoritm(info) {}
 
+rp::DataSet *TExAlgoritm::MakeParamDataSet(const TAlgParam &p, const QString &prefix,
+                                           const std::vector<TBandField> &fields) {
+    const QString name = prefix + (LinkToPsp ? PasspRefIdent(p) : QString::number(p.ParamID));
+    rp::DataSet *d = DataSetOf(p);
+    if (!d)
+        d = AddDataSet(name, p);
+    else if (d->name() != name && AlgHost())
+        AlgHost()->ResultDataSets().rename(d, name);
+    if (!d)
+        return nullptr;
+    d->close();
+    d->clearFields();
+    for (const TBandField &f : fields)
+        d->addField(QString::fromLatin1(f.Name), f.Type, f.Size);
+    d->createDataSet();
+    d->close();
+    return d;
+}
+
+void TExAlgoritm::UpdateParamDataSets(const QString &prefix, const std::vector<TBandField> &fields) {
+    TAlgHost *h = AlgHost();
+    if (!h)
+        return;
+    if (!AliasNode)
+        AliasNode = &h->Aliases().addRoot(AlgName);
+    AliasNode->deleteChildren();
+    AliasNode->setAlias(AlgName);
+    for (size_t i = 0; i < DataSets.size();) {
+        rp::DataSet *d = DataSets[i];
+        const TAlgParam *owner = nullptr;
+        for (const TAlgParam &p : DBParams)
+            if (d->name() == prefix + PasspRefIdent(p) || d->name() == prefix + QString::number(p.ParamID)) {
+                owner = &p;
+                break;
+            }
+        if (owner) {
+            d->setTag(owner->Ident);
+            ++i;
+        } else {
+            h->ResultDataSets().remove(d);
+            DataSets.erase(DataSets.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (const TAlgParam &p : DBParams) {
+        rp::DataSet *d = MakeParamDataSet(p, prefix, fields);
+        if (!d)
+            continue;
+        rp::AliasNode &n = AliasNode->addChild(ParamRef(p), rp::AliasType::Folder);
+        for (size_t f = 0; f < fields.size() && f < GetOuts().size(); ++f)
+            n.addDataField(GetOuts()[f].ShortName, d->name() + "." + fields[f].Name);
+    }
+}
+
 TExAlgoritm::~TExAlgoritm() {
     FreeDataSets();
     if (AliasNode)

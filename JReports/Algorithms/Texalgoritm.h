@@ -5,6 +5,8 @@
 // that gives a result data set its name.
 #include "Talgoritm.h"
 
+#include "Platform/Report/DataSet.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -48,6 +50,21 @@ class TExAlgoritm : public TAlgoritm {
     // A data set for the parameter (the name as CreateResultDataSet gives it), kept in DataSets.
     platform::report::DataSet *AddDataSet(const QString &name, const TAlgParam &param);
     void FreeDataSets();
+
+    // A field of the per-parameter data sets of a class.
+    struct TBandField {
+        const char *Name;
+        platform::report::FieldType Type;
+        int Size = 0;
+    };
+    // The parameter's data set (made when missing) named prefix + its passport identifier (bound to
+    // passports) or its id, emptied to 'fields'.
+    platform::report::DataSet *MakeParamDataSet(const TAlgParam &param, const QString &prefix,
+                                                const std::vector<TBandField> &fields);
+    // UpdateBandAliases of a class with one data set per parameter: data sets no parameter names any
+    // more go, the others belong to the first parameter naming them, every parameter gets its own;
+    // the alias node holds a folder per parameter whose outputs name the fields in order.
+    void UpdateParamDataSets(const QString &prefix, const std::vector<TBandField> &fields);
 
   private:
     // The parameter of a parameter item or of an output item's parent.

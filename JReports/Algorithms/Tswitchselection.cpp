@@ -43,20 +43,6 @@ int32_t stateOf(const TParamDataRecord &s) {
     return reinterpret_cast<const uint8_t *>(&s.Value)[0] != 0 ? 1 : 0;
 }
 
-rp::Worksheet *designerSheet(TAlgHost &host) {
-    rp::Template &t = host.ReportTemplate();
-    const int s = host.DesignerWorksheet();
-    return s >= 0 && s < t.worksheetCount() ? &t.worksheet(s) : nullptr;
-}
-int bandAt(const rp::Worksheet &ws, const rp::Rect &sel, bool &vertical) {
-    const int h = ws.horizontalBandCovering(sel.top, sel.bottom);
-    vertical = false;
-    if (h >= 0)
-        return h;
-    const int v = ws.verticalBandCovering(sel.left, sel.right);
-    vertical = v >= 0;
-    return v;
-}
 } // namespace
 
 void TSSCfgParam::CopySettings(const TSSCfgParam &from) {
@@ -171,28 +157,7 @@ QString TSwitchSelection::GetOutRefText(const QTreeWidgetItem *item) const {
 }
 
 void TSwitchSelection::ShowInTree() {
-    if (!TreeItem)
-        return;
-    QTreeWidget *tree = TreeItem->treeWidget();
-    const bool updates = tree && tree->updatesEnabled();
-    if (tree)
-        tree->setUpdatesEnabled(false);
-    qDeleteAll(TreeItem->takeChildren());
-    TreeItem->setText(0, AlgName);
-    TreeItem->setText(1, GetCaption());
-    QFont f = TreeItem->font(0);
-    f.setBold(true);
-    f.setItalic(false);
-    TreeItem->setFont(0, f);
-    SetItemKind(TreeItem, ikAlgorithm);
-    SetItemData(TreeItem, this);
-    SetItemImage(TreeItem, GetImageIndex());
-    if (AlgHost())
-        TreeItem->setIcon(0, AlgHost()->TreeImage(GetImageIndex()));
-    AddCmnOutItems(nullptr, TreeItem, false);
-    AddOutItems(nullptr, TreeItem, false);
-    if (tree && updates)
-        tree->setUpdatesEnabled(true);
+    ShowAlgItem([this] { AddOutItems(nullptr, TreeItem, false); });
 }
 
 int TSwitchSelection::Configure(bool isNew) {
@@ -468,71 +433,23 @@ void TSwitchSelection::AfterGenerate(rp::Workbook &formed) {
 }
 
 bool TSwitchSelection::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
-    const int kind = ItemKind(item);
-    if (kind == ikCommonOut)
-        return true;
-    if (kind != ikOut && kind != ikAlgorithm)
-        return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    bool vertical = false;
-    const int b = bandAt(*ws, host->LastSelection(), vertical);
-    if (b < 0)
-        return true;
-    const rp::Band &band = ws->bands()[static_cast<size_t>(b)];
-    if (band.className != rp::kDetailBandClass)
-        return false;
-    return band.dataSet.isEmpty() || band.dataSet.compare(ResultSet->name(), Qt::CaseInsensitive) == 0;
-}
-
-bool TSwitchSelection::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
     const int kind = ItemKind(item);
     if (kind != ikOut && kind != ikCommonOut && kind != ikAlgorithm)
         return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
+    return CanDropOnSetBand(pos, ResultSet, kind != ikCommonOut);
+}
+
+bool TSwitchSelection::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
+    const int kind = ItemKind(item);
+    if (kind != ikOut && kind != ikCommonOut && kind != ikAlgorithm)
         return false;
-    const rp::Rect sel = host->LastSelection();
-    bool vertical = false;
-    if (kind != ikCommonOut) {
-        const int b = bandAt(*ws, sel, vertical);
-        if (b >= 0) {
-            if (ws->bands()[static_cast<size_t>(b)].className == rp::kDetailBandClass) {
-                rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-                ws->setBandDataSet(b, ResultSet->name());
-            }
-        } else {
-            const QPoint screen = host->GridToScreen(pos);
-            int direction = 0;
-            bool codes = false;
-            if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
-                return false;
-            vertical = direction == 1;
-            FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, vertical, ResultSet);
-        }
-    }
-    ws = designerSheet(*host);
-    const int index = ws ? ws->ensureRange(sel) : -1;
-    if (index < 0)
-        return false;
-    const rp::Rect cell = ws->range(index).rect;
-    if (kind == ikAlgorithm) {
-        QStringList refs;
+    QStringList refs;
+    if (kind == ikAlgorithm)
         for (int i = 0; i < item->childCount(); ++i)
             refs << GetOutRefText(item->child(i));
-        WriteDropTable({refs}, cell.left, cell.top, vertical);
-        return true;
-    }
-    rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-    ws->setValue(index, rp::CellValue::string(GetOutRefText(item)));
-    return true;
+    else
+        refs << GetOutRefText(item);
+    return DropOnSetBand(pos, ResultSet, kind != ikCommonOut, refs, kind == ikAlgorithm);
 }
 
 } // namespace jreports

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -247,6 +248,12 @@ void TValueList::Execute() {
                    ? TprAccess->GETDBPARAMSDATAUTC(a, n, ids, ub, ue, CollectValueSampleCB, &tag)
                    : -4;
     });
+    // The nearest-sample search needs each parameter's samples in time order; a reader that
+    // delivers them otherwise gets them sorted (equal times keep their order).
+    auto earlier = [](const TParamDataRecord &a, const TParamDataRecord &b) { return a.RecordTime < b.RecordTime; };
+    for (std::vector<TParamDataRecord> &v : Samples)
+        if (!std::is_sorted(v.begin(), v.end(), earlier))
+            std::stable_sort(v.begin(), v.end(), earlier);
     if (!BuildCancelled)
         FillValues();
     Samples.clear();

@@ -180,6 +180,19 @@ void InitIntervalSetting(TIntTmp &interval) {
     interval.End.Time = 14.0 / 24;
 }
 
+TIntTmp AbsoluteInterval(double begin, double end) {
+    TIntTmp t;
+    InitIntervalSetting(t);
+    t.Beg.TypeBorder = 0;
+    t.Beg.AbsDate = std::floor(begin);
+    t.Beg.Time = begin - std::floor(begin);
+    t.End.TypeBorder = 0;
+    t.End.AbsDate = std::floor(end);
+    t.End.Time = end - std::floor(end);
+    t.End.CurTime = false;
+    return t;
+}
+
 double DecadeStart(double date) {
     const int64_t ms = toMs(date);
     const int64_t day = dayOf(ms);

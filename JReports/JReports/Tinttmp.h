@@ -45,6 +45,8 @@ void SetIntervalClock(std::function<double()> clock); // empty: the system clock
 
 void InitIntBorder(TIntBorder &border);
 void InitIntervalSetting(TIntTmp &interval);
+// The defaults with two absolute borders at the local moments given (the end not "now").
+TIntTmp AbsoluteInterval(double begin, double end);
 void CalcIntervalBounds(const TIntTmp &interval, double &begin, double &end);
 
 double DecadeStart(double date);

@@ -91,23 +91,6 @@ pugi::xml_node firstChild(const pugi::xml_node &root, const std::string &name) {
     return {};
 }
 
-rp::Worksheet *designerSheet(TAlgHost &host) {
-    rp::Template &t = host.ReportTemplate();
-    const int s = host.DesignerWorksheet();
-    return s >= 0 && s < t.worksheetCount() ? &t.worksheet(s) : nullptr;
-}
-
-// The horizontal band covering the selection's rows, else the vertical one covering its columns.
-int bandAt(const rp::Worksheet &ws, const rp::Rect &sel, bool &vertical) {
-    const int h = ws.horizontalBandCovering(sel.top, sel.bottom);
-    vertical = false;
-    if (h >= 0)
-        return h;
-    const int v = ws.verticalBandCovering(sel.left, sel.right);
-    vertical = v >= 0;
-    return v;
-}
-
 const char *const kNearOuts[4] = {"_NearTime1", "_NearVal1", "_NearTime2", "_NearVal2"};
 
 } // namespace
@@ -217,42 +200,20 @@ void TDspAlg::RebuildDataSet() {
 }
 
 void TDspAlg::ShowInTree() {
-    if (!TreeItem)
-        return;
-    QTreeWidget *tree = TreeItem->treeWidget();
-    const bool updates = tree && tree->updatesEnabled();
-    if (tree)
-        tree->setUpdatesEnabled(false);
-    struct Resume {
-        QTreeWidget *t;
-        bool on;
-        ~Resume() {
-            if (t && on)
-                t->setUpdatesEnabled(true);
-        }
-    } resume{tree, updates};
-    qDeleteAll(TreeItem->takeChildren());
-    for (int c = 0; c < TreeItem->columnCount(); ++c)
-        TreeItem->setText(c, QString());
-    TreeItem->setText(0, AlgName);
-    TreeItem->setText(1, GetCaption());
-    QFont f = TreeItem->font(0);
-    f.setBold(true);
-    TreeItem->setFont(0, f);
-    SetItemKind(TreeItem, ikAlgorithm);
-    SetItemData(TreeItem, this);
-    SetItemImage(TreeItem, GetImageIndex());
-    AddCmnOutItems(nullptr, TreeItem, true);
-    auto *number = new QTreeWidgetItem(TreeItem, {QStringLiteral("НомерЗап"), QStringLiteral("Номер записи")});
-    SetItemKind(number, ikOut);
-    SetItemData(number, this);
-    for (const TDspParam &p : DspFields) {
-        auto *it = new QTreeWidgetItem(TreeItem, {p.DscrpField, QString::number(p.IdField)});
-        SetItemKind(it, ikOut);
-        SetItemData(it, this);
-        if (p.DataType == dkDBParam)
-            AddOutItems(nullptr, it, true);
-    }
+    ShowAlgItem(
+        [this] {
+            auto *number = new QTreeWidgetItem(TreeItem, {QStringLiteral("НомерЗап"), QStringLiteral("Номер записи")});
+            SetItemKind(number, ikOut);
+            SetItemData(number, this);
+            for (const TDspParam &p : DspFields) {
+                auto *it = new QTreeWidgetItem(TreeItem, {p.DscrpField, QString::number(p.IdField)});
+                SetItemKind(it, ikOut);
+                SetItemData(it, this);
+                if (p.DataType == dkDBParam)
+                    AddOutItems(nullptr, it, true);
+            }
+        },
+        true);
 }
 
 int TDspAlg::Configure(bool isNew) {
@@ -483,12 +444,7 @@ void TDspAlg::FindParamItem(const QString &rest) {
             if (c->text(0) + "." + c->child(j)->text(0) == rest)
                 found = c->child(j);
     }
-    QTreeWidget *tree = TreeItem->treeWidget();
-    if (found && tree) {
-        tree->setCurrentItem(found);
-        found->setSelected(true);
-        tree->scrollToItem(found);
-    }
+    SelectTreeItem(found);
 }
 
 QString TDspAlg::GetOutRefText(const QTreeWidgetItem *item) const {
@@ -505,62 +461,15 @@ QString TDspAlg::GetOutRefText(const QTreeWidgetItem *item) const {
 bool TDspAlg::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
     if (!item || item->childCount() > 0)
         return false;
-    TAlgHost *host = AlgHost();
-    if (!host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
     const int kind = ItemKind(item);
-    if (kind == ikCommonOut)
-        return true;
-    if (kind != ikOut)
-        return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    bool vertical = false;
-    const int b = bandAt(*ws, host->LastSelection(), vertical);
-    if (b < 0)
-        return true;
-    const rp::Band &band = ws->bands()[static_cast<size_t>(b)];
-    if (band.className != rp::kDetailBandClass)
-        return false;
-    return band.dataSet.isEmpty() || band.dataSet.compare(ResultSet->name(), Qt::CaseInsensitive) == 0;
+    return (kind == ikOut || kind == ikCommonOut) && CanDropOnSetBand(pos, ResultSet, kind == ikOut);
 }
 
 bool TDspAlg::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
-    TAlgHost *host = AlgHost();
-    if (!item || !host || !host->CellHasItemAt(pos.x(), pos.y()))
-        return false;
-    const int kind = ItemKind(item);
+    const int kind = item ? ItemKind(item) : 0;
     if (kind != ikOut && kind != ikCommonOut)
         return false;
-    rp::Worksheet *ws = designerSheet(*host);
-    if (!ws)
-        return false;
-    const rp::Rect sel = host->LastSelection();
-    if (kind != ikCommonOut) {
-        bool vertical = false;
-        const int b = bandAt(*ws, sel, vertical);
-        if (b >= 0) {
-            if (ws->bands()[static_cast<size_t>(b)].className == rp::kDetailBandClass) {
-                rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-                ws->setBandDataSet(b, ResultSet->name());
-            }
-        } else {
-            const QPoint screen = host->GridToScreen(pos);
-            int direction = 0;
-            bool codes = false;
-            if (AskDropAction(screen.x(), screen.y(), false, true, direction, codes) != mrOk)
-                return false;
-            FillDetailBand(sel.left, sel.top, sel.right, sel.bottom, direction == 1, ResultSet);
-        }
-    }
-    ws = designerSheet(*host);
-    const int index = ws ? ws->ensureRange(sel) : -1;
-    if (index < 0)
-        return false;
-    rp::Workbook::UpdateGuard guard(host->ReportTemplate());
-    ws->setValue(index, rp::CellValue::string(GetOutRefText(item)));
-    return true;
+    return DropOnSetBand(pos, ResultSet, kind == ikOut, {GetOutRefText(item)}, false);
 }
 
 void TDspAlg::ClearResults() {

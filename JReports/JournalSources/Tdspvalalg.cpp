@@ -93,38 +93,17 @@ QString TDspValAlg::GetOutRefText(const QTreeWidgetItem *item) const {
 }
 
 void TDspValAlg::ShowInTree() {
-    if (!TreeItem)
-        return;
-    QTreeWidget *tree = TreeItem->treeWidget();
-    const bool updates = tree && tree->updatesEnabled();
-    if (tree)
-        tree->setUpdatesEnabled(false);
-    struct Resume {
-        QTreeWidget *t;
-        bool on;
-        ~Resume() {
-            if (t && on)
-                t->setUpdatesEnabled(true);
-        }
-    } resume{tree, updates};
-    qDeleteAll(TreeItem->takeChildren());
-    for (int c = 0; c < TreeItem->columnCount(); ++c)
-        TreeItem->setText(c, QString());
-    TreeItem->setText(0, AlgName);
-    TreeItem->setText(1, GetCaption());
-    QFont f = TreeItem->font(0);
-    f.setBold(true);
-    TreeItem->setFont(0, f);
-    SetItemKind(TreeItem, ikAlgorithm);
-    SetItemData(TreeItem, this);
-    SetItemImage(TreeItem, GetImageIndex());
-    AddCmnOutItems(nullptr, TreeItem, true);
-    for (const TDspValParam &v : DspValParams) {
-        auto *it = new QTreeWidgetItem(TreeItem, {v.OutName(), QStringLiteral("Ж") + QString::number(v.JrnlId) +
-                                                                   QStringLiteral("_П") + QString::number(v.ValFieldId)});
-        SetItemKind(it, ikOut);
-        SetItemData(it, this);
-    }
+    ShowAlgItem(
+        [this] {
+            for (const TDspValParam &v : DspValParams) {
+                auto *it = new QTreeWidgetItem(TreeItem,
+                                               {v.OutName(), QStringLiteral("Ж") + QString::number(v.JrnlId) +
+                                                                 QStringLiteral("_П") + QString::number(v.ValFieldId)});
+                SetItemKind(it, ikOut);
+                SetItemData(it, this);
+            }
+        },
+        true);
 }
 
 int TDspValAlg::Configure(bool isNew) {

@@ -17,6 +17,29 @@ if [ ! -f "$DEMO_PROJECT/AcqServer/TagCalc.xml" ]; then
                 Low3="0" High3="120" Value="65"/>
       <Passport Id="5" Cipher="MODE" Name="Режим работы" Kind="3" Value="Автомат"/>
     </Group>
+    <Group Id="2" Name="Ввод 1">
+      <Passport Id="11" Cipher="Ia" Name="Ток фазы A" Kind="1" Unit="А" Signal="sine" Period="20" Min="4" Max="6" Update="500"/>
+      <Passport Id="12" Cipher="Ua" Name="Напряжение фазы A" Kind="1" Unit="В" Signal="sine" Period="30" Min="222" Max="238" Update="500"/>
+      <Passport Id="13" Cipher="Pa" Name="Активная мощность фазы A" Kind="1" Unit="кВт" Signal="sine" Period="25" Min="900" Max="1100" Update="500"/>
+      <Passport Id="14" Cipher="Qa" Name="Реактивная мощность фазы A" Kind="1" Unit="квар" Signal="sine" Period="35" Min="100" Max="500" Update="500"/>
+      <Passport Id="15" Cipher="Ib" Name="Ток фазы B" Kind="1" Unit="А" Signal="sine" Period="23" Min="4" Max="6" Update="500"/>
+      <Passport Id="16" Cipher="Ub" Name="Напряжение фазы B" Kind="1" Unit="В" Signal="sine" Period="34" Min="222" Max="238" Update="500"/>
+      <Passport Id="17" Cipher="Pb" Name="Активная мощность фазы B" Kind="1" Unit="кВт" Signal="sine" Period="27" Min="900" Max="1100" Update="500"/>
+      <Passport Id="18" Cipher="Qb" Name="Реактивная мощность фазы B" Kind="1" Unit="квар" Signal="sine" Period="40" Min="100" Max="500" Update="500"/>
+      <Passport Id="19" Cipher="Ic" Name="Ток фазы C" Kind="1" Unit="А" Signal="sine" Period="26" Min="4" Max="6" Update="500"/>
+      <Passport Id="20" Cipher="Uc" Name="Напряжение фазы C" Kind="1" Unit="В" Signal="sine" Period="38" Min="222" Max="238" Update="500"/>
+      <Passport Id="21" Cipher="Pc" Name="Активная мощность фазы C" Kind="1" Unit="кВт" Signal="sine" Period="29" Min="900" Max="1100" Update="500"/>
+      <Passport Id="22" Cipher="Qc" Name="Реактивная мощность фазы C" Kind="1" Unit="квар" Signal="sine" Period="45" Min="100" Max="500" Update="500"/>
+      <Passport Id="23" Cipher="Yab" Name="Угол между напряжениями фаз A и B" Kind="1" Unit="°" Signal="sine" Period="40" Min="118" Max="122" Update="500"/>
+      <Passport Id="24" Cipher="Yac" Name="Угол между напряжениями фаз A и C" Kind="1" Unit="°" Signal="sine" Period="45" Min="238" Max="242" Update="500"/>
+      <Passport Id="25" Cipher="Ybc" Name="Угол между напряжениями фаз B и C" Kind="1" Unit="°" Signal="sine" Period="50" Min="118" Max="122" Update="500"/>
+      <Passport Id="26" Cipher="P" Name="Активная мощность" Kind="1" Unit="кВт" Signal="sine" Period="30" Min="2700" Max="3300" Update="500"/>
+      <Passport Id="27" Cipher="Q" Name="Реактивная мощность" Kind="1" Unit="квар" Signal="sine" Period="40" Min="-600" Max="1500" Update="500"/>
+      <Passport Id="28" Cipher="T_LOW" Name="Нижняя уставка температуры" Kind="1" Unit="°C" Low3="0" High3="120" Value="55"/>
+      <Passport Id="29" Cipher="T_HIGH" Name="Верхняя уставка температуры" Kind="1" Unit="°C" Low3="0" High3="120" Value="75"/>
+      <Passport Id="30" Cipher="U_NOM" Name="Номинальное напряжение" Kind="1" Unit="В" Value="230"/>
+      <Passport Id="31" Cipher="DIAG_CODE" Name="Код диагностики" Kind="1" Signal="ramp" Period="30" Min="0" Max="5.99" Update="1000"/>
+    </Group>
   </PasspType>
 </TagCalc>
 XML

@@ -120,6 +120,16 @@ if '{FAC85A7D-F813-8FA0-81CE-961C665D5399}' not in text:
     print('  an alarm-list button and a message label on the demo mimic')
 PY
 
+# A load-errors window (a class no package offers) is answered so the demo goes on.
+hmi_answer_load_errors() {
+  local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
+  if [ -n "$errors" ]; then
+    echo "  load errors shown: answered"
+    xdotool windowfocus --sync "$errors" 2>/dev/null || true
+    xdotool key Return
+    sleep 1
+  fi
+}
 # The HMI's main window once it shows (empty when it does not within 20 s).
 hmi_window() {
   local win=""
@@ -190,14 +200,7 @@ hmi_session() {
     demo_fail "the HMI window did not show"; kill "$pid" 2>/dev/null; return 1
   fi
   sleep 3 # a few polls of live values
-  # A load-errors window (a class no package offers) is answered so the demo goes on.
-  local errors; errors=$(xdotool search --name 'Ошибки при загрузке' 2>/dev/null | head -1) || true
-  if [ -n "$errors" ]; then
-    echo "  load errors shown: answered"
-    xdotool windowfocus --sync "$errors" 2>/dev/null || true
-    xdotool key Return
-    sleep 1
-  fi
+  hmi_answer_load_errors
   echo "  window: $(xdotool getwindowname "$win")"
   import -window root "$DEMO_PROJECT/screenshots/hmi-before.png" && echo "  screenshot $DEMO_PROJECT/screenshots/hmi-before.png"
   local before; before=$(control_rows)
@@ -287,7 +290,7 @@ if [ -n "${DISPLAY:-}" ]; then
   hmi_session || true
 else
   # xvfb-run is a plain sh script: the session goes to bash as a file.
-  { declare -f demo_fail control_rows acknowledged_row acknowledged_count hmi_window hmi_close hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
+  { declare -f demo_fail control_rows acknowledged_row acknowledged_count hmi_window hmi_answer_load_errors hmi_close hmi_session; echo hmi_session; } >"$HMI_HOME/session.sh"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$HMI_HOME/session.sh" || true
 fi
 # The administrator is the project's user again for the steps after this one; the dispatcher's

@@ -4,12 +4,18 @@
 // display texts) and the attached files listed.
 //
 //   DemoJournalRecords <project file>
+//   DemoJournalRecords <project file> --form
+// With --form: the journal's designed record form (its FORM_EDIT layout, written once as the form
+// designer writes it), built headless; its bound controls and the record XML that an edit of one
+// field gives are printed.
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
 #include "EdPict.h"
 #include "FormFiles.h"
+#include "JRecEditD.h"
 #include "SettingsFiles.h"
+#include "VclControls.h"
 
 #include "CommonUnits/VTDXML.h"
 
@@ -18,6 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <pugixml.hpp>
+#include <sstream>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -164,13 +174,181 @@ Made makeJournal(TDM &dm) {
     return m;
 }
 
+// The journal's layout as the designer writes it: the labels first, then the windowed controls,
+// each with its class, bound field, tab order and its properties as component text.
+std::string designedLayout(const fieldlist_t &fields) {
+    namespace vcl = journalcore::vcl;
+    auto idOf = [&](int type) {
+        for (const TDspField *f : fields.Fields)
+            if (f->DataType == type)
+                return f->Id;
+        return 0;
+    };
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("DsnPanel");
+    for (const auto &[name, value] : std::vector<std::pair<const char *, int>>{
+             {"FormWidh", 560}, {"FormHeight", 420}, {"ElTrFieldsWidh", 150}, {"PanelWidh", 540}, {"PanelHeight", 330}})
+        root.append_attribute(name).set_value(value);
+    int tab = 0;
+    auto add = [&](vcl::ControlClass cls, const char *name, int type, QRect place, const QString &caption = {},
+                   std::function<void(QWidget *)> look = {}) {
+        std::unique_ptr<QWidget> w(vcl::create(cls));
+        w->setObjectName(name);
+        w->setGeometry(place);
+        if (auto *l = qobject_cast<QLabel *>(w.get()))
+            l->setText(caption);
+        if (auto *b = qobject_cast<QPushButton *>(w.get()))
+            b->setText(caption);
+        if (look)
+            look(w.get());
+        pugi::xml_node c = root.append_child("DsnControl");
+        c.append_attribute("ClassName").set_value(vcl::classNameOf(cls));
+        c.append_attribute("DataType").set_value(type);
+        if (vcl::isWindowed(cls))
+            c.append_attribute("TabOrder").set_value(tab++);
+        if (type)
+            c.append_attribute("IdField").set_value(idOf(type));
+        c.append_attribute("Data").set_value(platform::componenttext::write(vcl::componentOf(w.get())).c_str());
+    };
+    auto frame = [&](const char *cls, int type, QRect place) {
+        pugi::xml_node c = root.append_child("DsnControl");
+        c.append_attribute("ClassName").set_value(cls);
+        c.append_attribute("DataType").set_value(type);
+        c.append_attribute("TabOrder").set_value(tab++);
+        c.append_attribute("IdField").set_value(idOf(type));
+        c.append_attribute("Left").set_value(place.left());
+        c.append_attribute("Top").set_value(place.top());
+        c.append_attribute("Width").set_value(place.width());
+        c.append_attribute("Height").set_value(place.height());
+        if (std::string(cls) != "TfrmRecColor")
+            c.append_attribute("ParentFont").set_value("True");
+        if (std::string(cls) == "TfrmIconEdit") {
+            pugi::xml_node inner = c.append_child("ComboEdit");
+            for (const auto &[n, v] : std::vector<std::pair<const char *, int>>{
+                     {"Left", 22}, {"Top", 0}, {"Width", place.width() - 22}, {"Height", place.height()}})
+                inner.append_attribute(n).set_value(v);
+            inner.append_attribute("ReadOnly").set_value("False");
+            inner.append_attribute("ParentFont").set_value("True");
+        }
+    };
+    using C = vcl::ControlClass;
+    const std::pair<const char *, int> labels[] = {{"LblNumber", 8}, {"LblWho", 37}, {"LblDate", 12}, {"LblText", 38},
+                                                   {"LblSign", 100}, {"LblObject", 102}, {"LblColour", 130}};
+    int y = 12;
+    for (const auto &[name, type] : labels) {
+        add(C::Label, name, type, QRect(8, y, 110, 16), "Поле");
+        y += type == 38 ? 86 : 30;
+    }
+    add(C::Image, "ImgScheme", 261, QRect(400, 180, 128, 80));
+    add(C::Edit, "EdNumber", 8, QRect(124, 8, 80, 21));
+    add(C::Edit, "EdWho", 37, QRect(124, 38, 200, 21));
+    add(C::DateTimePicker, "DtDate", 12, QRect(124, 68, 110, 21),
+        {}, [](QWidget *w) { static_cast<TDateTimePickerW *>(w)->setShowCheckbox(true); });
+    add(C::DateTimePicker, "DtTime", 13, QRect(244, 68, 80, 21), {}, [](QWidget *w) {
+        static_cast<TDateTimePickerW *>(w)->setKind(TDateTimePickerW::dtkTime);
+        static_cast<TDateTimePickerW *>(w)->setShowCheckbox(true);
+    });
+    add(C::Memo, "MmText", 38, QRect(124, 98, 260, 76));
+    frame("TfrmIconEdit", 100, QRect(124, 184, 260, 21));
+    frame("TfrmComboEdit", 102, QRect(124, 214, 260, 21));
+    frame("TfrmRecColor", 130, QRect(124, 244, 260, 21));
+    add(C::BitBtn, "BbFiles", 111, QRect(400, 8, 128, 25), "Файлы");
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+int showDesignedForm(TDM &dm, int64_t journal) {
+    fieldlist_t fields;
+    fields.UseUserSettings = false;
+    if (fields.Load(static_cast<int32_t>(journal)) != 0) {
+        std::fprintf(stderr, "DemoJournalRecords: %s\n", fields.ErrorText.c_str());
+        return 1;
+    }
+    int64_t record = 0;
+    {
+        TDM::Work w = dm.IBTr();
+        const auto rows = w.query("SELECT FORM_EDIT FROM DOC_TYPES WHERE ID = ?", {journal});
+        if (rows.empty() || fb::isNull(rows[0][0])) {
+            w.exec("UPDATE DOC_TYPES SET FORM_EDIT = ? WHERE ID = ?", {designedLayout(fields), journal});
+            std::printf("the designed form of the journal written (FORM_EDIT)\n");
+        } else {
+            std::printf("the designed form of the journal is there\n");
+        }
+        const auto recs = w.query("SELECT FIRST 1 ID FROM DOC_RECORDS WHERE ID_DOC_TYPE = ? ORDER BY NUMBER", {journal});
+        if (!recs.empty())
+            record = fb::asInt(recs[0][0]);
+        w.commit();
+    }
+    if (record == 0) {
+        std::fprintf(stderr, "DemoJournalRecords: the journal has no record\n");
+        return 1;
+    }
+    // Every field visible and editable for the demo's dispatcher.
+    {
+        TDM::Work w = dm.IBTr();
+        w.exec("DELETE FROM USER_SETTINGS WHERE NAME = ? AND DOC_ID = ? AND DATA_TYPE = 2",
+               {journaldb::dbText("ДИСПЕТЧЕР"), journal});
+        for (const TDspField *f : fields.Fields)
+            w.exec("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (?, ?, ?, 2, ?)",
+                   {journal, int64_t(f->Id), journaldb::dbText("ДИСПЕТЧЕР"),
+                    std::string("<field><width>100</width><access>2</access></field>")});
+        w.commit();
+    }
+    TfrmJRecEditD form(false, false, false, static_cast<int32_t>(journal), static_cast<int32_t>(record), nullptr);
+    form.LoadForm();
+    form.show();
+    QApplication::processEvents();
+    std::printf("designed form \"%s\", %zu controls:\n", form.windowTitle().toStdString().c_str(), form.Controls().size());
+    QLineEdit *who = nullptr;
+    std::string whoField;
+    for (const TfrmJRecEditD::Control &c : form.Controls()) {
+        std::printf("  %-16s %-12s %s\n", c.widget->metaObject()->className(), c.widget->objectName().toStdString().c_str(),
+                    c.field ? ("-> " + c.field->Name).c_str() : "(unbound)");
+        if (c.kind == TfrmJRecEditD::Kind::Edit && c.field && c.field->DataType == 37) {
+            who = static_cast<QLineEdit *>(c.widget);
+            whoField = c.field->AttrName();
+        }
+    }
+    if (!who) {
+        std::fprintf(stderr, "DemoJournalRecords: no text box bound to the text field\n");
+        return 1;
+    }
+    std::printf("  tab order:");
+    for (QWidget *w : form.TabChain())
+        std::printf(" %s", w->objectName().toStdString().c_str());
+    std::printf("\n");
+    const QString before = who->text();
+    who->setText("Сидоров С.С.");
+    form.BtnOkClick();
+    if (form.result() != 1) {
+        std::fprintf(stderr, "DemoJournalRecords: the form did not confirm\n");
+        return 1;
+    }
+    pugi::xml_document doc;
+    doc.load_string(form.ResultXml.c_str());
+    std::printf("edit of %s: \"%s\" -> \"%s\"; the record XML the form gives:\n", whoField.c_str(),
+                before.toStdString().c_str(), doc.document_element().attribute(whoField.c_str()).value());
+    for (const pugi::xml_attribute &a : doc.document_element().attributes()) {
+        QString v = QString::fromUtf8(a.value()).replace('\r', ' ').replace('\n', ' ');
+        if (v.size() > 48)
+            v = v.left(45) + "...";
+        std::printf("  %s=\"%s\"\n", a.name(), v.toStdString().c_str());
+    }
+    for (const pugi::xml_node &n : doc.document_element().children())
+        std::printf("  <%s %s=\"%s\" .../>\n", n.name(), n.first_attribute().name(),
+                    std::string(n.first_attribute().value()).substr(0, 24).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: DemoJournalRecords <project file>\n");
+    const bool formMode = argc == 3 && std::string(argv[2]) == "--form";
+    if (argc != 2 && !formMode) {
+        std::fprintf(stderr, "usage: DemoJournalRecords <project file> [--form]\n");
         return 2;
     }
     journaldb::setProjectFile(argv[1]);
@@ -193,6 +371,21 @@ int main(int argc, char **argv) {
         if (!rows.empty())
             journal = fb::asInt(rows[0][0]);
         w.commit();
+    }
+    if (formMode) {
+        if (journal == 0) {
+            std::fprintf(stderr, "DemoJournalRecords: the journal \"%s\" is not there\n", kJournal);
+            return 1;
+        }
+        int r = 1;
+        try {
+            r = showDesignedForm(dm, journal);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "DemoJournalRecords: %s\n", e.what());
+        }
+        dm.Disconnect();
+        DM = nullptr;
+        return r;
     }
     try {
         if (journal == 0) {

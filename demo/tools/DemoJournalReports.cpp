@@ -4,7 +4,7 @@
 // with the temperature nearest to the report's end, and the last event before the report's end.
 // Then the report builder's windows open on the project without a display, form the report and
 // print its text export.
-#include "AlgorithmClasses.h"
+#include "DemoReportTools.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
@@ -36,6 +36,7 @@
 namespace {
 
 using namespace jreports;
+using namespace demo_reports;
 namespace rp = platform::report;
 
 const platform::Guid kReport = platform::Guid::parse("{8B1F3C2D-5A6E-4F70-9B81-2C3D4E5F6A71}");
@@ -149,16 +150,8 @@ QByteArray templateDocument() {
 }
 
 bool ensureReport(const QString &projectFile, int32_t journal, const int32_t fields[3]) {
-    const QString folder = templatesFolder(projectFile);
-    QDir().mkpath(folder);
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node root = doc.append_child("Report");
-    root.append_attribute("ID") = kReport.toStdString().c_str();
-    root.append_attribute("Name") = "Журнал смены";
-    root.append_attribute("Comments") = "Записи оперативного журнала за смену";
+    pugi::xml_node root = newReportDocument(doc, kReport, "Журнал смены", "Записи оперативного журнала за смену");
     root.append_attribute("LinkToPsp") = "True";
     root.append_attribute("NeedAffirmInt") = "False";
     TIntTmp interval;
@@ -219,45 +212,8 @@ bool ensureReport(const QString &projectFile, int32_t journal, const int32_t fie
     vp.append_attribute("ValFieldId") = fields[1];
     vp.append_attribute("ValFieldDescrp") = "Событие";
     root.append_child("Template").append_child(pugi::node_pcdata).set_value(templateDocument().constData());
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    std::string error;
-    if (!platform::replaceFile((folder + GuidFileName(kReport) + ".xml").toStdString(), out.str(), {}, &error)) {
-        std::fprintf(stderr, "template not written: %s\n", error.c_str());
-        return false;
-    }
-    // Into the branch "Демонстрация" of the list, once.
-    ReportsList list;
-    if (QFile::exists(reportsListPath(projectFile)) && !readReportsList(reportsListPath(projectFile), list)) {
-        std::fprintf(stderr, "ReportsList.xml not read\n");
-        return false;
-    }
-    for (const ReportsListEntry &e : reportsInOrder(list))
-        if (e.report->id == kReport)
-            return true;
-    ReportsListNode report;
-    report.id = kReport;
-    report.name = "Журнал смены";
-    report.comments = "Записи оперативного журнала за смену";
-    ReportsListNode *branch = nullptr;
-    for (ReportsListNode &n : list.items)
-        if (n.branch && n.name == "Демонстрация")
-            branch = &n;
-    if (branch) {
-        branch->children.push_back(report);
-    } else {
-        ReportsListNode demo;
-        demo.branch = true;
-        demo.name = "Демонстрация";
-        demo.children.push_back(report);
-        list.items.push_back(demo);
-    }
-    QString why;
-    if (!writeReportsList(reportsListPath(projectFile), list, &why)) {
-        std::fprintf(stderr, "ReportsList.xml not written: %s\n", why.toLocal8Bit().constData());
-        return false;
-    }
-    return true;
+    return writeTemplateFile(projectFile, kReport, doc) &&
+           listInDemoBranch(projectFile, kReport, "Журнал смены", "Записи оперативного журнала за смену");
 }
 
 } // namespace
@@ -274,49 +230,21 @@ int main(int argc, char **argv) {
     int32_t fields[3] = {0, 0, 0};
     if (!fillJournal(project.toStdString(), argv[2], journal, fields) || !ensureReport(project, journal, fields))
         return 1;
-    QApplication::setApplicationName("JReports");
-    TAlgClassRegistry::setInitialiser(RegisterAlgorithmClasses);
-    auto *main = new TfrmRpMain;
-    if (!main->Construct({"JReports", project})) {
-        std::fprintf(stderr, "the report builder did not start on %s\n", argv[1]);
+    Builder b = startBuilder(project, "Демонстрация\\Журнал смены");
+    if (!b.main)
         return 1;
-    }
-    main->FormCreate();
-    main->StartTimer.stop();
-    auto *tree = new TfrmReportsTree;
-    main->show();
-    main->FormShow();
-    const bool opened = tree->FindReportByName("Демонстрация\\Журнал смены");
-    main->SetSetupMode(false);
     bool formed = false;
-    if (opened && CurrentReport) {
-        double b = 0, e = 0;
-        CalcIntervalBounds(CurrentReport->Interval, b, e);
+    if (b.opened && CurrentReport) {
+        double begin = 0, end = 0;
+        CalcIntervalBounds(CurrentReport->Interval, begin, end);
         std::printf("report \"%s\", interval %s - %s\n", CurrentReport->GetFullName().toUtf8().constData(),
-                    platform::format::formatDateTime("dd.mm.yyyy hh:nn", b).c_str(),
-                    platform::format::formatDateTime("dd.mm.yyyy hh:nn", e).c_str());
-        formed = GenerateReport(false, true) && CurrentReport->FormedReport;
+                    platform::format::formatDateTime("dd.mm.yyyy hh:nn", begin).c_str(),
+                    platform::format::formatDateTime("dd.mm.yyyy hh:nn", end).c_str());
         const QString file = QFileInfo(project).absolutePath() + "/logs/JReports-journal-formed.txt";
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QString why;
-        if (formed && main->ExportFormedToText(file, &why)) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly)) {
-                std::printf("the formed report, as its text export %s:\n", file.toUtf8().constData());
-                for (const QByteArray &line : f.readAll().split('\n'))
-                    if (!line.trimmed().isEmpty())
-                        std::printf("    %s\n",
-                                    platform::qFromCp1251(line.trimmed().toStdString()).replace('\t', " | ").toUtf8().constData());
-            }
-        } else {
-            std::printf("the report was not formed%s\n", why.isEmpty() ? "" : (": " + why).toUtf8().constData());
-            formed = false;
-        }
+        formed = formAndPrintText(*b.main, file, "the formed report, as its text export " + file + ":");
     } else {
         std::printf("the report \"Журнал смены\" did not open\n");
     }
-    main->close();
-    delete tree;
-    delete main;
     return formed ? 0 : 1;
 }

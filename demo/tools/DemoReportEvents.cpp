@@ -4,7 +4,7 @@
 // STARTSTOPGROUP and ACQSERVERGROUP; with a metering point in the project's controller
 // configuration also its interval powers of the last two hours. The report builder's windows open
 // without a display, form it, and its text export is printed.
-#include "AlgorithmClasses.h"
+#include "DemoReportTools.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
@@ -32,6 +32,7 @@
 namespace {
 
 using namespace jreports;
+using namespace demo_reports;
 namespace rp = platform::report;
 
 const platform::Guid kReport = platform::Guid::parse("{8A4D2C61-3B7E-4F19-A0C5-6E2B9D1F3A77}");
@@ -99,13 +100,7 @@ bool writeTemplate(const QString &projectFile, bool &intervals) {
     intervals = meteringPoint(projectFile, station, controller, point);
 
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node root = doc.append_child("Report");
-    root.append_attribute("ID") = kReport.toStdString().c_str();
-    root.append_attribute("Name") = "Переключения и события";
-    root.append_attribute("Comments") = "Насос и события за сегодня";
+    pugi::xml_node root = newReportDocument(doc, kReport, "Переключения и события", "Насос и события за сегодня");
     root.append_attribute("LinkToPsp") = "True";
     root.append_attribute("NeedAffirmInt") = "False";
     TIntTmp today;
@@ -141,43 +136,8 @@ bool writeTemplate(const QString &projectFile, bool &intervals) {
     for (pugi::xml_node a : part.child("A").children())
         algs.append_copy(a);
     root.append_child("Template").append_child(pugi::node_pcdata).set_value(templateDocument(intervals).constData());
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    const QString folder = templatesFolder(projectFile);
-    QDir().mkpath(folder);
-    std::string error;
-    if (!platform::replaceFile((folder + GuidFileName(kReport) + ".xml").toStdString(), out.str(), {}, &error)) {
-        std::fprintf(stderr, "template not written: %s\n", error.c_str());
-        return false;
-    }
-    ReportsList list;
-    if (QFile::exists(reportsListPath(projectFile)))
-        readReportsList(reportsListPath(projectFile), list);
-    for (const ReportsListEntry &e : reportsInOrder(list))
-        if (e.report->id == kReport)
-            return true;
-    ReportsListNode report;
-    report.id = kReport;
-    report.name = "Переключения и события";
-    report.comments = "Насос и события за сегодня";
-    ReportsListNode *demo = nullptr;
-    for (ReportsListNode &n : list.items)
-        if (n.branch && n.name == "Демонстрация")
-            demo = &n;
-    if (!demo) {
-        ReportsListNode branch;
-        branch.branch = true;
-        branch.name = "Демонстрация";
-        list.items.push_back(branch);
-        demo = &list.items.back();
-    }
-    demo->children.push_back(report);
-    QString why;
-    if (!writeReportsList(reportsListPath(projectFile), list, &why)) {
-        std::fprintf(stderr, "ReportsList.xml not written: %s\n", why.toLocal8Bit().constData());
-        return false;
-    }
-    return true;
+    return writeTemplateFile(projectFile, kReport, doc) &&
+           listInDemoBranch(projectFile, kReport, "Переключения и события", "Насос и события за сегодня");
 }
 
 } // namespace
@@ -195,45 +155,15 @@ int main(int argc, char **argv) {
         return 1;
     if (!intervals)
         std::printf("no metering point in the demo controller's configuration: no interval powers\n");
-    QApplication::setApplicationName("JReports");
-    TAlgClassRegistry::setInitialiser(RegisterAlgorithmClasses);
-    auto *main = new TfrmRpMain;
-    if (!main->Construct({"JReports", project})) {
-        std::fprintf(stderr, "the report builder did not start on %s\n", argv[1]);
+    Builder b = startBuilder(project, "Демонстрация\\Переключения и события");
+    if (!b.main)
         return 1;
-    }
-    main->FormCreate();
-    main->StartTimer.stop();
-    auto *tree = new TfrmReportsTree;
-    main->show();
-    tree->show();
-    main->FormShow();
-    const bool opened = tree->FindReportByName("Демонстрация\\Переключения и события");
-    main->SetSetupMode(false);
-    QApplication::processEvents();
     bool formed = false;
-    if (opened && CurrentReport) {
-        formed = GenerateReport(false, true) && CurrentReport->FormedReport;
-        QString why;
+    if (b.opened && CurrentReport) {
         const QString file = QString::fromLocal8Bit(argv[2]);
-        if (formed && main->ExportFormedToText(file, &why)) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly)) {
-                std::printf("\"Переключения и события\", its text export %s:\n", file.toUtf8().constData());
-                for (const QByteArray &line : f.readAll().split('\n'))
-                    if (!line.trimmed().isEmpty())
-                        std::printf("    %s\n",
-                                    platform::qFromCp1251(line.trimmed().toStdString()).replace('\t', " | ").toUtf8().constData());
-            }
-        } else {
-            std::printf("the report was not formed%s\n", why.isEmpty() ? "" : (": " + why).toUtf8().constData());
-            formed = false;
-        }
+        formed = formAndPrintText(*b.main, file, "\"Переключения и события\", its text export " + file + ":");
     } else {
         std::printf("the report \"Переключения и события\" was not opened\n");
     }
-    main->close();
-    delete tree;
-    delete main;
     return formed ? 0 : 1;
 }

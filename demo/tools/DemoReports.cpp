@@ -5,18 +5,18 @@
 // table of the last hour in ten-minute steps), then opens the report
 // builder's windows on the project without a display, with the libraries of the system, forms the
 // report, prints its text export and writes a picture of its main window beside its reports tree.
-#include "AlgorithmClasses.h"
-#include "TArifm.h"
-#include "Tdataparam.h"
-#include "Tvaluelist.h"
+#include "DemoReportTools.h"
 #include "Rpgenerate.h"
 #include "Rpglobals.h"
 #include "Rpmain.h"
 #include "Rpstree.h"
 #include "Rptreewidget.h"
+#include "TArifm.h"
 #include "Talgoritm.h"
+#include "Tdataparam.h"
 #include "Tinttmp.h"
 #include "Treport.h"
+#include "Tvaluelist.h"
 
 #include "Platform/Cp1251.h"
 #include "Platform/Format/Format.h"
@@ -39,6 +39,7 @@
 namespace {
 
 using namespace jreports;
+using namespace demo_reports;
 namespace rp = platform::report;
 
 const platform::Guid kReport = platform::Guid::parse("{5E0C1B2A-64D7-4C3B-9A21-7F3E2D1C0B64}");
@@ -114,23 +115,10 @@ QByteArray templateDocument() {
     return rp::saveDocument(t);
 }
 
-// The report's template and the list, when the list does not name the report yet.
+// The report's template, and the report in the list when the list does not name it yet.
 bool ensureTemplates(const QString &projectFile) {
-    const QString folder = templatesFolder(projectFile);
-    QDir().mkpath(folder);
-    ReportsList list;
-    bool listed = false;
-    if (QFile::exists(reportsListPath(projectFile)) && readReportsList(reportsListPath(projectFile), list))
-        for (const ReportsListEntry &e : reportsInOrder(list))
-            listed = listed || e.report->id == kReport;
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node root = doc.append_child("Report");
-    root.append_attribute("ID") = kReport.toStdString().c_str();
-    root.append_attribute("Name") = "Сменный рапорт";
-    root.append_attribute("Comments") = "С 07:00 вчера до 07:00 сегодня";
+    pugi::xml_node root = newReportDocument(doc, kReport, "Сменный рапорт", "С 07:00 вчера до 07:00 сегодня");
     root.append_attribute("LinkToPsp") = "True";
     root.append_attribute("NeedAffirmInt") = "False";
     TIntTmp interval;
@@ -200,30 +188,8 @@ bool ensureTemplates(const QString &projectFile) {
     table.DBParams = {passport(1, "T_WATER"), passport(2, "P_LINE")};
     save(table, "ТаблицаЗнач1");
     root.append_child("Template").append_child(pugi::node_pcdata).set_value(templateDocument().constData());
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    std::string error;
-    if (!platform::replaceFile((folder + GuidFileName(kReport) + ".xml").toStdString(), out.str(), {}, &error)) {
-        std::fprintf(stderr, "template not written: %s\n", error.c_str());
-        return false;
-    }
-    if (listed)
-        return true;
-    ReportsListNode demo;
-    demo.branch = true;
-    demo.name = "Демонстрация";
-    ReportsListNode report;
-    report.id = kReport;
-    report.name = "Сменный рапорт";
-    report.comments = "С 07:00 вчера до 07:00 сегодня";
-    demo.children.push_back(report);
-    list.items.push_back(demo);
-    QString why;
-    if (!writeReportsList(reportsListPath(projectFile), list, &why)) {
-        std::fprintf(stderr, "ReportsList.xml not written: %s\n", why.toLocal8Bit().constData());
-        return false;
-    }
-    return true;
+    return writeTemplateFile(projectFile, kReport, doc) &&
+           listInDemoBranch(projectFile, kReport, "Сменный рапорт", "С 07:00 вчера до 07:00 сегодня");
 }
 
 } // namespace
@@ -238,57 +204,29 @@ int main(int argc, char **argv) {
     const QString project = QString::fromLocal8Bit(argv[1]);
     if (!ensureTemplates(project))
         return 1;
-    QApplication::setApplicationName("JReports");
-    TAlgClassRegistry::setInitialiser(RegisterAlgorithmClasses);
-    auto *main = new TfrmRpMain;
-    if (!main->Construct({"JReports", project})) {
-        std::fprintf(stderr, "the report builder did not start on %s\n", argv[1]);
+    Builder b = startBuilder(project, "Демонстрация\\Сменный рапорт", 1000, 620);
+    if (!b.main)
         return 1;
-    }
-    main->FormCreate();
-    main->StartTimer.stop();
-    auto *tree = new TfrmReportsTree;
-    main->resize(1000, 620);
-    main->show();
-    tree->show();
-    main->FormShow();
-    const bool opened = tree->FindReportByName("Демонстрация\\Сменный рапорт");
-    main->SetSetupMode(false);
+    TfrmRpMain *main = b.main.get();
     main->ElTrReport->expandAll();
     QApplication::processEvents();
     std::printf("report builder on %s as %s: current report \"%s\" (%s)\n", argv[1], UserName.c_str(),
                 CurrentReport ? CurrentReport->GetFullName().toUtf8().constData() : "none",
-                opened ? "opened" : "not opened");
+                b.opened ? "opened" : "not opened");
     if (CurrentReport) {
-        double b = 0, e = 0;
-        CalcIntervalBounds(CurrentReport->Interval, b, e);
-        std::printf("interval of the report: %s - %s\n",
-                    QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", b)).toUtf8().constData(),
-                    QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", e)).toUtf8().constData());
+        double begin = 0, end = 0;
+        CalcIntervalBounds(CurrentReport->Interval, begin, end);
+        std::printf(
+            "interval of the report: %s - %s\n",
+            QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", begin)).toUtf8().constData(),
+            QString::fromStdString(platform::format::formatDateTime("dd.mm.yyyy hh:nn", end)).toUtf8().constData());
     }
     // Formed silently, its text export printed.
-    bool formed = false;
-    if (CurrentReport) {
-        formed = GenerateReport(false, true) && CurrentReport->FormedReport;
-        const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath() + "/JReports-formed.txt";
-        QString why;
-        if (formed && main->ExportFormedToText(file, &why)) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly)) {
-                std::printf("the formed report, as its text export %s:\n", file.toUtf8().constData());
-                // The export is in the system's code page.
-                for (const QByteArray &line : f.readAll().split('\n'))
-                    if (!line.trimmed().isEmpty())
-                        std::printf("    %s\n",
-                                    platform::qFromCp1251(line.trimmed().toStdString()).replace('\t', " | ").toUtf8().constData());
-            }
-        } else {
-            std::printf("the report was not formed%s\n", why.isEmpty() ? "" : (": " + why).toUtf8().constData());
-            formed = false;
-        }
-    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath() + "/JReports-formed.txt";
+    const bool formed =
+        CurrentReport && formAndPrintText(*main, file, "the formed report, as its text export " + file + ":");
     // The main window with the reports tree beside it.
-    const QPixmap m = main->grab(), t = tree->grab();
+    const QPixmap m = main->grab(), t = b.tree->grab();
     QPixmap both(m.width() + t.width() + 8, std::max(m.height(), t.height()));
     both.fill(Qt::darkGray);
     QPainter p(&both);
@@ -297,8 +235,5 @@ int main(int argc, char **argv) {
     p.end();
     const bool saved = both.save(QString::fromLocal8Bit(argv[2]));
     std::printf("picture of the main window and the reports tree: %s\n", saved ? argv[2] : "not written");
-    main->close();
-    delete tree;
-    delete main;
-    return opened && saved && formed ? 0 : 1;
+    return b.opened && saved && formed ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "Platform/Cp1251.h"
 #include "Platform/Firebird/Firebird.h"
 #include "CommonUnits/Tpracs.h"
+#include "MeteringProject.h"
 #include "ModalWindow.h"
 #include "Platform/MessageBox.h"
 #include "Screenshot.h"
@@ -412,29 +413,11 @@ class FrameTUsMetering : public ::testing::Test {
                           "<StaticGUID>{11111111-2222-3333-4444-555555555505}</StaticGUID></Settings><Params>"
                           "<Param><PasspID>1</PasspID><Address>0</Address><Name>A0</Name></Param>"
                           "</Params></Controller></Config>");
-        project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Ziveredaze.fdb\r\nUserName=SYSDBA\r\n"
-                                                       "Password=" + ScramblePassword("masterkey") + "\r\n");
-        project.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nIDJrnlUSPD=1\r\nIDFieldUSPD=1\r\nIDJrnlTU=2\r\nIDFieldTU=3\r\n"
-                                                  "IDFieldRefUSPD=2\r\nIDFieldKTT=5\r\nIDFieldKTN=4\r\n");
-        const std::string file = project.path("Base/Ziveredaze.fdb");
-        QDir().mkpath(QString::fromStdString(project.path("Base")));
-        fb::Attachment db;
-        db.create({file, "SYSDBA", {}, "NONE", {}}, 4096, "WIN1251");
-        db.execImmediate("CREATE TABLE DOC_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, ID_DOC_TYPE INTEGER, "
-                         "XML_ATTRIBUTES BLOB SUB_TYPE 0)");
-        const struct {
-            int id, journal;
-            const char *xml;
-        } records[] = {
-            {10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
-            {20, 2, R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
-            {21, 2, R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"},
-        };
-        for (const auto &r : records)
-            db.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, XML_ATTRIBUTES) VALUES (?, ?, ?)",
-                    {int64_t(r.id), int64_t(r.journal),
-                     platform::toCp1251(std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + r.xml)});
-        db.detach();
+        testing_support::writeMeteringDatabase(
+            project,
+            {{10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
+             {20, 2, R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
+             {21, 2, R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"}});
         jreports::ParamPicker = new TParamPicker();
         ASSERT_TRUE(jreports::ParamPicker->Loaded()) << jreports::ParamPicker->LastError;
         ASSERT_EQ(jreports::ParamPicker->SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);

@@ -2,6 +2,8 @@
 
 #include "Rpglobals.h"
 
+#include "MeteringProject.h"
+
 #include "CommonUnits/Tpracs.h"
 
 #include <QDate>
@@ -19,22 +21,11 @@ int64_t fileTimeOf(double utc) {
 }
 
 archivedb::Entry analogAt(double utc, float v, uint8_t quality) {
-    archivedb::Entry e;
-    e.recordTime = fileTimeOf(utc);
-    e.sample.TimeStamp = e.recordTime;
-    e.sample.TagQuality = 192;
-    e.sample.PasspQuality = quality;
-    e.sample.ValueType = vtAnalog;
-    e.sample.Value.AsFloat = v;
-    return e;
+    return testing_support::archiveEntry(utc, v, quality, vtAnalog);
 }
 
 archivedb::Entry discreteAt(double utc, uint8_t byte, uint8_t quality) {
-    archivedb::Entry e = analogAt(utc, 0, quality);
-    e.sample.ValueType = vtDiscrete;
-    e.sample.Value.AsInt = 0;
-    e.sample.Value.AsByte = byte;
-    return e;
+    return testing_support::archiveEntry(utc, byte, quality, vtDiscrete);
 }
 
 void ArchiveAlgTest::SetUp() {
@@ -57,17 +48,7 @@ void ArchiveAlgTest::TearDown() {
 }
 
 void ArchiveAlgTest::write(int database, int32_t id, std::vector<archivedb::Entry> entries) {
-    std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.recordTime < b.recordTime; });
-    constexpr int64_t day = 864000000000LL;
-    std::vector<archivedb::Chunk> chunks;
-    for (const archivedb::Entry &e : entries) {
-        if (chunks.empty() || chunks.back().entries.front().recordTime / day != e.recordTime / day)
-            chunks.push_back(archivedb::Chunk{id, {}});
-        chunks.back().entries.push_back(e);
-    }
-    archivedb::ArchiveConnection c(archive->dbFile(database), "SYSDBA", "");
-    c.open();
-    c.writeChunks(chunks, true);
+    testing_support::writeArchiveEntries(*archive, database, id, std::move(entries));
 }
 
 TAlgParam ArchiveAlgTest::param(int32_t id, int database) {
@@ -77,16 +58,7 @@ TAlgParam ArchiveAlgTest::param(int32_t id, int database) {
 }
 
 TIntTmp ArchiveAlgTest::absolute(double b, double e) {
-    TIntTmp t;
-    InitIntervalSetting(t);
-    t.Beg.TypeBorder = 0;
-    t.Beg.AbsDate = std::floor(b);
-    t.Beg.Time = b - std::floor(b);
-    t.End.TypeBorder = 0;
-    t.End.AbsDate = std::floor(e);
-    t.End.Time = e - std::floor(e);
-    t.End.CurTime = false;
-    return t;
+    return AbsoluteInterval(b, e);
 }
 
 double ArchiveAlgTest::toUtc(double local) const {

@@ -3,6 +3,7 @@
 // stand-in here, which writes every call into a log).
 #include "ArchiveAlgFixture.h"
 
+#include "ReportEventsLog.h"
 #include "Rpglobals.h"
 #include "TArifm.h"
 #include "Taveragetable.h"
@@ -30,31 +31,12 @@ class ArchiveFailureEventsTest : public ArchiveAlgTest {
   protected:
     void SetUp() override {
         ArchiveAlgTest::SetUp();
-        log = folder.file("calls.log");
-        setenv("STUB_CALL_LOG", log.c_str(), 1);
-        Events = new TEvents(ProjectFile, TEventsVariant::ReportBuilder);
-        Events->SetLibraryFolder(QCoreApplication::applicationDirPath().toStdString() + "/testmods/events_full/");
-        Events->MessageMode = mmSilent;
-        Events->GroupNames = {"JREPORTS_START_STOP", "JREPORTS_FORM", "JREPORTS_ADJUST", "JREPORTS_DEBUG"};
-        Events->GroupDescriptions = {"a", "b", "c", "d"};
-        ASSERT_TRUE(Events->Connect());
+        events = std::make_unique<ReportEventsLog>(ProjectFile, folder.file("calls.log"));
+        ASSERT_TRUE(events->connected);
     }
     void TearDown() override {
-        delete Events;
-        Events = nullptr;
-        unsetenv("STUB_CALL_LOG");
+        events.reset();
         ArchiveAlgTest::TearDown();
-    }
-    // The texts of the events registered so far.
-    QStringList events() const {
-        QFile f(QString::fromStdString(log));
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &l : f.readAll().split('\n'))
-            if (l.startsWith("ADDEVENT "))
-                out << platform::qFromCp1251(l.mid(9).split('|').value(1).toStdString());
-        return out;
     }
     template <class T> T *make(const QString &name) {
         T *a = add(std::make_unique<T>(), name);
@@ -69,7 +51,7 @@ class ArchiveFailureEventsTest : public ArchiveAlgTest {
         return a;
     }
     testing_support::TempFolder folder;
-    std::string log;
+    std::unique_ptr<ReportEventsLog> events;
 };
 
 TEST_F(ArchiveFailureEventsTest, AnUnknownDatabaseGivesOneEventPerAlgorithmAndFunction) {
@@ -103,7 +85,8 @@ TEST_F(ArchiveFailureEventsTest, AnUnknownDatabaseGivesOneEventPerAlgorithmAndFu
         "Ошибка при вызове функции GETDBPARAMSDATAUTC в алгоритме 'ТаблицаЗнач1': " + why + "!",
         "Ошибка при вызове функции GETDBPARAMSINTEGRALUTC в алгоритме 'ТаблицаСредн1': " + why + "!",
     };
-    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(events->texts(), expected);
+    EXPECT_EQ(events->levelThreeTexts(), expected);
     // The cells stay as they are: the error code, empty columns, rows all the same.
     EXPECT_EQ(arifm->GetOutValue("П1.Сумма").toString(), "Ош -1");
     EXPECT_EQ(moment->GetOutValue("П1.ИнтерпЗнач").toString(), EmptyDataSymb);
@@ -116,7 +99,7 @@ TEST_F(ArchiveFailureEventsTest, AnUnknownDatabaseGivesOneEventPerAlgorithmAndFu
     for (TAlgoritm *a : report->Algoritms)
         a->ClearResults();
     arifm->Execute();
-    EXPECT_EQ(events().size(), expected.size() + 1);
+    EXPECT_EQ(events->texts().size(), expected.size() + 1);
 }
 
 } // namespace alg_test

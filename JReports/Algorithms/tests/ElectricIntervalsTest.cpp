@@ -135,6 +135,7 @@ TEST_F(IntervalsTest, AFailingArchiveCallRegistersOneEventPerBuildAndLeavesTheRo
     ASSERT_TRUE(QFile::rename(file + ".away", file));
     alg->Execute();
     EXPECT_EQ(events.texts().size(), 2);
+    EXPECT_EQ(events.levelThreeTexts(), events.texts()); // filed at level 3
     EXPECT_FLOAT_EQ(float(at(0, "S0K5T1_AP").toDouble()), 2.0f * 440000.0f);
 }
 

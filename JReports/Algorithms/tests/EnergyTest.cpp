@@ -152,6 +152,7 @@ TEST_F(EnergyTest, AFailingArchiveCallRegistersOneEventPerBuildAndLeavesTheCells
                               QString::fromStdString(archive->dbFile(0))));
     alg->Execute();
     EXPECT_EQ(events.texts().size(), 2);
+    EXPECT_EQ(events.levelThreeTexts(), events.texts()); // filed at level 3
     EXPECT_FLOAT_EQ(value(alg->TUs[0], "A0+СбросН").toFloat(), 1000);
 }
 

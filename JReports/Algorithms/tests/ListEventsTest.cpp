@@ -10,6 +10,7 @@
 #include "Talglisteventscfg.h"
 #include "ReportEventsLog.h"
 
+#include "CommonUnits/ParamPickerdll.h"
 #include "EventsFixture.h"
 #include "ModalWindow.h"
 #include "Platform/MessageBox.h"
@@ -18,15 +19,16 @@
 #include "TempProject.h"
 
 #include <QAction>
-#include <QFile>
-#include <QCheckBox>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeZone>
+#include <functional>
 
 namespace alg_test {
 namespace {
@@ -80,36 +82,33 @@ class ListEventsTest : public AlgTest {
         b->addEvent(ev(7, "10.0.0.2", 30, "B-next-day", 3));
 
         // The project's events configuration: A the default, B beside it; ALARMS italic, bold, red.
-        evs::TEvsConfig cfg(project->projectFile());
-        ASSERT_TRUE(cfg.Categs.LoadDefaults(cfg.Icons));
-        for (EventsDbFixture *f : {a.get(), b.get()}) {
-            evs::TDBEvents *db = cfg.DBs.Add(project->projectFile(), 0);
-            db->Name = f == a.get() ? "БД А" : "БД Б";
-            db->GUID = QUuid::createUuid();
-            db->DBPair.MainDB->FileName = f->path();
-            db->DBPair.MainDB->UserName = "SYSDBA";
-            if (!cfg.DBs.DefaultDB)
-                cfg.DBs.DefaultDB = db;
-            db->LoadCategsFromDB(nullptr);
-            cfg.Categs.MergeDBGroups(*db, cfg.Icons);
-        }
-        evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS");
-        ASSERT_TRUE(alarms);
-        alarms->Italic = alarms->Bold = true;
-        alarms->Color = 255;
-        alarms->BkColor = evs::kDefaultBkColor;
-        cfg.Aliases.Items = {{"10.0.0.1", "Пульт", false}, {"10.0.0.2", "Сервер", false}};
-        cfg.Aliases.Loaded = true;
-        std::string error;
-        ASSERT_TRUE(cfg.SaveEvsConfig(&error)) << error;
+        bool styled = false;
+        const std::string error = testing_support::writeEventsDatabasesConfig(
+            project->projectFile(), {{a.get(), "БД А"}, {b.get(), "БД Б"}}, [&styled](evs::TEvsConfig &cfg) {
+                evs::TEvsGroup *alarms = cfg.Categs.FindGroupByName("ALARMS");
+                if (!alarms)
+                    return;
+                alarms->Italic = alarms->Bold = true;
+                alarms->Color = 255;
+                alarms->BkColor = evs::kDefaultBkColor;
+                styled = true;
+                cfg.Aliases.Items = {{"10.0.0.1", "Пульт", false}, {"10.0.0.2", "Сервер", false}};
+                cfg.Aliases.Loaded = true;
+            });
+        ASSERT_EQ(error, "");
+        ASSERT_TRUE(styled);
         ProjectFile = project->projectFile();
 
+        makeAlgorithm();
+        ASSERT_TRUE(model);
+    }
+    // The algorithm of the day, and the model it loaded.
+    void makeAlgorithm() {
         alg = add(std::make_unique<TAlgListEvents>(), "СписокСобытий1");
         alg->InheritIntrv = false;
         alg->Interval = absolute(day, day + 1);
         alg->BuildResultSet();
         model = TAlgListEvents::Model();
-        ASSERT_TRUE(model);
     }
     void TearDown() override {
         owned.clear();
@@ -120,20 +119,8 @@ class ListEventsTest : public AlgTest {
         b.reset();
         project.reset();
     }
-    static TIntTmp absolute(double from, double till) {
-        // The fixture's days are UTC; the report interval is local, so the test converts.
-        TIntTmp t;
-        InitIntervalSetting(t);
-        const double lb = toLocal(from), le = toLocal(till);
-        t.Beg.TypeBorder = 0;
-        t.Beg.AbsDate = std::floor(lb);
-        t.Beg.Time = lb - std::floor(lb);
-        t.End.TypeBorder = 0;
-        t.End.AbsDate = std::floor(le);
-        t.End.Time = le - std::floor(le);
-        t.End.CurTime = false;
-        return t;
-    }
+    // The fixture's days are UTC; the report interval is local, so the test converts.
+    static TIntTmp absolute(double from, double till) { return AbsoluteInterval(toLocal(from), toLocal(till)); }
     static double toLocal(double utcTime) {
         const QDateTime u = QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addMSecs(qint64(std::llround(utcTime * 86400000.0)));
         const QDateTime l = u.toLocalTime();
@@ -280,6 +267,52 @@ TEST_F(ListEventsTest, RowsArePaintedInTheirGroupsStyleAndOtherTextsStay) {
     }
 }
 
+// The zones come from the picker's browse tree: with the real picker on a catalogue whose
+// station 1 has the zones 5 and 6, the model's zone tree holds them and a zone chosen from it
+// narrows the level-2 database's events to that zone.
+TEST_F(ListEventsTest, TheZoneTreeOfThePickerFiltersTheEvents) {
+    project->writeStations("MyName=Станция 1\nQuanStations=1\n",
+                           "[Station_1]\nOS=1\nOS_str=WIN\nID=1\nName=Насосная\nUDP_addr=127.0.0.1\n");
+    project->writeText("AcqServer/Station_1/TagCalc.xml",
+                       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<TagCalc>\n"
+                       " <PasspType Id=\"1\" Name=\"Расчётные параметры\">\n"
+                       "  <Group Id=\"5\" Name=\"Котельная\">\n"
+                       "   <Passport Id=\"10\" Cipher=\"T_W\" Name=\"Температура воды\"/>\n"
+                       "  </Group>\n"
+                       "  <Group Id=\"6\" Name=\"Цех\">\n"
+                       "   <Passport Id=\"20\" Cipher=\"P\" Name=\"Давление\"/>\n"
+                       "  </Group>\n"
+                       " </PasspType>\n"
+                       "</TagCalc>\n");
+    jreports::ParamPicker = new TParamPicker();
+    ASSERT_TRUE(jreports::ParamPicker->Loaded()) << jreports::ParamPicker->LastError;
+    ASSERT_EQ(jreports::ParamPicker->SPINITIALIZE(0, 0, ProjectFile.c_str()), 1);
+    // The model again, now with the picker there.
+    owned.clear();
+    report->Algoritms.clear();
+    FreeEventModelLists();
+    makeAlgorithm();
+    ASSERT_TRUE(model);
+    evs::TEvsZone *zone5 = TAlgListEvents::FindZone(model->Zones, 1, 5);
+    evs::TEvsZone *zone6 = TAlgListEvents::FindZone(model->Zones, 1, 6);
+    ASSERT_TRUE(zone5 && zone6);
+    alg->DBs = {db(0), db(1)};
+    alg->Groups = {group("ALARMS")};
+    alg->Zones = {zone5};
+    run();
+    EXPECT_TRUE(texts().contains("авария EvtFontColor=FC=1")); // station 1, zone 5
+    EXPECT_FALSE(texts().contains("A3"));                      // no passport: outside every zone
+    alg->Zones = {zone6};
+    run();
+    EXPECT_FALSE(texts().contains("авария EvtFontColor=FC=1"));
+    owned.clear();
+    report->Algoritms.clear();
+    FreeEventModelLists();
+    jreports::ParamPicker->SPDEINITIALIZE(0);
+    delete jreports::ParamPicker;
+    jreports::ParamPicker = nullptr;
+}
+
 TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkippedSilently) {
     for (int g : {5, 6}) {
         auto zone = std::make_unique<evs::TEvsZone>();
@@ -320,6 +353,7 @@ TEST_F(ListEventsTest, AZoneNarrowsTheLevelTwoDatabaseAndAnUnreachableOneIsSkipp
         ASSERT_EQ(registered.size(), 1) << registered.join(" / ").toStdString();
         EXPECT_TRUE(registered[0].startsWith("Ошибка при подключении к БД:\n")) << registered[0].toStdString();
         EXPECT_TRUE(registered[0].contains("Missing.fdb")) << registered[0].toStdString();
+        EXPECT_EQ(events.levelThreeTexts(), registered); // filed at level 3
     }
     EXPECT_EQ(platform::messageBoxesAsked(), 0);
     EXPECT_EQ(texts(), (QStringList{"авария EvtFontColor=FC=1", "A3"}));

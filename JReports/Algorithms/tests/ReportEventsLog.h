@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace alg_test {
 
@@ -34,10 +35,14 @@ class ReportEventsLog {
         Events = nullptr;
         unsetenv("STUB_CALL_LOG");
     }
-    // The texts of the events registered so far.
-    QStringList texts() const {
+    // The events registered so far: the group each went to (the one the call before it opened or
+    // created) and its text.
+    struct Registered {
+        QString group, text;
+    };
+    std::vector<Registered> registered() const {
         QFile f(QString::fromStdString(log_));
-        QStringList out;
+        std::vector<Registered> out;
         if (!f.open(QIODevice::ReadOnly))
             return out;
         // A record runs to the next line that starts a call (an event text may hold line ends):
@@ -54,15 +59,35 @@ class ReportEventsLog {
             else
                 records.back() += '\n' + l;
         }
+        QString group;
         for (const QByteArray &r : records) {
+            if (r.startsWith("OPENEVENTSGROUP ") || r.startsWith("CREATEEVENTSGROUP ")) {
+                const int space = r.indexOf(' ');
+                group = QString::fromLatin1(r.mid(space + 1, r.indexOf('|') - space - 1));
+                continue;
+            }
             if (!r.startsWith("ADDEVENT "))
                 continue;
             const int first = r.indexOf('|'), last = r.lastIndexOf('|');
             const int user = last > first ? r.lastIndexOf('|', last - 1) : -1;
             if (first < 0 || user <= first)
                 continue;
-            out << platform::qFromCp1251(r.mid(first + 1, user - first - 1).toStdString());
+            out.push_back({group, platform::qFromCp1251(r.mid(first + 1, user - first - 1).toStdString())});
         }
+        return out;
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const Registered &r : registered())
+            out << r.text;
+        return out;
+    }
+    // The texts registered at level 3 (the report builder's fourth group).
+    QStringList levelThreeTexts() const {
+        QStringList out;
+        for (const Registered &r : registered())
+            if (r.group == QLatin1String("JREPORTS_DEBUG"))
+                out << r.text;
         return out;
     }
     bool connected = false;

@@ -49,7 +49,8 @@ std::string reportFile(const platform::Guid &guid, const char *name, bool affirm
            "\"><Interval><Beg TypeBorder=\"1\" TypeRel=\"0\" Displace=\"False\" CurTime=\"False\" "
            "Time=\"07:00:00\"/><End TypeBorder=\"1\" TypeRel=\"0\" Displace=\"False\" CurTime=\"False\" "
            "Time=\"14:00:00\"/></Interval><Algoritms><Algoritm ClassName=\"TCommonInfo\" AlgName=\"ОбщаяИнфо\"/>"
-           "</Algoritms>" + tpl.str() + "</Report>\n";
+           "</Algoritms>" +
+           tpl.str() + "</Report>\n";
 }
 
 QJsonObject xlsxCells(const QString &path) {

@@ -92,7 +92,8 @@ CodesRead ReadCodesFile(const QString &path, TListDCMessages &list) {
         return r;
     }
     const QString text = platform::qFromCp1251(*bytes);
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast(); // the last line's end
     TDCMessage *current = nullptr;
@@ -120,12 +121,18 @@ CodesRead ReadCodesFile(const QString &path, TListDCMessages &list) {
 }
 
 QByteArray CodesFileBytes(const TListDCMessages &list, int minDigits) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QString out;
     for (const TDCMessage &m : list) {
         out += QLatin1Char('#') + HexCode(m.Code, minDigits) + QStringLiteral("\r\n");
-        QString t = m.Text;
-        t.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QStringLiteral("\r\n"));
-        out += t + QStringLiteral("\r\n");
+        if (m.Text.contains(QLatin1Char('\r')) || m.Text.contains(QLatin1Char('\n'))) {
+            QString t = m.Text;
+            t.replace(lineEnd, QStringLiteral("\r\n"));
+            out += t;
+        } else {
+            out += m.Text;
+        }
+        out += QStringLiteral("\r\n");
     }
     const std::string b = platform::qToCp1251(out);
     return QByteArray(b.data(), qsizetype(b.size()));

@@ -2,6 +2,7 @@
 
 #include "Emo_TBarWithSets.h"
 #include "Emo_TDiagnCodes.h"
+#include "Emo_TValuesCurve.h"
 #include "Emo_guids.h"
 
 #include <QIcon>
@@ -55,6 +56,7 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
     if (!registerProc)
         return false;
     const ClassRow rows[] = {
+        {&CLSID_ValuesCurve, &TValuesCurve::staticMetaObject, "Кривая значений", "CURVE"},
         {&CLSID_BarWithSets, &TBarWithSets::staticMetaObject, "Гистограмма с уставками", "BARWITHSETS"},
         {&CLSID_DiagnCodes, &TDiagnCodes::staticMetaObject, "Коды диагностики", "DIAGNCODES"},
     };

@@ -335,6 +335,11 @@ void TRpsButton::Click() {
     }
     State().Timer = nullptr;
     delete timer;
+    // The loop also ends when the program quits: the build is then cut short. The worker may wait
+    // for a call it handed to the main thread, so those are served while it is joined.
+    if (!worker->Finished)
+        worker->Abort();
+    platform::waitServing([worker] { return worker->isFinished(); });
     worker->wait();
     State().Worker = nullptr;
     delete worker;

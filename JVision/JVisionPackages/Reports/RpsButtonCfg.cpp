@@ -173,9 +173,8 @@ void TfrmRpsButtonCfg::fill(const std::vector<jreports::ReportsListNode> &items,
 }
 
 void TfrmRpsButtonCfg::showButton() {
-    if (reports::State().Host && button_->AlphaBlend() &&
-        (QGuiApplication::platformName() == QLatin1String("xcb") ||
-         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))))
+    if (button_->AlphaBlend() && (QGuiApplication::platformName() == QLatin1String("xcb") ||
+                                  QGuiApplication::platformName().startsWith(QLatin1String("wayland"))))
         setWindowOpacity(button_->AlphaBlendValue() / 255.0);
     EdCaption->setText(button_->Caption());
     ChBoxHint->setChecked(button_->ShowHint());

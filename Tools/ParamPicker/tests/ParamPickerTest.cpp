@@ -525,11 +525,11 @@ TEST_F(Picker, InformationWindowAtThePointAndOnTheScreen) {
 // The metering points of the project's controllers come from the metering configuration: the
 // journal database that Ziveredaze.ini names, in the journals and fields that ASCUE.ini names
 // (here the metering template of a new project).
-#include "Platform/Firebird/Firebird.h"
 #include "CommonUnits/ScramblePassword.h"
 #include "FirebirdServer.h"
-#include "MeteringFixture.h"
+#include "MeteringProject.h"
 #include "PickerMetering.h"
+#include "Platform/Firebird/Firebird.h"
 #include "SettingsFiles.h"
 
 #include <QFile>
@@ -554,20 +554,26 @@ class PickerMetering : public ::testing::Test {
                           "<Param><PasspID>4</PasspID><Address>3</Address><Name>Температура</Name><Cipher>T</Cipher></Param>"
                           "<Param><PasspID>5</PasspID><Address>4</Address><Name>A+</Name><Cipher>AP9</Cipher><TUAddr>9</TUAddr></Param>"
                           "</Params></Controller></Config>");
-        picker_test::writeMeteringDatabase(project, {
-            // Controllers: the project's own controller 5 of station 0, and a GSM modem.
-            {10, 1, R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
-            {11, 1, R"(<XML_ATTRIBUTES F1="Модем"><ASCUE_USPD TypeUSPD="1" PhoneGSM="123"/></XML_ATTRIBUTES>)"},
-            // Its points, with ratios as formula, number, empty and nonsense.
-            {20, 2, R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10" F5="150/5" F4="100"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
-            {21, 2, R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10" F5="" F4="abc"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"},
-            {22, 2, R"(<XML_ATTRIBUTES F3="Фидер 3" F2="10" F5="100/3" F4="(6000+0)/100"><ASCUE_TU TypeTU="4" Addr="3"/></XML_ATTRIBUTES>)"},
-            // Not points of the controller: a meter of another type, a point of the modem, a
-            // point without a controller.
-            {23, 2, R"(<XML_ATTRIBUTES F3="Меркурий" F2="10"><ASCUE_TU TypeTU="1" Addr="4"/></XML_ATTRIBUTES>)"},
-            {24, 2, R"(<XML_ATTRIBUTES F3="Модемный" F2="11"><ASCUE_TU TypeTU="4" Addr="5"/></XML_ATTRIBUTES>)"},
-            {25, 2, R"(<XML_ATTRIBUTES F3="Ничей"><ASCUE_TU TypeTU="4" Addr="6"/></XML_ATTRIBUTES>)"},
-        });
+        testing_support::writeMeteringDatabase(
+            project,
+            {
+                // Controllers: the project's own controller 5 of station 0, and a GSM modem.
+                {10, 1,
+                 R"(<XML_ATTRIBUTES F1="Подстанция 1"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
+                {11, 1, R"(<XML_ATTRIBUTES F1="Модем"><ASCUE_USPD TypeUSPD="1" PhoneGSM="123"/></XML_ATTRIBUTES>)"},
+                // Its points, with ratios as formula, number, empty and nonsense.
+                {20, 2,
+                 R"(<XML_ATTRIBUTES F3="Ввод 1" F2="10" F5="150/5" F4="100"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"},
+                {21, 2,
+                 R"(<XML_ATTRIBUTES F3="Ввод 2" F2="10" F5="" F4="abc"><ASCUE_TU TypeTU="4" Addr="2"/></XML_ATTRIBUTES>)"},
+                {22, 2,
+                 R"(<XML_ATTRIBUTES F3="Фидер 3" F2="10" F5="100/3" F4="(6000+0)/100"><ASCUE_TU TypeTU="4" Addr="3"/></XML_ATTRIBUTES>)"},
+                // Not points of the controller: a meter of another type, a point of the modem, a
+                // point without a controller.
+                {23, 2, R"(<XML_ATTRIBUTES F3="Меркурий" F2="10"><ASCUE_TU TypeTU="1" Addr="4"/></XML_ATTRIBUTES>)"},
+                {24, 2, R"(<XML_ATTRIBUTES F3="Модемный" F2="11"><ASCUE_TU TypeTU="4" Addr="5"/></XML_ATTRIBUTES>)"},
+                {25, 2, R"(<XML_ATTRIBUTES F3="Ничей"><ASCUE_TU TypeTU="4" Addr="6"/></XML_ATTRIBUTES>)"},
+            });
         ASSERT_TRUE(picker.Loaded()) << picker.LastError;
         ASSERT_EQ(picker.SPINITIALIZE(0, 0, project.projectFile().c_str()), 1);
     }

@@ -8,6 +8,8 @@
 // (4) TArifm over 1 000 parameters in one call, beside the raw integral call.
 #include "RatioRuns.h"
 
+#include "../BenchHost.h"
+
 #include "ArchiveStore.h"
 #include "ArchiveTestProject.h"
 #include "Rpglobals.h"
@@ -39,28 +41,6 @@ namespace {
 
 constexpr int64_t kSec = 10000000LL;
 
-class BenchHost : public TAlgHost {
-  public:
-    QTreeWidget tree;
-    rp::Template templ;
-    rp::AliasManager aliases;
-    rp::DataSetOwner sets;
-    rp::Workbook formed;
-    QTreeWidget *AlgTree() override { return &tree; }
-    rp::Template &ReportTemplate() override { return templ; }
-    rp::AliasManager &Aliases() override { return aliases; }
-    rp::DataSetOwner &ResultDataSets() override { return sets; }
-    rp::Workbook &FormedWorkbook() override { return formed; }
-    int DesignerWorksheet() const override { return -1; }
-    rp::Rect LastSelection() const override { return {}; }
-    void SetSelection(const rp::Rect &) override {}
-    bool CellHasItemAt(int, int) override { return false; }
-    int CellItemAt(int, int) override { return -1; }
-    QPoint GridToScreen(const QPoint &p) const override { return p; }
-    void SetSelectionHandlerAttached(bool) override {}
-    QIcon TreeImage(int) const override { return {}; }
-};
-
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Peak resident memory (kB) since the last reset of the peak.
@@ -85,25 +65,13 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 uint8_t noSample(void *, const TParamDataRecord *) { return 1; }
 uint8_t noRecord(void *, const TIntegralRecord *) { return 1; }
 
-TIntTmp absolute(double b, double e) {
-    TIntTmp t;
-    InitIntervalSetting(t);
-    t.Beg.TypeBorder = 0;
-    t.Beg.AbsDate = std::floor(b);
-    t.Beg.Time = b - std::floor(b);
-    t.End.TypeBorder = 0;
-    t.End.AbsDate = std::floor(e);
-    t.End.Time = e - std::floor(e);
-    t.End.CurTime = false;
-    return t;
-}
 
 template <class T> void bind(T &a, const QString &alias, int first, int count, double bLocal, double eLocal) {
     a.AlgName = a.GetShortName() + "1";
     a.InheritDBAl = false;
     a.DBAlias = alias;
     a.InheritIntrv = false;
-    a.Interval = absolute(bLocal, eLocal);
+    a.Interval = jreports::AbsoluteInterval(bLocal, eLocal);
     for (int id = first; id < first + count; ++id) {
         TAlgParam p;
         p.ParamID = id;
@@ -174,7 +142,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the archive reader did not initialise: %s\n", TprAccess->LastError.c_str());
         return 1;
     }
-    BenchHost host;
+    bench::BenchHost host;
     SetAlgHost(&host);
     const QString alias = QString::fromStdString(archive.guidOf(0));
     const std::string a = platform::qToCp1251(alias);

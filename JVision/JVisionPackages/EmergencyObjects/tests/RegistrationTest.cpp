@@ -30,6 +30,7 @@ TEST(EmoRegistration, TheLoadedPackageListsItsClasses) {
         const char *name;
     };
     const std::vector<Row> rows = {
+        {"TValuesCurve", emo::CLSID_ValuesCurve, "Кривая значений"},
         {"TBarWithSets", emo::CLSID_BarWithSets, "Гистограмма с уставками"},
         {"TDiagnCodes", emo::CLSID_DiagnCodes, "Коды диагностики"},
     };
@@ -79,7 +80,7 @@ TEST(EmoRegistration, UsePassTakesTheFolderAndTheServicesInOrder) {
         registeredNames.clear();
         refuseAt = -1;
         EXPECT_EQ(emo::RegisterAllMnemoClasses(&recordingRegister, &host), k.result);
-        EXPECT_EQ(registeredNames.size(), 2u) << "the classes come first";
+        EXPECT_EQ(registeredNames.size(), 3u) << "the classes come first";
         const void *refs[] = {emo::HostPicker,     emo::HostPicker2,    emo::HostColorDialog, emo::HostFontDialog,
                               emo::HostOpenDialog, emo::HostWritePassp, emo::HostZuzudaz};
         for (int i = 0; i < 7; ++i)

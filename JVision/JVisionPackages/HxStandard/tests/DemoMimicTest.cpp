@@ -83,16 +83,17 @@ TEST_F(DemoMimics, LoadWithoutErrorsAndSaveUnchanged) {
         ASSERT_TRUE(m->SaveToXML());
         EXPECT_EQ(testing_support::mimicTextWithoutEditTime(path), original);
     }
-    // The list: these two, the switchgear mimic "Подстанция", the diagrams' mimic "Диаграммы" and the
-    // small objects' mimic "Малые объекты" under the branch "Демонстрация".
+    // The list: these two, the switchgear mimic "Подстанция", the diagrams' mimic "Диаграммы", the
+    // small objects' mimic "Малые объекты", the mimic "Противоаварийная автоматика и электротехника"
+    // and the 3-D figures' mimic "Трехмерные фигуры и таблица" under the branch "Демонстрация".
     TMnemoList list;
     QTreeWidget tree;
     ASSERT_TRUE(LoadMnemoList(QString::fromStdString(project_.projectFile()), QStringLiteral("Демо"), list, &tree));
-    ASSERT_EQ(list.Count(), 5);
+    ASSERT_EQ(list.Count(), 7);
     QTreeWidgetItem *root = tree.topLevelItem(0);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Демонстрация"));
-    EXPECT_EQ(root->child(0)->childCount(), 5);
+    EXPECT_EQ(root->child(0)->childCount(), 7);
     EXPECT_TRUE(list.Find(kPopUp)->PopUp);
     // The background picture is committed with the mimics.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project_.folder()) + "JVision/Backgrounds/demo.jpg"));

@@ -47,7 +47,7 @@ class HmiReportButton : public ::testing::Test {
         const QString button =
             QStringLiteral("<Control ClassID=\"{4C858CD6-943E-442A-8878-A401622C3DA3}\"><ID>%1</ID><Left>20</Left>"
                            "<Top>20</Top><Width>120</Width><Height>30</Height><Name>Рапорт1</Name><Properties>"
-                           "<Caption>Сменный рапорт</Caption><PRpGUID>%2</PRpGUID><PShowFormedRp>False</PShowFormedRp>"
+                           "<Caption>Сменный рапорт</Caption><PBaseFontSize>9</PBaseFontSize><PRpGUID>%2</PRpGUID><PShowFormedRp>False</PShowFormedRp>"
                            "<PExp2XLS>True</PExp2XLS><PXLSOpenDoc>False</PXLSOpenDoc></Properties></Control>")
                 .arg(guidOf(100), kReport);
         QString mimic = mimicXml({guidOf(1), QStringLiteral("Рапорты"), {}, {}, {}});
@@ -77,6 +77,11 @@ TEST_F(HmiReportButton, AClickInTheMimicFormsAndExportsTheReport) {
     const QString results = QString::fromStdString(w.project.folder()) + "JReports/Results/";
     EXPECT_EQ(b->property("PXLSFileName").toString(), results + "Result.xls");
     ASSERT_TRUE(waitFor([&] { return b->isVisible(); }));
+    // The stored base size and the mimic's scale make the caption's size.
+    EXPECT_EQ(b->property("Font").value<TFont>().Size, 9);
+    mimicShown->SetScale(1.5);
+    EXPECT_EQ(b->property("Font").value<TFont>().Size, 13);
+    EXPECT_EQ(b->property("PBaseFontSize").toInt(), 9);
     std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "Reports_hmi_mimic") << std::endl;
 
     testing_support::LogCapture boxes("Reports.so");

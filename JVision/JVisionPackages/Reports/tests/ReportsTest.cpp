@@ -2,6 +2,7 @@
 // the HMI's mimic code, the export names, a click driven against a server double started as a
 // process (the call order, the builder's failures, a server killed mid-build, the HMI's windows
 // disabled meanwhile) and the settings dialog over a nested report tree.
+#include "BuildRp.h"
 #include "RpsButton.h"
 #include "RpsButtonCfg.h"
 
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -301,6 +304,7 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     other.show();
     auto b = button();
     std::vector<qint64> raised;
+    std::vector<bool> ticks;
     reports::State().RaiseWindow = [&](qint64 id) { raised.push_back(id); };
     struct Seen {
         bool main = true, other = true, button = true, timer = false;
@@ -317,7 +321,9 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
                 reports::State().Timer && reports::State().Timer->isActive(),
                 reports::State().Timer ? reports::State().Timer->interval() : 0,
                 true};
-        reports::ForegroundTick();
+        // The HMI is the active application: the builder's window is raised.
+        main.windowHandle()->requestActivate();
+        ticks.push_back(QTest::qWaitForWindowActive(main.windowHandle()) && reports::ForegroundTick());
         QFile g(gate);
         g.open(QIODevice::WriteOnly);
     });
@@ -329,13 +335,57 @@ TEST_F(ReportsFixture, TheWindowsAreDisabledAndTheForegroundTimerRunsWhileTheRep
     EXPECT_FALSE(seen.button);
     EXPECT_TRUE(seen.timer);
     EXPECT_EQ(seen.interval, 1000);
-    // Offscreen the HMI is never the active application: the tick leaves the builder's window.
-    EXPECT_EQ(raised.size(), QGuiApplication::applicationState() == Qt::ApplicationActive ? 1u : 0u);
+    EXPECT_EQ(ticks, std::vector<bool>({true}));
+    EXPECT_EQ(raised, std::vector<qint64>{0x5A00001}) << "the double's window, once";
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(other.isEnabled());
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(reports::State().Timer, nullptr);
     EXPECT_EQ(reports::State().BuilderWindow, 0);
+}
+
+TEST_F(ReportsFixture, TheProgramsQuitOrTheProjectsCloseCutsABuildShort) {
+    // The double never answers GenerateLoadedReport; the quit or DEINITMOBPL comes meanwhile.
+    qputenv("RPS_DOUBLE_SCRIPT",
+            ("GenerateLoadedReport=gate:" + QString::fromStdString(work.file("never"))).toLocal8Bit());
+    struct Case {
+        const char *what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"the program quits", [] { QCoreApplication::exit(0); }},
+        {"the project closes",
+         [] {
+             reports::ReleasePackage();
+             EXPECT_TRUE(reports::State().Worker->isFinished()) << "joined before the package lets go";
+             EXPECT_TRUE(reports::State().ProjectFileName.isEmpty());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(calls);
+        auto b = button();
+        bool done = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!done && readLines(calls).contains("GenerateLoadedReport 1")) {
+                done = true;
+                c.meanwhile();
+            }
+        });
+        probe.start(20);
+        LogCapture log(reports::kErrorCaption.toStdString());
+        click(b.get());
+        probe.stop();
+        // A quit stays pending for event loops until an application loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(log.empty()) << log.all();
+        EXPECT_EQ(reports::State().Worker, nullptr);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_FALSE(readLines(calls).contains("ShowFormedReport"));
+    }
 }
 
 TEST_F(ReportsFixture, AMissingTemplateAtTheClickIsReportedByTheNameItHad) {
@@ -430,6 +480,24 @@ TEST_F(RpsButtonCfgTest, TheTreeTheControlsAndOk) {
     EXPECT_FALSE(b->Flat());
 
     testing_support::grabToPng(&dlg, "Reports_RpsButtonCfg");
+
+    // "...": a save dialog starting at the current file; a name without extension gets ".xls".
+    project.makeFolder("JReports/Results");
+    const QString chosen = QString::fromStdString(work.path()) + "Сводка";
+    QString startedIn;
+    testing_support::WhenModal pick([&](QWidget *w) {
+        auto *fd = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(fd->windowTitle(), QStringLiteral("Выберите файл Microsoft Excel"));
+        EXPECT_EQ(fd->nameFilters(), QStringList{QStringLiteral("Файлы Microsoft Excel (*.xls)")});
+        startedIn = fd->directory().absolutePath();
+        fd->selectFile(chosen);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    QTest::mouseClick(dlg.BtnFile, Qt::LeftButton);
+    EXPECT_TRUE(pick.ran());
+    EXPECT_EQ(startedIn, QFileInfo(b->PXLSFileName).absolutePath());
+    EXPECT_EQ(dlg.EdFile->text(), chosen + ".xls");
 
     // OK on a report: everything applied, the font scaled again.
     t->setCurrentItem(find(t, "Сменный"));

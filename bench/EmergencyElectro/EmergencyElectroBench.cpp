@@ -1,0 +1,284 @@
+// The emergency and electrical objects under load, in one run (offscreen):
+//  - a codes file of 10 000 codes read into the codes list and written back (the object's reading
+//    and its safe replace) beside reading and writing the same lines with plain file I/O;
+//  - the current codes rebuilt for 500 watched passports whose values all change, beside a bare
+//    loop copying the same records through the same callback;
+//  - a mimic of 200 objects of both packages (bars, curves of 20 points, codes objects, power
+//    vectors, phase diagrams), every passport changed, per cycle of the host's 500 ms poll: the
+//    main-thread time of the notifications and the repaints they cause (target under 5 ms) beside
+//    the bare copy loop of the same records.
+// Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
+// EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
+// EMO_BENCH_ONLY=<0..4> fills the mimic with one kind (bar, curve, codes, vector, phases).
+#include "AllPowerVector.h"
+#include "Emo_TBarWithSets.h"
+#include "Emo_TDiagnCodes.h"
+#include "Emo_TValuesCurve.h"
+#include "Emo_main.h"
+#include "EtMain.h"
+#include "JVisionFakeHost.h"
+#include "PhaseDiagram.h"
+#include "RatioRuns.h"
+#include "TempProject.h"
+
+#include "Platform/SafeFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double millis(const std::function<void()> &f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void printRuns(const char *what, const bench::RatioRuns &r, const char *unit) {
+    std::vector<double> v = r.values;
+    std::sort(v.begin(), v.end());
+    std::printf("%-62s median %9.3f %s  (", what, r.median(), unit);
+    for (size_t i = 0; i < v.size(); ++i)
+        std::printf("%s%.3f", i ? " " : "", v[i]);
+    std::printf(")\n");
+}
+
+// Host records by key, handed out as handles and copied by the state callback.
+struct Records {
+    std::map<uint32_t, TPassp> byKey;
+    std::vector<TPassp *> all;
+    static uint32_t key(const TPasspHead &h) { return uint32_t(h.PasspType) << 24 | uint32_t(h.GroupID) << 16 | h.PasspID; }
+    TCBAddPasspToGroup adder() {
+        return [this](const TPasspHead &h, TPasGroup) {
+            auto [it, fresh] = byKey.try_emplace(key(h));
+            if (fresh) {
+                it->second.Head = h;
+                it->second.ValueType = 1;
+                all.push_back(&it->second);
+            }
+            return reinterpret_cast<TPasspHandle>(&it->second);
+        };
+    }
+    static TCBGetPasspState getter() {
+        return [](TPasspHandle h, TPassp &s) {
+            s = *reinterpret_cast<const TPassp *>(h);
+            return true;
+        };
+    }
+    void step(int cycle) {
+        int i = 0;
+        for (TPassp *r : all) {
+            r->State = 0;
+            r->Value.AsFloat = float(50 + ((i++ * 7 + cycle * 13) % 40));
+        }
+    }
+    // The reference: every record copied once through the callback.
+    double copyAll() {
+        const TCBGetPasspState get = getter();
+        TPassp sink{};
+        double sum = 0;
+        for (TPassp *r : all) {
+            get(reinterpret_cast<TPasspHandle>(r), sink);
+            sum += sink.Value.AsFloat;
+        }
+        return sum;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing_support::TempProject project("Нагрузка");
+    testing_support::FakeHost host;
+    host.handle<void(QString &)>("GetProjectFolder", [&](QString &f) { f = QString::fromStdString(project.folder()); });
+    host.answer("ZuzudazCheckAction", true);
+    host.answer("ZuzudazIsActionRegistered", true);
+    auto accept = [](TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
+        return true;
+    };
+    if (!emo::RegisterAllMnemoClasses(accept, &host) || !et::RegisterAllMnemoClasses(accept, &host)) {
+        std::fprintf(stderr, "registration failed\n");
+        return 1;
+    }
+    const int runs = 5;
+
+    // 1. The codes file.
+    TListDCMessages codes;
+    for (int i = 1; i <= 10000; ++i)
+        codes.push_back({i, QStringLiteral("Сообщение кода %1\r\nвторая строка").arg(i)});
+    const QByteArray bytes = emo::CodesFileBytes(codes, 4);
+    const std::string file = project.path("JVision/cod.dat");
+    project.writeBytes("JVision/cod.dat", std::string_view(bytes.constData(), size_t(bytes.size())));
+    const std::string plainFile = project.path("JVision/plain.dat");
+    bench::RatioRuns loadSave, plainRuns, ratio1;
+    for (int r = 0; r < runs; ++r) {
+        const double object = millis([&] {
+            TListDCMessages list;
+            emo::ReadCodesFile(QString::fromStdString(file), list);
+            const QByteArray out = emo::CodesFileBytes(list, 4);
+            platform::replaceFile(file, std::string_view(out.constData(), size_t(out.size())));
+        });
+        const double plain = millis([&] {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<std::string> lines;
+            for (std::string l; std::getline(in, l);)
+                lines.push_back(l);
+            std::ofstream out(plainFile, std::ios::binary | std::ios::trunc);
+            for (const std::string &l : lines)
+                out << l << '\n';
+        });
+        loadSave.values.push_back(object);
+        plainRuns.values.push_back(plain);
+        ratio1.values.push_back(object / plain);
+    }
+    printRuns("codes file, 10 000 codes: read and saved", loadSave, "ms");
+    printRuns("same lines, plain getline and write", plainRuns, "ms");
+    printRuns("ratio", ratio1, "x");
+
+    // 2. The current codes of 500 passports.
+    {
+        TDiagnCodes d(nullptr);
+        d.PFromPasspGroup = false;
+        for (int i = 0; i < 500; ++i) {
+            auto e = std::make_unique<TEmoPassp>();
+            e->Head->PasspHead = TPasspHead{1, 1, 7, uint16_t(i + 1)};
+            d.Passps().push_back(std::move(e));
+        }
+        d.AfterRestoreProperties(false);
+        d.resize(372, 191);
+        d.show();
+        Records rec;
+        d.AddAllPasspsToGroups(rec.adder());
+        d.SetWorkMode();
+        bench::RatioRuns rebuild, copy, ratio;
+        for (int r = 0; r < runs; ++r) {
+            rec.step(r);
+            const double t = millis([&] { d.PasspsChanged(pgNormal, rec.getter(), {}); });
+            double sink = 0;
+            const double c = millis([&] {
+                for (int k = 0; k < 100; ++k)
+                    sink += rec.copyAll();
+            }) / 100;
+            rebuild.values.push_back(t);
+            copy.values.push_back(c);
+            ratio.values.push_back(t / c);
+            if (sink < 0)
+                std::printf("%f", sink);
+        }
+        std::printf("current codes: %zu rows\n", d.CurCodes.size());
+        printRuns("current codes rebuilt for 500 passports", rebuild, "ms");
+        printRuns("bare copy of the 500 records", copy, "ms");
+        printRuns("ratio", ratio, "x");
+    }
+
+    // 3. A mimic of 200 objects.
+    {
+        QWidget mimic;
+        mimic.resize(1600, 1200);
+        std::vector<QWidget *> objects;
+        std::vector<IMOPassp *> passp;
+        Records rec;
+        int n = 0;
+        auto head = [&](int i) { return TPasspHead{1, 1, uint8_t(1 + i / 60000), uint16_t(1 + i % 60000)}; };
+        for (int i = 0; i < 200; ++i) {
+            const int kind = qEnvironmentVariableIsSet("EMO_BENCH_ONLY") ? qEnvironmentVariableIntValue("EMO_BENCH_ONLY") : i % 5;
+            TControl *c = nullptr;
+            if (kind == 0) {
+                auto *b = new TBarWithSets(&mimic);
+                b->PSetsFromPasspGroup = false;
+                b->PPasspCurHeadObj()->PasspHead = head(n++);
+                for (int k = 0; k < 3; ++k) {
+                    auto e = std::make_unique<TBWSPassp>();
+                    e->Head->PasspHead = head(n++);
+                    b->SetPoints().push_back(std::move(e));
+                }
+                c = b;
+            } else if (kind == 1) {
+                auto *v = new TValuesCurve(&mimic);
+                for (int k = 0; k < 20; ++k) {
+                    auto p = std::make_unique<TCurvePoint>();
+                    p->Passp.Head->PasspHead = head(n++);
+                    v->Points.push_back(std::move(p));
+                }
+                c = v;
+            } else if (kind == 2) {
+                auto *d = new TDiagnCodes(&mimic);
+                d->PFromPasspGroup = false;
+                auto e = std::make_unique<TEmoPassp>();
+                e->Head->PasspHead = head(n++);
+                d->Passps().push_back(std::move(e));
+                c = d;
+            } else if (kind == 3) {
+                auto *pv = new TAllPowerVector(&mimic);
+                pv->P().SetHead(head(n++));
+                pv->Q().SetHead(head(n++));
+                c = pv;
+            } else {
+                auto *pd = new TPhaseDiagram(&mimic);
+                for (TETPassp *s : pd->Slots())
+                    s->SetHead(head(n++));
+                c = pd;
+            }
+            c->move((i % 10) * 160, (i / 10) * 60);
+            JVMOI::Supports<IMOProperties>(c)->AfterRestoreProperties(false);
+            objects.push_back(c);
+            passp.push_back(JVMOI::Supports<IMOPassp>(c));
+        }
+        mimic.show();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            passp[i]->AddAllPasspsToGroups(rec.adder());
+            JVMOI::Supports<IMOAdjust>(objects[i])->SetWorkMode();
+        }
+        QApplication::processEvents();
+        bench::RatioRuns cycle, copy, ratio;
+        for (int r = 0; r < runs * 2; ++r) {
+            rec.step(r + 1);
+            const double t = millis([&] {
+                for (IMOPassp *p : passp)
+                    p->PasspsChanged(pgNormal, rec.getter(), [](TPasspHandle) { return QString(); });
+                QApplication::processEvents(); // the repaints the changes asked for
+            });
+            double sink = 0;
+            const double c = millis([&] {
+                for (int k = 0; k < 100; ++k)
+                    sink += rec.copyAll();
+            }) / 100;
+            if (r < 1)
+                continue; // the first cycle builds the series
+            if (qEnvironmentVariableIsSet("EMO_BENCH_KINDS")) {
+                double kinds[5] = {0, 0, 0, 0, 0};
+                rec.step(r + 100);
+                for (size_t i = 0; i < passp.size(); ++i)
+                    kinds[i % 5] += millis([&] { passp[i]->PasspsChanged(pgNormal, rec.getter(), {}); });
+                const double paint = millis([] { QApplication::processEvents(); });
+                std::printf("kinds: bar %.2f curve %.2f codes %.2f vector %.2f phases %.2f paint %.2f ms\n", kinds[0],
+                            kinds[1], kinds[2], kinds[3], kinds[4], paint);
+            }
+            cycle.values.push_back(t);
+            copy.values.push_back(c);
+            ratio.values.push_back(t / c);
+            if (sink < 0)
+                std::printf("%f", sink);
+        }
+        std::printf("mimic: 200 objects, %zu passports\n", rec.all.size());
+        printRuns("one 500 ms cycle: notifications and repaints", cycle, "ms");
+        std::printf("%-62s %s (target under 5 ms in 4 runs of 5)\n", "", cycle.met(5.0, bench::Goal::AtMost) ? "met" : "not met");
+        printRuns("bare copy of the same records", copy, "ms");
+        printRuns("ratio", ratio, "x");
+    }
+    emo::ReleaseHost();
+    et::DeinitPackage();
+    et::ReleaseHost();
+    return 0;
+}

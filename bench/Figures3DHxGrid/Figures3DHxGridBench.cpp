@@ -1,0 +1,172 @@
+// The 3-D figures under load, in one run (offscreen):
+//  - every figure kind rendered at 100, 300 and 1000 pixels a side with 16 and 100 slices and
+//    stacks, beside clearing and reading back an empty frame of the same size (the off-screen
+//    context's fixed cost, the strongest honest reference: no rendering can avoid it);
+//  - a mimic of 50 primitives restored (ControlXML read and the first rendering of each);
+//  - a model of 100 000 triangles loaded and rendered beside assimp's import of the same file
+//    alone.
+// Each figure is the median of several runs with the least and the largest. The parameter table
+// (HxGrid) is not built, so it has no figures here.
+// Run: build/bin/figures3d_hxgrid_bench.
+#include "Importunit.h"
+#include "JVisionFakeHost.h"
+#include "MainFigures3D.h"
+#include "PrimitiveUnit.h"
+#include "TempProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+using namespace figures3d;
+
+namespace {
+
+struct Spread {
+    double low, median, high;
+};
+
+Spread measure(int runs, const std::function<void()> &f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(t.begin(), t.end());
+    return {t.front(), t[t.size() / 2], t.back()};
+}
+
+bool accept(TGUID, const QMetaObject *, const QString &, const QString &, const QIcon *, const QString &) {
+    return true;
+}
+
+// A sphere-like mesh of about the given number of triangles, written as an OBJ.
+void writeModel(const QString &path, int triangles) {
+    const int n = static_cast<int>(std::sqrt(triangles / 2.0));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    std::ostringstream s;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double lat = M_PI * i / n - M_PI / 2, lon = 2 * M_PI * j / n;
+            s << "v " << std::cos(lat) * std::cos(lon) << ' ' << std::sin(lat) << ' ' << std::cos(lat) * std::sin(lon)
+              << '\n';
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int a = i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            s << "f " << a << ' ' << b << ' ' << d << "\nf " << a << ' ' << d << ' ' << c << '\n';
+        }
+    f.write(QByteArray::fromStdString(s.str()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing_support::TempProject project;
+    project.makeFolder("JVision/GLScene");
+    const QString folder = QString::fromStdString(project.folder());
+    testing_support::FakeHost host;
+    host.handle<void(QString &)>("GetProjectFolder", [&](QString &f) { f = folder; });
+    RegisterAllFigures3DClasses(&accept, &host);
+    const int runs = 7;
+
+    std::printf("Figures3D: render times in ms, median [least .. largest] of %d runs\n", runs);
+    std::printf("%-10s %5s %4s %26s %26s %7s\n", "kind", "side", "s&s", "figure", "empty frame", "ratio");
+    for (int side : {100, 300, 1000}) {
+        QString why;
+        const Spread empty = measure(runs, [&] { scene3d::Renderer::instance().renderEmpty(side, &why); });
+        for (int quality : {16, 100})
+            for (uint8_t kind = 0; kind < 10; ++kind) {
+                TFigureProps p;
+                p.FigureType = kind;
+                p.Slices = p.Stacks = quality;
+                TAdditionalOptions o;
+                QImage picture;
+                const Spread t = measure(runs, [&] {
+                    GLRenderClass->render_primitive(side, side, p, o, picture, QRect(0, 0, side, side), &why);
+                });
+                std::printf("%-10s %5d %4d %8.2f [%6.2f .. %6.2f] %8.2f [%6.2f .. %6.2f] %7.2f\n",
+                            FigNameToStr(kind).toLatin1().constData(), side, quality, t.median, t.low, t.high,
+                            empty.median, empty.low, empty.high, t.median / empty.median);
+            }
+    }
+
+    // A mimic of 50 primitives: the ControlXML of each read and its first picture rendered.
+    QWidget mimic;
+    std::vector<std::string> elements;
+    for (int i = 0; i < 50; ++i) {
+        TFigures3DBase o(&mimic);
+        o.Figures[0].FigureType = static_cast<uint8_t>(i % 10);
+        pugi::xml_document doc;
+        o.GetXMLControlData(doc.append_child("ControlXML"));
+        std::ostringstream s;
+        doc.save(s);
+        elements.push_back(s.str());
+    }
+    const Spread load = measure(runs, [&] {
+        std::vector<std::unique_ptr<TFigures3DBase>> objects;
+        for (const std::string &e : elements) {
+            pugi::xml_document doc;
+            doc.load_string(e.c_str());
+            auto o = std::make_unique<TFigures3DBase>(&mimic);
+            o->resize(100, 100);
+            o->SetXMLControlData(doc.child("ControlXML"));
+            o->AfterRestoreProperties(false);
+            objects.push_back(std::move(o));
+        }
+    });
+    std::printf("\nFigures3D: a mimic of 50 primitives (100 x 100) restored: %.1f ms [%.1f .. %.1f], %.2f ms an object\n",
+                load.median, load.low, load.high, load.median / 50);
+
+    // A 100 000-triangle model: the object's load and rendering beside assimp's import alone.
+    const QString obj = folder + "JVision/GLScene/big.obj";
+    writeModel(obj, 100000);
+    QString model = "big.obj";
+    const QString tds = folder + "JVision/GLScene/big.3ds";
+    QProcess exporter;
+    exporter.start("assimp", {"export", obj, tds});
+    if (exporter.waitForFinished(120000) && exporter.exitCode() == 0 && QFile::exists(tds))
+        model = "big.3ds";
+    const QString modelPath = folder + "JVision/GLScene/" + model;
+    size_t triangles = 0;
+    const Spread importOnly = measure(5, [&] {
+        Assimp::Importer importer;
+        const aiScene *s = importer.ReadFile(QFile::encodeName(modelPath).constData(),
+                                             aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                                 aiProcess_PreTransformVertices | aiProcess_JoinIdenticalVertices |
+                                                 aiProcess_SortByPType | aiProcess_GenUVCoords);
+        triangles = 0;
+        if (s)
+            for (unsigned i = 0; i < s->mNumMeshes; ++i)
+                triangles += s->mMeshes[i]->mNumFaces;
+    });
+    TFigures3DFreeForm freeForm(&mimic);
+    freeForm.resize(300, 300);
+    freeForm.Props.ImportFile = model;
+    freeForm.Props.Up = {0, 1, 0};
+    freeForm.Props.Direction = {0, 0, 1};
+    freeForm.Props.Scale = {1, 1, 1};
+    const Spread loadRender = measure(5, [&] { freeForm.RenderingToBitamap(freeForm.Props); });
+    std::printf("Figures3D: %s, %zu triangles: loaded and rendered at 300 x 300 %.1f ms [%.1f .. %.1f]; assimp's "
+                "import alone %.1f ms [%.1f .. %.1f]; ratio %.2f\n",
+                model.toLatin1().constData(), triangles, loadRender.median, loadRender.low, loadRender.high,
+                importOnly.median, importOnly.low, importOnly.high, loadRender.median / importOnly.median);
+    std::printf("\nHxGrid: not built; no figures.\n");
+    ReleaseFigures3DHost();
+    return 0;
+}
