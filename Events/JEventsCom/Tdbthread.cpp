@@ -724,8 +724,9 @@ void TDBThread::Finish(const std::vector<TEventObject *> &batch, const std::vect
             HandBack(a);
             continue;
         }
+        // A request numbered here came without a number of its client's.
         if (a->Session != 0)
-            answers.push_back({a->Session, a->Seq, codes[i]});
+            answers.push_back({a->Session, a->ClientKey == ownKey_ ? 0 : a->Seq, codes[i]});
         delete a;
     }
     if (!answers.empty() && OnStored)

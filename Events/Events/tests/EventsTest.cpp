@@ -707,9 +707,31 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     }
     EXPECT_EQ(static_cast<long long>(stored.size()), distinct);
     size_t missing = 0;
-    for (const std::string &a : acknowledged)
-        missing += stored.count(a) == 0;
+    std::vector<std::string> someMissing;
+    for (const std::string &a : acknowledged) {
+        if (stored.count(a) == 0 && ++missing <= 5)
+            someMissing.push_back(platform::fromCp1251(a));
+    }
     EXPECT_EQ(missing, 0u) << "every acknowledged event is in the main database";
+    if (missing > 0) {
+        // What the servers logged of them, and of their reserve file and databases.
+        const QByteArrayList marks = {"воспроизведение", "прерванная", "схема", "Потеряно", "Восстановлено",
+                                      "записано строк", "квитанций", "потеряно", "не записано", "Карантин",
+                                      "отвергнуто", "не прочитано", "слушает", "ok "};
+        for (const KillTest::Client &c : t.clients)
+            for (const QByteArray &l : c.output.split('\n')) {
+                bool shown = std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return l.contains(m); });
+                for (const std::string &m : someMissing)
+                    shown = shown || l.endsWith(QByteArray::fromStdString("EventText=" + m));
+                if (shown)
+                    ADD_FAILURE() << c.prefix << " output: " << l.toStdString();
+            }
+        for (const std::string &m : someMissing)
+            ADD_FAILURE() << "missing: " << m;
+        ADD_FAILURE() << "receipts:\n"
+                      << testing_support::runIsql(t.p.mainFile, "SELECT CLIENT_KEY, LAST_NUMBER, RECEIPT_TIME FROM "
+                                                                "CLIENT_RECEIPTS;\n");
+    }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(t.p.bufferFile))) << "the reserve file was emptied";
 }
 
