@@ -460,6 +460,25 @@ struct WriterFixture : ::testing::Test {
         delete a;
         return id;
     }
+    // What a writer killed after answering ahead leaves: requests 1-10 of a client ("<prefix><n>")
+    // stored in both databases, and the reserve file holding the lines of requests 1-20.
+    void leaveTenStoredAndTwentyInTheFile(const std::string &prefix) {
+        start();
+        const int id = createGroup("G");
+        for (int i = 1; i <= 10; ++i)
+            writer->Push(request(id, prefix + std::to_string(i), i));
+        ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
+        sync();
+        writer->TerminateAndWait();
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 20; ++i) {
+            std::unique_ptr<TEventObject> a(request(id, prefix + std::to_string(i), i));
+            lines.push_back(ReserveFile::LineOf(*a, true, true));
+        }
+        ReserveFile file;
+        file.SetPath(buffer, 100);
+        ASSERT_EQ(file.AppendLines(lines), lines.size());
+    }
     // A waiting query makes sure every action queued before it has run.
     void sync() {
         auto *a = new TEvsObj_OpenGroup;
@@ -576,22 +595,7 @@ TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFil
 // The reserve file a writer killed after answering ahead leaves behind: lines of rows it committed
 // and of rows it did not. The next writer stores the missing ones, once.
 TEST_F(WriterFixture, ReserveFileLeftByAKilledWriterIsStoredOnce) {
-    start();
-    int id = createGroup("G");
-    for (int i = 1; i <= 10; ++i)
-        writer->Push(request(id, "e" + std::to_string(i), i));
-    ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
-    sync();
-    writer->TerminateAndWait();
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 20; ++i) {
-        auto a = request(id, "e" + std::to_string(i), i);
-        lines.push_back(ReserveFile::LineOf(*a, true, true));
-        delete a;
-    }
-    ReserveFile file;
-    file.SetPath(buffer, 100);
-    ASSERT_EQ(file.AppendLines(lines), lines.size());
+    leaveTenStoredAndTwentyInTheFile("e");
     start();
     sync();
     for (const std::string &f : {main, reserve}) {
@@ -662,21 +666,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, LostCommitAnswer, ::testing::Values(false, true)
 // writer leaves that database until a probe succeeds. The first transactions of every attachment
 // fail while the fault is armed.
 TEST_F(WriterFixture, FailedProbeIsNotTakenForADatabaseWithoutReceipts) {
-    start();
-    const int id = createGroup("G");
-    for (int i = 1; i <= 10; ++i)
-        writer->Push(request(id, "p" + std::to_string(i), i));
-    ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
-    sync();
-    writer->TerminateAndWait();
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 20; ++i) {
-        std::unique_ptr<TEventObject> a(request(id, "p" + std::to_string(i), i));
-        lines.push_back(ReserveFile::LineOf(*a, true, true));
-    }
-    ReserveFile file;
-    file.SetPath(buffer, 100);
-    ASSERT_EQ(file.AppendLines(lines), lines.size());
+    leaveTenStoredAndTwentyInTheFile("p");
     {
         fb::Attachment db;
         db.attach(main, "SYSDBA", "");
