@@ -84,6 +84,17 @@ FakeHostPicker::FakeHostPicker(FakeHost &host, const std::string &projectFile) :
             if (st && st->ok)
                 name = text(st->picker->GETJLOGICTUNAME(static_cast<uint8_t>(station), controller, point, flag));
         });
+    host.handle<void(int32_t, QString &)>("GetStationName", [w](int32_t station, QString &name) {
+        auto st = w.lock();
+        if (st && st->ok)
+            name = QString::fromStdString(st->picker->GetStationName(station));
+    });
+    host.handle<void(int32_t, uint8_t, uint8_t, QString &)>(
+        "GetGroupName", [w](int32_t station, uint8_t group, uint8_t passpType, QString &name) {
+            auto st = w.lock();
+            if (st && st->ok)
+                name = QString::fromStdString(st->picker->GetGroupName(station, group, passpType));
+        });
     host.handle<int32_t(const QString &, TPasspHead *)>("GetPasspByFullPath", [w](const QString &path, TPasspHead *head) {
         auto st = w.lock();
         return st && st->ok && head ? static_cast<int32_t>(st->picker->GETPASSPORTBYFULLPATH(cp(path).c_str(), head)) : 0;

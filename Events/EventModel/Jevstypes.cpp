@@ -744,6 +744,17 @@ void TListEvsZones::BuildZoneTree(ZonePicker &picker, int stationId) {
     }
 }
 
+TEvsZone *TListEvsZones::FindZone(int stationId, int zoneId) const {
+    for (const auto &z : Items) {
+        if ((z->Kind == 3 || z->Kind == 4) && z->StationId == stationId && z->GroupId == zoneId)
+            return z.get();
+        if (z->Children)
+            if (TEvsZone *inner = z->Children->FindZone(stationId, zoneId))
+                return inner;
+    }
+    return nullptr;
+}
+
 // ---- the module-wide configuration ----
 
 TEvsConfig::TEvsConfig(const std::string &projectFile)

@@ -232,6 +232,8 @@ class TListEvsZones {
   public:
     std::vector<std::unique_ptr<TEvsZone>> Items;
     void BuildZoneTree(ZonePicker &picker, int stationId);
+    // The first entry of kind 3 or 4 with both ids, depth first, or none.
+    TEvsZone *FindZone(int stationId, int zoneId) const;
 };
 
 // One loaded event (TListEvents owns it). Times are UTC date-times.

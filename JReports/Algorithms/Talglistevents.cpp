@@ -182,24 +182,13 @@ const TAlgClassInfo &TAlgListEvents::Info() {
 
 TAlgListEvents::TAlgListEvents() : TAlgoritm(Info()) {
     VisOuts[6] = VisOuts[7] = true;
-    if (AlgHost())
-        EventsSet = CreateResultDataSet(QStringLiteral("ListEvents"));
-    if (!EventsSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("ListEvents"));
-        EventsSet = ownSet_.get();
-    }
+    EventsSet = MakeSingleResultSet(QStringLiteral("ListEvents"), ownSet_);
     if (evs::TEvsConfig *m = Model(); m && m->DBs.DefaultDB)
         DBs.push_back(m->DBs.DefaultDB);
 }
 
 TAlgListEvents::~TAlgListEvents() {
-    TAlgHost *host = AlgHost();
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
-    if (EventsSet && !ownSet_ && host)
-        host->ResultDataSets().remove(EventsSet);
-    EventsSet = nullptr;
+    FreeSingleResultSet(EventsSet, ownSet_ != nullptr, AliasNode);
 }
 
 QString TAlgListEvents::DataSetName() const {
@@ -211,12 +200,7 @@ void TAlgListEvents::BuildResultSet() {
     EventsSet->clearFields();
     TAlgHost *host = AlgHost();
     const QString name = DataSetName();
-    if (EventsSet->name() != name) {
-        if (host && !ownSet_)
-            host->ResultDataSets().rename(EventsSet, name);
-        else
-            EventsSet->setName(name);
-    }
+    RenameSingleResultSet(EventsSet, ownSet_ != nullptr, name);
     for (const FieldSpec &f : kFields)
         EventsSet->addField(QString::fromLatin1(f.name), f.type, f.size);
     EventsSet->createDataSet();
@@ -440,10 +424,7 @@ QVariant TAlgListEvents::GetOutValue(const QString &rest) {
 }
 
 void TAlgListEvents::ClearResults() {
-    if (EventsSet && EventsSet->active()) {
-        EventsSet->cancelUpdates();
-        EventsSet->close();
-    }
+    CloseResultSet(EventsSet);
 }
 
 void TAlgListEvents::AfterGenerate(rp::Workbook &formed) {

@@ -63,21 +63,11 @@ const QStringList &TAverageTable::FieldSuffixes() {
 TAverageTable::TAverageTable() : TAlgoritm(Info()) {
     VisOuts[0] = VisOuts[1] = VisOuts[4] = true;
     VisCommonOuts.assign(VisCommonOuts.size(), true);
-    ResultSet = CreateResultDataSet(QStringLiteral("AverageTable"));
-    if (!ResultSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("AverageTable"));
-        ResultSet = ownSet_.get();
-    }
+    ResultSet = MakeSingleResultSet(QStringLiteral("AverageTable"), ownSet_);
 }
 
 TAverageTable::~TAverageTable() {
-    TAlgHost *host = AlgHost();
-    if (ResultSet && !ownSet_ && host)
-        host->ResultDataSets().remove(ResultSet);
-    ResultSet = nullptr;
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
+    FreeSingleResultSet(ResultSet, ownSet_ != nullptr, AliasNode);
 }
 
 QString TAverageTable::DataSetName() const {
@@ -88,12 +78,7 @@ void TAverageTable::RebuildDataSet() {
     ResultSet->close();
     ResultSet->clearFields();
     const QString name = DataSetName();
-    if (ResultSet->name() != name) {
-        if (AlgHost() && !ownSet_)
-            AlgHost()->ResultDataSets().rename(ResultSet, name);
-        else
-            ResultSet->setName(name);
-    }
+    RenameSingleResultSet(ResultSet, ownSet_ != nullptr, name);
     ResultSet->addField(kCommonFields[0], rp::FieldType::Integer);
     ResultSet->addField(kCommonFields[1], rp::FieldType::Float);
     ResultSet->addField(kCommonFields[2], rp::FieldType::Float);
@@ -255,10 +240,7 @@ bool TAverageTable::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
 }
 
 void TAverageTable::ClearResults() {
-    if (ResultSet && ResultSet->active()) {
-        ResultSet->cancelUpdates();
-        ResultSet->close();
-    }
+    CloseResultSet(ResultSet);
 }
 
 void TAverageTable::UpdateCellRefs() {

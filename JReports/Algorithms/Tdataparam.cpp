@@ -150,11 +150,7 @@ void TDataParam::Execute() {
     const double ub = ArchLocalToUtc(Begin), ue = ArchLocalToUtc(End);
     for (const TAlgParam &p : DBParams)
         Results.push_back({&p, p.Ident, p.DBAlias, p.ParamID, 0, 0});
-    for (rp::DataSet *d : DataSets) {
-        d->close();
-        d->createDataSet();
-        d->open();
-    }
+    ReopenDataSets();
     TTagForCB tag{this, QString()};
     TArchiveCallLog log(*this);
     CallPerDatabase(log, "GETDBPARAMSDATAUTC", [&](const QString &alias, const char *a, int32_t n, int32_t *ids) {

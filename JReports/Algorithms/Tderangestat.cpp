@@ -132,11 +132,7 @@ void TDerangeStat::Execute() {
             std::swap(p.UpValue, p.DownValue);
         Results.push_back({p.Ident, 0});
     }
-    for (rp::DataSet *d : DataSets) {
-        d->close();
-        d->createDataSet();
-        d->open();
-    }
+    ReopenDataSets();
     TArchiveCallLog log(*this);
     for (const TAlgParam &p : DBParams) {
         if (BuildCancelled)

@@ -76,22 +76,11 @@ TElectricIntervals::TElectricIntervals() : TAlgoritm(Info()) {
         VisOuts[static_cast<size_t>(i)] = true;
     for (int i : {0, 2, 3, 4, 5})
         VisCommonOuts[static_cast<size_t>(i)] = true;
-    if (AlgHost())
-        ResultSet = CreateResultDataSet(QStringLiteral("ElIntervals"));
-    if (!ResultSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("ElIntervals"));
-        ResultSet = ownSet_.get();
-    }
+    ResultSet = MakeSingleResultSet(QStringLiteral("ElIntervals"), ownSet_);
 }
 
 TElectricIntervals::~TElectricIntervals() {
-    TAlgHost *host = AlgHost();
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
-    if (ResultSet && !ownSet_ && host)
-        host->ResultDataSets().remove(ResultSet);
-    ResultSet = nullptr;
+    FreeSingleResultSet(ResultSet, ownSet_ != nullptr, AliasNode);
 }
 
 QString TElectricIntervals::DataSetName() const {
@@ -103,12 +92,7 @@ void TElectricIntervals::RebuildDataSet() {
     ResultSet->clearFields();
     TAlgHost *host = AlgHost();
     const QString name = DataSetName();
-    if (ResultSet->name() != name) {
-        if (host && !ownSet_)
-            host->ResultDataSets().rename(ResultSet, name);
-        else
-            ResultSet->setName(name);
-    }
+    RenameSingleResultSet(ResultSet, ownSet_ != nullptr, name);
     ResultSet->addField(kCommonFields[0], rp::FieldType::Integer);
     ResultSet->addField(kCommonFields[1], rp::FieldType::Integer);
     ResultSet->addField(kCommonFields[2], rp::FieldType::Date);
@@ -368,10 +352,7 @@ void TElectricIntervals::FindParamItem(const QString &rest) {
 }
 
 void TElectricIntervals::ClearResults() {
-    if (ResultSet && ResultSet->active()) {
-        ResultSet->cancelUpdates();
-        ResultSet->close();
-    }
+    CloseResultSet(ResultSet);
 }
 
 bool TElectricIntervals::CanDropOnCell(QTreeWidgetItem *item, const QPoint &pos) {

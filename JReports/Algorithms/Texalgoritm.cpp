@@ -47,6 +47,39 @@ rp::DataSet *CreateResultDataSet(const QString &name) {
     return owner.create(candidate);
 }
 
+rp::DataSet *MakeSingleResultSet(const QString &name, std::unique_ptr<rp::DataSet> &own) {
+    if (rp::DataSet *set = CreateResultDataSet(name))
+        return set;
+    own = std::make_unique<rp::DataSet>(name);
+    return own.get();
+}
+
+void RenameSingleResultSet(rp::DataSet *set, bool own, const QString &name) {
+    if (!set || set->name() == name)
+        return;
+    if (AlgHost() && !own)
+        AlgHost()->ResultDataSets().rename(set, name);
+    else
+        set->setName(name);
+}
+
+void FreeSingleResultSet(rp::DataSet *&set, bool own, rp::AliasNode *&alias) {
+    TAlgHost *host = AlgHost();
+    if (set && !own && host)
+        host->ResultDataSets().remove(set);
+    set = nullptr;
+    if (alias && host)
+        host->Aliases().remove(alias);
+    alias = nullptr;
+}
+
+void CloseResultSet(rp::DataSet *set) {
+    if (set && set->active()) {
+        set->cancelUpdates();
+        set->close();
+    }
+}
+
 void FillDetailBand(int left, int top, int right, int bottom, bool vertical, rp::DataSet *dataSet) {
     TAlgHost *host = AlgHost();
     if (!host || !designerSheet(*host))
@@ -144,6 +177,14 @@ rp::DataSet *TExAlgoritm::MakeParamDataSet(const TAlgParam &p, const QString &pr
     d->createDataSet();
     d->close();
     return d;
+}
+
+void TExAlgoritm::ReopenDataSets() {
+    for (rp::DataSet *d : DataSets) {
+        d->close();
+        d->createDataSet();
+        d->open();
+    }
 }
 
 void TExAlgoritm::UpdateParamDataSets(const QString &prefix, const std::vector<TBandField> &fields) {

@@ -23,6 +23,17 @@ namespace jreports {
 // taken; null without a host.
 platform::report::DataSet *CreateResultDataSet(const QString &name);
 
+// The one result data set of a class that fills detail bands from a single table: made in the
+// host's owner as CreateResultDataSet makes it, or kept in 'own' without a host.
+platform::report::DataSet *MakeSingleResultSet(const QString &name, std::unique_ptr<platform::report::DataSet> &own);
+// That set renamed where it lives: in the host's owner, or itself when the class keeps it ('own').
+void RenameSingleResultSet(platform::report::DataSet *set, bool own, const QString &name);
+// At the class's end: the set leaves the host's owner (one the class keeps goes with the class) and
+// the alias root leaves the aliases; both pointers become null.
+void FreeSingleResultSet(platform::report::DataSet *&set, bool own, platform::report::AliasNode *&alias);
+// The rows of an execution dropped and the set closed.
+void CloseResultSet(platform::report::DataSet *set);
+
 // On the designer's worksheet: a "TvgrDetailBand" over rows top..bottom (columns left..right when
 // vertical) bound to the data set, then a "TvgrDataBand" of the same extent. Unregistered classes
 // are skipped.
@@ -50,6 +61,8 @@ class TExAlgoritm : public TAlgoritm {
     // A data set for the parameter (the name as CreateResultDataSet gives it), kept in DataSets.
     platform::report::DataSet *AddDataSet(const QString &name, const TAlgParam &param);
     void FreeDataSets();
+    // Every data set emptied and open for the rows of an execution.
+    void ReopenDataSets();
 
     // A field of the per-parameter data sets of a class.
     struct TBandField {

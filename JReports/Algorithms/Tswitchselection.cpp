@@ -79,23 +79,12 @@ const TAlgClassInfo &TSwitchSelection::Info() {
 TSwitchSelection::TSwitchSelection() : TAlgoritm(Info()) {
     for (int i : {0, 1, 4, 5, 6})
         VisOuts[static_cast<size_t>(i)] = true;
-    if (TAlgHost *host = AlgHost())
-        ResultSet = CreateResultDataSet(QStringLiteral("SwitchSelection"));
-    if (!ResultSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("SwitchSelection"));
-        ResultSet = ownSet_.get();
-    }
+    ResultSet = MakeSingleResultSet(QStringLiteral("SwitchSelection"), ownSet_);
 }
 
 TSwitchSelection::~TSwitchSelection() {
     FreeTransitions();
-    TAlgHost *host = AlgHost();
-    if (ResultSet && !ownSet_ && host)
-        host->ResultDataSets().remove(ResultSet);
-    ResultSet = nullptr;
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
+    FreeSingleResultSet(ResultSet, ownSet_ != nullptr, AliasNode);
 }
 
 QString TSwitchSelection::DataSetName() const {
@@ -107,12 +96,7 @@ void TSwitchSelection::RebuildDataSet() {
     ResultSet->clearFields();
     TAlgHost *host = AlgHost();
     const QString name = DataSetName();
-    if (ResultSet->name() != name) {
-        if (host && !ownSet_)
-            host->ResultDataSets().rename(ResultSet, name);
-        else
-            ResultSet->setName(name);
-    }
+    RenameSingleResultSet(ResultSet, ownSet_ != nullptr, name);
     ResultSet->addField(kColumns[0], rp::FieldType::AutoInc);
     ResultSet->addField(kColumns[1], rp::FieldType::DateTime);
     ResultSet->addField(kColumns[2], rp::FieldType::Integer);
@@ -416,10 +400,7 @@ QVariant TSwitchSelection::GetOutValue(const QString &rest) {
 }
 
 void TSwitchSelection::ClearResults() {
-    if (ResultSet && ResultSet->active()) {
-        ResultSet->cancelUpdates();
-        ResultSet->close();
-    }
+    CloseResultSet(ResultSet);
 }
 
 void TSwitchSelection::AfterGenerate(rp::Workbook &formed) {

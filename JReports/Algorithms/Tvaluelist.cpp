@@ -53,21 +53,11 @@ const TAlgClassInfo &TValueList::Info() {
 
 TValueList::TValueList() : TAlgoritm(Info()) {
     VisOuts[0] = VisOuts[1] = true;
-    ResultSet = CreateResultDataSet(QStringLiteral("ValueList"));
-    if (!ResultSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("ValueList"));
-        ResultSet = ownSet_.get();
-    }
+    ResultSet = MakeSingleResultSet(QStringLiteral("ValueList"), ownSet_);
 }
 
 TValueList::~TValueList() {
-    TAlgHost *host = AlgHost();
-    if (ResultSet && !ownSet_ && host)
-        host->ResultDataSets().remove(ResultSet);
-    ResultSet = nullptr;
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
+    FreeSingleResultSet(ResultSet, ownSet_ != nullptr, AliasNode);
     Samples.clear();
 }
 
@@ -78,12 +68,7 @@ QString TValueList::DataSetName() const {
 void TValueList::PrepareResultSet(const QString &name) {
     ResultSet->close();
     ResultSet->clearFields();
-    if (ResultSet->name() != name) {
-        if (AlgHost() && !ownSet_)
-            AlgHost()->ResultDataSets().rename(ResultSet, name);
-        else
-            ResultSet->setName(name);
-    }
+    RenameSingleResultSet(ResultSet, ownSet_ != nullptr, name);
     ResultSet->addField(QStringLiteral("NmbStr"), rp::FieldType::Integer);
     ResultSet->addField(QStringLiteral("Time"), rp::FieldType::Float);
     columns_.clear();
@@ -324,10 +309,7 @@ bool TValueList::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
 }
 
 void TValueList::ClearResults() {
-    if (ResultSet && ResultSet->active()) {
-        ResultSet->cancelUpdates();
-        ResultSet->close();
-    }
+    CloseResultSet(ResultSet);
 }
 
 void TValueList::UpdateCellRefs() {

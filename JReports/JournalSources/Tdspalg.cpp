@@ -119,22 +119,11 @@ TDspAlg::TDspAlg() : TAlgoritm(Info()) {
     InitMomentSetting(Moment2);
     for (size_t i = 0; i < VisOuts.size(); ++i)
         VisOuts[i] = true;
-    if (AlgHost())
-        ResultSet = CreateResultDataSet(QStringLiteral("DspAlg"));
-    if (!ResultSet) {
-        ownSet_ = std::make_unique<rp::DataSet>(QStringLiteral("DspAlg"));
-        ResultSet = ownSet_.get();
-    }
+    ResultSet = MakeSingleResultSet(QStringLiteral("DspAlg"), ownSet_);
 }
 
 TDspAlg::~TDspAlg() {
-    TAlgHost *host = AlgHost();
-    if (ResultSet && !ownSet_ && host)
-        host->ResultDataSets().remove(ResultSet);
-    ResultSet = nullptr;
-    if (AliasNode && host)
-        host->Aliases().remove(AliasNode);
-    AliasNode = nullptr;
+    FreeSingleResultSet(ResultSet, ownSet_ != nullptr, AliasNode);
 }
 
 QString TDspAlg::DataSetName() const {
@@ -147,12 +136,7 @@ void TDspAlg::RebuildDataSet() {
     ResultSet->clearFields();
     TAlgHost *host = AlgHost();
     const QString name = DataSetName();
-    if (ResultSet->name() != name) {
-        if (host && !ownSet_)
-            host->ResultDataSets().rename(ResultSet, name);
-        else
-            ResultSet->setName(name);
-    }
+    RenameSingleResultSet(ResultSet, ownSet_ != nullptr, name);
     if (host) {
         if (!AliasNode)
             AliasNode = &host->Aliases().addRoot(AlgName);
@@ -473,11 +457,7 @@ bool TDspAlg::DropOnCell(QTreeWidgetItem *item, const QPoint &pos) {
 }
 
 void TDspAlg::ClearResults() {
-    if (ResultSet && ResultSet->active()) {
-        ResultSet->cancel();
-        ResultSet->cancelUpdates();
-        ResultSet->close();
-    }
+    CloseResultSet(ResultSet);
 }
 
 int ConfigureDspAlg(TDspAlg &algorithm, bool adding) {

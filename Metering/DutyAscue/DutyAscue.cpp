@@ -280,12 +280,16 @@ extern "C" {
 
 __attribute__((visibility("default"))) int32_t INITIALIZE(void *, TInitRecord *record) {
     return platform::guardedCall("INITIALIZE", kModule, int32_t(-666), [&]() -> int32_t {
+        int32_t rc = -666;
         try {
-            return initialize(record);
+            rc = initialize(record);
         } catch (const std::exception &e) {
             report(e.what());
-            return -666;
         }
+        // The server unloads a module that failed without calling DEINITIALIZE: nothing stays behind.
+        if (rc != 0)
+            deinitialize();
+        return rc;
     });
 }
 

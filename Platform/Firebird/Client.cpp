@@ -96,6 +96,8 @@ std::string loginDpb(const ConnectParams &p) {
     if (!p.role.empty())
         addDpb(dpb, isc_dpb_sql_role_name, p.role);
     addDpb(dpb, isc_dpb_lc_ctype, p.charset.empty() ? std::string("NONE") : p.charset);
+    if (p.connectTimeout > 0)
+        addDpbInt(dpb, isc_dpb_connect_timeout, p.connectTimeout);
     return dpb;
 }
 

@@ -100,6 +100,7 @@ struct ConnectParams {
     std::string password;
     std::string charset = "NONE"; // connection character set
     std::string role;
+    int connectTimeout = 0; // seconds to wait for a server to answer the attach; 0: the client's default
 };
 
 // The connection string of a database file on a server: the bare file for this computer's own

@@ -4,12 +4,12 @@
 //  - the current codes rebuilt for 500 watched passports whose values all change, beside a bare
 //    loop copying the same records through the same callback;
 //  - a mimic of 200 objects of both packages (bars, curves of 20 points, codes objects, power
-//    vectors, phase diagrams), every passport changed, per cycle of the host's 500 ms poll: the
+//    vectors, phase diagrams, metering points), every passport changed, per cycle of the host's 500 ms poll: the
 //    main-thread time of the notifications and the repaints they cause (target under 5 ms) beside
 //    the bare copy loop of the same records.
 // Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
 // EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
-// EMO_BENCH_ONLY=<0..4> fills the mimic with one kind (bar, curve, codes, vector, phases).
+// EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point).
 #include "AllPowerVector.h"
 #include "Emo_TBarWithSets.h"
 #include "Emo_TDiagnCodes.h"
@@ -20,6 +20,7 @@
 #include "PhaseDiagram.h"
 #include "RatioRuns.h"
 #include "TempProject.h"
+#include "etTU.h"
 
 #include "Platform/SafeFile.h"
 
@@ -111,6 +112,23 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "registration failed\n");
         return 1;
     }
+    // Metering points: every point's passports by name, numbered by point and slot.
+    host.handle<void(int32_t, uint8_t, uint16_t, uint8_t, QString &)>(
+        "GetJLogicTUName", [](int32_t, uint8_t, uint16_t point, uint8_t, QString &name) {
+            name = QStringLiteral("Контроллеры\\Нагрузка\\УСПД\\Точка %1").arg(point);
+        });
+    host.handle<int32_t(const QString &, TPasspHead *)>("GetPasspByFullPath", [](const QString &path, TPasspHead *h) {
+        const int slash = int(path.lastIndexOf(QLatin1Char('\\')));
+        const int space = int(path.lastIndexOf(QLatin1Char(' '), slash));
+        const int point = path.mid(space + 1, slash - space - 1).toInt();
+        const QString name = path.mid(slash + 1);
+        for (int s = 0; s < 32; ++s)
+            if (TTUTableFrame::SlotName(s) == name) {
+                *h = TPasspHead{1, 223, 5, uint16_t(point * 32 + s)};
+                return 1;
+            }
+        return 0;
+    });
     const int runs = 5;
 
     // 1. The codes file.
@@ -192,7 +210,7 @@ int main(int argc, char **argv) {
         int n = 0;
         auto head = [&](int i) { return TPasspHead{1, 1, uint8_t(1 + i / 60000), uint16_t(1 + i % 60000)}; };
         for (int i = 0; i < 200; ++i) {
-            const int kind = qEnvironmentVariableIsSet("EMO_BENCH_ONLY") ? qEnvironmentVariableIntValue("EMO_BENCH_ONLY") : i % 5;
+            const int kind = qEnvironmentVariableIsSet("EMO_BENCH_ONLY") ? qEnvironmentVariableIntValue("EMO_BENCH_ONLY") : i % 6;
             TControl *c = nullptr;
             if (kind == 0) {
                 auto *b = new TBarWithSets(&mimic);
@@ -224,11 +242,17 @@ int main(int argc, char **argv) {
                 pv->P().SetHead(head(n++));
                 pv->Q().SetHead(head(n++));
                 c = pv;
-            } else {
+            } else if (kind == 4) {
                 auto *pd = new TPhaseDiagram(&mimic);
                 for (TETPassp *s : pd->Slots())
                     s->SetHead(head(n++));
                 c = pd;
+            } else {
+                auto *tu = new TetTU(&mimic);
+                tu->PStationID = 1;
+                tu->PJLogicAddr = 5;
+                tu->PTUAddr = uint16_t(1 + i);
+                c = tu;
             }
             c->move((i % 10) * 160, (i / 10) * 60);
             JVMOI::Supports<IMOProperties>(c)->AfterRestoreProperties(false);
@@ -257,13 +281,13 @@ int main(int argc, char **argv) {
             if (r < 1)
                 continue; // the first cycle builds the series
             if (qEnvironmentVariableIsSet("EMO_BENCH_KINDS")) {
-                double kinds[5] = {0, 0, 0, 0, 0};
+                double kinds[6] = {0, 0, 0, 0, 0, 0};
                 rec.step(r + 100);
                 for (size_t i = 0; i < passp.size(); ++i)
-                    kinds[i % 5] += millis([&] { passp[i]->PasspsChanged(pgNormal, rec.getter(), {}); });
+                    kinds[i % 6] += millis([&] { passp[i]->PasspsChanged(pgNormal, rec.getter(), {}); });
                 const double paint = millis([] { QApplication::processEvents(); });
-                std::printf("kinds: bar %.2f curve %.2f codes %.2f vector %.2f phases %.2f paint %.2f ms\n", kinds[0],
-                            kinds[1], kinds[2], kinds[3], kinds[4], paint);
+                std::printf("kinds: bar %.2f curve %.2f codes %.2f vector %.2f phases %.2f points %.2f paint %.2f ms\n",
+                            kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5], paint);
             }
             cycle.values.push_back(t);
             copy.values.push_back(c);

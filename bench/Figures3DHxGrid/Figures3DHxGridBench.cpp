@@ -5,9 +5,14 @@
 //  - a mimic of 50 primitives restored (ControlXML read and the first rendering of each);
 //  - a model of 100 000 triangles loaded and rendered beside assimp's import of the same file
 //    alone.
-// Each figure is the median of several runs with the least and the largest. The parameter table
-// (HxGrid) is not built, so it has no figures here.
+//  - the parameter table: one fill of 1 000 and of 5 000 value cells as a share of the 500 ms
+//    polling period, beside writing the same values straight into the report layer's model (the
+//    strongest honest reference: the cells must be written anyway); a blink tick with 100 alarming
+//    cells; forming a 5 000-term template beside the layer's engine with a hook that does nothing.
+//    Template scripts are not run by the table in this build, so there is no "with script" figure.
+// Each figure is the median of several runs with the least and the largest.
 // Run: build/bin/figures3d_hxgrid_bench.
+#include "GridMain.h"
 #include "Importunit.h"
 #include "JVisionFakeHost.h"
 #include "MainFigures3D.h"
@@ -18,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include "Platform/Report/Engine.h"
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -166,7 +173,84 @@ int main(int argc, char **argv) {
                 "import alone %.1f ms [%.1f .. %.1f]; ratio %.2f\n",
                 model.toLatin1().constData(), triangles, loadRender.median, loadRender.low, loadRender.high,
                 importOnly.median, importOnly.low, importOnly.high, loadRender.median / importOnly.median);
-    std::printf("\nHxGrid: not built; no figures.\n");
     ReleaseFigures3DHost();
+
+    // The parameter table.
+    testing_support::FakeHost gridHost;
+    gridHost.handle<uint8_t(const TPasspHead *)>("GetPasspValueType", [](const TPasspHead *) -> uint8_t { return 1; });
+    gridHost.handle<bool(const TPasspHead *, TPasspInfo *)>("GetPasspInfo", [](const TPasspHead *, TPasspInfo *i) {
+        i->Cipher = "X";
+        i->UpMeasuringBorder = 100;
+        return true;
+    });
+    hxgrid::RegisterHxGridClass(&accept, &gridHost);
+    std::printf("\nHxGrid: times in ms, median [least .. largest] of %d runs\n", runs);
+    for (int cells : {1000, 5000}) {
+        THxGrid g(&mimic);
+        platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+        for (int i = 0; i < cells; ++i)
+            t.setCellValue(i % 10, i / 10,
+                           platform::report::CellValue::string(QStringLiteral("[С0Т1Г1И%1.З.Ф]").arg(i % 60000 + 1)));
+        const Spread generate = measure(3, [&] { g.AfterRestoreProperties(false); });
+        g.SetWorkMode();
+        std::vector<TPassp> records(cells);
+        size_t next = 0;
+        g.AddAllPasspsToGroups([&](const TPasspHead &h, TPasGroup) {
+            records[next].Head = h;
+            return reinterpret_cast<TPasspHandle>(++next);
+        });
+        float v = 0;
+        auto get = [&](TPasspHandle h, TPassp &s) {
+            s = records[reinterpret_cast<uintptr_t>(h) - 1];
+            return true;
+        };
+        const Spread fill = measure(runs, [&] {
+            v += 1;
+            for (TPassp &r : records) {
+                r.State = static_cast<uint8_t>(static_cast<int>(v) % 5);
+                r.Value.AsFloat = v;
+            }
+            g.PasspsChanged(pgNormal, get, [](TPasspHandle) { return QString(); });
+        });
+        // The reference: the same values written straight into the formed workbook's cells.
+        const Spread direct = measure(runs, [&] {
+            v += 1;
+            platform::report::Workbook::UpdateGuard update(g.Workbook);
+            platform::report::Worksheet &sheet = g.Workbook.worksheet(0);
+            for (int i = 0; i < cells; ++i)
+                sheet.setCellValue(i % 10, i / 10, platform::report::CellValue::number(v));
+        });
+        std::printf("HxGrid: %d value cells: fill %.2f ms [%.2f .. %.2f] = %.1f %% of the 500 ms period; values "
+                    "straight into the model %.2f ms [%.2f .. %.2f]; ratio %.2f\n",
+                    cells, fill.median, fill.low, fill.high, fill.median / 5, direct.median, direct.low, direct.high,
+                    fill.median / direct.median);
+        // A blink tick with 100 alarming cells.
+        if (cells == 1000) {
+            int n = 0;
+            for (const auto &p : g.Passps())
+                p->Alarming = n++ < 100;
+            const Spread blink = measure(runs, [&] {
+                g.SetBlinkPhase(!g.BlinkPhase());
+                g.SetPasspValues();
+            });
+            std::printf("HxGrid: a blink tick of 1 000 cells, 100 alarming: %.2f ms [%.2f .. %.2f]\n", blink.median,
+                        blink.low, blink.high);
+        }
+        if (cells == 5000) {
+            platform::report::Workbook target;
+            const Spread engine = measure(3, [&] {
+                platform::report::GenerateRequest r;
+                r.templ = &g.ReportTemplate;
+                r.target = &target;
+                r.hook = [](const QString &, platform::report::CellValue &) {};
+                platform::report::generate(r);
+            });
+            std::printf("HxGrid: forming a 5 000-term template %.1f ms [%.1f .. %.1f]; the engine with a hook that "
+                        "does nothing %.1f ms [%.1f .. %.1f]; ratio %.2f\n",
+                        generate.median, generate.low, generate.high, engine.median, engine.low, engine.high,
+                        generate.median / engine.median);
+        }
+    }
+    hxgrid::ReleaseHxGridHost();
     return 0;
 }

@@ -144,7 +144,24 @@ void TAllPowerVector::Paint(gdi::Canvas &canvas) {
     const int r = std::max({4 * d, canvas.TextHeight(q), canvas.TextWidth(p)});
     canvas.Ellipse(r, r, W - r - 1, H - r - 1);
 
-    if (!refresh_ && passpP_.Defined() && passpQ_.Defined()) {
+    auto drawVector = [&](double phi) {
+        canvas.SetPen(gdi::Pen{PVectorColor, int(vectorWidth_ * s)});
+        const double L = (W - 2 * r - 3 * d) * 0.5;
+        const double xc = cx + d * 0.5, yc = cy + d * 0.5;
+        canvas.MoveTo(int(xc), int(yc));
+        const int x1 = RoundCoord(xc + L * std::cos(phi)), y1 = RoundCoord(yc - L * std::sin(phi));
+        canvas.LineTo(x1, y1);
+        const int a = int(4 * vectorWidth_ * s), b = int(vectorWidth_ * s);
+        const double h = std::sqrt(double(a) * a + double(b) * b);
+        const double beta = std::atan2(double(b), double(a));
+        canvas.LineTo(RoundCoord(x1 - h * std::cos(phi - beta)), RoundCoord(y1 + h * std::sin(phi - beta)));
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(RoundCoord(x1 - h * std::cos(phi + beta)), RoundCoord(y1 + h * std::sin(phi + beta)));
+    };
+    if (extP_ && extQ_) {
+        if (!refresh_ && !extP_->Undefined && !extQ_->Undefined && extP_->Value != 0.0f)
+            drawVector(std::atan2(double(extQ_->Value), double(extP_->Value)));
+    } else if (!refresh_ && passpP_.Defined() && passpQ_.Defined()) {
         const uint8_t sp = passpP_.Status, sq = passpQ_.Status;
         if (sp > 4 || sq > 4) {
             gdi::Font f = canvas.GetFont();
@@ -165,20 +182,8 @@ void TAllPowerVector::Paint(gdi::Canvas &canvas) {
                 else
                     phi = std::atan2(double(passpQ_.Value), double(passpP_.Value));
             }
-            if (draw) {
-                canvas.SetPen(gdi::Pen{PVectorColor, int(vectorWidth_ * s)});
-                const double L = (W - 2 * r - 3 * d) * 0.5;
-                const double xc = cx + d * 0.5, yc = cy + d * 0.5;
-                canvas.MoveTo(int(xc), int(yc));
-                const int x1 = RoundCoord(xc + L * std::cos(phi)), y1 = RoundCoord(yc - L * std::sin(phi));
-                canvas.LineTo(x1, y1);
-                const int a = int(4 * vectorWidth_ * s), b = int(vectorWidth_ * s);
-                const double h = std::sqrt(double(a) * a + double(b) * b);
-                const double beta = std::atan2(double(b), double(a));
-                canvas.LineTo(RoundCoord(x1 - h * std::cos(phi - beta)), RoundCoord(y1 + h * std::sin(phi - beta)));
-                canvas.MoveTo(x1, y1);
-                canvas.LineTo(RoundCoord(x1 - h * std::cos(phi + beta)), RoundCoord(y1 + h * std::sin(phi + beta)));
-            }
+            if (draw)
+                drawVector(phi);
         }
     }
     canvas.SetPen(savedPen);

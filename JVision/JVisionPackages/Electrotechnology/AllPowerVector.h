@@ -2,6 +2,7 @@
 // The full power vector TAllPowerVector: the complex power plane with the P and Q axes, a circle
 // and an arrow from the centre in the direction of S = P + jQ.
 #include "ETPassp.h"
+#include "Electrotechnology.h"
 #include "JVMOI.h"
 #include "Platform/Color.h"
 #include "Platform/Gdi/Gdi.h"
@@ -63,6 +64,12 @@ class TAllPowerVector : public TControl,
                        const TCBGetPasspErrorString &getErrorText) override;
 
     void Paint(platform::gdi::Canvas &canvas);
+    // The embedded variant of the metering point's values window: P and Q from its value records,
+    // drawn without any state test.
+    void UseExternalValues(const TTUValueRec *p, const TTUValueRec *q) {
+        extP_ = p;
+        extQ_ = q;
+    }
     TETPassp &P() { return passpP_; }
     TETPassp &Q() { return passpQ_; }
     bool AdjustMode() const { return adjust_; }
@@ -87,4 +94,5 @@ class TAllPowerVector : public TControl,
     uint8_t alphaValue_ = 0;
     QString hint_;
     bool hintShown_ = false;
+    const TTUValueRec *extP_ = nullptr, *extQ_ = nullptr;
 };

@@ -13,6 +13,7 @@ void TETPassp::Update(const TPassp &copy) {
     if (!Defined() || !State)
         return;
     Status = copy.State;
+    Time = copy.Time;
     if (Status > 4)
         return;
     Value = copy.ValueType == 1 ? copy.Value.AsFloat : float(copy.Value.AsByte);

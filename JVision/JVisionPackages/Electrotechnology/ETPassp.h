@@ -16,6 +16,7 @@ class TETPassp {
     TPasspHandle State = nullptr;
     uint8_t Status = 0;
     float Value = 0;
+    int64_t Time = 0; // the time stamp of the copy last taken over
 
     bool Defined() const { return !Head->GetUndefined(); }
     // The copy of the host record taken over: the status, and the value when it is good.

@@ -3,6 +3,7 @@
 #include "AllPowerVector.h"
 #include "PhaseDiagram.h"
 #include "PhaseDiagramVals.h"
+#include "etTU.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -33,6 +34,7 @@ bool RegisterAllMnemoClasses(TRegisterMOClassProc registerProc, TJVControl *host
          "POWERVECTOR"},
         {"{93C68F40-CC37-4785-A501-48025DB0161A}", &TPhaseDiagram::staticMetaObject, "Пофазная векторная диаграмма",
          "PHASEDIAGRAM"},
+        {"{0E750BF3-80B1-4790-9298-59836464B8AA}", &TetTU::staticMetaObject, "Точка учета", "TU"},
     };
     const QString page = QStringLiteral("Электротехнические");
     for (const Row &r : rows) {

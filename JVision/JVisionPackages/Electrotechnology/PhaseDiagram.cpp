@@ -205,21 +205,26 @@ void TPhaseDiagram::writeCode(gdi::Canvas &canvas, TPhase &phase, uint8_t status
     phase.LabelRect = QRect(QPoint(x, y), QPoint(x + tw, y + th));
 }
 
-void TPhaseDiagram::paintPhase(gdi::Canvas &canvas, TPhase &phase, double alpha, double kU, double kI, double h,
-                               double beta) {
+TPhaseDiagram::Values TPhaseDiagram::valuesOf(const TPhase &phase) {
+    auto v = [](const TETPassp &s) { return Value{s.Defined(), s.Status, s.Value}; };
+    return Values{v(phase.PasspI), v(phase.PasspU), v(phase.PasspP), v(phase.PasspQ)};
+}
+
+void TPhaseDiagram::paintPhase(gdi::Canvas &canvas, TPhase &phase, const Values &v, double alpha, double kU, double kI,
+                               double h, double beta) {
     const int x0 = phase.AxisStart.x(), y0 = phase.AxisStart.y();
     phase.LabelRect = QRect();
-    if (!phase.PasspU.Defined())
+    if (!v.u.defined)
         return;
-    if (phase.PasspU.Status > 4) {
-        writeCode(canvas, phase, phase.PasspU.Status);
+    if (v.u.status > 4) {
+        writeCode(canvas, phase, v.u.status);
         return;
     }
     gdi::Pen pen = canvas.GetPen();
     pen.Color = phase.Color;
     canvas.SetPen(pen);
-    if (phase.PasspU.Value != 0.0f) {
-        const double L = kU * phase.PasspU.Value;
+    if (v.u.value != 0.0f) {
+        const double L = kU * v.u.value;
         const QPoint tip(x0 + RoundCoord(L * std::sin(alpha)), y0 - RoundCoord(L * std::cos(alpha)));
         const QPoint e1(tip.x() - RoundCoord(h * std::sin(alpha + beta)), tip.y() + RoundCoord(h * std::cos(alpha + beta)));
         const QPoint e2(tip.x() - RoundCoord(h * std::sin(alpha - beta)), tip.y() + RoundCoord(h * std::cos(alpha - beta)));
@@ -230,17 +235,17 @@ void TPhaseDiagram::paintPhase(gdi::Canvas &canvas, TPhase &phase, double alpha,
         canvas.LineTo(e2.x(), e2.y());
         phase.UPoints = {QPoint(x0, y0), tip, e1, e2};
     }
-    if (!phase.PasspI.Defined() || !phase.PasspP.Defined() || !phase.PasspQ.Defined())
+    if (!v.i.defined || !v.p.defined || !v.q.defined)
         return;
-    for (TETPassp *s : {&phase.PasspI, &phase.PasspP, &phase.PasspQ})
-        if (s->Status > 4) {
-            writeCode(canvas, phase, s->Status);
+    for (const Value *s : {&v.i, &v.p, &v.q})
+        if (s->status > 4) {
+            writeCode(canvas, phase, s->status);
             return;
         }
-    if (phase.PasspP.Value == 0.0f || phase.PasspI.Value == 0.0f)
+    if (v.p.value == 0.0f || v.i.value == 0.0f)
         return;
-    const double phi = std::atan2(double(phase.PasspQ.Value), double(phase.PasspP.Value));
-    const double L = kI * phase.PasspI.Value;
+    const double phi = std::atan2(double(v.q.value), double(v.p.value));
+    const double L = kI * v.i.value;
     const double g = M_PI - alpha - phi;
     const QPoint tip(x0 + RoundCoord(L * std::sin(g)), y0 + RoundCoord(L * std::cos(g)));
     const QPoint e1(tip.x() - RoundCoord(h * std::sin(g - beta)), tip.y() - RoundCoord(h * std::cos(g - beta)));
@@ -298,29 +303,41 @@ void TPhaseDiagram::Paint(gdi::Canvas &canvas) {
     if (!refresh_) {
         canvas.SetPen(gdi::Pen{platform::color::clBlack, int(vectorsWidth_ * s)});
         double aB = 2 * theta, aC = 4 * theta;
-        if (AngleAB.Defined() && AngleAB.Status <= 4)
-            aB = M_PI * AngleAB.Value / 180;
-        if (AngleAC.Defined() && AngleAC.Status <= 4)
-            aC = M_PI * AngleAC.Value / 180;
+        Values v[3];
+        if (ext_) {
+            // The records of the values window: defined means "has a passport", no state is tested.
+            auto rec = [this](int i) { return Value{ext_[i].Undefined == 0, 0, ext_[i].Value}; };
+            aB = M_PI * ext_[32].Value / 180;
+            aC = M_PI * ext_[33].Value / 180;
+            for (int k = 0; k < 3; ++k)
+                v[k] = Values{rec(k), rec(4 + k), rec(12 + k), rec(16 + k)};
+        } else {
+            if (AngleAB.Defined() && AngleAB.Status <= 4)
+                aB = M_PI * AngleAB.Value / 180;
+            if (AngleAC.Defined() && AngleAC.Status <= 4)
+                aC = M_PI * AngleAC.Value / 180;
+            for (int k = 0; k < 3; ++k)
+                v[k] = valuesOf(Phases[k]);
+        }
         auto maxOf = [&](auto member) {
             double m = 0;
-            for (TPhase &p : Phases) {
-                const TETPassp &slot = p.*member;
-                if (slot.Defined() && slot.Status <= 4 && slot.Value > m)
-                    m = slot.Value;
+            for (const Values &p : v) {
+                const Value &slot = p.*member;
+                if (slot.defined && slot.status <= 4 && slot.value > m)
+                    m = slot.value;
             }
             return m;
         };
-        const double Umax = maxOf(&TPhase::PasspU), Imax = maxOf(&TPhase::PasspI);
+        const double Umax = maxOf(&Values::u), Imax = maxOf(&Values::i);
         const double kU = Umax != 0 ? R / Umax : 0, kI = Imax != 0 ? R * 0.5 / Imax : 0;
         canvas.SetBrushColor(platform::color::clWhite);
         gdi::Font codes = font;
         codes.Color = platform::color::clRed;
         codes.Style = 0;
         canvas.SetFont(codes);
-        paintPhase(canvas, Phases[0], 0, kU, kI, h, beta);
-        paintPhase(canvas, Phases[1], aB, kU, kI, h, beta);
-        paintPhase(canvas, Phases[2], aC, kU, kI, h, beta);
+        paintPhase(canvas, Phases[0], v[0], 0, kU, kI, h, beta);
+        paintPhase(canvas, Phases[1], v[1], aB, kU, kI, h, beta);
+        paintPhase(canvas, Phases[2], v[2], aC, kU, kI, h, beta);
     } else {
         for (TPhase &p : Phases)
             p.LabelRect = QRect();

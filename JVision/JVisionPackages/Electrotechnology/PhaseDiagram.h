@@ -2,6 +2,7 @@
 // The per-phase vector diagram TPhaseDiagram: for each phase the voltage vector along the phase's
 // direction and the current vector turned from it by the power angle atan2(Q, P).
 #include "ETPassp.h"
+#include "Electrotechnology.h"
 #include "JVMOI.h"
 #include "Platform/Color.h"
 #include "Platform/Gdi/Gdi.h"
@@ -129,6 +130,10 @@ class TPhaseDiagram : public TControl,
     bool AlphaBlend() const { return alphaBlend_; }
     uint8_t AlphaBlendValue() const { return alphaValue_; }
 
+    // Draws from an outside array of value records (the metering point's values window); no state
+    // is tested and no error code is written.
+    void UseExternalValues(const TTUValueRec *records) { ext_ = records; }
+
     // The fifteen suffixes of the passports' names in a group.
     static const char *const kGroupSuffixes[15];
 
@@ -138,8 +143,17 @@ class TPhaseDiagram : public TControl,
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
-    void paintPhase(platform::gdi::Canvas &canvas, TPhase &phase, double alpha, double kU, double kI, double h,
-                    double beta);
+    struct Value {
+        bool defined;
+        uint8_t status;
+        float value;
+    };
+    struct Values {
+        Value i, u, p, q;
+    };
+    static Values valuesOf(const TPhase &phase);
+    void paintPhase(platform::gdi::Canvas &canvas, TPhase &phase, const Values &v, double alpha, double kU, double kI,
+                    double h, double beta);
     void writeCode(platform::gdi::Canvas &canvas, TPhase &phase, uint8_t status);
 
     TCBMOMovedOrResized onMoved_;
@@ -150,4 +164,5 @@ class TPhaseDiagram : public TControl,
     uint8_t alphaValue_ = 0;
     QString hint_;
     bool hintShown_ = false;
+    const TTUValueRec *ext_ = nullptr;
 };

@@ -4,10 +4,29 @@
 #include "Platform/Report/Document.h"
 #include "Platform/Report/Engine.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AnUprFrm.h"
+#include "DisUprFrm.h"
+#include "UprBase.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Report/PreviewWindow.h"
+#include "Platform/Report/PrintEngine.h"
+#include "Platform/Report/Writers.h"
 #include <QFile>
 #include <QIODevice>
 #include <cmath>
+#include <cstring>
 
 using platform::report::CellValue;
 using platform::report::Rect;
@@ -38,6 +57,8 @@ bool RegisterHxGridClass(TRegisterMOClassProc registerProc, TJVControl *host) {
                   take(JVParamPicker) && take(JVColorDialog) && take(JVFontDialog) && take(JVExtensionsSettings) &&
                   take(JVWritePas) && take(JVPasspErrors)))
                 return false;
+            // The write dialogs write through the host once they have its services.
+            SetUprHost(JVParamPicker, JVWritePas);
         }
         if (!registerProc)
             return false;
@@ -53,6 +74,7 @@ bool RegisterHxGridClass(TRegisterMOClassProc registerProc, TJVControl *host) {
 }
 
 void ReleaseHxGridHost() {
+    SetUprHost(nullptr, nullptr);
     JVOpenDialog = nullptr;
     JVProjectInfo = nullptr;
     JVMnemoLoadErrors = nullptr;
@@ -120,6 +142,10 @@ TColor alarmColor(uint8_t zone) {
 
 } // namespace
 
+THxPassp::~THxPassp() {
+    delete Bar.data();
+}
+
 void THxPassp::Assign(const THxPassp &o) {
     Worksheet = o.Worksheet;
     Left = o.Left;
@@ -153,6 +179,56 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
     WorkbookGrid->setRowHeaderGridColor(platform::color::clBtnShadow);
     blinkTimer_.setInterval(250);
     connect(&blinkTimer_, &QTimer::timeout, this, &THxGrid::blinkTick);
+
+    WorksheetsPanel = new QWidget(BkPanel);
+    WorksheetsPanel->setObjectName("WorksheetsPanel");
+    WorksheetsPanel->setFixedHeight(17);
+    WorksheetsPanel->hide();
+    static_cast<QVBoxLayout *>(BkPanel->layout())->addWidget(WorksheetsPanel);
+
+    HxMenu = new QMenu(this);
+    HxMenu->setObjectName("HxMenu");
+    auto action = [this](const char *name, const QString &caption, const QString &hint) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        return a;
+    };
+    WriteAction = action("WriteAction", QStringLiteral("Запись значения"), QStringLiteral("Запись значения в паспорт"));
+    InfoAction = action("InfoAction", QStringLiteral("Информация о параметре"), QStringLiteral("Информация о параметре"));
+    PrintAction = action("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать листа"));
+    ExcelAction = action("ExcelAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт листа в Excel"));
+    HtmlAction = action("HtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт листа в HTML"));
+    HxMenu->addAction(WriteAction);
+    HxMenu->addAction(InfoAction);
+    Separator = HxMenu->addSeparator();
+    HxMenu->addAction(PrintAction);
+    HxMenu->addAction(ExcelAction);
+    HxMenu->addAction(HtmlAction);
+    connect(WriteAction, &QAction::triggered, this, &THxGrid::WriteActionExecute);
+    connect(InfoAction, &QAction::triggered, this, &THxGrid::InfoActionExecute);
+    connect(PrintAction, &QAction::triggered, this, &THxGrid::PrintActionExecute);
+    connect(ExcelAction, &QAction::triggered, this, &THxGrid::ExcelActionExecute);
+    connect(HtmlAction, &QAction::triggered, this, &THxGrid::HtmlActionExecute);
+    connect(HxMenu, &QMenu::aboutToShow, this, &THxGrid::PopulateMenu);
+
+    WBGScrollBox->setWidgetResizable(false);
+    WBGScrollBox->viewport()->installEventFilter(this);
+    WBGScrollBox->viewport()->setMouseTracking(true);
+    WBGScrollBox->setMouseTracking(true);
+    AskSaveFile = [this](const QString &title, const QString &filter, const QString &proposed, const QString &ext) {
+        QString qtFilter;
+        const QStringList parts = filter.split('|');
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            qtFilter += (qtFilter.isEmpty() ? QString() : QStringLiteral(";;")) + parts[i];
+        QFileDialog dialog(this, title, proposed, qtFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(ext);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                     : QString();
+    };
     resize(200, 100);
 }
 
@@ -358,6 +434,15 @@ bool THxGrid::ParseExpression(const QString &expression, TPasspHead &head, int &
         entry->Assign(scratch_);
         entry->OwnSettings = scratch_.OwnSettings;
         entry->State = nullptr;
+        if (entry->Analog && kind == THxPassp::vtValue && entry->HistogType != THxPassp::htNone) {
+            auto *bar = new QWidget(WorkbookGrid->viewport());
+            bar->setAutoFillBackground(true);
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, platform::color::toQColor(entry->HistogColor));
+            bar->setPalette(palette);
+            bar->hide();
+            entry->Bar = bar;
+        }
         passps_.push_back(std::move(entry));
         index = static_cast<int>(passps_.size()) - 1;
     }
@@ -434,10 +519,19 @@ void THxGrid::GenerateHxReportTemplate() {
         request.hook = [this](const QString &expression, CellValue &result) {
             ReportTemplateScriptErrorInExpression(expression, result);
         };
+        if (UseScript && !ReportTemplate.scriptText().trimmed().isEmpty()) {
+            if (!script_)
+                script_ = std::make_unique<platform::report::TemplateScript>();
+            script_->setCallKind(platform::report::TemplateCallKind::Generation);
+            request.script = script_.get();
+        }
+        scriptErrorFlag_ = true;
         const platform::report::GenerateResult r = platform::report::generate(request);
         if (!r.ok()) {
             ok = false;
             platform::log::warning("HxGrid: the table cannot be formed: " + r.message.toStdString());
+            if (request.script)
+                ReportScriptError(r.message);
         }
         // The markers: "[" and an entry's index bind the entry to its cell.
         for (int w = 0; w < Workbook.worksheetCount(); ++w) {
@@ -469,6 +563,7 @@ void THxGrid::GenerateHxReportTemplate() {
         if (Workbook.worksheetCount() > 0 && Workbook.activeWorksheet() < 0)
             Workbook.setActiveWorksheet(0);
         WorkbookGrid->setWorkbook(&Workbook);
+        SetHistogsPosSize();
         WorkbookGrid->clearSelection();
     } catch (const std::exception &e) {
         ok = false;
@@ -481,6 +576,50 @@ void THxGrid::GenerateHxReportTemplate() {
     QApplication::restoreOverrideCursor();
     if (ok)
         SetPasspValues();
+}
+
+void THxGrid::ReportScriptError(const QString &error) {
+    platform::log::warning("HxGrid: script error: " + error.toStdString());
+    if (!scriptErrorFlag_)
+        return;
+    scriptErrorFlag_ = false;
+    if (adjust_)
+        platform::showMessageBox(QStringLiteral(" Ошибка!"),
+                                 QStringLiteral("Ошибка при выполнении скрипта\n\r\n\r") + error,
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+}
+
+void THxGrid::runAfterSetPasspValues() {
+    if (!UseScript || ReportTemplate.scriptText().trimmed().isEmpty())
+        return;
+    const int active = Workbook.activeWorksheet();
+    if (active < 0 || active >= ReportTemplate.worksheetCount())
+        return;
+    if (!script_)
+        script_ = std::make_unique<platform::report::TemplateScript>();
+    std::vector<platform::report::ScriptDiagnostic> diagnostics;
+    platform::report::ScriptStatus st =
+        script_->compile(ReportTemplate.scriptLanguage(), ReportTemplate.scriptText(), diagnostics);
+    if (!st.ok) {
+        ReportScriptError(st.error);
+        return;
+    }
+    const QString procedure = ReportTemplate.worksheet(active).name() + QStringLiteral("_AfterSetPasspValues");
+    if (!script_->hasProcedure(procedure))
+        return;
+    script_->setCallKind(platform::report::TemplateCallKind::PasspValues);
+    st = script_->beginExecution();
+    if (st.ok) {
+        st = script_->call(procedure, {platform::report::ScriptArgument{QStringLiteral("WorkbookWorksheet"), nullptr,
+                                                                        &Workbook.worksheet(active)}});
+        const platform::report::ScriptStatus end = script_->endExecution();
+        if (st.ok)
+            st = end;
+    }
+    if (!st.ok)
+        ReportScriptError(st.error);
+    // The script may have changed sizes.
+    sizeViewToActiveSheet();
 }
 
 void THxGrid::fillEntry(THxPassp &e, platform::report::Worksheet &sheet, int ri,
@@ -500,8 +639,11 @@ void THxGrid::fillEntry(THxPassp &e, platform::report::Worksheet &sheet, int ri,
             v = CellValue::dateTime(platform::dateTimeFromQDateTime(QDateTime::currentDateTime()));
         else if (!e.Analog)
             v = CellValue::string(e.ZeroText);
-        else if (e.HistogType != THxPassp::htNone && e.Kind == THxPassp::vtValue)
+        else if (e.HistogType != THxPassp::htNone && e.Kind == THxPassp::vtValue) {
             v = CellValue::string(QString());
+            if (e.Bar)
+                e.Bar->hide();
+        }
         else if (e.Hex)
             v = CellValue::string(hexText(0, e.HexDigits));
         else
@@ -524,6 +666,8 @@ void THxGrid::fillEntry(THxPassp &e, platform::report::Worksheet &sheet, int ri,
         const QString text = s == 43 ? Err43Text : s == 77 ? QStringLiteral("?") : s == 254 ? QStringLiteral("#")
                                                                                              : QStringLiteral("ОШ");
         sheet.setValue(ri, CellValue::string(text));
+        if (e.Bar)
+            e.Bar->hide();
         style.fill.pattern = platform::report::FillSolid;
         style.fill.backColor = 0xFFFFFF;
         style.font.color = 255;
@@ -541,9 +685,15 @@ void THxGrid::fillEntry(THxPassp &e, platform::report::Worksheet &sheet, int ri,
             (UseBkColor ? back : fore) = AlarmingColor.Value;
         style.fill.backColor = e.AlarmBk ? alarmColor(s).Value : back;
         style.font.color = e.AlarmFont ? alarmColor(s).Value : fore;
-        if (e.HistogType != THxPassp::htNone && e.Kind == THxPassp::vtValue)
+        if (e.HistogType != THxPassp::htNone && e.Kind == THxPassp::vtValue) {
             sheet.setValue(ri, CellValue::string(QString()));
-        else if (e.Hex)
+            SetHistogPosSize(e, r.Value.AsFloat);
+            if (e.Bar && e.AlarmFont) {
+                QPalette palette = e.Bar->palette();
+                palette.setColor(QPalette::Window, platform::color::toQColor(alarmColor(s).Value));
+                e.Bar->setPalette(palette);
+            }
+        } else if (e.Hex)
             sheet.setValue(ri, CellValue::string(hexText(r.Value.AsFloat, e.HexDigits)));
         else
             sheet.setValue(ri, CellValue::number(r.Value.AsFloat));
@@ -585,6 +735,7 @@ void THxGrid::SetPasspValues() {
     } catch (const std::exception &e) {
         platform::log::warning(std::string("HxGrid: the table cannot be filled: ") + e.what());
     }
+    runAfterSetPasspValues();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -688,17 +839,48 @@ void THxGrid::ScaleChanged(double scale) {
     } catch (const std::exception &e) {
         platform::log::warning(std::string("HxGrid: the table cannot be scaled: ") + e.what());
     }
-    if (!adjust_)
+    WorkbookGridActiveWorksheetChanged();
+    if (!adjust_) {
+        SetHistogsPosSize();
         SetPasspValues();
+    }
 }
 
 TPasspHead *THxGrid::GetPassp() {
-    return nullptr;
+    return passps_.empty() ? nullptr : &passps_.front()->Head;
 }
 
-bool THxGrid::SetPassp(const TPasspHead *, uint8_t) {
-    // Changing the table's passports from the host's actions is not available.
-    return false;
+bool THxGrid::SetPassp(const TPasspHead *head, uint8_t) {
+    if (!head || passps_.empty())
+        return false;
+    const TPasspHead first = passps_.front()->Head;
+    bool changed = false;
+    for (const auto &p : passps_) {
+        THxPassp &e = *p;
+        const TPasspHead before = e.Head;
+        if (head->StationID != first.StationID)
+            e.Head.StationID = head->StationID;
+        if (head->GroupID != first.GroupID)
+            e.Head.GroupID = head->GroupID;
+        e.Head.PasspID = static_cast<uint16_t>(e.Head.PasspID + (head->PasspID - first.PasspID));
+        if (e.Worksheet < 0 || e.Worksheet >= ReportTemplate.worksheetCount())
+            continue;
+        platform::report::Worksheet &t = ReportTemplate.worksheet(e.Worksheet);
+        const int ri = t.ensureRange(Rect{e.Left, e.Top, e.Right, e.Bottom});
+        if (ri < 0)
+            break;
+        QString term;
+        EncodeTerm(term, &e);
+        t.setValue(ri, CellValue::string(term));
+        changed = changed || std::memcmp(&before, &e.Head, sizeof(TPasspHead)) != 0;
+    }
+    if (!changed)
+        return false;
+    // The template changed: it is stored from now on, and the table is formed again.
+    keptData_.clear();
+    generated_ = false;
+    GenerateHxReportTemplate();
+    return true;
 }
 
 void THxGrid::GetControlData(QIODevice &stream) {
@@ -798,9 +980,13 @@ void THxGrid::SetAdjustMode() {
     adjust_ = true;
     if (!shown_)
         return;
+    WBGScrollBox->setContextMenuPolicy(Qt::NoContextMenu);
+    WBGScrollBox->viewport()->setToolTip(QString());
     GenerateHxReportTemplate();
     if (Workbook.worksheetCount() > 0)
         Workbook.setActiveWorksheet(0);
+    WorkbookGridActiveWorksheetChanged();
+    SetWorksheetsPanel();
     SetPasspValues();
 }
 
@@ -813,8 +999,350 @@ void THxGrid::SetWorkMode() {
     adjust_ = false;
     if (!shown_)
         return;
+    WBGScrollBox->setContextMenuPolicy(Qt::DefaultContextMenu);
+    WBGScrollBox->scroll(0, 0);
     GenerateHxReportTemplate();
     if (Workbook.worksheetCount() > 0)
         Workbook.setActiveWorksheet(0);
-    SetPasspValues();
+    WorkbookGridActiveWorksheetChanged();
+    SetWorksheetsPanel();
+    pointed_.State = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worksheets, bars, pointing, menu, print and export.
+
+void THxGrid::sizeViewToActiveSheet() {
+    // The view takes the used area of the active worksheet; the scroll box scrolls over it.
+    if (Workbook.activeWorksheet() < 0)
+        return;
+    const QSize used = WorkbookGrid->usedAreaSize();
+    const int w = used.width() + (WorkbookGrid->rowHeadersVisible() ? WorkbookGrid->rowHeaderWidth() : 0);
+    const int h = used.height() + (WorkbookGrid->columnHeadersVisible() ? WorkbookGrid->columnHeaderHeight() : 0);
+    WorkbookGrid->resize(std::max(1, w), std::max(1, h));
+}
+
+void THxGrid::WorkbookGridActiveWorksheetChanged() {
+    const int active = Workbook.activeWorksheet();
+    WorkbookGrid->setActiveWorksheet(active);
+    sizeViewToActiveSheet();
+    for (const auto &p : passps_)
+        if (p->Bar)
+            p->Bar->setVisible(active >= 0 && p->Worksheet == active);
+    for (QToolButton *b : WorksheetButtons)
+        b->setChecked(b->property("worksheet").toInt() == active);
+    if (!adjust_)
+        SetPasspValues();
+}
+
+void THxGrid::SetWorksheetsPanel() {
+    for (QToolButton *b : WorksheetButtons)
+        delete b;
+    WorksheetButtons.clear();
+    const int count = Workbook.worksheetCount();
+    WorksheetsPanel->setVisible(count > 1);
+    if (count <= 1)
+        return;
+    delete WorksheetsPanel->layout();
+    auto *row = new QHBoxLayout(WorksheetsPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < count; ++i) {
+        auto *b = new QToolButton(WorksheetsPanel);
+        b->setAutoRaise(true);
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setText(Workbook.worksheet(i).title());
+        b->setProperty("worksheet", i);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            Workbook.setActiveWorksheet(i);
+            WorkbookGrid->clearSelection();
+            WorkbookGridActiveWorksheetChanged();
+        });
+        row->addWidget(b);
+        WorksheetButtons.push_back(b);
+    }
+    for (QToolButton *b : WorksheetButtons)
+        b->setChecked(b->property("worksheet").toInt() == Workbook.activeWorksheet());
+}
+
+void THxGrid::SetHistogsPosSize() {
+    using platform::report::units::twipsToPixels;
+    for (const auto &p : passps_) {
+        THxPassp &e = *p;
+        if (!e.Bar || e.Worksheet < 0 || e.Worksheet >= Workbook.worksheetCount())
+            continue;
+        const platform::report::Worksheet &sheet = Workbook.worksheet(e.Worksheet);
+        int left = 0, top = 0, width = 0, height = 0;
+        for (int c = 0; c < e.Left; ++c)
+            left += sheet.columnWidth(c);
+        for (int r = 0; r < e.Top; ++r)
+            top += sheet.rowHeight(r);
+        for (int c = e.Left; c <= e.Right; ++c)
+            width += sheet.columnWidth(c);
+        for (int r = e.Top; r <= e.Bottom; ++r)
+            height += sheet.rowHeight(r);
+        const int x = twipsToPixels(left) + (WorkbookGrid->rowHeadersVisible() ? WorkbookGrid->rowHeaderWidth() : 0);
+        const int y = twipsToPixels(top) + (WorkbookGrid->columnHeadersVisible() ? WorkbookGrid->columnHeaderHeight() : 0);
+        e.BarMaxWidth = twipsToPixels(width) - 1;
+        e.BarMaxHeight = twipsToPixels(height) - 1;
+        e.BarTop = y;
+        e.Bar->setGeometry(x, y, 0, 0);
+        e.Bar->hide();
+    }
+}
+
+void THxGrid::SetHistogPosSize(THxPassp &e, float value) {
+    if (!e.Bar)
+        return;
+    if (e.Upper == e.Lower || !std::isfinite(value)) {
+        e.Bar->hide();
+        return;
+    }
+    // The value is held within the limits, so the bar never leaves its cell.
+    const float x = std::clamp(value, std::min(e.Lower, e.Upper), std::max(e.Lower, e.Upper));
+    const QRect g = e.Bar->geometry();
+    if (e.HistogType == THxPassp::htVert) {
+        const int h = std::clamp(roundEven((x - e.Lower) * e.BarMaxHeight / (e.Upper - e.Lower)), 0, e.BarMaxHeight);
+        e.Bar->setGeometry(g.x(), e.BarTop + e.BarMaxHeight - h, e.BarMaxWidth, h);
+        e.Bar->setVisible(h > 0 && e.Worksheet == Workbook.activeWorksheet());
+    } else {
+        const int w = std::clamp(roundEven((x - e.Lower) * e.BarMaxWidth / (e.Upper - e.Lower)), 0, e.BarMaxWidth);
+        e.Bar->setGeometry(g.x(), g.y(), w, e.BarMaxHeight);
+        e.Bar->setVisible(w > 0 && e.Worksheet == Workbook.activeWorksheet());
+    }
+}
+
+void THxGrid::PointAt(QPoint pos, bool remember) {
+    pointed_.State = nullptr;
+    const int active = Workbook.activeWorksheet();
+    if (active < 0)
+        return;
+    if (remember)
+        pressPoint_ = WBGScrollBox->viewport()->mapToGlobal(pos);
+    const QPoint at = WorkbookGrid->viewport()->mapFrom(WBGScrollBox->viewport(), pos);
+    const platform::report::WorkbookGrid::PointInfo info = WorkbookGrid->pointInfo(at);
+    if (info.kind != platform::report::WorkbookGrid::PointKind::Cell)
+        return;
+    for (const auto &p : passps_)
+        if (p->Worksheet == active && p->Left == info.rect.left && p->Top == info.rect.top &&
+            p->Right == info.rect.right && p->Bottom == info.rect.bottom) {
+            pointed_.Assign(*p);
+            pointed_.Record = p->Record;
+            pointed_.HasRecord = p->HasRecord;
+            break;
+        }
+}
+
+int THxGrid::PointedCursor() const {
+    if (!pointed_.State || !Menu || (!ParamInfo && !WriteParam))
+        return 0;
+    if (pointed_.Analog)
+        return WriteParam ? JVMOI::crAnUpr : JVMOI::crAn;
+    return WriteParam ? JVMOI::crDisUpr : JVMOI::crDis;
+}
+
+QString THxGrid::PointedHint() const {
+    if (!pointed_.State)
+        return QString();
+    const TPassp &r = pointed_.Record;
+    if (r.State < 5) {
+        const TDateTime t = JVMOI::FileTimeToDateTime(platform::toFileTime(r.Time));
+        QString text = QString::fromStdString(platform::format::formatDateTime("c", t));
+        if (pointed_.Analog)
+            text += QStringLiteral(" (") +
+                    QString::fromStdString(platform::format::formatFloat("0.00", r.Value.AsFloat)) + ")";
+        else
+            text += r.Value.Bytes[0] ? QStringLiteral(" (1)") : QStringLiteral(" (0)");
+        return text;
+    }
+    QString text;
+    try {
+        if (JVPasspErrors)
+            JVPasspErrors->GetPasspErrorString(&r, text);
+    } catch (...) {
+        text.clear();
+    }
+    return text;
+}
+
+bool THxGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != WBGScrollBox->viewport() || adjust_)
+        return THxGridFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        PointAt(static_cast<QMouseEvent *>(event)->position().toPoint(), true);
+        break;
+    case QEvent::MouseMove: {
+        PointAt(static_cast<QMouseEvent *>(event)->position().toPoint(), false);
+        const int cursor = PointedCursor();
+        if (cursor)
+            JVMOI::SetControlCursor(WBGScrollBox->viewport(), cursor);
+        else
+            WBGScrollBox->viewport()->unsetCursor();
+        WBGScrollBox->viewport()->setToolTip(PointedHint());
+        break;
+    }
+    case QEvent::Leave:
+        pointed_.State = nullptr;
+        WBGScrollBox->viewport()->unsetCursor();
+        break;
+    case QEvent::MouseButtonDblClick:
+        PointAt(static_cast<QMouseEvent *>(event)->position().toPoint(), true);
+        if (pointed_.State) {
+            if (WriteParam)
+                WriteActionExecute();
+            else if (ParamInfo)
+                InfoActionExecute();
+        }
+        return true;
+    case QEvent::ContextMenu:
+        if (Menu) {
+            const auto *e = static_cast<QContextMenuEvent *>(event);
+            PointAt(e->pos(), true);
+            HxMenu->popup(e->globalPos());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return THxGridFrame::eventFilter(watched, event);
+}
+
+void THxGrid::PopulateMenu() {
+    const bool pointed = pointed_.State != nullptr;
+    WriteAction->setVisible(pointed && WriteParam);
+    InfoAction->setVisible(pointed && ParamInfo);
+    Separator->setVisible(WriteAction->isVisible() || InfoAction->isVisible());
+    PrintAction->setVisible(ExportPrint);
+    ExcelAction->setVisible(ExportExcel);
+    HtmlAction->setVisible(ExportHtml);
+}
+
+void THxGrid::InfoActionExecute() {
+    if (!pointed_.State || !JVParamPicker)
+        return;
+    try {
+        JVParamPicker->ShowPasspInfo(&pointed_.Head, pressPoint_.x(), pressPoint_.y());
+    } catch (...) {
+    }
+}
+
+void THxGrid::WriteActionExecute() {
+    if (!pointed_.State || !pointed_.HasRecord)
+        return;
+    bool blend = false;
+    uint8_t value = 255;
+    try {
+        if (JVTransparency) {
+            blend = JVTransparency->GetCurrentAlphaBlend();
+            value = JVTransparency->GetCurrentAlphaBlendValue();
+        }
+    } catch (...) {
+    }
+    // The dialogs take a copy of the pointed entry's record.
+    const TPassp record = pointed_.Record;
+    if (pointed_.Analog)
+        AnalogUprav(&record, blend, value, 3, false, pressPoint_.x(), pressPoint_.y());
+    else
+        DiscrUprav(&record, blend, value, pressPoint_.x(), pressPoint_.y());
+}
+
+namespace {
+// The layer's preview window with the table's failure message.
+class TableSheetPreview : public platform::report::PreviewWindow {
+  public:
+    using PreviewWindow::PreviewWindow;
+
+  protected:
+    void printFailed(const QString &error) override {
+        platform::log::warning("HxGrid: printing failed: " + error.toStdString());
+        platform::showMessageBox(QStringLiteral(" Ошибка!"), QStringLiteral("Ошибка при печати таблицы\n\r") + error,
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+    }
+};
+} // namespace
+
+void THxGrid::PrintActionExecute() {
+    if (Workbook.activeWorksheet() < 0)
+        return;
+    platform::report::Workbook copy = Workbook;
+    if (OnPreview) {
+        OnPreview(copy);
+        return;
+    }
+    platform::report::PrintEngine engine(QStringLiteral("Таблица параметров"));
+    TableSheetPreview preview(copy, engine, QStringLiteral("Software\\VERAN\\JVision\\HxGrid\\PreviewForm"),
+                                            this);
+    preview.setWindowTitle(QStringLiteral(" Печать таблицы параметров"));
+    preview.exec();
+}
+
+bool THxGrid::ExcelActionExecute() {
+    return exportTo(true);
+}
+
+bool THxGrid::HtmlActionExecute() {
+    return exportTo(false);
+}
+
+bool THxGrid::exportTo(bool excel) {
+    if (Workbook.activeWorksheet() < 0)
+        return false;
+    const platform::report::Workbook copy = Workbook;
+    const char *key = excel ? "ExcelFN" : "HtmlFN";
+    QString proposed;
+    pugi::xml_node settings;
+    try {
+        if (JVExtensionsSettings)
+            JVExtensionsSettings->GetSettingsXMLNodeIntf(QStringLiteral("HxGrid"), settings);
+        if (settings)
+            proposed = QString::fromUtf8(settings.child(key).text().get());
+    } catch (...) {
+        proposed.clear();
+    }
+    if (proposed.isEmpty())
+        proposed = QStringLiteral("Таблица параметров");
+    if (excel && proposed.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        proposed += 'x';
+    const QString file =
+        excel ? AskSaveFile(QStringLiteral("Экспортировать в файл Microsoft Excel"),
+                            QStringLiteral("Файлы Microsoft Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*"), proposed,
+                            QStringLiteral("xlsx"))
+              : AskSaveFile(QStringLiteral("Экспортировать в файл формата HTML"),
+                            QStringLiteral("Web страница (*.htm)|*.htm|Все файлы (*.*)|*.*"), proposed,
+                            QStringLiteral("htm"));
+    if (file.isEmpty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error, written = file;
+    bool ok = QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!ok)
+        error = QStringLiteral("не удалось создать папку ") + QFileInfo(file).absolutePath();
+    else if (excel)
+        ok = platform::report::exportXlsx(copy, file, &written, &error);
+    else
+        ok = platform::report::exportHtml(copy, file, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        platform::log::warning("HxGrid: export to " + file.toStdString() + " failed: " + error.toStdString());
+        platform::showMessageBox(QStringLiteral(" Ошибка!"),
+                                 (excel ? QStringLiteral("Ошибка при экспорте в файл Microsoft Excel")
+                                        : QStringLiteral("Ошибка при экспорте в файл формата HTML")) +
+                                     QStringLiteral("\n\r") + error,
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+        return false;
+    }
+    try {
+        if (settings) {
+            pugi::xml_node child = settings.child(key);
+            if (!child)
+                child = settings.append_child(key);
+            child.text().set(written.toUtf8().constData());
+        }
+    } catch (...) {
+    }
+    return true;
 }

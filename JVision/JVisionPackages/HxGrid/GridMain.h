@@ -4,7 +4,11 @@
 // cells from the host's records, coloured by limit zone.
 #include "GridFrame.h"
 
+#include "Platform/Report/TemplateScript.h"
+
+#include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,9 @@ void ReleaseHxGridHost();
 
 } // namespace hxgrid
 
+class QAction;
+class QMenu;
+class QToolButton;
 class THxGrid;
 
 // One passport entry of the table: the decoded form of a term and, for value and time-stamp
@@ -41,6 +48,9 @@ class THxPassp {
     TPasspHead Head{0, 0, 0, 0};
     uint8_t Kind = vtValue;
     bool Analog = true;
+    // The bar drawn over the cell, freed with the entry (null when none).
+    QPointer<QWidget> Bar;
+    int BarTop = 0, BarMaxWidth = 0, BarMaxHeight = 0;
     bool OwnSettings = false;
     bool AlarmBk = false;
     bool AlarmFont = false;
@@ -59,7 +69,12 @@ class THxPassp {
     int32_t HexDigits = 4;
     bool Alarming = false;
 
-    // Copies what a copy of an entry takes (not the own-settings flag, limits, record or alarm).
+    THxPassp() = default;
+    THxPassp(const THxPassp &) = delete;
+    THxPassp &operator=(const THxPassp &) = delete;
+    ~THxPassp();
+    // Copies what a copy of an entry takes (not the own-settings flag, the bar, limits, record or
+    // alarm).
     void Assign(const THxPassp &other);
 };
 
@@ -169,6 +184,34 @@ class THxGrid : public THxGridFrame,
     // The stored bytes kept while the template is not edited (a document the layer refused).
     const QByteArray &KeptControlData() const { return keptData_; }
 
+    // Pointing: the entry under a point of the scroll box (a copy; no host state when none).
+    void PointAt(QPoint scrollBoxPos, bool remember);
+    const THxPassp &Pointed() const { return pointed_; }
+    QString PointedHint() const;
+    int PointedCursor() const;
+    QPoint PressPoint() const { return pressPoint_; }
+    void WorkbookGridActiveWorksheetChanged();
+    void SetWorksheetsPanel();
+    void SetHistogsPosSize();
+    void SetHistogPosSize(THxPassp &entry, float value);
+    void WriteActionExecute();
+    void InfoActionExecute();
+    void PrintActionExecute();
+    // Export of the formed workbook; false when it was not written (the message was shown).
+    bool ExcelActionExecute();
+    bool HtmlActionExecute();
+    // The file the user chooses in the save dialog (title, filter "text|patterns|...", proposed
+    // name, default extension); empty when cancelled. Replaced in tests.
+    std::function<QString(const QString &, const QString &, const QString &, const QString &)> AskSaveFile;
+    // Called instead of showing the preview window (tests); null: the window is shown.
+    std::function<void(platform::report::Workbook &)> OnPreview;
+    void PopulateMenu();
+
+    QMenu *HxMenu;
+    QAction *WriteAction, *InfoAction, *Separator, *PrintAction, *ExcelAction, *HtmlAction;
+    QWidget *WorksheetsPanel;
+    std::vector<QToolButton *> WorksheetButtons;
+
     TColor BkColor() const { return WorkbookGrid->backgroundColor(); }
     void SetBkColor(TColor c) { WorkbookGrid->setBackgroundColor(c.Value); }
     TColor GridColor() const { return WorkbookGrid->gridColor(); }
@@ -205,13 +248,26 @@ class THxGrid : public THxGridFrame,
     TColor AlarmingColor = 255;
     bool UseBkColor = true, UseScript = false;
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The template script host (created with the first script run).
+    platform::report::TemplateScript *Script() const { return script_.get(); }
+    // A script failure: one message a generation in set-up mode, a log line in work mode.
+    void ReportScriptError(const QString &error);
+
   private:
+    bool exportTo(bool excel);
+    void runAfterSetPasspValues();
+    void sizeViewToActiveSheet();
     void blinkTick();
     void fillEntry(THxPassp &entry, platform::report::Worksheet &sheet, int rangeIndex,
                    const platform::report::Style *templStyle);
 
     std::vector<std::unique_ptr<THxPassp>> passps_;
     THxPassp scratch_;
+    THxPassp pointed_;
+    QPoint pressPoint_;
     double scale_ = 1.0;
     bool adjust_ = false;
     bool shown_ = true;
@@ -220,5 +276,7 @@ class THxGrid : public THxGridFrame,
     bool blinkPhase_ = true;
     QTimer blinkTimer_;
     QByteArray keptData_;
+    std::unique_ptr<platform::report::TemplateScript> script_;
+    bool scriptErrorFlag_ = true;
     bool templateRefused_ = false;
 };

@@ -195,6 +195,7 @@ void TfrmRpsButtonCfg::showButton() {
             TGUID::fromString((*it)->data(0, kIdRole).toString()) == std::optional(button_->PRpGUID)) {
             TrReports->setCurrentItem(*it);
             TrReports->scrollToItem(*it);
+            TrReports->setFocus();
             break;
         }
     updateEnabling();

@@ -4,7 +4,7 @@
 // controller parameters that carry the point's number.
 #include "PollKit.h"
 
-#include "MeteringFixture.h"
+#include "MeteringProject.h"
 #include "ParamPickerdll.h"
 #include "Simulator.h"
 
@@ -71,7 +71,7 @@ TEST(JlogicChild, MakersControllerValuesAndHalfHoursComeRaw) {
     // The owner's set-up: the project's stations and metering configuration, the picker
     // initialised on the project; no look-up hooks.
     project.writeStations("MyName=Центральная\r\nQuanStations=0\r\n");
-    picker_test::writeMeteringDatabase(
+    testing_support::writeMeteringDatabase(
         project, {{10, 1, R"(<XML_ATTRIBUTES F1="Котельная"><ASCUE_USPD TypeUSPD="3" JLStID="0" JLAddr="5"/></XML_ATTRIBUTES>)"},
                   {20, 2, R"(<XML_ATTRIBUTES F3="ТУ 1" F2="10"><ASCUE_TU TypeTU="4" Addr="1"/></XML_ATTRIBUTES>)"}});
     TParamPicker &picker = ParamPickerInstance();

@@ -25,7 +25,8 @@ TEST(EtRegistration, ClassesAndHostServices) {
     testing_support::PackageUnderTest package(ELECTROTECHNOLOGY_FILE);
     ASSERT_TRUE(package.loaded()) << package.error();
     ASSERT_TRUE(package.registered());
-    ASSERT_EQ(package.classes().size(), 2u);
+    ASSERT_EQ(package.classes().size(), 3u);
+    EXPECT_STREQ(package.classes()[2].meta->className(), "TetTU");
     EXPECT_STREQ(package.classes()[1].meta->className(), "TPhaseDiagram");
     EXPECT_EQ(package.classes()[1].id, TGUID::parse("{93C68F40-CC37-4785-A501-48025DB0161A}"));
     const auto &c = package.classes()[0];

@@ -1,6 +1,6 @@
 // The demo's mimic "Трехмерные фигуры и таблица" in the HMI's own mimic code with the loaded
 // package: its objects load without an error, the file is written back unchanged, and in work mode
-// the tank follows PUMP_ON.
+// the tank follows PUMP_ON; the parameter table shows the polled values.
 #include "Globals.h"
 #include "JVPaths.h"
 #include "JVisionFakeHost.h"
@@ -42,6 +42,7 @@ TEST(Figures3DDemo, MimicLoadsSavesUnchangedAndFollowsThePump) {
     QDir().mkpath(packages);
     QDir().mkpath(QString::fromStdString(root.path()) + "catalogue");
     ASSERT_TRUE(QFile::link(QString::fromLatin1(FIGURES3D_FILE), packages + "Figures3D.so"));
+    ASSERT_TRUE(QFile::link(QString::fromLatin1(HXGRID_FILE), packages + "HxGrid.so"));
     jv::setPackageFolder(packages);
     jv::setCatalogueFolder(QString::fromStdString(root.path()) + "catalogue/");
     ASSERT_TRUE(LoadMOClassList());
@@ -60,12 +61,14 @@ TEST(Figures3DDemo, MimicLoadsSavesUnchangedAndFollowsThePump) {
         ASSERT_TRUE(m->LoadFromXML());
         EXPECT_TRUE(m->LoadErrors.isEmpty()) << m->LoadErrors.join("\n").toStdString();
         EXPECT_EQ(m->Name, QStringLiteral("Трехмерные фигуры и таблица"));
-        ASSERT_EQ(m->Objects.size(), 3u);
+        ASSERT_EQ(m->Objects.size(), 4u);
         QStringList classes;
         for (const auto &o : m->Objects)
             classes << QString::fromLatin1(o->Control->metaObject()->className());
-        EXPECT_EQ(classes, (QStringList{"TFigures3DBase", "TFigures3DBase", "TFigures3DFreeForm"}));
+        EXPECT_EQ(classes, (QStringList{"TFigures3DBase", "TFigures3DBase", "TFigures3DFreeForm", "THxGrid"}));
         ASSERT_TRUE(m->SaveToXML());
+        if (qEnvironmentVariableIsSet("FIGURES3D_KEEP_SAVED_MIMIC"))
+            QFile::copy(path, qEnvironmentVariable("FIGURES3D_KEEP_SAVED_MIMIC"));
         EXPECT_EQ(testing_support::mimicTextWithoutEditTime(path), original);
 
         // Work mode: PUMP_ON 1 shows the green tank, 0 the grey one.
@@ -90,7 +93,7 @@ TEST(Figures3DDemo, MimicLoadsSavesUnchangedAndFollowsThePump) {
             if (auto *a = JVMOI::Supports<IMOAdjust>(o->Control))
                 a->SetWorkMode();
         }
-        EXPECT_EQ(record.Head.PasspID, 3);
+        EXPECT_EQ(record.Head.PasspID, 4); // the table's passports were registered last
         auto *tank = m->Objects[0]->Control;
         auto *tankPassp = JVMOI::Supports<IMOPassp>(tank);
         ASSERT_NE(tankPassp, nullptr);
@@ -110,6 +113,13 @@ TEST(Figures3DDemo, MimicLoadsSavesUnchangedAndFollowsThePump) {
         EXPECT_LT(green, 100);
         EXPECT_GT(grey, 2000);
         testing_support::grabToPng(m.get(), "Figures3D_demo_mimic_pump_off");
+        // The table: PUMP_ON's own text in the value column.
+        auto *table = m->Objects[3]->Control;
+        auto *tablePassp = JVMOI::Supports<IMOPassp>(table);
+        ASSERT_NE(tablePassp, nullptr);
+        tablePassp->PasspsChanged(pgNormal, get, error);
+        QApplication::processEvents();
+        testing_support::grabToPng(m.get(), "Figures3D_demo_mimic_with_table");
         // The model and the bend rendered: not the package icon, something drawn.
         for (size_t i = 1; i < 3; ++i) {
             const QImage img = m->Objects[i]->Control->grab().toImage();

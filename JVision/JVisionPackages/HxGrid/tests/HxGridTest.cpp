@@ -1,13 +1,25 @@
 // The parameter table: registration, the cell terms both ways, the table formed from fixture
 // templates through the report layer, the cells filled by state and kind, the stored template.
+#include "AnUprFrm.h"
 #include "GridMain.h"
+#include "ModalWindow.h"
+#include "TempProject.h"
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
+#include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using platform::report::CellValue;
@@ -380,6 +392,372 @@ TEST_F(HxGridFixture, ScaleFollowsTheTemplate) {
         g.ScaleChanged(s);
     EXPECT_EQ(g.Workbook.worksheet(0).columnWidth(0), 2250);
     EXPECT_EQ(g.Workbook.worksheet(0).rowHeight(0), 452); // 451.5 to the even neighbour
+}
+
+
+TEST_F(HxGridFixture, BarsStayInTheirCells) {
+    THxGrid g(&mimic);
+    platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setColumnWidth(0, 1500); // 100 pixels
+    t.setRowHeight(0, 600);    // 40 pixels
+    setCells(g, {{"[С0Т1Г1И1.З.Н.В.clBlue]", 0}});
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    ASSERT_EQ(g.Passps().size(), 1u);
+    THxPassp &e = *g.Passps()[0];
+    ASSERT_NE(e.Bar, nullptr);
+    struct Case {
+        float value;
+        int height;
+    };
+    // Limits 0 .. 120: half at 60, nothing at 0, the cell less one pixel at 120 and beyond.
+    for (const Case &c : {Case{60, 20}, Case{0, 0}, Case{120, 39}, Case{500, 39}, Case{-50, 0}}) {
+        state[1] = analog(1, 0, c.value);
+        deliver(g);
+        EXPECT_EQ(e.Bar->height(), c.height) << c.value;
+        if (c.height > 0) {
+            EXPECT_EQ(e.Bar->y() + e.Bar->height(), e.BarTop + 39) << c.value; // grows from the bottom
+            EXPECT_EQ(e.Bar->width(), 99);
+        }
+        EXPECT_EQ(text(g, 0), QString());
+    }
+    // A bad state hides the bar and shows the mark.
+    state[1] = analog(1, 77, 60);
+    deliver(g);
+    EXPECT_TRUE(e.Bar->isHidden());
+    EXPECT_EQ(text(g, 0), QStringLiteral("?"));
+}
+
+TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
+    mimic.resize(500, 300);
+    mimic.show();
+    THxGrid g(&mimic);
+    g.resize(400, 200);
+    g.show();
+    g.ReportTemplate.worksheet(0).setColumnWidth(0, 1500);
+    setCells(g, {{"[С0Т1Г1И1.З]", 0}, {"[С0Т1Г1И3.З]", 1}, {"текст", 2}});
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 0, 42.25f);
+    state[3] = discrete(3, 0, 1);
+    deliver(g);
+    QApplication::processEvents();
+    auto *grid = g.WorkbookGrid;
+    auto cellPoint = [&](int row) {
+        const QRect r = grid->cellRect(platform::report::Rect::cell(0, row));
+        return grid->viewport()->mapTo(g.WBGScrollBox->viewport(), r.center());
+    };
+    // The cursor by kind and options.
+    struct Case {
+        int row;
+        bool menu, info, write;
+        int cursor;
+    };
+    const Case cases[] = {{0, true, true, true, JVMOI::crAnUpr}, {0, true, true, false, JVMOI::crAn},
+                          {1, true, false, true, JVMOI::crDisUpr}, {1, true, true, false, JVMOI::crDis},
+                          {0, false, true, true, 0},            {0, true, false, false, 0},
+                          {2, true, true, true, 0}};
+    for (const Case &c : cases) {
+        g.Menu = c.menu;
+        g.ParamInfo = c.info;
+        g.WriteParam = c.write;
+        g.PointAt(cellPoint(c.row), false);
+        EXPECT_EQ(g.PointedCursor(), c.cursor) << c.row << c.menu << c.info << c.write;
+    }
+    g.PointAt(cellPoint(0), false);
+    EXPECT_TRUE(g.PointedHint().endsWith(QStringLiteral(" (42.25)"))) << g.PointedHint().toStdString();
+    g.PointAt(cellPoint(1), false);
+    EXPECT_TRUE(g.PointedHint().endsWith(QStringLiteral(" (1)")));
+    // The menu's items.
+    g.Menu = g.ParamInfo = g.WriteParam = true;
+    g.ExportExcel = false;
+    g.PointAt(cellPoint(0), true);
+    g.PopulateMenu();
+    EXPECT_TRUE(g.WriteAction->isVisible());
+    EXPECT_TRUE(g.InfoAction->isVisible());
+    EXPECT_TRUE(g.Separator->isVisible());
+    EXPECT_FALSE(g.ExcelAction->isVisible());
+    g.PointAt(cellPoint(2), true);
+    g.PopulateMenu();
+    EXPECT_FALSE(g.WriteAction->isVisible());
+    EXPECT_FALSE(g.Separator->isVisible());
+    // Information at the press point.
+    g.PointAt(cellPoint(0), true);
+    g.InfoActionExecute();
+    ASSERT_EQ(host.callsOf("ShowPasspInfo").size(), 1u);
+    // The analog write: the dialog of the standard objects with the record's copy and 3 decimals,
+    // writing through the host.
+    host.handle<bool(TPassp *, QString &, uint8_t)>("WritePas", [](TPassp *p, QString &r, uint8_t) {
+        r = QStringLiteral("OK");
+        return p->Value.AsFloat == 55.5f;
+    });
+    testing_support::WhenModal write([](QWidget *w) {
+        auto *form = qobject_cast<TAUprForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->RxSpinEdit->decimals(), 3);
+        EXPECT_DOUBLE_EQ(form->RxSpinEdit->value(), 42.25);
+        form->RxSpinEdit->setValue(55.5);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    g.WriteActionExecute();
+    EXPECT_TRUE(write.ran());
+    ASSERT_EQ(host.callsOf("WritePas").size(), 1u);
+    testing_support::grabToPng(&g, "HxGrid_work_mode");
+}
+
+TEST_F(HxGridFixture, ExportsAndTheRememberedNames) {
+    testing_support::TempFolder dir;
+    pugi::xml_document settings;
+    pugi::xml_node root = settings.append_child("Settings");
+    host.handle<void(const QString &, pugi::xml_node &)>("GetSettingsXMLNodeIntf",
+                                                           [&](const QString &name, pugi::xml_node &node) {
+                                                               node = root.child(name.toUtf8().constData());
+                                                               if (!node)
+                                                                   node = root.append_child(name.toUtf8().constData());
+                                                           });
+    THxGrid g(&mimic);
+    platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setCellValue(0, 0, CellValue::string(QStringLiteral("[С0Т1Г1И1.Ш]")));
+    t.setCellValue(1, 0, CellValue::string(QStringLiteral("[С0Т1Г1И1.З.Ф]")));
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 4, 88);
+    deliver(g);
+    QStringList proposals;
+    const QString xlsx = QString::fromStdString(dir.file("out/table.xls"));
+    g.AskSaveFile = [&](const QString &, const QString &filter, const QString &proposed, const QString &ext) {
+        proposals << proposed + "|" + ext + "|" + filter.section('|', 0, 0);
+        return ext == "xlsx" ? xlsx : QString::fromStdString(dir.file("out/table.htm"));
+    };
+    ASSERT_TRUE(g.ExcelActionExecute());
+    ASSERT_TRUE(g.HtmlActionExecute());
+    EXPECT_EQ(proposals.at(0), QStringLiteral("Таблица параметров|xlsx|Файлы Microsoft Excel (*.xlsx)"));
+    EXPECT_EQ(proposals.at(1), QStringLiteral("Таблица параметров|htm|Web страница (*.htm)"));
+    EXPECT_EQ(QString::fromUtf8(root.child("HxGrid").child("ExcelFN").text().get()), xlsx + "x");
+    // The next export proposes the remembered name, ".xls" as ".xlsx".
+    root.child("HxGrid").child("ExcelFN").text().set("/tmp/old.xls");
+    g.ExcelActionExecute();
+    EXPECT_TRUE(proposals.at(2).startsWith(QStringLiteral("/tmp/old.xlsx|")));
+    // The spreadsheet read back: the cipher and the value with its zone colour.
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", "import openpyxl,sys\n"
+                               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "print(ws['A1'].value, ws['B1'].value, ws['B1'].fill.fgColor.rgb)",
+                         xlsx + "x"});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QString out = QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(out, QStringLiteral("T_WATER 88 FFFF0000")) << py.readAllStandardError().toStdString();
+    // The HTML parses.
+    QProcess lint;
+    lint.start("xmllint", {"--html", "--noout", QString::fromStdString(dir.file("out/table.htm"))});
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    // A file that cannot be written: the error box, the name not remembered.
+    root.child("HxGrid").child("ExcelFN").text().set("/tmp/old.xls");
+    g.AskSaveFile = [](const QString &, const QString &, const QString &, const QString &) {
+        return QStringLiteral("/proc/none/table.xlsx");
+    };
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+    const int boxes = platform::messageBoxesAsked();
+    EXPECT_FALSE(g.ExcelActionExecute());
+    EXPECT_EQ(platform::messageBoxesAsked(), boxes + 1);
+    EXPECT_EQ(QString::fromUtf8(root.child("HxGrid").child("ExcelFN").text().get()), QStringLiteral("/tmp/old.xls"));
+}
+
+TEST_F(HxGridFixture, TwoWorksheetsAndThePreview) {
+    THxGrid g(&mimic);
+    platform::report::Worksheet &second = g.ReportTemplate.addWorksheet();
+    second.setName(QStringLiteral("TemplateWorksheet2"));
+    second.setTitle(QStringLiteral("Лист2"));
+    setCells(g, {{"[С0Т1Г1И1.З]", 0}});
+    second.setCellValue(0, 0, CellValue::string(QStringLiteral("[С0Т1Г1И3.З]")));
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    ASSERT_EQ(g.WorksheetButtons.size(), 2u);
+    EXPECT_EQ(g.WorksheetButtons[1]->text(), QStringLiteral("Лист2"));
+    bind(g);
+    state[3] = discrete(3, 0, 1);
+    deliver(g);
+    // Only the active worksheet is filled.
+    const auto *other = g.Workbook.worksheet(1).rangeAt(0, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->value.toStringRef(), QStringLiteral("#"));
+    QTest::mouseClick(g.WorksheetButtons[1], Qt::LeftButton);
+    EXPECT_EQ(g.Workbook.activeWorksheet(), 1);
+    EXPECT_EQ(g.Workbook.worksheet(1).rangeAt(0, 0)->value.toStringRef(), QStringLiteral("1"));
+    // The preview window of the layer, captioned for the table.
+    testing_support::WhenModal preview([](QWidget *w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral(" Печать таблицы параметров"));
+        testing_support::grabToPng(w, "HxGrid_preview");
+        w->close();
+    });
+    g.PrintActionExecute();
+    EXPECT_TRUE(preview.ran());
+}
+
+
+// The table of the demo mimic "Трехмерные фигуры и таблица": the demo passports' names, ciphers,
+// values, units and time stamps on "Котельная", their time stamps on "Время".
+void demoTemplate(THxGrid &g) {
+    using platform::report::Worksheet;
+    Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setTitle(QStringLiteral("Котельная"));
+    const int widths[5] = {2700, 1500, 1500, 900, 2700};
+    for (int c = 0; c < 5; ++c)
+        t.setColumnWidth(c, widths[c]);
+    const char *head[5] = {"Параметр", "Шифр", "Значение", "Ед.", "Время"};
+    for (int c = 0; c < 5; ++c) {
+        t.setCellValue(c, 0, CellValue::string(QString::fromUtf8(head[c])));
+        t.modifyStyle(platform::report::Rect::cell(c, 0), [](platform::report::Style &st) {
+            st.font.bold = true;
+            st.fill.backColor = 0xE0E0E0;
+        });
+    }
+    const char *values[4] = {"З.Ф", "З.Н.Г.clBlue", "З.Д.clSilver.clBlack.Стоп.clLime.clBlack.Работа", "З"};
+    for (int p = 1; p <= 4; ++p) {
+        const QString head = QStringLiteral("[С0Т1Г1И%1.").arg(p);
+        t.setCellValue(0, p, CellValue::string(head + QStringLiteral("Н]")));
+        t.setCellValue(1, p, CellValue::string(head + QStringLiteral("Ш]")));
+        t.setCellValue(2, p, CellValue::string(head + QString::fromUtf8(values[p - 1]) + "]"));
+        t.setCellValue(3, p, CellValue::string(head + QStringLiteral("Е]")));
+        t.setCellValue(4, p, CellValue::string(head + QStringLiteral("В]")));
+        t.modifyStyle(platform::report::Rect::cell(2, p), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::Number, QStringLiteral("0.00")};
+            st.hAlign = platform::report::HAlignRight;
+        });
+        t.modifyStyle(platform::report::Rect::cell(4, p), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+        });
+    }
+    Worksheet &w = g.ReportTemplate.addWorksheet();
+    w.setName(QStringLiteral("TemplateWorksheet2"));
+    w.setTitle(QStringLiteral("Время"));
+    w.setColumnWidth(0, 1500);
+    w.setColumnWidth(1, 2700);
+    for (int p = 1; p <= 4; ++p) {
+        const QString head = QStringLiteral("[С0Т1Г1И%1.").arg(p);
+        w.setCellValue(0, p - 1, CellValue::string(head + QStringLiteral("Ш]")));
+        w.setCellValue(1, p - 1, CellValue::string(head + QStringLiteral("В]")));
+        w.modifyStyle(platform::report::Rect::cell(1, p - 1), [](platform::report::Style &st) {
+            st.format = {platform::report::FormatCategory::DateTime, QStringLiteral("dd.mm.yyyy hh:nn:ss")};
+        });
+    }
+}
+
+TEST_F(HxGridFixture, TheDemoTableTemplate) {
+    THxGrid g(&mimic);
+    demoTemplate(g);
+    const QByteArray document = platform::report::saveDocument(g.ReportTemplate);
+    const QString out = qEnvironmentVariable("HXGRID_WRITE_DEMO_TEMPLATE");
+    if (!out.isEmpty()) {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document.toHex().toUpper());
+        return;
+    }
+    // The mimic holds this template as its table's ControlData.
+    pugi::xml_document mimicFile;
+    ASSERT_TRUE(mimicFile.load_file(QFile::encodeName(QStringLiteral(VERAN_SOURCE_DIR) +
+                                                      "/demo/data/JVision/Mnemos/5A11C0DE-0B1E-4C75-9D8E-00000000A051.xml")
+                                        .constData()));
+    QByteArray stored;
+    for (pugi::xml_node c : mimicFile.child("Mnemo").child("Controls").children("Control"))
+        if (QString::fromUtf8(c.attribute("ClassID").value()) == QStringLiteral("{3136F339-E195-4424-BBF2-968BA6314F82}"))
+            stored = QByteArray::fromHex(c.child("ControlData").attribute("Data").value());
+    EXPECT_EQ(stored, document);
+    // Formed and filled, it shows the demo's values.
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 2, 77.4f);
+    state[2] = analog(2, 0, 0.46f);
+    state[3] = discrete(3, 0, 1);
+    state[4] = analog(4, 0, 65);
+    deliver(g);
+    EXPECT_EQ(text(g, 1, 1), QStringLiteral("T_WATER"));
+    const int value = g.Workbook.worksheet(0).rangeIndexAt(2, 1);
+    EXPECT_EQ(g.Workbook.worksheet(0).style(value).fill.backColor, kZone[2].Value);
+    EXPECT_EQ(text(g, 3, 2), QStringLiteral("Работа"));
+    EXPECT_EQ(g.Workbook.worksheet(0).displayText(g.Workbook.worksheet(0).rangeIndexAt(2, 4)), QStringLiteral("65.00"));
+    g.resize(600, 140);
+    g.show();
+    testing_support::grabToPng(&g, "HxGrid_demo_table");
+}
+
+
+TEST_F(HxGridFixture, ShiftingThePassports) {
+    THxGrid empty(&mimic);
+    empty.AfterRestoreProperties(false);
+    EXPECT_EQ(empty.GetPassp(), nullptr);
+    const TPasspHead any{0, 1, 1, 9};
+    EXPECT_FALSE(empty.SetPassp(&any, 1));
+
+    THxGrid g(&mimic);
+    setCells(g, {{"[С0Т1Г1И1.З.Ф]", 0}, {"[С0Т1Г1И2.В]", 1}, {"[С0Т1Г1И1.Ш]", 2}});
+    g.AfterRestoreProperties(false);
+    ASSERT_NE(g.GetPassp(), nullptr);
+    EXPECT_EQ(g.GetPassp()->PasspID, 1);
+    // The host's shift of passport numbers by 2 and a change of station.
+    const TPasspHead shifted{5, 1, 1, 3};
+    EXPECT_TRUE(g.SetPassp(&shifted, 1));
+    const platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    EXPECT_EQ(t.rangeAt(0, 0)->value.toStringRef(), QStringLiteral("[С5Т1Г1И3.З.Ф]"));
+    EXPECT_EQ(t.rangeAt(0, 1)->value.toStringRef(), QStringLiteral("[С5Т1Г1И4.В]"));
+    // Formed again: the table shows the new passports.
+    ASSERT_EQ(g.Passps().size(), 2u);
+    EXPECT_EQ(g.Passps()[0]->Head.PasspID, 3);
+    EXPECT_EQ(g.Passps()[0]->Head.StationID, 5);
+    // The same head again changes nothing.
+    EXPECT_FALSE(g.SetPassp(&shifted, 1));
+}
+
+
+TEST_F(HxGridFixture, TemplateScripts) {
+    // A procedure colouring a cell after every filling; with UseScript off it does not run and the
+    // script text comes back unchanged.
+    const QString script = QStringLiteral(
+        "Sub TemplateWorksheet1_AfterSetPasspValues(WorkbookWorksheet)\n"
+        "  WorkbookWorksheet.Cells(1, 0).Value = \"после заполнения\"\n"
+        "End Sub\n");
+    THxGrid off(&mimic);
+    setCells(off, {{"[С0Т1Г1И1.З]", 0}});
+    off.ReportTemplate.setScriptText(script);
+    off.AfterRestoreProperties(false);
+    off.SetWorkMode();
+    EXPECT_EQ(text(off, 0, 1), QString());
+    EXPECT_EQ(off.ReportTemplate.scriptText(), script);
+
+    THxGrid on(&mimic);
+    on.UseScript = true;
+    setCells(on, {{"[С0Т1Г1И1.З]", 0}});
+    on.ReportTemplate.setScriptText(script);
+    on.AfterRestoreProperties(false);
+    on.SetWorkMode();
+    bind(on);
+    state[1] = analog(1, 0, 5);
+    deliver(on);
+    EXPECT_EQ(text(on, 0, 1), QStringLiteral("после заполнения"));
+
+    // An endless loop: stopped by the step limit, one message in set-up mode, none in work mode.
+    const QString endless = QStringLiteral("Sub TemplateWorksheet1_AfterSetPasspValues(WorkbookWorksheet)\n"
+                                           "  Do While True\n  Loop\nEnd Sub\n");
+    for (bool setup : {true, false}) {
+        SCOPED_TRACE(setup ? "set-up mode" : "work mode");
+        THxGrid g(&mimic);
+        g.UseScript = true;
+        setCells(g, {{"[С0Т1Г1И1.З]", 0}});
+        g.ReportTemplate.setScriptText(endless);
+        platform::clearMessageAnswers();
+        const int before = platform::messageBoxesAsked();
+        g.SetAdjustModeFlag(setup);
+        g.AfterRestoreProperties(false); // one generation
+        g.SetPasspValues();
+        g.SetPasspValues();
+        EXPECT_EQ(platform::messageBoxesAsked() - before, setup ? 1 : 0);
+    }
 }
 
 } // namespace

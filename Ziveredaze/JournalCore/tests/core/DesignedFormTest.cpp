@@ -28,7 +28,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -155,12 +154,7 @@ TEST(DesignedForm, EveryClassAndFrameBoundAndSaved) {
     WhenModal w([&](QWidget *d) {
         auto *f = static_cast<TfrmJRecEditD *>(d);
         // The lock is free while the form waits for the user.
-        EXPECT_TRUE(std::async(std::launch::async, [&] {
-                        const bool got = hmiLock.try_lock();
-                        if (got)
-                            hmiLock.unlock();
-                        return got;
-                    }).get());
+        EXPECT_TRUE(freeForAnotherThread(hmiLock));
         EXPECT_EQ(f->windowTitle().toStdString(), "Редактирование записи журнала 'Журнал смены'");
         EXPECT_EQ(f->DsnPanel->width(), 520);
         EXPECT_EQ(f->Controls().size(), 15u); // the unknown class made nothing

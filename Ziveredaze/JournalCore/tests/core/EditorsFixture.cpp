@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTableWidget>
 #include <pugixml.hpp>
+#include <future>
 #include <sstream>
 
 namespace editors_test {
@@ -169,6 +170,15 @@ std::string layout(int width, int height, const std::vector<std::string> &contro
     for (const std::string &c : controls)
         x += c;
     return x + "</DsnPanel>";
+}
+
+bool freeForAnotherThread(std::recursive_mutex &lock) {
+    return std::async(std::launch::async, [&lock] {
+               const bool got = lock.try_lock();
+               if (got)
+                   lock.unlock();
+               return got;
+           }).get();
 }
 
 void typeText(QWidget *w, const QString &text) {

@@ -7,6 +7,7 @@
 #include "Platform/Firebird/Firebird.h"
 
 #include <QWidget>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ std::string control(const std::string &className, const std::string &data, int i
 std::string layout(int width, int height, const std::vector<std::string> &controls);
 // A component text object with its properties (one per line, as the class library writes them).
 std::string component(const std::string &className, const std::string &name, const std::vector<std::string> &props);
+
+// Whether another thread can take the lock now.
+bool freeForAnotherThread(std::recursive_mutex &lock);
 
 // Types the text into the widget key by key, as a person would (also letters outside ASCII).
 void typeText(QWidget *w, const QString &text);

@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -104,12 +103,7 @@ TEST(ValueList, EditKeepsWhatTheFormDoesNotShow) {
     WhenModal w([&](QWidget *d) {
         auto *f = static_cast<TfrmJRecEdit *>(d);
         // The lock is free while the form waits for the user.
-        EXPECT_TRUE(std::async(std::launch::async, [&] {
-                        const bool got = hmiLock.try_lock();
-                        if (got)
-                            hmiLock.unlock();
-                        return got;
-                    }).get());
+        EXPECT_TRUE(freeForAnotherThread(hmiLock));
         // Escape closes the cell editor, not the form.
         QLineEdit *first = f->RowEditor(0);
         ASSERT_NE(first, nullptr);
