@@ -4,8 +4,14 @@
 
 #include "Platform/Cp1251.h"
 #include "Platform/Format/Format.h"
+#include "Platform/Report/XlsxTemplate.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +228,22 @@ bool splitEntry(const std::string &entry, std::string &id, std::string &name) {
     return true;
 }
 
+// Names and values of a journal record's fields (UTF-8); false without the host callback.
+bool fieldsOf(int32_t recId, std::vector<std::string> &names, std::vector<std::string> &vals) {
+    if (!DispAPI.GetRecordFields)
+        return false;
+    std::vector<int32_t> ids;
+    auto clearT = [](void *c) { static_cast<std::vector<std::string> *>(c)->clear(); };
+    auto addT = [](void *c, const char *t) {
+        static_cast<std::vector<std::string> *>(c)->push_back(platform::fromCp1251(t ? t : ""));
+    };
+    TAscueTextList n{&names, clearT, addT}, v{&vals, clearT, addT};
+    TAscueIntList i{&ids, [](void *c) { static_cast<std::vector<int32_t> *>(c)->clear(); },
+                    [](void *c, int32_t x) { static_cast<std::vector<int32_t> *>(c)->push_back(x); }};
+    DispAPI.GetRecordFields(recId, &n, &v, &i);
+    return true;
+}
+
 fb::Attachment *hostDb() { return static_cast<fb::Attachment *>(DispAPI.IBDBDisp); }
 
 } // namespace
@@ -250,6 +272,8 @@ const std::vector<std::string> &UspdsColumns() {
         "FORCED_POLL_HH_END_TIME"};
     return cols;
 }
+
+int SHEETS_COUNT_LIMIT = 10;
 
 void SetVrDbNow(std::function<double()> now) { nowFn() = std::move(now); }
 
@@ -624,17 +648,8 @@ std::string GetFieldValue(int32_t recId, const std::string &fieldName) {
         return "?";
     try {
         std::vector<std::string> names, vals;
-        std::vector<int32_t> ids;
-        auto clearT = [](void *c) { static_cast<std::vector<std::string> *>(c)->clear(); };
-        auto addT = [](void *c, const char *t) {
-            static_cast<std::vector<std::string> *>(c)->push_back(platform::fromCp1251(t ? t : ""));
-        };
-        TAscueTextList n{&names, clearT, addT}, v{&vals, clearT, addT};
-        TAscueIntList i{&ids, [](void *c) { static_cast<std::vector<int32_t> *>(c)->clear(); },
-                        [](void *c, int32_t x) { static_cast<std::vector<int32_t> *>(c)->push_back(x); }};
-        if (!DispAPI.GetRecordFields)
+        if (!fieldsOf(recId, names, vals))
             return "?";
-        DispAPI.GetRecordFields(recId, &n, &v, &i);
         for (size_t k = 0; k < names.size(); ++k)
             if (names[k] == fieldName)
                 return k < vals.size() ? vals[k] : std::string("?");
@@ -682,5 +697,172 @@ bool GetUSPDFields(int32_t controller, const std::vector<std::string> &columns,
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+namespace {
+
+// Meter information lines: label and journal field.
+const std::pair<const char *, const char *> kMeterInfo[] = {
+    {"Тип счетчика", "Тип"},
+    {"Класс точности", "Класс"},
+    {"Ном.(макс.) ток, A", "I, А"},
+    {"Ном.(макс.) напряжение, В", "U, В"},
+    {"Серийный номер", "Номер"},
+    {"Год выпуска", "Год выпуска"},
+    {"Дата установки", "Дата установки"},
+    {"Поверен", "Дата поверки"},
+    {"Схема включения", "Схема включения"},
+    {"Трансформатор напряжения", "Ктн"},
+    {"Трансформатор тока", "Ктт"},
+};
+
+std::map<std::string, std::string> recordFieldMap(int32_t recId) {
+    std::map<std::string, std::string> out;
+    std::vector<std::string> names, vals;
+    fieldsOf(recId, names, vals);
+    for (size_t k = 0; k < names.size() && k < vals.size(); ++k)
+        out.emplace(names[k], vals[k]);
+    return out;
+}
+
+std::string fmt(const char *mask, double t) { return platform::format::formatDateTime(mask, t); }
+
+// One record's sheet; true when it is done (kept).
+bool fillDaySheet(platform::report::XlsxTemplate &book, int sheet, TRecDate &rec) {
+    using platform::report::XlsxCellValue;
+    auto put = [&](const char *range, int row, int col, const XlsxCellValue &v) {
+        book.setCell(sheet, range, row, col, v); // a cell the template lacks is left out
+    };
+    const int32_t point = rec.RecId;
+    const double day = dayOf(rec.DataTime);
+    const char *tn = DispAPI.GetDefaultNameTU ? DispAPI.GetDefaultNameTU(point) : nullptr;
+    const std::string pointName = platform::fromCp1251(tn ? tn : "");
+    const std::string uspdName = GetUSPDName(point);
+    rec.Caption = uspdName + "/" + pointName;
+    int32_t kti = 0, ktu = 0;
+    if (DispAPI.GetKT)
+        DispAPI.GetKT(point, &kti, &ktu);
+    const double k = static_cast<double>(kti) * ktu;
+    rec.Done = false;
+    put("Caption", 1, 1,
+        std::string("Суточный отчет по энергопотреблению объекта \"") + pointName + "/" + uspdName + "\" за " +
+            fmt("dd.mm.yyyy", day));
+
+    THistoryList hhr;
+    RetrieveHhr(point, day, day, hhr, true);
+    int count = 0;
+    for (size_t j = 0; j < hhr.size(); ++j) {
+        const THistoryValue &h = hhr[j];
+        const int row = static_cast<int>(j) + 1;
+        put("HhrTime", row, 1, fmt("dd.mm.yy hh:nn - ", h.ValueDateTime - kHalfHour) + fmt("hh:nn", h.ValueDateTime));
+        const std::pair<const char *, const RPARAM *> hhrCells[] = {{"HhrAdirect", &h.AdirectValue},
+                                                                 {"HhrAback", &h.AbackValue},
+                                                                 {"HhrRdirect", &h.RdirectValue},
+                                                                 {"HhrRback", &h.RbackValue}};
+        for (const auto &[range, slot] : hhrCells)
+            if (slot->Quality == 192) {
+                put(range, row, 1, static_cast<double>(slot->AsFloat));
+                ++count;
+            }
+    }
+    rec.Done = count >= 21 && day < dayOf(localNow()) - 1;
+
+    THistoryValue begin, end;
+    const bool hasBegin = GetTabloOnStartOfDay(point, day, begin, stSumTarif) == 1;
+    const bool hasEnd = GetTabloOnStartOfDay(point, day + 1, end, stSumTarif) == 1;
+    const char *beginCells[4] = {"EAdirectBeginDay", "EAbackBeginDay", "ERdirectBeginDay", "ERbackBeginDay"};
+    const char *endCells[4] = {"EAdirectEndDay", "EAbackEndDay", "ERdirectEndDay", "ERbackEndDay"};
+    const char *energyCells[4] = {"EAdirect", "EAback", "ERdirect", "ERback"};
+    const RPARAM *b[4] = {&begin.AdirectValue, &begin.AbackValue, &begin.RdirectValue, &begin.RbackValue};
+    const RPARAM *e[4] = {&end.AdirectValue, &end.AbackValue, &end.RdirectValue, &end.RbackValue};
+    if (hasBegin) {
+        for (int i = 0; i < 4; ++i)
+            if (b[i]->Quality == 192)
+                put(beginCells[i], 1, 1, static_cast<double>(b[i]->AsFloat));
+        put("BeginDay", 1, 1, begin.ValueDateTime);
+    }
+    if (hasEnd) {
+        for (int i = 0; i < 4; ++i)
+            if (e[i]->Quality == 192) {
+                put(endCells[i], 1, 1, static_cast<double>(e[i]->AsFloat));
+                rec.Done = true;
+            }
+        put("EndDay", 1, 1, end.ValueDateTime);
+    }
+    put("Kti", 1, 1, static_cast<double>(kti));
+    put("Ktu", 1, 1, static_cast<double>(ktu));
+    put("aDate", 1, 1, fmt("dd.mm.yy", day));
+    for (int i = 0; i < 4; ++i)
+        if (hasBegin && hasEnd && b[i]->Quality == 192 && e[i]->Quality == 192 && e[i]->AsFloat >= b[i]->AsFloat)
+            put(energyCells[i], 1, 1, (static_cast<double>(e[i]->AsFloat) - b[i]->AsFloat) * k);
+
+    const std::map<std::string, std::string> fields = recordFieldMap(point);
+    int line = 0;
+    for (const auto &[label, field] : kMeterInfo) {
+        ++line;
+        auto it = fields.find(field);
+        const std::string value = it == fields.end() || it->second.empty() ? std::string(" ") : it->second;
+        put("Info", line + 1, 1, std::string(label) + ": ");
+        put("Info", line + 1, 2, value);
+    }
+    if (line > 0)
+        put("Info", 1, 2, std::string("Доп. информация о счетчике: "));
+    return rec.Done;
+}
+
+} // namespace
+
+int ToExcel(std::vector<TRecDate> &records, const std::string &templateFile, const std::string &saveAs,
+            std::string &error, TCBProgressFunc progress) {
+    error.clear();
+    try {
+        if (!QFileInfo::exists(QString::fromStdString(templateFile))) {
+            error = "Не найден файл шаблона \"" + templateFile + "\"";
+            return -2;
+        }
+        platform::report::XlsxTemplate book;
+        std::string why;
+        if (!book.open(templateFile, why)) {
+            error = "Не найден файл шаблона \"" + templateFile + "\": " + why;
+            return -10;
+        }
+        if (progress)
+            progress(0);
+        for (TRecDate &rec : records) {
+            if (book.sheetCount() >= SHEETS_COUNT_LIMIT)
+                break;
+            const int sheet = book.addSheetFromFirst(std::to_string(book.sheetCount() + 1));
+            if (!fillDaySheet(book, sheet, rec))
+                book.removeSheet(sheet);
+            if (progress)
+                progress(static_cast<uint32_t>(book.sheetCount()));
+        }
+        const int sheets = book.sheetCount();
+        if (sheets == 0)
+            return 0; // a book needs a sheet: nothing is written
+        std::string target = saveAs;
+        if (target.empty()) {
+            QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/DayReport-XXXXXX.xlsx"));
+            tmp.setAutoRemove(false);
+            if (!tmp.open()) {
+                error = tmp.errorString().toStdString();
+                return -10;
+            }
+            target = tmp.fileName().toStdString();
+        }
+        if (!book.save(target, why)) {
+            error = "Ошибка сохранения отчета в файл \"" + target + "\": " + why;
+            return -5;
+        }
+        if (saveAs.empty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target)));
+        return sheets;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return -10;
+    } catch (...) {
+        error = "unknown error";
+        return -10;
     }
 }

@@ -109,5 +109,17 @@ std::string GetFieldValue(int32_t recId, const std::string &fieldName);
 bool GetUSPDFields(int32_t controller, const std::vector<std::string> &columns,
                    std::map<std::string, std::string> &values);
 
+// Progress of the day report: the number of report sheets so far.
+typedef void (*TCBProgressFunc)(uint32_t count);
+// Most report sheets in one book.
+extern int SHEETS_COUNT_LIMIT;
+
+// The day report of each record into a copy of the .xlsx template's first sheet. With saveAs the
+// book is written there, else into a new file of the temporary folder that the desktop opens.
+// Number of report sheets, or -2 (no template), -5 (saving failed), -10 (other failure), with the
+// reason in error.
+int ToExcel(std::vector<TRecDate> &records, const std::string &templateFile, const std::string &saveAs,
+            std::string &error, TCBProgressFunc progress = nullptr);
+
 // Clock of the day-by-day searches (the current local date-time); tests replace it.
 void SetVrDbNow(std::function<double()> now);

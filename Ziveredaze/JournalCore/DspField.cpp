@@ -1,6 +1,7 @@
 #include "DspField.h"
 
 #include "DateTimeDlg.h"
+#include "Metering.h"
 #include "JournalFilters.h"
 
 #include "BuildProfile.h"
@@ -264,6 +265,12 @@ std::unique_ptr<TDspField> TDspFieldFactory(int32_t dataType) {
     case 103: return std::make_unique<TDspExtRefField>();
     case 111: return std::make_unique<TDspFilesField>();
     case 130: return std::make_unique<TDspRecColorField>();
+    case 150: return std::make_unique<TDspIndField>();
+    case 151: return std::make_unique<TDspKTField>();
+    case 152: return std::make_unique<TDspInd2Field>();
+    case 153: return std::make_unique<TDspUSPDField>();
+    case 154: return std::make_unique<TDspTUField>();
+    case 200: return std::make_unique<TDspDBField>();
     case 261: return std::make_unique<TDspPictField>();
     default: return nullptr;
     }

@@ -6,6 +6,7 @@
 //   Storage: one controller with 1, 16 and 64 points and two days of half-hours stored through
 //   SaveHalfHours: wall time and archive calls, beside one R_ADDSAMPLESUTC a time of the same samples.
 // DutyAscueBench [runs]   (default 3 runs of each figure)
+// DutyAscueBench --queue <controllers> <pollers>, --storage <points>: one figure in a process of its own
 #include "DataModule.h"
 #include "DutyClock.h"
 #include "PollQueue.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -93,6 +95,7 @@ int poller(const std::string &file, int port) {
         q.ReleaseSyncObject(name, owner, 30);
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -288,9 +291,12 @@ std::string spread(std::vector<double> v) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The embedded engine may fault while it unloads at the end of a process: every mode prints and
+    // flushes its figures first, then leaves without the exit handlers.
     if (argc >= 4 && std::string(argv[1]) == "--poller") {
         platform::ensureFirebirdEnvironment();
-        return poller(argv[2], std::atoi(argv[3]));
+        poller(argv[2], std::atoi(argv[3]));
+        std::_Exit(0);
     }
     // The runtime folder of the lock files and the engine, apart from a running system.
     static testing_support::TempFolder runtime;
@@ -298,9 +304,25 @@ int main(int argc, char **argv) {
         ::setenv("VERAN_RUNTIME_DIR", runtime.path().c_str(), 1);
     platform::ensureFirebirdEnvironment();
     if (argc >= 3 && std::string(argv[1]) == "--storage") {
-        const StorageFigure f = storage(std::atoi(argv[2]));
-        std::printf("%d samples, %g ms, %d calls; reference %g ms\n", f.samples, f.ms, f.calls, f.referenceMs);
-        return 0;
+        const int points = std::atoi(argv[2]);
+        const StorageFigure f = storage(points);
+        std::printf("  %2d points, %d samples: SaveHalfHours %.0f ms, %d archive calls; one R_ADDSAMPLESUTC a time "
+                    "%.0f ms, %d calls; ratio %.2f\n",
+                    points, f.samples, f.ms, f.calls, f.referenceMs, f.referenceCalls, f.ms / f.referenceMs);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (argc >= 4 && std::string(argv[1]) == "--queue") {
+        const int controllers = std::atoi(argv[2]), processes = std::atoi(argv[3]);
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const double ref = oneConnection(controllers);
+        const QueueFigure f = runPollers(self, processes, controllers);
+        std::printf("  %4d controllers, %d pollers: %.1f claims/s, one connection without the lock %.1f claims/s, ratio "
+                    "%.3f; lock wait median %.2f ms, p99 %.1f ms; claims %d, double claims %d\n",
+                    controllers, processes, f.claimsPerSec, ref, f.claimsPerSec / ref, f.medianWaitMs, f.p99WaitMs,
+                    f.claims, f.doubles);
+        std::fflush(stdout);
+        std::_Exit(0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();

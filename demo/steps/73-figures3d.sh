@@ -1,6 +1,9 @@
 # The mimic "Трехмерные фигуры и таблица" of the branch "Демонстрация": a tank whose two figures
 # follow PUMP_ON (green while the pump runs, grey while it stands), a pipe bend made with a torus
-# and the imported valve model of JVision/GLScene with its texture, rendered off screen in the HMI.
+# and the imported valve model of JVision/GLScene with its texture, rendered off screen in the HMI;
+# below them the parameter table on two worksheets ("Котельная", "Время") with the demo passports'
+# names, ciphers, values, units and time stamps: T_WATER with zone colours, P_LINE as a horizontal
+# bar, PUMP_ON with texts of its own, SETPOINT writable from the table's menu, print and export on.
 # Two screenshots ten seconds apart (PUMP_ON toggles every ten seconds) in $DEMO_PROJECT/screenshots/.
 # The window helpers of the HMI step, when this step runs alone.
 declare -F hmi_close >/dev/null ||
@@ -37,7 +40,10 @@ figures3d_session() {
   if grep -aq "Figures3D: .*cannot be rendered\|libOSMesa cannot be loaded" "$log"; then
     demo_fail "the 3-D objects could not be rendered (see $log)"
   fi
-  grep -a "Figures3D" "$log" | head -5 || true
+  if grep -aq "HxGrid: the table cannot be\|HxGrid: stored template refused" "$log"; then
+    demo_fail "the parameter table could not be formed (see $log)"
+  fi
+  grep -a "Figures3D\|HxGrid" "$log" | head -5 || true
   hmi_close "$pid" "$win"
 }
 export BIN DEMO_PROJECT DEMO_PROJECT_FILE HMI_HOME

@@ -234,6 +234,13 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
 
 THxGrid::~THxGrid() = default;
 
+void THxGrid::SetScrollBox(bool on) {
+    ScrollBox = on;
+    const Qt::ScrollBarPolicy policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    WBGScrollBox->setHorizontalScrollBarPolicy(policy);
+    WBGScrollBox->setVerticalScrollBarPolicy(policy);
+}
+
 void THxGrid::SetBorder(bool on) {
     border_ = on;
     BkPanel->setFrameShape(on ? QFrame::Box : QFrame::NoFrame);

@@ -125,7 +125,7 @@ class THxGrid : public THxGridFrame,
     Q_PROPERTY(bool ExportExcel MEMBER ExportExcel)
     Q_PROPERTY(bool Exporthtml MEMBER ExportHtml)
     Q_PROPERTY(bool Border READ Border WRITE SetBorder)
-    Q_PROPERTY(bool ScrollBox MEMBER ScrollBox)
+    Q_PROPERTY(bool ScrollBox READ GetScrollBox WRITE SetScrollBox)
     Q_PROPERTY(bool ShowAlarm MEMBER ShowAlarm)
     Q_PROPERTY(TColor AlarmingColor MEMBER AlarmingColor)
     Q_PROPERTY(bool UseBkColor MEMBER UseBkColor)
@@ -230,6 +230,9 @@ class THxGrid : public THxGridFrame,
     void SetRowsGridColor(TColor c) { WorkbookGrid->setRowHeaderGridColor(c.Value); }
     bool Border() const { return border_; }
     void SetBorder(bool on);
+    bool GetScrollBox() const { return ScrollBox; }
+    // Scroll bars appear when the table is larger than the object.
+    void SetScrollBox(bool on);
 
     TFont ColsFont, RowsFont;
     TAlarmMode AlarmMode = amNone;

@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include <filesystem>
 #include <map>
 
@@ -362,6 +367,112 @@ TEST_F(VrDbJournal, ControllersAndTheirPoints) {
     EXPECT_EQ(GetTUList({"3"}, points), -1);
     EXPECT_TRUE(points.empty());
     std::filesystem::rename(file + ".off", file);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray runPython(const QStringList &args) {
+    QProcess p;
+    p.start("/usr/bin/python3", QStringList{QString(ASCUECHARTS_FIXTURES) + "/day_report.py"} + args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+const char *pointName(int32_t point) {
+    static std::string text;
+    text = platform::toCp1251("Точка " + std::to_string(point));
+    return text.c_str();
+}
+
+TEST_F(VrDb, DayReportFillsOneSheetPerDoneRecord) {
+    testing_support::TempFolder dir;
+    const std::string templ = dir.file("шаблон отчета.xlsx"), book = dir.file("отчет.xlsx");
+    runPython({"make", QString::fromStdString(templ)});
+    DispAPI.GetDefaultNameTU = pointName;
+    host.uspdOf[101] = 3;
+    host.fields[3] = {{"Объект", "Север"}};
+    host.fields[101] = {{"Тип", "СЭТ-4ТМ"}, {"U, В", "57,7"}, {"Номер", ""}};
+    host.kt[101] = {2, 3};
+
+    // Point 116: 20 half-hours and no end-of-day reading (no sheet); 101..115: begin and end readings.
+    const int32_t hh116 = param(tuVal_Adirect, 116);
+    for (int i = 1; i <= 20; ++i)
+        put(hh116, PeriodInc(ap30MIN, kDay, i), 1);
+    const int32_t hh101 = param(tuVal_Adirect, 101);
+    for (int i = 1; i <= 48; ++i)
+        put(hh101, PeriodInc(ap30MIN, kDay, i), static_cast<float>(i));
+    std::vector<TRecDate> recs{{116, {}, kDay + 0.5, false}};
+    for (int32_t p = 101; p <= 115; ++p) {
+        const int32_t b = param(tuVal_EAdirectBeginDay, p);
+        put(b, kDay, 1000);
+        put(b, kDay + 1, 1010);
+        host.kt.emplace(p, std::make_pair(1, 1));
+        recs.push_back({p, {}, kDay + 0.5, false});
+    }
+    static std::vector<uint32_t> steps;
+    steps.clear();
+    std::string error;
+    EXPECT_EQ(ToExcel(recs, templ, book, error, [](uint32_t n) { steps.push_back(n); }), 10) << error;
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(recs[0].Done);
+    EXPECT_TRUE(recs[1].Done);
+    EXPECT_EQ(recs[1].Caption, "Север/Точка 101");
+    EXPECT_EQ(recs[2].Caption, "без УСПД/Точка 102");
+    EXPECT_EQ(steps.front(), 0u);
+    EXPECT_EQ(steps.back(), 10u);
+    EXPECT_EQ(steps.size(), 12u); // start, the dropped record, ten sheets; the last four records are not reached
+
+    const QJsonObject out = QJsonDocument::fromJson(runPython({"dump", QString::fromStdString(book)})).object();
+    QStringList sheets;
+    for (const QJsonValue &v : out["sheets"].toArray())
+        sheets << v.toString();
+    EXPECT_EQ(sheets.join(","), "1,2,3,4,5,6,7,8,9,10"); // the template's sheets are not carried over
+    const QJsonObject s1 = out["cells"].toObject()["1"].toObject();
+    EXPECT_EQ(s1["A1"].toString().toStdString(),
+              "Суточный отчет по энергопотреблению объекта \"Точка 101/Север\" за 05.03.2026");
+    EXPECT_EQ(s1["A2"].toString(), "Период"); // the template's own texts stay
+    EXPECT_EQ(s1["A3"].toString(), "05.03.26 00:00 - 00:30");
+    EXPECT_EQ(s1["A50"].toString(), "05.03.26 23:30 - 00:00");
+    EXPECT_DOUBLE_EQ(s1["B3"].toDouble(), 6);   // 1 x 2 x 3
+    EXPECT_DOUBLE_EQ(s1["B50"].toDouble(), 288); // 48 x 6
+    EXPECT_EQ(s1["B52"].toString(), "=SUM(B3:B50)");
+    EXPECT_DOUBLE_EQ(s1["G3"].toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(s1["G4"].toDouble(), 1010);
+    EXPECT_DOUBLE_EQ(s1["G8"].toDouble(), 60); // (1010 - 1000) x 6
+    EXPECT_FALSE(s1.contains("H8"));
+    EXPECT_DOUBLE_EQ(s1["G6"].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(s1["H6"].toDouble(), 3);
+    EXPECT_EQ(s1["I6"].toString(), "05.03.26");
+    EXPECT_EQ(s1["H10"].toString().toStdString(), "Доп. информация о счетчике: ");
+    EXPECT_EQ(s1["G11"].toString().toStdString(), "Тип счетчика: ");
+    EXPECT_EQ(s1["H11"].toString().toStdString(), "СЭТ-4ТМ");
+    EXPECT_EQ(s1["H14"].toString().toStdString(), "57,7");
+    EXPECT_EQ(s1["H15"].toString(), " "); // empty field
+    EXPECT_EQ(s1["G21"].toString().toStdString(), "Трансформатор тока: ");
+    // Sheet-scoped copies of the names, one set per report sheet.
+    const QJsonObject names = out["names"].toObject();
+    ASSERT_TRUE(names.contains("9"));
+    bool found = false;
+    for (const QJsonValue &n : names["9"].toArray())
+        if (n.toArray()[0].toString() == "Caption") {
+            found = true;
+            EXPECT_EQ(n.toArray()[1].toString(), "'10'!$A$1");
+        }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(names.contains("None"));
+
+    EXPECT_EQ(ToExcel(recs, dir.file("нет.xlsx"), book, error), -2);
+    EXPECT_EQ(error, "Не найден файл шаблона \"" + dir.file("нет.xlsx") + "\"");
+    // A folder that does not exist: the save fails and says so.
+    const std::string bad = dir.file("нет/отчет.xlsx");
+    EXPECT_EQ(ToExcel(recs, templ, bad, error), -5);
+    EXPECT_EQ(error.rfind("Ошибка сохранения отчета в файл \"" + bad + "\": ", 0), 0u) << error;
 }
 
 } // namespace

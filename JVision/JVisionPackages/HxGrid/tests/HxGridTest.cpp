@@ -1,7 +1,10 @@
 // The parameter table: registration, the cell terms both ways, the table formed from fixture
 // templates through the report layer, the cells filled by state and kind, the stored template.
 #include "AnUprFrm.h"
+#include "DisUprFrm.h"
 #include "GridMain.h"
+#include "SelPas.h"
+#include "TermEdit.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
 #include "JVisionFakeHost.h"
@@ -14,10 +17,14 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDoubleSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -157,6 +164,13 @@ TEST_F(HxGridFixture, PropertyLists) {
     for (int i = 0; i < stored.Count(); ++i)
         EXPECT_TRUE(g.property(stored.GetItem(i)->Name.toLatin1().constData()).isValid())
             << stored.GetItem(i)->Name.toStdString();
+    // The view's own properties act on it.
+    g.setProperty("ScrollBox", false);
+    EXPECT_EQ(g.WBGScrollBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g.setProperty("Border", true);
+    EXPECT_EQ(g.BkPanel->frameShape(), QFrame::Box);
+    g.setProperty("ColsVisible", true);
+    EXPECT_TRUE(g.WorkbookGrid->columnHeadersVisible());
 }
 
 TEST_F(HxGridFixture, TermsBothWays) {
@@ -504,6 +518,21 @@ TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
     g.WriteActionExecute();
     EXPECT_TRUE(write.ran());
     ASSERT_EQ(host.callsOf("WritePas").size(), 1u);
+    // The discrete write from the PUMP_ON cell: 0 goes to the host.
+    g.PointAt(cellPoint(1), true);
+    host.handle<bool(TPassp *, QString &, uint8_t)>("WritePas", [](TPassp *p, QString &r, uint8_t) {
+        r = QStringLiteral("OK");
+        return p->Head.PasspID == 3 && p->Value.AsByte == 0;
+    });
+    testing_support::WhenModal discreteWrite([](QWidget *w) {
+        auto *form = qobject_cast<TDUprForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->WriteZero->setChecked(true);
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    g.WriteActionExecute();
+    EXPECT_TRUE(discreteWrite.ran());
+    ASSERT_EQ(host.callsOf("WritePas").size(), 2u);
     testing_support::grabToPng(&g, "HxGrid_work_mode");
 }
 
@@ -758,6 +787,62 @@ TEST_F(HxGridFixture, TemplateScripts) {
         g.SetPasspValues();
         EXPECT_EQ(platform::messageBoxesAsked() - before, setup ? 1 : 0);
     }
+}
+
+
+TEST_F(HxGridFixture, TermEditor) {
+    THxGrid g(&mimic);
+    // OK without a change keeps the text byte for byte; the heights by kind and value type.
+    QString text = QStringLiteral("[С0Т1Г1И1.З.Ф]");
+    const QString kept = text;
+    std::vector<int> heights;
+    testing_support::WhenModal unchanged([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Редактирование терма"));
+        heights.push_back(form->height());
+        EXPECT_TRUE(form->AlarmBkRadio->isChecked());
+        testing_support::grabToPng(form, "HxGrid_term_editor");
+        form->Changed = false;
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditTerm(&g, text, nullptr));
+    EXPECT_TRUE(unchanged.ran());
+    EXPECT_EQ(text, kept);
+    EXPECT_EQ(heights.back(), 369);
+    // A discrete passport's value term: 327; "1.5" typed into the zero text becomes "1_5".
+    text = QStringLiteral("[С0Т1Г1И3.З]");
+    testing_support::WhenModal discrete([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->height(), 327);
+        EXPECT_TRUE(form->DiscreteGroup->isVisibleTo(form));
+        form->OwnCheckBox->setChecked(true);
+        form->ZeroTextEdit->clear();
+        QTest::keyClicks(form->ZeroTextEdit, "1.5");
+        EXPECT_EQ(form->ZeroTextEdit->text(), QStringLiteral("1_5"));
+        // Another kind: 163, no groups.
+        form->TypeComboBox->setCurrentIndex(THxPassp::vtCipher);
+        EXPECT_EQ(form->height(), 163);
+        EXPECT_FALSE(form->DiscreteGroup->isVisibleTo(form));
+        form->TypeComboBox->setCurrentIndex(THxPassp::vtValue);
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditTerm(&g, text, nullptr));
+    EXPECT_EQ(text, QStringLiteral("[С0Т1Г1И3.З.Д.clWhite.clBlack.1_5.clWhite.clBlack.1]"));
+    // A new term opens the passport choice at once; Cancel changes nothing.
+    text = QStringLiteral("просто текст");
+    host.clearCalls();
+    testing_support::WhenModal fresh([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Вставка терма"));
+        QTest::qWait(50);
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(EditTerm(&g, text, nullptr));
+    EXPECT_EQ(text, QStringLiteral("просто текст"));
+    EXPECT_EQ(host.callsOf("SelectPassp").size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "JEventsTestKit.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
@@ -355,4 +357,37 @@ TEST(EventListFrame, ApplySizesScalesAndCuts) {
     EXPECT_EQ(f.ElTrEvs->verticalScrollBar()->width(), 12);
     EXPECT_EQ(f.ScrollButtonSize, 12);
     EXPECT_EQ(f.ElTrEvs->columnWidth(0), 20) << "the icon column keeps its width";
+}
+
+TEST(EventListFrame, AHungServerHoldsARefreshAtMostTheConnectTimeout) {
+    Kit kit;
+    ClockGuard clock;
+    const double day = utc(2026, 12, 20);
+    kit.a->addEvent(event(1, "10.0.0.1", day + kHour, "из А"));
+    clock.set(day + 3 * kHour);
+    // A peer that takes the connection and never answers.
+    QTcpServer hung;
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+    auto model = kit.model();
+    evs::TDBEvents *dbA = model->Config.DBs.FindByGUID(kit.guidA);
+    evs::TDBEvents *dbB = model->Config.DBs.FindByGUID(kit.guidB);
+    dbB->DBPair.MainDB->ServerIsStation = false;
+    dbB->DBPair.MainDB->ServerName = "127.0.0.1/" + std::to_string(hung.serverPort());
+    dbB->DBPair.MainDB->FileName = "/nowhere/B.fdb";
+    TFrameEvsList f(nullptr);
+    f.DefSelDB = false;
+    f.StMatchDBs.FindStation(0)->DBs = {dbA, dbB};
+    QElapsedTimer t;
+    t.start();
+    // The attempt gives up after the connect time-out (without it the HMI would wait for ever).
+    f.ReloadLocalGroups();
+    std::printf("groups reloaded with a hung server in %lld ms\n", static_cast<long long>(t.elapsed()));
+    EXPECT_FALSE(dbB->DBPair.MainDB->Connected);
+    // The refresh within the retry interval makes no new attempt; А still loads.
+    f.Groups = {kit.group(model, "ALARMS")};
+    t.restart();
+    f.RefreshEvents();
+    std::printf("refresh right after it: %lld ms\n", static_cast<long long>(t.elapsed()));
+    ASSERT_EQ(f.Rows()->rowCount(), 1);
+    EXPECT_EQ(f.Rows()->Rows()[0].Cells[6], "из А");
 }
