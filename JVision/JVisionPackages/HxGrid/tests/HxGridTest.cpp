@@ -3,6 +3,7 @@
 #include "AnUprFrm.h"
 #include "DisUprFrm.h"
 #include "GridMain.h"
+#include "GridProp.h"
 #include "SelPas.h"
 #include "TermEdit.h"
 #include "ModalWindow.h"
@@ -843,6 +844,54 @@ TEST_F(HxGridFixture, TermEditor) {
     EXPECT_FALSE(EditTerm(&g, text, nullptr));
     EXPECT_EQ(text, QStringLiteral("просто текст"));
     EXPECT_EQ(host.callsOf("SelectPassp").size(), 1u);
+}
+
+
+TEST_F(HxGridFixture, PropertyWindow) {
+    THxGrid g(&mimic);
+    g.AfterRestoreProperties(false);
+    // A new table: a term typed into a cell, the menu ticked, OK answers true and forms the table.
+    testing_support::WhenModal fresh([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Новая таблица параметров"));
+        form->TemplateGrid->setSelection(platform::report::Rect::cell(1, 1));
+        ASSERT_TRUE(form->TemplateGrid->beginEdit());
+        form->TemplateGrid->setEditorText(QStringLiteral("[С0Т1Г1И1.З]"));
+        form->TemplateGrid->endEdit(true);
+        form->MenuCheckBox->setChecked(true);
+        form->ZeroTextEdit->clear();
+        QTest::keyClicks(form->ZeroTextEdit, "1.5");
+        EXPECT_EQ(form->ZeroTextEdit->text(), QStringLiteral("1_5"));
+        testing_support::grabToPng(form, "HxGrid_property_window");
+        QTest::mouseClick(form->OKBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(g.ShowEditWindow(true, 10, 10));
+    EXPECT_TRUE(fresh.ran());
+    EXPECT_TRUE(g.Menu);
+    EXPECT_EQ(g.D0Text, QStringLiteral("1_5"));
+    const auto *cell = g.ReportTemplate.worksheet(0).rangeAt(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.З]"));
+    ASSERT_EQ(g.Passps().size(), 1u);
+    // Cancel after Apply answers OK; Cancel alone answers false.
+    testing_support::WhenModal applied([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->BorderCheckBox->setChecked(true);
+        QTest::mouseClick(form->ApplyBitBtn, Qt::LeftButton);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Border());
+    testing_support::WhenModal cancelled([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->MenuCheckBox->setChecked(false);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    EXPECT_FALSE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Menu);
 }
 
 } // namespace
