@@ -23,16 +23,24 @@ RemoteBindAddress = localhost
 SecurityDatabase = $DEST_ABS/security3.fdb
 CONF
 mv "$DEST/firebird.conf.new" "$DEST/firebird.conf"
-cp -f "$ETC/plugins.conf" "$DEST/plugins.conf" 2>/dev/null || cp -f "$FB/plugins.conf" "$DEST/plugins.conf"
+# Files of the root are replaced, never rewritten in place: running programs have the engine's
+# character-set library mapped, and a rewrite under them crashes them when the engine unloads it.
+# An unchanged file is left as it is.
+replace_file() {
+  [ -f "$1" ] || return 1
+  cmp -s "$1" "$2" && return 0
+  cp -f "$1" "$2.new" && mv -f "$2.new" "$2"
+}
+replace_file "$ETC/plugins.conf" "$DEST/plugins.conf" || replace_file "$FB/plugins.conf" "$DEST/plugins.conf"
 # intl must be a real folder: links to Debian's folder leave WIN1251 "not installed".
-cp -f "$ETC/fbintl.conf" "$DEST/intl/fbintl.conf" 2>/dev/null || cp -f "$FB/intl/fbintl.conf" "$DEST/intl/fbintl.conf"
-cp -f "$FB/intl/libfbintl.so" "$DEST/intl/libfbintl.so"
+replace_file "$ETC/fbintl.conf" "$DEST/intl/fbintl.conf" || replace_file "$FB/intl/fbintl.conf" "$DEST/intl/fbintl.conf"
+replace_file "$FB/intl/libfbintl.so" "$DEST/intl/libfbintl.so"
 for item in lib plugins firebird.msg; do
   ln -sfn "$FB/$item" "$DEST/$item"
 done
 # Copies, not links: the engine refuses a UDF module whose real path lies outside UdfAccess.
 for udf in "$FB"/UDF/*.so; do
-  cp -f --remove-destination "$udf" "$DEST/UDF/$(basename "$udf")"
+  replace_file "$udf" "$DEST/UDF/$(basename "$udf")"
 done
 # The root's own security database, so that the embedded engine can keep users (CREATE USER).
 if [ ! -f "$DEST/security3.fdb" ] && command -v isql-fb >/dev/null 2>&1; then

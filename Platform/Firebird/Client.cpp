@@ -10,7 +10,6 @@
 #include <ibase.h>
 #include <map>
 #include <mutex>
-#include <set>
 
 namespace fb {
 namespace {
@@ -118,44 +117,14 @@ struct Described {
     ISC_SHORT type, len, scale, subtype;
 };
 
-// An attachment that is still open when the process exits.
-struct OpenAtExit {
-    virtual void detachAtExit() noexcept = 0;
-
-  protected:
-    ~OpenAtExit() = default;
-};
-
-// Every attachment object alive; never destroyed, as the exit handler reads it last.
-std::mutex &openLock() {
-    static std::mutex *m = new std::mutex;
-    return *m;
-}
-std::set<OpenAtExit *> &openAttachments() {
-    static auto *s = new std::set<OpenAtExit *>;
-    return *s;
-}
-
 // The client ends its engine (the embedded engine's database threads with it) at the exit of the
 // process, before its own clean-up unloads the engine: otherwise the exit can unmap the engine
-// while those threads still end the databases that the last attachments left. Attachments still
-// open then (held by objects that are never destroyed, or destroyed only after this handler, such
-// as those of libraries that keep their connections to the end) are detached first, the ordinary
-// way, so that the engine's shutdown has no attachment of its own to tear down while it unloads
-// its character-set and collation libraries. Registered after the client's first call, so it runs
-// before the handlers the client registered then.
+// while those threads still end the databases that the last attachments (the per-thread ones
+// closed by their thread-local destructors) left. Registered after the client's first call, so
+// it runs before the handlers the client registered then.
 void endClientAtExit() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::atexit([] {
-            {
-                std::lock_guard<std::mutex> guard(openLock());
-                for (OpenAtExit *a : openAttachments())
-                    a->detachAtExit();
-            }
-            fb_shutdown(5000, fb_shutrsn_app_stopped);
-        });
-    });
+    std::call_once(once, [] { std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); }); });
 }
 
 } // namespace
@@ -191,7 +160,7 @@ struct Prepared {
     }
 };
 
-struct Attachment::Impl final : OpenAtExit {
+struct Attachment::Impl {
     Attachment &self;
     isc_db_handle db = 0;
     ConnectParams params;
@@ -206,21 +175,7 @@ struct Attachment::Impl final : OpenAtExit {
     std::vector<Transaction::Impl *> live;
     std::unique_ptr<Transaction> current;
 
-    explicit Impl(Attachment &a) : self(a) {
-        std::lock_guard<std::mutex> guard(openLock());
-        openAttachments().insert(this);
-    }
-    ~Impl() {
-        std::lock_guard<std::mutex> guard(openLock());
-        openAttachments().erase(this);
-    }
-    Impl(const Impl &) = delete;
-    Impl &operator=(const Impl &) = delete;
-    // Closed for good: nothing attaches again after the client has ended.
-    void detachAtExit() noexcept override {
-        dropHandles();
-        open = false;
-    }
+    explicit Impl(Attachment &a) : self(a) {}
 
     void attachHandle() {
         platform::ensureFirebirdEnvironment();

@@ -2,12 +2,15 @@
 // libraries keep their connections to the end: one held by a thread-local of the main thread, one
 // never closed at all, one of a worker thread that has ended, after a number of attach and detach
 // cycles with several character sets (the engine's character-set and collation libraries loaded).
-//   firebird_exit_probe <database> <cycles>
-// Exit code 0 when every step worked; a crash at exit shows as a signal.
+//   firebird_exit_probe <database> <cycles> [<file>]
+// With a file, it waits (a minute at most) until that file exists before it exits. Exit code 0 when
+// every step worked; a crash at exit shows as a signal.
 #include "Platform/Firebird/Firebird.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +58,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    std::printf("attachments open\n");
+    std::fflush(stdout);
+    if (argc > 3)
+        for (int i = 0; i < 600 && !std::filesystem::exists(argv[3]); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::printf("exiting with attachments open\n");
     return 0;
 }

@@ -3,6 +3,9 @@
 #include "AnUprFrm.h"
 #include "DisUprFrm.h"
 #include "GridMain.h"
+#include "GridProp.h"
+#include "SelPas.h"
+#include "TermEdit.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
 #include "JVisionFakeHost.h"
@@ -15,7 +18,10 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDoubleSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -782,6 +788,110 @@ TEST_F(HxGridFixture, TemplateScripts) {
         g.SetPasspValues();
         EXPECT_EQ(platform::messageBoxesAsked() - before, setup ? 1 : 0);
     }
+}
+
+
+TEST_F(HxGridFixture, TermEditor) {
+    THxGrid g(&mimic);
+    // OK without a change keeps the text byte for byte; the heights by kind and value type.
+    QString text = QStringLiteral("[С0Т1Г1И1.З.Ф]");
+    const QString kept = text;
+    std::vector<int> heights;
+    testing_support::WhenModal unchanged([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Редактирование терма"));
+        heights.push_back(form->height());
+        EXPECT_TRUE(form->AlarmBkRadio->isChecked());
+        testing_support::grabToPng(form, "HxGrid_term_editor");
+        form->Changed = false;
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditTerm(&g, text, nullptr));
+    EXPECT_TRUE(unchanged.ran());
+    EXPECT_EQ(text, kept);
+    EXPECT_EQ(heights.back(), 369);
+    // A discrete passport's value term: 327; "1.5" typed into the zero text becomes "1_5".
+    text = QStringLiteral("[С0Т1Г1И3.З]");
+    testing_support::WhenModal discrete([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->height(), 327);
+        EXPECT_TRUE(form->DiscreteGroup->isVisibleTo(form));
+        form->OwnCheckBox->setChecked(true);
+        form->ZeroTextEdit->clear();
+        QTest::keyClicks(form->ZeroTextEdit, "1.5");
+        EXPECT_EQ(form->ZeroTextEdit->text(), QStringLiteral("1_5"));
+        // Another kind: 163, no groups.
+        form->TypeComboBox->setCurrentIndex(THxPassp::vtCipher);
+        EXPECT_EQ(form->height(), 163);
+        EXPECT_FALSE(form->DiscreteGroup->isVisibleTo(form));
+        form->TypeComboBox->setCurrentIndex(THxPassp::vtValue);
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EditTerm(&g, text, nullptr));
+    EXPECT_EQ(text, QStringLiteral("[С0Т1Г1И3.З.Д.clWhite.clBlack.1_5.clWhite.clBlack.1]"));
+    // A new term opens the passport choice at once; Cancel changes nothing.
+    text = QStringLiteral("просто текст");
+    host.clearCalls();
+    testing_support::WhenModal fresh([&](QWidget *w) {
+        auto *form = qobject_cast<TEditTermForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Вставка терма"));
+        QTest::qWait(50);
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    EXPECT_FALSE(EditTerm(&g, text, nullptr));
+    EXPECT_EQ(text, QStringLiteral("просто текст"));
+    EXPECT_EQ(host.callsOf("SelectPassp").size(), 1u);
+}
+
+
+TEST_F(HxGridFixture, PropertyWindow) {
+    THxGrid g(&mimic);
+    g.AfterRestoreProperties(false);
+    // A new table: a term typed into a cell, the menu ticked, OK answers true and forms the table.
+    testing_support::WhenModal fresh([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Новая таблица параметров"));
+        form->TemplateGrid->setSelection(platform::report::Rect::cell(1, 1));
+        ASSERT_TRUE(form->TemplateGrid->beginEdit());
+        form->TemplateGrid->setEditorText(QStringLiteral("[С0Т1Г1И1.З]"));
+        form->TemplateGrid->endEdit(true);
+        form->MenuCheckBox->setChecked(true);
+        form->ZeroTextEdit->clear();
+        QTest::keyClicks(form->ZeroTextEdit, "1.5");
+        EXPECT_EQ(form->ZeroTextEdit->text(), QStringLiteral("1_5"));
+        testing_support::grabToPng(form, "HxGrid_property_window");
+        QTest::mouseClick(form->OKBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(g.ShowEditWindow(true, 10, 10));
+    EXPECT_TRUE(fresh.ran());
+    EXPECT_TRUE(g.Menu);
+    EXPECT_EQ(g.D0Text, QStringLiteral("1_5"));
+    const auto *cell = g.ReportTemplate.worksheet(0).rangeAt(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.З]"));
+    ASSERT_EQ(g.Passps().size(), 1u);
+    // Cancel after Apply answers OK; Cancel alone answers false.
+    testing_support::WhenModal applied([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->BorderCheckBox->setChecked(true);
+        QTest::mouseClick(form->ApplyBitBtn, Qt::LeftButton);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Border());
+    testing_support::WhenModal cancelled([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->MenuCheckBox->setChecked(false);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    EXPECT_FALSE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Menu);
 }
 
 } // namespace

@@ -1,0 +1,285 @@
+#include "GridProp.h"
+
+#include "TermEdit.h"
+
+#include "Platform/Report/Document.h"
+#include "Platform/Report/ScriptEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
+    setObjectName("HxGridPropForm");
+    setWindowTitle(QStringLiteral(" Свойства таблицы параметров"));
+    setWindowIcon(QIcon(QStringLiteral(":/HxGrid/icons/HXGRIDICON.xpm")));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(572, 424);
+    auto *main = new QVBoxLayout(this);
+    auto *tools = new QToolBar(this);
+    auto *term = tools->addAction(QStringLiteral("Вставить/Редактировать терм"));
+    term->setObjectName("TermAction");
+    term->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    term->setToolTip(QStringLiteral("Вставить/Редактировать терм"));
+    connect(term, &QAction::triggered, this, &THxGridPropForm::TermActionExecute);
+    main->addWidget(tools);
+    PageControl = new QTabWidget(this);
+    main->addWidget(PageControl, 1);
+
+    // "Шаблон": the template itself, editable.
+    TemplateGrid = new platform::report::WorkbookGrid;
+    TemplateGrid->setObjectName("TemplateGrid");
+    TemplateGrid->setColumnHeadersVisible(true);
+    TemplateGrid->setRowHeadersVisible(true);
+    TemplateGrid->setFormulaPanelVisible(true);
+    TemplateGrid->setScrollBarsVisible(true);
+    TemplateGrid->setBorder(true);
+    PageControl->addTab(TemplateGrid, QStringLiteral("Шаблон"));
+
+    auto check = [](QWidget *p, const QString &text, const QString &hint = QString()) {
+        auto *c = new QCheckBox(text, p);
+        c->setToolTip(hint);
+        return c;
+    };
+    // "Настройки".
+    auto *options = new QWidget;
+    auto *o = new QGridLayout(options);
+    ColsVisibleCheckBox = check(options, QStringLiteral("Номера столбцов"),
+                                QStringLiteral("В шаблоне номера столбцов отображаются всегда"));
+    RowsVisibleCheckBox =
+        check(options, QStringLiteral("Номера строк"), QStringLiteral("В шаблоне номера строк отображаются всегда"));
+    o->addWidget(ColsVisibleCheckBox, 0, 0);
+    o->addWidget(RowsVisibleCheckBox, 1, 0);
+    auto *menuBox = new QGroupBox(QStringLiteral("Всплывающее меню"), options);
+    menuBox->setToolTip(QStringLiteral("По правой клавише мыши в рабочем режиме"));
+    auto *m = new QVBoxLayout(menuBox);
+    MenuCheckBox = check(menuBox, QStringLiteral("Всплывающее меню"), QStringLiteral("По правой клавише мыши в рабочем режиме"));
+    InfoCheckBox = check(menuBox, QStringLiteral("Информация о парам."));
+    WriteCheckBox = check(menuBox, QStringLiteral("Запись значений"));
+    PrintCheckBox = check(menuBox, QStringLiteral("Печать"));
+    ExcelCheckBox = check(menuBox, QStringLiteral("Экспорт в Excel"));
+    HtmlCheckBox = check(menuBox, QStringLiteral("Экспорт в HTML"));
+    for (QCheckBox *c : {MenuCheckBox, InfoCheckBox, WriteCheckBox, PrintCheckBox, ExcelCheckBox, HtmlCheckBox})
+        m->addWidget(c);
+    o->addWidget(menuBox, 0, 1, 4, 1);
+    o->addWidget(new QLabel(QStringLiteral("Текст при ОШ43"), options), 2, 0);
+    Err43Edit = new QLineEdit(options);
+    Err43Edit->setToolTip(QStringLiteral("Текст при недостоверном значении тега"));
+    o->addWidget(Err43Edit, 3, 0);
+    BorderCheckBox = check(options, QStringLiteral("Бордюр вокруг таблицы"), QStringLiteral("Не влияет на отображение шаблона"));
+    NoScrollCheckBox = check(options, QStringLiteral("Не показывать полосы прокрутки"),
+                             QStringLiteral("Не влияет на отображение шаблона"));
+    UseScriptCheckBox = check(options, QStringLiteral("Использовать скрипт"));
+    o->addWidget(BorderCheckBox, 4, 0);
+    o->addWidget(NoScrollCheckBox, 5, 0);
+    o->addWidget(UseScriptCheckBox, 6, 0);
+    o->setRowStretch(7, 1);
+    PageControl->addTab(options, QStringLiteral("Настройки"));
+
+    // "Настройки параметров".
+    auto *params = new QWidget;
+    auto *p = new QGridLayout(params);
+    auto *analog = new QGroupBox(QStringLiteral(" Отображение аналоговых параметров "), params);
+    auto *a = new QVBoxLayout(analog);
+    AlarmBkRadio = new QRadioButton(QStringLiteral("Сигнализирующие цвета фона"), analog);
+    AlarmFontRadio = new QRadioButton(QStringLiteral("Сигнализирующие цвета шрифта"), analog);
+    NoAlarmRadio = new QRadioButton(QStringLiteral("Не использовать сигнализирующие цвета"), analog);
+    HistogCheckBox = check(analog, QStringLiteral("В виде гистограммы"));
+    HorizRadio = new QRadioButton(QStringLiteral("Горизонтальной"));
+    VertRadio = new QRadioButton(QStringLiteral("Вертикальной"));
+    auto *orientation = new QGroupBox(analog);
+    auto *ol = new QHBoxLayout(orientation);
+    ol->addWidget(HorizRadio);
+    ol->addWidget(VertRadio);
+    HexCheckBox = check(analog, QStringLiteral("Шестнадцатиричный вид"));
+    HexSpin = new QSpinBox(analog);
+    HexSpin->setRange(1, 16);
+    for (QWidget *w : std::initializer_list<QWidget *>{AlarmBkRadio, AlarmFontRadio, NoAlarmRadio, HistogCheckBox,
+                                                        orientation, HexCheckBox, HexSpin})
+        a->addWidget(w);
+    p->addWidget(analog, 0, 0, 2, 1);
+    auto *discrete = new QGroupBox(QStringLiteral(" Отображение дискретных параметров "), params);
+    auto *d = new QGridLayout(discrete);
+    d->addWidget(new QLabel(QStringLiteral("При нуле"), discrete), 0, 0);
+    d->addWidget(new QLabel(QStringLiteral("При единице"), discrete), 0, 1);
+    ZeroTextEdit = new QLineEdit(discrete);
+    OneTextEdit = new QLineEdit(discrete);
+    d->addWidget(ZeroTextEdit, 1, 0);
+    d->addWidget(OneTextEdit, 1, 1);
+    p->addWidget(discrete, 0, 1);
+    ShowAlarmCheckBox = check(params, QStringLiteral("Отображение аварийных ситуаций"));
+    auto *blink = new QGroupBox(params);
+    auto *bl = new QHBoxLayout(blink);
+    BlinkBkRadio = new QRadioButton(QStringLiteral("Фон"), blink);
+    BlinkTextRadio = new QRadioButton(QStringLiteral("Текст"), blink);
+    bl->addWidget(BlinkBkRadio);
+    bl->addWidget(BlinkTextRadio);
+    auto *alarmColumn = new QVBoxLayout;
+    alarmColumn->addWidget(ShowAlarmCheckBox);
+    alarmColumn->addWidget(blink);
+    p->addLayout(alarmColumn, 1, 1);
+    PageControl->addTab(params, QStringLiteral("Настройки параметров"));
+
+    // "Скрипт".
+    ScriptEditor = new platform::report::ScriptEdit;
+    PageControl->addTab(ScriptEditor, QStringLiteral("Скрипт"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    OKBitBtn = new QPushButton(QStringLiteral("ОК"), this);
+    OKBitBtn->setDefault(true);
+    CancelBitBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    ApplyBitBtn = new QPushButton(QStringLiteral("&Применить"), this);
+    ApplyBitBtn->setEnabled(false);
+    buttons->addWidget(OKBitBtn);
+    buttons->addWidget(CancelBitBtn);
+    buttons->addWidget(ApplyBitBtn);
+    main->addLayout(buttons);
+    connect(ApplyBitBtn, &QPushButton::clicked, this, &THxGridPropForm::Apply);
+    connect(OKBitBtn, &QPushButton::clicked, this, [this] {
+        if (ApplyBitBtn->isEnabled() || new_)
+            Apply();
+        done(applied_ ? QDialog::Accepted : QDialog::Rejected);
+    });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(applied_ ? QDialog::Accepted : QDialog::Rejected); });
+    for (QCheckBox *c : findChildren<QCheckBox *>())
+        connect(c, &QCheckBox::toggled, this, &THxGridPropForm::changed);
+    for (QRadioButton *r : findChildren<QRadioButton *>())
+        connect(r, &QRadioButton::toggled, this, &THxGridPropForm::changed);
+    for (QLineEdit *e : {Err43Edit, ZeroTextEdit, OneTextEdit})
+        connect(e, &QLineEdit::textEdited, this, &THxGridPropForm::changed);
+    // "." separates the fields of a term.
+    for (QLineEdit *e : {ZeroTextEdit, OneTextEdit})
+        connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
+            if (t.contains('.')) {
+                const int pos = e->cursorPosition();
+                e->setText(QString(t).replace('.', '_'));
+                e->setCursorPosition(pos);
+            }
+        });
+    connect(HexSpin, &QSpinBox::valueChanged, this, &THxGridPropForm::changed);
+    connect(UseScriptCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { PageControl->setTabVisible(PageControl->indexOf(ScriptEditor), on); });
+}
+
+THxGridPropForm::~THxGridPropForm() {
+    TemplateGrid->setWorkbook(nullptr);
+}
+
+void THxGridPropForm::changed() {
+    ApplyBitBtn->setEnabled(true);
+}
+
+void THxGridPropForm::InitForm(int left, int top, bool isNew, THxGrid *grid) {
+    move(left, top);
+    JVMOI::BringFormToDisplay(this);
+    grid_ = grid;
+    new_ = isNew;
+    if (isNew)
+        setWindowTitle(QStringLiteral(" Новая таблица параметров"));
+    Template = grid->ReportTemplate;
+    TemplateGrid->setWorkbook(&Template);
+    Template.addChangeListener([this] { changed(); });
+    TemplateGrid->setBackgroundColor(grid->BkColor().Value);
+    TemplateGrid->setGridColor(grid->GridColor().Value);
+    BorderCheckBox->setChecked(grid->Border());
+    NoScrollCheckBox->setChecked(!grid->ScrollBox);
+    ColsVisibleCheckBox->setChecked(grid->ColsVisible());
+    RowsVisibleCheckBox->setChecked(grid->RowsVisible());
+    MenuCheckBox->setChecked(grid->Menu);
+    InfoCheckBox->setChecked(grid->ParamInfo);
+    WriteCheckBox->setChecked(grid->WriteParam);
+    PrintCheckBox->setChecked(grid->ExportPrint);
+    ExcelCheckBox->setChecked(grid->ExportExcel);
+    HtmlCheckBox->setChecked(grid->ExportHtml);
+    UseScriptCheckBox->setChecked(grid->UseScript);
+    PageControl->setTabVisible(PageControl->indexOf(ScriptEditor), grid->UseScript);
+    Err43Edit->setText(grid->Err43Text);
+    (grid->AlarmMode == THxGrid::amBackground ? AlarmBkRadio
+     : grid->AlarmMode == THxGrid::amFont     ? AlarmFontRadio
+                                              : NoAlarmRadio)
+        ->setChecked(true);
+    HistogCheckBox->setChecked(grid->HistogType != THxGrid::htNone);
+    (grid->HistogType == THxGrid::htVert ? VertRadio : HorizRadio)->setChecked(true);
+    HexCheckBox->setChecked(grid->Hex);
+    HexSpin->setValue(std::clamp(grid->HexDigits, 1, 16));
+    ZeroTextEdit->setText(grid->D0Text);
+    OneTextEdit->setText(grid->D1Text);
+    ShowAlarmCheckBox->setChecked(grid->ShowAlarm);
+    (grid->UseBkColor ? BlinkBkRadio : BlinkTextRadio)->setChecked(true);
+    ScriptEditor->setText(grid->ReportTemplate.scriptText());
+    ApplyBitBtn->setEnabled(false);
+    PageControl->setCurrentIndex(0);
+}
+
+void THxGridPropForm::Apply() {
+    if (!grid_)
+        return;
+    Template.setScriptText(ScriptEditor->text());
+    grid_->ReportTemplate = Template;
+    // The template is edited: it is stored from now on in this build's form.
+    grid_->ForgetKeptControlData();
+    grid_->SetBorder(BorderCheckBox->isChecked());
+    grid_->SetScrollBox(!NoScrollCheckBox->isChecked());
+    grid_->SetColsVisible(ColsVisibleCheckBox->isChecked());
+    grid_->SetRowsVisible(RowsVisibleCheckBox->isChecked());
+    grid_->Menu = MenuCheckBox->isChecked();
+    grid_->ParamInfo = InfoCheckBox->isChecked();
+    grid_->WriteParam = WriteCheckBox->isChecked();
+    grid_->ExportPrint = PrintCheckBox->isChecked();
+    grid_->ExportExcel = ExcelCheckBox->isChecked();
+    grid_->ExportHtml = HtmlCheckBox->isChecked();
+    grid_->UseScript = UseScriptCheckBox->isChecked();
+    grid_->Err43Text = Err43Edit->text();
+    grid_->AlarmMode = AlarmBkRadio->isChecked()     ? THxGrid::amBackground
+                       : AlarmFontRadio->isChecked() ? THxGrid::amFont
+                                                     : THxGrid::amNone;
+    grid_->HistogType = !HistogCheckBox->isChecked() ? THxGrid::htNone
+                        : VertRadio->isChecked()     ? THxGrid::htVert
+                                                     : THxGrid::htHoriz;
+    grid_->Hex = HexCheckBox->isChecked();
+    grid_->HexDigits = HexSpin->value();
+    grid_->D0Text = ZeroTextEdit->text();
+    grid_->D1Text = OneTextEdit->text();
+    grid_->ShowAlarm = ShowAlarmCheckBox->isChecked();
+    grid_->UseBkColor = BlinkBkRadio->isChecked();
+    grid_->AfterRestoreProperties(true);
+    applied_ = true;
+    ApplyBitBtn->setEnabled(false);
+}
+
+void THxGridPropForm::TermActionExecute() {
+    if (!grid_)
+        return;
+    const platform::report::Rect r = TemplateGrid->lastSelection();
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!sheet || !r.isValid())
+        return;
+    const int index = sheet->ensureRange(r);
+    if (index < 0)
+        return;
+    QString text = sheet->text(index);
+    if (EditTerm(grid_, text, this)) {
+        sheet->setValue(index, platform::report::CellValue::string(text));
+        changed();
+    }
+}
+
+void THxGridPropForm::mousePressEvent(QMouseEvent *event) {
+    // Dragged by any free point.
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QDialog::mousePressEvent(event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The table's property window THxGridPropForm: the template with its cells and terms, the table's
+// appearance and menu, the default display of analog and discrete parameters, the alarm blink and
+// the template's script. Apply writes everything into the table and forms it again.
+#include "GridMain.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace platform::report {
+class ScriptEdit;
+}
+
+class THxGridPropForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit THxGridPropForm(QWidget *parent = nullptr);
+    ~THxGridPropForm() override;
+
+    void InitForm(int left, int top, bool isNew, THxGrid *grid);
+    void Apply();
+    // The term editor on the selected template cell.
+    void TermActionExecute();
+    bool Applied() const { return applied_; }
+
+    QTabWidget *PageControl;
+    platform::report::Template Template;
+    platform::report::WorkbookGrid *TemplateGrid;
+    QCheckBox *BorderCheckBox, *NoScrollCheckBox, *ColsVisibleCheckBox, *RowsVisibleCheckBox, *MenuCheckBox,
+        *InfoCheckBox, *WriteCheckBox, *PrintCheckBox, *ExcelCheckBox, *HtmlCheckBox, *UseScriptCheckBox;
+    QLineEdit *Err43Edit, *ZeroTextEdit, *OneTextEdit;
+    QRadioButton *AlarmBkRadio, *AlarmFontRadio, *NoAlarmRadio, *HorizRadio, *VertRadio, *BlinkBkRadio, *BlinkTextRadio;
+    QCheckBox *HistogCheckBox, *HexCheckBox, *ShowAlarmCheckBox;
+    QSpinBox *HexSpin;
+    platform::report::ScriptEdit *ScriptEditor;
+    QPushButton *OKBitBtn, *CancelBitBtn, *ApplyBitBtn;
+
+  protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+  private:
+    void changed();
+    THxGrid *grid_ = nullptr;
+    bool new_ = false;
+    bool applied_ = false;
+};
