@@ -6,6 +6,7 @@
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -132,6 +133,36 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     p->addLayout(alarmColumn, 1, 1);
     PageControl->addTab(params, QStringLiteral("Настройки параметров"));
 
+    // The colours, tied to their tags, and the header fonts.
+    auto *colours = new QWidget;
+    auto *cl = new QGridLayout(colours);
+    const std::pair<int, const char *> colourSlots[] = {
+        {1, "Цвет фона шаблона"},       {2, "Цвет сетки шаблона"},       {3, "Номера столбцов: цвет фона"},
+        {4, "Номера столбцов: цвет сетки"}, {5, "Номера строк: цвет фона"}, {6, "Номера строк: цвет сетки"},
+        {7, "При нуле: цвет фона"},      {8, "При нуле: цвет шрифта"},    {9, "При единице: цвет фона"},
+        {10, "При единице: цвет шрифта"}, {13, "Цвет гистограммы"},        {14, "Цвет сигнализации"}};
+    int row = 0;
+    for (const auto &[tag, caption] : colourSlots) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), colours);
+        auto *panel = new QFrame(colours);
+        panel->setFixedSize(40, 18);
+        panel->setFrameShape(QFrame::Box);
+        panel->setAutoFillBackground(true);
+        cl->addWidget(button, row % 6, (row / 6) * 2);
+        cl->addWidget(panel, row % 6, (row / 6) * 2 + 1);
+        Colors.push_back({tag, button, panel, 0});
+        const int t = tag;
+        connect(button, &QPushButton::clicked, this, [this, t] { ColorClick(t); });
+        ++row;
+    }
+    ColsFontButton = new QPushButton(QStringLiteral("Шрифт номеров столбцов"), colours);
+    RowsFontButton = new QPushButton(QStringLiteral("Шрифт номеров строк"), colours);
+    cl->addWidget(ColsFontButton, 6, 0);
+    cl->addWidget(RowsFontButton, 6, 2);
+    connect(ColsFontButton, &QPushButton::clicked, this, [this] { FontClick(true); });
+    connect(RowsFontButton, &QPushButton::clicked, this, [this] { FontClick(false); });
+    PageControl->addTab(colours, QStringLiteral("Цвета"));
+
     // "Скрипт".
     ScriptEditor = new platform::report::ScriptEdit;
     PageControl->addTab(ScriptEditor, QStringLiteral("Скрипт"));
@@ -178,6 +209,51 @@ THxGridPropForm::~THxGridPropForm() {
     TemplateGrid->setWorkbook(nullptr);
 }
 
+namespace {
+void paintPanel(QFrame *panel, int32_t color) {
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, platform::color::toQColor(color));
+    panel->setPalette(pal);
+}
+} // namespace
+
+void THxGridPropForm::ColorClick(int tag) {
+    for (ColorSlot &slot : Colors) {
+        if (slot.tag != tag)
+            continue;
+        TColor c(slot.color);
+        bool ok = false;
+        try {
+            ok = hxgrid::JVColorDialog && hxgrid::JVColorDialog->SelectColor(c);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok)
+            return;
+        slot.color = c.Value;
+        paintPanel(slot.panel, slot.color);
+        if (tag == 1)
+            TemplateGrid->setBackgroundColor(slot.color);
+        if (tag == 2)
+            TemplateGrid->setGridColor(slot.color);
+        changed();
+    }
+}
+
+void THxGridPropForm::FontClick(bool columns) {
+    TFont &font = columns ? ColsFont : RowsFont;
+    bool ok = false;
+    try {
+        ok = hxgrid::JVFontDialog && hxgrid::JVFontDialog->SelectFont(font);
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        (columns ? TemplateGrid->setColumnHeaderFont(font.toQFont()) : TemplateGrid->setRowHeaderFont(font.toQFont()));
+        changed();
+    }
+}
+
 void THxGridPropForm::changed() {
     ApplyBitBtn->setEnabled(true);
 }
@@ -220,6 +296,16 @@ void THxGridPropForm::InitForm(int left, int top, bool isNew, THxGrid *grid) {
     ShowAlarmCheckBox->setChecked(grid->ShowAlarm);
     (grid->UseBkColor ? BlinkBkRadio : BlinkTextRadio)->setChecked(true);
     ScriptEditor->setText(grid->ReportTemplate.scriptText());
+    const int32_t values[] = {grid->BkColor().Value,   grid->GridColor().Value,     grid->ColsBkColor().Value,
+                              grid->ColsGridColor().Value, grid->RowsBkColor().Value, grid->RowsGridColor().Value,
+                              grid->D0BkColor.Value,   grid->D0FontColor.Value,   grid->D1BkColor.Value,
+                              grid->D1FontColor.Value, grid->HistogColor.Value,   grid->AlarmingColor.Value};
+    for (size_t i = 0; i < Colors.size(); ++i) {
+        Colors[i].color = values[i];
+        paintPanel(Colors[i].panel, values[i]);
+    }
+    ColsFont = grid->ColsFont;
+    RowsFont = grid->RowsFont;
     ApplyBitBtn->setEnabled(false);
     PageControl->setCurrentIndex(0);
 }
@@ -255,6 +341,26 @@ void THxGridPropForm::Apply() {
     grid_->D1Text = OneTextEdit->text();
     grid_->ShowAlarm = ShowAlarmCheckBox->isChecked();
     grid_->UseBkColor = BlinkBkRadio->isChecked();
+    auto colour = [this](int tag) {
+        for (const ColorSlot &slot : Colors)
+            if (slot.tag == tag)
+                return TColor(slot.color);
+        return TColor(0);
+    };
+    grid_->SetBkColor(colour(1));
+    grid_->SetGridColor(colour(2));
+    grid_->SetColsBkColor(colour(3));
+    grid_->SetColsGridColor(colour(4));
+    grid_->SetRowsBkColor(colour(5));
+    grid_->SetRowsGridColor(colour(6));
+    grid_->D0BkColor = colour(7);
+    grid_->D0FontColor = colour(8);
+    grid_->D1BkColor = colour(9);
+    grid_->D1FontColor = colour(10);
+    grid_->HistogColor = colour(13);
+    grid_->AlarmingColor = colour(14);
+    grid_->ColsFont = ColsFont;
+    grid_->RowsFont = RowsFont;
     grid_->AfterRestoreProperties(true);
     applied_ = true;
     ApplyBitBtn->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +44,21 @@ class THxGridPropForm : public QDialog {
 
   protected:
     void mousePressEvent(QMouseEvent *event) override;
+
+  public:
+    // The colour buttons by their tags (1 to 14 but 11 and 12, which are the header fonts' colours),
+    // each with its panel's colour.
+    struct ColorSlot {
+        int tag;
+        QPushButton *button;
+        QFrame *panel;
+        int32_t color;
+    };
+    std::vector<ColorSlot> Colors;
+    QPushButton *ColsFontButton, *RowsFontButton;
+    TFont ColsFont, RowsFont;
+    void ColorClick(int tag);
+    void FontClick(bool columns);
 
   private:
     void changed();

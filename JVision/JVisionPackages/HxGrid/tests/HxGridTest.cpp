@@ -879,11 +879,18 @@ TEST_F(HxGridFixture, PropertyWindow) {
         auto *form = qobject_cast<THxGridPropForm *>(w);
         ASSERT_NE(form, nullptr);
         form->BorderCheckBox->setChecked(true);
+        // The alarm colour through the host's colour dialog (tag 14).
+        form->ColorClick(14);
         QTest::mouseClick(form->ApplyBitBtn, Qt::LeftButton);
         QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
     });
+    host.handle<bool(TColor &)>("SelectColor", [](TColor &c) {
+        c = TColor(0x00FF00);
+        return true;
+    });
     EXPECT_TRUE(g.ShowEditWindow(false, 10, 10));
     EXPECT_TRUE(g.Border());
+    EXPECT_EQ(g.AlarmingColor, TColor(0x00FF00));
     testing_support::WhenModal cancelled([](QWidget *w) {
         auto *form = qobject_cast<THxGridPropForm *>(w);
         ASSERT_NE(form, nullptr);
