@@ -1,5 +1,6 @@
 #include "GridProp.h"
 
+#include "OutputView.h"
 #include "TermEdit.h"
 
 #include "Platform/Report/Document.h"
@@ -35,6 +36,11 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     term->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     term->setToolTip(QStringLiteral("Вставить/Редактировать терм"));
     connect(term, &QAction::triggered, this, &THxGridPropForm::TermActionExecute);
+    auto *multi = tools->addAction(QStringLiteral("Вставить термы"));
+    multi->setObjectName("MultiTermAction");
+    multi->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    multi->setToolTip(QStringLiteral("Вставить один или несколько термов"));
+    connect(multi, &QAction::triggered, this, &THxGridPropForm::MultiTermActionExecute);
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -381,6 +387,91 @@ void THxGridPropForm::TermActionExecute() {
         sheet->setValue(index, platform::report::CellValue::string(text));
         changed();
     }
+}
+
+void THxGridPropForm::MultiTermActionExecute() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!grid_ || !sheet || !hxgrid::JVParamPicker)
+        return;
+    platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sel.isValid())
+        sel = platform::report::Rect::cell(0, 0);
+    TPasspHead start = lastHead_;
+    try {
+        const int ri = sheet->findRange(sel);
+        if (ri >= 0) {
+            const QString text = sheet->text(ri);
+            THxPassp e;
+            if (text.size() >= 2 && grid_->DecodeTerm(text.mid(1, text.size() - 2), e))
+                start = e.Head;
+        }
+    } catch (...) {
+    }
+    std::vector<TPasspHead> chosen;
+    try {
+        if (TPasspHeadPtrList *list = hxgrid::JVParamPicker->SelectPassp(0, &start, 1, 1))
+            for (TPasspHead *h : *list)
+                if (h)
+                    chosen.push_back(*h);
+    } catch (...) {
+        chosen.clear();
+    }
+    TOutputView view;
+    if (!SelectOutputView(static_cast<int>(chosen.size()), view, this))
+        return;
+    const std::pair<bool, QString> items[] = {{view.Cipher, QStringLiteral(".Ш")},
+                                              {view.Name, QStringLiteral(".Н")},
+                                              {view.Value, QStringLiteral(".З")},
+                                              {view.TimeStamp, QStringLiteral(".В")},
+                                              {view.Units, QStringLiteral(".Е")}};
+    int ticked = 0;
+    for (const auto &item : items)
+        ticked += item.first;
+    bool several = chosen.size() > 1;
+    if (chosen.size() == 1) {
+        if (ticked == 0)
+            return;
+        if (ticked > 1)
+            several = true;
+    }
+    // One passport laid out horizontally, or several vertically: a passport per row.
+    const bool alongRow = (chosen.size() == 1 && view.Horizontal) || (chosen.size() > 1 && !view.Horizontal);
+    int col = sel.left, row = sel.top;
+    platform::report::Rect final = platform::report::Rect::cell(col, row);
+    {
+        platform::report::Workbook::UpdateGuard update(Template);
+        for (const TPasspHead &head : chosen) {
+            for (const auto &item : items) {
+                if (!item.first)
+                    continue;
+                const QString term = QStringLiteral("[") + THxGrid::PasspHeadToStr(head) + item.second + "]";
+                int ri = -1;
+                if (!several)
+                    ri = sheet->rangeIndexAt(col, row);
+                if (ri < 0)
+                    ri = sheet->ensureCell(col, row);
+                if (ri >= 0)
+                    sheet->setValue(ri, platform::report::CellValue::string(term));
+                final.right = std::max(final.right, col);
+                final.bottom = std::max(final.bottom, row);
+                if (alongRow)
+                    ++col;
+                else
+                    ++row;
+            }
+            if (alongRow) {
+                ++row;
+                col = sel.left;
+            } else {
+                ++col;
+                row = sel.top;
+            }
+        }
+    }
+    TemplateGrid->setSelection(final);
+    if (!chosen.empty())
+        lastHead_ = chosen.back();
+    changed();
 }
 
 void THxGridPropForm::mousePressEvent(QMouseEvent *event) {

@@ -28,6 +28,8 @@ class THxGridPropForm : public QDialog {
     void Apply();
     // The term editor on the selected template cell.
     void TermActionExecute();
+    // Terms of one or several passports from the selected cell on.
+    void MultiTermActionExecute();
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;
@@ -65,4 +67,5 @@ class THxGridPropForm : public QDialog {
     THxGrid *grid_ = nullptr;
     bool new_ = false;
     bool applied_ = false;
+    TPasspHead lastHead_{0, 0, 0, 0};
 };
