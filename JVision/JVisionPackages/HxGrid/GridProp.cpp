@@ -8,6 +8,7 @@
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
+#include <functional>
 #include <QFrame>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,6 +50,37 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     auto *columnWidth = tools->addAction(QStringLiteral("Ширина столбца"));
     columnWidth->setObjectName("ColumnWidthAction");
     connect(columnWidth, &QAction::triggered, this, &THxGridPropForm::ColumnWidthActionExecute);
+    tools->addSeparator();
+    auto plain = [this, tools](const char *name, const QString &caption, std::function<void()> run) {
+        QAction *a = tools->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    plain("AddRowAction", QStringLiteral("Вставить строку"), [this] {
+        TemplateGrid->insertRow();
+        changed();
+    });
+    plain("AddColumnAction", QStringLiteral("Вставить столбец"), [this] {
+        TemplateGrid->insertColumn();
+        changed();
+    });
+    plain("DeleteRowsAction", QStringLiteral("Удалить строки"), [this] {
+        TemplateGrid->deleteRows();
+        changed();
+    });
+    plain("DeleteColumnsAction", QStringLiteral("Удалить столбцы"), [this] {
+        TemplateGrid->deleteColumns();
+        changed();
+    });
+    tools->addSeparator();
+    plain("BoldAction", QStringLiteral("Полужирный"), [this] { ToggleFont(0); });
+    plain("ItalicAction", QStringLiteral("Курсив"), [this] { ToggleFont(1); });
+    plain("UnderlineAction", QStringLiteral("Подчеркнутый"), [this] { ToggleFont(2); });
+    plain("LeftAction", QStringLiteral("По левому краю"), [this] { Align(platform::report::HAlignLeft); });
+    plain("CenterAction", QStringLiteral("По центру"), [this] { Align(platform::report::HAlignCenter); });
+    plain("RightAction", QStringLiteral("По правому краю"), [this] { Align(platform::report::HAlignRight); });
+    plain("UnionAction", QStringLiteral("Объединение"), [this] { UnionActionExecute(); });
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -509,6 +541,42 @@ void THxGridPropForm::ColumnWidthActionExecute() {
     if (!InputInteger(QStringLiteral("Ширина столбца"), QStringLiteral("Ширина столбца"), pixels, this))
         return;
     TemplateGrid->setSelectedColumnsWidth(pixelsToTwips(pixels));
+    changed();
+}
+
+void THxGridPropForm::ToggleFont(int which) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const platform::report::StyleSummary now = sheet->summarizeStyles({sel});
+    const std::optional<bool> &state = which == 0 ? now.bold : which == 1 ? now.italic : now.underline;
+    const bool on = !state.value_or(false);
+    sheet->modifyStyle(sel, [which, on](platform::report::Style &st) {
+        (which == 0 ? st.font.bold : which == 1 ? st.font.italic : st.font.underline) = on;
+    });
+    changed();
+}
+
+void THxGridPropForm::Align(int hAlign) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    sheet->modifyStyle(sel, [hAlign](platform::report::Style &st) { st.hAlign = hAlign; });
+    changed();
+}
+
+void THxGridPropForm::UnionActionExecute() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int at = sheet->findRange(sel);
+    if (at >= 0 && !sel.isCell())
+        sheet->unmerge(sel);
+    else if (!sel.isCell())
+        sheet->merge(sel);
     changed();
 }
 

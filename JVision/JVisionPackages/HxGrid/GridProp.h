@@ -33,6 +33,11 @@ class THxGridPropForm : public QDialog {
     // The selected rows' height or columns' width in pixels through the integer input.
     void RowHeightActionExecute();
     void ColumnWidthActionExecute();
+    // The style of the selection: bold, italic, underline (0, 1, 2) toggled, alignment 1 to 3.
+    void ToggleFont(int which);
+    void Align(int hAlign);
+    // Merges the selection, or splits it when it is merged.
+    void UnionActionExecute();
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;

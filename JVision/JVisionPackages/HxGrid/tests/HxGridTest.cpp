@@ -971,6 +971,16 @@ TEST_F(HxGridFixture, RowHeightProposal) {
     EXPECT_TRUE(input.ran());
     EXPECT_EQ(form.Template.worksheet(0).rowHeight(3), 600);
     EXPECT_TRUE(form.ApplyBitBtn->isEnabled());
+    // Style and merge of the selection.
+    form.ToggleFont(0);
+    form.Align(platform::report::HAlignCenter);
+    const platform::report::StyleSummary style = form.Template.worksheet(0).summarizeStyles({{0, 3, 2, 3}});
+    EXPECT_TRUE(style.bold.value_or(false));
+    EXPECT_EQ(style.hAlign.value_or(-1), platform::report::HAlignCenter);
+    form.UnionActionExecute();
+    EXPECT_GE(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
+    form.UnionActionExecute();
+    EXPECT_LT(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
 }
 
 } // namespace
