@@ -1,5 +1,6 @@
 #include "GridProp.h"
 
+#include "IntInput.h"
 #include "OutputView.h"
 #include "TermEdit.h"
 
@@ -41,6 +42,13 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     multi->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     multi->setToolTip(QStringLiteral("Вставить один или несколько термов"));
     connect(multi, &QAction::triggered, this, &THxGridPropForm::MultiTermActionExecute);
+    tools->addSeparator();
+    auto *rowHeight = tools->addAction(QStringLiteral("Высота строки"));
+    rowHeight->setObjectName("RowHeightAction");
+    connect(rowHeight, &QAction::triggered, this, &THxGridPropForm::RowHeightActionExecute);
+    auto *columnWidth = tools->addAction(QStringLiteral("Ширина столбца"));
+    columnWidth->setObjectName("ColumnWidthAction");
+    connect(columnWidth, &QAction::triggered, this, &THxGridPropForm::ColumnWidthActionExecute);
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -471,6 +479,36 @@ void THxGridPropForm::MultiTermActionExecute() {
     TemplateGrid->setSelection(final);
     if (!chosen.empty())
         lastHead_ = chosen.back();
+    changed();
+}
+
+void THxGridPropForm::RowHeightActionExecute() {
+    using platform::report::units::pixelsToTwips;
+    using platform::report::units::twipsToPixels;
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int twips = TemplateGrid->selectedRowsHeight();
+    int pixels = twips > 0 ? twipsToPixels(twips) : twipsToPixels(sheet->rowHeight(sel.top));
+    if (!InputInteger(QStringLiteral("Высота строки"), QStringLiteral("Высота строки"), pixels, this))
+        return;
+    TemplateGrid->setSelectedRowsHeight(pixelsToTwips(pixels));
+    changed();
+}
+
+void THxGridPropForm::ColumnWidthActionExecute() {
+    using platform::report::units::pixelsToTwips;
+    using platform::report::units::twipsToPixels;
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int twips = TemplateGrid->selectedColumnsWidth();
+    int pixels = twips > 0 ? twipsToPixels(twips) : twipsToPixels(sheet->columnWidth(sel.left));
+    if (!InputInteger(QStringLiteral("Ширина столбца"), QStringLiteral("Ширина столбца"), pixels, this))
+        return;
+    TemplateGrid->setSelectedColumnsWidth(pixelsToTwips(pixels));
     changed();
 }
 

@@ -30,6 +30,9 @@ class THxGridPropForm : public QDialog {
     void TermActionExecute();
     // Terms of one or several passports from the selected cell on.
     void MultiTermActionExecute();
+    // The selected rows' height or columns' width in pixels through the integer input.
+    void RowHeightActionExecute();
+    void ColumnWidthActionExecute();
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;

@@ -5,6 +5,7 @@
 #include "GridMain.h"
 #include "GridProp.h"
 #include "OutputView.h"
+#include "IntInput.h"
 #include "SelPas.h"
 #include "TermEdit.h"
 #include "ModalWindow.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -946,6 +948,29 @@ TEST_F(HxGridFixture, MultiTermInsertion) {
     ASSERT_GE(merged, 0);
     EXPECT_EQ(form.Template.worksheet(0).range(merged).value.toStringRef(), QStringLiteral("[С0Т1Г1И2.З]"));
     testing_support::grabToPng(&form, "HxGrid_property_window_terms");
+}
+
+
+TEST_F(HxGridFixture, RowHeightProposal) {
+    THxGrid g(&mimic);
+    g.ReportTemplate.worksheet(0).setRowHeight(3, 450); // 30 pixels
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    form.TemplateGrid->setSelection(platform::report::Rect{0, 3, 2, 3});
+    testing_support::WhenModal input([](QWidget *w) {
+        auto *f = qobject_cast<TIntInputForm *>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Высота строки"));
+        EXPECT_EQ(f->Spin->value(), 30);
+        f->Spin->setValue(40);
+        QTest::mouseClick(f->OkButton, Qt::LeftButton);
+    });
+    form.RowHeightActionExecute();
+    EXPECT_TRUE(input.ran());
+    EXPECT_EQ(form.Template.worksheet(0).rowHeight(3), 600);
+    EXPECT_TRUE(form.ApplyBitBtn->isEnabled());
 }
 
 } // namespace
