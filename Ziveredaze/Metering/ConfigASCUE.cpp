@@ -1,5 +1,6 @@
 // The metering settings dialog, ASCUE.ini and the poll module's registration in MODS.ini.
 #include "ConfigASCUE.h"
+#include "TreeASCUE.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
@@ -256,8 +257,16 @@ TFormConfigASCUE::TFormConfigASCUE(bool setupMode, QWidget *parent) : QDialog(pa
     ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
     ButtonCancel->setObjectName("ButtonCancel");
     ButtonCancel->setGeometry(630, 522, 84, 28);
-    // The controller tree of the check is not part of this build.
-    ButtonBuildASCUE->setEnabled(false);
+    connect(ButtonBuildASCUE, &QPushButton::clicked, this, [this] {
+        const auto id = [](QComboBox *c) { return c->currentIndex() < 0 ? -1 : c->currentData().toInt(); };
+        TFormTreeASCUE tree(this);
+        tree.UspdJournal = id(cbJrnlUSPD);
+        tree.UspdNameField = id(cbFieldUSPD);
+        tree.TuJournal = id(cbJrnlTU);
+        tree.TuNameField = id(cbFieldTU);
+        tree.RefField = id(cbFieldRefUSPD);
+        tree.exec();
+    });
 
     using S = journaldb::AscueSettings;
     choices_ = {{cbJrnlUSPD, &S::IDJrnlUSPD},         {cbFieldUSPD, &S::IDFieldUSPD},
