@@ -1,11 +1,15 @@
 #include "GridProp.h"
 
+#include "IntInput.h"
+#include "OutputView.h"
 #include "TermEdit.h"
 
 #include "Platform/Report/Document.h"
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
+#include <functional>
+#include <QFrame>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,6 +38,49 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     term->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     term->setToolTip(QStringLiteral("Вставить/Редактировать терм"));
     connect(term, &QAction::triggered, this, &THxGridPropForm::TermActionExecute);
+    auto *multi = tools->addAction(QStringLiteral("Вставить термы"));
+    multi->setObjectName("MultiTermAction");
+    multi->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    multi->setToolTip(QStringLiteral("Вставить один или несколько термов"));
+    connect(multi, &QAction::triggered, this, &THxGridPropForm::MultiTermActionExecute);
+    tools->addSeparator();
+    auto *rowHeight = tools->addAction(QStringLiteral("Высота строки"));
+    rowHeight->setObjectName("RowHeightAction");
+    connect(rowHeight, &QAction::triggered, this, &THxGridPropForm::RowHeightActionExecute);
+    auto *columnWidth = tools->addAction(QStringLiteral("Ширина столбца"));
+    columnWidth->setObjectName("ColumnWidthAction");
+    connect(columnWidth, &QAction::triggered, this, &THxGridPropForm::ColumnWidthActionExecute);
+    tools->addSeparator();
+    auto plain = [this, tools](const char *name, const QString &caption, std::function<void()> run) {
+        QAction *a = tools->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    plain("AddRowAction", QStringLiteral("Вставить строку"), [this] {
+        TemplateGrid->insertRow();
+        changed();
+    });
+    plain("AddColumnAction", QStringLiteral("Вставить столбец"), [this] {
+        TemplateGrid->insertColumn();
+        changed();
+    });
+    plain("DeleteRowsAction", QStringLiteral("Удалить строки"), [this] {
+        TemplateGrid->deleteRows();
+        changed();
+    });
+    plain("DeleteColumnsAction", QStringLiteral("Удалить столбцы"), [this] {
+        TemplateGrid->deleteColumns();
+        changed();
+    });
+    tools->addSeparator();
+    plain("BoldAction", QStringLiteral("Полужирный"), [this] { ToggleFont(0); });
+    plain("ItalicAction", QStringLiteral("Курсив"), [this] { ToggleFont(1); });
+    plain("UnderlineAction", QStringLiteral("Подчеркнутый"), [this] { ToggleFont(2); });
+    plain("LeftAction", QStringLiteral("По левому краю"), [this] { Align(platform::report::HAlignLeft); });
+    plain("CenterAction", QStringLiteral("По центру"), [this] { Align(platform::report::HAlignCenter); });
+    plain("RightAction", QStringLiteral("По правому краю"), [this] { Align(platform::report::HAlignRight); });
+    plain("UnionAction", QStringLiteral("Объединение"), [this] { UnionActionExecute(); });
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -132,6 +179,36 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     p->addLayout(alarmColumn, 1, 1);
     PageControl->addTab(params, QStringLiteral("Настройки параметров"));
 
+    // The colours, tied to their tags, and the header fonts.
+    auto *colours = new QWidget;
+    auto *cl = new QGridLayout(colours);
+    const std::pair<int, const char *> colourSlots[] = {
+        {1, "Цвет фона шаблона"},       {2, "Цвет сетки шаблона"},       {3, "Номера столбцов: цвет фона"},
+        {4, "Номера столбцов: цвет сетки"}, {5, "Номера строк: цвет фона"}, {6, "Номера строк: цвет сетки"},
+        {7, "При нуле: цвет фона"},      {8, "При нуле: цвет шрифта"},    {9, "При единице: цвет фона"},
+        {10, "При единице: цвет шрифта"}, {13, "Цвет гистограммы"},        {14, "Цвет сигнализации"}};
+    int row = 0;
+    for (const auto &[tag, caption] : colourSlots) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), colours);
+        auto *panel = new QFrame(colours);
+        panel->setFixedSize(40, 18);
+        panel->setFrameShape(QFrame::Box);
+        panel->setAutoFillBackground(true);
+        cl->addWidget(button, row % 6, (row / 6) * 2);
+        cl->addWidget(panel, row % 6, (row / 6) * 2 + 1);
+        Colors.push_back({tag, button, panel, 0});
+        const int t = tag;
+        connect(button, &QPushButton::clicked, this, [this, t] { ColorClick(t); });
+        ++row;
+    }
+    ColsFontButton = new QPushButton(QStringLiteral("Шрифт номеров столбцов"), colours);
+    RowsFontButton = new QPushButton(QStringLiteral("Шрифт номеров строк"), colours);
+    cl->addWidget(ColsFontButton, 6, 0);
+    cl->addWidget(RowsFontButton, 6, 2);
+    connect(ColsFontButton, &QPushButton::clicked, this, [this] { FontClick(true); });
+    connect(RowsFontButton, &QPushButton::clicked, this, [this] { FontClick(false); });
+    PageControl->addTab(colours, QStringLiteral("Цвета"));
+
     // "Скрипт".
     ScriptEditor = new platform::report::ScriptEdit;
     PageControl->addTab(ScriptEditor, QStringLiteral("Скрипт"));
@@ -178,6 +255,51 @@ THxGridPropForm::~THxGridPropForm() {
     TemplateGrid->setWorkbook(nullptr);
 }
 
+namespace {
+void paintPanel(QFrame *panel, int32_t color) {
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, platform::color::toQColor(color));
+    panel->setPalette(pal);
+}
+} // namespace
+
+void THxGridPropForm::ColorClick(int tag) {
+    for (ColorSlot &slot : Colors) {
+        if (slot.tag != tag)
+            continue;
+        TColor c(slot.color);
+        bool ok = false;
+        try {
+            ok = hxgrid::JVColorDialog && hxgrid::JVColorDialog->SelectColor(c);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok)
+            return;
+        slot.color = c.Value;
+        paintPanel(slot.panel, slot.color);
+        if (tag == 1)
+            TemplateGrid->setBackgroundColor(slot.color);
+        if (tag == 2)
+            TemplateGrid->setGridColor(slot.color);
+        changed();
+    }
+}
+
+void THxGridPropForm::FontClick(bool columns) {
+    TFont &font = columns ? ColsFont : RowsFont;
+    bool ok = false;
+    try {
+        ok = hxgrid::JVFontDialog && hxgrid::JVFontDialog->SelectFont(font);
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        (columns ? TemplateGrid->setColumnHeaderFont(font.toQFont()) : TemplateGrid->setRowHeaderFont(font.toQFont()));
+        changed();
+    }
+}
+
 void THxGridPropForm::changed() {
     ApplyBitBtn->setEnabled(true);
 }
@@ -220,6 +342,16 @@ void THxGridPropForm::InitForm(int left, int top, bool isNew, THxGrid *grid) {
     ShowAlarmCheckBox->setChecked(grid->ShowAlarm);
     (grid->UseBkColor ? BlinkBkRadio : BlinkTextRadio)->setChecked(true);
     ScriptEditor->setText(grid->ReportTemplate.scriptText());
+    const int32_t values[] = {grid->BkColor().Value,   grid->GridColor().Value,     grid->ColsBkColor().Value,
+                              grid->ColsGridColor().Value, grid->RowsBkColor().Value, grid->RowsGridColor().Value,
+                              grid->D0BkColor.Value,   grid->D0FontColor.Value,   grid->D1BkColor.Value,
+                              grid->D1FontColor.Value, grid->HistogColor.Value,   grid->AlarmingColor.Value};
+    for (size_t i = 0; i < Colors.size(); ++i) {
+        Colors[i].color = values[i];
+        paintPanel(Colors[i].panel, values[i]);
+    }
+    ColsFont = grid->ColsFont;
+    RowsFont = grid->RowsFont;
     ApplyBitBtn->setEnabled(false);
     PageControl->setCurrentIndex(0);
 }
@@ -255,6 +387,26 @@ void THxGridPropForm::Apply() {
     grid_->D1Text = OneTextEdit->text();
     grid_->ShowAlarm = ShowAlarmCheckBox->isChecked();
     grid_->UseBkColor = BlinkBkRadio->isChecked();
+    auto colour = [this](int tag) {
+        for (const ColorSlot &slot : Colors)
+            if (slot.tag == tag)
+                return TColor(slot.color);
+        return TColor(0);
+    };
+    grid_->SetBkColor(colour(1));
+    grid_->SetGridColor(colour(2));
+    grid_->SetColsBkColor(colour(3));
+    grid_->SetColsGridColor(colour(4));
+    grid_->SetRowsBkColor(colour(5));
+    grid_->SetRowsGridColor(colour(6));
+    grid_->D0BkColor = colour(7);
+    grid_->D0FontColor = colour(8);
+    grid_->D1BkColor = colour(9);
+    grid_->D1FontColor = colour(10);
+    grid_->HistogColor = colour(13);
+    grid_->AlarmingColor = colour(14);
+    grid_->ColsFont = ColsFont;
+    grid_->RowsFont = RowsFont;
     grid_->AfterRestoreProperties(true);
     applied_ = true;
     ApplyBitBtn->setEnabled(false);
@@ -275,6 +427,157 @@ void THxGridPropForm::TermActionExecute() {
         sheet->setValue(index, platform::report::CellValue::string(text));
         changed();
     }
+}
+
+void THxGridPropForm::MultiTermActionExecute() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!grid_ || !sheet || !hxgrid::JVParamPicker)
+        return;
+    platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sel.isValid())
+        sel = platform::report::Rect::cell(0, 0);
+    TPasspHead start = lastHead_;
+    try {
+        const int ri = sheet->findRange(sel);
+        if (ri >= 0) {
+            const QString text = sheet->text(ri);
+            THxPassp e;
+            if (text.size() >= 2 && grid_->DecodeTerm(text.mid(1, text.size() - 2), e))
+                start = e.Head;
+        }
+    } catch (...) {
+    }
+    std::vector<TPasspHead> chosen;
+    try {
+        if (TPasspHeadPtrList *list = hxgrid::JVParamPicker->SelectPassp(0, &start, 1, 1))
+            for (TPasspHead *h : *list)
+                if (h)
+                    chosen.push_back(*h);
+    } catch (...) {
+        chosen.clear();
+    }
+    TOutputView view;
+    if (!SelectOutputView(static_cast<int>(chosen.size()), view, this))
+        return;
+    const std::pair<bool, QString> items[] = {{view.Cipher, QStringLiteral(".Ш")},
+                                              {view.Name, QStringLiteral(".Н")},
+                                              {view.Value, QStringLiteral(".З")},
+                                              {view.TimeStamp, QStringLiteral(".В")},
+                                              {view.Units, QStringLiteral(".Е")}};
+    int ticked = 0;
+    for (const auto &item : items)
+        ticked += item.first;
+    bool several = chosen.size() > 1;
+    if (chosen.size() == 1) {
+        if (ticked == 0)
+            return;
+        if (ticked > 1)
+            several = true;
+    }
+    // One passport laid out horizontally, or several vertically: a passport per row.
+    const bool alongRow = (chosen.size() == 1 && view.Horizontal) || (chosen.size() > 1 && !view.Horizontal);
+    int col = sel.left, row = sel.top;
+    platform::report::Rect final = platform::report::Rect::cell(col, row);
+    {
+        platform::report::Workbook::UpdateGuard update(Template);
+        for (const TPasspHead &head : chosen) {
+            for (const auto &item : items) {
+                if (!item.first)
+                    continue;
+                const QString term = QStringLiteral("[") + THxGrid::PasspHeadToStr(head) + item.second + "]";
+                int ri = -1;
+                if (!several)
+                    ri = sheet->rangeIndexAt(col, row);
+                if (ri < 0)
+                    ri = sheet->ensureCell(col, row);
+                if (ri >= 0)
+                    sheet->setValue(ri, platform::report::CellValue::string(term));
+                final.right = std::max(final.right, col);
+                final.bottom = std::max(final.bottom, row);
+                if (alongRow)
+                    ++col;
+                else
+                    ++row;
+            }
+            if (alongRow) {
+                ++row;
+                col = sel.left;
+            } else {
+                ++col;
+                row = sel.top;
+            }
+        }
+    }
+    TemplateGrid->setSelection(final);
+    if (!chosen.empty())
+        lastHead_ = chosen.back();
+    changed();
+}
+
+void THxGridPropForm::RowHeightActionExecute() {
+    using platform::report::units::pixelsToTwips;
+    using platform::report::units::twipsToPixels;
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int twips = TemplateGrid->selectedRowsHeight();
+    int pixels = twips > 0 ? twipsToPixels(twips) : twipsToPixels(sheet->rowHeight(sel.top));
+    if (!InputInteger(QStringLiteral("Высота строки"), QStringLiteral("Высота строки"), pixels, this))
+        return;
+    TemplateGrid->setSelectedRowsHeight(pixelsToTwips(pixels));
+    changed();
+}
+
+void THxGridPropForm::ColumnWidthActionExecute() {
+    using platform::report::units::pixelsToTwips;
+    using platform::report::units::twipsToPixels;
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int twips = TemplateGrid->selectedColumnsWidth();
+    int pixels = twips > 0 ? twipsToPixels(twips) : twipsToPixels(sheet->columnWidth(sel.left));
+    if (!InputInteger(QStringLiteral("Ширина столбца"), QStringLiteral("Ширина столбца"), pixels, this))
+        return;
+    TemplateGrid->setSelectedColumnsWidth(pixelsToTwips(pixels));
+    changed();
+}
+
+void THxGridPropForm::ToggleFont(int which) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const platform::report::StyleSummary now = sheet->summarizeStyles({sel});
+    const std::optional<bool> &state = which == 0 ? now.bold : which == 1 ? now.italic : now.underline;
+    const bool on = !state.value_or(false);
+    sheet->modifyStyle(sel, [which, on](platform::report::Style &st) {
+        (which == 0 ? st.font.bold : which == 1 ? st.font.italic : st.font.underline) = on;
+    });
+    changed();
+}
+
+void THxGridPropForm::Align(int hAlign) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    sheet->modifyStyle(sel, [hAlign](platform::report::Style &st) { st.hAlign = hAlign; });
+    changed();
+}
+
+void THxGridPropForm::UnionActionExecute() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int at = sheet->findRange(sel);
+    if (at >= 0 && !sel.isCell())
+        sheet->unmerge(sel);
+    else if (!sel.isCell())
+        sheet->merge(sel);
+    changed();
 }
 
 void THxGridPropForm::mousePressEvent(QMouseEvent *event) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,6 +28,16 @@ class THxGridPropForm : public QDialog {
     void Apply();
     // The term editor on the selected template cell.
     void TermActionExecute();
+    // Terms of one or several passports from the selected cell on.
+    void MultiTermActionExecute();
+    // The selected rows' height or columns' width in pixels through the integer input.
+    void RowHeightActionExecute();
+    void ColumnWidthActionExecute();
+    // The style of the selection: bold, italic, underline (0, 1, 2) toggled, alignment 1 to 3.
+    void ToggleFont(int which);
+    void Align(int hAlign);
+    // Merges the selection, or splits it when it is merged.
+    void UnionActionExecute();
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;
@@ -44,9 +55,25 @@ class THxGridPropForm : public QDialog {
   protected:
     void mousePressEvent(QMouseEvent *event) override;
 
+  public:
+    // The colour buttons by their tags (1 to 14 but 11 and 12, which are the header fonts' colours),
+    // each with its panel's colour.
+    struct ColorSlot {
+        int tag;
+        QPushButton *button;
+        QFrame *panel;
+        int32_t color;
+    };
+    std::vector<ColorSlot> Colors;
+    QPushButton *ColsFontButton, *RowsFontButton;
+    TFont ColsFont, RowsFont;
+    void ColorClick(int tag);
+    void FontClick(bool columns);
+
   private:
     void changed();
     THxGrid *grid_ = nullptr;
     bool new_ = false;
     bool applied_ = false;
+    TPasspHead lastHead_{0, 0, 0, 0};
 };
