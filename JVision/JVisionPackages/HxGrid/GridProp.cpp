@@ -4,10 +4,13 @@
 #include "OutputView.h"
 #include "TermEdit.h"
 
+#include "Platform/FindDialog/FindDialog.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
+#include <functional>
 #include <QFrame>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,6 +52,46 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     auto *columnWidth = tools->addAction(QStringLiteral("Ширина столбца"));
     columnWidth->setObjectName("ColumnWidthAction");
     connect(columnWidth, &QAction::triggered, this, &THxGridPropForm::ColumnWidthActionExecute);
+    tools->addSeparator();
+    auto plain = [this, tools](const char *name, const QString &caption, std::function<void()> run) {
+        QAction *a = tools->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    plain("AddRowAction", QStringLiteral("Вставить строку"), [this] {
+        TemplateGrid->insertRow();
+        changed();
+    });
+    plain("AddColumnAction", QStringLiteral("Вставить столбец"), [this] {
+        TemplateGrid->insertColumn();
+        changed();
+    });
+    plain("DeleteRowsAction", QStringLiteral("Удалить строки"), [this] {
+        TemplateGrid->deleteRows();
+        changed();
+    });
+    plain("DeleteColumnsAction", QStringLiteral("Удалить столбцы"), [this] {
+        TemplateGrid->deleteColumns();
+        changed();
+    });
+    tools->addSeparator();
+    plain("BoldAction", QStringLiteral("Полужирный"), [this] { ToggleFont(0); });
+    plain("ItalicAction", QStringLiteral("Курсив"), [this] { ToggleFont(1); });
+    plain("UnderlineAction", QStringLiteral("Подчеркнутый"), [this] { ToggleFont(2); });
+    plain("LeftAction", QStringLiteral("По левому краю"), [this] { Align(platform::report::HAlignLeft); });
+    plain("CenterAction", QStringLiteral("По центру"), [this] { Align(platform::report::HAlignCenter); });
+    plain("RightAction", QStringLiteral("По правому краю"), [this] { Align(platform::report::HAlignRight); });
+    plain("UnionAction", QStringLiteral("Объединение"), [this] { UnionActionExecute(); });
+    tools->addSeparator();
+    QAction *find = tools->addAction(QStringLiteral("Найти"));
+    find->setObjectName("FindAction");
+    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    connect(find, &QAction::triggered, this, [this] { FindActionExecute(false); });
+    QAction *replace = tools->addAction(QStringLiteral("Заменить"));
+    replace->setObjectName("ReplaceAction");
+    replace->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    connect(replace, &QAction::triggered, this, [this] { FindActionExecute(true); });
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -510,6 +553,129 @@ void THxGridPropForm::ColumnWidthActionExecute() {
         return;
     TemplateGrid->setSelectedColumnsWidth(pixelsToTwips(pixels));
     changed();
+}
+
+void THxGridPropForm::ToggleFont(int which) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const platform::report::StyleSummary now = sheet->summarizeStyles({sel});
+    const std::optional<bool> &state = which == 0 ? now.bold : which == 1 ? now.italic : now.underline;
+    const bool on = !state.value_or(false);
+    sheet->modifyStyle(sel, [which, on](platform::report::Style &st) {
+        (which == 0 ? st.font.bold : which == 1 ? st.font.italic : st.font.underline) = on;
+    });
+    changed();
+}
+
+void THxGridPropForm::Align(int hAlign) {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    sheet->modifyStyle(sel, [hAlign](platform::report::Style &st) { st.hAlign = hAlign; });
+    changed();
+}
+
+void THxGridPropForm::UnionActionExecute() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !sel.isValid())
+        return;
+    const int at = sheet->findRange(sel);
+    if (at >= 0 && !sel.isCell())
+        sheet->unmerge(sel);
+    else if (!sel.isCell())
+        sheet->merge(sel);
+    changed();
+}
+
+namespace {
+// The 1-based position of the find text in the cell text (0: none); with the whole-word option
+// only the whole cell text matches.
+int compareText(const QString &cell, const QString &find, bool matchCase, bool wholeWord) {
+    if (cell.isEmpty() || find.isEmpty())
+        return 0;
+    const QString a = matchCase ? cell : cell.toUpper(), b = matchCase ? find : find.toUpper();
+    if (wholeWord)
+        return a == b ? 1 : 0;
+    return static_cast<int>(a.indexOf(b)) + 1;
+}
+} // namespace
+
+void THxGridPropForm::FindActionExecute(bool replace) {
+    delete Finder;
+    Finder = new platform::FindDialog(this, replace ? platform::FindDialog::Mode::Replace : platform::FindDialog::Mode::Find);
+    Finder->setOptions(platform::FindDialog::Down | platform::FindDialog::HideUpDown);
+    connect(Finder, &platform::FindDialog::findNext, this, [this] { FindNext(); });
+    connect(Finder, &platform::FindDialog::replace, this, [this] { ReplaceOne(); });
+    connect(Finder, &platform::FindDialog::replaceAll, this, [this] { ReplaceAll(); });
+    Finder->execute();
+}
+
+bool THxGridPropForm::FindNext() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!sheet || !Finder)
+        return false;
+    platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sel.isValid())
+        sel = platform::report::Rect::cell(0, 0);
+    for (int row = sel.top; row <= sheet->lastRow(); ++row)
+        for (int col = row == sel.top ? sel.left : 0; col <= sheet->lastColumn(); ++col) {
+            const int ri = sheet->rangeIndexAt(col, row);
+            if (ri < 0)
+                continue;
+            const platform::report::Rect r = sheet->range(ri).rect;
+            if (r.left != col || r.top != row || r == sel)
+                continue;
+            if (compareText(sheet->text(ri), Finder->findText(), Finder->matchCase(), Finder->wholeWord()) > 0) {
+                TemplateGrid->setSelection(r);
+                return true;
+            }
+        }
+    platform::showMessageBox(QStringLiteral(" Внимание!"), QStringLiteral("Поиск завершен"),
+                             platform::MessageIcon::Information, platform::MessageButtons::Ok, this);
+    return false;
+}
+
+void THxGridPropForm::ReplaceOne() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !Finder || !sel.isValid())
+        return;
+    const int ri = sheet->rangeIndexAt(sel.left, sel.top);
+    if (ri < 0)
+        return;
+    QString text = sheet->text(ri);
+    const int at = compareText(text, Finder->findText(), Finder->matchCase(), Finder->wholeWord());
+    if (at <= 0)
+        return;
+    text.replace(at - 1, Finder->wholeWord() ? text.size() : Finder->findText().size(), Finder->replaceText());
+    sheet->setValue(ri, platform::report::CellValue::string(text));
+    changed();
+}
+
+int THxGridPropForm::ReplaceAll() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!sheet || !Finder)
+        return 0;
+    int count = 0;
+    for (int ri = 0; ri < sheet->rangeCount(); ++ri) {
+        QString text = sheet->text(ri);
+        const int at = compareText(text, Finder->findText(), Finder->matchCase(), Finder->wholeWord());
+        if (at <= 0)
+            continue;
+        text.replace(at - 1, Finder->wholeWord() ? text.size() : Finder->findText().size(), Finder->replaceText());
+        sheet->setValue(ri, platform::report::CellValue::string(text));
+        ++count;
+    }
+    if (count > 0) {
+        changed();
+        platform::showMessageBox(QStringLiteral(" Внимание!"), QStringLiteral("Произведено замен: ") + QString::number(count),
+                                 platform::MessageIcon::Information, platform::MessageButtons::Ok, this);
+    }
+    return count;
 }
 
 void THxGridPropForm::mousePressEvent(QMouseEvent *event) {

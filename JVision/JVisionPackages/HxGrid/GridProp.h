@@ -17,6 +17,9 @@ class QTabWidget;
 namespace platform::report {
 class ScriptEdit;
 }
+namespace platform {
+class FindDialog;
+}
 
 class THxGridPropForm : public QDialog {
     Q_OBJECT
@@ -33,6 +36,17 @@ class THxGridPropForm : public QDialog {
     // The selected rows' height or columns' width in pixels through the integer input.
     void RowHeightActionExecute();
     void ColumnWidthActionExecute();
+    // The style of the selection: bold, italic, underline (0, 1, 2) toggled, alignment 1 to 3.
+    void ToggleFont(int which);
+    void Align(int hAlign);
+    // Merges the selection, or splits it when it is merged.
+    void UnionActionExecute();
+    // Find and replace on the template's active worksheet (searching down).
+    void FindActionExecute(bool replace);
+    bool FindNext();
+    void ReplaceOne();
+    int ReplaceAll();
+    platform::FindDialog *Finder = nullptr;
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;
