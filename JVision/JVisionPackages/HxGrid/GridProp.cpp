@@ -4,6 +4,8 @@
 #include "OutputView.h"
 #include "TermEdit.h"
 
+#include "Platform/FindDialog/FindDialog.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
 #include "Platform/Report/ScriptEdit.h"
 
@@ -81,6 +83,15 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     plain("CenterAction", QStringLiteral("По центру"), [this] { Align(platform::report::HAlignCenter); });
     plain("RightAction", QStringLiteral("По правому краю"), [this] { Align(platform::report::HAlignRight); });
     plain("UnionAction", QStringLiteral("Объединение"), [this] { UnionActionExecute(); });
+    tools->addSeparator();
+    QAction *find = tools->addAction(QStringLiteral("Найти"));
+    find->setObjectName("FindAction");
+    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    connect(find, &QAction::triggered, this, [this] { FindActionExecute(false); });
+    QAction *replace = tools->addAction(QStringLiteral("Заменить"));
+    replace->setObjectName("ReplaceAction");
+    replace->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    connect(replace, &QAction::triggered, this, [this] { FindActionExecute(true); });
     main->addWidget(tools);
     PageControl = new QTabWidget(this);
     main->addWidget(PageControl, 1);
@@ -578,6 +589,93 @@ void THxGridPropForm::UnionActionExecute() {
     else if (!sel.isCell())
         sheet->merge(sel);
     changed();
+}
+
+namespace {
+// The 1-based position of the find text in the cell text (0: none); with the whole-word option
+// only the whole cell text matches.
+int compareText(const QString &cell, const QString &find, bool matchCase, bool wholeWord) {
+    if (cell.isEmpty() || find.isEmpty())
+        return 0;
+    const QString a = matchCase ? cell : cell.toUpper(), b = matchCase ? find : find.toUpper();
+    if (wholeWord)
+        return a == b ? 1 : 0;
+    return static_cast<int>(a.indexOf(b)) + 1;
+}
+} // namespace
+
+void THxGridPropForm::FindActionExecute(bool replace) {
+    delete Finder;
+    Finder = new platform::FindDialog(this, replace ? platform::FindDialog::Mode::Replace : platform::FindDialog::Mode::Find);
+    Finder->setOptions(platform::FindDialog::Down | platform::FindDialog::HideUpDown);
+    connect(Finder, &platform::FindDialog::findNext, this, [this] { FindNext(); });
+    connect(Finder, &platform::FindDialog::replace, this, [this] { ReplaceOne(); });
+    connect(Finder, &platform::FindDialog::replaceAll, this, [this] { ReplaceAll(); });
+    Finder->execute();
+}
+
+bool THxGridPropForm::FindNext() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!sheet || !Finder)
+        return false;
+    platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sel.isValid())
+        sel = platform::report::Rect::cell(0, 0);
+    for (int row = sel.top; row <= sheet->lastRow(); ++row)
+        for (int col = row == sel.top ? sel.left : 0; col <= sheet->lastColumn(); ++col) {
+            const int ri = sheet->rangeIndexAt(col, row);
+            if (ri < 0)
+                continue;
+            const platform::report::Rect r = sheet->range(ri).rect;
+            if (r.left != col || r.top != row || r == sel)
+                continue;
+            if (compareText(sheet->text(ri), Finder->findText(), Finder->matchCase(), Finder->wholeWord()) > 0) {
+                TemplateGrid->setSelection(r);
+                return true;
+            }
+        }
+    platform::showMessageBox(QStringLiteral(" Внимание!"), QStringLiteral("Поиск завершен"),
+                             platform::MessageIcon::Information, platform::MessageButtons::Ok, this);
+    return false;
+}
+
+void THxGridPropForm::ReplaceOne() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    const platform::report::Rect sel = TemplateGrid->lastSelection();
+    if (!sheet || !Finder || !sel.isValid())
+        return;
+    const int ri = sheet->rangeIndexAt(sel.left, sel.top);
+    if (ri < 0)
+        return;
+    QString text = sheet->text(ri);
+    const int at = compareText(text, Finder->findText(), Finder->matchCase(), Finder->wholeWord());
+    if (at <= 0)
+        return;
+    text.replace(at - 1, Finder->wholeWord() ? text.size() : Finder->findText().size(), Finder->replaceText());
+    sheet->setValue(ri, platform::report::CellValue::string(text));
+    changed();
+}
+
+int THxGridPropForm::ReplaceAll() {
+    platform::report::Worksheet *sheet = TemplateGrid->activeSheet();
+    if (!sheet || !Finder)
+        return 0;
+    int count = 0;
+    for (int ri = 0; ri < sheet->rangeCount(); ++ri) {
+        QString text = sheet->text(ri);
+        const int at = compareText(text, Finder->findText(), Finder->matchCase(), Finder->wholeWord());
+        if (at <= 0)
+            continue;
+        text.replace(at - 1, Finder->wholeWord() ? text.size() : Finder->findText().size(), Finder->replaceText());
+        sheet->setValue(ri, platform::report::CellValue::string(text));
+        ++count;
+    }
+    if (count > 0) {
+        changed();
+        platform::showMessageBox(QStringLiteral(" Внимание!"), QStringLiteral("Произведено замен: ") + QString::number(count),
+                                 platform::MessageIcon::Information, platform::MessageButtons::Ok, this);
+    }
+    return count;
 }
 
 void THxGridPropForm::mousePressEvent(QMouseEvent *event) {

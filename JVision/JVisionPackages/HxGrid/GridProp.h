@@ -17,6 +17,9 @@ class QTabWidget;
 namespace platform::report {
 class ScriptEdit;
 }
+namespace platform {
+class FindDialog;
+}
 
 class THxGridPropForm : public QDialog {
     Q_OBJECT
@@ -38,6 +41,12 @@ class THxGridPropForm : public QDialog {
     void Align(int hAlign);
     // Merges the selection, or splits it when it is merged.
     void UnionActionExecute();
+    // Find and replace on the template's active worksheet (searching down).
+    void FindActionExecute(bool replace);
+    bool FindNext();
+    void ReplaceOne();
+    int ReplaceAll();
+    platform::FindDialog *Finder = nullptr;
     bool Applied() const { return applied_; }
 
     QTabWidget *PageControl;

@@ -14,6 +14,7 @@
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
+#include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
 
@@ -981,6 +982,38 @@ TEST_F(HxGridFixture, RowHeightProposal) {
     EXPECT_GE(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
     form.UnionActionExecute();
     EXPECT_LT(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
+}
+
+
+TEST_F(HxGridFixture, FindAndReplaceInTheTemplate) {
+    THxGrid g(&mimic);
+    setCells(g, {{"[С0Т1Г1И1.З]", 0}, {"[С0Т1Г1И1.Ш]", 1}, {"И1.", 2}, {"[С0Т1Г1И3.З]", 3}});
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(0, 0));
+    // Replace all of "И1." by "И2.": three cells and the count message.
+    form.FindActionExecute(true);
+    ASSERT_NE(form.Finder, nullptr);
+    form.Finder->setFindText(QStringLiteral("И1."));
+    form.Finder->setReplaceText(QStringLiteral("И2."));
+    platform::clearMessageAnswers();
+    const int before = platform::messageBoxesAsked();
+    EXPECT_EQ(form.ReplaceAll(), 3);
+    EXPECT_EQ(platform::messageBoxesAsked(), before + 1);
+    const platform::report::Worksheet &t = form.Template.worksheet(0);
+    EXPECT_EQ(t.rangeAt(0, 0)->value.toStringRef(), QStringLiteral("[С0Т1Г1И2.З]"));
+    EXPECT_EQ(t.rangeAt(0, 2)->value.toStringRef(), QStringLiteral("И2."));
+    // Find with the whole-word option matches only a whole cell text.
+    form.FindActionExecute(false);
+    form.Finder->setFindText(QStringLiteral("и2."));
+    form.Finder->setOptions(platform::FindDialog::Down | platform::FindDialog::HideUpDown |
+                            platform::FindDialog::WholeWord);
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(0, 0));
+    EXPECT_TRUE(form.FindNext());
+    EXPECT_EQ(form.TemplateGrid->lastSelection(), platform::report::Rect::cell(0, 2));
+    EXPECT_FALSE(form.FindNext()); // "Поиск завершен"
 }
 
 } // namespace
