@@ -728,6 +728,12 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
             }
         for (const std::string &m : someMissing)
             ADD_FAILURE() << "missing: " << m;
+        // Texts stored that no client was told of (a text stored otherwise than sent would show here).
+        size_t unknown = 0;
+        for (const std::string &st : stored)
+            if (acknowledged.count(st) == 0 && ++unknown <= 5)
+                ADD_FAILURE() << "stored, not acknowledged: " << platform::fromCp1251(st);
+        ADD_FAILURE() << unknown << " stored texts were not acknowledged";
         ADD_FAILURE() << "receipts:\n"
                       << testing_support::runIsql(t.p.mainFile, "SELECT CLIENT_KEY, LAST_NUMBER, RECEIPT_TIME FROM "
                                                                 "CLIENT_RECEIPTS;\n");

@@ -352,7 +352,24 @@ void THxGridPropForm::InitForm(int left, int top, bool isNew, THxGrid *grid) {
     OneTextEdit->setText(grid->D1Text);
     ShowAlarmCheckBox->setChecked(grid->ShowAlarm);
     (grid->UseBkColor ? BlinkBkRadio : BlinkTextRadio)->setChecked(true);
-    ScriptEditor->setText(grid->ReportTemplate.scriptText());
+    // The script, or for a template without one a skeleton of its procedures.
+    if (!grid->ReportTemplate.scriptText().isEmpty()) {
+        ScriptEditor->setText(grid->ReportTemplate.scriptText());
+    } else {
+        QStringList lines;
+        const platform::report::Template &t = grid->ReportTemplate;
+        for (int w = 0; w < t.worksheetCount(); ++w)
+            lines << QStringLiteral("sub ") + t.worksheet(w).name() +
+                         QStringLiteral("_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)")
+                  << QString() << QStringLiteral("end sub");
+        lines << QString();
+        for (int w = 0; w < t.worksheetCount(); ++w)
+            lines << QStringLiteral("sub ") + t.worksheet(w).name() +
+                         QStringLiteral("_AfterSetPasspValues(ByVal WorkbookWorksheet)")
+                  << QString() << QStringLiteral("end sub");
+        ScriptEditor->setText(lines.join('\n'));
+    }
+    ScriptEditor->setCursorPosition(1, 0);
     const int32_t values[] = {grid->BkColor().Value,   grid->GridColor().Value,     grid->ColsBkColor().Value,
                               grid->ColsGridColor().Value, grid->RowsBkColor().Value, grid->RowsGridColor().Value,
                               grid->D0BkColor.Value,   grid->D0FontColor.Value,   grid->D1BkColor.Value,

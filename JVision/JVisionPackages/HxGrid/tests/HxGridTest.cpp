@@ -17,6 +17,7 @@
 #include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
+#include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -959,6 +960,14 @@ TEST_F(HxGridFixture, RowHeightProposal) {
     THxGridPropForm form;
     form.InitForm(0, 0, false, &g);
     form.show();
+    // The script page of a template without script: the skeleton, the caret on line 2.
+    EXPECT_TRUE(form.ScriptEditor->text().startsWith(
+        QStringLiteral("sub TemplateWorksheet1_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)\n\nend sub\n\n"
+                       "sub TemplateWorksheet1_AfterSetPasspValues(ByVal WorkbookWorksheet)\n\nend sub")));
+    int line = -1, index = -1;
+    form.ScriptEditor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(index, 0);
     form.TemplateGrid->setSelection(platform::report::Rect{0, 3, 2, 3});
     testing_support::WhenModal input([](QWidget *w) {
         auto *f = qobject_cast<TIntInputForm *>(w);
