@@ -448,6 +448,9 @@ void TDBEvents::LoadCategsFromDB(TDBObject *db) {
     if (!use || !use->EnsureConnected(false))
         return;
     EnterCS(DBPair.MainDB->CritSect_);
+    // Inside a transaction of the caller (the events writer's turn) it reads there and leaves
+    // the commit to the caller.
+    const bool own = !use->Db().inTransaction();
     try {
         fb::Attachment &c = use->Db();
         c.start();
@@ -484,9 +487,11 @@ void TDBEvents::LoadCategsFromDB(TDBObject *db) {
             if (!fb::isNull(row[9]))
                 g->BkColor = static_cast<int>(fb::asInt(row[9]));
         }
-        c.commit();
+        if (own)
+            c.commit();
     } catch (const fb::Error &) {
-        use->Db().rollback();
+        if (own)
+            use->Db().rollback();
     }
     LeaveCS(DBPair.MainDB->CritSect_);
 }

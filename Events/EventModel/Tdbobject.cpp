@@ -243,6 +243,8 @@ bool TDBObject::Ping() {
 void TDBObject::ProbeVersion() {
     Version = 0;
     HasReceipts = false;
+    ProbeFailed = false;
+    ProbeError.clear();
     try {
         auto count = [&](const char *field) {
             auto rows = db_->query("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LIST_EVENTS' "
@@ -257,8 +259,12 @@ void TDBObject::ProbeVersion() {
         auto tables = db_->query("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_RECEIPTS'");
         HasReceipts = !tables.empty() && fb::asInt(tables[0][0]) > 0;
         db_->commit();
-    } catch (const fb::Error &) {
+    } catch (const fb::Error &e) {
         db_->rollback();
+        Version = 0;
+        HasReceipts = false;
+        ProbeFailed = true;
+        ProbeError = e.what();
     }
 }
 
@@ -337,6 +343,10 @@ void TDBObject::UpgradeSchema() {
 
 bool TDBObject::EnsureReceipts() {
     if (!Connected)
+        return false;
+    if (ProbeFailed)
+        ProbeVersion();
+    if (ProbeFailed)
         return false;
     if (HasReceipts)
         return true;

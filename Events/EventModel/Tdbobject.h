@@ -34,6 +34,10 @@ class TDBObject {
     int Version = 0;
     // The database keeps the events server's receipts (CLIENT_RECEIPTS), found by the probe.
     bool HasReceipts = false;
+    // The last probe could not read the schema (its error in ProbeError): Version and HasReceipts
+    // say nothing then.
+    bool ProbeFailed = false;
+    std::string ProbeError;
     // The events server's copy makes no second attempt through ServerAddr2.
     bool RetrySecondAddress = true;
     // Last connection error (no password in it).
@@ -60,7 +64,8 @@ class TDBObject {
     void UpgradeSchema();
     void ProbeVersion();
     // Adds the receipts table to an older database (the one upgrade step the events server runs
-    // itself); true when the database has it afterwards.
+    // itself); true when the database has it afterwards. A failed probe is tried once more first;
+    // false with ProbeFailed set when it fails again.
     bool EnsureReceipts();
     // A live round trip; an embedded file that was moved away also counts as lost.
     bool Ping();

@@ -23,6 +23,7 @@ std::string newClientKey(char prefix) {
 void ClientReceipts::Reset() {
     known_.clear();
     noted_.clear();
+    locked_.clear();
 }
 
 bool ClientReceipts::Stored(evs::TDBObject &db, const std::string &key, int64_t number) {
@@ -30,6 +31,11 @@ bool ClientReceipts::Stored(evs::TDBObject &db, const std::string &key, int64_t 
         return false;
     if (auto n = noted_.find(key); n != noted_.end() && number <= n->second)
         return true;
+    if (db.Db().inTransaction() && locked_.insert(key).second) {
+        // Read committed and waiting: a transaction holding the row is waited for.
+        auto rows = db.Db().query("SELECT LAST_NUMBER FROM CLIENT_RECEIPTS WHERE CLIENT_KEY = ? WITH LOCK", {key});
+        known_[key] = rows.empty() ? 0 : fb::asInt(rows[0][0]);
+    }
     auto k = known_.find(key);
     if (k == known_.end()) {
         auto rows = db.Db().query("SELECT LAST_NUMBER FROM CLIENT_RECEIPTS WHERE CLIENT_KEY = ?", {key});
@@ -65,6 +71,7 @@ void ClientReceipts::Committed() {
         k = std::max(k, number);
     }
     noted_.clear();
+    locked_.clear();
 }
 
 } // namespace jec

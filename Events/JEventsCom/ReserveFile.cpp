@@ -243,6 +243,16 @@ std::string lineText(const ReplayLine &l) {
     return std::string("DB=") + (l.want[0] ? "M" : "") + (l.want[1] ? "R" : "") + "\t " + l.payload;
 }
 
+// What the log keeps of a replayed line: its database, its identity and, for an event, its text.
+std::string replayedText(const TEventObject &a, char flag, bool already) {
+    std::string t = std::string("Резервный файл: строка ") + (already ? "уже была в БД " : "записана в БД ") + flag +
+                    ": Act=" + std::to_string(static_cast<int>(a.Kind)) + " GrpId=" + std::to_string(a.GroupId) +
+                    " Uid=" + a.ClientKey + ":" + std::to_string(a.Seq);
+    if (a.Kind == akAddEvent)
+        t += " EventText=" + static_cast<const TEvsObj_AddEvent &>(a).EventText;
+    return t;
+}
+
 bool syncedAppend(int fd, const std::string &data) {
     if (fd < 0)
         return false;
@@ -295,6 +305,7 @@ ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quaranti
     size_t read = 0; // the file's lines
     size_t unreadable = 0;
     bool identitiesGiven = false;
+    bool cutTail = false;
     std::string fileKey;
     {
         size_t start = 0;
@@ -307,6 +318,15 @@ ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quaranti
             start = end == std::string::npos ? b.size() : end + 1;
             if (raw.empty())
                 continue;
+            if (end == std::string::npos) {
+                // A last line without its line end is an append cut off by a crash: it was never
+                // flushed whole, so never answered as stored, and its sender sends it again. Read as
+                // it is, a cut identity would store it a second time.
+                platform::log::error("Резервный файл " + path + ": прерванная запись отброшена: " +
+                                     platform::fromCp1251(raw));
+                cutTail = true;
+                continue;
+            }
             ++read;
             const std::string text = platform::fromCp1251(raw);
             ReplayLine l;
@@ -362,7 +382,7 @@ ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quaranti
     if (unreadable > 0 && !quarantineFile)
         platform::log::error("Резервный файл: строк не прочитано " + std::to_string(unreadable) +
                              ", они перенесены в " + QuarantinePath());
-    if (identitiesGiven || (unreadable > 0 && !quarantineFile)) {
+    if (identitiesGiven || cutTail || (unreadable > 0 && !quarantineFile)) {
         if (!writeBack()) {
             pass.left = read;
             return pass;
@@ -388,18 +408,21 @@ ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quaranti
             if (batch.empty())
                 break;
             std::vector<size_t> done, failed;
+            std::vector<bool> already;
             try {
                 db.Db().start();
                 for (size_t i : batch) {
                     TEventObject &a = *lines[i].action;
                     if (receipts.Stored(db, a.ClientKey, a.Seq)) {
                         done.push_back(i);
+                        already.push_back(true);
                         continue;
                     }
                     try {
                         a.Run(db);
                         receipts.Note(a.ClientKey, a.Seq);
                         done.push_back(i);
+                        already.push_back(false);
                     } catch (const fb::Error &e) {
                         if (e.connectionLost())
                             throw;
@@ -418,9 +441,11 @@ ReserveFile::Pass ReserveFile::ReplayFile(const std::string &path, bool quaranti
                 loseDatabase(db, receipts, e.what());
                 break;
             }
-            for (size_t i : done) {
+            for (size_t k = 0; k < done.size(); ++k) {
+                const size_t i = done[k];
                 lines[i].want[t] = false;
                 stored[i] = true;
+                platform::log::info(replayedText(*lines[i].action, target.flag, already[k]));
             }
             for (size_t i : failed) {
                 ReplayLine copy;

@@ -17,7 +17,9 @@
 // line in a database once: the identity of every line is checked against the database's
 // receipts, written in the transaction that stores the line; lines without one (older files)
 // get one first. A line that cannot be read, or that its database refuses, goes to the
-// quarantine file "<file>.quarantine" beside it (with the flag of the refusing database).
+// quarantine file "<file>.quarantine" beside it (with the flag of the refusing database). A last
+// line without its line end (an append a crash cut off, never answered) is dropped with a log
+// line; every replayed line is logged with its identity.
 //
 // The events servers of every account of the project's group share the files: they are made
 // (and kept through every rewrite) with mode 0660 in the share group, folders made for them

@@ -83,6 +83,11 @@ int TDBThread::Push(TEventObject *a) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (static_cast<int>(queue_.size()) < Config.DBPair.MaxBufferEvents && !terminate_) {
+            // Numbered in the order of the queue, which is the order they are stored in.
+            if (a->Reservable && !a->HasUid()) {
+                a->ClientKey = ownKey_;
+                a->Seq = ++ownSeq_;
+            }
             queue_.push_back(a);
             queueCv_.notify_one();
             return 0;
@@ -110,12 +115,22 @@ void TDBThread::ForEachQueued(const std::function<void(const TEventObject &)> &f
         f(*a);
 }
 
-void TDBThread::OnConnected(evs::TDBObject *db) {
+bool TDBThread::OnConnected(evs::TDBObject *db) {
     // What an earlier connection read of the receipts is read again; an older database gets them.
     receipts_[db].Reset();
-    if (!db->EnsureReceipts())
-        platform::log::warning("БД событий без таблицы квитанций: повторно переданные события могут записаться дважды: " +
-                               db->FullFileName());
+    if (db->EnsureReceipts())
+        return true;
+    if (db->ProbeFailed) {
+        // Taken for a database without receipts, it would have stored again what it holds.
+        platform::log::error(std::string("БД событий (") + dbLabel(Config, db) +
+                             "): не прочитана её схема, подключение будет повторено: " + db->FullFileName() + ": " +
+                             db->ProbeError);
+        db->Disconnect();
+        return false;
+    }
+    platform::log::warning("БД событий без таблицы квитанций: повторно переданные события могут записаться дважды: " +
+                           db->FullFileName());
+    return true;
 }
 
 void TDBThread::Lose(evs::TDBObject *db, const std::string &why) {
@@ -238,11 +253,9 @@ void TDBThread::ReconnectCheck() {
     if (missing && nowMs() - lastAttemptMs_ >= reconnectPeriodMs()) {
         lastAttemptMs_ = nowMs();
         for (evs::TDBObject *db : {pair.MainDB.get(), pair.Reserving ? pair.ReserveDB.get() : nullptr}) {
-            if (db && !db->Connected && db->Connect(false)) {
+            if (db && !db->Connected && db->Connect(false) && OnConnected(db))
                 platform::log::info(std::string("Восстановлено подключение к БД событий (") + dbLabel(Config, db) +
                                     "): " + db->FullFileName());
-                OnConnected(db);
-            }
         }
     }
 }
@@ -493,6 +506,8 @@ void TDBThread::RunBatch(const std::vector<TEventObject *> &batch) {
             return;
         try {
             p.db->Db().commit();
+            if (AfterCommit)
+                AfterCommit(*p.db);
             p.receipts->Committed();
         } catch (const fb::Error &e) {
             p.lost = e.what();
@@ -646,6 +661,8 @@ void TDBThread::Settle() {
         try {
             p.receipts->Write(*p.db);
             p.db->Db().commit();
+            if (AfterCommit)
+                AfterCommit(*p.db);
             p.receipts->Committed();
         } catch (const fb::Error &e) {
             p.lost = e.what();
@@ -707,8 +724,9 @@ void TDBThread::Finish(const std::vector<TEventObject *> &batch, const std::vect
             HandBack(a);
             continue;
         }
+        // A request numbered here came without a number of its client's.
         if (a->Session != 0)
-            answers.push_back({a->Session, a->Seq, codes[i]});
+            answers.push_back({a->Session, a->ClientKey == ownKey_ ? 0 : a->Seq, codes[i]});
         delete a;
     }
     if (!answers.empty() && OnStored)

@@ -56,6 +56,9 @@ class TDBThread {
     // Called on the writer thread once the quarantine was tried again at the start, when there
     // was one: the lines stored and the lines left (set before Start).
     std::function<void(size_t stored, size_t left)> OnQuarantineRetried;
+    // Called after each commit of a turn, for both databases at once (set before Start); tests
+    // throw a lost connection there, as when a commit is done and its answer does not come back.
+    std::function<void(const evs::TDBObject &db)> AfterCommit;
 
     void Start();
     void WaitReady();
@@ -65,7 +68,9 @@ class TDBThread {
     void TerminateAndWait();
 
     // Appends an action; 0, or -1 when the queue is full (the action then got -4 and is handed
-    // back when waiting, or freed).
+    // back when waiting, or freed). A data-changing action that came without an identity gets
+    // one of this writer's own (its key and the next number), so that the receipts and the
+    // reserve file know it as well as a client's.
     int Push(TEventObject *action);
     // Waits until a waiting action has been handed back.
     void WaitHandedBack(TEventObject *action);
@@ -97,7 +102,8 @@ class TDBThread {
     // Hands back waiting actions, answers the sessions, frees the rest.
     void Finish(const std::vector<TEventObject *> &batch, const std::vector<int> &codes);
     void Lose(evs::TDBObject *db, const std::string &why);
-    void OnConnected(evs::TDBObject *db);
+    // A database just connected; false when it was dropped again (its schema could not be read).
+    bool OnConnected(evs::TDBObject *db);
     void HandBack(TEventObject *a);
     bool MainOn() const { return Config.DBPair.MainDB->Connected; }
     bool ReserveOn() const { return Config.DBPair.Reserving && Config.DBPair.ReserveDB->Connected; }
@@ -120,6 +126,8 @@ class TDBThread {
     bool replayDue_ = false; // a database dropped rows answered ahead: the reserve file is replayed next
     std::chrono::steady_clock::time_point aheadSince_{};
     std::map<const evs::TDBObject *, ClientReceipts> receipts_;
+    const std::string ownKey_ = newClientKey('S');
+    int64_t ownSeq_ = 0; // under mutex_
 };
 
 } // namespace jec

@@ -824,7 +824,7 @@ int ToExcel(std::vector<TRecDate> &records, const std::string &templateFile, con
         platform::report::XlsxTemplate book;
         std::string why;
         if (!book.open(templateFile, why)) {
-            error = "Не найден файл шаблона \"" + templateFile + "\": " + why;
+            error = "\"" + templateFile + "\": " + why;
             return -10;
         }
         if (progress)

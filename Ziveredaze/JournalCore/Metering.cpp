@@ -46,12 +46,20 @@ void useParamPickerOf(TParamPicker *picker) {
     MeteringLibraries &l = meteringLibraries();
     l.jlogicName = nullptr;
     l.jlogicTuName = nullptr;
+    l.selectJlogic = nullptr;
+    l.selectJlogicTu = nullptr;
     if (!picker || !picker->Loaded())
         return;
     l.jlogicName = [picker](uint8_t st, uint8_t c) { return picker->GetJLogicName(st, c); };
     l.jlogicTuName = [picker](uint8_t st, uint8_t c, uint16_t p, int32_t flag) {
         return picker->GetJLogicTUName(st, c, p, flag);
     };
+    if (picker->SELECTJLOGIC)
+        l.selectJlogic = [picker](uint8_t &st, uint8_t &c) { return picker->SELECTJLOGIC(&st, &c, 255) != 0; };
+    if (picker->SELECTJLOGICTU)
+        l.selectJlogicTu = [picker](uint8_t st, uint8_t c, uint16_t &p) {
+            return picker->SELECTJLOGICTU(st, c, &p, 255) != 0;
+        };
 }
 
 void useArchiveReaderOf(TPRACCESS *reader) {
@@ -283,6 +291,8 @@ void TDspIndField::LoadFromNav(int32_t recordId, TVTDXML &) {
 int TDspIndField::Edit(bool readOnly) {
     if (meteringDialogs().showReadings)
         meteringDialogs().showReadings(Id, readOnly);
+    else
+        ShowReadingsList(Id, readOnly);
     return 1;
 }
 
@@ -412,10 +422,9 @@ void TDspUSPDField::LoadFromNode(const pugi::xml_node &node) {
 }
 
 int TDspUSPDField::Edit(bool readOnly) {
-    if (!meteringDialogs().editUspd)
-        return 2;
     JLOGIC_USPD copy = Uspd;
-    const int r = meteringDialogs().editUspd(Id, readOnly, copy);
+    const int r = meteringDialogs().editUspd ? meteringDialogs().editUspd(Id, readOnly, copy)
+                                             : EditUspdDialog(Id, readOnly, copy);
     if (r == 1)
         Uspd = copy;
     return r;
@@ -498,8 +507,6 @@ void TDspTUField::LoadFromNode(const pugi::xml_node &node) {
 }
 
 int TDspTUField::Edit(bool readOnly) {
-    if (!meteringDialogs().editTu)
-        return 2;
     JLOGIC_USPD u{};
     if (!ReadUSPDOfTU(Id, u))
         u.TypeUSPD = 0;
@@ -507,7 +514,9 @@ int TDspTUField::Edit(bool readOnly) {
     std::string address = std::to_string(Tu.Addr);
     std::string password = descriptorText(Tu.Password, kTuPasswordSize);
     int32_t constant = Tu.Const;
-    const int r = meteringDialogs().editTu(Id, u, readOnly, type, address, password, constant);
+    const int r = meteringDialogs().editTu
+                      ? meteringDialogs().editTu(Id, u, readOnly, type, address, password, constant)
+                      : EditTuDialog(Id, u, readOnly, type, address, password, constant);
     if (r != 1)
         return r;
     // The dialog refuses an address that is not an integer for the types that use one; all four

@@ -42,6 +42,10 @@ struct MeteringLibraries {
     std::function<std::string(uint8_t station, uint8_t controller)> jlogicName;
     // GETJLOGICTUNAME: the name of a point of the maker's controller.
     std::function<std::string(uint8_t station, uint8_t controller, uint16_t point, int32_t flag)> jlogicTuName;
+    // SELECTJLOGIC: the maker's controller chosen in the project (in: the current one).
+    std::function<bool(uint8_t &station, uint8_t &controller)> selectJlogic;
+    // SELECTJLOGICTU: a point of that controller (in: the current one).
+    std::function<bool(uint8_t station, uint8_t controller, uint16_t &point)> selectJlogicTu;
     // GETDBINFO of the archive reader: true and the database's name for a known alias.
     std::function<bool(const std::string &alias, std::string &name)> dbName;
     // SELECTDB(alias, 0, 255) of the archive reader: the chosen alias, empty when cancelled.
@@ -52,7 +56,8 @@ MeteringLibraries &meteringLibraries();
 void useParamPickerOf(TParamPicker *picker);
 void useArchiveReaderOf(TPRACCESS *reader);
 
-// The metering dialogs the field types open; while one is missing its Edit returns 2.
+// The dialogs the field types and the metering dialogs open; where an entry is set it replaces
+// the built-in dialog.
 struct MeteringDialogs {
     // The controller dialog on the record's descriptor; 1 after OK with the descriptor changed.
     std::function<int(int32_t recordId, bool readOnly, JLOGIC_USPD &uspd)> editUspd;
@@ -63,8 +68,20 @@ struct MeteringDialogs {
         editTu;
     // The readings list of the record (its view flag: readOnly).
     std::function<void(int32_t recordId, bool readOnly)> showReadings;
+    // The controller poll test with the values on screen; none: not offered.
+    std::function<void(int32_t recordId, const JLOGIC_USPD &uspd)> pollTest;
+    // The archive-data test of a point; none: not offered.
+    std::function<void(int32_t pointRecordId, int32_t value, const std::string &uspdName, const std::string &tuName,
+                       const std::string &dbRef)>
+        testArchive;
 };
 MeteringDialogs &meteringDialogs();
+
+// The built-in dialogs (MeteringForms.cpp, MeteringReadings.cpp).
+int EditUspdDialog(int32_t recordId, bool readOnly, JLOGIC_USPD &uspd);
+int EditTuDialog(int32_t recordId, const JLOGIC_USPD &uspd, bool readOnly, int32_t &typeTu, std::string &address,
+                 std::string &password, int32_t &constant);
+void ShowReadingsList(int32_t recordId, bool readOnly);
 
 // Text members of the descriptors: the text cut to the member (at a character boundary).
 void setDescriptorText(char *member, size_t size, const std::string &text);

@@ -303,6 +303,11 @@ int main(int argc, char **argv) {
     if (!std::getenv("VERAN_RUNTIME_DIR"))
         ::setenv("VERAN_RUNTIME_DIR", runtime.path().c_str(), 1);
     platform::ensureFirebirdEnvironment();
+    // One attachment for the life of the process: the embedded engine is not unloaded and loaded
+    // again between the figures.
+    static testing_support::TempFolder scratch;
+    static fb::Attachment keep;
+    keep.create({scratch.file("keep.fdb"), "SYSDBA", {}, "NONE", {}}, 4096, "NONE");
     if (argc >= 3 && std::string(argv[1]) == "--storage") {
         const int points = std::atoi(argv[2]);
         const StorageFigure f = storage(points);

@@ -5,6 +5,7 @@
 //
 //   DemoJournalRecords <project file>
 //   DemoJournalRecords <project file> --form
+//   DemoJournalRecords <project file> --metering
 // With --form: the journal's designed record form (its FORM_EDIT layout, written once as the form
 // designer writes it), built headless; its bound controls and the record XML that an edit of one
 // field gives are printed.
@@ -343,12 +344,16 @@ int showDesignedForm(TDM &dm, int64_t journal) {
 
 } // namespace
 
+// DemoJournalMetering.cpp
+int showMetering(TDM &dm);
+
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const bool formMode = argc == 3 && std::string(argv[2]) == "--form";
-    if (argc != 2 && !formMode) {
-        std::fprintf(stderr, "usage: DemoJournalRecords <project file> [--form]\n");
+    const bool meteringMode = argc == 3 && std::string(argv[2]) == "--metering";
+    if (argc != 2 && !formMode && !meteringMode) {
+        std::fprintf(stderr, "usage: DemoJournalRecords <project file> [--form | --metering]\n");
         return 2;
     }
     journaldb::setProjectFile(argv[1]);
@@ -363,6 +368,17 @@ int main(int argc, char **argv) {
     if (!dm.Connect(true)) {
         std::fprintf(stderr, "DemoJournalRecords: the journal database does not open\n");
         return 1;
+    }
+    if (meteringMode) {
+        int r = 1;
+        try {
+            r = showMetering(dm);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "DemoJournalRecords: %s\n", e.what());
+        }
+        dm.Disconnect();
+        DM = nullptr;
+        return r;
     }
     int64_t journal = 0;
     {

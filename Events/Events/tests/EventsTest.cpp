@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -569,9 +570,22 @@ class KillTest {
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     }
     void finish() {
+        // Every client's output is read meanwhile: a server that inherited one of them logs each
+        // line it replays, and a full pipe would hold it up.
+        QElapsedTimer waited;
+        waited.start();
+        auto running = [&] {
+            return std::any_of(clients.begin(), clients.end(),
+                               [](const Client &c) { return c.process->state() != QProcess::NotRunning; });
+        };
+        while (running() && waited.elapsed() < 60000) {
+            for (Client &c : clients) {
+                c.process->waitForFinished(20);
+                c.output += c.process->readAll();
+            }
+        }
         for (Client &c : clients) {
-            if (c.process->state() != QProcess::NotRunning)
-                ASSERT_TRUE(c.process->waitForFinished(60000)) << c.prefix;
+            EXPECT_EQ(c.process->state(), QProcess::NotRunning) << c.prefix;
             c.output += c.process->readAll();
         }
     }
@@ -582,7 +596,12 @@ class KillTest {
     void waitServerEnded() {
         QLockFile lock(evs::jeventsSocketPath(p.file()) + ".lock");
         lock.setStaleLockTime(0);
-        ASSERT_TRUE(lock.tryLock(30000));
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {
+            ended = lock.tryLock(50);
+            printed({}); // keeps the pipes drained
+        }
+        ASSERT_TRUE(ended);
         lock.unlock();
     }
     int randomMs(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
@@ -657,6 +676,25 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     long long total = -1, distinct = -1;
     cs >> total >> distinct;
     EXPECT_EQ(total, distinct) << "no event twice: " << counts;
+    if (total != distinct) {
+        // What the servers logged of the events stored twice (each replayed line is logged).
+        const std::string doubled = testing_support::runIsql(
+            t.p.mainFile, "SET HEADING OFF;\nSELECT EVENT_TEXT FROM LIST_EVENTS " + group +
+                              " GROUP BY EVENT_TEXT HAVING COUNT(*) > 1;\n");
+        std::istringstream ds(doubled);
+        for (std::string line; std::getline(ds, line);) {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+                line.pop_back();
+            if (line.empty())
+                continue;
+            const std::string text = platform::fromCp1251(line);
+            ADD_FAILURE() << "stored twice: " << text;
+            for (const KillTest::Client &c : t.clients)
+                for (const QByteArray &l : c.output.split('\n'))
+                    if (l.contains(QByteArray::fromStdString(text)))
+                        ADD_FAILURE() << c.prefix << " output: " << l.toStdString();
+        }
+    }
     const std::string texts =
         testing_support::runIsql(t.p.mainFile, "SET HEADING OFF;\nSELECT EVENT_TEXT FROM LIST_EVENTS " + group + ";\n");
     std::set<std::string> stored;
@@ -669,9 +707,37 @@ TEST(EventsDurability, KilledServerLosesNothingAcknowledgedAndDoublesNothing) {
     }
     EXPECT_EQ(static_cast<long long>(stored.size()), distinct);
     size_t missing = 0;
-    for (const std::string &a : acknowledged)
-        missing += stored.count(a) == 0;
+    std::vector<std::string> someMissing;
+    for (const std::string &a : acknowledged) {
+        if (stored.count(a) == 0 && ++missing <= 5)
+            someMissing.push_back(platform::fromCp1251(a));
+    }
     EXPECT_EQ(missing, 0u) << "every acknowledged event is in the main database";
+    if (missing > 0) {
+        // What the servers logged of them, and of their reserve file and databases.
+        const QByteArrayList marks = {"воспроизведение", "прерванная", "схема", "Потеряно", "Восстановлено",
+                                      "записано строк", "квитанций", "потеряно", "не записано", "Карантин",
+                                      "отвергнуто", "не прочитано", "слушает", "ok "};
+        for (const KillTest::Client &c : t.clients)
+            for (const QByteArray &l : c.output.split('\n')) {
+                bool shown = std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return l.contains(m); });
+                for (const std::string &m : someMissing)
+                    shown = shown || l.endsWith(QByteArray::fromStdString("EventText=" + m));
+                if (shown)
+                    ADD_FAILURE() << c.prefix << " output: " << l.toStdString();
+            }
+        for (const std::string &m : someMissing)
+            ADD_FAILURE() << "missing: " << m;
+        // Texts stored that no client was told of (a text stored otherwise than sent would show here).
+        size_t unknown = 0;
+        for (const std::string &st : stored)
+            if (acknowledged.count(st) == 0 && ++unknown <= 5)
+                ADD_FAILURE() << "stored, not acknowledged: " << platform::fromCp1251(st);
+        ADD_FAILURE() << unknown << " stored texts were not acknowledged";
+        ADD_FAILURE() << "receipts:\n"
+                      << testing_support::runIsql(t.p.mainFile, "SELECT CLIENT_KEY, LAST_NUMBER, RECEIPT_TIME FROM "
+                                                                "CLIENT_RECEIPTS;\n");
+    }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(t.p.bufferFile))) << "the reserve file was emptied";
 }
 

@@ -5,6 +5,7 @@
 #include "Tdbthread.h"
 
 #include "EmbeddedDb.h"
+#include "FirebirdServer.h"
 #include "JLoggerDBCall.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Log.h"
@@ -17,6 +18,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <atomic>
+#include <functional>
+#include <future>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -341,11 +345,73 @@ TEST(ReserveFileReplay, LineKeepsTheFlagOfTheDatabaseStillMissing) {
     EXPECT_EQ(file.AppendAction(g, true, false), -1);
 }
 
+// An append that a crash cut off is never answered, and its sender sends it again. However the
+// cut falls, the replay leaves the cut line out, and the request sent again is stored once.
+struct CutCase {
+    const char *name;
+    const char *before; // the line is cut right before the last occurrence of this text
+    int offset;         // and this many characters after it
+};
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
+class CutAppend : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutAppend, IsLeftOutAndTheRequestSentAgainIsStoredOnce) {
+    testing_support::TempFolder dir;
+    ConnectedDb main(dir.file("M.fdb"));
+    ReserveFile file;
+    file.SetPath(dir.file("Events.buf"), 100);
+    const std::string key(32, 'C');
+    auto request = [&](int seq) {
+        auto e = event(1, "cut " + std::to_string(seq));
+        e->ClientKey = key;
+        e->Seq = seq;
+        return e;
+    };
+    for (int seq = 1; seq <= 3; ++seq)
+        ASSERT_EQ(file.AppendAction(*request(seq), true, false), 0);
+    const std::string whole = platform::toCp1251(ReserveFile::LineOf(*request(4), true, false));
+    const size_t at = whole.rfind(GetParam().before);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(platform::replaceFile(file.Path(), *platform::readFile(file.Path()) +
+                                                       whole.substr(0, at + static_cast<size_t>(GetParam().offset))));
+    std::vector<std::string> log;
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &l) { log.push_back(l); });
+    EXPECT_EQ(file.Replay({&main.db, 'M'}, {nullptr, 'R'}), 3u);
+    platform::log::removeSink(sink);
+    EXPECT_FALSE(exists(file.Path()));
+    EXPECT_FALSE(exists(file.QuarantinePath()));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string &l) { return l.find("прерванная запись отброшена") != std::string::npos; }),
+              1);
+    // Each stored line is logged with its identity.
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string &l) {
+                                return l.find("записана в БД M") != std::string::npos &&
+                                       l.find("Uid=" + key + ":") != std::string::npos;
+                            }),
+              3);
+    // The request sent again, and once more after it was stored.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(file.AppendAction(*request(4), true, false), 0);
+        file.Replay({&main.db, 'M'}, {nullptr, 'R'});
+    }
+    main.reconnect();
+    EXPECT_EQ(main.events(), 4);
+    EXPECT_EQ(main.texts(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutAppend,
+                         ::testing::Values(CutCase{"BeforeTheIdentity", "\t Uid=", 0},
+                                           CutCase{"InTheKey", "Uid=", 10}, CutCase{"BeforeTheNumber", ":4", 1},
+                                           CutCase{"InTheText", "cut 4", 3}, CutCase{"BeforeTheLineEnd", ":4", 2}),
+                         [](const auto &info) { return info.param.name; });
+
 // A writer on a main and a reserve database in a temporary project folder.
 struct WriterFixture : ::testing::Test {
     testing_support::TempFolder dir;
     std::string main, reserve, buffer;
     std::unique_ptr<TDBThread> writer;
+    std::function<void(const evs::TDBObject &)> afterCommit; // for the writers started after it is set
     std::mutex answersMutex;
     std::vector<StoredAnswer> answers;
     std::map<int64_t, std::vector<int>> answered() {
@@ -376,6 +442,7 @@ struct WriterFixture : ::testing::Test {
         pair.MainDB->UserName = pair.ReserveDB->UserName = "SYSDBA";
         pair.Reserving = true;
         writer->ReserveFilePath = buffer;
+        writer->AfterCommit = afterCommit;
         writer->OnStored = [this](std::vector<StoredAnswer> a) {
             std::lock_guard<std::mutex> lock(answersMutex);
             answers.insert(answers.end(), a.begin(), a.end());
@@ -392,6 +459,25 @@ struct WriterFixture : ::testing::Test {
         int id = a->GroupId;
         delete a;
         return id;
+    }
+    // What a writer killed after answering ahead leaves: requests 1-10 of a client ("<prefix><n>")
+    // stored in both databases, and the reserve file holding the lines of requests 1-20.
+    void leaveTenStoredAndTwentyInTheFile(const std::string &prefix) {
+        start();
+        const int id = createGroup("G");
+        for (int i = 1; i <= 10; ++i)
+            writer->Push(request(id, prefix + std::to_string(i), i));
+        ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
+        sync();
+        writer->TerminateAndWait();
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 20; ++i) {
+            std::unique_ptr<TEventObject> a(request(id, prefix + std::to_string(i), i));
+            lines.push_back(ReserveFile::LineOf(*a, true, true));
+        }
+        ReserveFile file;
+        file.SetPath(buffer, 100);
+        ASSERT_EQ(file.AppendLines(lines), lines.size());
     }
     // A waiting query makes sure every action queued before it has run.
     void sync() {
@@ -428,7 +514,7 @@ TEST_F(WriterFixture, RequestsAreAnsweredOnceStoredAndARequestSentTwiceIsStoredO
     for (const std::string &f : {main, reserve}) {
         EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'a'"), 1) << f;
         EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT = 'b'"), 1) << f;
-        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), 2) << f;
+        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS WHERE CLIENT_KEY = '" + std::string(32, 'K') + "'"), 2) << f;
     }
     // With both databases gone the answer comes once the line is flushed to the reserve file.
     moveFile(main, main + ".away");
@@ -499,7 +585,7 @@ TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFil
             << f;
         EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT IN ('after', 'once more', 'last')"), 3)
             << f;
-        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS"), n + 6) << f;
+        EXPECT_EQ(count(f, "SELECT LAST_NUMBER FROM CLIENT_RECEIPTS WHERE CLIENT_KEY = '" + std::string(32, 'K') + "'"), n + 6) << f;
     }
     // Committed: the lines kept for them are gone.
     EXPECT_FALSE(exists(buffer));
@@ -509,22 +595,7 @@ TEST_F(WriterFixture, ClientEventsAnsweredAheadOfTheCommitAreStoredOnceAndTheFil
 // The reserve file a writer killed after answering ahead leaves behind: lines of rows it committed
 // and of rows it did not. The next writer stores the missing ones, once.
 TEST_F(WriterFixture, ReserveFileLeftByAKilledWriterIsStoredOnce) {
-    start();
-    int id = createGroup("G");
-    for (int i = 1; i <= 10; ++i)
-        writer->Push(request(id, "e" + std::to_string(i), i));
-    ASSERT_TRUE(waitFor([&] { return answered().size() == 10u; }));
-    sync();
-    writer->TerminateAndWait();
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 20; ++i) {
-        auto a = request(id, "e" + std::to_string(i), i);
-        lines.push_back(ReserveFile::LineOf(*a, true, true));
-        delete a;
-    }
-    ReserveFile file;
-    file.SetPath(buffer, 100);
-    ASSERT_EQ(file.AppendLines(lines), lines.size());
+    leaveTenStoredAndTwentyInTheFile("e");
     start();
     sync();
     for (const std::string &f : {main, reserve}) {
@@ -534,6 +605,116 @@ TEST_F(WriterFixture, ReserveFileLeftByAKilledWriterIsStoredOnce) {
     }
     EXPECT_FALSE(exists(buffer));
     writer->TerminateAndWait();
+}
+
+// A commit that is done while its answer is lost (the connection broke just then): the writer
+// takes the batch for not stored there and keeps it in the reserve file. Events that came without
+// a client's key carry the writer's own, so that the replay knows them as stored. Both ways of a
+// turn: answered ahead of the commit, and a turn of its own (the reserve database away).
+class LostCommitAnswer : public WriterFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostCommitAnswer, EventsWithoutAKeyAreStoredOnce) {
+    const bool reserveAway = GetParam();
+    std::atomic<bool> armed{false};
+    std::atomic<int> thrown{0};
+    std::atomic<int> replays{0};
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &l) {
+        if (l.find("Резервный файл: воспроизведение") != std::string::npos)
+            ++replays;
+    });
+    afterCommit = [&](const evs::TDBObject &db) {
+        if (&db == writer->Config.DBPair.MainDB.get() && armed.exchange(false)) {
+            ++thrown;
+            throw fb::Error(fb::ErrorKind::Connection, "connection lost after the commit");
+        }
+    };
+    start();
+    const int id = createGroup("G");
+    ASSERT_GT(id, 0);
+    if (reserveAway) {
+        moveFile(reserve, reserve + ".away");
+        sync(); // the writer has noticed
+    }
+    armed = true;
+    const int n = 50;
+    for (int i = 0; i < n; ++i)
+        writer->Push(event(id, "keyless " + std::to_string(i)).release()); // no key, no session
+    sync();
+    ASSERT_TRUE(waitFor([&] { return thrown == 1; }));
+    // The main database comes back at the next attempt and the reserve file is replayed there.
+    ASSERT_TRUE(waitFor([&] { return replays >= 1; }));
+    sync();
+    if (reserveAway)
+        moveFile(reserve + ".away", reserve);
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    sync();
+    writer->TerminateAndWait();
+    platform::log::removeSink(sink);
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'keyless '"), n) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'keyless '"),
+                  n)
+            << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, LostCommitAnswer, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "OwnTurn" : "AnsweredAhead"; });
+
+// A probe of the schema that fails on a live connection is not taken for a database without
+// receipts (which would store again what the reserve file holds and the database has): the
+// writer leaves that database until a probe succeeds. The first transactions of every attachment
+// fail while the fault is armed.
+TEST_F(WriterFixture, FailedProbeIsNotTakenForADatabaseWithoutReceipts) {
+    leaveTenStoredAndTwentyInTheFile("p");
+    {
+        fb::Attachment db;
+        db.attach(main, "SYSDBA", "");
+        db.execImmediate("CREATE TABLE PROBE_FAULT (N INTEGER)");
+        db.execImmediate("CREATE EXCEPTION PROBE_FAULT_E 'probe fault'");
+        db.execImmediate("CREATE TRIGGER PROBE_FAULT_TS ACTIVE ON TRANSACTION START AS\n"
+                         "DECLARE n INTEGER;\n"
+                         "DECLARE d INTEGER;\n"
+                         "BEGIN\n"
+                         "  n = COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'TXN') AS INTEGER), 0) + 1;\n"
+                         "  d = RDB$SET_CONTEXT('USER_SESSION', 'TXN', n);\n"
+                         "  IF (EXISTS (SELECT 1 FROM PROBE_FAULT WHERE N >= :n)) THEN EXCEPTION PROBE_FAULT_E;\n"
+                         "END");
+        // Three: the probe, the creation of the receipts table and the probe after it.
+        db.execImmediate("INSERT INTO PROBE_FAULT (N) VALUES (3)");
+    }
+    std::atomic<int> failedProbes{0};
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &l) {
+        if (l.find("не прочитана её схема") != std::string::npos)
+            ++failedProbes;
+    });
+    start();
+    EXPECT_TRUE(waitFor([&] { return failedProbes >= 2; }, 5000)) << "tried again, and failed again";
+    sync();
+    // Disarmed from an attachment of its own, whose first transactions fail as well.
+    {
+        fb::Attachment db;
+        db.attach(main, "SYSDBA", "");
+        bool done = false;
+        for (int i = 0; i < 5 && !done; ++i) {
+            try {
+                db.exec("DELETE FROM PROBE_FAULT");
+                done = true;
+            } catch (const fb::Error &) {
+            }
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(fb::asInt(db.query("SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 10) << "nothing stored meanwhile";
+    }
+    ASSERT_TRUE(waitFor([&] { return !exists(buffer); }));
+    sync();
+    writer->TerminateAndWait();
+    platform::log::removeSink(sink);
+    for (const std::string &f : {main, reserve}) {
+        EXPECT_EQ(count(f, "SELECT COUNT(*) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'p'"), 20) << f;
+        EXPECT_EQ(count(f, "SELECT COUNT(DISTINCT EVENT_TEXT) FROM LIST_EVENTS WHERE EVENT_TEXT STARTING WITH 'p'"), 20)
+            << f;
+    }
 }
 
 TEST_F(WriterFixture, ReserveGoneAndBackIsReplayedFromTheReserveFile) {
@@ -654,6 +835,74 @@ TEST_F(WriterFixture, EventsWithNowhereToGoAreCountedAsLost) {
         return writer->LostCount() > 0;
     }));
     writer->TerminateAndWait();
+}
+
+// A writer killed while its commit was on its way to a Firebird server: the server may finish it
+// after the next writer has begun to replay the reserve file. The writer's transaction locked the
+// client's receipt row on its first read, so the replay waits for it and then reads its number.
+TEST(ReceiptsOnAServer, ACommitStillOnItsWayIsWaitedForByTheReplay) {
+    testing_support::FirebirdServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string file = server.dataFolder() + "Events.fdb";
+    ASSERT_TRUE(evs::createEventsDatabase(server.database(file), "SYSDBA", server.password(), false, error));
+    ASSERT_EQ(error, "");
+    auto connect = [&](evs::TDBObject &db) {
+        db.ServerIsStation = false;
+        db.ServerName = "127.0.0.1/" + std::to_string(server.port());
+        db.FileName = file;
+        db.UserName = "SYSDBA";
+        db.Password = server.password();
+        ASSERT_TRUE(db.Connect(false)) << db.LastError;
+        ASSERT_TRUE(db.HasReceipts);
+    };
+    const std::string key(32, 'L');
+    auto request = [&](int seq) {
+        auto e = event(1, "late " + std::to_string(seq));
+        e->ClientKey = key;
+        e->Seq = seq;
+        return e;
+    };
+    evs::TDBObject killed, next;
+    connect(killed);
+    connect(next);
+    killed.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                     "CURRENT_TIMESTAMP, 'd')");
+    // Request 1 stored and committed, request 2 in the transaction whose commit is on its way.
+    ClientReceipts receipts;
+    for (int seq = 1; seq <= 2; ++seq) {
+        killed.Db().start();
+        ASSERT_FALSE(receipts.Stored(killed, key, seq));
+        request(seq)->Run(killed);
+        receipts.Note(key, seq);
+        if (seq == 1) {
+            receipts.Write(killed);
+            killed.Db().commit();
+            receipts.Committed();
+        }
+    }
+    // Its reserve file holds both lines and one more.
+    ReserveFile reserve;
+    testing_support::TempFolder dir;
+    reserve.SetPath(dir.file("Events.buf"), 100);
+    for (int seq = 1; seq <= 3; ++seq)
+        ASSERT_EQ(reserve.AppendAction(*request(seq), true, false), 0);
+    auto replay = std::async(std::launch::async, [&] { return reserve.Replay({&next, 'M'}, {nullptr, 'R'}); });
+    EXPECT_EQ(replay.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout)
+        << "the replay waits for the transaction that holds the receipt";
+    // The late commit.
+    receipts.Write(killed);
+    killed.Db().commit();
+    receipts.Committed();
+    ASSERT_EQ(replay.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(replay.get(), 3u) << "all three lines are in the database";
+    auto texts = next.Db().query("SELECT EVENT_TEXT, COUNT(*) FROM LIST_EVENTS GROUP BY EVENT_TEXT ORDER BY 1");
+    next.Db().commit();
+    ASSERT_EQ(texts.size(), 3u);
+    for (const auto &r : texts)
+        EXPECT_EQ(fb::asInt(r[1]), 1) << fb::asText(r[0]);
+    EXPECT_EQ(fb::asInt(next.Db().query("SELECT LAST_NUMBER FROM CLIENT_RECEIPTS WHERE CLIENT_KEY = ?", {key})[0][0]), 3);
+    EXPECT_FALSE(exists(reserve.Path()));
 }
 
 // A project with JEvents.xml for the project writer.

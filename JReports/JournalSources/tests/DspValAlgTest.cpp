@@ -170,6 +170,7 @@ TEST_F(DspValAlgTest, AFailedRunLeavesEmptyValuesAndOneEvent) {
     alg->DspValParams = {value(2, 3)};
     alg->DspValParams[0].Value = "старое";
     setMoment(at(11.5));
+    const int boxesBefore = platform::messageBoxesAsked();
     QFile::remove(QString::fromStdString(jdb->iniPath));
     EXPECT_NO_THROW(alg->Execute());
     EXPECT_EQ(out("Оперативный журнал_Текст"), "");
@@ -180,7 +181,7 @@ TEST_F(DspValAlgTest, AFailedRunLeavesEmptyValuesAndOneEvent) {
     log->lines.clear();
     EXPECT_NO_THROW(alg->Execute());
     EXPECT_EQ(log->count("Ошибка при подключении к БД оперативного журнала диспетчера:\n"), 1);
-    EXPECT_EQ(platform::messageBoxesAsked(), 0) << "a report run shows nothing";
+    EXPECT_EQ(platform::messageBoxesAsked(), boxesBefore) << "a report run shows nothing";
     EXPECT_EQ(DspAlgDM, nullptr);
 }
 

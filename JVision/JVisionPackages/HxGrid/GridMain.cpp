@@ -19,6 +19,7 @@
 #include "AnUprFrm.h"
 #include "DisUprFrm.h"
 #include "UprBase.h"
+#include "GridProp.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/PreviewWindow.h"
 #include "Platform/Report/PrintEngine.h"
@@ -997,8 +998,18 @@ void THxGrid::SetAdjustMode() {
     SetPasspValues();
 }
 
-bool THxGrid::ShowEditWindow(bool, int32_t, int32_t) {
-    platform::log::warning("HxGrid: the table's property window is not available in this build");
+bool THxGrid::ShowEditWindow(bool adding, int32_t x, int32_t y) {
+    try {
+        THxGridPropForm form;
+        form.InitForm(x, y, adding, this);
+        if (JVTransparency && JVTransparency->GetCurrentAlphaBlend())
+            form.setWindowOpacity(JVTransparency->GetCurrentAlphaBlendValue() / 255.0);
+        return form.exec() == QDialog::Accepted;
+    } catch (const std::exception &e) {
+        platform::log::warning(std::string("HxGrid: the property window failed: ") + e.what());
+    } catch (...) {
+        platform::log::warning("HxGrid: the property window failed");
+    }
     return false;
 }
 

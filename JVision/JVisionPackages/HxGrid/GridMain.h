@@ -183,6 +183,7 @@ class THxGrid : public THxGridFrame,
     QTimer &BlinkTimer() { return blinkTimer_; }
     // The stored bytes kept while the template is not edited (a document the layer refused).
     const QByteArray &KeptControlData() const { return keptData_; }
+    void ForgetKeptControlData() { keptData_.clear(); }
 
     // Pointing: the entry under a point of the scroll box (a copy; no host state when none).
     void PointAt(QPoint scrollBoxPos, bool remember);

@@ -17,6 +17,21 @@ void setTabShown(QWidget *window, bool shown) {
     if (auto *tabs = qobject_cast<QTabWidget *>(JVMOI::DockSiteOf(window)))
         tabs->setTabVisible(tabs->indexOf(window), shown);
 }
+
+// Shows the window; a page of the bottom site gets its tab back and is shown when it is the
+// current page or the caller brings it forward (a page shown behind another would cover it).
+void showWindow(QWidget *window, bool bringForward) {
+    auto *tabs = qobject_cast<QTabWidget *>(JVMOI::DockSiteOf(window));
+    if (!tabs) {
+        window->show();
+        return;
+    }
+    tabs->setTabVisible(tabs->indexOf(window), true);
+    if (bringForward)
+        tabs->setCurrentWidget(window);
+    if (tabs->currentWidget() == window)
+        window->show();
+}
 } // namespace
 
 TfrmEvsAutoLoad::TfrmEvsAutoLoad(pugi::xml_node settings)
@@ -127,12 +142,10 @@ void TfrmEvsAutoLoad::LoadSettings() {
     else if (jevpkg::PkgState().DockSites)
         JVMOI::EnableDragDocking(this, jevpkg::PkgState().DockSites->GetBottomDockSite(),
                                  jevpkg::PkgState().DockSites->GetTopDockSite());
-    if (ViewItem->isChecked()) {
-        show();
-        setTabShown(this, true);
-    } else {
+    if (ViewItem->isChecked())
+        showWindow(this, false);
+    else
         setTabShown(this, false);
-    }
     f.Active = ViewItem->isChecked();
     loading_ = false;
 }
@@ -186,8 +199,7 @@ void TfrmEvsAutoLoad::ViewItemClick() {
     const bool mark = ViewItem->isChecked();
     TFrameEvsList &f = *FrameEvsList;
     if (mark) {
-        setTabShown(this, true);
-        show();
+        showWindow(this, true);
     } else {
         close();
         ViewItem->setChecked(false);

@@ -291,7 +291,8 @@ void FreeEventsModel(TEventsModelPtr &model) { model.reset(); }
 
 TEventsModelPtr AcquireModel() {
     TPackageState &st = PkgState();
-    if (TEventsModelPtr m = st.Living.lock())
+    // The model of another project (an object of it still alive) is not taken over.
+    if (TEventsModelPtr m = st.Living.lock(); m && m->Config.ProjectFile == st.ProjectFile)
         return m;
     if (!st.CS)
         return nullptr;

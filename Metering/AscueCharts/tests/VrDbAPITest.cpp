@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -469,6 +470,14 @@ TEST_F(VrDb, DayReportFillsOneSheetPerDoneRecord) {
 
     EXPECT_EQ(ToExcel(recs, dir.file("нет.xlsx"), book, error), -2);
     EXPECT_EQ(error, "Не найден файл шаблона \"" + dir.file("нет.xlsx") + "\"");
+    // A template that is no workbook package.
+    const std::string junk = dir.file("junk.xlsx");
+    QFile j(QString::fromStdString(junk));
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("not a zip");
+    j.close();
+    EXPECT_EQ(ToExcel(recs, junk, book, error), -10);
+    EXPECT_EQ(error.rfind("\"" + junk + "\": ", 0), 0u) << error;
     // A folder that does not exist: the save fails and says so.
     const std::string bad = dir.file("нет/отчет.xlsx");
     EXPECT_EQ(ToExcel(recs, templ, bad, error), -5);

@@ -3,6 +3,9 @@
 #include "AnUprFrm.h"
 #include "DisUprFrm.h"
 #include "GridMain.h"
+#include "GridProp.h"
+#include "OutputView.h"
+#include "IntInput.h"
 #include "SelPas.h"
 #include "TermEdit.h"
 #include "ModalWindow.h"
@@ -11,8 +14,10 @@
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
+#include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
+#include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -25,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -843,6 +849,180 @@ TEST_F(HxGridFixture, TermEditor) {
     EXPECT_FALSE(EditTerm(&g, text, nullptr));
     EXPECT_EQ(text, QStringLiteral("просто текст"));
     EXPECT_EQ(host.callsOf("SelectPassp").size(), 1u);
+}
+
+
+TEST_F(HxGridFixture, PropertyWindow) {
+    THxGrid g(&mimic);
+    g.AfterRestoreProperties(false);
+    // A new table: a term typed into a cell, the menu ticked, OK answers true and forms the table.
+    testing_support::WhenModal fresh([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral(" Новая таблица параметров"));
+        form->TemplateGrid->setSelection(platform::report::Rect::cell(1, 1));
+        ASSERT_TRUE(form->TemplateGrid->beginEdit());
+        form->TemplateGrid->setEditorText(QStringLiteral("[С0Т1Г1И1.З]"));
+        form->TemplateGrid->endEdit(true);
+        form->MenuCheckBox->setChecked(true);
+        form->ZeroTextEdit->clear();
+        QTest::keyClicks(form->ZeroTextEdit, "1.5");
+        EXPECT_EQ(form->ZeroTextEdit->text(), QStringLiteral("1_5"));
+        testing_support::grabToPng(form, "HxGrid_property_window");
+        QTest::mouseClick(form->OKBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(g.ShowEditWindow(true, 10, 10));
+    EXPECT_TRUE(fresh.ran());
+    EXPECT_TRUE(g.Menu);
+    EXPECT_EQ(g.D0Text, QStringLiteral("1_5"));
+    const auto *cell = g.ReportTemplate.worksheet(0).rangeAt(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.З]"));
+    ASSERT_EQ(g.Passps().size(), 1u);
+    // Cancel after Apply answers OK; Cancel alone answers false.
+    testing_support::WhenModal applied([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->BorderCheckBox->setChecked(true);
+        // The alarm colour through the host's colour dialog (tag 14).
+        form->ColorClick(14);
+        QTest::mouseClick(form->ApplyBitBtn, Qt::LeftButton);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    host.handle<bool(TColor &)>("SelectColor", [](TColor &c) {
+        c = TColor(0x00FF00);
+        return true;
+    });
+    EXPECT_TRUE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Border());
+    EXPECT_EQ(g.AlarmingColor, TColor(0x00FF00));
+    testing_support::WhenModal cancelled([](QWidget *w) {
+        auto *form = qobject_cast<THxGridPropForm *>(w);
+        ASSERT_NE(form, nullptr);
+        form->MenuCheckBox->setChecked(false);
+        QTest::mouseClick(form->CancelBitBtn, Qt::LeftButton);
+    });
+    EXPECT_FALSE(g.ShowEditWindow(false, 10, 10));
+    EXPECT_TRUE(g.Menu);
+}
+
+
+TEST_F(HxGridFixture, MultiTermInsertion) {
+    THxGrid g(&mimic);
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    // Three passports with cipher and value, vertical: a 3 x 2 block, one passport a row.
+    TPasspHead heads[3] = {{0, 1, 1, 1}, {0, 1, 1, 2}, {0, 1, 1, 4}};
+    TPasspHeadPtrList list{&heads[0], &heads[1], &heads[2]};
+    host.answer<TPasspHeadPtrList *>("SelectPassp", &list);
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(1, 2));
+    testing_support::WhenModal choose([](QWidget *w) {
+        auto *view = qobject_cast<TOutputViewForm *>(w);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->DirectionGroup->title(), QStringLiteral(" Выбрано параметров - 3 "));
+        view->CipherBox->setChecked(true);
+        QTest::mouseClick(view->OkButton, Qt::LeftButton);
+    });
+    form.MultiTermActionExecute();
+    EXPECT_TRUE(choose.ran());
+    const platform::report::Worksheet &t = form.Template.worksheet(0);
+    EXPECT_EQ(t.rangeAt(1, 2)->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.Ш]"));
+    EXPECT_EQ(t.rangeAt(2, 2)->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.З]"));
+    EXPECT_EQ(t.rangeAt(1, 4)->value.toStringRef(), QStringLiteral("[С0Т1Г1И4.Ш]"));
+    EXPECT_EQ(t.rangeAt(2, 4)->value.toStringRef(), QStringLiteral("[С0Т1Г1И4.З]"));
+    EXPECT_EQ(form.TemplateGrid->lastSelection(), (platform::report::Rect{1, 2, 2, 4}));
+    // One passport with one item into a merged cell writes into the merged range.
+    form.Template.worksheet(0).ensureRange(platform::report::Rect{4, 0, 5, 1});
+    TPasspHeadPtrList one{&heads[1]};
+    host.answer<TPasspHeadPtrList *>("SelectPassp", &one);
+    form.TemplateGrid->setSelection(platform::report::Rect{4, 0, 5, 1});
+    testing_support::WhenModal single([](QWidget *w) {
+        auto *view = qobject_cast<TOutputViewForm *>(w);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->windowTitle(), QStringLiteral(" Вставка параметра"));
+        EXPECT_FALSE(view->VerticalRadio->isEnabled());
+        QTest::mouseClick(view->OkButton, Qt::LeftButton);
+    });
+    form.MultiTermActionExecute();
+    const int merged = form.Template.worksheet(0).findRange(platform::report::Rect{4, 0, 5, 1});
+    ASSERT_GE(merged, 0);
+    EXPECT_EQ(form.Template.worksheet(0).range(merged).value.toStringRef(), QStringLiteral("[С0Т1Г1И2.З]"));
+    testing_support::grabToPng(&form, "HxGrid_property_window_terms");
+}
+
+
+TEST_F(HxGridFixture, RowHeightProposal) {
+    THxGrid g(&mimic);
+    g.ReportTemplate.worksheet(0).setRowHeight(3, 450); // 30 pixels
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    // The script page of a template without script: the skeleton, the caret on line 2.
+    EXPECT_TRUE(form.ScriptEditor->text().startsWith(
+        QStringLiteral("sub TemplateWorksheet1_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)\n\nend sub\n\n"
+                       "sub TemplateWorksheet1_AfterSetPasspValues(ByVal WorkbookWorksheet)\n\nend sub")));
+    int line = -1, index = -1;
+    form.ScriptEditor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(index, 0);
+    form.TemplateGrid->setSelection(platform::report::Rect{0, 3, 2, 3});
+    testing_support::WhenModal input([](QWidget *w) {
+        auto *f = qobject_cast<TIntInputForm *>(w);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Высота строки"));
+        EXPECT_EQ(f->Spin->value(), 30);
+        f->Spin->setValue(40);
+        QTest::mouseClick(f->OkButton, Qt::LeftButton);
+    });
+    form.RowHeightActionExecute();
+    EXPECT_TRUE(input.ran());
+    EXPECT_EQ(form.Template.worksheet(0).rowHeight(3), 600);
+    EXPECT_TRUE(form.ApplyBitBtn->isEnabled());
+    // Style and merge of the selection.
+    form.ToggleFont(0);
+    form.Align(platform::report::HAlignCenter);
+    const platform::report::StyleSummary style = form.Template.worksheet(0).summarizeStyles({{0, 3, 2, 3}});
+    EXPECT_TRUE(style.bold.value_or(false));
+    EXPECT_EQ(style.hAlign.value_or(-1), platform::report::HAlignCenter);
+    form.UnionActionExecute();
+    EXPECT_GE(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
+    form.UnionActionExecute();
+    EXPECT_LT(form.Template.worksheet(0).findRange({0, 3, 2, 3}), 0);
+}
+
+
+TEST_F(HxGridFixture, FindAndReplaceInTheTemplate) {
+    THxGrid g(&mimic);
+    setCells(g, {{"[С0Т1Г1И1.З]", 0}, {"[С0Т1Г1И1.Ш]", 1}, {"И1.", 2}, {"[С0Т1Г1И3.З]", 3}});
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(0, 0));
+    // Replace all of "И1." by "И2.": three cells and the count message.
+    form.FindActionExecute(true);
+    ASSERT_NE(form.Finder, nullptr);
+    form.Finder->setFindText(QStringLiteral("И1."));
+    form.Finder->setReplaceText(QStringLiteral("И2."));
+    platform::clearMessageAnswers();
+    const int before = platform::messageBoxesAsked();
+    EXPECT_EQ(form.ReplaceAll(), 3);
+    EXPECT_EQ(platform::messageBoxesAsked(), before + 1);
+    const platform::report::Worksheet &t = form.Template.worksheet(0);
+    EXPECT_EQ(t.rangeAt(0, 0)->value.toStringRef(), QStringLiteral("[С0Т1Г1И2.З]"));
+    EXPECT_EQ(t.rangeAt(0, 2)->value.toStringRef(), QStringLiteral("И2."));
+    // Find with the whole-word option matches only a whole cell text.
+    form.FindActionExecute(false);
+    form.Finder->setFindText(QStringLiteral("и2."));
+    form.Finder->setOptions(platform::FindDialog::Down | platform::FindDialog::HideUpDown |
+                            platform::FindDialog::WholeWord);
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(0, 0));
+    EXPECT_TRUE(form.FindNext());
+    EXPECT_EQ(form.TemplateGrid->lastSelection(), platform::report::Rect::cell(0, 2));
+    EXPECT_FALSE(form.FindNext()); // "Поиск завершен"
 }
 
 } // namespace

@@ -114,6 +114,28 @@ TEST(EventsWindow, FirstStartAndTheViewItemAcrossProjects) {
     DEINITAUTOLOADEDBPL();
 }
 
+TEST(EventsWindow, APageBesideAnotherDoesNotCoverIt) {
+    Kit kit;
+    auto *other = new QWidget;
+    kit.bottom->addTab(other, QStringLiteral("Панель навигации"));
+    kit.main.show();
+    ASSERT_TRUE(init(kit));
+    TfrmEvsAutoLoad *w = window();
+    EXPECT_EQ(kit.bottom->indexOf(w), 1);
+    EXPECT_EQ(kit.bottom->currentWidget(), other);
+    EXPECT_TRUE(kit.bottom->isTabVisible(1));
+    EXPECT_FALSE(w->isVisible()) << "behind the current page";
+    EXPECT_TRUE(other->isVisible());
+    // Hidden and shown again from the menu: brought forward.
+    w->ViewItem->trigger();
+    EXPECT_FALSE(kit.bottom->isTabVisible(1));
+    w->ViewItem->trigger();
+    EXPECT_EQ(kit.bottom->currentWidget(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    DEINITAUTOLOADEDBPL();
+}
+
 TEST(EventsWindow, OlderSettingsAndTheirNextSave) {
     Kit kit;
     pugi::xml_node n = kit.events();

@@ -493,7 +493,6 @@ TEST(MeteringFields, PointEditTakesAllValues) {
     f.Tu.TypeTU = 1;
     f.Tu.Addr = 17;
     f.Tu.Const = 1000;
-    EXPECT_EQ(f.Edit(false), 2); // no dialog
     JLOGIC_USPD seen{};
     journalcore::meteringDialogs().editTu = [&](int32_t, const JLOGIC_USPD &u, bool, int32_t &type, std::string &addr,
                                                 std::string &password, int32_t &constant) {
