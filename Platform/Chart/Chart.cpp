@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QToolTip>
 
@@ -605,24 +606,62 @@ void Chart::drawLegend(QPainter &p) {
     }
 }
 
+const QImage &Chart::gridStrip(const QPen &pen, bool vertical, int length) {
+    const QRgb color = pen.color().rgba();
+    for (const GridStrip &g : m_gridStrips)
+        if (g.color == color && g.style == pen.style() && g.vertical == vertical && g.length == length)
+            return g.image;
+    if (m_gridStrips.size() >= 64)
+        m_gridStrips.clear();
+    // One pixel of margin all round, for whatever the pen puts beyond the line's ends.
+    QImage img(vertical ? 3 : length + 3, vertical ? length + 3 : 3, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter q(&img);
+        q.setRenderHint(QPainter::Antialiasing, false);
+        q.setPen(pen);
+        if (vertical)
+            q.drawLine(1, 1, 1, 1 + length);
+        else
+            q.drawLine(1, 1, 1 + length, 1);
+    }
+    m_gridStrips.push_back({color, pen.style(), vertical, length, img});
+    return m_gridStrips.back().image;
+}
+
 void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
     if (!a.visible() || !a.gridVisible() || !a.inUse())
         return;
     QPen pen(a.gridColor(), 1, a.gridStyle());
     pen.setCosmetic(true);
     p.setPen(pen);
+    // On a plain raster image (no clip, no scaling, whole-pixel offsets, opaque aliased lines) a
+    // line's pixels are the same wherever it stands: copy them from its strip.
+    const QTransform &t = p.transform();
+    const bool copy = p.device() && p.device()->devType() == QInternal::Image && p.paintEngine() &&
+                      p.paintEngine()->type() == QPaintEngine::Raster && !p.hasClipping() &&
+                      !p.testRenderHint(QPainter::Antialiasing) &&
+                      p.compositionMode() == QPainter::CompositionMode_SourceOver && pen.color().alpha() == 255 &&
+                      t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                      t.dy() == std::floor(t.dy());
     for (const AxisLabel &l : a.labels()) {
         double px = a.calcPosValue(l.value);
         if (a.isHorizontal()) {
             int x = static_cast<int>(std::floor(px));
             if (x < m_plot.left() || x > m_plot.right())
                 continue;
-            p.drawLine(x, m_plot.top(), x, m_plot.bottom());
+            if (copy && m_plot.bottom() >= m_plot.top())
+                p.drawImage(x - 1, m_plot.top() - 1, gridStrip(pen, true, m_plot.bottom() - m_plot.top()));
+            else
+                p.drawLine(x, m_plot.top(), x, m_plot.bottom());
         } else {
             int y = static_cast<int>(std::floor(px));
             if (y < a.startPixel() || y > a.endPixel())
                 continue;
-            p.drawLine(m_plot.left(), y, m_plot.right(), y);
+            if (copy && m_plot.right() >= m_plot.left())
+                p.drawImage(m_plot.left() - 1, y - 1, gridStrip(pen, false, m_plot.right() - m_plot.left()));
+            else
+                p.drawLine(m_plot.left(), y, m_plot.right(), y);
         }
     }
 }

@@ -563,6 +563,17 @@ class Chart : public QWidget {
     bool m_backingDirty = true;
     // Label texts measured and laid out once (fonts, texts and device resolution as the keys).
     std::unique_ptr<TextCache> m_text;
+    // Grid lines drawn once by the painter into a strip per colour, style, direction and length,
+    // then copied where a grid line goes (the same pixels, without stroking each line again).
+    struct GridStrip {
+        QRgb color;
+        Qt::PenStyle style;
+        bool vertical;
+        int length;
+        QImage image;
+    };
+    std::vector<GridStrip> m_gridStrips;
+    const QImage &gridStrip(const QPen &pen, bool vertical, int length);
 
     bool m_zoomEnabled = true;
     bool m_panEnabled = true;

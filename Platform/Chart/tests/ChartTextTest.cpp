@@ -177,3 +177,32 @@ TEST(ChartText, AFontAddedLaterIsMeasuredAndDrawnAnew) {
     EXPECT_NE(expected, before);
     EXPECT_EQ(render(*c), expected);
 }
+
+// Grid lines copied from strips give the pixels of each line stroked (a clip makes the chart stroke
+// them): every style, both directions, many lengths and places; a new colour or style is a new strip.
+TEST(ChartGrid, CopiedGridLinesAreTheStrokedOnes) {
+    for (Qt::PenStyle style : {Qt::DotLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine})
+        for (const QColor &color : {QColor(0xC0, 0xC0, 0xC0), QColor(Qt::red)})
+            for (const QSize size : {QSize(400, 300), QSize(233, 171), QSize(640, 97)}) {
+                auto c = makeChart(size.width(), size.height());
+                ChartSeries *s = c->addSeries(SeriesKind::Line);
+                for (int i = 0; i < 23; ++i)
+                    s->add(i * 1.7, (i * 37) % 11);
+                for (ChartAxis *a : {c->leftAxis(), c->bottomAxis()}) {
+                    a->setGridStyle(style);
+                    a->setGridColor(color);
+                }
+                const QImage copied = render(*c);
+                QImage stroked(c->size(), QImage::Format_RGB32);
+                stroked.fill(Qt::white);
+                {
+                    QPainter p(&stroked);
+                    p.setClipRect(stroked.rect());
+                    c->draw(p, QRectF(stroked.rect()));
+                }
+                SCOPED_TRACE(std::to_string(int(style)) + " " + color.name().toStdString() + " " +
+                             std::to_string(size.width()));
+                EXPECT_EQ(copied, stroked);
+                EXPECT_EQ(render(*c), stroked); // from the kept strips
+            }
+}
