@@ -36,16 +36,6 @@ double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 QString text(double t) {
     return QString::fromStdString(fmt::formatDateTime("dd.mm.yyyy hh:nn:ss", t));
 }
-TIntTmp absolute(double begin, double end) {
-    TIntTmp i;
-    i.Beg.TypeBorder = 0;
-    i.Beg.AbsDate = std::floor(begin);
-    i.Beg.Time = begin - std::floor(begin);
-    i.End.TypeBorder = 0;
-    i.End.AbsDate = std::floor(end);
-    i.End.Time = end - std::floor(end);
-    return i;
-}
 TPeriod period(int n, const char *type) {
     TPeriod p;
     p.On = true;
@@ -62,7 +52,7 @@ QTreeWidgetItem *innermost(QTreeWidget *tree) {
 } // namespace
 
 TEST_F(AlgTest, TheInheritedIntervalFrameShowsTheChainAndRecomputesTheLastRow) {
-    report->Interval = absolute(at(2006, 3, 1), at(2006, 4, 1));
+    report->Interval = AbsoluteInterval(at(2006, 3, 1), at(2006, 4, 1));
     auto outer = std::make_unique<TAlgBranch>(report.get(), nullptr);
     outer->Name = "Месяц";
     outer->Period = period(2, "декада");
@@ -124,7 +114,7 @@ TEST_F(AlgTest, TheInheritedIntervalFrameShowsTheChainAndRecomputesTheLastRow) {
 }
 
 TEST_F(AlgTest, TheBranchDialogEditsBindingAndIntervalAndAppliesTheInheritance) {
-    report->Interval = absolute(at(2006, 3, 1), at(2006, 4, 1));
+    report->Interval = AbsoluteInterval(at(2006, 3, 1), at(2006, 4, 1));
     report->LinkToPsp = false;
     report->DBAlias = "ARCH";
     auto branch = std::make_unique<TAlgBranch>(report.get(), nullptr);

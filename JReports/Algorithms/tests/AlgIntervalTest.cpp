@@ -21,17 +21,6 @@ TPeriod period(int n, const char *type) {
     p.PeriodType = QString::fromUtf8(type);
     return p;
 }
-// An absolute border pair.
-TIntTmp absolute(double begin, double end) {
-    TIntTmp i;
-    i.Beg.TypeBorder = 0;
-    i.Beg.AbsDate = std::floor(begin);
-    i.Beg.Time = begin - std::floor(begin);
-    i.End.TypeBorder = 0;
-    i.End.AbsDate = std::floor(end);
-    i.End.Time = end - std::floor(end);
-    return i;
-}
 } // namespace
 
 TEST(Periods, NarrowTheParentToItsNthSubPeriod) {
@@ -79,7 +68,7 @@ TEST(Periods, NarrowTheParentToItsNthSubPeriod) {
 }
 
 TEST_F(AlgTest, TheChainAppliesTheOuterPeriodFirstAndAnOwnIntervalStopsIt) {
-    report->Interval = absolute(at(2006, 3, 1), at(2006, 4, 1));
+    report->Interval = AbsoluteInterval(at(2006, 3, 1), at(2006, 4, 1));
     report->Name = "Сменный";
     auto outer = std::make_unique<TAlgBranch>(report.get(), nullptr);
     outer->Name = "Сутки";
@@ -101,14 +90,14 @@ TEST_F(AlgTest, TheChainAppliesTheOuterPeriodFirstAndAnOwnIntervalStopsIt) {
     auto inner = std::make_unique<TAlgBranch>(report.get(), outer.get());
     inner->Name = "Своя";
     inner->InheritIntrv = false;
-    inner->Interval = absolute(at(2010, 1, 1), at(2010, 1, 2));
+    inner->Interval = AbsoluteInterval(at(2010, 1, 1), at(2010, 1, 2));
     a->Branch = inner.get();
     a->GetIntervalBounds(b, e);
     EXPECT_EQ(text(b), "01.01.2010 04:00:00.000");
     EXPECT_EQ(text(e), "01.01.2010 04:59:59.999");
     // Its own interval: no period at all.
     a->InheritIntrv = false;
-    a->Interval = absolute(at(2012, 5, 5, 1), at(2012, 5, 5, 2));
+    a->Interval = AbsoluteInterval(at(2012, 5, 5, 1), at(2012, 5, 5, 2));
     a->GetIntervalBounds(b, e);
     EXPECT_EQ(text(b), "05.05.2012 01:00:00.000");
     EXPECT_EQ(text(e), "05.05.2012 02:00:00.000");
