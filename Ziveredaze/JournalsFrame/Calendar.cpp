@@ -121,12 +121,6 @@ void TCalendarPages::showPeriodButtons(bool show) {
         b->setVisible(show);
 }
 
-int32_t TCalendarPages::dataTypeOf(int column) const {
-    if (!fields_ || column < 1 || size_t(column) > fields_->Fields.size() || !fields_->Fields[size_t(column - 1)])
-        return 0;
-    return fields_->Fields[size_t(column - 1)]->DataType;
-}
-
 QString TCalendarPages::cell(const RecordRow &row, const planner_entry_t &e) const {
     return e.index >= 1 ? records_.CellText(row, e.index) : QString();
 }
@@ -134,12 +128,12 @@ QString TCalendarPages::cell(const RecordRow &row, const planner_entry_t &e) con
 bool TCalendarPages::parseDates(const RecordRow &row, double &start, double &end) const {
     if (!view_ || view_->start.index < 1)
         return false;
-    if (!calendar::ParseCalendarDate(dataTypeOf(view_->start.index), cell(row, view_->start).toStdString(), start))
+    if (!calendar::ParseCalendarDate(records_.ColumnDataType(view_->start.index), cell(row, view_->start).toStdString(), start))
         return false;
     end = start;
     if (hasIndex(view_->end)) {
         double e = 0;
-        if (calendar::ParseCalendarDate(dataTypeOf(view_->end.index), cell(row, view_->end).toStdString(), e))
+        if (calendar::ParseCalendarDate(records_.ColumnDataType(view_->end.index), cell(row, view_->end).toStdString(), e))
             end = e;
     }
     return true;
@@ -235,6 +229,7 @@ void TCalendarPages::BuildCalendar(bool show) {
         updatePositions();
         diagram_->SetHeaderTextHeight(130);
         diagram_->SetHeaderHeight(diagram_->HeaderTextHeight());
+        diagram_->EnsureDayVisible(calendar::DayOf(x) - diagram_->PeriodStart());
     }
 }
 
@@ -357,17 +352,24 @@ void TCalendarPages::UpdateCalendarItem(RecordRow &row) {
 }
 
 void TCalendarPages::DeleteSelectedCalendarItems() {
-    for (CalendarItems *its : {&month_->Items(), &diagram_->Items()})
-        for (CalendarItem *it : its->Selected())
+    // The selected items, and the items of the rows selected in the list (the rows about to go).
+    for (CalendarItems *its : {&month_->Items(), &diagram_->Items()}) {
+        std::vector<CalendarItem *> gone = its->Selected();
+        for (const auto &p : its->All())
+            if (p->row && !p->selected && records_.IsRowSelected(*p->row))
+                gone.push_back(p.get());
+        for (CalendarItem *it : gone)
             its->Remove(it);
+    }
     month_->update();
     diagram_->viewport()->update();
 }
 
-void TCalendarPages::ForgetRow(const RecordRow *row) {
-    for (CalendarItems *its : {&month_->Items(), &diagram_->Items()})
-        while (CalendarItem *it = its->ItemOf(row))
-            its->Remove(it);
+void TCalendarPages::ForgetRows(const std::vector<RecordRow *> &rows) {
+    for (const RecordRow *row : rows)
+        for (CalendarItems *its : {&month_->Items(), &diagram_->Items()})
+            while (CalendarItem *it = its->ItemOf(row))
+                its->Remove(it);
     month_->update();
     diagram_->viewport()->update();
 }

@@ -16,7 +16,6 @@
 class QToolButton;
 class QWidget;
 struct RecordRow;
-struct fieldlist_t;
 struct planner_info_t;
 
 // What the calendar asks of the record list it shows.
@@ -28,6 +27,8 @@ class CalendarRecords {
     virtual bool IsRowSelected(const RecordRow &row) const = 0;
     // The display text of a column (column 0 is the hidden empty column).
     virtual QString CellText(const RecordRow &row, int column) const = 0;
+    // The data type of a column's field (0 for none).
+    virtual int32_t ColumnDataType(int column) const = 0;
     // The record's row colour (-1 when none).
     virtual int32_t RowColour(const RecordRow &row) const = 0;
     // The list's selection becomes exactly these rows (none: cleared).
@@ -49,7 +50,6 @@ class TCalendarPages : public QObject {
     // becomes the current period.
     void SetPlannerView(planner_view_t *view);
     planner_view_t *PlannerView() const { return view_; }
-    void SetFields(const fieldlist_t *fields) { fields_ = fields; }
     // The title panel that receives the period buttons, and the fast-search edit.
     void SetPeriodPanel(QWidget *panel);
 
@@ -66,7 +66,7 @@ class TCalendarPages : public QObject {
     void UpdateCalendarItem(RecordRow &row);
     void DeleteSelectedCalendarItems();
     // Forgets the items of rows about to be deleted or cleared.
-    void ForgetRow(const RecordRow *row);
+    void ForgetRows(const std::vector<RecordRow *> &rows);
     // For a new record: the day chosen in the view, the chosen project and its colour text.
     double SelectedCalendarDate() const;
     QString SelectedProject() const;
@@ -87,7 +87,6 @@ class TCalendarPages : public QObject {
     QToolButton *PeriodButton() const { return btnPeriod_; }
 
   private:
-    int32_t dataTypeOf(int column) const;
     QString cell(const RecordRow &row, const planner_entry_t &e) const;
     bool hasIndex(const planner_entry_t &e) const { return e.use && e.index >= 1; }
     bool parseDates(const RecordRow &row, double &start, double &end) const;
@@ -104,7 +103,6 @@ class TCalendarPages : public QObject {
     QWidget *frame_;
     CalendarRecords &records_;
     planner_view_t *view_ = nullptr;
-    const fieldlist_t *fields_ = nullptr;
     int mode_ = 0;
     int32_t period_ = 7;
     std::vector<QPointer<QWidget>> owned_; // deleted with the pages wherever they were placed

@@ -81,8 +81,10 @@ void PaintItem(QPainter &p, const CalendarItem &item, const QRect &box, const QP
     p.setClipRect(inner);
     p.setPen(textColour);
     if (oneLine) {
-        QString line = item.captionShown && !item.caption.isEmpty() ? item.caption + QStringLiteral(": ") + item.text
-                                                                    : item.text;
+        const QString caption = item.captionShown ? item.caption.trimmed() : QString();
+        const QString line = caption.isEmpty()       ? item.text
+                             : item.text.isEmpty() ? caption
+                                                   : caption + QStringLiteral(": ") + item.text;
         p.setFont(item.captionShown ? item.captionFont : item.font);
         p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    p.fontMetrics().elidedText(line.simplified(), Qt::ElideRight, inner.width()));

@@ -75,6 +75,15 @@ void TDayDiagram::ClearSelectedCell() {
     viewport()->update();
 }
 
+void TDayDiagram::EnsureDayVisible(int dayOffset) {
+    updateScrollBars();
+    const int dw = dayWidth();
+    const int x0 = dayOffset * dw, visible = viewport()->width() - headerHeight_;
+    QScrollBar *h = horizontalScrollBar();
+    if (x0 < h->value() || x0 + dw > h->value() + visible)
+        h->setValue(x0 - (visible - dw) / 2);
+}
+
 int TDayDiagram::dayWidth() const {
     const int avail = viewport()->width() - headerHeight_;
     return std::max(kMinDayWidth, avail / std::max(1, PeriodDays()));

@@ -42,6 +42,8 @@ class TDayDiagram : public QAbstractScrollArea {
     int SelectedPosition() const { return selPosition_; }
     int SelectedDayOffset() const { return selDay_; }
     void ClearSelectedCell();
+    // Scrolls the day into view (centred when it was outside).
+    void EnsureDayVisible(int dayOffset);
 
     // Geometry in viewport coordinates.
     QRect ItemRect(const CalendarItem *item) const;
