@@ -41,7 +41,7 @@ void paintPanel(QFrame *panel, int32_t color) {
 
 QFrame *colourPanel(QWidget *parent, int tag) {
     auto *panel = new QFrame(parent);
-    panel->setFixedSize(36, 18);
+    panel->setFixedSize(28, 16);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     panel->setProperty("tag", tag);
@@ -175,7 +175,6 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/HxGrid/icons/HXGRIDICON.xpm")));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(572, 424);
-    resize(572, 424);
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(4);
@@ -428,8 +427,12 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     ParamsOptionsTabSheet = new QWidget;
     ParamsOptionsTabSheet->setObjectName("ParamsOptionsTabSheet");
     auto *p = new QGridLayout(ParamsOptionsTabSheet);
+    p->setContentsMargins(4, 4, 4, 4);
+    p->setSpacing(4);
     auto *analog = new QGroupBox(QStringLiteral(" Отображение аналоговых параметров "), ParamsOptionsTabSheet);
     auto *a = new QGridLayout(analog);
+    a->setContentsMargins(6, 4, 6, 4);
+    a->setHorizontalSpacing(4);
     AlarmBkRadio = new QRadioButton(QStringLiteral("Сигнализирующие цвета фона"), analog);
     AlarmFontRadio = new QRadioButton(QStringLiteral("Сигнализирующие цвета шрифта"), analog);
     NoAlarmRadio = new QRadioButton(QStringLiteral("Не использовать сигнализирующие цвета"), analog);
@@ -454,7 +457,7 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     barColour->setColumnStretch(2, 1);
     a->addLayout(barColour, 5, 0, 1, 3);
     HexCheckBox = check(analog, QStringLiteral("Шестнадцатиричный вид"));
-    a->addWidget(HexCheckBox, 6, 0);
+    a->addWidget(HexCheckBox, 6, 0, 1, 3);
     // The digits spin sits in the label's gap.
     auto *digits = new QWidget(analog);
     HexLabel = new QLabel(QStringLiteral("Мин.             зн."), digits);
@@ -471,12 +474,18 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
                          std::max(HexLabel->height(), HexSpin->sizeHint().height()));
     HexLabel->move(0, (digits->height() - HexLabel->height()) / 2);
     HexSpin->setGeometry(gap, 0, HexSpin->width(), digits->height());
-    a->addWidget(digits, 6, 1);
-    a->setRowStretch(7, 1);
+    auto *digitsRow = new QHBoxLayout;
+    digitsRow->setContentsMargins(16, 0, 0, 0);
+    digitsRow->addWidget(digits);
+    digitsRow->addStretch(1);
+    a->addLayout(digitsRow, 7, 0, 1, 3);
+    a->setRowStretch(8, 1);
     p->addWidget(analog, 0, 0, 2, 1);
 
     auto *discrete = new QGroupBox(QStringLiteral(" Отображение дискретных параметров "), ParamsOptionsTabSheet);
     auto *d = new QGridLayout(discrete);
+    d->setContentsMargins(6, 4, 6, 4);
+    d->setHorizontalSpacing(4);
     d->addWidget(new QLabel(QStringLiteral("При нуле"), discrete), 0, 0, 1, 2);
     d->addWidget(new QLabel(QStringLiteral("При единице"), discrete), 0, 2, 1, 2);
     colour(discrete, d, 1, 0, QStringLiteral("Цвет фона"), 7);
@@ -583,6 +592,8 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     menuRules();
     barRules();
     UpdateActions();
+    // At least the minimal size, and as large as the pages' captions need.
+    resize(sizeHint().expandedTo(minimumSize()));
 }
 
 THxGridPropForm::~THxGridPropForm() {
