@@ -10,6 +10,7 @@
 #include "TermEdit.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
+#include "RunProgram.h"
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
@@ -17,6 +18,7 @@
 #include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
+#include "Platform/Report/PreviewWindow.h"
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
@@ -24,6 +26,9 @@
 #include <QDoubleSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QToolBar>
 #include <QClipboard>
@@ -1312,6 +1317,59 @@ TEST_F(HxGridFixture, SetUpModeStillPicture) {
     g.SetAdjustMode();
     ASSERT_NE(g.Snapshot, nullptr);
     EXPECT_EQ(text(g, 0), QStringLiteral("0"));
+}
+
+
+// Printing from the table's menu: the preview window, Qt's print dialog with a PDF file for its
+// printer, and the file's text read back.
+TEST_F(HxGridFixture, PrintsThroughThePrintDialogToPdf) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    THxGrid g(&mimic);
+    g.ReportTemplate.worksheet(0).setColumnWidth(0, 2400);
+    setCells(g, {{"Котельная", 0}, {"[С0Т1Г1И1.Ш]", 1}, {"[С0Т1Г1И1.З]", 2}, {"[С0Т1Г1И1.Е]", 3}});
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 0, 42.25f);
+    deliver(g);
+    const QString pdf = dir.filePath("table.pdf");
+    bool printed = false;
+    testing_support::WhenModal preview([&](QWidget *w) {
+        auto *window = qobject_cast<platform::report::PreviewWindow *>(w);
+        ASSERT_NE(window, nullptr);
+        testing_support::WhenModal print([&](QWidget *d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(dialog, nullptr);
+            // The file printer of the dialog, as a person picks it.
+            if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+            auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr);
+            file->setText(pdf);
+            testing_support::grabToPng(dialog, "HxGrid_print_dialog");
+            dialog->accept();
+            printed = true;
+        });
+        window->actPrint->trigger();
+        EXPECT_TRUE(print.ran());
+        w->close();
+    });
+    g.PrintActionExecute();
+    EXPECT_TRUE(preview.ran());
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(QFile::exists(pdf));
+    int code = -1;
+    const QString text = testing_support::runProgram("/usr/bin/pdftotext", {pdf, "-"}, &code);
+    ASSERT_EQ(code, 0) << text.toStdString();
+    for (const char *expected : {"Котельная", "T_WATER", "42.25", "°C"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString page = dir.filePath("page");
+    testing_support::runProgram("/usr/bin/pdftoppm", {"-png", "-r", "50", "-singlefile", pdf, page}, &code);
+    ASSERT_EQ(code, 0);
+    const QString shot = QString::fromStdString(testing_support::grabToPng(&g, "HxGrid_printed_table"));
+    QFile::remove(shot + ".pdfpage.png");
+    EXPECT_TRUE(QFile::copy(page + ".png", shot + ".pdfpage.png"));
 }
 
 } // namespace
