@@ -184,9 +184,11 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
     blinkTimer_.setInterval(250);
     connect(&blinkTimer_, &QTimer::timeout, this, &THxGrid::blinkTick);
 
-    AntiGluckPanel = new QWidget(this);
+    // A window of its own, never shown: the view painted there does not depend on the mimic's
+    // window, which the host keeps from updating while it switches modes.
+    AntiGluckPanel = new QWidget(nullptr);
     AntiGluckPanel->setObjectName("AntiGluckPanel");
-    AntiGluckPanel->hide();
+    AntiGluckPanel->setAttribute(Qt::WA_DontShowOnScreen);
 
     WorksheetsPanel = new QWidget(BkPanel);
     WorksheetsPanel->setObjectName("WorksheetsPanel");
@@ -241,8 +243,11 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
 }
 
 THxGrid::~THxGrid() {
+    // The view goes back to the frame, which unbinds it, before its waiting panel goes.
+    if (WorkbookGrid->parentWidget() == AntiGluckPanel)
+        WorkbookGrid->setParent(BkPanel);
     delete Snapshot;
-    // The view may wait in the hidden panel: the frame unbinds it there.
+    delete AntiGluckPanel;
 }
 
 void THxGrid::SetScrollBox(bool on) {

@@ -1269,11 +1269,10 @@ TEST_F(HxGridFixture, PropertyWindowOptionPages) {
 // view again.
 TEST_F(HxGridFixture, SetUpModeStillPicture) {
     using platform::report::Rect;
+    // A mimic opened in set-up mode: the table was never shown before its picture is painted.
     mimic.resize(500, 300);
-    mimic.show();
     THxGrid g(&mimic);
     g.resize(300, 120);
-    g.show();
     platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
     t.setColumnWidth(0, 1500); // 100 pixels
     t.setRowHeight(0, 450);    // 30 pixels
@@ -1281,7 +1280,11 @@ TEST_F(HxGridFixture, SetUpModeStillPicture) {
     t.modifyStyle(Rect::cell(0, 1), [](platform::report::Style &st) { st.fill.backColor = 0x0000FF; });
     g.D0Text = QStringLiteral("Стоп");
     g.AfterRestoreProperties(false);
+    // The host switches modes with its window's updates off.
+    mimic.setUpdatesEnabled(false);
     g.SetAdjustMode();
+    mimic.setUpdatesEnabled(true);
+    mimic.show();
     QApplication::processEvents();
     ASSERT_NE(g.Snapshot, nullptr);
     EXPECT_EQ(g.WBGScrollBox->widget(), static_cast<QWidget *>(g.Snapshot));
