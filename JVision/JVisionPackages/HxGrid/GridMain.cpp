@@ -198,18 +198,22 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
 
     HxMenu = new QMenu(this);
     HxMenu->setObjectName("HxMenu");
-    auto action = [this](const char *name, const QString &caption, const QString &hint) {
-        auto *a = new QAction(caption, this);
+    auto action = [this](const char *name, const QString &caption, const QString &hint, const char *picture) {
+        auto *a = new QAction(QIcon(QStringLiteral(":/HxGrid/icons/%1.xpm").arg(QLatin1String(picture))), caption,
+                              this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         a->setStatusTip(hint);
         return a;
     };
-    WriteAction = action("WriteAction", QStringLiteral("Запись значения"), QStringLiteral("Запись значения в паспорт"));
-    InfoAction = action("InfoAction", QStringLiteral("Информация о параметре"), QStringLiteral("Информация о параметре"));
-    PrintAction = action("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать листа"));
-    ExcelAction = action("ExcelAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт листа в Excel"));
-    HtmlAction = action("HtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт листа в HTML"));
+    WriteAction = action("WriteAction", QStringLiteral("Запись значения"), QStringLiteral("Запись значения в паспорт"),
+                         "WRITE");
+    InfoAction = action("InfoAction", QStringLiteral("Информация о параметре"),
+                        QStringLiteral("Информация о параметре"), "INFO");
+    PrintAction = action("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать листа"), "PRINT");
+    ExcelAction = action("ExcelAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт листа в Excel"),
+                         "EXCEL");
+    HtmlAction = action("HtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт листа в HTML"), "HTML");
     HxMenu->addAction(WriteAction);
     HxMenu->addAction(InfoAction);
     Separator = HxMenu->addSeparator();

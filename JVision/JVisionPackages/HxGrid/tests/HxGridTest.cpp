@@ -510,6 +510,13 @@ TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
     EXPECT_TRUE(g.InfoAction->isVisible());
     EXPECT_TRUE(g.Separator->isVisible());
     EXPECT_FALSE(g.ExcelAction->isVisible());
+    // Each item with its picture.
+    for (QAction *a : {g.WriteAction, g.InfoAction, g.PrintAction, g.ExcelAction, g.HtmlAction})
+        EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+    g.HxMenu->popup(g.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    testing_support::grabToPng(g.HxMenu, "HxGrid_menu");
+    g.HxMenu->hide();
     g.PointAt(cellPoint(2), true);
     g.PopulateMenu();
     EXPECT_FALSE(g.WriteAction->isVisible());
@@ -1373,6 +1380,40 @@ TEST_F(HxGridFixture, PrintsThroughThePrintDialogToPdf) {
     const QString shot = QString::fromStdString(testing_support::grabToPng(&g, "HxGrid_printed_table"));
     QFile::remove(shot + ".pdfpage.png");
     EXPECT_TRUE(QFile::copy(page + ".png", shot + ".pdfpage.png"));
+}
+
+
+// The object through the HMI's own mimic code: its properties and stored template saved, read
+// into a fresh object and saved again the same.
+TEST_F(HxGridFixture, SaveLoadSaveThroughTheHmiCode) {
+    testing_support::PackageUnderTest package(HXGRID_FILE);
+    ASSERT_TRUE(package.registerWithHost(&host));
+    const auto *cls = package.find(QStringLiteral("THxGrid"));
+    ASSERT_NE(cls, nullptr);
+    platform::report::Template t;
+    platform::report::Worksheet &ws = t.addWorksheet();
+    ws.setName(QStringLiteral("TemplateWorksheet1"));
+    ws.setTitle(QStringLiteral("Котельная"));
+    ws.setCellValue(0, 0, CellValue::string(QStringLiteral("[С0Т1Г1И1.З.Ф.Г.clRed]")));
+    ws.setColumnWidth(0, 2000);
+    const QByteArray document = platform::report::saveDocument(t);
+    const auto trip = testing_support::saveLoadSave(*cls, [&](TControl *c) {
+        c->setProperty("Menu", true);
+        c->setProperty("Border", true);
+        c->setProperty("D0Text", QStringLiteral("Стоп"));
+        c->setProperty("HexDigits", 6);
+        auto *stored = qobject_cast<IMOSaveRestore *>(c);
+        ASSERT_NE(stored, nullptr);
+        QByteArray bytes = document;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        stored->SetControlData(in);
+    });
+    EXPECT_EQ(trip.first, trip.second);
+    for (const char *expected : {"<Menu>True</Menu>", "<D0Text>Стоп</D0Text>", "<HexDigits>6</HexDigits>",
+                                 "<ControlData Data=\""})
+        EXPECT_NE(trip.first.find(expected), std::string::npos) << expected << "\n" << trip.first;
+    EXPECT_NE(trip.first.find(document.toHex().toUpper().toStdString()), std::string::npos);
 }
 
 } // namespace
