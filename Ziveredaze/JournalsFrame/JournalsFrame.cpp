@@ -33,6 +33,7 @@ TfrmJournals::TfrmJournals(QWidget *parent) : QWidget(parent), noHost_(std::make
     attachRecordList();
     connectSignals();
     connectImportAndPrint();
+    connectRecordActions();
     SetJournalTitle(QStringLiteral("Журнал не выбран"));
     UpdateRecordCount();
     UpdateFrameActions();

@@ -145,6 +145,22 @@ class TfrmJournals : public QWidget {
     // ---- record operations ----
     void RunRecordEditor(bool adding, bool pasting);
     void RefreshDirectoryLinks();
+    void actCopyExecute();
+    void actDelJRecExecute();
+    void actClearJournalExecute();
+    void actRecordInfoExecute();
+    void actSearchFilterExecute();
+    void actResetSearchExecute();
+    void actDirsExecute();
+    void actFormEditDesignExecute();
+    void actIndicatorsExecute();
+    void actSelectAllRecsExecute();
+    void actDeselectRecsExecute();
+    // The forced poll of the selected controllers.
+    void MPASCUEClick();
+    void PpMenuJRecordsPopup();
+    // Whether the open journal is the controllers journal of the metering settings.
+    bool IsControllersJournal() const;
     // The status bar panels: 1 the row count, 2 the selected count.
     void UpdateRecordCount();
     void UpdateSelectedCount();
@@ -212,6 +228,11 @@ class TfrmJournals : public QWidget {
     void connectSignals();
     // Import, record export and printing.
     void connectImportAndPrint();
+    void connectRecordActions();
+    // Forgets the copied record when its row is gone.
+    void forgetGoneCopy();
+    // Stores the attached-files panel's pending files and empties it.
+    void emptyFilesPanel();
     QAction *makeAction(const char *name, const QString &caption, const QString &hint, int helpContext);
     QStatusBar *makeStatusBar();
 
