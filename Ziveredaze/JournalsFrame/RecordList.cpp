@@ -175,6 +175,7 @@ int JournalRecordList::LoadJournalColumns() {
         WidgetFrame->SetResizeTracking(false);
 
         Fields.Clear();
+        Fields.AccessKinds = 0; // the marks of the previous journal do not carry over
         Fields.UseUserSettings = true;
         const int r = journalId_ < 0 ? 1 : Fields.Load(journalId_);
         if (r == 1) {
