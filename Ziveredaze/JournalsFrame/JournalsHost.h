@@ -1,5 +1,5 @@
 #pragma once
-// What the window hosting a journals frame offers it: the pieces of printing, the windows only the
+// What the window hosting a journals frame offers it: what printing needs, the windows only the
 // journals program has, the setup-mode flag, the event writer, the start-up progress text and the
 // metering tools. Every member has a default that offers nothing, so a host overrides what it has
 // (the journals program all of it; the journal packages what they carry).
