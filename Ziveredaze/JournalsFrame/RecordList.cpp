@@ -175,7 +175,8 @@ int JournalRecordList::LoadJournalColumns() {
         WidgetFrame->SetResizeTracking(false);
 
         Fields.Clear();
-        Fields.AccessKinds = 0;
+        Fields.AccessKinds = 0; // the marks of the previous journal do not carry over
+        accessMarks_ = 0;
         Fields.UseUserSettings = true;
         const int r = journalId_ < 0 ? 1 : Fields.Load(journalId_);
         if (r == 1) {
@@ -264,6 +265,7 @@ void JournalRecordList::CloseJournalColumns() {
     SaveColumnSettings();
     WidgetFrame->ClearColumns();
     Fields.Clear();
+    accessMarks_ = 0;
     filesColumn_ = -1;
     if (FormFiles) {
         FormFiles->SaveFilesAndClear();
