@@ -199,7 +199,7 @@ TEST_F(Selection, SeveralRecords) {
     EXPECT_TRUE(list.empty());
 }
 
-class References : public Selection {
+class SeveralReferences : public Selection {
   protected:
     void SetUp() override {
         Selection::SetUp();
@@ -222,7 +222,7 @@ class References : public Selection {
     std::unique_ptr<TDspJRecRefField> field;
 };
 
-TEST_F(References, LoadAndStore) {
+TEST_F(SeveralReferences, LoadAndStore) {
     TfrmEdJRecRefs f;
     field->Refs.Ids = {203, 201, 202};
     field->Value = "как было";
@@ -260,7 +260,7 @@ TEST_F(References, LoadAndStore) {
     EXPECT_FALSE(f.actView->isEnabled());
 }
 
-TEST_F(References, DialogAddsWithoutDuplicatesAndCancelKeepsTheField) {
+TEST_F(SeveralReferences, DialogAddsWithoutDuplicatesAndCancelKeepsTheField) {
     field->Refs.Ids = {202};
     field->Value = "ПС Южная";
     std::vector<std::string> seen;
