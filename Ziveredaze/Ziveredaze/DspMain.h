@@ -118,6 +118,7 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     bool GenerateReport(QString &error) override;
     bool PrintSetup() override;
     int ShowReportPreview() override;
+    bool OffersImport() const override { return true; }
     bool SetupMode() const override { return InSetupMode(); }
     void AddUserEvent(int group, const std::string &text) override;
     void ProgressText(const QString &text) override;
