@@ -176,6 +176,7 @@ int JournalRecordList::LoadJournalColumns() {
 
         Fields.Clear();
         Fields.AccessKinds = 0; // the marks of the previous journal do not carry over
+        accessMarks_ = 0;
         Fields.UseUserSettings = true;
         const int r = journalId_ < 0 ? 1 : Fields.Load(journalId_);
         if (r == 1) {
@@ -264,6 +265,7 @@ void JournalRecordList::CloseJournalColumns() {
     SaveColumnSettings();
     WidgetFrame->ClearColumns();
     Fields.Clear();
+    accessMarks_ = 0;
     filesColumn_ = -1;
     if (FormFiles) {
         FormFiles->SaveFilesAndClear();
@@ -441,9 +443,11 @@ void JournalRecordList::LoadJournalRecords() {
     if (!failure.empty())
         showError("Ошибка при чтении записей журнала из БД:\n" + failure, true);
     lastLoadMs_ = timer.elapsed();
+    // The first row focused before the time is shown, so that the selection's count does not
+    // replace it at once.
+    WidgetFrame->SelectFirst();
     if (links_.setStatus)
         links_.setStatus(2, QStringLiteral("Открыто за: ") + QString::number(lastLoadMs_) + QStringLiteral(" мс"));
-    WidgetFrame->SelectFirst();
     WidgetFrame->BuildCalendar(true);
 }
 

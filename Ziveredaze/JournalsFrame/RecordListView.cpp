@@ -538,7 +538,8 @@ TDspField *TWidgetFrame::FieldOfColumn(int column) const {
 }
 
 void TWidgetFrame::onSectionResized(int column, int, int newSize) {
-    if (column < 0 || column >= ColumnCount())
+    // Model resets and column building resize sections too; only a person's resize counts.
+    if (updating_ || column < 0 || column >= ColumnCount())
         return;
     RecordListModel::Column &c = Model->columns[static_cast<size_t>(column)];
     if (VTJRecs->isColumnHidden(column) || newSize == 0)
