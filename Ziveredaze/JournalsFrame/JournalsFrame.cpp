@@ -3,9 +3,12 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspParams.h"
+#include "Import.h"
 #include "LookSettings.h"
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
+#include "PrintData.h"
+#include "RecordExport.h"
 #include "Schema.h"
 #include "SettingsFiles.h"
 
@@ -464,6 +467,7 @@ void TfrmJournals::OpenJournal() {
     }
     SetJournalTitle(QStringLiteral("Журнал '%1'").arg(j->text(0)));
     LoadFilterTree();
+    journalsframe::LoadPrintTemplateList(*this);
     repaint();
     if (RecordList->LoadJournalColumns() == 0)
         RecordList->LoadJournalRecords();
@@ -505,6 +509,26 @@ void TfrmJournals::ResetFrame() {
 
 void TfrmJournals::connectImportAndPrint() {
     // Import, record export and printing connect their actions here.
+    connect(actImport, &QAction::triggered, this, [this] {
+        if (host_->OffersImport())
+            journalsframe::ImportJournalRecords(*this);
+    });
+    connect(actSaveRecToXML, &QAction::triggered, this, [this] {
+        const std::vector<RecordRow *> rows = WidgetFrame->SelectedRows();
+        if (rows.size() == 1)
+            journalsframe::SaveRecordToXml(rows.front()->recordId, this);
+    });
+    connect(actPreview, &QAction::triggered, this, [this] { journalsframe::PreviewJournal(*this); });
+    connect(actPrint, &QAction::triggered, this, [this] { journalsframe::PrintJournal(*this); });
+    connect(actPrintTempls, &QAction::triggered, this, [this] {
+        if (!host_->OffersPrintTemplates())
+            return;
+        host_->OpenPrintTemplates(1);
+        journalsframe::LoadPrintTemplateList(*this);
+        UpdateFrameActions();
+    });
+    connect(CBoxPrintTmpls, &QComboBox::currentIndexChanged, this,
+            [this] { journalsframe::PrintTemplateChosen(*this); });
 }
 
 QAction *TfrmJournals::FindAction(const QString &objectName) const {
