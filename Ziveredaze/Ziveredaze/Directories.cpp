@@ -1,14 +1,16 @@
 #include "Directories.h"
 
 #include "DirDialogs.h"
+#include "DspGlobals.h"
 #include "PrintTempls.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
 #include "DspParams.h"
+#include "JournalsHost.h"
 #include "LookSettings.h"
-#include "Preview.h"
+#include "PrintData.h"
 #include "RecordEditors.h"
 #include "SettingsFiles.h"
 
@@ -17,10 +19,7 @@
 #include "Platform/Color.h"
 #include "Platform/IniFile.h"
 #include "Platform/Log.h"
-#include "Platform/Report/AliasManager.h"
-#include "Platform/Report/DataSet.h"
 #include "Platform/Report/PrintEngine.h"
-#include "Platform/Report/Template.h"
 #include "Platform/Settings.h"
 
 #include <QAction>
@@ -45,12 +44,13 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
-namespace rp = platform::report;
 using journaldb::showError;
 
 namespace {
 
 const char kPlacementKey[] = "Software\\VERAN\\Ziveredaze\\DirectoriesForm";
+// The characters a string field of DS keeps for a reference book.
+constexpr int kDirFieldSize = 500;
 
 std::string longKey(int32_t recordId, int32_t fieldId) {
     return "Id" + std::to_string(recordId) + "F" + std::to_string(fieldId);
@@ -331,8 +331,8 @@ bool DirRecordView::viewportEvent(QEvent *event) {
 
 // ---- the window ----
 
-TfrmDirectories::TfrmDirectories(bool editable, const journalsframe::ReportPieces *print, QWidget *parent)
-    : QDialog(parent), editable_(editable), print_(print), nav_(std::make_unique<TVTDXML>()) {
+TfrmDirectories::TfrmDirectories(bool editable, JournalsHost *host, QWidget *parent)
+    : QDialog(parent), editable_(editable), host_(host), nav_(std::make_unique<TVTDXML>()) {
     setObjectName("frmDirectories");
     setWindowTitle("Справочники");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -434,6 +434,9 @@ TfrmDirectories::TfrmDirectories(bool editable, const journalsframe::ReportPiece
         TlBarFolders->addAction(a);
     for (QAction *a : {actAddRec, actEditRec, actDelRec, actPreview, actPrint})
         TlBarRecords->addAction(a);
+    TlBarRecords->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TlBarFolders->setIconSize(QSize(16, 16));
+    TlBarRecords->setIconSize(QSize(16, 16));
     PpMenuFolders = new QMenu(this);
     PpMenuFolders->setObjectName("PpMenuFolders");
     for (QAction *a : {actAddDir, actAddFolder, actDel, actOptions, actUp, actDown, actPrintTempls})
@@ -522,7 +525,6 @@ TfrmDirectories::TfrmDirectories(bool editable, const journalsframe::ReportPiece
     };
     ElTrDirectory->Drop = [this](const QMimeData *, int row) { ReorderRecords(SelectedRow(), row); };
     ElTrDirectory->CellHint = [this](const QModelIndex &idx) { return cellHint(idx); };
-    AskPrintSetup = [this](rp::PrintEngine &engine, int pages) { return rp::execPrintSetup(engine, pages, this); };
 
     const QByteArray geometry = platform::RegistryKey(kPlacementKey).read("Geometry").toByteArray();
     if (!geometry.isEmpty())
@@ -1059,7 +1061,7 @@ void TfrmDirectories::AddDir() {
     ElTrDirFolders->setCurrentItem(node);
     node->setSelected(true);
     ElTrDirFolders->scrollToItem(node);
-    ziveredaze::userEvent(ziveredaze::EventAdjust, "Добавлен справочник '" + dlg.BookName() + "'");
+    adjustEvent("Добавлен справочник '" + dlg.BookName() + "'");
     UpdateActions();
 }
 
@@ -1106,8 +1108,7 @@ void TfrmDirectories::Delete() {
     if (!runDb("Ошибка при удалении из БД:\n", false,
                [&](TDM::Work &w) { w.exec("DELETE FROM DIR_FOLDERS WHERE ID = ?;", {int64_t(id)}); }))
         return;
-    ziveredaze::userEvent(ziveredaze::EventAdjust,
-                          (book ? "Удалён справочник '" : "Удалена папка справочника '") + name + "'");
+    adjustEvent((book ? "Удалён справочник '" : "Удалена папка справочника '") + name + "'");
     QTreeWidgetItem *parent = sel->parent();
     if (book)
         dirs_.erase(id);
@@ -1137,7 +1138,7 @@ void TfrmDirectories::Options() {
             }
         if (dlg.exec() != 1)
             return;
-        ziveredaze::userEvent(ziveredaze::EventAdjust, "Изменены настройки справочника '" + oldName + "'");
+        adjustEvent("Изменены настройки справочника '" + oldName + "'");
         sel->setText(0, QString::fromStdString(dlg.BookName()));
         BuildColumns(id);
         ReadRecords();
@@ -1377,61 +1378,56 @@ void TfrmDirectories::DeleteRecord() {
 // ---- printing ----
 
 int TfrmDirectories::BuildDirPrintData() {
-    if (!print_)
+    if (!host_)
         return -1;
-    journaldb::BusyCursor busy;
-    const journalsframe::ReportPieces &p = *print_;
-    QString error;
-    try {
-        const int first = fieldColumn0();
-        for (const auto &f : columnFields_) {
-            const QString name = "F" + QString::number(f->Id);
-            p.DS.addField(name, rp::FieldType::String, 500);
-            p.aliases.addDataField(QString::fromStdString(f->Name), p.DS.name() + "." + name);
+    journalsframe::ReportSource source;
+    const int first = fieldColumn0();
+    for (const auto &f : columnFields_)
+        source.columns.push_back({f->Id, f->DataType, QString::fromStdString(f->Name)});
+    for (const ziveredaze::DirRecordRow &r : Records->Rows()) {
+        journalsframe::ReportRow row;
+        row.recordId = r.RecordId;
+        for (size_t k = 0; k < columnFields_.size(); ++k) {
+            const size_t c = static_cast<size_t>(first - 1) + k;
+            row.cells << (c < r.Cells.size() ? r.Cells[c] : QString());
         }
-        p.DS.createDataSet();
-        for (const ziveredaze::DirRecordRow &r : Records->Rows()) {
-            p.DS.append();
-            for (size_t k = 0; k < columnFields_.size(); ++k) {
-                const TDspField &f = *columnFields_[k];
-                const size_t c = static_cast<size_t>(first - 1) + k;
-                QString text = c < r.Cells.size() ? r.Cells[c] : QString();
-                if (f.DataType == 38)
-                    if (const std::string full = LongValue(r.RecordId, f.Id); !full.empty())
-                        text = QString::fromStdString(full);
-                p.DS.setValue(static_cast<int>(k), rp::CellValue::string(text));
-            }
-            p.DS.post();
-        }
-        error = journalsframe::GenerateReport(p);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        source.rows.push_back(std::move(row));
     }
-    journalsframe::ClearReportData(p);
-    if (error.isEmpty())
-        return 0;
-    showError("Ошибка при генерации отчёта:\n" + error.toStdString(), true);
-    return -1;
+    QString full;
+    source.longValue = [this, &full](int32_t recordId, int32_t fieldId) -> const QString * {
+        const std::string v = LongValue(recordId, fieldId);
+        if (v.empty())
+            return nullptr;
+        full = QString::fromStdString(v);
+        return &full;
+    };
+    return journalsframe::BuildReportData(*host_, source, kDirFieldSize);
 }
 
 bool TfrmDirectories::printData() {
-    return print_ && SelectedFolder() && CBoxPrintTmpls->currentIndex() >= 0 &&
-           LoadPrintTemplate(0, ChosenTemplateId(), print_->templ) == 0 && BuildDirPrintData() == 0;
+    return host_ && host_->ReportTemplate() && SelectedFolder() && CBoxPrintTmpls->currentIndex() >= 0 &&
+           journalsframe::LoadPrintTemplate(0, ChosenTemplateId(), *host_->ReportTemplate()) == 0 &&
+           BuildDirPrintData() == 0;
 }
 
 void TfrmDirectories::Preview() {
     if (printData())
-        ShowPreview(print_->workbook, print_->printEngine, TfrmPreview::Store::Journals, this);
+        host_->ShowReportPreview();
 }
 
 void TfrmDirectories::Print() {
-    if (!printData())
-        return;
-    if (!AskPrintSetup || !AskPrintSetup(print_->printEngine, rp::workbookPageCount(print_->workbook)))
+    if (!printData() || !host_->ReportPrintEngine() || !host_->ReportWorkbook() || !host_->PrintSetup())
         return;
     QString error;
-    if (!print_->printEngine.printWorkbook(print_->workbook, &error))
-        showError("Ошибка при печати:\n" + error.toStdString());
+    if (!host_->ReportPrintEngine()->printWorkbook(*host_->ReportWorkbook(), &error))
+        showError("Ошибка при печати отчёта:\n" + error.toStdString(), true);
+}
+
+void TfrmDirectories::adjustEvent(const std::string &text) {
+    if (host_)
+        host_->AddUserEvent(ziveredaze::DISPATCHER_ADJUST, text);
+    else
+        platform::log::info(text);
 }
 
 void TfrmDirectories::OpenTemplates() {
@@ -1449,7 +1445,7 @@ void TfrmDirectories::OpenTemplates() {
             dirs_[book].PrintTemplateId = 0;
     };
     owner.BuildPreviewData = [this] { return BuildDirPrintData(); };
-    owner.Print = print_;
+    owner.Host = host_;
     OpenPrintTemplates(owner, this);
     LoadTemplateList();
     UpdateActions();
@@ -1490,8 +1486,8 @@ void TfrmDirectories::done(int r) {
     QDialog::done(r);
 }
 
-int OpenReferenceBooks(bool editable, const journalsframe::ReportPieces *print, QWidget *parent) {
-    TfrmDirectories form(editable, print, parent);
+int OpenReferenceBooks(bool editable, JournalsHost *host, QWidget *parent) {
+    TfrmDirectories form(editable, host, parent);
     return form.exec();
 }
 

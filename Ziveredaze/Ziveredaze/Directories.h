@@ -2,8 +2,6 @@
 // The reference books window: the folder tree of every reference book (levels read when first
 // expanded), the records of the selected folder with one column per field of its reference book,
 // the print template chooser, and the editing of books, folders and records in setup mode.
-#include "PrintTemplateStore.h"
-
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QStyledItemDelegate>
@@ -27,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class TDspField;
 class TVTDXML;
+class JournalsHost;
 
 namespace pugi {
 class xml_document;
@@ -134,8 +133,8 @@ class TfrmDirectories : public QDialog {
     static constexpr int CCountRole = Qt::UserRole + 2;
     static constexpr int LoadedRole = Qt::UserRole + 3;
 
-    // print: the pieces of the window hosting the printing (none: preview and print do nothing).
-    TfrmDirectories(bool editable, const journalsframe::ReportPieces *print, QWidget *parent = nullptr);
+    // host: the window hosting the printing and the events (none: no printing, events to the log).
+    TfrmDirectories(bool editable, JournalsHost *host, QWidget *parent = nullptr);
     ~TfrmDirectories() override;
 
     ziveredaze::DirFolderTree *ElTrDirFolders;
@@ -149,9 +148,6 @@ class TfrmDirectories : public QDialog {
     QMenu *PpMenuAdd, *PpMenuFolders, *PpMenuRecords;
     QAction *actAdd, *actAddDir, *actAddFolder, *actDel, *actOptions, *actPrintTempls, *actUp, *actDown;
     QAction *actAddRec, *actDelRec, *actEditRec, *actPreview, *actPrint;
-
-    // The print set-up before printing (tests replace it): true to print.
-    std::function<bool(platform::report::PrintEngine &, int pageCount)> AskPrintSetup;
 
     bool Editable() const { return editable_; }
     int32_t ShownBookId() const { return shownBook_; }
@@ -229,8 +225,9 @@ class TfrmDirectories : public QDialog {
     int fieldColumn0() const;
     QString cellHint(const QModelIndex &index) const;
 
+    void adjustEvent(const std::string &text);
     bool editable_;
-    const journalsframe::ReportPieces *print_;
+    JournalsHost *host_;
     int32_t shownBook_ = 0;
     std::map<int32_t, TDirectory> dirs_;
     std::vector<std::unique_ptr<TDspField>> columnFields_; // one per field column
@@ -244,7 +241,7 @@ class TfrmDirectories : public QDialog {
 };
 
 // Shows the reference books window modally; editable: setup mode.
-int OpenReferenceBooks(bool editable, const journalsframe::ReportPieces *print, QWidget *parent = nullptr);
+int OpenReferenceBooks(bool editable, JournalsHost *host, QWidget *parent = nullptr);
 // The record list's icon cells: the icon of the long value at the cell's top, the text after it.
 class DirIconDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -1,13 +1,16 @@
 #include "PrintTempls.h"
 
+#include "DspGlobals.h"
 #include "DspScript.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
 #include "DspParams.h"
+#include "JournalsFrame.h"
+#include "JournalsHost.h"
 #include "LookSettings.h"
-#include "Preview.h"
+#include "PrintData.h"
 
 #include "CommonUnits/BandDlg.h"
 #include "CommonUnits/Rowcolsize.h"
@@ -37,18 +40,6 @@ namespace rp = platform::report;
 using journaldb::showError;
 
 namespace ziveredaze {
-
-std::function<void(int, const std::string &)> &userEventSink() {
-    static std::function<void(int, const std::string &)> sink;
-    return sink;
-}
-
-void userEvent(int group, const std::string &text) {
-    if (userEventSink())
-        userEventSink()(group, text);
-    else
-        platform::log::info(text);
-}
 
 void TemplateListTree::dropEvent(QDropEvent *event) {
     QTreeWidgetItem *target = itemAt(event->position().toPoint());
@@ -152,7 +143,7 @@ TfrmPrintTempls::TfrmPrintTempls(const PrintTemplatesOwner &owner, QWidget *pare
     setWindowTitle(owner.Kind == 1 ? "Печатные формы для журнала" : "Печатные формы для справочника");
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(900, 560);
-    journalsframe::MakeFreshTemplate(*templ_);
+    journalsframe::ResetTemplate(*templ_);
     auto *lay = new QVBoxLayout(this);
     auto *split = new QSplitter(this);
     auto *left = new QSplitter(Qt::Vertical, split);
@@ -461,7 +452,7 @@ void TfrmPrintTempls::loadList() {
         }
     loading_ = false;
     if (keep != 0 && !loaded_) {
-        journalsframe::MakeFreshTemplate(*templ_);
+        journalsframe::ResetTemplate(*templ_);
         modified_ = false;
     }
     UpdateActions();
@@ -490,9 +481,9 @@ void TfrmPrintTempls::SelectTemplate(QTreeWidgetItem *item) {
     loading_ = true;
     loaded_ = item;
     if (item)
-        LoadPrintTemplate(owner_.Kind, item->data(0, IdRole).toInt(), *templ_);
+        journalsframe::LoadPrintTemplate(owner_.Kind, item->data(0, IdRole).toInt(), *templ_);
     else
-        journalsframe::MakeFreshTemplate(*templ_);
+        journalsframe::ResetTemplate(*templ_);
     vgrWBGrid->setWorkbook(templ_.get());
     vgrWBGrid->setActiveWorksheet(0);
     loading_ = false;
@@ -523,7 +514,7 @@ void TfrmPrintTempls::AddTemplate() {
                     pos < 0 ? fb::Value(fb::Null{}) : fb::Value(int64_t(pos + 1))});
         }))
         return;
-    ziveredaze::userEvent(ziveredaze::EventAdjust, "Добавлена печатная форма '" + name + ownerText().toStdString());
+    adjustEvent("Добавлена печатная форма '" + name + ownerText().toStdString());
     auto *it = new QTreeWidgetItem({QString::fromStdString(name)});
     it->setData(0, IdRole, id);
     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
@@ -563,7 +554,7 @@ void TfrmPrintTempls::DeleteTemplate() {
         return;
     if (owner_.TemplateDeleted)
         owner_.TemplateDeleted(id);
-    ziveredaze::userEvent(ziveredaze::EventAdjust, "Удалена печатная форма '" + name + ownerText().toStdString());
+    adjustEvent("Удалена печатная форма '" + name + ownerText().toStdString());
     if (loaded_ == sel) {
         // Its unsaved changes go with it.
         loaded_ = nullptr;
@@ -590,7 +581,7 @@ void TfrmPrintTempls::TemplateProps() {
         loadList();
         return;
     }
-    ziveredaze::userEvent(ziveredaze::EventAdjust, "Печатная форма '" + old + ownerText().toStdString() +
+    adjustEvent("Печатная форма '" + old + ownerText().toStdString() +
                                                        " переименована в '" + name + "'");
     sel->setText(0, QString::fromStdString(name));
 }
@@ -600,7 +591,7 @@ bool TfrmPrintTempls::SavePrintTemplate() {
         return false;
     const int32_t id = LoadedTemplateId();
     const std::string name = LoadedTemplateName().toStdString();
-    const QByteArray blob = journalsframe::TemplateBlob(*templ_);
+    const QByteArray blob = rp::saveDocument(*templ_);
     bool gone = false;
     const bool ok = runDb("Ошибка при сохранении шаблона печатной формы в БД:\n", true, [&](TDM::Work &w) {
         if (w.exec(std::string("UPDATE ") + table() + " SET TEMPLATE = ? WHERE ID = ?;",
@@ -614,8 +605,7 @@ bool TfrmPrintTempls::SavePrintTemplate() {
             loadList();
         return false;
     }
-    ziveredaze::userEvent(ziveredaze::EventAdjust,
-                          "Сохранены изменения в печатной форме '" + name + ownerText().toStdString());
+    adjustEvent("Сохранены изменения в печатной форме '" + name + ownerText().toStdString());
     modified_ = false;
     UpdateActions();
     return true;
@@ -773,16 +763,23 @@ void TfrmPrintTempls::EditBand(int worksheet, int band) {
 }
 
 void TfrmPrintTempls::PreviewTemplate() {
-    if (!loaded_ || !owner_.Print || !owner_.BuildPreviewData)
+    if (!loaded_ || !owner_.Host || !owner_.Host->ReportTemplate() || !owner_.BuildPreviewData)
         return;
-    const journalsframe::ReportPieces &p = *owner_.Print;
+    // The host prints a copy of the edited template, saved or not.
     QString why;
-    if (!rp::loadDocument(journalsframe::TemplateBlob(*templ_), p.templ, &why)) {
+    if (!rp::loadDocument(rp::saveDocument(*templ_), *owner_.Host->ReportTemplate(), &why)) {
         showError("Ошибка при генерации отчёта:\n" + why.toStdString(), true);
         return;
     }
     if (owner_.BuildPreviewData() == 0)
-        ShowPreview(p.workbook, p.printEngine, TfrmPreview::Store::Journals, this);
+        owner_.Host->ShowReportPreview();
+}
+
+void TfrmPrintTempls::adjustEvent(const std::string &text) {
+    if (owner_.Host)
+        owner_.Host->AddUserEvent(ziveredaze::DISPATCHER_ADJUST, text);
+    else
+        platform::log::info(text);
 }
 
 void TfrmPrintTempls::done(int r) {
@@ -799,4 +796,25 @@ void TfrmPrintTempls::done(int r) {
 int OpenPrintTemplates(const PrintTemplatesOwner &owner, QWidget *parent) {
     TfrmPrintTempls form(owner, parent);
     return form.exec();
+}
+
+int OpenJournalPrintTemplates(TfrmJournals &frame, QWidget *parent) {
+    JournalItem *journal = frame.CurrentJournal();
+    if (!journal)
+        return 2;
+    PrintTemplatesOwner owner;
+    owner.Kind = 1;
+    owner.OwnerId = frame.CurrentJournalId();
+    owner.OwnerName = frame.CurrentJournalName().toStdString();
+    owner.ChosenTemplateId = journalsframe::ChosenPrintTemplate(frame);
+    owner.TemplateDeleted = [&frame](int32_t templateId) {
+        if (JournalItem *j = frame.CurrentJournal(); j && j->Journal.PrintTemplateId == templateId)
+            j->Journal.PrintTemplateId = 0;
+    };
+    owner.Host = frame.host();
+    owner.BuildPreviewData = [&frame] {
+        JournalsHost *host = frame.host();
+        return host ? journalsframe::BuildReportData(*host, journalsframe::ReportSourceOf(frame, true)) : -1;
+    };
+    return OpenPrintTemplates(owner, parent ? parent : &frame);
 }

@@ -2,8 +2,6 @@
 // The print templates of a journal or of a reference book: the template list, the owner's fields,
 // the template editor over the report layer's grid (bands, cell formats, page set-up, sizes, the
 // script), the template properties dialog.
-#include "PrintTemplateStore.h"
-
 #include <QDialog>
 #include <QTreeWidget>
 
@@ -22,20 +20,13 @@ class QPushButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class JournalsHost;
+class TfrmJournals;
 
 namespace platform::report {
+class Template;
 class WorkbookGrid;
-}
-
-namespace ziveredaze {
-
-// The program's user events: group 1 configuration changes, group 2 errors (DISPATCHER_ADJUST,
-// DISPATCHER_DEBUG); the main window sets it, none: the log.
-enum UserEventGroup : int { EventAdjust = 1, EventDebug = 2 };
-std::function<void(int group, const std::string &text)> &userEventSink();
-void userEvent(int group, const std::string &text);
-
-} // namespace ziveredaze
+} // namespace platform::report
 
 // The owner of a template list and what the editor needs of its caller.
 struct PrintTemplatesOwner {
@@ -51,8 +42,8 @@ struct PrintTemplatesOwner {
     // Fills DS and the aliases from the caller's records and forms the host's template into the
     // output workbook: 0, or -1 after its message.
     std::function<int()> BuildPreviewData;
-    // The printing pieces of the host (none: no preview).
-    const journalsframe::ReportPieces *Print = nullptr;
+    // The window hosting the printing and the events (none: no preview, events to the log).
+    JournalsHost *Host = nullptr;
 };
 
 class TfrmPrintTmplCfg : public QDialog {
@@ -149,6 +140,7 @@ class TfrmPrintTempls : public QDialog {
     QString ownerText() const;
     const char *table() const;
     bool askSave(bool withCancel, int *answer);
+    void adjustEvent(const std::string &text);
 
     PrintTemplatesOwner owner_;
     std::unique_ptr<platform::report::Template> templ_;
@@ -162,3 +154,5 @@ class TfrmPrintTempls : public QDialog {
 
 // Shows the editor modally for the owner.
 int OpenPrintTemplates(const PrintTemplatesOwner &owner, QWidget *parent = nullptr);
+// The templates of the journal open in the frame (its host prints the preview with all its rows).
+int OpenJournalPrintTemplates(TfrmJournals &frame, QWidget *parent = nullptr);

@@ -1,6 +1,8 @@
 #include "DirFixture.h"
 
-#include "PrintTempls.h"
+#include "DspGlobals.h"
+#include "Preview.h"
+#include "PrintData.h"
 
 #include "BuildProfile.h"
 #include "RecordEditors.h"
@@ -15,12 +17,26 @@
 
 namespace dir_test {
 
+bool TestHost::GenerateReport(QString &error) {
+    return journalsframe::GenerateJournalReport(templ, output, ds, aliases, error);
+}
+
+bool TestHost::PrintSetup() {
+    if (pdf.isEmpty())
+        return false;
+    engine.setOutputFileName(pdf);
+    return true;
+}
+
+int TestHost::ShowReportPreview() { return ShowPreview(output, engine, TfrmPreview::Store::Journals, nullptr); }
+
+void TestHost::AddUserEvent(int group, const std::string &text) {
+    if (group == ziveredaze::DISPATCHER_ADJUST)
+        adjustEvents.push_back(text);
+}
+
 Fixture::Fixture() {
     journaldb::buildProfile().currentUser = [] { return std::string("Иванов"); };
-    ziveredaze::userEventSink() = [this](int group, const std::string &text) {
-        if (group == ziveredaze::EventAdjust)
-            adjustEvents.push_back(text);
-    };
     ShowNestedDirR = false;
     exec({
         "INSERT INTO DIR_FOLDERS (ID, PARENTID, NAME) VALUES (10, 0, 'Персонал')",
@@ -46,7 +62,6 @@ Fixture::Fixture() {
 }
 
 Fixture::~Fixture() {
-    ziveredaze::userEventSink() = nullptr;
     ShowNestedDirR = true;
 }
 

@@ -6,6 +6,7 @@
 #include "Directories.h"
 
 #include "BuildProfile.h"
+#include "PrintData.h"
 #include "DspField.h"
 #include "ModalWindow.h"
 #include "RecordEditors.h"
@@ -109,7 +110,7 @@ WhenModal nameAnswer(const QString &name) {
 
 TEST(ReferenceBooks, LevelsAreReadWhenFirstExpanded) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     EXPECT_EQ(w.LevelReads(), 1);
     ASSERT_EQ(w.ElTrDirFolders->topLevelItemCount(), 2);
@@ -141,7 +142,7 @@ TEST(ReferenceBooks, LevelsAreReadWhenFirstExpanded) {
 
 TEST(ReferenceBooks, FoldersAddedRenamedAndDeletedKeepPathsAndCounts) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     QTreeWidgetItem *book = w.ElTrDirFolders->topLevelItem(0);
     book->setExpanded(true);
@@ -168,7 +169,7 @@ TEST(ReferenceBooks, FoldersAddedRenamedAndDeletedKeepPathsAndCounts) {
     }
     EXPECT_EQ(fx.isql("SELECT NAME FROM DIR_FOLDERS WHERE ID = 100"), std::vector<std::string>({"Архив"}));
     EXPECT_EQ(findFolder(w.ElTrDirFolders, 100)->text(0), "Архив");
-    EXPECT_TRUE(fx.adjustEvents.empty());
+    EXPECT_TRUE(fx.host.adjustEvents.empty());
     // A folder goes with its subfolders and the records below it.
     clickFolder(w, findFolder(w.ElTrDirFolders, 11));
     fx.project.answer = journaldb::IdNo;
@@ -182,12 +183,12 @@ TEST(ReferenceBooks, FoldersAddedRenamedAndDeletedKeepPathsAndCounts) {
                       "ORDER BY ID"),
               std::vector<std::string>({"10|1|0", "12|1|0", "20|0|1"}));
     EXPECT_EQ(fx.isql("SELECT ID FROM DIR_RECORDS ORDER BY ID"), std::vector<std::string>({"1001", "1002"}));
-    EXPECT_EQ(fx.adjustEvents, std::vector<std::string>({"Удалена папка справочника 'Смена 1'"}));
+    EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Удалена папка справочника 'Смена 1'"}));
 }
 
 TEST(ReferenceBooks, FolderDropsMoveSubtreesAndRefuseLoops) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     QTreeWidgetItem *book = w.ElTrDirFolders->topLevelItem(0);
     book->setExpanded(true);
@@ -227,7 +228,7 @@ TEST(ReferenceBooks, FailedFolderWritesShowWhatTheDatabaseHolds) {
     fx.exec({"CREATE EXCEPTION E_TEST 'запрещено'",
              "CREATE TRIGGER T_TEST FOR DIR_FOLDERS ACTIVE BEFORE UPDATE POSITION 5 AS BEGIN "
              "IF (OLD.ID = 12 AND NEW.NUMBER <> OLD.NUMBER) THEN EXCEPTION E_TEST; END"});
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     QTreeWidgetItem *book = w.ElTrDirFolders->topLevelItem(0);
     book->setExpanded(true);
@@ -251,7 +252,7 @@ TEST(ReferenceBooks, FailedFolderWritesShowWhatTheDatabaseHolds) {
 TEST(ReferenceBooks, RecordsShowValuesLongTextsColoursAndKeepTheirSort) {
     Fixture fx;
     {
-        TfrmDirectories w(true, &fx.pieces);
+        TfrmDirectories w(true, &fx.host);
         w.show();
         clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
         ASSERT_EQ(w.Records->columnCount(), 6);
@@ -283,7 +284,7 @@ TEST(ReferenceBooks, RecordsShowValuesLongTextsColoursAndKeepTheirSort) {
     EXPECT_EQ(ini.readInteger("DirSortModes", "10", 0), 2);
     EXPECT_FALSE(ini.hasKey("DirSortModes", "20"));
     EXPECT_FALSE(ini.hasSection("DirPrintTemlates"));
-    TfrmDirectories again(true, &fx.pieces);
+    TfrmDirectories again(true, &fx.host);
     again.show();
     clickFolder(again, again.ElTrDirFolders->topLevelItem(0));
     EXPECT_EQ(rowIds(again), std::vector<int32_t>({1002, 1001}));
@@ -293,7 +294,7 @@ TEST(ReferenceBooks, RecordsShowValuesLongTextsColoursAndKeepTheirSort) {
 
 TEST(ReferenceBooks, RecordsDraggedBetweenFoldersAndReordered) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     QTreeWidgetItem *book = w.ElTrDirFolders->topLevelItem(0);
     book->setExpanded(true);
@@ -323,7 +324,7 @@ TEST(ReferenceBooks, RecordsDraggedBetweenFoldersAndReordered) {
 TEST(ReferenceBooks, NestedRecordsFollowTheirFolders) {
     Fixture fx;
     ShowNestedDirR = true;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     QTreeWidgetItem *book = w.ElTrDirFolders->topLevelItem(0);
     book->setExpanded(true);
@@ -356,7 +357,7 @@ TEST(ReferenceBooks, NestedRecordsFollowTheirFolders) {
 
 TEST(ReferenceBooks, RecordEditorValidatesAndWritesTheRecord) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
     clickRow(w, 0);
@@ -422,7 +423,7 @@ TEST(ReferenceBooks, RecordEditorStartsDatesAndRefusesARecordThatIsGone) {
     EXPECT_EQ(fx.isql("SELECT NUMBER || '|' || CAST(XML_FIELD AS VARCHAR(100)) FROM DIR_RECORDS WHERE FOLDER_ID = 20"),
               std::vector<std::string>({"0|<XML_FIELD/>"}));
     // Edited after another dispatcher deleted it: reported, not opened, the list read again.
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
     fx.exec({"DELETE FROM DIR_RECORDS WHERE ID = 1002"});
@@ -436,7 +437,7 @@ TEST(ReferenceBooks, RecordEditorStartsDatesAndRefusesARecordThatIsGone) {
 
 TEST(ReferenceBooks, BookPropertiesWriteFieldsInOneTransaction) {
     Fixture fx;
-    TfrmDirectories w(true, &fx.pieces);
+    TfrmDirectories w(true, &fx.host);
     w.show();
     // A new book with fields, placed after the selected one; a second row colour refused.
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
@@ -470,7 +471,7 @@ TEST(ReferenceBooks, BookPropertiesWriteFieldsInOneTransaction) {
               std::vector<std::string>({"10|0|10.", "100|1|100.", "20|2|20."}));
     EXPECT_EQ(fx.isql("SELECT NAME || '|' || NUMBER || '|' || DATA_TYPE FROM DIR_FIELDS WHERE FOLDER_ID = 100 ORDER BY NUMBER"),
               std::vector<std::string>({"Товар|0|37", "Цвет|1|130", "Число|2|8"}));
-    EXPECT_EQ(fx.adjustEvents, std::vector<std::string>({"Добавлен справочник 'Склад'"}));
+    EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Добавлен справочник 'Склад'"}));
     // Removing a field and adding one of the same name: a new row, the old values no longer shown.
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
     fx.project.answer = journaldb::IdYes;
@@ -496,7 +497,7 @@ TEST(ReferenceBooks, BookPropertiesWriteFieldsInOneTransaction) {
     EXPECT_EQ(fx.isql("SELECT NAME FROM DIR_FOLDERS WHERE ID = 10"), std::vector<std::string>({"Люди"}));
     EXPECT_EQ(w.ElTrDirFolders->topLevelItem(0)->text(0), "Люди");
     EXPECT_EQ(w.Records->Rows().at(0).Cells.back(), "");
-    EXPECT_EQ(fx.adjustEvents.back(), "Изменены настройки справочника 'Персонал'");
+    EXPECT_EQ(fx.host.adjustEvents.back(), "Изменены настройки справочника 'Персонал'");
 }
 
 TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
@@ -505,7 +506,7 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
              "\" F102=\"5\" F103=\"строка1&#10;строка2\"/>' WHERE ID = 1001"});
     // A template over the book's fields: one detail band over the second row.
     platform::report::Template t;
-    journalsframe::MakeFreshTemplate(t);
+    journalsframe::ResetTemplate(t);
     t.worksheet(0).setCellValue(0, 0, platform::report::CellValue::string("Имя"));
     t.worksheet(0).setCellValue(0, 1, platform::report::CellValue::string("[{Имя}]"));
     t.worksheet(0).setCellValue(1, 1, platform::report::CellValue::string("[{Заметка}]"));
@@ -521,7 +522,7 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
                    {blob});
         tr.commit();
     }
-    TfrmDirectories w(false, &fx.pieces);
+    TfrmDirectories w(false, &fx.host);
     w.show();
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
     for (QAction *a : {w.actAdd, w.actAddDir, w.actAddFolder, w.actDel, w.actOptions, w.actPrintTempls, w.actUp,
@@ -536,17 +537,13 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     ASSERT_TRUE(w.actPrint->isEnabled());
     testing_support::TempFolder out;
     const QString pdf = QString::fromStdString(out.file("book.pdf"));
-    w.AskPrintSetup = [&](platform::report::PrintEngine &engine, int pages) {
-        EXPECT_GE(pages, 1);
-        engine.setOutputFileName(pdf);
-        return true;
-    };
+    fx.host.pdf = pdf;
     w.actPrint->trigger();
     for (const std::string &m : fx.project.messages)
         ADD_FAILURE() << m;
     // The long string is cut at 500 characters, the memo printed whole.
-    ASSERT_GE(fx.output.worksheetCount(), 1);
-    const platform::report::Worksheet &ws = fx.output.worksheet(0);
+    ASSERT_GE(fx.host.output.worksheetCount(), 1);
+    const platform::report::Worksheet &ws = fx.host.output.worksheet(0);
     const platform::report::Range *cell = ws.rangeAt(0, 1);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->value.toStringRef(), QString(500, QChar(0x416)));
@@ -557,9 +554,9 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     EXPECT_NE(text.find("Иванов"), std::string::npos) << text;
     EXPECT_NE(text.find("строка1"), std::string::npos);
     // The pieces are left clean for the next print.
-    EXPECT_EQ(fx.ds.fieldCount(), 0);
-    EXPECT_EQ(fx.aliases.rootCount(), 0);
-    EXPECT_EQ(fx.templ.worksheetCount(), 0);
+    EXPECT_EQ(fx.host.ds.fieldCount(), 0);
+    EXPECT_EQ(fx.host.aliases.rootCount(), 0);
+    EXPECT_EQ(fx.host.templ.worksheetCount(), 0);
     QTest::mouseClick(w.BtnClose, Qt::LeftButton);
     platform::IniFile ini(journaldb::dspIniPath());
     ini.load();
