@@ -2,6 +2,7 @@
 #include "MeteringForms.h"
 
 #include "Metering.h"
+#include "TestDBASCUE.h"
 
 #include "BuildProfile.h"
 #include "SettingsFiles.h"
@@ -376,6 +377,8 @@ void TFormTU::TestArchive() {
     }
     if (meteringDialogs().testArchive)
         meteringDialogs().testArchive(RecordId, 0, uspdName, tuName, dbRef);
+    else
+        ShowTestDBASCUE(RecordId, uspdName, tuName, dbRef, this);
 }
 
 void TFormTU::accept() {
