@@ -70,7 +70,7 @@ struct MeteringDialogs {
         editTu;
     // The readings list of the record (its view flag: readOnly).
     std::function<void(int32_t recordId, bool readOnly)> showReadings;
-    // The controller poll test with the values on screen; none: not offered.
+    // The controller poll test with the values on screen; none: the built-in one.
     std::function<void(int32_t recordId, const JLOGIC_USPD &uspd)> pollTest;
     // The archive-data test of a point; none: the built-in one.
     std::function<void(int32_t pointRecordId, int32_t value, const std::string &uspdName, const std::string &tuName,
