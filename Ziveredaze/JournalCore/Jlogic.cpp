@@ -1817,8 +1817,7 @@ struct TJlogicCntrl::Impl {
                             std::to_string(pr.Points.size()));
                     }
                 }
-                // Emulation has no meters to count; its half-hours are made up as well.
-                if (ReadHalfHours && (emu || total > 0))
+                if (ReadHalfHours && total > 0)
                     GetHistory();
                 GetEventsJLogicLib();
                 CloseLink();

@@ -102,7 +102,7 @@ struct PollDb {
         const std::string dbtp = " DB_TP=\"" + arch.guid + "\"";
         const std::pair<int, std::string> records[] = {
             {1001, "<R F101=\"УСПД 1\"" + dbtp + "><ASCUE_USPD TypeUSPD=\"1\" PhoneGSM=\"+7900\"/></R>"},
-            {1002, "<R F101=\"УСПД ВЕРАН\"><ASCUE_USPD TypeUSPD=\"3\" JLStID=\"2\" JLAddr=\"5\"/></R>"},
+            {1002, "<R F101=\"УСПД ВЕРАН\"" + dbtp + "><ASCUE_USPD TypeUSPD=\"3\" JLStID=\"2\" JLAddr=\"5\"/></R>"},
             {1003, "<R F101=\"Без строки\"><ASCUE_USPD TypeUSPD=\"1\"/></R>"},
             {1004, "<R F101=\"Пустой\"><ASCUE_USPD TypeUSPD=\"1\"/></R>"},
             {2001, "<R F111=\"Ввод 1\" F112=\"1001\" F114=\"100/5\" F115=\"2\"><ASCUE_TU TypeTU=\"1\" Addr=\"17\" "
@@ -490,11 +490,9 @@ TEST(PollTest, DirectWayInEmulation) {
             EXPECT_EQ(f->PageControl1->tabText(1), "Параметры счётчиков");
             EXPECT_EQ(sheetCell(f, "Точка учета:", 1), "Ввод 1");
         }
-        // The half-hours of the last poll: 00:00 to 12:00 for the Mercury 230 and the SET-4TM, A+
-        // and R+ each.
-        const std::string log = memo(f);
-        EXPECT_TRUE(log.find("Сохранено получасовок: 100") != std::string::npos) << log;
         EXPECT_FALSE(testing_support::grabToPng(f, "Metering_TFormTestUSPD_direct_sheet").empty());
+        // A GSM controller in emulation reads no half-hours: nothing is stored.
+        EXPECT_EQ(memo(f).find("Сохранено получасовок"), std::string::npos) << memo(f);
         QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
     });
     JLOGIC_USPD u{};
@@ -502,12 +500,33 @@ TEST(PollTest, DirectWayInEmulation) {
     journalcore::setDescriptorText(u.PhoneGSM, sizeof u.PhoneGSM, "+7900");
     journalcore::TestUSPDDialog(1001, u);
     EXPECT_TRUE(answer.ran());
-    for (int32_t point : {2001, 2002}) {
-        SCOPED_TRACE(point);
-        EXPECT_EQ(sampleCount(reader, db.arch.guid, 90, point), 25);
-        EXPECT_EQ(sampleCount(reader, db.arch.guid, 92, point), 25);
-        EXPECT_EQ(sampleCount(reader, db.arch.guid, 91, point), 0);
-    }
+    EXPECT_EQ(sampleCount(reader, db.arch.guid, 90, 2001), 0);
+
+    // The maker's controller in emulation: its half-hours from 00:00 to 12:00, A+ and R+, stored
+    // through the meter poller's saver into the controller's archive.
+    WhenModal second([&](QWidget *w) {
+        TFormTestUSPD *f = pollTestOf(w);
+        ASSERT_TRUE(f);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
+        f->CheckHH->setChecked(true);
+        f->DateFrom->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        f->DateTo->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(12, 0)));
+        QTest::mouseClick(f->ButtonPoll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isEnabled(), 60000);
+        EXPECT_NE(memo(f).find("Сохранено получасовок: 50"), std::string::npos) << memo(f);
+        EXPECT_EQ(f->PageControl1->currentWidget(), f->TabReport);
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    u = {};
+    u.TypeUSPD = 3;
+    u.JLStID = 2;
+    u.JLAddr = 5;
+    journalcore::TestUSPDDialog(1002, u);
+    EXPECT_TRUE(second.ran());
+    EXPECT_EQ(sampleCount(reader, db.arch.guid, 90, 2003), 25);
+    EXPECT_EQ(sampleCount(reader, db.arch.guid, 92, 2003), 25);
+    EXPECT_EQ(sampleCount(reader, db.arch.guid, 91, 2003), 0);
 }
 
 } // namespace
