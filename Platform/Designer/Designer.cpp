@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -283,6 +284,113 @@ void Designer::releaseUpdates() {
     }
 }
 
+void Designer::alignSelection(int horizontal, int vertical) {
+    auto rule = [](int code) {
+        return code >= 0 && code <= 5 ? static_cast<AlignRule>(code) : AlignRule::NoChange;
+    };
+    alignSelection(rule(horizontal), rule(vertical));
+}
+
+void Designer::alignSelection(AlignRule horizontal, AlignRule vertical) {
+    QList<QWidget *> controls = selection();
+    controls.removeAll(surface_.data());
+    if (!surface_ || controls.isEmpty())
+        return;
+    QList<QRect> rects;
+    for (QWidget *w : controls)
+        rects << w->geometry();
+    // One axis over start and size accessors of a rectangle; the window size for centring.
+    auto alignAxis = [&rects](AlignRule rule, auto start, auto size, int window, auto setStart) {
+        if (rule == AlignRule::NoChange)
+            return;
+        int lo = start(rects.front()), hi = lo + size(rects.front());
+        for (const QRect &r : rects) {
+            lo = std::min(lo, start(r));
+            hi = std::max(hi, start(r) + size(r));
+        }
+        switch (rule) {
+        case AlignRule::LeftTop:
+            for (QRect &r : rects)
+                setStart(r, lo);
+            break;
+        case AlignRule::RightBottom:
+            for (QRect &r : rects)
+                setStart(r, hi - size(r));
+            break;
+        case AlignRule::Center:
+            for (QRect &r : rects)
+                setStart(r, lo + (hi - lo - size(r)) / 2);
+            break;
+        case AlignRule::SpaceEqually: {
+            if (rects.size() < 2)
+                break;
+            QList<int> order;
+            for (int i = 0; i < rects.size(); ++i)
+                order << i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return start(rects[a]) < start(rects[b]); });
+            long long sum = 0;
+            for (const QRect &r : rects)
+                sum += size(r);
+            const double gap = rects.size() < 2 ? 0.0 : double(hi - lo - sum) / double(rects.size() - 1);
+            double pos = lo;
+            for (int i : order) {
+                setStart(rects[i], static_cast<int>(std::lround(pos)));
+                pos += size(rects[i]) + gap;
+            }
+            break;
+        }
+        case AlignRule::CenterInWindow: {
+            const int delta = (window - (hi - lo)) / 2 - lo;
+            for (QRect &r : rects)
+                setStart(r, start(r) + delta);
+            break;
+        }
+        case AlignRule::NoChange:
+            break;
+        }
+    };
+    alignAxis(
+        horizontal, [](const QRect &r) { return r.left(); }, [](const QRect &r) { return r.width(); },
+        surface_->width(), [](QRect &r, int v) { r.moveLeft(v); });
+    alignAxis(
+        vertical, [](const QRect &r) { return r.top(); }, [](const QRect &r) { return r.height(); },
+        surface_->height(), [](QRect &r, int v) { r.moveTop(v); });
+    bool moved = false;
+    for (int i = 0; i < controls.size(); ++i)
+        if (controls[i]->geometry() != rects[i]) {
+            controls[i]->setGeometry(rects[i]);
+            moved = true;
+        }
+    if (moved) {
+        updateOverlay();
+        emit modified();
+    }
+}
+
+void Designer::deleteSelection() {
+    finishDrag(false);
+    QList<QWidget *> doomed = selection();
+    doomed.removeAll(surface_.data());
+    holdUpdates();
+    unselect(surface_);
+    for (QWidget *w : doomed)
+        unselect(w);
+    releaseUpdates();
+    if (doomed.isEmpty())
+        return;
+    // Off the surface at once; destroyed from the event loop, as the key that asked for it may
+    // still be on its way through one of them.
+    for (QWidget *w : doomed) {
+        unwatch(w);
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    updateOverlay();
+    emit modified();
+}
+
 void Designer::updateOverlay() {
     if (overlay_ && overlay_->isVisible())
         overlay_->update();
@@ -473,6 +581,10 @@ void Designer::handleKey(QKeyEvent *e) {
         return;
     if (e->key() == Qt::Key_Escape) {
         finishDrag(false);
+        return;
+    }
+    if (DeleteOnKey && e->key() == Qt::Key_Delete && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        deleteSelection();
         return;
     }
     if (e->modifiers() & ~Qt::KeypadModifier)

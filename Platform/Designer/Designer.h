@@ -30,6 +30,17 @@ inline constexpr const char *kDesignerPassThrough = "designerPassThrough";
 
 class DesignerOverlay;
 
+// How the selected controls are aligned along one axis. The numbers are the choice codes of the
+// HMI's alignment dialog (0 to 4); centring in the surface follows them.
+enum class AlignRule {
+    NoChange = 0,
+    LeftTop = 1,      // the smallest left (top) edge of the selection
+    RightBottom = 2,  // the largest right (bottom) edge
+    Center = 3,       // the centre of the selection's bounding box
+    SpaceEqually = 4, // in their order, equal gaps from the smallest start to the largest end
+    CenterInWindow = 5 // the selection's bounding box centred in the surface, moved as a whole
+};
+
 class Designer : public QObject {
     Q_OBJECT
   public:
@@ -70,6 +81,15 @@ class Designer : public QObject {
     // Selection changes between these two raise one change event at the end.
     void holdUpdates();
     void releaseUpdates();
+
+    // Aligns the selected controls (never the surface); modified() when one moved.
+    void alignSelection(AlignRule horizontal, AlignRule vertical);
+    // The same with the choice codes of AlignRule; an unknown code changes nothing on its axis.
+    void alignSelection(int horizontal, int vertical);
+    // Deletes the selected controls (the surface is only unselected); modified() when one went.
+    void deleteSelection();
+    // Whether Delete (without modifiers) deletes the selection; the owner's keyDown comes first.
+    bool DeleteOnKey = false;
 
     // The hint while pointing (what the owner gave for the control), moving or sizing.
     QString currentHint() const { return hint_; }

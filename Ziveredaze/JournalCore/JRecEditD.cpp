@@ -496,23 +496,13 @@ void TfrmJRecEditD::bindAccess(Control &c, bool ro) {
 }
 
 void TfrmJRecEditD::ApplyTabOrders() {
-    const std::vector<Control> children = PanelChildren();
-    std::vector<QWidget *> chain;
+    std::vector<QWidget *> chain, byIndex;
     for (const Control &c : controls_)
         if (c.windowed)
             chain.push_back(c.widget);
-    const int n = static_cast<int>(tabOrders_.size());
-    for (int i = 0; i < n; ++i) {
-        const auto it = std::find(tabOrders_.begin(), tabOrders_.end(), i);
-        if (it == tabOrders_.end())
-            continue;
-        const size_t k = static_cast<size_t>(it - tabOrders_.begin());
-        if (k >= children.size() || !children[k].windowed)
-            continue;
-        QWidget *w = children[k].widget;
-        chain.erase(std::find(chain.begin(), chain.end(), w));
-        chain.insert(chain.begin() + std::min<size_t>(static_cast<size_t>(i), chain.size()), w);
-    }
+    for (const Control &c : PanelChildren())
+        byIndex.push_back(c.windowed ? c.widget : nullptr);
+    chain = journalcore::vcl::orderTabChain(std::move(chain), byIndex, tabOrders_);
     for (size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     tabChain_ = chain;

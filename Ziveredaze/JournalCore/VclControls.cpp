@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -404,11 +405,72 @@ ct::Object componentOf(const QWidget *w) {
         o.set("Proportional", boolean(image->proportional));
         o.set("Center", boolean(image->center));
     }
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w)) {
+        const bool vert = memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        const bool hor = memo->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+        if (vert || hor)
+            o.set("ScrollBars", ct::Value::identifier(vert && hor ? "ssBoth" : vert ? "ssVertical" : "ssHorizontal"));
+    }
+    if (hasOwnFont(w)) {
+        const QFont f = w->font();
+        o.set("Font.Charset", ct::Value::integer(1)); // DEFAULT_CHARSET
+        const auto colour = platform::color::fromQColor(w->palette().color(QPalette::WindowText));
+        const QString colourName = platform::color::colorToString(colour);
+        o.set("Font.Color", colourName.startsWith('$') ? ct::Value::integer(colour)
+                                                        : ct::Value::identifier(colourName.toStdString()));
+        if (f.pointSize() > 0)
+            o.set("Font.Size", ct::Value::integer(f.pointSize()));
+        else
+            o.set("Font.Height", ct::Value::integer(-f.pixelSize()));
+        o.set("Font.Name", str(f.family()));
+        ct::Value style;
+        style.kind = ct::Value::Kind::Set;
+        if (f.bold())
+            style.elements.push_back("fsBold");
+        if (f.italic())
+            style.elements.push_back("fsItalic");
+        if (f.underline())
+            style.elements.push_back("fsUnderline");
+        if (f.strikeOut())
+            style.elements.push_back("fsStrikeOut");
+        o.set("Font.Style", style);
+        o.set("ParentFont", boolean(false));
+    }
     if (!w->toolTip().isEmpty())
         o.set("Hint", str(w->toolTip()));
     if (isWindowed(c))
         o.set("TabStop", boolean(w->focusPolicy() != Qt::NoFocus));
     return o;
+}
+
+void setOwnFont(QWidget *w, const QFont &font) {
+    w->setFont(font);
+    w->setProperty("vclParentFont", false);
+}
+
+bool hasOwnFont(const QWidget *w) {
+    const QVariant v = w->property("vclParentFont");
+    return v.isValid() && !v.toBool();
+}
+
+std::vector<QWidget *> orderTabChain(std::vector<QWidget *> chain, const std::vector<QWidget *> &byIndex,
+                                     const std::vector<int32_t> &tabOrders) {
+    const int n = static_cast<int>(tabOrders.size());
+    for (int i = 0; i < n; ++i) {
+        const auto it = std::find(tabOrders.begin(), tabOrders.end(), i);
+        if (it == tabOrders.end())
+            continue;
+        const size_t k = static_cast<size_t>(it - tabOrders.begin());
+        if (k >= byIndex.size() || !byIndex[k])
+            continue;
+        const auto at = std::find(chain.begin(), chain.end(), byIndex[k]);
+        if (at == chain.end())
+            continue;
+        QWidget *w = *at;
+        chain.erase(at);
+        chain.insert(chain.begin() + std::min<size_t>(static_cast<size_t>(i), chain.size()), w);
+    }
+    return chain;
 }
 
 const std::vector<std::string> &skippedProperties() {

@@ -8,10 +8,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -38,8 +40,20 @@ void applyProperties(QWidget *w, const platform::componenttext::Object &componen
 // Reads the component text and applies it; raises componenttext::Error for text that is not the
 // format (the reader's bounds hold).
 void applyComponentText(QWidget *w, std::string_view text);
-// The designer's side: the widget as a component of its class with the table's properties.
+// The designer's side: the widget as a component of its class with the table's properties (its
+// font only when it is its own).
 platform::componenttext::Object componentOf(const QWidget *w);
+
+// A font of the control's own (written with it) instead of its parent's.
+void setOwnFont(QWidget *w, const QFont &font);
+bool hasOwnFont(const QWidget *w);
+
+// The focus order of a designed layout. chain: the windowed controls in creation order; byIndex:
+// the layout's controls, null for windowless ones; tabOrders: the remembered position of each
+// entry of byIndex, -1 for none. For k = 0, 1, ... the control remembered at k moves to place k;
+// the others keep their order.
+std::vector<QWidget *> orderTabChain(std::vector<QWidget *> chain, const std::vector<QWidget *> &byIndex,
+                                     const std::vector<int32_t> &tabOrders);
 
 // Properties skipped since the start of the process, as "class.property" (tests look at them).
 const std::vector<std::string> &skippedProperties();

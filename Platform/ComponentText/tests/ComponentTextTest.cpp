@@ -3,6 +3,7 @@
 // independent reader of everything the writer produces.
 #include "Platform/ComponentText/ComponentText.h"
 #include "Platform/ComponentText/Graphic.h"
+#include "ObjectTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -334,32 +335,6 @@ bool sameTree(const ct::Object &a, const ct::Object &b) {
 }
 
 TEST(ComponentText, FreePascalConvertersAcceptWhatWeWrite) {
-    const QString fpc = QStandardPaths::findExecutable("fpc");
-    ASSERT_FALSE(fpc.isEmpty()) << "fp-compiler is in the set-up list";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // Text to binary and back with the compiler's own class library; a failure prints the file.
-    const char *program = "{$mode delphi}\nprogram conv;\nuses Classes, SysUtils;\n"
-                          "var inp, bin, outp: TMemoryStream; i: Integer;\nbegin\n"
-                          "  for i := 1 to ParamCount div 2 do begin\n"
-                          "    inp := TMemoryStream.Create; bin := TMemoryStream.Create; outp := TMemoryStream.Create;\n"
-                          "    try try\n"
-                          "      inp.LoadFromFile(ParamStr(2 * i - 1)); inp.Position := 0;\n"
-                          "      ObjectTextToBinary(inp, bin); bin.Position := 0;\n"
-                          "      ObjectBinaryToText(bin, outp); outp.SaveToFile(ParamStr(2 * i));\n"
-                          "    except on E: Exception do begin writeln(ParamStr(2 * i - 1), ': ', E.Message); ExitCode := 1; end; end;\n"
-                          "    finally inp.Free; bin.Free; outp.Free; end;\n"
-                          "  end;\nend.\n";
-    QFile src(dir.filePath("conv.pas"));
-    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
-    src.write(program);
-    src.close();
-    QProcess build;
-    build.setWorkingDirectory(dir.path());
-    build.start(fpc, {"-Mdelphi", "-v0", "conv.pas"});
-    ASSERT_TRUE(build.waitForFinished(120000));
-    ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardOutput().toStdString();
-
     // Everything the writer produces: the hand texts read and written, and new trees.
     std::vector<ct::Object> trees;
     for (const auto &[what, text] : handTexts())
@@ -370,26 +345,16 @@ TEST(ComponentText, FreePascalConvertersAcceptWhatWeWrite) {
     made.set("Hint", ct::Value::string("Строка с 'кавычками'\r\nи переводом строки " + std::string(90, '-')));
     made.set("Picture.Data", ct::Value::binary(ct::encodeGraphic(imageBytes("PNG", 100, 80))));
     trees.push_back(made);
-    QStringList args;
-    for (size_t i = 0; i < trees.size(); ++i) {
-        QFile f(dir.filePath(QString("in%1.txt").arg(i)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string text = ct::write(trees[i]);
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        f.close();
-        args << f.fileName() << dir.filePath(QString("out%1.txt").arg(i));
-    }
-    QProcess run;
-    run.start(dir.filePath("conv"), args);
-    ASSERT_TRUE(run.waitForFinished(60000));
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString();
+    std::vector<std::string> texts;
+    for (const ct::Object &t : trees)
+        texts.push_back(ct::write(t));
+    const testing_support::ObjectTextCheck check = testing_support::convertWithFreePascal(texts);
+    ASSERT_EQ(check.error, "");
     // What it wrote back reads as the same tree.
+    ASSERT_EQ(check.back.size(), trees.size());
     for (size_t i = 0; i < trees.size(); ++i) {
-        QFile f(dir.filePath(QString("out%1.txt").arg(i)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << i;
-        const QByteArray back = f.readAll();
-        ct::Object o = ct::read(std::string_view(back.constData(), static_cast<size_t>(back.size())));
-        EXPECT_TRUE(sameTree(o, trees[i])) << i << "\n" << back.toStdString();
+        ct::Object o = ct::read(check.back[i]);
+        EXPECT_TRUE(sameTree(o, trees[i])) << i << "\n" << check.back[i];
     }
 }
 

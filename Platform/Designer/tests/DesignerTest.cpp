@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -307,6 +308,90 @@ TEST_F(DesignerTest, HeldUpdatesRaiseOneChange) {
     delete b;
     b = nullptr;
     EXPECT_EQ(designer.selection(), (QList<QWidget *>{a, c}));
+}
+
+// Three controls of different sizes, aligned by every rule of one axis (the other unchanged).
+TEST_F(DesignerTest, AlignRulesOnBothAxes) {
+    using platform::AlignRule;
+    struct Case {
+        AlignRule h, v;
+        QList<QPoint> at; // top-left corners of x1, x2, x3 afterwards
+    };
+    const Case cases[] = {
+        {AlignRule::LeftTop, AlignRule::NoChange, {{10, 10}, {10, 30}, {10, 100}}},
+        {AlignRule::RightBottom, AlignRule::NoChange, {{120, 10}, {100, 30}, {140, 100}}},
+        {AlignRule::Center, AlignRule::NoChange, {{65, 10}, {55, 30}, {75, 100}}},
+        {AlignRule::SpaceEqually, AlignRule::NoChange, {{10, 10}, {100, 30}, {65, 100}}},
+        {AlignRule::CenterInWindow, AlignRule::NoChange, {{125, 10}, {215, 30}, {145, 100}}},
+        {AlignRule::NoChange, AlignRule::LeftTop, {{10, 10}, {100, 10}, {30, 10}}},
+        {AlignRule::NoChange, AlignRule::RightBottom, {{10, 120}, {100, 110}, {30, 100}}},
+        {AlignRule::NoChange, AlignRule::Center, {{10, 65}, {100, 60}, {30, 55}}},
+        {AlignRule::NoChange, AlignRule::SpaceEqually, {{10, 10}, {100, 50}, {30, 100}}},
+        {AlignRule::NoChange, AlignRule::CenterInWindow, {{10, 85}, {100, 105}, {30, 175}}},
+        {AlignRule::LeftTop, AlignRule::RightBottom, {{10, 120}, {10, 110}, {10, 100}}},
+    };
+    for (const Case &k : cases) {
+        const QRect r1(10, 10, 40, 20), r2(100, 30, 60, 30), r3(30, 100, 20, 40);
+        a->setGeometry(r1);
+        b->setGeometry(r2);
+        c->setGeometry(r3);
+        designer.setSelection({&surface, a, b, c});
+        QSignalSpy modified(&designer, &Designer::modified);
+        designer.alignSelection(k.h, k.v);
+        EXPECT_EQ((QList<QPoint>{a->pos(), b->pos(), c->pos()}), k.at) << int(k.h) << " " << int(k.v);
+        EXPECT_EQ((QList<QSize>{a->size(), b->size(), c->size()}), (QList<QSize>{r1.size(), r2.size(), r3.size()}));
+        EXPECT_EQ(modified.count(), 1);
+        EXPECT_EQ(surface.pos(), QPoint(0, 0));
+    }
+    // The alignment dialog's choice codes drive the same call; an unknown code changes nothing.
+    a->move(10, 10);
+    b->move(100, 30);
+    designer.setSelection({a, b});
+    designer.alignSelection(2, 9);
+    EXPECT_EQ(a->pos(), QPoint(120, 10));
+    EXPECT_EQ(b->pos(), QPoint(100, 30));
+    // Nothing to move: no modification.
+    QSignalSpy modified(&designer, &Designer::modified);
+    designer.alignSelection(2, 0);
+    designer.setSelection({&surface});
+    designer.alignSelection(AlignRule::CenterInWindow, AlignRule::CenterInWindow);
+    EXPECT_EQ(modified.count(), 0);
+}
+
+TEST_F(DesignerTest, DeleteSelectedControlsNeverTheSurface) {
+    QPointer<Probe> pa = a, pb = b;
+    designer.setSelection({&surface, a});
+    QSignalSpy modified(&designer, &Designer::modified);
+    QSignalSpy changed(&designer, &Designer::selectionChanged);
+    designer.deleteSelection();
+    EXPECT_EQ(designer.controls(), (QList<QWidget *>{b, c}));
+    EXPECT_TRUE(designer.selection().isEmpty());
+    EXPECT_EQ(modified.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pa.isNull());
+    a = nullptr;
+    // Only the surface selected: nothing goes.
+    designer.setSelection({&surface});
+    designer.deleteSelection();
+    EXPECT_EQ(modified.count(), 1);
+    // The Delete key deletes only when the owner asks for it, and after the owner's keyDown.
+    designer.setSelection({b});
+    key(Qt::Key_Delete);
+    EXPECT_EQ(designer.controls().size(), 2);
+    designer.DeleteOnKey = true;
+    bool consume = true;
+    QObject::connect(&designer, &Designer::keyDown, [&](QKeyEvent *, bool *handled) { *handled = consume; });
+    key(Qt::Key_Delete);
+    EXPECT_EQ(designer.controls().size(), 2);
+    consume = false;
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(designer.controls().size(), 2);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(designer.controls(), QList<QWidget *>{c});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pb.isNull());
+    b = nullptr;
 }
 
 TEST_F(DesignerTest, Screenshots) {
