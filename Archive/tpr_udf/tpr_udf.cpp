@@ -1,4 +1,6 @@
 // Server functions of the system's databases, loaded by the Firebird engine from its UDF folder.
+#include "DocRecCheck.h"
+#include "JournalFilters.h"
 #include "SyncObjects.h"
 
 #include <ibase.h>
@@ -6,6 +8,28 @@
 #include <zlib.h>
 
 #include <string>
+
+namespace {
+
+// A blob's bytes; a null blob gives none. False when it is larger than the record test reads.
+bool readBlob(BLOBCALLBACK blob, std::string &out) {
+    out.clear();
+    if (!blob || !blob->blob_handle || !blob->blob_get_segment)
+        return true;
+    if (blob->blob_total_length < 0 || static_cast<size_t>(blob->blob_total_length) > tprudf::kMaxDocBlobSize)
+        return false;
+    out.reserve(static_cast<size_t>(blob->blob_total_length));
+    unsigned char buf[16384];
+    ISC_USHORT got = 0;
+    while (blob->blob_get_segment(blob->blob_handle, buf, sizeof buf, &got) != 0 && got > 0) {
+        if (out.size() + got > tprudf::kMaxDocBlobSize)
+            return false;
+        out.append(reinterpret_cast<const char *>(buf), got);
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -79,10 +103,19 @@ int ReleaseSyncObj(const char *name, const char *owner, const ISC_LONG *waitSec)
     return tprudf::releaseSyncObject(name, owner, waitSec ? *waitSec : 0);
 }
 
-// CHECK_DOC_REC (record XML, filter set XML): this library holds no record test, so every filter
-// set answers the error result (negative), which ends a filtered walk of GET_DOC_RECORDS.
-int DispCheckDocRec(BLOBCALLBACK, BLOBCALLBACK) {
-    return -1;
+// CHECK_DOC_REC (record XML, filter set XML): 1 when the record passes every filter of the set,
+// 0 when it fails one, -1 on any error (the blobs are read up to their size limit).
+int DispCheckDocRec(BLOBCALLBACK record, BLOBCALLBACK filters) {
+    try {
+        std::string recordXml, filtersXml;
+        if (!readBlob(record, recordXml) || !readBlob(filters, filtersXml))
+            return -1;
+        if (!filters || !filters->blob_handle)
+            return 1; // no filter set: nothing to fail
+        return tprudf::checkDocRecord(recordXml, filtersXml, journalfilters::currentMoment());
+    } catch (...) {
+        return -1;
+    }
 }
 
 } // extern "C"

@@ -1,0 +1,281 @@
+// The journal and filter trees of the journals frame over a real journal database: which journals
+// a user sees, the last journal reopened and stored, filter modes read and stored, the filter set,
+// reordering by a drop with a failing write, and the frame's keys in Ziveredaze.ini.
+#include "FrameTestKit.h"
+
+#include "Platform/IniFile.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+using namespace frame_test;
+
+class Trees : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // 1 "Смена" (fields 11, 12; user levels 2 and 0), 2 "Пустой" (no fields), 3 "Скрытый" (field 31 at level 0),
+        // 4 "Чужой" (field 41, no row of the user), 5 "Чтение" (field 51 at level 1), 6 "Последний" (field 61 at 2).
+        exec(p.dbFile, {"INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Смена', 0)",
+                        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (2, 'Пустой', 1)",
+                        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (3, 'Скрытый', 2)",
+                        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (4, 'Чужой', 3)",
+                        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (5, 'Чтение', 4)",
+                        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (6, 'Последний', 5)"});
+        addField(p.dbFile, 1, 11, "Номер", 8, 2);
+        addField(p.dbFile, 1, 12, "Текст", 37, 0);
+        addField(p.dbFile, 3, 31, "Тайна", 37, 0);
+        addField(p.dbFile, 4, 41, "Чужое", 37, -1);
+        addField(p.dbFile, 5, 51, "Только", 37, 1);
+        addField(p.dbFile, 6, 61, "Поле", 37, 2);
+    }
+    std::vector<std::string> journalNames(TfrmJournals &f) {
+        std::vector<std::string> out;
+        for (int i = 0; i < f.ElTrJrnls->topLevelItemCount(); ++i)
+            out.push_back(f.ElTrJrnls->topLevelItem(i)->text(0).toStdString());
+        return out;
+    }
+    // Filters 101..104 on field 11 of journal 1, in that order.
+    void addFilters() {
+        exec(p.dbFile,
+             {"INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+              "(101, 1, 11, 'Больше 5', 0, 3, '<FILTER_XML Beg=\"5\"/>')",
+              "INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+              "(102, 1, 11, 'Всегда', 1, 2, '<FILTER_XML Beg=\"7\"/>')",
+              "INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+              "(103, 1, 11, 'Скрыт выкл', 2, 7, '<FILTER_XML Beg=\"1\" End=\"9\"/>')",
+              "INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+              "(104, 1, 11, 'Скрыт вкл', 3, 5, '<FILTER_XML Beg=\"100\"/>')",
+              "INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+              "(105, 1, 12, 'Текст', 4, 1, '<FILTER_XML Beg=\"абв\"/>')"});
+        exec(p.dbFile, {"INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (NULL, 11, "
+                        "'ИВАНОВ', 3, '<filters><id_101><active>1</active><readonly>0</readonly></id_101>"
+                        "<id_102><active>1</active><readonly>1</readonly></id_102>"
+                        "<id_103><active>0</active><readonly>2</readonly></id_103>"
+                        "<id_104><active>1</active><readonly>3</readonly></id_104>"
+                        "<id_999><active>1</active><readonly>0</readonly></id_999></filters>')"});
+    }
+    JournalProjectWithUser p;
+};
+
+TEST_F(Trees, JournalsListedByTheUsersFieldRows) {
+    TfrmJournals f;
+    f.LoadJournalTree();
+    // No row and fields: hidden; no fields: shown; all rows at level 0: hidden; one at level 1: shown.
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Смена", "Пустой", "Чтение", "Последний"}));
+    EXPECT_EQ(f.UserName, "ИВАНОВ");
+
+    // A user without any kind 2 row sees exactly the journals without fields.
+    p.user = "Гость";
+    f.LoadJournalTree();
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Пустой"}));
+}
+
+TEST_F(Trees, LastJournalReopenedAndStoredInOneTransaction) {
+    {
+        TfrmJournals f;
+        f.LoadJournalTree();
+        f.OpenLastJournal(); // no kind 6 row: the first
+        EXPECT_EQ(f.CurrentJournalId(), 1);
+        f.SelectJournal(f.FindJournalItem(6));
+        f.SaveLastJournal();
+    }
+    EXPECT_EQ(rows(p.dbFile, "SELECT DOC_ID, DATA_XML FROM USER_SETTINGS WHERE DATA_TYPE = 6"),
+              (std::vector<std::string>{"6|<jrnl><default>6</default></jrnl>"}));
+    {
+        TfrmJournals f;
+        f.LoadJournalTree();
+        f.OpenLastJournal();
+        EXPECT_EQ(f.CurrentJournalId(), 6);
+        EXPECT_EQ(f.LastJournalId, 6);
+        // An insert that fails leaves the stored row as it was, with the error box and its event.
+        failInserts(p, 6);
+        f.SelectJournal(f.FindJournalItem(5));
+        f.SaveLastJournal();
+        EXPECT_EQ(rows(p.dbFile, "SELECT DOC_ID FROM USER_SETTINGS WHERE DATA_TYPE = 6"),
+                  (std::vector<std::string>{"6"}));
+        ASSERT_FALSE(p.messages.empty());
+        EXPECT_EQ(p.messages.back().rfind("Ошибка!: Ошибка при записи настроек:\n", 0), 0u) << p.messages.back();
+        ASSERT_FALSE(p.events.empty());
+        EXPECT_EQ(p.events.back().rfind("Ошибка при записи настроек:\n", 0), 0u);
+    }
+    // A stale last journal (gone or hidden) falls back to the first; an empty tree opens nothing.
+    allowInserts(p);
+    exec(p.dbFile, {"DELETE FROM DOC_TYPES WHERE ID = 6"});
+    {
+        TfrmJournals f;
+        f.LoadJournalTree();
+        f.OpenLastJournal();
+        EXPECT_EQ(f.CurrentJournalId(), 1);
+    }
+    p.user = "Никто";
+    exec(p.dbFile, {"DELETE FROM DOC_TYPES WHERE ID = 2"});
+    TfrmJournals f;
+    f.LoadJournalTree();
+    f.OpenLastJournal();
+    EXPECT_EQ(f.CurrentJournalId(), -1);
+    EXPECT_EQ(f.PnlJName->text().toStdString(), "Журнал не выбран");
+}
+
+TEST_F(Trees, FilterModesAndTheFilterSet) {
+    addFilters();
+    TfrmJournals f;
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    const QList<FilterItem *> items = f.FilterItems();
+    ASSERT_EQ(items.size(), 5);
+    struct Expect {
+        Qt::CheckState state;
+        bool enabled, hidden;
+    };
+    const Expect expect[] = {{Qt::Checked, true, false},
+                             {Qt::PartiallyChecked, false, false},
+                             {Qt::Unchecked, false, true},
+                             {Qt::Checked, false, true},
+                             {Qt::Unchecked, true, false}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->checkState(0), expect[i].state);
+        EXPECT_EQ(bool(items[i]->flags() & Qt::ItemIsEnabled), expect[i].enabled);
+        EXPECT_EQ(items[i]->isHidden(), expect[i].hidden);
+    }
+    EXPECT_EQ(items[0]->toolTip(0).toStdString(), "Больше 5\nПоле 'Номер' больше '5'");
+    EXPECT_EQ(items[2]->toolTip(0).toStdString(), "Скрыт выкл\nПоле 'Номер' в диапазоне\nс '1' по '9'");
+
+    // The set holds the switched-on filters in tree order (grey and hidden-on ones included).
+    QByteArray xml;
+    ASSERT_TRUE(f.BuildFiltersXml(xml));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.constData()));
+    std::vector<std::string> got;
+    for (pugi::xml_node n : doc.child("FILTERS_XML").children("FILTER"))
+        got.push_back(std::string(n.attribute("IdDocField").value()) + "/" + n.attribute("DataType").value() + "/" +
+                      n.attribute("FilterType").value() + "/" + n.child("FILTER_XML").attribute("Beg").value());
+    EXPECT_EQ(got, (std::vector<std::string>{"11/8/3/5", "11/8/2/7", "11/8/5/100"}));
+
+    // Space switches an enabled filter and is consumed on a grey one; the activity is then stored
+    // for the changed field group only, dropping the id that no longer exists.
+    f.ElTrFilters->setFocus();
+    f.ElTrFilters->setCurrentItem(items[1]);
+    QTest::keyClick(f.ElTrFilters, Qt::Key_Space);
+    EXPECT_EQ(items[1]->checkState(0), Qt::PartiallyChecked);
+    f.ElTrFilters->setCurrentItem(items[0]);
+    QTest::keyClick(f.ElTrFilters, Qt::Key_Space);
+    EXPECT_EQ(items[0]->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(items[0]->Changed);
+    f.SaveFilterActivity();
+    EXPECT_EQ(rows(p.dbFile, "SELECT FIELD_ID, DATA_XML FROM USER_SETTINGS WHERE DATA_TYPE = 3"),
+              (std::vector<std::string>{"11|<filters><id_101><active>0</active><readonly>0</readonly></id_101>"
+                                        "<id_102><active>1</active><readonly>1</readonly></id_102>"
+                                        "<id_103><active>0</active><readonly>2</readonly></id_103>"
+                                        "<id_104><active>1</active><readonly>3</readonly></id_104></filters>"}));
+    EXPECT_FALSE(items[0]->Changed);
+
+    // No switched-on filter: no set.
+    for (FilterItem *item : items) {
+        const QSignalBlocker block(f.ElTrFilters);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    EXPECT_FALSE(f.BuildFiltersXml(xml));
+    EXPECT_TRUE(xml.isEmpty());
+}
+
+TEST_F(Trees, FailedActivitySaveKeepsTheOldRowAndTheMarks) {
+    addFilters();
+    TfrmJournals f;
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    FilterItem *item = f.FilterItems()[4];
+    item->setCheckState(0, Qt::Checked); // a click on the box
+    EXPECT_TRUE(item->Changed);
+    failInserts(p, 3);
+    f.SaveFilterActivity();
+    // The administrator's modes of field 11 stay; no row for field 12 was written; no box.
+    EXPECT_EQ(rows(p.dbFile, "SELECT FIELD_ID FROM USER_SETTINGS WHERE DATA_TYPE = 3"),
+              (std::vector<std::string>{"11"}));
+    EXPECT_TRUE(item->Changed);
+    EXPECT_TRUE(p.messages.empty());
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(p.events[0].rfind("Ошибка при записи активности фильтров в БД:\n", 0), 0u);
+    // The next save repeats it once the database takes it.
+    allowInserts(p);
+    f.SaveFilterActivity();
+    EXPECT_EQ(rows(p.dbFile, "SELECT FIELD_ID FROM USER_SETTINGS WHERE DATA_TYPE = 3 ORDER BY FIELD_ID"),
+              (std::vector<std::string>{"11", "12"}));
+    EXPECT_FALSE(item->Changed);
+}
+
+TEST_F(Trees, SelectionDialogStoresNoActivity) {
+    addFilters();
+    TfrmJournals f;
+    f.SaveFilterActivityFlag = false;
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    f.FilterItems()[4]->setCheckState(0, Qt::Checked);
+    EXPECT_FALSE(f.FilterItems()[4]->Changed);
+    f.SaveFrameSettings();
+    EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM USER_SETTINGS WHERE DATA_TYPE = 3 AND FIELD_ID = 12"),
+              (std::vector<std::string>{"0"}));
+}
+
+TEST_F(Trees, DropReordersAndAFailedWriteRereads) {
+    // Seven journals without fields, NUMBER 0..6.
+    exec(p.dbFile, {"DELETE FROM DOC_TYPES"});
+    for (int i = 0; i < 7; ++i)
+        exec(p.dbFile, {"INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (" + std::to_string(10 + i) + ", 'Ж" +
+                            std::to_string(i) + "', " + std::to_string(i) + ")"});
+    TestHost host;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(static_cast<JournalItem *>(f.ElTrJrnls->topLevelItem(5)));
+    EXPECT_FALSE(f.ElTrJrnlsDragOver(5, 2)); // work mode
+    host.setup = true;
+    f.UpdateFrameActions();
+    EXPECT_FALSE(f.ElTrJrnlsDragOver(5, 5)); // onto itself
+    EXPECT_TRUE(f.ElTrJrnlsDragOver(5, 2));
+    f.ElTrJrnlsDragDrop(5, 2);
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Ж0", "Ж1", "Ж5", "Ж2", "Ж3", "Ж4", "Ж6"}));
+    EXPECT_EQ(rows(p.dbFile, "SELECT NAME, NUMBER FROM DOC_TYPES ORDER BY NUMBER, ID"),
+              (std::vector<std::string>{"Ж0|0", "Ж1|1", "Ж5|2", "Ж2|3", "Ж3|4", "Ж4|5", "Ж6|6"}));
+    EXPECT_EQ(f.CurrentJournalId(), 15);
+
+    // A journal deleted by another dispatcher meanwhile: the write fails, the tree is read again.
+    exec(p.dbFile, {"DELETE FROM DOC_TYPES WHERE ID = 13"});
+    f.ElTrJrnlsDragDrop(2, 4);
+    ASSERT_FALSE(p.messages.empty());
+    EXPECT_EQ(p.messages.back().rfind("Ошибка!: Ошибка при записи новой последовательности журналов в БД:\n", 0), 0u)
+        << p.messages.back();
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Ж0", "Ж1", "Ж5", "Ж2", "Ж4", "Ж6"}));
+    EXPECT_EQ(f.CurrentJournalId(), 15);
+}
+
+TEST_F(Trees, IniKeysPerJournal) {
+    TfrmJournals f;
+    f.LoadJournalTree();
+    f.FindJournalItem(1)->Journal.PrintTemplateId = 7;
+    f.FindJournalItem(1)->Journal.SortField = 11;
+    f.FindJournalItem(1)->Journal.SortMode = 2;
+    f.WriteJournalIniSettings();
+    platform::IniFile ini(p.project.path("Ziveredaze/Ziveredaze.ini"));
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readInteger("PrintTemlates", "1", -1), 7);
+    EXPECT_FALSE(ini.hasKey("PrintTemlates", "2")); // 0 is not written
+    EXPECT_EQ(ini.readInteger("DocSortFields", "1", -1), 11);
+    EXPECT_EQ(ini.readInteger("DocSortModes", "1", -1), 2);
+    EXPECT_EQ(ini.readInteger("DocSortModes", "2", -1), 0);
+    EXPECT_TRUE(ini.hasKey("DspDataBase", "DataBase")); // the rest of the file stays
+
+    TfrmJournals g;
+    g.LoadJournalTree();
+    g.ReadJournalIniSettings();
+    EXPECT_EQ(g.FindJournalItem(1)->Journal.PrintTemplateId, 7);
+    EXPECT_EQ(g.FindJournalItem(1)->Journal.SortField, 11);
+    EXPECT_EQ(g.FindJournalItem(1)->Journal.SortMode, 2);
+}
+
+} // namespace
