@@ -27,6 +27,17 @@ TZolvarProject::TZolvarProject(const QStringList &args) {
         Args.push_back(a.toStdString());
 }
 
+void TZolvarProject::UseJournalsVariant() {
+    Variant = TZolvarProjectVariant::Journals;
+    MakeDefaultText = "Сделать его проектом по умолчанию?";
+}
+
+std::string TZolvarProject::MessageText(int code, const std::string &text) const {
+    if (code == 11 && Variant == TZolvarProjectVariant::Journals)
+        return "Используем файл проекта по умолчанию";
+    return ProjectMessageText(code, text);
+}
+
 std::string TZolvarProject::ProjectMessageText(int code, const std::string &text) {
     switch (code) {
     case 1:
@@ -59,12 +70,14 @@ void TZolvarProject::ShowProjectMessage(int code, const std::string &text) {
     default:
         break;
     }
-    platform::showMessageBox(q(Caption), q(ProjectMessageText(code, text)), icon, platform::MessageButtons::Ok, Owner);
+    platform::showMessageBox(q(Caption), q(MessageText(code, text)), icon, platform::MessageButtons::Ok, Owner);
 }
 
 bool TZolvarProject::IsProjectArgument(const std::string &arg) const {
     if (arg.empty())
         return false;
+    if (Variant == TZolvarProjectVariant::Journals)
+        return arg.find('=') == std::string::npos;
     QString suffix = QFileInfo(q(arg)).suffix().toUpper();
     return suffix == "ZPR" || suffix == "VPR";
 }

@@ -11,6 +11,10 @@ class QWidget;
 // The project the program works on; set whenever GetProjectFile accepts a file.
 extern std::string CurrentProjectFile;
 
+// The shared form takes a first argument ending in .ZPR or .VPR; the journals program's form takes
+// any first argument without "=" and writes "по умолчанию" in its texts.
+enum class TZolvarProjectVariant { Shared, Journals };
+
 class TZolvarProject {
   public:
     std::string FileName;
@@ -23,12 +27,16 @@ class TZolvarProject {
     // The command line: entry 0 the program, entry 1 the first argument.
     std::vector<std::string> Args;
     bool FromCommandLine = false;
+    TZolvarProjectVariant Variant = TZolvarProjectVariant::Shared;
     QWidget *Owner = nullptr; // owner of the message boxes and the dialog
 
     TZolvarProject() = default;
     explicit TZolvarProject(std::vector<std::string> args) : Args(std::move(args)) {}
     explicit TZolvarProject(const QStringList &args);
     virtual ~TZolvarProject() = default;
+
+    // Switches to the journals program's form (its argument rule and texts).
+    void UseJournalsVariant();
 
     // The project file, resolved on the first call; empty when the user gave up.
     std::string GetProjectFile();
@@ -44,6 +52,8 @@ class TZolvarProject {
     virtual void ShowProjectMessage(int code, const std::string &text = {});
 
     static std::string ProjectMessageText(int code, const std::string &text);
+    // The text of a message in this object's variant.
+    std::string MessageText(int code, const std::string &text) const;
 
   protected:
     // Whether the first argument is to be tried as a project file (by its extension).

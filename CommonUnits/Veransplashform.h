@@ -21,6 +21,8 @@ struct TVeranSplashProgram {
 inline constexpr TVeranSplashProgram kSplashAlarmSetup{"ВЕРАН - Настройка алармов", "Настройка алармов", 500, 382};
 // The report builder.
 inline constexpr TVeranSplashProgram kSplashJReports{"ВЕРАН - Отчёты", "Отчёты", 500, 386};
+// The dispatcher's journals program.
+inline constexpr TVeranSplashProgram kSplashZiveredaze{"ВЕРАН - Справочники", "Справочники", 500, 370};
 // The archive database configurator.
 inline constexpr TVeranSplashProgram kSplashJLoggerCfg{"ВЕРАН - Настройка БД ТП", "Настройка БД ТП", 500, 382};
 

@@ -239,3 +239,49 @@ TEST_F(ProjectFileTest, ProjectClassResolution) {
     EXPECT_EQ(TZolvarProject::ProjectMessageText(3, "/p/x.vpr"),
               "Файл \"/p/x.vpr\"\nне найден или не является файлом проекта");
 }
+
+// The journals program's form: any first argument without "=" is tried, whatever its suffix;
+// its texts say "по умолчанию".
+TEST_F(ProjectFileTest, JournalsVariant) {
+    TempProject valid("Журналы");
+    TempProject fallback("По умолчанию");
+    TempFolder dir;
+    const std::string other = dir.file("project.ini");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(valid.projectFile()), QString::fromStdString(other)));
+    ASSERT_TRUE(SetDefaultProjectFile(fallback.projectFile()));
+    {
+        ScriptedProject p(std::vector<std::string>{"prog", other});
+        p.UseJournalsVariant();
+        EXPECT_EQ(p.GetProjectFile(), other);
+        EXPECT_TRUE(p.messages.empty());
+    }
+    {
+        ScriptedProject p(std::vector<std::string>{"prog", "DB=x"});
+        p.UseJournalsVariant();
+        EXPECT_EQ(p.GetProjectFile(), fallback.projectFile());
+        EXPECT_TRUE(p.messages.empty());
+    }
+    {
+        ScriptedProject p(std::vector<std::string>{"prog", dir.file("missing")});
+        p.UseJournalsVariant();
+        EXPECT_EQ(p.GetProjectFile(), fallback.projectFile());
+        EXPECT_EQ(p.messages, (std::vector<int>{3, 11}));
+        EXPECT_EQ(p.MessageText(11, ""), "Используем файл проекта по умолчанию");
+    }
+    {
+        // The shared form keeps its own rule and texts.
+        ScriptedProject p(std::vector<std::string>{"prog", other});
+        EXPECT_EQ(p.GetProjectFile(), fallback.projectFile());
+        EXPECT_EQ(p.MessageText(11, ""), "Используем файл проекта по-умолчанию");
+    }
+    ASSERT_TRUE(SetDefaultProjectFile(""));
+    {
+        ScriptedProject p(std::vector<std::string>{"prog"});
+        p.UseJournalsVariant();
+        p.answers = {true, false};
+        p.dialogFiles = {valid.projectFile()};
+        EXPECT_EQ(p.GetProjectFile(), valid.projectFile());
+        EXPECT_EQ(p.questions.back(), "Сделать его проектом по умолчанию?");
+        EXPECT_EQ(GetDefaultProjectFile(), "") << "No keeps the default as it was";
+    }
+}

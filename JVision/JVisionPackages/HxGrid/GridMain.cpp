@@ -11,6 +11,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -181,6 +184,12 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
     blinkTimer_.setInterval(250);
     connect(&blinkTimer_, &QTimer::timeout, this, &THxGrid::blinkTick);
 
+    // A window of its own, never shown: the view painted there does not depend on the mimic's
+    // window, which the host keeps from updating while it switches modes.
+    AntiGluckPanel = new QWidget(nullptr);
+    AntiGluckPanel->setObjectName("AntiGluckPanel");
+    AntiGluckPanel->setAttribute(Qt::WA_DontShowOnScreen);
+
     WorksheetsPanel = new QWidget(BkPanel);
     WorksheetsPanel->setObjectName("WorksheetsPanel");
     WorksheetsPanel->setFixedHeight(17);
@@ -189,18 +198,22 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
 
     HxMenu = new QMenu(this);
     HxMenu->setObjectName("HxMenu");
-    auto action = [this](const char *name, const QString &caption, const QString &hint) {
-        auto *a = new QAction(caption, this);
+    auto action = [this](const char *name, const QString &caption, const QString &hint, const char *picture) {
+        auto *a = new QAction(QIcon(QStringLiteral(":/HxGrid/icons/%1.xpm").arg(QLatin1String(picture))), caption,
+                              this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         a->setStatusTip(hint);
         return a;
     };
-    WriteAction = action("WriteAction", QStringLiteral("Запись значения"), QStringLiteral("Запись значения в паспорт"));
-    InfoAction = action("InfoAction", QStringLiteral("Информация о параметре"), QStringLiteral("Информация о параметре"));
-    PrintAction = action("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать листа"));
-    ExcelAction = action("ExcelAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт листа в Excel"));
-    HtmlAction = action("HtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт листа в HTML"));
+    WriteAction = action("WriteAction", QStringLiteral("Запись значения"), QStringLiteral("Запись значения в паспорт"),
+                         "WRITE");
+    InfoAction = action("InfoAction", QStringLiteral("Информация о параметре"),
+                        QStringLiteral("Информация о параметре"), "INFO");
+    PrintAction = action("PrintAction", QStringLiteral("Печать"), QStringLiteral("Печать листа"), "PRINT");
+    ExcelAction = action("ExcelAction", QStringLiteral("Экспорт в Excel"), QStringLiteral("Экспорт листа в Excel"),
+                         "EXCEL");
+    HtmlAction = action("HtmlAction", QStringLiteral("Экспорт в HTML"), QStringLiteral("Экспорт листа в HTML"), "HTML");
     HxMenu->addAction(WriteAction);
     HxMenu->addAction(InfoAction);
     Separator = HxMenu->addSeparator();
@@ -233,7 +246,13 @@ THxGrid::THxGrid(QWidget *owner) : THxGridFrame(owner) {
     resize(200, 100);
 }
 
-THxGrid::~THxGrid() = default;
+THxGrid::~THxGrid() {
+    // The view goes back to the frame, which unbinds it, before its waiting panel goes.
+    if (WorkbookGrid->parentWidget() == AntiGluckPanel)
+        WorkbookGrid->setParent(BkPanel);
+    delete Snapshot;
+    delete AntiGluckPanel;
+}
 
 void THxGrid::SetScrollBox(bool on) {
     ScrollBox = on;
@@ -744,6 +763,7 @@ void THxGrid::SetPasspValues() {
         platform::log::warning(std::string("HxGrid: the table cannot be filled: ") + e.what());
     }
     runAfterSetPasspValues();
+    CorrectAdjustModeView();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -851,6 +871,8 @@ void THxGrid::ScaleChanged(double scale) {
     if (!adjust_) {
         SetHistogsPosSize();
         SetPasspValues();
+    } else {
+        CorrectAdjustModeView();
     }
 }
 
@@ -996,6 +1018,40 @@ void THxGrid::SetAdjustMode() {
     WorkbookGridActiveWorksheetChanged();
     SetWorksheetsPanel();
     SetPasspValues();
+    // The scroll box shows a still picture of the view; the view itself waits off screen.
+    if (!Snapshot) {
+        Snapshot = new QLabel;
+        Snapshot->setObjectName("Snapshot");
+        Snapshot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        Snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (WBGScrollBox->widget() == WorkbookGrid) {
+        WBGScrollBox->takeWidget();
+        WorkbookGrid->setParent(AntiGluckPanel);
+    }
+    if (WBGScrollBox->widget() != Snapshot)
+        WBGScrollBox->setWidget(Snapshot);
+    CorrectAdjustModeView();
+}
+
+void THxGrid::CorrectAdjustModeView() {
+    if (!adjust_ || !Snapshot)
+        return;
+    try {
+        sizeViewToActiveSheet();
+        WorksheetsPanel->hide();
+        WBGScrollBox->horizontalScrollBar()->setValue(0);
+        WBGScrollBox->verticalScrollBar()->setValue(0);
+        QPixmap picture(WorkbookGrid->size());
+        picture.fill(platform::color::toQColor(WorkbookGrid->backgroundColor()));
+        WorkbookGrid->render(&picture);
+        Snapshot->setPixmap(picture);
+        Snapshot->resize(picture.size());
+    } catch (const std::exception &e) {
+        platform::log::warning(std::string("HxGrid: the set-up picture failed: ") + e.what());
+    } catch (...) {
+        platform::log::warning("HxGrid: the set-up picture failed");
+    }
 }
 
 bool THxGrid::ShowEditWindow(bool adding, int32_t x, int32_t y) {
@@ -1017,8 +1073,17 @@ void THxGrid::SetWorkMode() {
     adjust_ = false;
     if (!shown_)
         return;
+    // The live view back into the scroll box; the still picture goes.
+    if (WBGScrollBox->widget() != WorkbookGrid) {
+        if (WBGScrollBox->widget() == Snapshot)
+            WBGScrollBox->takeWidget();
+        WBGScrollBox->setWidget(WorkbookGrid);
+    }
+    delete Snapshot;
+    Snapshot = nullptr;
     WBGScrollBox->setContextMenuPolicy(Qt::DefaultContextMenu);
-    WBGScrollBox->scroll(0, 0);
+    WBGScrollBox->horizontalScrollBar()->setValue(0);
+    WBGScrollBox->verticalScrollBar()->setValue(0);
     GenerateHxReportTemplate();
     if (Workbook.worksheetCount() > 0)
         Workbook.setActiveWorksheet(0);
@@ -1058,7 +1123,7 @@ void THxGrid::SetWorksheetsPanel() {
         delete b;
     WorksheetButtons.clear();
     const int count = Workbook.worksheetCount();
-    WorksheetsPanel->setVisible(count > 1);
+    WorksheetsPanel->setVisible(count > 1 && !adjust_);
     if (count <= 1)
         return;
     delete WorksheetsPanel->layout();

@@ -32,6 +32,7 @@ void ReleaseHxGridHost();
 } // namespace hxgrid
 
 class QAction;
+class QLabel;
 class QMenu;
 class QToolButton;
 class THxGrid;
@@ -193,6 +194,12 @@ class THxGrid : public THxGridFrame,
     QPoint PressPoint() const { return pressPoint_; }
     void WorkbookGridActiveWorksheetChanged();
     void SetWorksheetsPanel();
+    // Set-up mode: paints the view into the still picture the scroll box shows.
+    void CorrectAdjustModeView();
+    // The still picture of set-up mode (null in work mode) and the hidden panel the live view
+    // waits in meanwhile.
+    QLabel *Snapshot = nullptr;
+    QWidget *AntiGluckPanel;
     void SetHistogsPosSize();
     void SetHistogPosSize(THxPassp &entry, float value);
     void WriteActionExecute();

@@ -10,6 +10,7 @@
 #include "TermEdit.h"
 #include "ModalWindow.h"
 #include "TempProject.h"
+#include "RunProgram.h"
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
@@ -17,6 +18,7 @@
 #include "Platform/FindDialog/FindDialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Report/Document.h"
+#include "Platform/Report/PreviewWindow.h"
 #include "Platform/Report/ScriptEdit.h"
 
 #include <QAction>
@@ -24,6 +26,15 @@
 #include <QDoubleSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QToolBar>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -499,6 +510,13 @@ TEST_F(HxGridFixture, PointingMenuWritesAndInformation) {
     EXPECT_TRUE(g.InfoAction->isVisible());
     EXPECT_TRUE(g.Separator->isVisible());
     EXPECT_FALSE(g.ExcelAction->isVisible());
+    // Each item with its picture.
+    for (QAction *a : {g.WriteAction, g.InfoAction, g.PrintAction, g.ExcelAction, g.HtmlAction})
+        EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+    g.HxMenu->popup(g.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    testing_support::grabToPng(g.HxMenu, "HxGrid_menu");
+    g.HxMenu->hide();
     g.PointAt(cellPoint(2), true);
     g.PopulateMenu();
     EXPECT_FALSE(g.WriteAction->isVisible());
@@ -1023,6 +1041,379 @@ TEST_F(HxGridFixture, FindAndReplaceInTheTemplate) {
     EXPECT_TRUE(form.FindNext());
     EXPECT_EQ(form.TemplateGrid->lastSelection(), platform::report::Rect::cell(0, 2));
     EXPECT_FALSE(form.FindNext()); // "Поиск завершен"
+}
+
+
+// The template actions: their order, enabling by page and selection, the check marks following the
+// selection, the clipboard, the cell-properties dialog and the pop-up menu.
+TEST_F(HxGridFixture, PropertyWindowTemplateActions) {
+    using platform::report::Rect;
+    THxGrid g(&mimic);
+    platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setCellValue(0, 0, CellValue::string(QStringLiteral("[С0Т1Г1И1.З]")));
+    t.modifyStyle(Rect::cell(0, 0), [](platform::report::Style &st) {
+        st.font.bold = true;
+        st.hAlign = platform::report::HAlignCenter;
+    });
+    t.setCellValue(0, 1, CellValue::string(QStringLiteral("текст")));
+    t.ensureRange(Rect{2, 0, 3, 1});
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    QApplication::processEvents();
+
+    // The tool bar in the order of the groups, separators between them.
+    QStringList bar;
+    for (QAction *a : form.ToolBar->actions())
+        bar << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(bar.join(' '), QStringLiteral("TermAction MultiTermAction | AddRowAction AddColumnAction | DeleteRowsAction "
+                                            "DeleteColumnsAction | RowHeightAction ColumnWidthAction | CellFormatAction | "
+                                            "BoldAction ItalicAction UnderlineAction | LeftAction CenterAction RightAction | "
+                                            "UnionAction | FindAction ReplaceAction"));
+    EXPECT_EQ(form.AddRowAction->toolTip(), QStringLiteral("Вставить строку"));
+    EXPECT_EQ(form.AddRowAction->statusTip(), QStringLiteral("Вставить строку выше"));
+    EXPECT_EQ(form.PasteAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    // The pop-up menu: term, multi-term, separator, cut, copy, paste, four hidden items, cell format.
+    QStringList menu;
+    for (QAction *a : form.AdjustMenu->actions())
+        menu << (a->isSeparator() ? QStringLiteral("|") : a->isVisible() ? a->text() : QStringLiteral("-"));
+    EXPECT_EQ(menu.join(';'), QStringLiteral("Вставить/Редактировать терм;Вставить термы;|;Вырезать;Копировать;Вставить;"
+                                             "-;-;-;-;Формат ячеек"));
+
+    // The check marks follow the selection; the term action wants one cell or one range.
+    struct Case {
+        Rect sel;
+        bool bold, center, merged, term;
+    };
+    const Case cases[] = {{Rect::cell(0, 0), true, true, false, true},
+                          {Rect::cell(0, 1), false, false, false, true},
+                          {Rect{2, 0, 3, 1}, false, false, true, true},
+                          {Rect{0, 0, 1, 1}, false, false, false, false}};
+    for (const Case &c : cases) {
+        form.TemplateGrid->setSelection(c.sel);
+        SCOPED_TRACE(c.sel.left * 10 + c.sel.top);
+        EXPECT_TRUE(form.BoldAction->isEnabled());
+        EXPECT_EQ(form.BoldAction->isChecked(), c.bold);
+        EXPECT_EQ(form.CenterAction->isChecked(), c.center);
+        EXPECT_FALSE(form.LeftAction->isChecked());
+        EXPECT_EQ(form.UnionAction->isChecked(), c.merged);
+        EXPECT_EQ(form.TermAction->isEnabled(), c.term);
+    }
+    // Clicking the bold action on the bold cell clears it, and the mark follows.
+    form.TemplateGrid->setSelection(Rect::cell(0, 0));
+    form.BoldAction->trigger();
+    EXPECT_FALSE(form.Template.worksheet(0).summarizeStyles({Rect::cell(0, 0)}).bold.value_or(true));
+    EXPECT_FALSE(form.BoldAction->isChecked());
+    form.RightAction->trigger();
+    EXPECT_TRUE(form.RightAction->isChecked());
+    EXPECT_FALSE(form.CenterAction->isChecked());
+    EXPECT_EQ(form.Template.worksheet(0).summarizeStyles({Rect::cell(0, 0)}).hAlign.value_or(-1),
+              platform::report::HAlignRight);
+    // Off the template page every template action is off.
+    form.PageControl->setCurrentWidget(form.OptionsTabSheet);
+    for (QAction *a : {form.TermAction, form.BoldAction, form.CutAction, form.CopyAction, form.CellFormatAction,
+                       form.FindAction})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    form.PageControl->setCurrentWidget(form.TemplateTabSheet);
+
+    // Copy and paste through the keys, cut empties the source.
+    form.TemplateGrid->setFocus();
+    form.TemplateGrid->setSelection(Rect::cell(0, 0));
+    QTest::keyClick(form.TemplateGrid, Qt::Key_C, Qt::ControlModifier);
+    form.TemplateGrid->setSelection(Rect::cell(4, 4));
+    EXPECT_TRUE(form.PasteAction->isEnabled());
+    QTest::keyClick(form.TemplateGrid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(form.Template.worksheet(0).rangeAt(4, 4), nullptr);
+    EXPECT_EQ(form.Template.worksheet(0).rangeAt(4, 4)->value.toStringRef(), QStringLiteral("[С0Т1Г1И1.З]"));
+    form.TemplateGrid->setSelection(Rect::cell(0, 1));
+    EXPECT_TRUE(form.CutActionExecute());
+    const auto *cut = form.Template.worksheet(0).rangeAt(0, 1);
+    EXPECT_TRUE(!cut || cut->value.kind() == CellValue::Kind::Empty);
+    form.TemplateGrid->setSelection(Rect::cell(5, 5));
+    EXPECT_TRUE(form.PasteActionExecute());
+    EXPECT_EQ(form.Template.worksheet(0).rangeAt(5, 5)->value.toStringRef(), QStringLiteral("текст"));
+    // A foreign document on the clipboard is refused with a message.
+    auto *foreign = new QMimeData;
+    foreign->setData(platform::report::kRangesMimeType, QByteArray("not a document"));
+    QGuiApplication::clipboard()->setMimeData(foreign);
+    form.TemplateGrid->setSelection(Rect::cell(6, 6));
+    platform::clearMessageAnswers();
+    const int boxes = platform::messageBoxesAsked();
+    EXPECT_FALSE(form.PasteActionExecute());
+    EXPECT_EQ(platform::messageBoxesAsked(), boxes + 1);
+
+    // The cell format: the layer's dialog on the selection.
+    form.ApplyBitBtn->setEnabled(false);
+    form.TemplateGrid->setSelection(Rect{0, 2, 1, 3});
+    testing_support::WhenModal format([](QWidget *w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("vgrCellPropertiesDialog"));
+        auto *align = w->findChild<QComboBox *>(QStringLiteral("hAlign"));
+        ASSERT_NE(align, nullptr);
+        align->setCurrentIndex(platform::report::HAlignRight);
+        testing_support::grabToPng(w, "HxGrid_cell_format");
+        auto *box = w->findChild<QDialogButtonBox *>();
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    form.CellFormatAction->trigger();
+    EXPECT_TRUE(format.ran());
+    EXPECT_EQ(form.Template.worksheet(0).summarizeStyles({Rect{0, 2, 1, 3}}).hAlign.value_or(-1),
+              platform::report::HAlignRight);
+    EXPECT_TRUE(form.RightAction->isChecked());
+    EXPECT_TRUE(form.ApplyBitBtn->isEnabled());
+
+    // A text typed with a line break wraps; typed again without one it does not.
+    form.TemplateGrid->setSelection(Rect::cell(1, 6));
+    for (const auto &[typed, wraps] : {std::pair{QStringLiteral("две\nстроки"), true}, {QStringLiteral("одна"), false}}) {
+        ASSERT_TRUE(form.TemplateGrid->beginEdit());
+        form.TemplateGrid->setEditorText(typed);
+        form.TemplateGrid->endEdit(true);
+        EXPECT_EQ(form.Template.worksheet(0).summarizeStyles({Rect::cell(1, 6)}).wordWrap.value_or(!wraps), wraps);
+    }
+    form.TemplateGrid->setSelection(Rect::cell(0, 0));
+    testing_support::grabToPng(&form, "HxGrid_property_window_template");
+    // Apply takes the edited template into the table.
+    QTest::mouseClick(form.ApplyBitBtn, Qt::LeftButton);
+    EXPECT_EQ(g.ReportTemplate.worksheet(0).rangeAt(5, 5)->value.toStringRef(), QStringLiteral("текст"));
+    EXPECT_TRUE(form.Applied());
+}
+
+// The option pages: the enabling rules, the colour panels tied to their buttons, a running edit
+// finished on OK and dropped on Cancel.
+TEST_F(HxGridFixture, PropertyWindowOptionPages) {
+    THxGrid g(&mimic);
+    g.AfterRestoreProperties(false);
+    THxGridPropForm form;
+    form.InitForm(0, 0, false, &g);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.minimumSize(), QSize(572, 424));
+    EXPECT_FALSE(form.ApplyBitBtn->isEnabled());
+    EXPECT_EQ(form.PageControl->isTabVisible(form.PageControl->indexOf(form.ScriptEditor)), false);
+    // The menu box enables its items.
+    form.MenuCheckBox->setChecked(false);
+    EXPECT_FALSE(form.InfoCheckBox->isEnabled());
+    EXPECT_FALSE(form.HtmlCheckBox->isEnabled());
+    form.MenuCheckBox->setChecked(true);
+    EXPECT_TRUE(form.InfoCheckBox->isEnabled());
+    EXPECT_TRUE(form.ApplyBitBtn->isEnabled());
+    // The bar box against the hexadecimal view, the bar colour and the second alarm caption.
+    struct Case {
+        bool bar, hex, alarmFont;
+        bool hexEnabled, digitsEnabled, barColour, orientation;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false, false, false, "Сигнализирующие цвета шрифта"},
+        {false, true, false, true, true, false, false, "Сигнализирующие цвета шрифта"},
+        {true, true, false, false, false, true, true, "Сигнализирующие цвета гистограммы"},
+        {true, false, true, false, false, false, true, "Сигнализирующие цвета гистограммы"},
+    };
+    for (const Case &c : cases) {
+        form.HexCheckBox->setChecked(c.hex);
+        form.HistogCheckBox->setChecked(c.bar);
+        (c.alarmFont ? form.AlarmFontRadio : form.NoAlarmRadio)->setChecked(true);
+        SCOPED_TRACE(c.bar * 100 + c.hex * 10 + c.alarmFont);
+        EXPECT_EQ(form.HexCheckBox->isEnabled(), c.hexEnabled);
+        EXPECT_EQ(form.HexSpin->isEnabled(), c.digitsEnabled);
+        EXPECT_EQ(form.HexLabel->isEnabled(), c.digitsEnabled);
+        EXPECT_EQ(form.slot(13)->button->isEnabled(), c.barColour);
+        EXPECT_EQ(form.VertRadio->isEnabled(), c.orientation);
+        EXPECT_EQ(form.AlarmFontRadio->text(), QString::fromUtf8(c.caption));
+    }
+    // A double click on the alarm colour's panel edits the alarm colour; the grid panel recolours
+    // the template view.
+    host.handle<bool(TColor &)>("SelectColor", [](TColor &c) {
+        c = TColor(0x00FF00);
+        return true;
+    });
+    form.PageControl->setCurrentWidget(form.ParamsOptionsTabSheet);
+    QTest::mouseDClick(form.slot(14)->panel, Qt::LeftButton);
+    EXPECT_EQ(TColor(form.slot(14)->color), TColor(0x00FF00));
+    form.PageControl->setCurrentWidget(form.OptionsTabSheet);
+    QTest::mouseDClick(form.slot(2)->panel, Qt::LeftButton);
+    EXPECT_EQ(int32_t(form.TemplateGrid->gridColor()), 0x00FF00);
+    // The header font's panel shows and edits the font's colour.
+    QTest::mouseDClick(form.slot(11)->panel, Qt::LeftButton);
+    EXPECT_EQ(form.ColsFont.Color, TColor(0x00FF00));
+    testing_support::grabToPng(&form, "HxGrid_property_window_options");
+    form.PageControl->setCurrentWidget(form.ParamsOptionsTabSheet);
+    testing_support::grabToPng(&form, "HxGrid_property_window_params");
+    // New terms start from the window's options, not the table's.
+    form.ZeroTextEdit->clear();
+    QTest::keyClicks(form.ZeroTextEdit, "off");
+    THxPassp fresh;
+    form.TermTable->SetDefaulHxPasspValues(fresh);
+    EXPECT_EQ(fresh.ZeroText, QStringLiteral("off"));
+    EXPECT_EQ(fresh.AlarmFont, true);
+    EXPECT_EQ(g.D0Text, QStringLiteral("0"));
+    // OK keeps a running in-place edit and applies.
+    form.PageControl->setCurrentWidget(form.TemplateTabSheet);
+    form.TemplateGrid->setSelection(platform::report::Rect::cell(2, 2));
+    ASSERT_TRUE(form.TemplateGrid->beginEdit());
+    form.TemplateGrid->setEditorText(QStringLiteral("набрано"));
+    QTest::mouseClick(form.OKBitBtn, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_NE(g.ReportTemplate.worksheet(0).rangeAt(2, 2), nullptr);
+    EXPECT_EQ(g.ReportTemplate.worksheet(0).rangeAt(2, 2)->value.toStringRef(), QStringLiteral("набрано"));
+    EXPECT_EQ(g.AlarmingColor, TColor(0x00FF00));
+    EXPECT_EQ(g.D0Text, QStringLiteral("off"));
+    // Cancel drops a running edit.
+    THxGridPropForm second;
+    second.InitForm(0, 0, false, &g);
+    second.show();
+    second.TemplateGrid->setSelection(platform::report::Rect::cell(3, 3));
+    ASSERT_TRUE(second.TemplateGrid->beginEdit());
+    second.TemplateGrid->setEditorText(QStringLiteral("брошено"));
+    QTest::mouseClick(second.CancelBitBtn, Qt::LeftButton);
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+    EXPECT_EQ(second.Template.worksheet(0).rangeAt(3, 3), nullptr);
+    EXPECT_EQ(g.ReportTemplate.worksheet(0).rangeAt(3, 3), nullptr);
+}
+
+// Set-up mode shows a still picture of the formed table with its placeholders; work mode the live
+// view again.
+TEST_F(HxGridFixture, SetUpModeStillPicture) {
+    using platform::report::Rect;
+    // A mimic opened in set-up mode: the table was never shown before its picture is painted.
+    mimic.resize(500, 300);
+    THxGrid g(&mimic);
+    g.resize(300, 120);
+    platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
+    t.setColumnWidth(0, 1500); // 100 pixels
+    t.setRowHeight(0, 450);    // 30 pixels
+    setCells(g, {{"[С0Т1Г1И1.З]", 0}, {"[С0Т1Г1И3.З]", 1}});
+    t.modifyStyle(Rect::cell(0, 1), [](platform::report::Style &st) { st.fill.backColor = 0x0000FF; });
+    g.D0Text = QStringLiteral("Стоп");
+    g.AfterRestoreProperties(false);
+    // The host switches modes with its window's updates off.
+    mimic.setUpdatesEnabled(false);
+    g.SetAdjustMode();
+    mimic.setUpdatesEnabled(true);
+    mimic.show();
+    QApplication::processEvents();
+    ASSERT_NE(g.Snapshot, nullptr);
+    EXPECT_EQ(g.WBGScrollBox->widget(), static_cast<QWidget *>(g.Snapshot));
+    EXPECT_EQ(g.WorkbookGrid->parentWidget(), g.AntiGluckPanel);
+    EXPECT_FALSE(g.WorkbookGrid->isVisible());
+    // The placeholders: 0 for the analog value, the zero text for the discrete one.
+    EXPECT_EQ(text(g, 0), QStringLiteral("0"));
+    EXPECT_EQ(text(g, 1), QStringLiteral("Стоп"));
+    const QImage picture = g.Snapshot->pixmap().toImage();
+    EXPECT_EQ(picture.size(), g.WorkbookGrid->size());
+    EXPECT_GE(picture.width(), 100);
+    // The red cell of the second row is in the picture.
+    const QRect second = g.WorkbookGrid->cellRect(Rect::cell(0, 1));
+    EXPECT_EQ(QColor(picture.pixel(second.right() - 3, second.center().y())), QColor(255, 0, 0));
+    EXPECT_EQ(picture, g.WorkbookGrid->grab().toImage().convertToFormat(picture.format()));
+    testing_support::grabToPng(&g, "HxGrid_setup_still_picture");
+    // A scale change in set-up mode paints again at the new size.
+    const QSize before = picture.size();
+    g.ScaleChanged(2.0);
+    EXPECT_EQ(g.Snapshot->pixmap().size(), g.WorkbookGrid->size());
+    EXPECT_GT(g.Snapshot->pixmap().width(), before.width());
+    g.ScaleChanged(1.0);
+    // Work mode: the live view back, the picture gone.
+    g.SetWorkMode();
+    EXPECT_EQ(g.Snapshot, nullptr);
+    EXPECT_EQ(g.WBGScrollBox->widget(), g.WorkbookGrid);
+    EXPECT_TRUE(g.WorkbookGrid->isVisible());
+    bind(g);
+    state[1] = analog(1, 0, 42.25f);
+    deliver(g);
+    EXPECT_EQ(text(g, 0), QStringLiteral("42.25"));
+    // Back in set-up mode: a fresh picture with the placeholders again.
+    g.SetAdjustMode();
+    ASSERT_NE(g.Snapshot, nullptr);
+    EXPECT_EQ(text(g, 0), QStringLiteral("0"));
+}
+
+
+// Printing from the table's menu: the preview window, Qt's print dialog with a PDF file for its
+// printer, and the file's text read back.
+TEST_F(HxGridFixture, PrintsThroughThePrintDialogToPdf) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    THxGrid g(&mimic);
+    g.ReportTemplate.worksheet(0).setColumnWidth(0, 2400);
+    setCells(g, {{"Котельная", 0}, {"[С0Т1Г1И1.Ш]", 1}, {"[С0Т1Г1И1.З]", 2}, {"[С0Т1Г1И1.Е]", 3}});
+    g.AfterRestoreProperties(false);
+    g.SetWorkMode();
+    bind(g);
+    state[1] = analog(1, 0, 42.25f);
+    deliver(g);
+    const QString pdf = dir.filePath("table.pdf");
+    bool printed = false;
+    testing_support::WhenModal preview([&](QWidget *w) {
+        auto *window = qobject_cast<platform::report::PreviewWindow *>(w);
+        ASSERT_NE(window, nullptr);
+        testing_support::WhenModal print([&](QWidget *d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(d);
+            ASSERT_NE(dialog, nullptr);
+            // The file printer of the dialog, as a person picks it.
+            if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+            auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr);
+            file->setText(pdf);
+            testing_support::grabToPng(dialog, "HxGrid_print_dialog");
+            dialog->accept();
+            printed = true;
+        });
+        window->actPrint->trigger();
+        EXPECT_TRUE(print.ran());
+        w->close();
+    });
+    g.PrintActionExecute();
+    EXPECT_TRUE(preview.ran());
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(QFile::exists(pdf));
+    int code = -1;
+    const QString text = testing_support::runProgram("/usr/bin/pdftotext", {pdf, "-"}, &code);
+    ASSERT_EQ(code, 0) << text.toStdString();
+    for (const char *expected : {"Котельная", "T_WATER", "42.25", "°C"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString page = dir.filePath("page");
+    testing_support::runProgram("/usr/bin/pdftoppm", {"-png", "-r", "50", "-singlefile", pdf, page}, &code);
+    ASSERT_EQ(code, 0);
+    const QString shot = QString::fromStdString(testing_support::grabToPng(&g, "HxGrid_printed_table"));
+    QFile::remove(shot + ".pdfpage.png");
+    EXPECT_TRUE(QFile::copy(page + ".png", shot + ".pdfpage.png"));
+}
+
+
+// The object through the HMI's own mimic code: its properties and stored template saved, read
+// into a fresh object and saved again the same.
+TEST_F(HxGridFixture, SaveLoadSaveThroughTheHmiCode) {
+    testing_support::PackageUnderTest package(HXGRID_FILE);
+    ASSERT_TRUE(package.registerWithHost(&host));
+    const auto *cls = package.find(QStringLiteral("THxGrid"));
+    ASSERT_NE(cls, nullptr);
+    platform::report::Template t;
+    platform::report::Worksheet &ws = t.addWorksheet();
+    ws.setName(QStringLiteral("TemplateWorksheet1"));
+    ws.setTitle(QStringLiteral("Котельная"));
+    ws.setCellValue(0, 0, CellValue::string(QStringLiteral("[С0Т1Г1И1.З.Ф.Г.clRed]")));
+    ws.setColumnWidth(0, 2000);
+    const QByteArray document = platform::report::saveDocument(t);
+    const auto trip = testing_support::saveLoadSave(*cls, [&](TControl *c) {
+        c->setProperty("Menu", true);
+        c->setProperty("Border", true);
+        c->setProperty("D0Text", QStringLiteral("Стоп"));
+        c->setProperty("HexDigits", 6);
+        auto *stored = qobject_cast<IMOSaveRestore *>(c);
+        ASSERT_NE(stored, nullptr);
+        QByteArray bytes = document;
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        stored->SetControlData(in);
+    });
+    EXPECT_EQ(trip.first, trip.second);
+    for (const char *expected : {"<Menu>True</Menu>", "<D0Text>Стоп</D0Text>", "<HexDigits>6</HexDigits>",
+                                 "<ControlData Data=\""})
+        EXPECT_NE(trip.first.find(expected), std::string::npos) << expected << "\n" << trip.first;
+    EXPECT_NE(trip.first.find(document.toHex().toUpper().toStdString()), std::string::npos);
 }
 
 } // namespace

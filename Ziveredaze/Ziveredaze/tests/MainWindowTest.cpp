@@ -1,0 +1,234 @@
+// The main window on the real rights and events libraries and a journal database: start-up, the
+// caption, the mode switch, the user change, the access settings, the parameters, the database
+// information, closing.
+#include "ProgramFixture.h"
+
+#include "DspGlobals.h"
+#include "DspMain.h"
+
+#include "DataModule.h"
+#include "Evscommon.h"
+#include "SettingsFiles.h"
+#include "TestEnv.h"
+
+#include "CommonUnits/ASCUEaddonUnit.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Settings.h"
+#include "Screenshot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ziv_test::ProgramProject;
+using ziv_test::ProjectOptions;
+using testing_support::processEvents;
+
+const QString kTitle = QString::fromUtf8("Справочники и журналы - Test project");
+
+std::vector<std::string> waitForEvents(const ProgramProject &p, const std::string &group, size_t count) {
+    std::vector<std::string> got;
+    for (int i = 0; i < 100 && got.size() < count; ++i) {
+        got = p.events(group);
+        if (got.size() < count)
+            processEvents(200);
+    }
+    return got;
+}
+
+TEST(MainWindow, StartModesAndCloseWithTheirEvents) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_TRUE(form->Started);
+    ASSERT_FALSE(form->Closing);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), kTitle + " [ADMIN]");
+    EXPECT_EQ(form->CurrentUser, "ADMIN");
+    EXPECT_EQ(form->OpenDBCount, 1);
+    EXPECT_FALSE(form->MEdit->menuAction()->isVisible());
+    EXPECT_FALSE(form->actUserAccess->isEnabled());
+    EXPECT_TRUE(form->MainMenuASCUE->isVisible());
+    EXPECT_TRUE(form->Jrnls->actASCUE->isVisible());
+    EXPECT_FALSE(form->Jrnls->actASCUE->isEnabled());
+    ASSERT_TRUE(DM && DM->IBDb.attached());
+    EXPECT_FALSE(testing_support::grabToPng(form.get(), "ziveredaze-main-work").empty());
+
+    // F6 as a person presses it.
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_F6);
+    processEvents(20);
+    EXPECT_TRUE(form->InSetupMode());
+    EXPECT_EQ(form->windowTitle(), kTitle + QString::fromUtf8(" (Режим настройки) [ADMIN]"));
+    EXPECT_EQ(form->actMode->text(), QString::fromUtf8("Рабочий режим"));
+    EXPECT_TRUE(form->MEdit->menuAction()->isVisible());
+    EXPECT_TRUE(form->actUserAccess->isEnabled());
+    EXPECT_EQ(DispAPI.EditMode, 1);
+    EXPECT_FALSE(testing_support::grabToPng(form.get(), "ziveredaze-main-setup").empty());
+
+    ASSERT_TRUE(form->SwitchMode());
+    EXPECT_FALSE(form->InSetupMode());
+    EXPECT_EQ(form->windowTitle(), kTitle + "  [ADMIN]");
+    EXPECT_EQ(form->actMode->text(), QString::fromUtf8("Режим настройки"));
+    EXPECT_FALSE(form->MEdit->menuAction()->isVisible());
+    EXPECT_EQ(DispAPI.EditMode, 0);
+
+    form->close();
+    form.reset();
+    EXPECT_EQ(waitForEvents(p, "DISPATCHER_START_STOP", 2),
+              (std::vector<std::string>{"Запуск оперативного журнала диспетчера [ADMIN]",
+                                        "Закрытие оперативного журнала диспетчера [ADMIN]"}));
+    EXPECT_EQ(p.events("DISPATCHER_ADJUST"),
+              (std::vector<std::string>{"Справочники и журналы переведён в режим настройки [ADMIN]",
+                                        "Справочники и журналы возвращён в режим работы [ADMIN]"}));
+    // The groups were made with the installation's password, not the application name.
+    EXPECT_EQ(p.groupPassword("DISPATCHER_START_STOP"), evs::ScramblePassword("grp-Secret7"));
+    EXPECT_EQ(p.groupPassword("DISPATCHER_ADJUST"), evs::ScramblePassword("grp-Secret7"));
+    EXPECT_NE(p.groupPassword("DISPATCHER_ADJUST"), evs::ScramblePassword("Ziveredaze"));
+    // The placement went to the settings store.
+    platform::RegistryKey key("Software\\VERAN\\Ziveredaze\\MainForm");
+    EXPECT_TRUE(key.contains("Placement"));
+    EXPECT_TRUE(key.contains("PnlJrnlsAndFilters_Width"));
+    EXPECT_TRUE(key.contains("PnlFilters_Height"));
+}
+
+// Without Ziveredaze.ini the question comes; any answer but Yes ends the start-up before the
+// database is touched again: no settings file, no connection error, no start event.
+TEST(MainWindow, NoSettingsFileGivenUpEndsQuietly) {
+    for (platform::MessageAnswer answer : {platform::MessageAnswer::Cancel, platform::MessageAnswer::No}) {
+        ProjectOptions o;
+        o.journalDb = false;
+        ProgramProject p(o);
+        testing_support::LogCapture log;
+        platform::clearMessageAnswers();
+        platform::queueMessageAnswer(answer);
+        auto form = ziv_test::startMainWindow(p);
+        EXPECT_TRUE(form->Closing);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(platform::messageBoxesAsked(), 1) << log.all();
+        EXPECT_TRUE(log.contains("Не найден файл настройки базы данных диспетчера")) << log.all();
+        EXPECT_FALSE(log.contains("Ошибка при подключении")) << log.all();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(p.iniFile)));
+        EXPECT_EQ(form->UpgradeResult, -1);
+        form.reset();
+        EXPECT_TRUE(p.events("DISPATCHER_START_STOP").empty());
+    }
+}
+
+// A user who may not start the program: the start-up ends at the rights, before the question of
+// the database and before any attachment.
+TEST(MainWindow, RunApplicationRefusedEndsBeforeTheDatabase) {
+    ProjectOptions o;
+    o.user = "Guest";
+    ProgramProject p(o);
+    QFile::remove(QString::fromStdString(p.iniFile));
+    ziv_test::RejectDialogs reject;
+    testing_support::LogCapture log;
+    platform::clearMessageAnswers();
+    auto form = ziv_test::startMainWindow(p);
+    EXPECT_TRUE(form->Closing);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(log.contains("Не найден файл настройки")) << log.all();
+    EXPECT_FALSE(DM && DM->IBDb.attached());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(p.iniFile)));
+    EXPECT_FALSE(form->Events) << "the events library is bound only after the rights";
+}
+
+TEST(MainWindow, WithoutRightsSetupAndAccessChangeNothing) {
+    ProjectOptions o;
+    o.user = "Operator";
+    ProgramProject p(o);
+    ziv_test::RejectDialogs reject;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    const QString caption = form->windowTitle();
+    EXPECT_EQ(caption, kTitle + " [Operator]");
+    form->actMode->trigger();
+    processEvents(20);
+    EXPECT_FALSE(form->InSetupMode());
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_FALSE(form->MEdit->menuAction()->isVisible());
+    int dialogs = 0;
+    form->RunUserCfg = [&] {
+        ++dialogs;
+        return true;
+    };
+    form->UserAccess();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(form->OpenDBCount, 1);
+    form->close();
+    form.reset();
+    waitForEvents(p, "DISPATCHER_START_STOP", 2);
+    EXPECT_TRUE(p.events("DISPATCHER_ADJUST").empty());
+}
+
+TEST(MainWindow, UserChangeLeavesSetupModeAndTheSameUserReloadsNothing) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    ASSERT_TRUE(form->SwitchMode());
+    form->UserChanged("ADMIN");
+    EXPECT_EQ(form->OpenDBCount, 1);
+    EXPECT_TRUE(form->InSetupMode());
+    form->UserChanged("Operator");
+    EXPECT_EQ(form->OpenDBCount, 2);
+    EXPECT_FALSE(form->InSetupMode());
+    EXPECT_EQ(form->windowTitle(), kTitle + "  [Operator]");
+    form->close();
+    form.reset();
+    EXPECT_EQ(waitForEvents(p, "DISPATCHER_ADJUST", 2).size(), 2u);
+    EXPECT_EQ(p.events("DISPATCHER_ADJUST").back(), "Справочники и журналы возвращён в режим работы [ADMIN]");
+}
+
+TEST(MainWindow, AccessSettingsReloadOnlyAfterAnApply) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    bool applied = false;
+    int dialogs = 0;
+    form->RunUserCfg = [&] {
+        ++dialogs;
+        return applied;
+    };
+    ASSERT_TRUE(form->SwitchMode());
+    form->actUserAccess->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(form->OpenDBCount, 1);
+    applied = true;
+    form->actUserAccess->trigger();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(form->OpenDBCount, 2);
+    EXPECT_TRUE(form->InSetupMode()) << "a reload without a user change keeps the mode";
+}
+
+TEST(MainWindow, ParametersStoreTheLookAtOnceAndTheNestedFlagAtClose) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    EXPECT_FALSE(form->ShowNestedDirR);
+    form->RunDspParams = [](bool &nested) {
+        nested = true;
+        return true;
+    };
+    form->MParams->trigger();
+    EXPECT_TRUE(form->ShowNestedDirR);
+    EXPECT_EQ(jdb_test::rows(p.dbFile, "SELECT COUNT(*) FROM USER_SETTINGS WHERE DATA_TYPE = 4 AND NAME = 'ADMIN'"),
+              std::vector<std::string>{"1"});
+    EXPECT_FALSE(journaldb::readShowNestedDirR(p.iniFile));
+    form->close();
+    EXPECT_TRUE(journaldb::readShowNestedDirR(p.iniFile));
+}
+
+TEST(MainWindow, DatabaseInformation) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    const qint64 size = QFileInfo(QString::fromStdString(p.dbFile)).size();
+    EXPECT_EQ(form->DBInfoText().toStdString(),
+              "Файл БД:\n" + p.dbFile + "\n\nРазмер БД: " + ziveredaze::dbSizeText(size));
+}
+
+} // namespace
