@@ -6,8 +6,11 @@
 #include "LabelCfg.h"
 #include "TabOrder.h"
 
+#include "DspMain.h"
 #include "JournalDbFixture.h"
+#include "JournalsFrame.h"
 #include "ModalWindow.h"
+#include "ProgramFixture.h"
 #include "ObjectTextCheck.h"
 #include "Screenshot.h"
 
@@ -879,6 +882,39 @@ TEST(EditDesignerPlacement, FitToWorkAreaKeepsWindowsOnTheScreen) {
         FitToWorkArea(&w);
         EXPECT_EQ(w.frameGeometry().topLeft(), k.expected) << k.at.x() << "," << k.at.y();
     }
+}
+
+// "Форма редактирования..." of the main window in setup mode opens the designer on the journal of
+// the journal tree; its OK stores the layout.
+TEST(EditDesignerProgram, TheMainWindowOpensTheDesignerOfTheCurrentJournal) {
+    ziv_test::ProgramProject p;
+    exec(p.dbFile, {"INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (3, 'Журнал смены', 1)",
+                    "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (31, 3, 'Событие', 1, 37)",
+                    "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (3, 31, 'ADMIN', 2, "
+                    "'<field><width>100</width><access>2</access></field>')"});
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_TRUE(form && form->Started);
+    ASSERT_EQ(form->Jrnls->CurrentJournalId(), 3);
+    EXPECT_FALSE(form->Jrnls->actFormEditDesign->isEnabled()); // work mode
+    ASSERT_TRUE(form->SwitchMode());
+    ASSERT_TRUE(form->Jrnls->actFormEditDesign->isEnabled());
+    WhenModal answer([](QWidget *w) {
+        auto *d = qobject_cast<TfrmEditDesigner *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->JournalId(), 3);
+        ASSERT_EQ(d->ElTrFields->topLevelItemCount(), 1);
+        EXPECT_EQ(d->ElTrFields->topLevelItem(0)->text(0), "Событие");
+        auto *f = static_cast<TDspField *>(d->ElTrFields->topLevelItem(0)->data(0, Qt::UserRole).value<void *>());
+        EXPECT_TRUE(d->PlaceField(f, QPoint(10, 10)));
+        QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+    });
+    form->Jrnls->actFormEditDesign->trigger();
+    EXPECT_TRUE(answer.ran());
+    const auto rows = jdb_test::rows(p.dbFile, "SELECT FORM_EDIT FROM DOC_TYPES WHERE ID = 3");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("<DsnPanel ", 0), 0u) << rows[0];
+    EXPECT_NE(rows[0].find("IdField=\"31\""), std::string::npos);
+    form->close();
 }
 
 TEST_F(EditDesignerTest, Screenshot) {
