@@ -8,6 +8,7 @@
 #include "DataModule.h"
 #include "DspParams.h"
 #include "FieldFrames.h"
+#include "JRecEditD.h"
 #include "RecordEditors.h"
 #include "VclControls.h"
 
@@ -147,17 +148,11 @@ TfrmEditDesigner::TfrmEditDesigner(int32_t journalId, QWidget *parent)
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({145, 541 - 145});
     v->addWidget(Splitter, 1);
-    auto *bottom = new QHBoxLayout;
+    QHBoxLayout *bottom = OkCancelRow(this, BtnOk, BtnCancel);
     bottom->setContentsMargins(6, 6, 6, 6);
-    bottom->addStretch();
-    BtnOk = new QPushButton("ОК", this);
-    BtnOk->setObjectName("BtnOk");
+    BtnOk->setDefault(false);
     BtnOk->setAutoDefault(false);
-    BtnCancel = new QPushButton("Отмена", this);
-    BtnCancel->setObjectName("BtnCancel");
     BtnCancel->setAutoDefault(false);
-    bottom->addWidget(BtnOk);
-    bottom->addWidget(BtnCancel);
     v->addLayout(bottom);
     connect(BtnOk, &QPushButton::clicked, this, [this] { Save(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -330,12 +325,9 @@ void TfrmEditDesigner::LoadDesign() {
     if (DM && DM->CheckConnected(true)) {
         try {
             TDM::Work w = DM->IBTr();
-            const auto rows = w.query("SELECT FORM_EDIT FROM DOC_TYPES WHERE ID = ?;", {int64_t(journalId_)});
-            if (!rows.empty() && !fb::isNull(rows[0][0])) {
-                TVTDXML nav;
-                nav.ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(rows[0][0])));
+            TVTDXML nav;
+            if (journalcore::ReadFormEdit(w, journalId_, nav))
                 BuildLayout(nav);
-            }
             w.commit();
         } catch (const std::exception &e) {
             readFailed(e.what());
@@ -717,6 +709,19 @@ bool TfrmEditDesigner::Save() {
 int ShowEditDesigner(int32_t journalId, QWidget *parent) {
     TfrmEditDesigner dlg(journalId, parent);
     return dlg.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel) {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    ok = new QPushButton("ОК", dialog);
+    ok->setObjectName("BtnOk");
+    ok->setDefault(true);
+    cancel = new QPushButton("Отмена", dialog);
+    cancel->setObjectName("BtnCancel");
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 void FitToWorkArea(QWidget *window) {

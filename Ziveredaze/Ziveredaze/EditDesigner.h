@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QFrame;
 class QMenu;
 class QPushButton;
@@ -105,6 +106,9 @@ TfrmEditDesigner *CurrentEditDesigner();
 
 // Opens the designer modally for the journal: 1 when the layout was stored, 2 otherwise.
 int ShowEditDesigner(int32_t journalId, QWidget *parent = nullptr);
+
+// The "ОК" (default) and "Отмена" buttons at the right of a row, for the designer's dialogs.
+QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel);
 
 // Moves a window into the screen's work area (5 pixels from an edge it crossed).
 void FitToWorkArea(QWidget *window);

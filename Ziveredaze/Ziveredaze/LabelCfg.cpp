@@ -18,16 +18,7 @@ TfrmLabelCfg::TfrmLabelCfg(QWidget *parent) : QDialog(parent) {
     caption->setBuddy(EdText);
     v->addWidget(caption);
     v->addWidget(EdText);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = new QPushButton("ОК", this);
-    BtnOk->setObjectName("BtnOk");
-    BtnOk->setDefault(true);
-    BtnCancel = new QPushButton("Отмена", this);
-    BtnCancel->setObjectName("BtnCancel");
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    v->addLayout(buttons);
+    v->addLayout(OkCancelRow(this, BtnOk, BtnCancel));
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EdText, &QLineEdit::textChanged, this, [this](const QString &t) { BtnOk->setEnabled(!t.isEmpty()); });

@@ -38,16 +38,7 @@ TfrmTabOrder::TfrmTabOrder(TfrmEditDesigner *designer, QWidget *parent) : QDialo
     side->addStretch();
     row->addLayout(side);
     v->addLayout(row, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = new QPushButton("ОК", this);
-    BtnOk->setObjectName("BtnOk");
-    BtnOk->setDefault(true);
-    BtnCancel = new QPushButton("Отмена", this);
-    BtnCancel->setObjectName("BtnCancel");
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    v->addLayout(buttons);
+    v->addLayout(OkCancelRow(this, BtnOk, BtnCancel));
 
     if (designer_)
         for (QWidget *w : designer_->TabOrderList()) {

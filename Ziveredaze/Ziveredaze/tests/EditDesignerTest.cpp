@@ -54,14 +54,7 @@ namespace vcl = journalcore::vcl;
 
 namespace {
 
-void exec(const std::string &file, const std::vector<std::string> &statements) {
-    fb::Attachment db;
-    db.attach(file, "SYSDBA", {}, "WIN1251");
-    fb::Transaction tr(db);
-    for (const std::string &s : statements)
-        tr.execute(platform::toCp1251(s));
-    tr.commit();
-}
+using jdb_test::exec;
 
 // FORM_EDIT of a journal as stored bytes; nullopt for NULL.
 std::optional<std::string> formEdit(const std::string &file, int journal = 1) {
@@ -75,11 +68,7 @@ std::optional<std::string> formEdit(const std::string &file, int journal = 1) {
 }
 
 void setFormEdit(const std::string &file, const std::optional<std::string> &doc) {
-    fb::Attachment db;
-    db.attach(file, "SYSDBA", {}, "WIN1251");
-    fb::Transaction tr(db);
-    tr.execute("UPDATE DOC_TYPES SET FORM_EDIT = ? WHERE ID = 1", {doc ? fb::Value(*doc) : fb::Value(fb::Null{})});
-    tr.commit();
+    exec(file, {"UPDATE DOC_TYPES SET FORM_EDIT = ? WHERE ID = 1"}, {doc ? fb::Value(*doc) : fb::Value(fb::Null{})});
 }
 
 // Typed key by key, as a person would (letters outside ASCII too).
