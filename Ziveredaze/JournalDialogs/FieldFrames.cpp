@@ -58,25 +58,29 @@ void FieldFrame::fontAttributes(Attributes &a) const {
     a.emplace_back("Font_Style", journaldb::fontStyleText(FontSpec.style));
 }
 
-void FieldFrame::readGeometry(const TVTDXML &nav) {
-    setGeometry(attrInt(nav, "Left", x()), attrInt(nav, "Top", y()), attrInt(nav, "Width", width()),
-                attrInt(nav, "Height", height()));
-    TabOrder = attrInt(nav, "TabOrder", -1);
+void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder) {
+    frame.setGeometry(attrInt(nav, "Left", frame.x()), attrInt(nav, "Top", frame.y()),
+                      attrInt(nav, "Width", frame.width()), attrInt(nav, "Height", frame.height()));
+    tabOrder = attrInt(nav, "TabOrder", -1);
 }
 
-void FieldFrame::readFont(const TVTDXML &nav) {
-    ParentFont = boolOfText(nav.AttrValDef("ParentFont", "True"), true);
-    if (ParentFont)
+void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &spec) {
+    parentFont = boolOfText(nav.AttrValDef("ParentFont", "True"), true);
+    if (parentFont)
         return;
-    FontSpec.charset = attrInt(nav, "Font_Charset", FontSpec.charset);
-    FontSpec.color = attrInt(nav, "Font_Color", FontSpec.color);
-    FontSpec.name = nav.AttrValDef("Font_Name", FontSpec.name);
-    FontSpec.size = attrInt(nav, "Font_Size", FontSpec.size);
+    spec.charset = attrInt(nav, "Font_Charset", spec.charset);
+    spec.color = attrInt(nav, "Font_Color", spec.color);
+    spec.name = nav.AttrValDef("Font_Name", spec.name);
+    spec.size = attrInt(nav, "Font_Size", spec.size);
     unsigned style = 0;
     if (journaldb::parseFontStyle(nav.AttrValDef("Font_Style", ""), style))
-        FontSpec.style = style;
-    setFont(qfontOf(FontSpec));
+        spec.style = style;
+    frame.setFont(qfontOf(spec));
 }
+
+void FieldFrame::readGeometry(const TVTDXML &nav) { readFrameGeometry(*this, nav, TabOrder); }
+
+void FieldFrame::readFont(const TVTDXML &nav) { readFrameFont(*this, nav, ParentFont, FontSpec); }
 
 // ---- TfrmComboEdit ----
 

@@ -25,6 +25,11 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 std::string boolText(bool v);
 bool boolOfText(const std::string &text, bool def);
 
+// Geometry and tab order, and the font when it is not the parent's, of any frame from the element
+// under the navigator's cursor.
+void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder);
+void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &spec);
+
 // The common part: geometry, tab order, and the font when it is not the parent's.
 class FieldFrame : public QFrame {
     Q_OBJECT

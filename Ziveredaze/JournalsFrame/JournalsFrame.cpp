@@ -542,6 +542,18 @@ QAction *TfrmJournals::FindAction(const QString &objectName) const {
 
 QList<QAction *> TfrmJournals::Actions() const { return QWidget::actions(); }
 
+void TfrmJournals::LockAction(QAction *action, bool hide) {
+    if (!action)
+        return;
+    if (!locked_.contains(action))
+        locked_.push_back(action);
+    action->setEnabled(false);
+    if (hide)
+        action->setVisible(false);
+}
+
+void TfrmJournals::enable(QAction *action, bool enabled) { action->setEnabled(enabled && !locked_.contains(action)); }
+
 JournalItem *TfrmJournals::CurrentJournal() const {
     return ElTrJrnls ? dynamic_cast<JournalItem *>(ElTrJrnls->currentItem()) : nullptr;
 }
@@ -637,28 +649,32 @@ void TfrmJournals::UpdateFrameActions() {
     const bool filter = dynamic_cast<FilterItem *>(ElTrFilters->currentItem()) != nullptr;
     const bool templ = CBoxPrintTmpls->currentIndex() >= 0;
 
-    actAddJournal->setEnabled(setup);
-    actDelJournal->setEnabled(setup && journal);
-    actEditJournal->setEnabled(setup && journal);
+    enable(actAddJournal, setup);
+    enable(actDelJournal, setup && journal);
+    enable(actEditJournal, setup && journal);
     const bool add = journal && fields && full;
-    actAddJRec->setEnabled(add);
-    actDelJRec->setEnabled(add && selected >= 1 && !hidden && !readOnly);
-    actEditJRec->setEnabled(selected == 1);
-    actAddFilter->setEnabled(setup && journal && fields);
-    actDelFilter->setEnabled(setup && journal && filter);
-    actEditFilter->setEnabled(setup && journal && filter);
-    actDirs->setEnabled(true);
-    actPrintTempls->setEnabled(setup && journal && host_->OffersPrintTemplates());
-    actPreview->setEnabled(journal && templ);
-    actPrint->setEnabled(journal && templ);
-    actCopy->setEnabled(selected == 1);
-    actPaste->setEnabled(CopiedRecordId != 0 && WidgetFrame->RowOfRecord(CopiedRecordId) && full);
-    actFormEditDesign->setEnabled(setup && journal);
-    actImport->setEnabled(add);
-    actClearJournal->setEnabled(setup && journal);
-    actFormView->setEnabled(setup && journal);
-    actIndicators->setEnabled(true);
-    actSaveRecToXML->setEnabled(true);
+    enable(actAddJRec, add);
+    enable(actDelJRec, add && selected >= 1 && !hidden && !readOnly);
+    enable(actEditJRec, selected == 1);
+    enable(actAddFilter, setup && journal && fields);
+    enable(actDelFilter, setup && journal && filter);
+    enable(actEditFilter, setup && journal && filter);
+    enable(actDirs, true);
+    enable(actPrintTempls, setup && journal && host_->OffersPrintTemplates());
+    enable(actPreview, journal && templ);
+    enable(actPrint, journal && templ);
+    enable(actCopy, selected == 1);
+    enable(actPaste, CopiedRecordId != 0 && WidgetFrame->RowOfRecord(CopiedRecordId) && full);
+    enable(actFormEditDesign, setup && journal);
+    enable(actImport, add);
+    enable(actClearJournal, setup && journal);
+    enable(actFormView, setup && journal);
+    enable(actIndicators, true);
+    enable(actSaveRecToXML, true);
+    const bool table = WidgetFrame->CalendarMode() == 0;
+    enable(actSelectAllRecs, table && journal && WidgetFrame->HasUnselectedRow());
+    enable(actDeselectRecs, table && selected >= 1);
+    enable(actRecordInfo, selected == 1);
 
     TlBarJrnls->setVisible(setup);
     TlBarFilters->setVisible(setup);

@@ -91,6 +91,9 @@ class TfrmJournals : public QWidget {
     // ---- finding the parts by object name ----
     QAction *FindAction(const QString &objectName) const;
     QList<QAction *> Actions() const;
+    // A host switches an action off for good (hidden too when asked): the frame's rules then
+    // leave it disabled.
+    void LockAction(QAction *action, bool hide);
 
     // ---- the focused journal ----
     JournalItem *CurrentJournal() const;
@@ -236,6 +239,8 @@ class TfrmJournals : public QWidget {
     QAction *makeAction(const char *name, const QString &caption, const QString &hint, int helpContext);
     QStatusBar *makeStatusBar();
 
+    void enable(QAction *action, bool enabled);
+    QList<QAction *> locked_;
     JournalsHost *host_ = nullptr;
     std::unique_ptr<JournalsHost> noHost_;
     // Links the record list to the frame and places its panel.

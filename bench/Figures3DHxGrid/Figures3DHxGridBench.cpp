@@ -8,8 +8,8 @@
 //  - the parameter table: one fill of 1 000 and of 5 000 value cells as a share of the 500 ms
 //    polling period, beside writing the same values straight into the report layer's model (the
 //    strongest honest reference: the cells must be written anyway); a blink tick with 100 alarming
-//    cells; forming a 5 000-term template beside the layer's engine with a hook that does nothing.
-//    Template scripts are not run by the table in this build, so there is no "with script" figure.
+//    cells; forming a 5 000-term template beside the layer's engine with a hook that does nothing;
+//    each without a template script and with one whose procedures each write and colour a cell.
 // Each figure is the median of several runs with the least and the largest.
 // Run: build/bin/figures3d_hxgrid_bench.
 #include "GridMain.h"
@@ -185,8 +185,22 @@ int main(int argc, char **argv) {
     });
     hxgrid::RegisterHxGridClass(&accept, &gridHost);
     std::printf("\nHxGrid: times in ms, median [least .. largest] of %d runs\n", runs);
+    // The script's procedures: after forming, a title cell; after every filling, a coloured cell.
+    const QString script = QStringLiteral(
+        "Sub TemplateWorksheet1_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)\n"
+        "  WorkbookWorksheet.Cells(11, 0).Value = \"Котельная\"\n"
+        "End Sub\n"
+        "Sub TemplateWorksheet1_AfterSetPasspValues(ByVal WorkbookWorksheet)\n"
+        "  WorkbookWorksheet.Cells(11, 1).Value = WorkbookWorksheet.Cells(0, 0).Value\n"
+        "  WorkbookWorksheet.Cells(11, 1).Font.Color = 255\n"
+        "End Sub\n");
+    for (bool withScript : {false, true})
     for (int cells : {1000, 5000}) {
+        const char *kind = withScript ? "with script" : "no script";
         THxGrid g(&mimic);
+        g.UseScript = withScript;
+        if (withScript)
+            g.ReportTemplate.setScriptText(script);
         platform::report::Worksheet &t = g.ReportTemplate.worksheet(0);
         for (int i = 0; i < cells; ++i)
             t.setCellValue(i % 10, i / 10,
@@ -212,6 +226,16 @@ int main(int argc, char **argv) {
             }
             g.PasspsChanged(pgNormal, get, [](TPasspHandle) { return QString(); });
         });
+        if (withScript) {
+            // Both procedures ran: the title after forming, the copied value after the last filling.
+            const auto *title = g.Workbook.worksheet(0).rangeAt(11, 0);
+            const auto *copy = g.Workbook.worksheet(0).rangeAt(11, 1);
+            const auto *first = g.Workbook.worksheet(0).rangeAt(0, 0);
+            if (!title || !copy || !first || !(copy->value == first->value)) {
+                std::fprintf(stderr, "HxGrid: the template script did not run\n");
+                return 1;
+            }
+        }
         // The reference: the same values written straight into the formed workbook's cells.
         const Spread direct = measure(runs, [&] {
             v += 1;
@@ -220,9 +244,9 @@ int main(int argc, char **argv) {
             for (int i = 0; i < cells; ++i)
                 sheet.setCellValue(i % 10, i / 10, platform::report::CellValue::number(v));
         });
-        std::printf("HxGrid: %d value cells: fill %.2f ms [%.2f .. %.2f] = %.1f %% of the 500 ms period; values "
-                    "straight into the model %.2f ms [%.2f .. %.2f]; ratio %.2f\n",
-                    cells, fill.median, fill.low, fill.high, fill.median / 5, direct.median, direct.low, direct.high,
+        std::printf("HxGrid (%s): %d value cells: fill %.2f ms [%.2f .. %.2f] = %.1f %% of the 500 ms period; "
+                    "values straight into the model %.2f ms [%.2f .. %.2f]; ratio %.2f\n",
+                    kind, cells, fill.median, fill.low, fill.high, fill.median / 5, direct.median, direct.low, direct.high,
                     fill.median / direct.median);
         // A blink tick with 100 alarming cells.
         if (cells == 1000) {
@@ -233,8 +257,8 @@ int main(int argc, char **argv) {
                 g.SetBlinkPhase(!g.BlinkPhase());
                 g.SetPasspValues();
             });
-            std::printf("HxGrid: a blink tick of 1 000 cells, 100 alarming: %.2f ms [%.2f .. %.2f]\n", blink.median,
-                        blink.low, blink.high);
+            std::printf("HxGrid (%s): a blink tick of 1 000 cells, 100 alarming: %.2f ms [%.2f .. %.2f]\n", kind,
+                        blink.median, blink.low, blink.high);
         }
         if (cells == 5000) {
             platform::report::Workbook target;
@@ -245,9 +269,9 @@ int main(int argc, char **argv) {
                 r.hook = [](const QString &, platform::report::CellValue &) {};
                 platform::report::generate(r);
             });
-            std::printf("HxGrid: forming a 5 000-term template %.1f ms [%.1f .. %.1f]; the engine with a hook that "
-                        "does nothing %.1f ms [%.1f .. %.1f]; ratio %.2f\n",
-                        generate.median, generate.low, generate.high, engine.median, engine.low, engine.high,
+            std::printf("HxGrid (%s): forming a 5 000-term template %.1f ms [%.1f .. %.1f]; the engine with a hook "
+                        "that does nothing %.1f ms [%.1f .. %.1f]; ratio %.2f\n",
+                        kind, generate.median, generate.low, generate.high, engine.median, engine.low, engine.high,
                         generate.median / engine.median);
         }
     }
