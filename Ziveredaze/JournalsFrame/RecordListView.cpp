@@ -47,7 +47,8 @@ namespace {
 
 QColor qcolourOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-// The small images of the secondary sort column: 1 descending, 2 ascending (10 x 9).
+// The small images of the secondary sort column: 1 descending, 2 ascending (10 x 9), pointing as
+// the header's own sort indicator does for the same direction.
 QIcon sortImage(int image) {
     static QIcon images[3];
     if (image < 1 || image > 2)
@@ -61,7 +62,7 @@ QIcon sortImage(int image) {
         g.setBrush(QColor(0x40, 0x40, 0x40));
         const QPolygonF up({QPointF(1, 7), QPointF(9, 7), QPointF(5, 1)});
         const QPolygonF down({QPointF(1, 2), QPointF(9, 2), QPointF(5, 8)});
-        g.drawPolygon(image == 2 ? up : down);
+        g.drawPolygon(image == 2 ? down : up);
         g.end();
         images[image] = QIcon(p);
     }

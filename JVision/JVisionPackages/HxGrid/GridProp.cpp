@@ -319,8 +319,9 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
         hidden->setVisible(false);
     }
     AdjustMenu->addAction(CellFormatAction);
-    TemplateGrid->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TemplateGrid->viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    // A scroll area gives the position of its context menu in viewport coordinates.
+    TemplateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TemplateGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         UpdateActions();
         AdjustMenu->popup(TemplateGrid->viewport()->mapToGlobal(pos));
     });

@@ -7,6 +7,8 @@
 #include "DataModule.h"
 #include "FormFiles.h"
 #include "JournalDbFixture.h"
+#include "JournalFilters.h"
+#include "Metering.h"
 #include "Users.h"
 
 #include "Platform/Cp1251.h"
@@ -184,6 +186,15 @@ TEST_F(RecordListTest, ColumnsOfTheUserAndRowsThroughTheFieldFamily) {
     EXPECT_EQ(f.CellColour(1, column("Название"), *f.RowOfRecord(104)), -1);
     EXPECT_EQ(f.CellColour(0, column("Название"), r100), 0x0000FF);
 
+    // The look: zebra rows, the record colour, two sort columns, the files panel below.
+    f.HeaderClick(column("Название"), Qt::NoModifier);
+    f.HeaderClick(column("Номер"), Qt::ControlModifier);
+    list->RecordPanel->resize(760, 330);
+    list->RecordPanel->show();
+    QTest::qWait(20);
+    EXPECT_FALSE(testing_support::grabToPng(list->RecordPanel, "record-list-journal").empty());
+    list->RecordPanel->hide();
+
     // Selection count and the hidden journal's fields: a journal whose fields are all hidden has only
     // the empty column.
     f.SelectRows({f.RowOfRecord(100), f.RowOfRecord(101)});
@@ -268,6 +279,48 @@ TEST_F(RecordListTest, WidthsAndSortStoredPerUser) {
     ASSERT_EQ(p.messages.size(), 1u);
     EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при записи настроек пользователя:\n", 0), 0u) << p.messages[0];
     EXPECT_TRUE(f.FieldOfColumn(number)->SettingsChanged);
+}
+
+TEST_F(RecordListTest, ConsumptionReadAfterTheRatiosOfTheRecord) {
+    // The readings column stands before the ratio; the consumption still uses the ratio.
+    exec(p.dbFile, {"INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (3, 'Точки учёта', 3)",
+                    "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (31, 3, 'Показания', 1, 150)",
+                    "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (32, 3, 'КТ', 2, 151)",
+                    "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (33, 3, 'Показания 2', 3, 152)",
+                    "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (3, 31, 'ИВАНОВ', 2, '" +
+                        access(2, 90) + "')",
+                    "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (3, 32, 'ИВАНОВ', 2, '" +
+                        access(2, 40) + "')",
+                    "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (3, 33, 'ИВАНОВ', 2, '" +
+                        access(2, 40) + "')",
+                    "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (300, 3, 1, "
+                    "'<XML_ATTRIBUTES F32=\"10\"/>')",
+                    "INSERT INTO INDICATORS (ID, ID_DOC_RECORD, IND_DATE, TARIF, IND_VALUE) VALUES (1, 300, '2026-03-01', 1, 100)",
+                    "INSERT INTO INDICATORS (ID, ID_DOC_RECORD, IND_DATE, TARIF, IND_VALUE) VALUES (2, 300, '2026-03-02', 1, 150)"});
+    struct Restore {
+        ~Restore() { journalcore::IndProcessMode = 0; }
+    } restore;
+    journalcore::IndProcessMode = 3;
+    journalcore::IndDate1 = journalfilters::readDateTime("01.03.2026");
+    journalcore::IndDate2 = journalfilters::readDateTime("02.03.2026");
+    open(3, "Точки учёта");
+    TWidgetFrame &f = frame();
+    ASSERT_EQ(f.ColumnCount(), 4);
+    EXPECT_EQ(f.Model->columns[1].hint, "Потребление с 01.03.2026 по 02.03.2026");
+    EXPECT_TRUE(f.ColumnVisible(1));
+    EXPECT_FALSE(f.ColumnVisible(3)); // the second readings only in mode 4
+    const RecordRow &r = *f.RowOfRecord(300);
+    EXPECT_EQ(r.text(2), "10");
+    EXPECT_TRUE(r.text(1).startsWith("500")) << r.text(1).toStdString();
+
+    journalcore::IndProcessMode = 4;
+    open(3, "Точки учёта");
+    EXPECT_EQ(f.Model->columns[1].hint, "Показания за 01.03.2026");
+    EXPECT_EQ(f.Model->columns[3].hint, "Показания за 02.03.2026");
+    EXPECT_TRUE(f.ColumnVisible(3));
+    journalcore::IndProcessMode = 0;
+    open(3, "Точки учёта");
+    EXPECT_FALSE(f.ColumnVisible(1));
 }
 
 } // namespace

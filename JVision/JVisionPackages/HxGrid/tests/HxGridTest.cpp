@@ -26,6 +26,7 @@
 #include <QDoubleSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -1173,6 +1174,14 @@ TEST_F(HxGridFixture, PropertyWindowTemplateActions) {
     }
     form.TemplateGrid->setSelection(Rect::cell(0, 0));
     testing_support::grabToPng(&form, "HxGrid_property_window_template");
+    // A right click on the cells opens the pop-up menu there.
+    const QPoint at = form.TemplateGrid->cellRect(Rect::cell(0, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, form.TemplateGrid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form.TemplateGrid->viewport(), &click);
+    EXPECT_TRUE(form.AdjustMenu->isVisible());
+    EXPECT_TRUE(form.TermAction->isEnabled());
+    testing_support::grabToPng(form.AdjustMenu, "HxGrid_property_window_menu");
+    form.AdjustMenu->hide();
     // Apply takes the edited template into the table.
     QTest::mouseClick(form.ApplyBitBtn, Qt::LeftButton);
     EXPECT_EQ(g.ReportTemplate.worksheet(0).rangeAt(5, 5)->value.toStringRef(), QStringLiteral("текст"));
