@@ -122,7 +122,7 @@ void TfrmJournals::RunRecordEditor(bool adding, bool pasting) {
     PlannerInfo.Active = false;
     QByteArray stream;
     const int32_t result =
-        ShowJournalRecordEditor(readOnly, adding, pasting, &stream, journalId, recordId, nullptr);
+        ShowJournalRecordEditor(readOnly, adding, pasting, &stream, journalId, recordId, this);
     auto cleanup = [&] {
         UpdateRecordCount();
         Fields().ClearValues();
