@@ -583,3 +583,20 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     ini.load();
     EXPECT_EQ(ini.readInteger("DirPrintTemlates", "10", 0), 0);
 }
+
+TEST(ReferenceBooks, AFailedRecordReorderReadsTheStoredOrder) {
+    Fixture fx;
+    fx.exec({"CREATE EXCEPTION E_TEST 'запрещено'",
+             "CREATE TRIGGER T_TEST FOR DIR_RECORDS ACTIVE BEFORE UPDATE POSITION 5 AS BEGIN "
+             "IF (OLD.ID = 1002 AND NEW.NUMBER <> OLD.NUMBER) THEN EXCEPTION E_TEST; END"});
+    TfrmDirectories w(true, &fx.host);
+    w.show();
+    clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
+    clickRow(w, 0);
+    EXPECT_TRUE(dropOn(w.ElTrDirectory, w.ElTrDirectory->visualRect(w.Records->index(1, 1)).center(),
+                       ziveredaze::kDirRecordMime));
+    EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при записи новой последовательности в БД:\n"));
+    EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 1002}));
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_RECORDS WHERE FOLDER_ID = 10 ORDER BY ID"),
+              std::vector<std::string>({"1001|0", "1002|1"}));
+}
