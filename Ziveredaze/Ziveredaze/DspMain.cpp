@@ -4,6 +4,7 @@
 #include "PrintTempls.h"
 
 #include "DspGlobals.h"
+#include "EditDesigner.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
@@ -693,4 +694,10 @@ void TfrmDspMain::closeEvent(QCloseEvent *event) {
             platform::log::warning("Ziveredaze: ShowNestedDirR not written: " + error);
     }
     event->accept();
+}
+
+// ---- the record edit form designer ----
+
+void TfrmDspMain::OpenFormDesigner(int32_t journalId) {
+    ShowEditDesigner(journalId, this);
 }
