@@ -11,6 +11,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Tpracs.h"
 #include "CommonUnits/VTDXML.h"
+#include "Platform/Cp1251.h"
 #include "Platform/Formula/Formula.h"
 #include "Platform/Report/AliasManager.h"
 
@@ -66,13 +67,16 @@ void useArchiveReaderOf(TPRACCESS *reader) {
     MeteringLibraries &l = meteringLibraries();
     l.dbName = nullptr;
     l.selectDb = nullptr;
+    l.archive = nullptr;
     if (!reader || !reader->Connected || !reader->GETDBINFO)
         return;
+    l.archive = reader;
     l.dbName = [reader](const std::string &alias, std::string &name) {
         TDBInfoRec info{};
-        if (reader->GETDBINFO(alias.c_str(), &info) != 0)
+        // The archive library speaks windows-1251.
+        if (reader->GETDBINFO(platform::toCp1251(alias).c_str(), &info) != 0)
             return false;
-        name = info.Name ? std::string(info.Name) : std::string();
+        name = platform::fromCp1251(info.Name ? info.Name : "");
         return true;
     };
     if (reader->SELECTDB)

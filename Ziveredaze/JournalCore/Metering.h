@@ -50,6 +50,8 @@ struct MeteringLibraries {
     std::function<bool(const std::string &alias, std::string &name)> dbName;
     // SELECTDB(alias, 0, 255) of the archive reader: the chosen alias, empty when cancelled.
     std::function<std::string(const std::string &alias)> selectDb;
+    // The archive reader itself, for the archive-data test; null when not loaded.
+    TPRACCESS *archive = nullptr;
 };
 MeteringLibraries &meteringLibraries();
 // Fill the entries from the bindings (null or not loaded: the entries are emptied).
@@ -68,9 +70,9 @@ struct MeteringDialogs {
         editTu;
     // The readings list of the record (its view flag: readOnly).
     std::function<void(int32_t recordId, bool readOnly)> showReadings;
-    // The controller poll test with the values on screen; none: not offered.
+    // The controller poll test with the values on screen; none: the built-in one.
     std::function<void(int32_t recordId, const JLOGIC_USPD &uspd)> pollTest;
-    // The archive-data test of a point; none: not offered.
+    // The archive-data test of a point; none: the built-in one.
     std::function<void(int32_t pointRecordId, int32_t value, const std::string &uspdName, const std::string &tuName,
                        const std::string &dbRef)>
         testArchive;

@@ -2,6 +2,8 @@
 #include "MeteringForms.h"
 
 #include "Metering.h"
+#include "TestDBASCUE.h"
+#include "TestUSPD.h"
 
 #include "BuildProfile.h"
 #include "SettingsFiles.h"
@@ -115,6 +117,8 @@ TFormUSPD::TFormUSPD(QWidget *parent) : QDialog(parent) {
         setDescriptorText(u.AddrConcPLC, sizeof u.AddrConcPLC, EditAddrConcMercPLC->text().toStdString());
         if (meteringDialogs().pollTest)
             meteringDialogs().pollTest(RecordId, u);
+        else
+            TestUSPDDialog(RecordId, u, this);
     });
     connect(ButtonOk, &QPushButton::clicked, this, [this] { done(1); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
@@ -123,8 +127,6 @@ TFormUSPD::TFormUSPD(QWidget *parent) : QDialog(parent) {
 int TFormUSPD::Show() {
     cbTypeUSPD->setCurrentIndex(TypeUSPD >= 0 && TypeUSPD < cbTypeUSPD->count() ? TypeUSPD : -1);
     TypeChanged(false);
-    // The poll test is offered only where the deliverable has it.
-    ButtonTestUSPD->setEnabled(static_cast<bool>(meteringDialogs().pollTest));
     if (ReadOnly) {
         setWindowTitle(QStringLiteral("Свойства контроллера АСКУЭ"));
         ButtonOk->hide();
@@ -376,6 +378,8 @@ void TFormTU::TestArchive() {
     }
     if (meteringDialogs().testArchive)
         meteringDialogs().testArchive(RecordId, 0, uspdName, tuName, dbRef);
+    else
+        ShowTestDBASCUE(RecordId, uspdName, tuName, dbRef, this);
 }
 
 void TFormTU::accept() {

@@ -120,6 +120,9 @@ void TfrmJournals::attachRecordList() {
         if (host_->AscueAddonLoaded())
             host_->EventAscueChartsAddon(1, recordId, nullptr);
     };
+    // The calendar views: installed into the list's frame, their settings read with its columns.
+    Calendar = std::make_unique<JournalCalendar>(list, this);
+    Calendar->AddLinks(links);
     list.SetLinks(links);
     connect(EdFastSearch, &QLineEdit::textChanged, &list, [&list](const QString &t) { list.EdFastSearchChange(t); });
 }
@@ -531,6 +534,15 @@ void TfrmJournals::connectImportAndPrint() {
             [this] { journalsframe::PrintTemplateChosen(*this); });
 }
 
+std::vector<std::pair<std::string, int32_t>> TfrmJournals::PrintTemplates() const {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int i = 0; i < CBoxPrintTmpls->count(); ++i)
+        out.emplace_back(CBoxPrintTmpls->itemText(i).toStdString(), CBoxPrintTmpls->itemData(i).toInt());
+    return out;
+}
+
+void TfrmJournals::PrintWithTemplate(int32_t templateId) { journalsframe::PrintRecordsWithTemplate(*this, templateId); }
+
 QAction *TfrmJournals::FindAction(const QString &objectName) const {
     for (QAction *a : QWidget::actions())
         if (a->objectName() == objectName)
@@ -589,6 +601,7 @@ int TfrmJournals::UpgradeTables() { return DM ? journaldb::schema::UpgradeTables
 
 void TfrmJournals::ApplyLookSettings() {
     const journaldb::TSettings &s = journaldb::settings();
+    journaldialogs::ApplyToVirtualTree(s, WidgetFrame->VTJRecs);
     journaldialogs::ApplyToTree(s, ElTrJrnls);
     journaldialogs::ApplyToTree(s, ElTrFilters);
 }

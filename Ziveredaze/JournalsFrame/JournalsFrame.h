@@ -10,6 +10,8 @@
 // it asks through JournalsHost.
 #include "JournalTrees.h"
 #include "JournalsHost.h"
+#include "CalendarFrame.h"
+#include "RecordEditors.h"
 #include "RecordList.h"
 
 #include "DocFilterCfg.h"
@@ -65,11 +67,15 @@ class FilterItem : public QTreeWidgetItem {
     bool SwitchedOn() const { return checkState(0) != Qt::Unchecked; }
 };
 
-class TfrmJournals : public QWidget {
+class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
     Q_OBJECT
   public:
     explicit TfrmJournals(QWidget *parent = nullptr);
     ~TfrmJournals() override;
+
+    // ---- what the record editors print through: the template choice and printing with one ----
+    std::vector<std::pair<std::string, int32_t>> PrintTemplates() const override;
+    void PrintWithTemplate(int32_t templateId) override;
 
     // ---- the host ----
     void setHost(JournalsHost *host);
@@ -194,6 +200,8 @@ class TfrmJournals : public QWidget {
     QLabel *LblFastSearch = nullptr;
     QLineEdit *EdFastSearch = nullptr;
     std::unique_ptr<JournalRecordList> RecordList;
+    // The calendar views of the record list and the journal's calendar settings.
+    std::unique_ptr<JournalCalendar> Calendar;
     QWidget *PnlRecords = nullptr; // the record list's panel: the record view and the files panel
     TWidgetFrame *WidgetFrame = nullptr;
     QStatusBar *StatusBar = nullptr;

@@ -19,6 +19,30 @@
 
 namespace ascuecfg {
 
+const MaskBit kReadings[15] = {
+    {"POWERCheckBox", 0x1, "Мощность (12 параметров)"},
+    {"VOLTAGECheckBox", 0x2, "Фазное напряжение (3 параметра)"},
+    {"CURRENTCheckBox", 0x4, "Ток (3 параметра)"},
+    {"COSCheckBox", 0x8, "Фактор мощности (4 параметра)"},
+    {"FREQCheckBox", 0x10, "Частота (1 параметр)"},
+    {"E_TOTAL_DIRECTCheckBox", 0x800, "Энергия со сброса прямая (2 параметра на тариф)"},
+    {"E_TOTAL_BACKCheckBox", 0x1000, "Энергия со сброса обратная (2 параметра на тариф)"},
+    {"E_MONTH_DIRECTCheckBox", 0x8000, "Энергия за месяц прямая (2 параметра на тариф)"},
+    {"E_MONTH_BACKCheckBox", 0x10000, "Энергия за месяц обратная (2 параметра на тариф)"},
+    {"E_YEAR_DIRECTCheckBox", 0x20000, "Энергия за год прямая (2 параметра на тариф)"},
+    {"E_YEAR_BACKCheckBox", 0x40000, "Энергия за год обратная (2 параметра на тариф)"},
+    {"E_BEGIN_DAY_DIRECTCheckBox", 0x80000, "Энергия на начало суток прямая (2 параметра на тариф)"},
+    {"E_BEGIN_DAY_BACKCheckBox", 0x100000, "Энергия на начало суток обратная (2 параметра на тариф)"},
+    {"E_BEGIN_MONTH_DIRECTCheckBox", 0x200000, "Энергия на начало месяца прямая (2 параметра на тариф)"},
+    {"E_BEGIN_MONTH_BACKCheckBox", 0x400000, "Энергия на начало месяца обратная (2 параметра на тариф)"},
+};
+const MaskBit kHalfHours[4] = {
+    {"A_DIRECTCheckBox", 0x20, "Активная прямая (A+)"},
+    {"A_BACKCheckBox", 0x40, "Активная обратная (A-)"},
+    {"R_DIRECTCheckBox", 0x80, "Реактивная прямая (R+)"},
+    {"R_BACKCheckBox", 0x100, "Реактивная обратная (R-)"},
+};
+
 namespace {
 constexpr char kModuleFile[] = "DutyAscue.dll";
 
@@ -117,37 +141,10 @@ QGroupBox *group(QWidget *parent, const QString &title, const QRect &r) {
     return g;
 }
 
-struct MaskBit {
-    const char *name;
-    uint32_t bit;
-    const char *caption;
-};
-
-const MaskBit kReadings[] = {
-    {"POWERCheckBox", 0x1, "Мощность (12 параметров)"},
-    {"VOLTAGECheckBox", 0x2, "Фазное напряжение (3 параметра)"},
-    {"CURRENTCheckBox", 0x4, "Ток (3 параметра)"},
-    {"COSCheckBox", 0x8, "Фактор мощности (4 параметра)"},
-    {"FREQCheckBox", 0x10, "Частота (1 параметр)"},
-    {"E_TOTAL_DIRECTCheckBox", 0x800, "Энергия со сброса прямая (2 параметра на тариф)"},
-    {"E_TOTAL_BACKCheckBox", 0x1000, "Энергия со сброса обратная (2 параметра на тариф)"},
-    {"E_MONTH_DIRECTCheckBox", 0x8000, "Энергия за месяц прямая (2 параметра на тариф)"},
-    {"E_MONTH_BACKCheckBox", 0x10000, "Энергия за месяц обратная (2 параметра на тариф)"},
-    {"E_YEAR_DIRECTCheckBox", 0x20000, "Энергия за год прямая (2 параметра на тариф)"},
-    {"E_YEAR_BACKCheckBox", 0x40000, "Энергия за год обратная (2 параметра на тариф)"},
-    {"E_BEGIN_DAY_DIRECTCheckBox", 0x80000, "Энергия на начало суток прямая (2 параметра на тариф)"},
-    {"E_BEGIN_DAY_BACKCheckBox", 0x100000, "Энергия на начало суток обратная (2 параметра на тариф)"},
-    {"E_BEGIN_MONTH_DIRECTCheckBox", 0x200000, "Энергия на начало месяца прямая (2 параметра на тариф)"},
-    {"E_BEGIN_MONTH_BACKCheckBox", 0x400000, "Энергия на начало месяца обратная (2 параметра на тариф)"},
-};
-const MaskBit kHalfHours[] = {
-    {"A_DIRECTCheckBox", 0x20, "Активная прямая (A+)"},
-    {"A_BACKCheckBox", 0x40, "Активная обратная (A-)"},
-    {"R_DIRECTCheckBox", 0x80, "Реактивная прямая (R+)"},
-    {"R_BACKCheckBox", 0x100, "Реактивная обратная (R-)"},
-};
-// Always requested: checked and disabled.
-constexpr uint32_t kFixedBits = 0x800 | 0x80000 | 0x200000;
+using ascuecfg::kFixedBits;
+using ascuecfg::kHalfHours;
+using ascuecfg::kReadings;
+using ascuecfg::MaskBit;
 
 } // namespace
 

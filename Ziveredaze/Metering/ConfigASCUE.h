@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,18 @@ class QSpinBox;
 class QTabWidget;
 
 namespace ascuecfg {
+
+// The value kinds of the signal mask (MaskTypSignal): the readings and the half-hours, each with
+// its check box's name, bit and caption.
+struct MaskBit {
+    const char *name;
+    uint32_t bit;
+    const char *caption;
+};
+extern const MaskBit kReadings[15];
+extern const MaskBit kHalfHours[4];
+// Always requested: checked and disabled.
+inline constexpr uint32_t kFixedBits = 0x800 | 0x80000 | 0x200000;
 
 // Poll modes: 0 automatic, 1 on request, 2 off.
 enum PollMode { PollAuto = 0, PollOnRequest = 1, PollOff = 2 };

@@ -1,5 +1,8 @@
 #include "DspMain.h"
 
+#include "Directories.h"
+#include "PrintTempls.h"
+
 #include "DspGlobals.h"
 
 #include "BuildProfile.h"
@@ -617,6 +620,18 @@ bool TfrmDspMain::PrintSetup() {
 
 int TfrmDspMain::ShowReportPreview() {
     return ShowPreview(vgrWorkbook, vgrPrintEngine, TfrmPreview::Store::Journals, this);
+}
+
+// ---- reference books and print templates ----
+
+void TfrmDspMain::OpenReferenceBooks(bool editable) {
+    ::OpenReferenceBooks(editable, this, this);
+}
+
+void TfrmDspMain::OpenPrintTemplates(int kind) {
+    // The reference books open their own templates; the frame asks for the journal's.
+    if (kind == 1 && Jrnls)
+        OpenJournalPrintTemplates(*Jrnls, this);
 }
 
 void TfrmDspMain::AddUserEvent(int group, const std::string &text) {

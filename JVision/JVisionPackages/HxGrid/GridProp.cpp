@@ -566,7 +566,11 @@ THxGridPropForm::THxGridPropForm(QWidget *parent) : QDialog(parent) {
     for (QLineEdit *e : {Err43Edit, ZeroTextEdit, OneTextEdit})
         connect(e, &QLineEdit::textEdited, this, &THxGridPropForm::changed);
     connect(HexSpin, &QSpinBox::valueChanged, this, &THxGridPropForm::changed);
-    connect(ScriptEditor, &platform::report::ScriptEdit::textChanged, this, &THxGridPropForm::changed);
+    connect(ScriptEditor, &platform::report::ScriptEdit::textChanged, this, [this] {
+        if (!loading_)
+            templateEdited_ = true;
+        changed();
+    });
     // "." separates the fields of a term.
     for (QLineEdit *e : {ZeroTextEdit, OneTextEdit})
         connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
@@ -807,7 +811,10 @@ void THxGridPropForm::InitForm(int left, int top, bool isNew, THxGrid *grid) {
     TemplateGrid->setWorkbook(&Template);
     if (Template.worksheetCount() > 0)
         TemplateGrid->setActiveWorksheet(std::max(0, Template.activeWorksheet()));
-    Template.addChangeListener([this] { changed(); });
+    Template.addChangeListener([this] {
+        templateEdited_ = true;
+        changed();
+    });
     // The script, or for a template without one a skeleton of its procedures.
     if (!grid->ReportTemplate.scriptText().isEmpty()) {
         ScriptEditor->setText(grid->ReportTemplate.scriptText());
@@ -877,17 +884,19 @@ void THxGridPropForm::Apply() {
     grid_->Hex = HexCheckBox->isChecked();
     grid_->HexDigits = HexSpin->value();
 
-    // The template through its stored document; the script from the editor.
-    platform::report::Template copy;
-    QString error;
-    if (platform::report::loadDocument(platform::report::saveDocument(Template), copy, &error))
-        grid_->ReportTemplate = copy;
-    else
-        grid_->ReportTemplate = Template;
-    // The template is edited: it is stored from now on in this build's form.
-    grid_->ForgetKeptControlData();
+    // The template through its stored document, the script from the editor. A stored template this
+    // build could not read stays stored as it was until the template itself is edited here.
     grid_->UseScript = UseScriptCheckBox->isChecked();
-    grid_->ReportTemplate.setScriptText(ScriptEditor->text());
+    if (templateEdited_ || grid_->KeptControlData().isEmpty()) {
+        platform::report::Template copy;
+        QString error;
+        if (platform::report::loadDocument(platform::report::saveDocument(Template), copy, &error))
+            grid_->ReportTemplate = copy;
+        else
+            grid_->ReportTemplate = Template;
+        grid_->ReportTemplate.setScriptText(ScriptEditor->text());
+        grid_->ForgetKeptControlData();
+    }
 
     grid_->AfterRestoreProperties(true);
     try {

@@ -121,5 +121,7 @@ class THxGridPropForm : public QDialog {
     bool new_ = false;
     bool applied_ = false;
     bool loading_ = false;
+    // The template or its script was changed in the window.
+    bool templateEdited_ = false;
     TPasspHead lastHead_{0, 0, 0, 0};
 };

@@ -3,10 +3,18 @@
 // reordering by a drop with a failing write, and the frame's keys in Ziveredaze.ini.
 #include "FrameTestKit.h"
 
+#include "DocFilterCfg.h"
+#include "ModalWindow.h"
+#include "Screenshot.h"
+
 #include "Platform/IniFile.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -276,6 +284,130 @@ TEST_F(Trees, IniKeysPerJournal) {
     EXPECT_EQ(g.FindJournalItem(1)->Journal.PrintTemplateId, 7);
     EXPECT_EQ(g.FindJournalItem(1)->Journal.SortField, 11);
     EXPECT_EQ(g.FindJournalItem(1)->Journal.SortMode, 2);
+}
+
+TEST_F(Trees, SwitchingAFilterReloadsTheRecords) {
+    addFilters();
+    exec(p.dbFile, {"DELETE FROM USER_SETTINGS WHERE DATA_TYPE = 3"});
+    std::vector<std::string> s;
+    for (int i = 1; i <= 8; ++i)
+        s.push_back("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (" + std::to_string(i) +
+                    ", 1, " + std::to_string(i) + ", '<XML_ATTRIBUTES F11=\"" + std::to_string(i) + "\"/>')");
+    exec(p.dbFile, s);
+    TfrmJournals f;
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    EXPECT_EQ(f.WidgetFrame->RowCount(), 8); // no filter on: the set is NULL
+    QByteArray xml;
+    EXPECT_FALSE(f.BuildFiltersXml(xml));
+    // A click on "Больше 5": the records are read again through the record test.
+    FilterItem *item = f.FilterItems()[0];
+    const QRect box = f.ElTrFilters->visualItemRect(item);
+    f.show();
+    QTest::mouseClick(f.ElTrFilters->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
+    if (item->checkState(0) != Qt::Checked) // the box's place depends on the style
+        item->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(f.WidgetFrame->RowCount(), 3);
+    EXPECT_TRUE(item->Changed);
+    // Deleting a switched-off filter does not reload; deleting the switched-on one does.
+    TestHost host;
+    host.setup = true;
+    f.setHost(&host);
+    p.answer = 6;
+    f.ElTrFilters->setCurrentItem(f.FilterItems()[4]);
+    f.WidgetFrame->ClearRows();
+    f.actDelFilter->trigger();
+    EXPECT_EQ(f.WidgetFrame->RowCount(), 0);
+    f.ElTrFilters->setCurrentItem(f.FilterItems()[0]);
+    f.actDelFilter->trigger();
+    EXPECT_EQ(f.WidgetFrame->RowCount(), 8);
+    EXPECT_EQ(rows(p.dbFile, "SELECT ID FROM DOC_FILTERS ORDER BY ID"),
+              (std::vector<std::string>{"102", "103", "104"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"1: Удалён фильтр 'Текст' для журнала 'Смена'",
+                                                     "1: Удалён фильтр 'Больше 5' для журнала 'Смена'"}));
+}
+
+TEST_F(Trees, FiltersAddedAndEditedThroughTheDialog) {
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    ASSERT_TRUE(f.actAddFilter->isEnabled());
+    {
+        testing_support::WhenModal w([&](QWidget *d) {
+            auto *dlg = static_cast<TfrmDocFilterCfg *>(d);
+            dlg->EdFilterName->setText(QStringLiteral("Номер > 3"));
+            dlg->CBoxFields->setCurrentIndex(0);
+            for (int i = 0; i < dlg->CBoxTypeFilter->count(); ++i)
+                if (dlg->CBoxTypeFilter->itemData(i).toInt() == 3)
+                    dlg->CBoxTypeFilter->setCurrentIndex(i);
+            dlg->EdBeg->setText("3");
+            dlg->BtnOk->click();
+        });
+        f.actAddFilter->trigger();
+        ASSERT_TRUE(w.ran());
+    }
+    ASSERT_EQ(f.FilterItems().size(), 1);
+    FilterItem *item = f.FilterItems()[0];
+    EXPECT_EQ(item->text(0).toStdString(), "Номер > 3");
+    EXPECT_EQ(item->toolTip(0).toStdString(), "Номер > 3\nПоле 'Номер' больше '3'");
+    EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(f.ElTrFilters->currentItem(), item);
+    EXPECT_EQ(rows(p.dbFile, "SELECT ID_DOC_TYPE, ID_DOC_FIELD, FILTER_TYPE FROM DOC_FILTERS"),
+              (std::vector<std::string>{"1|11|3"}));
+    {
+        testing_support::WhenModal w([&](QWidget *d) {
+            auto *dlg = static_cast<TfrmDocFilterCfg *>(d);
+            dlg->EdFilterName->setText(QStringLiteral("Номер > 4"));
+            dlg->EdBeg->setText("4");
+            dlg->BtnOk->click();
+        });
+        f.actEditFilter->trigger();
+        ASSERT_TRUE(w.ran());
+    }
+    EXPECT_EQ(item->text(0).toStdString(), "Номер > 4");
+    EXPECT_EQ(item->toolTip(0).toStdString(), "Номер > 4\nПоле 'Номер' больше '4'");
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"1: Добавлен фильтр 'Номер > 3' для журнала 'Смена'",
+                                        "1: Изменены настройки фильтра 'Номер > 3' для журнала 'Смена'"}));
+}
+
+TEST_F(Trees, JournalDeletedAfterTheQuestion) {
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(5));
+    f.UpdateFrameActions();
+    p.answer = 7; // No
+    f.actDelJournal->trigger();
+    EXPECT_NE(f.FindJournalItem(5), nullptr);
+    p.answer = 6;
+    f.actDelJournal->trigger();
+    EXPECT_EQ(f.FindJournalItem(5), nullptr);
+    EXPECT_NE(f.CurrentJournalId(), 5);
+    EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_TYPES WHERE ID = 5"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(p.messages[1], "Подтвердите удаление: Удалить журнал 'Чтение'?");
+    EXPECT_EQ(host.events, (std::vector<std::string>{"1: Удалён журнал 'Чтение'"}));
+}
+
+TEST_F(Trees, ScreenshotOfTheFourFilterModes) {
+    addFilters();
+    exec(p.dbFile, {"INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (1, 1, 1, "
+                    "'<XML_ATTRIBUTES F11=\"7\"/>')"});
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    f.resize(900, 450);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(testing_support::grabToPng(&f, "JournalsFrame_filters").empty());
 }
 
 } // namespace

@@ -102,3 +102,49 @@ TEST(TreeASCUE, Cases) {
 }
 
 } // namespace
+
+namespace {
+
+// The controller pass fails (its transaction cannot start): the points are read in a
+// transaction of their own and listed without their controller.
+TEST(TreeASCUE, PointsListedAfterTheControllerPassFailed) {
+    jdb_test::JournalProject project;
+    exec(project.dbFile,
+         {"INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (10, 'Контроллеры', 1)",
+          "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (11, 'Точки учета', 2)",
+          "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (101, 10, 'Название', 1, 37)",
+          "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (111, 11, 'Имя', 1, 37)",
+          "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (112, 11, 'УСПД', 2, 37)",
+          record(1001, 10, "<R F101=\"ПС-1\"><ASCUE_USPD TypeUSPD=\"1\"/></R>"),
+          record(2001, 11, "<R F111=\"Ввод 1\" F112=\"1001\"><ASCUE_TU TypeTU=\"1\"/></R>"),
+          "CREATE EXCEPTION E_TEST_START 'the transaction may not start'",
+          // The next transaction of a session that asked for it fails at its start.
+          "CREATE TRIGGER TEST_FAIL_START ON TRANSACTION START AS BEGIN "
+          "IF (RDB$GET_CONTEXT('USER_SESSION', 'FAIL_NEXT') = '1') THEN BEGIN "
+          "RDB$SET_CONTEXT('USER_SESSION', 'FAIL_NEXT', NULL); EXCEPTION E_TEST_START; END END"});
+    TFormTreeASCUE tree;
+    tree.UspdJournal = 10;
+    tree.UspdNameField = 101;
+    tree.TuJournal = 11;
+    tree.TuNameField = 111;
+    tree.RefField = 112;
+    {
+        ASSERT_TRUE(DM->CheckConnected(false));
+        TDM::Work w = DM->IBTr();
+        w.query("SELECT RDB$SET_CONTEXT('USER_SESSION', 'FAIL_NEXT', '1') FROM RDB$DATABASE");
+        w.commit();
+    }
+    project.messages.clear();
+    tree.Build();
+    ASSERT_EQ(project.messages.size(), 1u);
+    EXPECT_EQ(project.messages[0].rfind("Ошибка!: Ошибка при чтении записей журнала:\n", 0), 0u) << project.messages[0];
+    EXPECT_NE(project.messages[0].find("the transaction may not start"), std::string::npos) << project.messages[0];
+    EXPECT_EQ(lines(tree.Tree), (std::vector<std::string>{"Точки учета без контроллера|", "  Ввод 1|Меркурий 230"}));
+    EXPECT_EQ(tree.StatusLabel->text(), "Всего контроллеров: 0, точек учета: 1");
+    // Without the failure both passes are listed in full.
+    tree.Build();
+    EXPECT_EQ(lines(tree.Tree), (std::vector<std::string>{"ПС-1|GSM-модем", "  Ввод 1|Меркурий 230",
+                                                          "Точки учета без контроллера|"}));
+}
+
+} // namespace

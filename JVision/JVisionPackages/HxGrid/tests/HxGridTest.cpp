@@ -406,6 +406,33 @@ TEST_F(HxGridFixture, StoredTemplate) {
         c.GetControlData(out);
     }
     EXPECT_EQ(written, foreign);
+    // An option changed in the property window keeps the stored bytes; an edited template replaces
+    // them.
+    auto storedBytes = [](THxGrid &g) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        g.GetControlData(buffer);
+        return out;
+    };
+    {
+        THxGridPropForm form;
+        form.InitForm(0, 0, false, &c);
+        form.BorderCheckBox->setChecked(true);
+        form.Apply();
+        EXPECT_TRUE(c.Border());
+        EXPECT_EQ(storedBytes(c), foreign);
+        form.TemplateGrid->setSelection(platform::report::Rect::cell(0, 0));
+        ASSERT_TRUE(form.TemplateGrid->beginEdit());
+        form.TemplateGrid->setEditorText(QStringLiteral("новый"));
+        form.TemplateGrid->endEdit(true);
+        form.Apply();
+    }
+    const QByteArray edited = storedBytes(c);
+    EXPECT_NE(edited, foreign);
+    platform::report::Template reread;
+    ASSERT_TRUE(platform::report::loadDocument(edited, reread));
+    EXPECT_EQ(reread.worksheet(0).rangeAt(0, 0)->value.toStringRef(), QStringLiteral("новый"));
     // An empty stream leaves the template as it is.
     QByteArray empty;
     QBuffer in(&empty);
