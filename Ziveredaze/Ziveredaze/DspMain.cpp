@@ -414,6 +414,7 @@ void TfrmDspMain::StartTimerTimer() {
         show();
         raise();
         activateWindow();
+        platform::log::info("Ziveredaze: started on " + ProjectFile + " as " + CurrentUser);
     }
     if (Splash_) {
         Splash_->SetMainForm(nullptr);
