@@ -600,3 +600,18 @@ TEST(ReferenceBooks, AFailedRecordReorderReadsTheStoredOrder) {
     EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_RECORDS WHERE FOLDER_ID = 10 ORDER BY ID"),
               std::vector<std::string>({"1001|0", "1002|1"}));
 }
+
+TEST(ReferenceBooks, RecordEditorDrawsTheRowColourAsASwatch) {
+    Fixture fx;
+    TfrmDirRecEdit edit(false, 10, 10, 1002, -1);
+    ASSERT_TRUE(edit.Loaded());
+    edit.show();
+    EXPECT_EQ(edit.windowTitle(), "Редактирование записи справочника");
+    EXPECT_EQ(edit.RowText(3), "Авария");
+    edit.ValLstEditor->setCurrentCell(0, 1);
+    const QRect cellRect = edit.ValLstEditor->visualRect(edit.ValLstEditor->model()->index(3, 1));
+    const QImage shot = edit.ValLstEditor->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 9, cellRect.center().y())), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 2, cellRect.center().y())), QColor(0, 0, 0));
+    testing_support::grabToPng(&edit, "reference_book_record_colour");
+}
