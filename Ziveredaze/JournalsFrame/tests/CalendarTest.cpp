@@ -13,6 +13,8 @@
 #include "Screenshot.h"
 
 #include "DspField.h"
+#include "JRecEdit.h"
+#include "RecordEditors.h"
 #include "Platform/Format/Format.h"
 
 #include <QAction>
@@ -577,6 +579,28 @@ TEST(CalendarDiagram, ProjectsPeriodsAndNewRecords) {
     EXPECT_EQ(info.TextFieldId, 36);
     EXPECT_EQ(info.Text, "Юг");
     EXPECT_EQ(info.TextExtra, "clRed");
+    // The value-list editor of a new record starts with that day and project.
+    PlannerInfo = info;
+    {
+        QByteArray stream;
+        WhenModal w([](QWidget *dlg) {
+            auto *e = qobject_cast<TfrmJRecEdit *>(dlg);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Начало")), "22.02.2026");
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Проект")), "Юг");
+            e->BtnOk->click();
+        });
+        EXPECT_EQ(ShowJournalRecordEditor(false, true, false, &stream, 3, 0, nullptr), 1);
+        EXPECT_TRUE(w.ran());
+        const std::string xml = stream.toStdString();
+        EXPECT_EQ(editors_test::attr(xml, "F31"), "22.02.2026");
+        EXPECT_EQ(editors_test::attr(xml, "F36"), "Юг");
+    }
+    PlannerInfo = planner_info_t{};
+    // The record list's popup menu opens on the right button.
+    QTest::mouseClick(d->viewport(), Qt::RightButton, {}, d->CellRect(2, 9).center());
+    EXPECT_TRUE(c.menu.isVisible());
+    c.menu.hide();
     // A project without a record colour answers the window colour.
     QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->CellRect(0, 9).center());
     d->EnsureDayVisible(5);
