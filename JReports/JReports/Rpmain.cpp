@@ -1,5 +1,7 @@
 #include "Rpmain.h"
 
+#include "CommonUnits/BandDlg.h"
+
 #include "Editworkbook.h"
 #include "Framegriddesigner.h"
 
@@ -55,7 +57,7 @@ namespace jreports {
 
 namespace rp = platform::report;
 
-std::function<int(rp::Template &, int, int, QWidget *)> EditBandDialog;
+std::function<int(rp::Template &, int, int, QWidget *)> EditBandDialog = ::EditBandDialog;
 std::function<void(QWidget *)> ShowSettingsDialog = RunJRpsParams;
 std::function<bool(rp::Workbook &, const QString &, QWidget *)> EditWorkbookDialog = EditFormedWorkbook;
 std::function<bool(QStringList &, int, QWidget *)> EditScriptDialog = EditTemplateScript;

@@ -186,7 +186,7 @@ class TfrmRpMain : public QMainWindow, public TAlgHost {
     int templateListener_ = 0;
 };
 
-// The band dialog of the journals program, once it exists (modal result 1 for OK).
+// The band dialog of the template designers (modal result 1 for OK; tests may replace it).
 extern std::function<int(platform::report::Template &, int worksheet, int band, QWidget *parent)> EditBandDialog;
 // The settings dialog ("Параметры..."), once it exists.
 extern std::function<void(QWidget *parent)> ShowSettingsDialog;

@@ -1,6 +1,10 @@
 #include "DspMain.h"
 
+#include "Directories.h"
+#include "PrintTempls.h"
+
 #include "DspGlobals.h"
+#include "EditDesigner.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
@@ -410,6 +414,7 @@ void TfrmDspMain::StartTimerTimer() {
         show();
         raise();
         activateWindow();
+        platform::log::info("Ziveredaze: started on " + ProjectFile + " as " + CurrentUser);
     }
     if (Splash_) {
         Splash_->SetMainForm(nullptr);
@@ -619,6 +624,18 @@ int TfrmDspMain::ShowReportPreview() {
     return ShowPreview(vgrWorkbook, vgrPrintEngine, TfrmPreview::Store::Journals, this);
 }
 
+// ---- reference books and print templates ----
+
+void TfrmDspMain::OpenReferenceBooks(bool editable) {
+    ::OpenReferenceBooks(editable, this, this);
+}
+
+void TfrmDspMain::OpenPrintTemplates(int kind) {
+    // The reference books open their own templates; the frame asks for the journal's.
+    if (kind == 1 && Jrnls)
+        OpenJournalPrintTemplates(*Jrnls, this);
+}
+
 void TfrmDspMain::AddUserEvent(int group, const std::string &text) {
     ziveredaze::AddUserEvent(group, text);
 }
@@ -678,4 +695,10 @@ void TfrmDspMain::closeEvent(QCloseEvent *event) {
             platform::log::warning("Ziveredaze: ShowNestedDirR not written: " + error);
     }
     event->accept();
+}
+
+// ---- the record edit form designer ----
+
+void TfrmDspMain::OpenFormDesigner(int32_t journalId) {
+    ShowEditDesigner(journalId, this);
 }

@@ -119,9 +119,17 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     bool PrintSetup() override;
     int ShowReportPreview() override;
     bool OffersImport() const override { return true; }
+    // The reference books and the print templates windows.
+    bool OffersReferenceBooks() const override { return true; }
+    void OpenReferenceBooks(bool editable) override;
+    bool OffersPrintTemplates() const override { return true; }
+    void OpenPrintTemplates(int kind) override;
     bool SetupMode() const override { return InSetupMode(); }
     void AddUserEvent(int group, const std::string &text) override;
     void ProgressText(const QString &text) override;
+    // The record edit form designer (EditDesigner.h).
+    bool OffersFormDesigner() const override { return true; }
+    void OpenFormDesigner(int32_t journalId) override;
 
   protected:
     void showEvent(QShowEvent *event) override;
