@@ -62,6 +62,8 @@ bool prepare(const std::string &projectFile, const std::string &user) {
     fb::Attachment db;
     db.attach(settings->location.connectionString(), settings->user, settings->password, "WIN1251");
     fb::Transaction tr(db);
+    // A reference book made by an earlier demo without its place below the root row.
+    tr.execute("UPDATE DIR_FOLDERS SET PARENTID = 0 WHERE PARENTID IS NULL AND ID <> 0");
     const std::string upper = QString::fromStdString(user).toUpper().toStdString();
     for (const char *journal : {kJournal, kObjects}) {
         const auto ids = tr.query("SELECT ID FROM DOC_TYPES WHERE NAME = ?", {text(journal)});
@@ -214,6 +216,30 @@ int main(int argc, char **argv) {
             rc = 1;
     } else {
         rc = 1;
+    }
+
+    // The reference books window of the tool button, with the demo's book opened.
+    {
+        bool shown = false;
+        WhenModal books([&](QWidget *d) {
+            shown = true;
+            d->resize(1000, 560);
+            wait(300);
+            if (auto *tree = d->findChild<QTreeWidget *>("ElTrDirFolders"); tree && tree->topLevelItemCount() > 0) {
+                clickItem(tree, tree->topLevelItem(0));
+                tree->expandAll();
+                wait(200);
+            }
+            std::printf("reference books: %s\n", d->windowTitle().toStdString().c_str());
+            shot(d, shots, "Ziveredaze-directories");
+            d->close();
+        });
+        frame->actDirs->trigger();
+        wait(200);
+        if (!shown) {
+            std::fprintf(stderr, "DemoZiveredaze: the reference books window did not open\n");
+            rc = 1;
+        }
     }
 
     // Setup mode: F6, as on the keyboard, to the active main window.

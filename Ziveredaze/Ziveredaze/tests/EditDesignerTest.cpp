@@ -7,6 +7,8 @@
 #include "TabOrder.h"
 
 #include "DspMain.h"
+#include "EdJRecRef.h"
+#include "EdJRecRefs.h"
 #include "JournalDbFixture.h"
 #include "JournalsFrame.h"
 #include "ModalWindow.h"
@@ -91,19 +93,6 @@ QString xmlAttr(QString s) {
         .replace("\r", "&#13;").replace("\n", "&#10;").replace("\t", "&#9;");
 }
 
-// The several-records frame as the designer sees it (the journals frame makes the real one).
-class TestRefsFrame : public journalcore::RecordRefsFrame {
-  public:
-    TestRefsFrame() { resize(158, 95); }
-    void ReadLayout(const TVTDXML &nav) override {
-        setGeometry(std::stoi(nav.AttrValDef("Left", "0")), std::stoi(nav.AttrValDef("Top", "0")),
-                    std::stoi(nav.AttrValDef("Width", "158")), std::stoi(nav.AttrValDef("Height", "95")));
-    }
-    void SetReadOnly(bool) override {}
-    void LoadRefs(TDspJRecRefField &) override {}
-    void StoreRefs(TDspJRecRefField &) override {}
-};
-
 struct FieldRow {
     int id;
     const char *name;
@@ -131,7 +120,7 @@ class EditDesignerTest : public ::testing::Test {
     void SetUp() override {
         journalcore::coreProfile().fillTreeOffered = true;
         ShowNestedDirR = false;
-        journalcore::recordRefsFrameFactory() = [] { return new TestRefsFrame; };
+        journalsframe::InstallRecordChoosers(); // the journals frame's several-records frame
         std::vector<std::string> s = {
             "ALTER SEQUENCE GEN_DOC_FIELDS_ID RESTART WITH 5000",
             "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Смена', 1)",
@@ -460,7 +449,9 @@ TEST_F(EditDesignerTest, ReopenGivesTheSameLayout) {
         }
         d->AddFreeLabel("Свободная надпись", QPoint(420, 8));
         // A font on a label, an edit, a frame; a control resized; the tab order changed.
-        d->Designer.setSelection({controlsOf(*d, 6)[0], controlsOf(*d, 6)[1], controlsOf(*d, 24)[1]});
+        ASSERT_TRUE(qobject_cast<TfrmEdJRecRefs *>(controlsOf(*d, 12)[1]));
+        d->Designer.setSelection(
+            {controlsOf(*d, 6)[0], controlsOf(*d, 6)[1], controlsOf(*d, 24)[1], controlsOf(*d, 12)[1]});
         QFont font("DejaVu Serif");
         font.setPointSize(11);
         font.setItalic(true);
@@ -726,6 +717,22 @@ TEST_F(EditDesignerTest, TabOrderDialog) {
             EXPECT_EQ(names(t), (QStringList{"Доля", "Номер", "Текст"}));
             EXPECT_FALSE(t->BtnUp->isEnabled());
             QTest::mouseClick(t->BtnDown, Qt::LeftButton);
+            EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
+            // "Текст" dragged onto "Номер" takes its place, and back onto "Доля".
+            auto dragOnto = [t](int from, int onto) {
+                QListWidget *l = t->LstControls;
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(from)).center());
+                std::unique_ptr<QMimeData> mime(l->model()->mimeData({l->model()->index(from, 0)}));
+                const QPoint at = l->visualItemRect(l->item(onto)).center();
+                QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &enter);
+                ASSERT_TRUE(enter.isAccepted());
+                QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &drop);
+            };
+            dragOnto(2, 0);
+            EXPECT_EQ(names(t), (QStringList{"Текст", "Номер", "Доля"}));
+            dragOnto(0, 2);
             EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
             testing_support::grabToPng(t, "ziveredaze-taborder");
             QTest::mouseClick(t->BtnOk, Qt::LeftButton);
