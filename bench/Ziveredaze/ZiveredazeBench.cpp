@@ -6,12 +6,15 @@
 //     same values already read (integers, dates and collation keys made once);
 // (3) GET_DIR_RECORDS over a deep reference-book tree (50 nested folders), beside a plain SELECT
 //     of the same rows.
+// (4) the journal printout of 10 000 rows (ReportBench.cpp), beside the report layer's bare
+//     generation of the same data.
 // Five runs each; every figure is printed with its spread.
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "JournalFilters.h"
 #include "RatioRuns.h"
 #include "RecordList.h"
+#include "ReportBench.h"
 #include "Schema.h"
 #include "SettingsFiles.h"
 #include "TempProject.h"
@@ -361,5 +364,6 @@ int main(int argc, char **argv) {
     list.CloseJournalColumns();
     dm.Disconnect();
     DM = nullptr;
+    benchReportPrinting();
     return 0;
 }
