@@ -77,23 +77,14 @@ int attrInt(const TVTDXML &nav, const char *name, int def) {
     return ok ? v : def;
 }
 
-// The font attribute set of the record-references frame (the field frames keep their own).
+// The attribute set of the record-references frame (the field frames write their own).
 void refsFrameAttributes(QXmlStreamWriter &w, const QWidget *f, int tabOrder) {
-    journaldialogs::Attributes a = {{"Left", std::to_string(f->x())},
-                                    {"Top", std::to_string(f->y())},
-                                    {"Width", std::to_string(f->width())},
-                                    {"Height", std::to_string(f->height())},
-                                    {"TabOrder", std::to_string(tabOrder)}};
+    journaldialogs::Attributes a;
+    journaldialogs::frameGeometryAttributes(*f, tabOrder, a);
     const bool own = vcl::hasOwnFont(f);
-    a.emplace_back("ParentFont", journaldialogs::boolText(!own));
-    if (own) {
-        const journaldb::TFontSpec s = journaldialogs::fontSpecOf(f->font(), journaldb::TFontSpec{});
-        a.emplace_back("Font_Charset", std::to_string(s.charset));
-        a.emplace_back("Font_Color", std::to_string(s.color));
-        a.emplace_back("Font_Name", s.name);
-        a.emplace_back("Font_Size", std::to_string(s.size));
-        a.emplace_back("Font_Style", journaldb::fontStyleText(s.style));
-    }
+    journaldialogs::frameFontAttributes(!own, own ? journaldialogs::fontSpecOf(f->font(), journaldb::TFontSpec{})
+                                                  : journaldb::TFontSpec{},
+                                        a);
     journaldialogs::writeAttributes(w, a);
 }
 

@@ -7,6 +7,8 @@
 #include "TabOrder.h"
 
 #include "DspMain.h"
+#include "EdJRecRef.h"
+#include "EdJRecRefs.h"
 #include "JournalDbFixture.h"
 #include "JournalsFrame.h"
 #include "ModalWindow.h"
@@ -91,19 +93,6 @@ QString xmlAttr(QString s) {
         .replace("\r", "&#13;").replace("\n", "&#10;").replace("\t", "&#9;");
 }
 
-// The several-records frame as the designer sees it (the journals frame makes the real one).
-class TestRefsFrame : public journalcore::RecordRefsFrame {
-  public:
-    TestRefsFrame() { resize(158, 95); }
-    void ReadLayout(const TVTDXML &nav) override {
-        setGeometry(std::stoi(nav.AttrValDef("Left", "0")), std::stoi(nav.AttrValDef("Top", "0")),
-                    std::stoi(nav.AttrValDef("Width", "158")), std::stoi(nav.AttrValDef("Height", "95")));
-    }
-    void SetReadOnly(bool) override {}
-    void LoadRefs(TDspJRecRefField &) override {}
-    void StoreRefs(TDspJRecRefField &) override {}
-};
-
 struct FieldRow {
     int id;
     const char *name;
@@ -131,7 +120,7 @@ class EditDesignerTest : public ::testing::Test {
     void SetUp() override {
         journalcore::coreProfile().fillTreeOffered = true;
         ShowNestedDirR = false;
-        journalcore::recordRefsFrameFactory() = [] { return new TestRefsFrame; };
+        journalsframe::InstallRecordChoosers(); // the journals frame's several-records frame
         std::vector<std::string> s = {
             "ALTER SEQUENCE GEN_DOC_FIELDS_ID RESTART WITH 5000",
             "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Смена', 1)",
@@ -460,7 +449,9 @@ TEST_F(EditDesignerTest, ReopenGivesTheSameLayout) {
         }
         d->AddFreeLabel("Свободная надпись", QPoint(420, 8));
         // A font on a label, an edit, a frame; a control resized; the tab order changed.
-        d->Designer.setSelection({controlsOf(*d, 6)[0], controlsOf(*d, 6)[1], controlsOf(*d, 24)[1]});
+        ASSERT_TRUE(qobject_cast<TfrmEdJRecRefs *>(controlsOf(*d, 12)[1]));
+        d->Designer.setSelection(
+            {controlsOf(*d, 6)[0], controlsOf(*d, 6)[1], controlsOf(*d, 24)[1], controlsOf(*d, 12)[1]});
         QFont font("DejaVu Serif");
         font.setPointSize(11);
         font.setItalic(true);
