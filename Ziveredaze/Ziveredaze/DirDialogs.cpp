@@ -170,6 +170,14 @@ class FieldListTree : public QTreeWidget {
     std::function<void(int from, int to)> Moved;
 
   protected:
+    void dragEnterEvent(QDragEnterEvent *event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *event) override {
+        QTreeWidgetItem *target = itemAt(event->position().toPoint());
+        if (target && target != currentItem())
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
     void dropEvent(QDropEvent *event) override {
         QTreeWidgetItem *target = itemAt(event->position().toPoint());
         QTreeWidgetItem *dragged = currentItem();

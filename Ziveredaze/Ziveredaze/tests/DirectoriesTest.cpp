@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using dir_test::Fixture;
 using testing_support::WhenModal;
@@ -599,4 +600,46 @@ TEST(ReferenceBooks, AFailedRecordReorderReadsTheStoredOrder) {
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 1002}));
     EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_RECORDS WHERE FOLDER_ID = 10 ORDER BY ID"),
               std::vector<std::string>({"1001|0", "1002|1"}));
+}
+
+TEST(ReferenceBooks, RecordEditorDrawsTheRowColourAsASwatch) {
+    Fixture fx;
+    TfrmDirRecEdit edit(false, 10, 10, 1002, -1);
+    ASSERT_TRUE(edit.Loaded());
+    edit.show();
+    EXPECT_EQ(edit.windowTitle(), "Редактирование записи справочника");
+    EXPECT_EQ(edit.RowText(3), "Авария");
+    edit.ValLstEditor->setCurrentCell(0, 1);
+    const QRect cellRect = edit.ValLstEditor->visualRect(edit.ValLstEditor->model()->index(3, 1));
+    const QImage shot = edit.ValLstEditor->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 9, cellRect.center().y())), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 2, cellRect.center().y())), QColor(0, 0, 0));
+    testing_support::grabToPng(&edit, "reference_book_record_colour");
+}
+
+TEST(ReferenceBooks, BookFieldsReorderedByKeysAndDrops) {
+    Fixture fx;
+    TfrmDirCfg cfg(false, -1, 10, "Персонал");
+    for (const auto &[id, name, type] :
+         std::vector<std::tuple<int, const char *, int>>{{101, "Имя", 37}, {102, "Кол", 8}, {103, "Заметка", 38}}) {
+        std::unique_ptr<TDspField> f = TDspFieldFactory(type);
+        f->Id = id;
+        f->Name = name;
+        cfg.AddStoredField(std::move(f));
+    }
+    cfg.show();
+    cfg.ElTrFields->setCurrentItem(cfg.ElTrFields->topLevelItem(0));
+    EXPECT_FALSE(cfg.actUp->isEnabled());
+    cfg.actDown->trigger();
+    EXPECT_EQ(cfg.ElTrFields->topLevelItem(1)->text(0), "Имя");
+    // "Заметка" dropped onto "Кол" takes its place.
+    cfg.ElTrFields->setCurrentItem(cfg.ElTrFields->topLevelItem(2));
+    EXPECT_TRUE(dropOn(cfg.ElTrFields, centerOf(cfg.ElTrFields, cfg.ElTrFields->topLevelItem(0)),
+                       "application/x-qabstractitemmodeldatalist"));
+    ASSERT_EQ(cfg.ElTrFields->topLevelItemCount(), 3);
+    EXPECT_EQ(cfg.ElTrFields->topLevelItem(0)->text(0), "Заметка");
+    cfg.BtnOkClick();
+    EXPECT_EQ(cfg.result(), 1);
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_FIELDS WHERE FOLDER_ID = 10 AND ID < 104 ORDER BY NUMBER"),
+              std::vector<std::string>({"103|0", "102|1", "101|2"}));
 }

@@ -389,3 +389,28 @@ TEST(PrintTemplates, ATemplateScriptRunsWithinTheTemplateLimits) {
     EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при генерации отчёта:\n"));
     EXPECT_EQ(fx.host.ds.fieldCount(), 0);
 }
+
+TEST(PrintTemplates, SwitchingAwayFromAChangedTemplateOffersToSaveIt) {
+    Fixture fx;
+    insertTemplate(fx, 3, "Первая", {});
+    insertTemplate(fx, 4, "Вторая", {});
+    TfrmPrintTempls ed(bookOwner(fx));
+    ed.show();
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(0));
+    ASSERT_EQ(ed.LoadedTemplateId(), 3);
+    ed.EditedTemplate().worksheet(0).setCellValue(2, 2, rp::CellValue::string("итого"));
+    fx.project.answer = journaldb::IdYes;
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(1));
+    EXPECT_TRUE(fx.messaged("Внимание!: Шаблон печатной формы 'Первая' был изменён.\nСохранить изменения?"));
+    EXPECT_EQ(ed.LoadedTemplateId(), 4);
+    EXPECT_FALSE(ed.Modified());
+    rp::Template first;
+    ASSERT_EQ(journalsframe::LoadPrintTemplate(0, 3, first), 0);
+    EXPECT_EQ(cell(first.worksheet(0), 2, 2), "итого");
+    // No: the change is dropped.
+    ed.EditedTemplate().worksheet(0).setCellValue(0, 0, rp::CellValue::string("черновик"));
+    fx.project.answer = journaldb::IdNo;
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(0));
+    EXPECT_EQ(ed.LoadedTemplateId(), 3);
+    EXPECT_TRUE(fx.blob("SELECT TEMPLATE FROM DIR_PRINT_TEMPLATES WHERE ID = 4").empty());
+}
