@@ -718,6 +718,22 @@ TEST_F(EditDesignerTest, TabOrderDialog) {
             EXPECT_FALSE(t->BtnUp->isEnabled());
             QTest::mouseClick(t->BtnDown, Qt::LeftButton);
             EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
+            // "Текст" dragged onto "Номер" takes its place, and back onto "Доля".
+            auto dragOnto = [t](int from, int onto) {
+                QListWidget *l = t->LstControls;
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(from)).center());
+                std::unique_ptr<QMimeData> mime(l->model()->mimeData({l->model()->index(from, 0)}));
+                const QPoint at = l->visualItemRect(l->item(onto)).center();
+                QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &enter);
+                ASSERT_TRUE(enter.isAccepted());
+                QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &drop);
+            };
+            dragOnto(2, 0);
+            EXPECT_EQ(names(t), (QStringList{"Текст", "Номер", "Доля"}));
+            dragOnto(0, 2);
+            EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
             testing_support::grabToPng(t, "ziveredaze-taborder");
             QTest::mouseClick(t->BtnOk, Qt::LeftButton);
         });
