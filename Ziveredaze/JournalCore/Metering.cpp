@@ -228,10 +228,8 @@ TDspIndField::TDspIndField() {
     case 5: ColumnKind = 2; break;
     default: ColumnKind = 1; break;
     }
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
     ListReadOnly = true;
 }
 
@@ -335,10 +333,8 @@ TDspInd2Field::TDspInd2Field() {
     DataType = 152;
     TypeName = "Второе показ. счетчика";
     ColumnKind = IndProcessMode == 4 ? 3 : 1;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
     ListReadOnly = true;
 }
 
@@ -376,10 +372,8 @@ std::string UspdDisplayText(const JLOGIC_USPD &u, bool hasPhone) {
 TDspUSPDField::TDspUSPDField() {
     DataType = 153;
     TypeName = "Описание контроллера АСКУЭ";
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
     ListReadOnly = true;
     OwnFilter = true;
     Uspd.JLStID = -1;

@@ -248,7 +248,10 @@ TEST(MeteringFields, FactoryAndMembers) {
         ASSERT_TRUE(f);
         EXPECT_EQ(f->DataType, c.type);
         EXPECT_EQ(f->TypeName, c.name);
-        EXPECT_FALSE(f->DirAllowed);
+        // Readings, second readings and the controller may be filled from a reference book and referenced.
+        const bool offered = c.type == 150 || c.type == 152 || c.type == 153;
+        EXPECT_EQ(f->DirAllowed, offered);
+        EXPECT_EQ(f->Referable, offered || c.type == 151);
         EXPECT_EQ(f->Filterable, c.filterable);
         EXPECT_EQ(f->ListReadOnly, c.listReadOnly);
         EXPECT_EQ(f->HasEditor, c.hasEditor);
