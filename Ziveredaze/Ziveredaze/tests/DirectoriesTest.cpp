@@ -6,9 +6,9 @@
 #include "Directories.h"
 
 #include "BuildProfile.h"
-#include "PrintData.h"
 #include "DspField.h"
 #include "ModalWindow.h"
+#include "PrintData.h"
 #include "RecordEditors.h"
 #include "Screenshot.h"
 
@@ -21,13 +21,13 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -182,9 +182,10 @@ TEST(ReferenceBooks, FoldersAddedRenamedAndDeletedKeepPathsAndCounts) {
     w.actDel->trigger();
     EXPECT_TRUE(fx.messaged("Подтвердите удаление: Удалить папку 'Смена 1'?"));
     EXPECT_EQ(findFolder(w.ElTrDirFolders, 11), nullptr);
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || CCOUNT || '|' || NUMBER FROM DIR_FOLDERS WHERE PARENTID = 0 OR PARENTID = 10 "
-                      "ORDER BY ID"),
-              std::vector<std::string>({"10|1|0", "12|1|0", "20|0|1"}));
+    EXPECT_EQ(
+        fx.isql("SELECT ID || '|' || CCOUNT || '|' || NUMBER FROM DIR_FOLDERS WHERE PARENTID = 0 OR PARENTID = 10 "
+                "ORDER BY ID"),
+        std::vector<std::string>({"10|1|0", "12|1|0", "20|0|1"}));
     EXPECT_EQ(fx.isql("SELECT ID FROM DIR_RECORDS ORDER BY ID"), std::vector<std::string>({"1001", "1002"}));
     EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Удалена папка справочника 'Смена 1'"}));
 }
@@ -331,8 +332,8 @@ TEST(ReferenceBooks, RecordsDraggedBetweenFoldersAndReordered) {
     // Onto another folder: asked, moved, gone from the list.
     clickRow(w, 1);
     fx.project.answer = journaldb::IdYes;
-    EXPECT_TRUE(dropOn(w.ElTrDirFolders,
-                       centerOf(w.ElTrDirFolders, findFolder(w.ElTrDirFolders, 12)), ziveredaze::kDirRecordMime));
+    EXPECT_TRUE(dropOn(w.ElTrDirFolders, centerOf(w.ElTrDirFolders, findFolder(w.ElTrDirFolders, 12)),
+                       ziveredaze::kDirRecordMime));
     EXPECT_TRUE(fx.messaged("Подтвердите перенос: Перенести запись справочника в папку 'Смена 2'?"));
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1002}));
     EXPECT_EQ(fx.isql("SELECT FOLDER_ID || '|' || NUMBER FROM DIR_RECORDS WHERE ID = 1001"),
@@ -412,7 +413,8 @@ TEST(ReferenceBooks, RecordEditorValidatesAndWritesTheRecord) {
     EXPECT_GT(static_cast<int>(fx.project.messages.size()), boxesBefore);
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 5000, 1002}));
     EXPECT_EQ(w.Records->Rows()[1].Cells[0], "Новиков");
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || FOLDER_ID || '|' || NUMBER || '|' || COALESCE(USER_NAME, '') FROM DIR_RECORDS WHERE FOLDER_ID = 10 "
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || FOLDER_ID || '|' || NUMBER || '|' || COALESCE(USER_NAME, '') FROM "
+                      "DIR_RECORDS WHERE FOLDER_ID = 10 "
                       "ORDER BY NUMBER"),
               std::vector<std::string>({"1001|10|0|", "5000|10|1|Иванов", "1002|10|2|"}));
     const std::string xml = fx.blob("SELECT XML_FIELD FROM DIR_RECORDS WHERE ID = 5000");
@@ -489,10 +491,13 @@ TEST(ReferenceBooks, BookPropertiesWriteFieldsInOneTransaction) {
     w.actAddDir->trigger();
     ASSERT_TRUE(answer.ran());
     EXPECT_EQ(w.ElTrDirFolders->topLevelItem(1)->text(0), "Склад");
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER || '|' || FULL_PATH FROM DIR_FOLDERS WHERE PARENTID = 0 ORDER BY NUMBER"),
-              std::vector<std::string>({"10|0|10.", "100|1|100.", "20|2|20."}));
-    EXPECT_EQ(fx.isql("SELECT NAME || '|' || NUMBER || '|' || DATA_TYPE FROM DIR_FIELDS WHERE FOLDER_ID = 100 ORDER BY NUMBER"),
-              std::vector<std::string>({"Товар|0|37", "Цвет|1|130", "Число|2|8"}));
+    EXPECT_EQ(
+        fx.isql("SELECT ID || '|' || NUMBER || '|' || FULL_PATH FROM DIR_FOLDERS WHERE PARENTID = 0 ORDER BY NUMBER"),
+        std::vector<std::string>({"10|0|10.", "100|1|100.", "20|2|20."}));
+    EXPECT_EQ(
+        fx.isql(
+            "SELECT NAME || '|' || NUMBER || '|' || DATA_TYPE FROM DIR_FIELDS WHERE FOLDER_ID = 100 ORDER BY NUMBER"),
+        std::vector<std::string>({"Товар|0|37", "Цвет|1|130", "Число|2|8"}));
     EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Добавлен справочник 'Склад'"}));
     // Removing a field and adding one of the same name: a new row, the old values no longer shown.
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
@@ -532,16 +537,18 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     t.worksheet(0).setCellValue(0, 0, platform::report::CellValue::string("Имя"));
     t.worksheet(0).setCellValue(0, 1, platform::report::CellValue::string("[{Имя}]"));
     t.worksheet(0).setCellValue(1, 1, platform::report::CellValue::string("[{Заметка}]"));
-    const int band = t.addBand(0, platform::report::kDetailBandClass, platform::report::BandOrientation::Horizontal, 1, 1);
+    const int band =
+        t.addBand(0, platform::report::kDetailBandClass, platform::report::BandOrientation::Horizontal, 1, 1);
     t.worksheet(0).setBandDataSet(band, "DS");
     const std::string blob = platform::report::saveDocument(t).toStdString();
     {
         fb::Attachment db;
         db.attach(fx.project.dbFile, "SYSDBA", {}, "WIN1251");
         fb::Transaction tr(db);
-        tr.execute(platform::toCp1251("INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER, NAME, TEMPLATE) VALUES (7, 10, "
-                                      "'Список', ?)"),
-                   {blob});
+        tr.execute(
+            platform::toCp1251("INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER, NAME, TEMPLATE) VALUES (7, 10, "
+                               "'Список', ?)"),
+            {blob});
         tr.commit();
     }
     TfrmDirectories w(false, &fx.host);
