@@ -48,6 +48,20 @@ TEST(Module, InitialisationFailuresAreReportedWithTheirTexts) {
     EXPECT_TRUE(has(out, "INITIALIZE -1")) << out;
 }
 
+// A project whose folder has a Cyrillic name: the archive library gets the path it can open.
+TEST(Module, AProjectInACyrillicFolderInitialises) {
+    archivedb::ArchiveTestProject arch{std::vector<archivedb::TestParam>{}};
+    testing_support::TempProject &p = arch.project;
+    p.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\n");
+    p.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\missing.fdb\r\n");
+    testing_support::TempFolder outer;
+    const QString named = QString::fromStdString(outer.path()) + QString::fromUtf8("Проект");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(p.folder()).chopped(1), named));
+    const std::string out = runHarness(named.toStdString() + "/Project.vpr", {});
+    EXPECT_TRUE(has(out, "INITIALIZE 0")) << out;
+    EXPECT_FALSE(has(out, "LOG Ошибка при работе с библиотекой доступа к БД ТП")) << out;
+}
+
 TEST(Module, ThePortSwitchNamesTheGroup) {
     archivedb::ArchiveTestProject arch{std::vector<archivedb::TestParam>{}};
     testing_support::TempProject &p = arch.project;
