@@ -23,6 +23,9 @@ struct FormatSettings {
     // Genitive forms, as a date reads ("1 февраля 2024").
     std::array<std::string, 12> longMonthNames{"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                                "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    // Nominative forms, as a calendar's title reads ("Февраль 2024").
+    std::array<std::string, 12> nominativeMonthNames{"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                                     "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     // Monday first.
     std::array<std::string, 7> shortDayNames{"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
     std::array<std::string, 7> longDayNames{"понедельник", "вторник", "среда",      "четверг",

@@ -159,6 +159,14 @@ TfrmJRecEditD::~TfrmJRecEditD() {
             c.widget->disconnect(this);
 }
 
+bool journalcore::ReadFormEdit(TDM::Work &w, int32_t journalId, TVTDXML &nav) {
+    const auto rows = w.query("SELECT FORM_EDIT FROM DOC_TYPES WHERE ID = ?;", {int64_t(journalId)});
+    if (rows.empty() || fb::isNull(rows[0][0]))
+        return false;
+    nav.ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(rows[0][0])));
+    return true;
+}
+
 std::vector<TfrmJRecEditD::Control> TfrmJRecEditD::PanelChildren() const {
     std::vector<Control> out;
     for (const Control &c : controls_)
@@ -232,12 +240,9 @@ void TfrmJRecEditD::LoadForm() {
                 std::string error;
                 try {
                     TDM::Work w = DM->IBTr();
-                    const auto rows = w.query("SELECT FORM_EDIT FROM DOC_TYPES WHERE ID = ?;", {int64_t(journalId_)});
-                    if (!rows.empty() && !fb::isNull(rows[0][0])) {
-                        TVTDXML nav;
-                        nav.ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(rows[0][0])));
+                    TVTDXML nav;
+                    if (journalcore::ReadFormEdit(w, journalId_, nav))
                         BuildLayout(nav);
-                    }
                     w.commit();
                 } catch (const std::exception &e) {
                     error = std::string("Ошибка при воостановлении формы редактирования записей журнала:\n") + e.what();

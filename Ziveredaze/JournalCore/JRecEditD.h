@@ -2,6 +2,7 @@
 // The designed record edit form: the journal's FORM_EDIT layout built into live controls on
 // DsnPanel, each bound to a field of the journal by its id; the values moved between the fields and
 // the controls; the record's new XML handed back on OK. It never writes a record row.
+#include "DataModule.h"
 #include "DspField.h"
 #include "RecordEditors.h"
 #include "VclControls.h"
@@ -94,3 +95,9 @@ class TfrmJRecEditD : public QDialog {
     bool destroying_ = false;
     int widthMargin_ = 0, heightMargin_ = 0;
 };
+
+namespace journalcore {
+// The journal's FORM_EDIT document parsed into the navigator, in the caller's transaction; false
+// when the journal has none. Raises on a database error or a document that does not parse.
+bool ReadFormEdit(TDM::Work &w, int32_t journalId, TVTDXML &nav);
+} // namespace journalcore

@@ -39,24 +39,28 @@ int attrInt(const TVTDXML &nav, const char *name, int def) {
 }
 } // namespace
 
-void FieldFrame::geometryAttributes(Attributes &a) const {
-    a.emplace_back("Left", std::to_string(x()));
-    a.emplace_back("Top", std::to_string(y()));
-    a.emplace_back("Width", std::to_string(width()));
-    a.emplace_back("Height", std::to_string(height()));
-    a.emplace_back("TabOrder", std::to_string(TabOrder));
+void frameGeometryAttributes(const QWidget &frame, int tabOrder, Attributes &a) {
+    a.emplace_back("Left", std::to_string(frame.x()));
+    a.emplace_back("Top", std::to_string(frame.y()));
+    a.emplace_back("Width", std::to_string(frame.width()));
+    a.emplace_back("Height", std::to_string(frame.height()));
+    a.emplace_back("TabOrder", std::to_string(tabOrder));
 }
 
-void FieldFrame::fontAttributes(Attributes &a) const {
-    a.emplace_back("ParentFont", boolText(ParentFont));
-    if (ParentFont)
+void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &spec, Attributes &a) {
+    a.emplace_back("ParentFont", boolText(parentFont));
+    if (parentFont)
         return;
-    a.emplace_back("Font_Charset", std::to_string(FontSpec.charset));
-    a.emplace_back("Font_Color", std::to_string(FontSpec.color));
-    a.emplace_back("Font_Name", FontSpec.name);
-    a.emplace_back("Font_Size", std::to_string(FontSpec.size));
-    a.emplace_back("Font_Style", journaldb::fontStyleText(FontSpec.style));
+    a.emplace_back("Font_Charset", std::to_string(spec.charset));
+    a.emplace_back("Font_Color", std::to_string(spec.color));
+    a.emplace_back("Font_Name", spec.name);
+    a.emplace_back("Font_Size", std::to_string(spec.size));
+    a.emplace_back("Font_Style", journaldb::fontStyleText(spec.style));
 }
+
+void FieldFrame::geometryAttributes(Attributes &a) const { frameGeometryAttributes(*this, TabOrder, a); }
+
+void FieldFrame::fontAttributes(Attributes &a) const { frameFontAttributes(ParentFont, FontSpec, a); }
 
 void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder) {
     frame.setGeometry(attrInt(nav, "Left", frame.x()), attrInt(nav, "Top", frame.y()),

@@ -29,6 +29,9 @@ bool boolOfText(const std::string &text, bool def);
 // under the navigator's cursor.
 void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder);
 void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &spec);
+// The same attributes written for any frame.
+void frameGeometryAttributes(const QWidget &frame, int tabOrder, Attributes &a);
+void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &spec, Attributes &a);
 
 // The common part: geometry, tab order, and the font when it is not the parent's.
 class FieldFrame : public QFrame {

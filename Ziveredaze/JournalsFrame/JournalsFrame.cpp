@@ -120,6 +120,9 @@ void TfrmJournals::attachRecordList() {
         if (host_->AscueAddonLoaded())
             host_->EventAscueChartsAddon(1, recordId, nullptr);
     };
+    // The calendar views: installed into the list's frame, their settings read with its columns.
+    Calendar = std::make_unique<JournalCalendar>(list, this);
+    Calendar->AddLinks(links);
     list.SetLinks(links);
     connect(EdFastSearch, &QLineEdit::textChanged, &list, [&list](const QString &t) { list.EdFastSearchChange(t); });
 }

@@ -10,6 +10,7 @@
 // it asks through JournalsHost.
 #include "JournalTrees.h"
 #include "JournalsHost.h"
+#include "CalendarFrame.h"
 #include "RecordEditors.h"
 #include "RecordList.h"
 
@@ -199,6 +200,8 @@ class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
     QLabel *LblFastSearch = nullptr;
     QLineEdit *EdFastSearch = nullptr;
     std::unique_ptr<JournalRecordList> RecordList;
+    // The calendar views of the record list and the journal's calendar settings.
+    std::unique_ptr<JournalCalendar> Calendar;
     QWidget *PnlRecords = nullptr; // the record list's panel: the record view and the files panel
     TWidgetFrame *WidgetFrame = nullptr;
     QStatusBar *StatusBar = nullptr;

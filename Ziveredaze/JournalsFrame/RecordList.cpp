@@ -286,8 +286,7 @@ void JournalRecordList::ShowJournalRecordValues(RecordRow &row, const QByteArray
     try {
         nav_->ParseMS_(xml);
     } catch (const std::exception &e) {
-        journaldb::showMessage(std::string(e.what()) + "\nRecId=" + std::to_string(row.recordId),
-                               "ParseMS_(XMLAttributes)", journaldb::MbError);
+        recordBox(std::string(e.what()) + "\nRecId=" + std::to_string(row.recordId), "ParseMS_(XMLAttributes)");
     }
     journalcore::KtProduct = 1;
     row.colour = -1;
@@ -326,6 +325,13 @@ void JournalRecordList::ShowJournalRecordValues(RecordRow &row, const QByteArray
     }
     if (readingsColumn > 0)
         fill(readingsColumn, *Fields.Fields[static_cast<size_t>(readingsColumn - 1)]);
+}
+
+void JournalRecordList::recordBox(const std::string &text, const std::string &caption) {
+    if (loading_)
+        pendingBoxes_.emplace_back(text, caption);
+    else
+        journaldb::showMessage(text, caption, journaldb::MbError);
 }
 
 void JournalRecordList::resolveRow(RecordRow &row, bool ownTransaction) {
@@ -389,8 +395,9 @@ void JournalRecordList::LoadJournalRecords() {
         for (TDspField *f : Fields.Fields)
             if (f && f->DataType == 102)
                 static_cast<TDspJRecRefField *>(f)->RefCache.clear();
+        loading_ = true;
+        pendingBoxes_.clear();
         {
-            journaldb::DatabaseLock lock;
             try {
                 TDM::Work w = DM->IBTr();
                 {
@@ -419,7 +426,7 @@ void JournalRecordList::LoadJournalRecords() {
                         } catch (const fb::Error &) {
                             throw;
                         } catch (const std::exception &e) {
-                            journaldb::showMessage(e.what(), "journal_add_parse_rec", journaldb::MbError);
+                            recordBox(e.what(), "journal_add_parse_rec");
                         }
                     }
                 }
@@ -429,6 +436,10 @@ void JournalRecordList::LoadJournalRecords() {
                 failure = e.what();
             }
         }
+        loading_ = false;
+        for (const auto &[text, caption] : pendingBoxes_)
+            journaldb::showMessage(text, caption, journaldb::MbError);
+        pendingBoxes_.clear();
         WidgetFrame->EndUpdate();
         try {
             WidgetFrame->SortByHeader();

@@ -134,4 +134,9 @@ class JournalRecordList : public QObject {
     journaldb::users::sort_info_t sortInfo_;
     int32_t sortJournal_ = -1;
     std::unique_ptr<TVTDXML> nav_;
+    // While records load, the boxes of single records wait until the transaction has ended (the
+    // database lock is free then); text and caption.
+    bool loading_ = false;
+    std::vector<std::pair<std::string, std::string>> pendingBoxes_;
+    void recordBox(const std::string &text, const std::string &caption);
 };

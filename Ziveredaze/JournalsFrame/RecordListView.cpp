@@ -561,7 +561,7 @@ RecordRow &TWidgetFrame::AddRecordNode() { return Model->appendRow(); }
 
 void TWidgetFrame::ClearRows(bool keepSort) {
     if (calendar_)
-        calendar_->rowsGone();
+        calendar_->rowsGone(Model->order());
     ++updating_;
     Model->clearRows();
     --updating_;
@@ -689,7 +689,7 @@ void TWidgetFrame::DeleteRows(const std::function<bool(const RecordRow &)> &pred
     if (gone.empty())
         return;
     if (calendar_)
-        calendar_->rowsGone();
+        calendar_->rowsGone(gone);
     removeRows(gone);
 }
 

@@ -69,8 +69,8 @@ class TWidgetFrameCalendar {
     virtual void BuildCalendar(bool show) = 0;
     virtual void UpdateCalendarItem(RecordRow *row) = 0;
     virtual void DeleteSelectedCalendarItems() = 0;
-    // The rows are about to be cleared or removed: forget every item that refers to them.
-    virtual void rowsGone() = 0;
+    // These rows are about to be cleared or removed: forget every item that refers to them.
+    virtual void rowsGone(const std::vector<RecordRow *> &rows) = 0;
     virtual double SelectedCalendarDate() = 0;
     virtual QString SelectedProject() = 0;
     virtual QString SelectedProjectColour() = 0;

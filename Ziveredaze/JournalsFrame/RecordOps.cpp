@@ -119,7 +119,11 @@ void TfrmJournals::RunRecordEditor(bool adding, bool pasting) {
         }
     }
 
-    PlannerInfo.Active = false;
+    // A record added while a calendar is shown takes its day and project.
+    if (adding && !pasting && Calendar)
+        Calendar->FillPlannerInfo(PlannerInfo);
+    else
+        PlannerInfo.Active = false;
     QByteArray stream;
     const int32_t result =
         ShowJournalRecordEditor(readOnly, adding, pasting, &stream, journalId, recordId, this);

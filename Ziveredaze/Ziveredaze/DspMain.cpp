@@ -4,6 +4,7 @@
 #include "PrintTempls.h"
 
 #include "DspGlobals.h"
+#include "EditDesigner.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
@@ -413,6 +414,7 @@ void TfrmDspMain::StartTimerTimer() {
         show();
         raise();
         activateWindow();
+        platform::log::info("Ziveredaze: started on " + ProjectFile + " as " + CurrentUser);
     }
     if (Splash_) {
         Splash_->SetMainForm(nullptr);
@@ -693,4 +695,10 @@ void TfrmDspMain::closeEvent(QCloseEvent *event) {
             platform::log::warning("Ziveredaze: ShowNestedDirR not written: " + error);
     }
     event->accept();
+}
+
+// ---- the record edit form designer ----
+
+void TfrmDspMain::OpenFormDesigner(int32_t journalId) {
+    ShowEditDesigner(journalId, this);
 }

@@ -127,6 +127,9 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     bool SetupMode() const override { return InSetupMode(); }
     void AddUserEvent(int group, const std::string &text) override;
     void ProgressText(const QString &text) override;
+    // The record edit form designer (EditDesigner.h).
+    bool OffersFormDesigner() const override { return true; }
+    void OpenFormDesigner(int32_t journalId) override;
 
   protected:
     void showEvent(QShowEvent *event) override;

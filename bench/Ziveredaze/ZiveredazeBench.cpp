@@ -5,11 +5,16 @@
 // (2) sorting 100 000 rows by an integer, a date and a text column, beside std::stable_sort of the
 //     same values already read (integers, dates and collation keys made once);
 // (3) GET_DIR_RECORDS over a deep reference-book tree (50 nested folders), beside a plain SELECT
-//     of the same rows.
+//     of the same rows;
+// (4) a report of the 10 000 rows: building DS and the aliases from the record list, generating it
+//     through the template engine with the template script host, and printing it to PDF, beside
+//     the report layer's bare generation of the same data.
 // Five runs each; every figure is printed with its spread.
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "JournalFilters.h"
+#include "JournalsHost.h"
+#include "PrintData.h"
 #include "RatioRuns.h"
 #include "RecordList.h"
 #include "Schema.h"
@@ -17,7 +22,15 @@
 #include "TempProject.h"
 #include "Users.h"
 
+#include "Platform/Report/AliasManager.h"
+#include "Platform/Report/DataSet.h"
+#include "Platform/Report/Engine.h"
+#include "Platform/Report/PrintEngine.h"
+#include "Platform/Report/Template.h"
+#include "Platform/Report/Workbook.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QCollator>
 #include <QDir>
 #include <QLocale>
@@ -138,7 +151,7 @@ Phases openOnce(JournalRecordList &list, int journal, bool filtered) {
     const std::string filters = filterSet(journal);
     QByteArray set = QByteArray::fromStdString(filters);
     RecordListLinks links;
-    links.buildFiltersXml = [&](QByteArray &out) {
+    links.buildFiltersXml = [set, filtered](QByteArray &out) {
         out = set;
         return filtered;
     };
@@ -227,6 +240,112 @@ double referenceSort(TWidgetFrame &frame, int column, int kind, const QCollator 
     return seconds(t0, Clock::now());
 }
 
+// The printing pieces of a host: the journals frame's report data built into them.
+class PrintHost : public JournalsHost {
+  public:
+    platform::report::DataSet ds{QStringLiteral("DS")};
+    platform::report::Template templ;
+    platform::report::AliasManager aliases;
+    platform::report::Workbook workbook;
+    double generateSeconds = 0;
+    platform::report::DataSet *ReportDataSet() override { return &ds; }
+    platform::report::Template *ReportTemplate() override { return &templ; }
+    platform::report::AliasManager *ReportAliases() override { return &aliases; }
+    platform::report::Workbook *ReportWorkbook() override { return &workbook; }
+    bool GenerateReport(QString &error) override {
+        workbook.clear();
+        const auto t0 = Clock::now();
+        const bool ok = journalsframe::GenerateJournalReport(templ, workbook, ds, aliases, error);
+        generateSeconds = seconds(t0, Clock::now());
+        return ok;
+    }
+};
+
+// Captions in the first row, the fields in the second under a detail and a data band.
+void columnTemplate(platform::report::Template &t, const std::vector<journalsframe::ReportColumn> &columns) {
+    using namespace platform::report;
+    journalsframe::ResetTemplate(t);
+    Worksheet &ws = t.worksheet(0);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        ws.setCellValue(int(c), 0, CellValue::string(columns[c].caption));
+        ws.setCellValue(int(c), 1, CellValue::string(QStringLiteral("[DS.F%1]").arg(columns[c].fieldId)));
+    }
+    ws.setBandDataSet(t.addBand(0, kDetailBandClass, BandOrientation::Horizontal, 1, 1), "DS");
+    t.addBand(0, kDataBandClass, BandOrientation::Horizontal, 1, 1);
+}
+
+void printBench(JournalRecordList &list) {
+    journalsframe::ReportSource source;
+    for (int c = 1; c < list.WidgetFrame->ColumnCount(); ++c)
+        if (const TDspField *f = list.WidgetFrame->FieldOfColumn(c))
+            source.columns.push_back({f->Id, f->DataType, QString::fromStdString(f->Name)});
+    for (const RecordRow *r : list.WidgetFrame->Rows()) {
+        journalsframe::ReportRow row;
+        row.recordId = r->recordId;
+        for (int c = 1; c < list.WidgetFrame->ColumnCount(); ++c)
+            row.cells.push_back(r->text(c));
+        source.rows.push_back(std::move(row));
+    }
+    source.longValue = [&list](int32_t rec, int32_t field) { return list.LongValues.find(rec, field); };
+    QTemporaryDir dir;
+    bench::RatioRuns build, generate, print, bare, ratio;
+    int pages = 0;
+    for (int i = 0; i < 5; ++i) {
+        PrintHost host;
+        columnTemplate(host.templ, source.columns);
+        const auto t0 = Clock::now();
+        if (journalsframe::BuildReportData(host, source) != 0) {
+            std::fprintf(stderr, "the report was not built\n");
+            return;
+        }
+        const double whole = seconds(t0, Clock::now());
+        platform::report::PrintEngine engine(QStringLiteral("Оперативный журнал"));
+        engine.setOutputFileName(dir.filePath(QStringLiteral("journal%1.pdf").arg(i)));
+        QString error;
+        const auto t1 = Clock::now();
+        if (!engine.printWorkbook(host.workbook, &error))
+            std::fprintf(stderr, "printing failed: %s\n", error.toUtf8().constData());
+        const double printed = seconds(t1, Clock::now());
+        pages = platform::report::workbookPageCount(host.workbook);
+
+        // The same data straight into a data set and the bare engine.
+        platform::report::DataSet ds(QStringLiteral("DS"));
+        platform::report::Template t;
+        columnTemplate(t, source.columns);
+        platform::report::Workbook formed;
+        const auto t2 = Clock::now();
+        for (const journalsframe::ReportColumn &c : source.columns)
+            ds.addField(QStringLiteral("F%1").arg(c.fieldId), platform::report::FieldType::String, 1000);
+        ds.createDataSet();
+        for (const journalsframe::ReportRow &r : source.rows) {
+            ds.append();
+            for (int c = 0; c < r.cells.size(); ++c)
+                ds.setValue(c, platform::report::CellValue::string(r.cells[c]));
+            ds.post();
+        }
+        ds.first();
+        platform::report::GenerateRequest request;
+        request.templ = &t;
+        request.target = &formed;
+        request.dataSets = {&ds};
+        if (!platform::report::generate(request).ok())
+            std::fprintf(stderr, "bare generation failed\n");
+        const double plain = seconds(t2, Clock::now());
+
+        build.values.push_back((whole - host.generateSeconds) * 1000);
+        generate.values.push_back(host.generateSeconds * 1000);
+        print.values.push_back(printed * 1000);
+        bare.values.push_back(plain * 1000);
+        ratio.values.push_back(whole / plain);
+    }
+    std::printf("a report of %zu rows x %zu columns (%d pages), ms:\n", source.rows.size(), source.columns.size(), pages);
+    bench::printRuns("  building DS and the aliases", build, "%.0f");
+    bench::printRuns("  generating (engine with the template script host)", generate, "%.0f");
+    bench::printRuns("  printing to PDF", print, "%.0f");
+    bench::printRuns("  bare generation of the same data", bare, "%.0f");
+    bench::printRuns("  ratio build and generate / bare generation", ratio);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -276,6 +395,12 @@ int main(int argc, char **argv) {
     JournalRecordList list(&host);
     const int sizes[] = {10000, 100000};
     for (int k = 0; k < 2; ++k) {
+        if (k == 1) {
+            // Journal 1 is open: all its 10 000 rows.
+            list.SetLinks({});
+            list.LoadJournalRecords();
+            printBench(list);
+        }
         const int journal = k + 1;
         list.CloseJournalColumns();
         list.SetJournal(journal, "bench");
@@ -306,7 +431,9 @@ int main(int argc, char **argv) {
         }
     }
 
-    // Sorting 100 000 rows (journal 2 is open).
+    // Sorting 100 000 rows (journal 2 is open: all its rows).
+    list.SetLinks({});
+    list.LoadJournalRecords();
     {
         TWidgetFrame &frame = *list.WidgetFrame;
         QCollator collator(QLocale::system().language() == QLocale::C ? QLocale(QLocale::Russian, QLocale::Russia)

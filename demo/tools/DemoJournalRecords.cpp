@@ -92,9 +92,10 @@ Made makeJournal(TDM &dm) {
     using journaldb::dbText;
     Made m;
     TDM::Work w = dm.IBTr();
-    // A reference book of equipment states with an icon and a colour each.
+    // A reference book (a top-level folder below the root row 0) of equipment states with an icon
+    // and a colour each.
     const int64_t folder = newId(w, "GEN_DIR_FOLDERS_ID");
-    w.exec("INSERT INTO DIR_FOLDERS (ID, FULL_PATH, NAME, NUMBER) VALUES (?, ?, ?, 1)",
+    w.exec("INSERT INTO DIR_FOLDERS (ID, PARENTID, FULL_PATH, NAME, NUMBER) VALUES (?, 0, ?, ?, 1)",
            {folder, dbText("Состояния оборудования"), dbText("Состояния оборудования")});
     const int64_t dirName = newId(w, "GEN_DIR_FIELDS_ID"), dirIcon = newId(w, "GEN_DIR_FIELDS_ID"),
                   dirColour = newId(w, "GEN_DIR_FIELDS_ID");

@@ -56,6 +56,17 @@ std::string line(const fb::Row &r) {
 }
 } // namespace
 
+void exec(const std::string &file, const std::vector<std::string> &statements, const fb::Params &params) {
+    runtimeFolder();
+    fb::Attachment db;
+    db.setReattachPolicy({false});
+    db.attach(file, "SYSDBA", {}, "WIN1251");
+    fb::Transaction tr(db);
+    for (const std::string &s : statements)
+        tr.execute(platform::toCp1251(s), params);
+    tr.commit();
+}
+
 std::vector<std::string> rows(const std::string &file, const std::string &sql, const fb::Params &params) {
     fb::Attachment db;
     attached(db, file);

@@ -21,6 +21,9 @@ void createJournalDb(const std::string &file);
 // defaults, keys with their rules, indexes, triggers with type and position, procedures with
 // parameters, functions with module and entry point, generators with values, descriptions.
 std::vector<std::string> metadata(const std::string &file);
+// Statements run in one transaction as SYSDBA (texts given in UTF-8, sent in WIN1251 as the
+// programs write them).
+void exec(const std::string &file, const std::vector<std::string> &statements, const fb::Params &params = {});
 // Every row of a query as "a|b|c" lines (texts of the database's code page read as UTF-8).
 std::vector<std::string> rows(const std::string &file, const std::string &sql, const fb::Params &params = {});
 

@@ -15,6 +15,8 @@
 #include "Screenshot.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QWidgetAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -321,6 +323,30 @@ TEST_F(RecordListTest, ConsumptionReadAfterTheRatiosOfTheRecord) {
     journalcore::IndProcessMode = 0;
     open(3, "Точки учёта");
     EXPECT_FALSE(f.ColumnVisible(1));
+}
+
+TEST_F(RecordListTest, UndoSortIsTheHeaderMenusFirstItem) {
+    open(1, "Журнал смены");
+    TWidgetFrame &f = frame();
+    const int name = column("Название");
+    f.HeaderClick(name, Qt::NoModifier);
+    f.FieldOfColumn(name)->SettingsChanged = false;
+    QMenu *menu = f.HeaderMenu();
+    ASSERT_EQ(menu->actions().size(), f.ColumnCount());
+    EXPECT_EQ(menu->actions()[0], list->MPUndoSort);
+    menu->popup(QPoint(10, 10));
+    QTest::qWait(20);
+    QLabel *item = menu->findChild<QLabel *>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "  Отменить сортировку");
+    EXPECT_TRUE(item->font().bold());
+    EXPECT_EQ(item->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_FALSE(testing_support::grabToPng(menu, "record-list-header-menu").empty());
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(f.SortColumn(), -1);
+    EXPECT_TRUE(f.FieldOfColumn(name)->SettingsChanged);
+    EXPECT_EQ(ids(), (std::vector<int>{100, 101, 102, 103, 104}));
 }
 
 } // namespace

@@ -320,6 +320,68 @@ TEST_F(Records, DuplicateMemosByTheirFullText) {
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 3}));
 }
 
+TEST_F(Records, SavedRecordsCheckedAgainstTheSwitchedOnFilters) {
+    make({2, 2, 2}, {"а", "б", "в"});
+    // Номер < 3, switched on by the user's stored activity.
+    exec(p.dbFile, {"INSERT INTO DOC_FILTERS (ID, ID_DOC_TYPE, ID_DOC_FIELD, NAME, NUMBER, FILTER_TYPE, FILTER_XML) VALUES "
+                    "(301, 1, 11, 'Меньше 3', 0, 5, '<FILTER_XML Beg=\"3\"/>')",
+                    "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (NULL, 11, 'ИВАНОВ', 3, "
+                    "'<filters><id_301><active>1</active><readonly>0</readonly></id_301></filters>')"});
+    frame.actResetSearch->setEnabled(true);
+    frame.OpenJournal();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"1:1:а", "2:2:б"}));
+    auto edit = [&](QAction *action, const QString &number) {
+        WhenModal w([&](QWidget *d) {
+            auto *f = static_cast<TfrmJRecEdit *>(d);
+            typeRow(f, "Номер", number);
+            f->BtnOk->click();
+        });
+        action->trigger();
+        EXPECT_TRUE(w.ran());
+    };
+    // An edit that fails the filters: No keeps everything as it was.
+    select({2});
+    p.answer = 7;
+    p.messages.clear();
+    edit(frame.actEditJRec, "5");
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Вниминие!: Запись не будет отображена", 0), 0u) << p.messages[0];
+    EXPECT_NE(rows(p.dbFile, "SELECT XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID = 2")[0].find("F11=\"2\""), std::string::npos);
+    EXPECT_EQ(listed().size(), 2u);
+    // Yes saves it and takes the row away.
+    p.answer = 6;
+    edit(frame.actEditJRec, "5");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"1:1:а"}));
+    EXPECT_NE(rows(p.dbFile, "SELECT XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID = 2")[0].find("F11=\"5\""), std::string::npos);
+    // A new failing record is saved and not shown; a passing one is shown.
+    edit(frame.actAddJRec, "9");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"1:1:а"}));
+    EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_RECORDS WHERE ID = 100"), (std::vector<std::string>{"1"}));
+    p.messages.clear();
+    edit(frame.actAddJRec, "0");
+    EXPECT_TRUE(p.messages.empty());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"1:1:а", "101:0:"}));
+}
+
+TEST_F(Records, AControllerRecordWithoutItsPollRowIsReported) {
+    make({2, 2, 2}, {"к1"});
+    journaldb::ascueSettings().IDJrnlUSPD = 1;
+    p.messages.clear();
+    WhenModal w([&](QWidget *d) {
+        auto *f = static_cast<TfrmJRecEdit *>(d);
+        typeRow(f, "Номер", "4");
+        f->BtnOk->click();
+    });
+    frame.actAddJRec->trigger();
+    journaldb::ascueSettings().IDJrnlUSPD = -1;
+    // The record is saved; the missing poll row is said, with its event.
+    EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_RECORDS WHERE ID = 100"), (std::vector<std::string>{"1"}));
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при записи строки опроса контроллера в БД:\n", 0), 0u) << p.messages[0];
+    ASSERT_FALSE(p.events.empty());
+    EXPECT_NE(p.events.back().find("ID = 100"), std::string::npos);
+}
+
 TEST_F(Records, ForcedPollOfControllers) {
     make({2, 2, 2}, {"к1", "к2", "к3"});
     journaldb::ascueSettings().IDJrnlUSPD = -1;

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -275,6 +277,25 @@ TEST(ReferenceBooks, RecordsShowValuesLongTextsColoursAndKeepTheirSort) {
         EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 1002}));
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
         EXPECT_EQ(rowIds(w), std::vector<int32_t>({1002, 1001}));
+        // The memo's hint is its whole text; a resized column keeps its width in the database.
+        const int memoRow = w.Records->RowOfRecord(1001);
+        const QRect memo = w.ElTrDirectory->visualRect(w.Records->index(memoRow, 3));
+        QHelpEvent help(QEvent::ToolTip, memo.center(), w.ElTrDirectory->viewport()->mapToGlobal(memo.center()));
+        QApplication::sendEvent(w.ElTrDirectory->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), "строка1\nстрока2");
+        h->resizeSection(1, 150);
+        EXPECT_EQ(fx.isql("SELECT WIDTH FROM DIR_FIELDS WHERE ID = 101"), std::vector<std::string>({"150"}));
+        // Enter edits the selected record.
+        clickRow(w, memoRow);
+        WhenModal editor([](QWidget *d) {
+            EXPECT_EQ(d->windowTitle().toStdString(), "Редактирование записи справочника");
+            auto *edit = dynamic_cast<TfrmDirRecEdit *>(d);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->RowText(2), "строка1\nстрока2");
+            QTest::mouseClick(edit->BtnCancel, Qt::LeftButton);
+        });
+        QTest::keyClick(w.ElTrDirectory, Qt::Key_Return);
+        EXPECT_TRUE(editor.ran());
         testing_support::grabToPng(&w, "reference_books");
         QTest::mouseClick(w.BtnClose, Qt::LeftButton);
     }
@@ -561,4 +582,21 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     platform::IniFile ini(journaldb::dspIniPath());
     ini.load();
     EXPECT_EQ(ini.readInteger("DirPrintTemlates", "10", 0), 0);
+}
+
+TEST(ReferenceBooks, AFailedRecordReorderReadsTheStoredOrder) {
+    Fixture fx;
+    fx.exec({"CREATE EXCEPTION E_TEST 'запрещено'",
+             "CREATE TRIGGER T_TEST FOR DIR_RECORDS ACTIVE BEFORE UPDATE POSITION 5 AS BEGIN "
+             "IF (OLD.ID = 1002 AND NEW.NUMBER <> OLD.NUMBER) THEN EXCEPTION E_TEST; END"});
+    TfrmDirectories w(true, &fx.host);
+    w.show();
+    clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
+    clickRow(w, 0);
+    EXPECT_TRUE(dropOn(w.ElTrDirectory, w.ElTrDirectory->visualRect(w.Records->index(1, 1)).center(),
+                       ziveredaze::kDirRecordMime));
+    EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при записи новой последовательности в БД:\n"));
+    EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 1002}));
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_RECORDS WHERE FOLDER_ID = 10 ORDER BY ID"),
+              std::vector<std::string>({"1001|0", "1002|1"}));
 }

@@ -12,11 +12,14 @@
 #include "TestEnv.h"
 
 #include "CommonUnits/ASCUEaddonUnit.h"
+#include "CommonUnits/ZuzudazDll.h"
+#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
 #include "Screenshot.h"
 
 #include <QFile>
+#include <thread>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
@@ -183,19 +186,42 @@ TEST(MainWindow, UserChangeLeavesSetupModeAndTheSameUserReloadsNothing) {
     EXPECT_EQ(p.events("DISPATCHER_ADJUST").back(), "Справочники и журналы возвращён в режим работы [ADMIN]");
 }
 
-TEST(MainWindow, AccessSettingsReloadOnlyAfterAnApply) {
+// The rights library calls back from a thread of its own: the change reaches the window in the
+// main thread's order.
+TEST(MainWindow, UserChangeFromAnotherThreadIsQueued) {
     ProgramProject p;
     auto form = ziv_test::startMainWindow(p);
     ASSERT_FALSE(form->Closing);
+    ASSERT_NE(form->Rights->ShInit.CB_UserChange, nullptr);
+    const std::string name = platform::toCp1251("Оператор");
+    std::thread library([&] { form->Rights->ShInit.CB_UserChange(name.c_str()); });
+    library.join();
+    EXPECT_EQ(form->OpenDBCount, 1) << "nothing runs in the library's thread";
+    processEvents(50);
+    EXPECT_EQ(form->OpenDBCount, 2);
+    EXPECT_EQ(form->windowTitle(), kTitle + QString::fromUtf8(" [Оператор]"));
+}
+
+TEST(MainWindow, AccessSettingsReloadOnlyAfterAnApply) {
+    ProgramProject p;
+    // A journal without fields, which every user sees; the frame opens it.
+    p.exec("INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (5, 'Common', 0)");
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    ASSERT_EQ(form->Jrnls->CurrentJournalId(), 5);
     bool applied = false;
     int dialogs = 0;
+    std::vector<std::string> lastJournal;
     form->RunUserCfg = [&] {
         ++dialogs;
+        // The frame stored what it keeps before the dialog opened.
+        lastJournal = jdb_test::rows(p.dbFile, "SELECT DOC_ID FROM USER_SETTINGS WHERE DATA_TYPE = 6");
         return applied;
     };
     ASSERT_TRUE(form->SwitchMode());
     form->actUserAccess->trigger();
     EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(lastJournal, std::vector<std::string>{"5"});
     EXPECT_EQ(form->OpenDBCount, 1);
     applied = true;
     form->actUserAccess->trigger();
