@@ -16,10 +16,8 @@ TDspFilesField::TDspFilesField() {
     DataType = 111;
     TypeName = "Файлы";
     ListReadOnly = true;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
 }
 
 void TDspFilesField::LoadFromNav(int32_t recordId, TVTDXML &) {

@@ -312,10 +312,8 @@ TDspDBParField::TDspDBParField() {
     DataType = 101;
     TypeName = "Ссылка на параметр БД";
     ListReadOnly = true;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
 }
 
 void TDspDBParField::LoadFromNav(int32_t, TVTDXML &nav) {
@@ -384,10 +382,8 @@ TDspExtRefField::TDspExtRefField() {
     DataType = 103;
     TypeName = "Внешняя ссылка";
     ListReadOnly = true;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
 }
 
 void TDspExtRefField::LoadFromNav(int32_t, TVTDXML &) {

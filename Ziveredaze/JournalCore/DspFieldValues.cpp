@@ -30,10 +30,8 @@ TDspDocField::TDspDocField() {
     TypeName = "Документ";
     HasExtraText = true;
     ListReadOnly = true;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
 }
 
 void TDspDocField::LoadFromNav(int32_t recordId, TVTDXML &nav) {
@@ -137,10 +135,8 @@ TDspPictField::TDspPictField() {
     DataType = 261;
     TypeName = "Изображение";
     ListReadOnly = true;
-    DirAllowed = false;
     Filterable = false;
     Importable = false;
-    Referable = false;
 }
 
 void TDspPictField::LoadFromNav(int32_t recordId, TVTDXML &nav) {

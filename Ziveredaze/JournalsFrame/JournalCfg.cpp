@@ -173,7 +173,8 @@ TfrmJournalCfg::TfrmJournalCfg(QWidget *parent) : QDialog(parent) {
         ElTrFields->addAction(a);
     ElTrFields->header()->setStretchLastSection(false);
     ElTrFields->setColumnWidth(ColName, 150);
-    ElTrFields->setColumnWidth(ColType, 130);
+    for (int c = ColType; c < ColCount; ++c)
+        ElTrFields->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     auto *gl = new QVBoxLayout(group);
     gl->addWidget(ToolBar);
     gl->addWidget(ElTrFields);
@@ -194,7 +195,7 @@ TfrmJournalCfg::TfrmJournalCfg(QWidget *parent) : QDialog(parent) {
     v->addLayout(form);
     v->addWidget(group, 1);
     v->addLayout(buttons);
-    resize(760, 330);
+    resize(820, 330);
 
     connect(EdName, &QLineEdit::textChanged, this, [this](const QString &t) { BtnOk->setEnabled(!t.isEmpty()); });
     connect(BtnOk, &QPushButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "BuildProfile.h"
 #include "CommonUnits/VTDXML.h"
 #include "DataModule.h"
+#include "JournalCfg.h"
 #include "JournalsFrame.h"
 
 #include <QAction>
@@ -490,6 +491,75 @@ void TfrmJournals::rereadFilterTree() {
 }
 
 // ---- journals and filters: add, edit, delete ----
+
+namespace {
+// The stored name of a journal; empty when it is gone.
+QString storedJournalName(int32_t journalId) {
+    if (!connected())
+        return {};
+    try {
+        TDM::Work w = DM->IBTr();
+        const auto rows = w.query("SELECT NAME FROM DOC_TYPES WHERE ID = ?;", {int64_t(journalId)});
+        w.commit();
+        return rows.empty() ? QString() : QString::fromStdString(textOf(rows[0][0]));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+} // namespace
+
+void TfrmJournals::actAddJournalExecute() {
+    if (!SetupMode() || !actAddJournal->isEnabled())
+        return;
+    JournalItem *selected = CurrentJournal();
+    const int position = selected ? ElTrJrnls->indexOfTopLevelItem(selected) : -1;
+    int32_t id = 0;
+    bool gone = false;
+    if (EditJournalConfig(true, id, {}, position, this, &gone) != 1)
+        return;
+    const QString name = storedJournalName(id);
+    auto *item = new JournalItem(id);
+    item->setText(0, name);
+    item->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    {
+        const QSignalBlocker block(ElTrJrnls);
+        ElTrJrnls->insertTopLevelItem(position < 0 ? ElTrJrnls->topLevelItemCount() : position + 1, item);
+    }
+    adjustEvent(*this, "Добавлен журнал '" + name.toStdString() + "'");
+    SelectJournal(item); // opens it
+}
+
+void TfrmJournals::actEditJournalExecute() {
+    JournalItem *j = CurrentJournal();
+    if (!SetupMode() || !j)
+        return;
+    const QString oldName = j->text(0);
+    int32_t id = j->Journal.JournalId;
+    bool gone = false;
+    const int r = EditJournalConfig(false, id, oldName, ElTrJrnls->indexOfTopLevelItem(j), this, &gone);
+    if (gone) {
+        // Deleted meanwhile by another dispatcher: the tree as the database holds it.
+        rereadJournalTree();
+        return;
+    }
+    if (r != 1)
+        return;
+    adjustEvent(*this, "Изменены настройки журнала '" + oldName.toStdString() + "'");
+    const QString name = storedJournalName(id);
+    {
+        const QSignalBlocker block(ElTrJrnls);
+        j->setText(0, name);
+    }
+    SetJournalTitle(QStringLiteral("Журнал '%1'").arg(name));
+    // Columns and records as the journal now is.
+    RecordList->SetJournal(id, name);
+    RecordList->CloseJournalColumns();
+    if (RecordList->LoadJournalColumns() == 0)
+        RecordList->LoadJournalRecords();
+    actSearchFilter->setEnabled(true);
+    actResetSearch->setEnabled(false);
+    UpdateFrameActions();
+}
 
 void TfrmJournals::actDelJournalExecute() {
     JournalItem *j = CurrentJournal();

@@ -428,6 +428,8 @@ void TfrmJournals::connectSignals() {
     connect(actDelJournal, &QAction::triggered, this, [this] { actDelJournalExecute(); });
     connect(actAddFilter, &QAction::triggered, this, [this] { actAddFilterExecute(); });
     connect(actEditFilter, &QAction::triggered, this, [this] { actEditFilterExecute(); });
+    connect(actAddJournal, &QAction::triggered, this, [this] { actAddJournalExecute(); });
+    connect(actEditJournal, &QAction::triggered, this, [this] { actEditJournalExecute(); });
     connect(actDelFilter, &QAction::triggered, this, [this] { actDelFilterExecute(); });
 }
 

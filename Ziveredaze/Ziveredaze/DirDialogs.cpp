@@ -32,9 +32,18 @@ namespace ziveredaze {
 
 const std::vector<DirFieldType> &dirFieldTypes() {
     static const std::vector<DirFieldType> types = {
-        {37, "Строка"},   {38, "Многострочный текст"}, {12, "Дата"},      {13, "Время"},
-        {35, "Дата и время"}, {8, "Целый"},            {10, "Вещественный"}, {39, "Документ"},
-        {100, "Иконка"},  {261, "Изображение"},        {101, "Ссылка на параметр БД"}, {130, "Цвет строки"},
+        {37, "Строка"},
+        {38, "Многострочный текст"},
+        {12, "Дата"},
+        {13, "Время"},
+        {35, "Дата и время"},
+        {8, "Целый"},
+        {10, "Вещественный"},
+        {39, "Документ"},
+        {100, "Иконка"},
+        {261, "Изображение"},
+        {101, "Ссылка на параметр БД"},
+        {130, "Цвет строки"},
     };
     return types;
 }
@@ -170,6 +179,14 @@ class FieldListTree : public QTreeWidget {
     std::function<void(int from, int to)> Moved;
 
   protected:
+    void dragEnterEvent(QDragEnterEvent *event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *event) override {
+        QTreeWidgetItem *target = itemAt(event->position().toPoint());
+        if (target && target != currentItem())
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
     void dropEvent(QDropEvent *event) override {
         QTreeWidgetItem *target = itemAt(event->position().toPoint());
         QTreeWidgetItem *dragged = currentItem();
@@ -217,7 +234,8 @@ TfrmDirCfg::TfrmDirCfg(bool adding, int anchorPosition, int32_t bookId, const st
     };
     actAddField = act("actAddField", "Добавить поле", QKeySequence(Qt::Key_Insert), &TfrmDirCfg::AddField);
     actDelField = act("actDelField", "Удалить поле", QKeySequence(), &TfrmDirCfg::DelField);
-    actEditField = act("actEditField", "Редактировать поле", QKeySequence(Qt::CTRL | Qt::Key_E), &TfrmDirCfg::EditField);
+    actEditField =
+        act("actEditField", "Редактировать поле", QKeySequence(Qt::CTRL | Qt::Key_E), &TfrmDirCfg::EditField);
     actUp = new QAction("Переместить вверх", this);
     actUp->setObjectName("actUp");
     actUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
@@ -253,7 +271,9 @@ TfrmDirCfg::TfrmDirCfg(bool adding, int anchorPosition, int32_t bookId, const st
 
 TfrmDirCfg::~TfrmDirCfg() = default;
 
-std::string TfrmDirCfg::BookName() const { return EdName->text().toStdString(); }
+std::string TfrmDirCfg::BookName() const {
+    return EdName->text().toStdString();
+}
 
 int TfrmDirCfg::selected() const {
     QTreeWidgetItem *it = ElTrFields->currentItem();
@@ -299,7 +319,8 @@ void TfrmDirCfg::AddField() {
     if (ziveredaze::dirFieldTypeUnique(type))
         for (const Entry &e : entries_)
             if (e.field->DataType == type) {
-                journaldb::showMessage("Возможно добавление только одного поля выбранного типа.", "Ошибка!", journaldb::MbError);
+                journaldb::showMessage("Возможно добавление только одного поля выбранного типа.", "Ошибка!",
+                                       journaldb::MbError);
                 return;
             }
     std::unique_ptr<TDspField> f = TDspFieldFactory(type);
@@ -319,7 +340,7 @@ void TfrmDirCfg::DelField() {
         return;
     Entry &e = entries_[static_cast<size_t>(i)];
     if (journaldb::showMessage("Удалить поле '" + e.field->Name + "'?", "Подтвердите удаление",
-                      journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
+                               journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
         return;
     if (e.stored)
         removed_.push_back(e.field->Id);
@@ -356,8 +377,9 @@ void TfrmDirCfg::showEvent(QShowEvent *e) {
     if (shown_)
         return;
     shown_ = true;
-    const int line = ElTrFields->topLevelItemCount() > 0 ? ElTrFields->visualItemRect(ElTrFields->topLevelItem(0)).height()
-                                                         : ElTrFields->fontMetrics().height() + 4;
+    const int line = ElTrFields->topLevelItemCount() > 0
+                         ? ElTrFields->visualItemRect(ElTrFields->topLevelItem(0)).height()
+                         : ElTrFields->fontMetrics().height() + 4;
     const int h = height() + static_cast<int>(entries_.size()) * line + ElTrFields->header()->height() -
                   ElTrFields->height() + 10;
     const QScreen *screen = this->screen();
@@ -380,8 +402,8 @@ void TfrmDirCfg::BtnOkClick() {
                    {int64_t(id), int64_t(0), journaldb::dbText(name),
                     anchor_ < 0 ? fb::Value(fb::Null{}) : fb::Value(int64_t(anchor_ + 1))});
         } else {
-            if (name != oldName_ && w.exec("UPDATE DIR_FOLDERS SET NAME = ? WHERE ID = ?;",
-                                           {journaldb::dbText(name), int64_t(id)}) == 0)
+            if (name != oldName_ &&
+                w.exec("UPDATE DIR_FOLDERS SET NAME = ? WHERE ID = ?;", {journaldb::dbText(name), int64_t(id)}) == 0)
                 throw std::runtime_error("Запись не найдена!");
             for (int32_t removed : removed_)
                 w.exec("DELETE FROM DIR_FIELDS WHERE ID = ?;", {int64_t(removed)});
@@ -396,7 +418,8 @@ void TfrmDirCfg::BtnOkClick() {
             } else {
                 newIds[p] = static_cast<int32_t>(
                     fb::asInt(w.query("SELECT GEN_ID(GEN_DIR_FIELDS_ID, 1) FROM RDB$DATABASE;").at(0).at(0)));
-                w.exec("INSERT INTO DIR_FIELDS (ID, FOLDER_ID,            NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (?, ?, ?, "
+                w.exec("INSERT INTO DIR_FIELDS (ID, FOLDER_ID,            NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (?, "
+                       "?, ?, "
                        "?, ?, ?);",
                        {int64_t(newIds[p]), int64_t(id), journaldb::dbText(f.Name), int64_t(p), int64_t(f.DataType),
                         int64_t(f.Width)});
@@ -525,9 +548,13 @@ void TfrmDirRecEdit::SetRowText(int row, const QString &text) {
         ed->Line->setText(text);
 }
 
-bool TfrmDirRecEdit::RowReadOnly(int row) const { return fields_.at(static_cast<size_t>(row))->ListReadOnly; }
+bool TfrmDirRecEdit::RowReadOnly(int row) const {
+    return fields_.at(static_cast<size_t>(row))->ListReadOnly;
+}
 
-bool TfrmDirRecEdit::RowHasEllipsis(int row) const { return fields_.at(static_cast<size_t>(row))->HasEditor; }
+bool TfrmDirRecEdit::RowHasEllipsis(int row) const {
+    return fields_.at(static_cast<size_t>(row))->HasEditor;
+}
 
 QLineEdit *TfrmDirRecEdit::RowEditor(int row) {
     selectRow(row);
@@ -760,8 +787,8 @@ bool DirValueDelegate::eventFilter(QObject *watched, QEvent *event) {
         }
         const int row = line->property("row").toInt();
         if (row >= 0 && static_cast<size_t>(row) < form_->fields_.size() && !key->text().isEmpty() &&
-            key->text().at(0).isPrint() && FilterFieldKey(*form_->fields_[static_cast<size_t>(row)],
-                                                          key->text().at(0).unicode()) == 0)
+            key->text().at(0).isPrint() &&
+            FilterFieldKey(*form_->fields_[static_cast<size_t>(row)], key->text().at(0).unicode()) == 0)
             return true;
     }
     if (line)
@@ -771,8 +798,9 @@ bool DirValueDelegate::eventFilter(QObject *watched, QEvent *event) {
 
 void DirValueDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const int row = index.row();
-    TDspField *f =
-        row >= 0 && static_cast<size_t>(row) < form_->fields_.size() ? form_->fields_[static_cast<size_t>(row)].get() : nullptr;
+    TDspField *f = row >= 0 && static_cast<size_t>(row) < form_->fields_.size()
+                       ? form_->fields_[static_cast<size_t>(row)].get()
+                       : nullptr;
     try {
         const QRect r = option.rect;
         if (f && f->DataType == 130) {

@@ -84,7 +84,9 @@ int32_t genId(TDM::Work &w, const char *generator) {
         fb::asInt(w.query(std::string("SELECT GEN_ID(") + generator + ", 1) FROM RDB$DATABASE;").at(0).at(0)));
 }
 
-int32_t itemInt(const QTreeWidgetItem *it, int role) { return it ? it->data(0, role).toInt() : 0; }
+int32_t itemInt(const QTreeWidgetItem *it, int role) {
+    return it ? it->data(0, role).toInt() : 0;
+}
 
 QByteArray recordMime(int32_t id) {
     QByteArray b(4, '\0');
@@ -604,8 +606,12 @@ QTreeWidgetItem *TfrmDirectories::SelectedFolder() const {
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-int32_t TfrmDirectories::SelectedFolderId() const { return itemInt(SelectedFolder(), FolderIdRole); }
-int32_t TfrmDirectories::SelectedBookId() const { return itemInt(SelectedFolder(), BookIdRole); }
+int32_t TfrmDirectories::SelectedFolderId() const {
+    return itemInt(SelectedFolder(), FolderIdRole);
+}
+int32_t TfrmDirectories::SelectedBookId() const {
+    return itemInt(SelectedFolder(), BookIdRole);
+}
 
 std::string TfrmDirectories::SelectedBookName() const {
     QTreeWidgetItem *b = BookItem(SelectedFolder());
@@ -657,7 +663,9 @@ void TfrmDirectories::SelectRow(int row) {
     ElTrDirectory->scrollTo(idx);
 }
 
-int TfrmDirectories::fieldColumn0() const { return ShowNestedDirR ? 2 : 1; }
+int TfrmDirectories::fieldColumn0() const {
+    return ShowNestedDirR ? 2 : 1;
+}
 
 std::vector<std::string> TfrmDirectories::FieldCaptions() const {
     std::vector<std::string> captions;
@@ -690,8 +698,8 @@ bool TfrmDirectories::LoadLevel(QTreeWidgetItem *parent) {
     building_ = true;
     for (const fb::Row &r : rows) {
         const int32_t id = static_cast<int32_t>(fb::asInt(r[0]));
-        makeNode(parent, -1, id, parent ? itemInt(parent, BookIdRole) : id, QString::fromStdString(journaldb::textOf(r[1])),
-                 static_cast<int>(fb::asInt(r[2])), parent == nullptr);
+        makeNode(parent, -1, id, parent ? itemInt(parent, BookIdRole) : id,
+                 QString::fromStdString(journaldb::textOf(r[1])), static_cast<int>(fb::asInt(r[2])), parent == nullptr);
     }
     building_ = wasBuilding;
     if (parent) {
@@ -1101,8 +1109,8 @@ void TfrmDirectories::Delete() {
         return;
     const bool book = !sel->parent();
     const std::string name = sel->text(0).toStdString();
-    if (journaldb::showMessage((book ? "Удалить справочник '" : "Удалить папку '") + name + "'?", "Подтвердите удаление",
-                      journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
+    if (journaldb::showMessage((book ? "Удалить справочник '" : "Удалить папку '") + name + "'?",
+                               "Подтвердите удаление", journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
         return;
     const int32_t id = itemInt(sel, FolderIdRole);
     if (!runDb("Ошибка при удалении из БД:\n", false,
@@ -1249,7 +1257,7 @@ void TfrmDirectories::DropRecord(QTreeWidgetItem *target) {
         return;
     const int row = SelectedRow();
     if (journaldb::showMessage("Перенести запись справочника в папку '" + target->text(0).toStdString() + "'?",
-                      "Подтвердите перенос", journaldb::MbQuestionYesNoCancel) != journaldb::IdYes)
+                               "Подтвердите перенос", journaldb::MbQuestionYesNoCancel) != journaldb::IdYes)
         return;
     const int32_t recordId = Records->Rows()[static_cast<size_t>(row)].RecordId;
     const int32_t folder = itemInt(target, FolderIdRole);
@@ -1364,7 +1372,7 @@ void TfrmDirectories::DeleteRecord() {
     if (!editable_ || !SelectedFolder() || row < 0)
         return;
     if (journaldb::showMessage("Удалить выделенную запись из справочника?", "Подтвердите удаление",
-                      journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
+                               journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
         return;
     const int32_t id = Records->Rows()[static_cast<size_t>(row)].RecordId;
     if (!runDb("Ошибка при удалении записи из справочника:\n", false,
@@ -1460,8 +1468,8 @@ void TfrmDirectories::showEvent(QShowEvent *e) {
     shown_ = true;
     journaldialogs::ApplyToTree(journaldb::settings(), ElTrDirFolders);
     journaldialogs::ApplyToTree(journaldb::settings(), ElTrDirectory);
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(ElTrDirFolders),
-                                 static_cast<QAbstractItemView *>(ElTrDirectory)}) {
+    for (QAbstractItemView *v :
+         {static_cast<QAbstractItemView *>(ElTrDirFolders), static_cast<QAbstractItemView *>(ElTrDirectory)}) {
         v->setDragEnabled(editable_);
         v->setAcceptDrops(editable_);
         v->setDropIndicatorShown(editable_);

@@ -56,8 +56,8 @@ class DirRecordModel : public QAbstractTableModel {
   public:
     struct Column {
         QString Caption, Hint;
-        int Kind = 1;          // the field's sort kind; 1 text
-        int32_t FieldId = 0;   // 0 for column 0 and the folder column
+        int Kind = 1;        // the field's sort kind; 1 text
+        int32_t FieldId = 0; // 0 for column 0 and the folder column
         int32_t DataType = 0;
         int Width = 100;
     };

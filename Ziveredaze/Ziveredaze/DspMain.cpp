@@ -1,4 +1,5 @@
 #include "DspMain.h"
+#include "EdJRecRef.h"
 
 #include "Directories.h"
 #include "PrintTempls.h"
@@ -98,6 +99,10 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
     Jrnls->setObjectName("Jrnls");
     Jrnls->setHost(this);
     setCentralWidget(Jrnls);
+    // The choosers of the reference fields and the several-references frame; the frames of the
+    // selection dialogs print and report through this window.
+    journalsframe::InstallRecordChoosers();
+    journalsframe::programHost() = this;
     BuildMenus();
     vgrRpTemplate.setScriptLanguage("VBScript");
     vgrRpTemplate.setAliasManager(&vgrAliasManager);
@@ -112,10 +117,13 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
 }
 
 TfrmDspMain::~TfrmDspMain() {
+    if (journalsframe::programHost() == this)
+        journalsframe::programHost() = nullptr;
     if (StartTimer)
         StartTimer->stop();
     if (Jrnls) {
-        if (DM)
+        // A start-up that ended stores nothing and touches the database no more.
+        if (DM && !Closing)
             Jrnls->ResetFrame();
         delete Jrnls;
         Jrnls = nullptr;

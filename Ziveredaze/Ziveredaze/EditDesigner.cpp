@@ -94,6 +94,8 @@ class FieldTree : public QTreeWidget {
     using QTreeWidget::QTreeWidget;
 
   protected:
+    // Only ever copied: a move would let the view remove the dragged item from the tree.
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     QStringList mimeTypes() const override { return {QString::fromLatin1(kFieldMime)}; }
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override {
         auto *m = new QMimeData;
@@ -130,6 +132,7 @@ TfrmEditDesigner::TfrmEditDesigner(int32_t journalId, QWidget *parent)
     ElTrFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ElTrFields->setDragEnabled(true);
     ElTrFields->setDragDropMode(QAbstractItemView::DragOnly);
+    ElTrFields->setDefaultDropAction(Qt::CopyAction);
     DsnPanel = new QFrame(Splitter);
     DsnPanel->setObjectName("DsnPanel");
     DsnPanel->setFrameShape(QFrame::NoFrame);

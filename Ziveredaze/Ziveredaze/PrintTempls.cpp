@@ -50,7 +50,9 @@ void TemplateListTree::dropEvent(QDropEvent *event) {
         Moved(indexOfTopLevelItem(dragged), indexOfTopLevelItem(target));
 }
 
-QStringList FieldSourceTree::mimeTypes() const { return {QString::fromLatin1(kTemplateFieldMime)}; }
+QStringList FieldSourceTree::mimeTypes() const {
+    return {QString::fromLatin1(kTemplateFieldMime)};
+}
 
 QMimeData *FieldSourceTree::mimeData(const QList<QTreeWidgetItem *> &items) const {
     if (items.isEmpty())
@@ -87,7 +89,9 @@ void updateOne(TDM::Work &w, const std::string &sql, const fb::Params &params) {
         throw std::runtime_error("Запись не найдена!");
 }
 
-QString fieldRef(const QString &caption) { return "[{" + caption + "}]"; }
+QString fieldRef(const QString &caption) {
+    return "[{" + caption + "}]";
+}
 
 } // namespace
 
@@ -343,9 +347,10 @@ TfrmPrintTempls::TfrmPrintTempls(const PrintTemplatesOwner &owner, QWidget *pare
                 const bool wrap = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
                 ws->modifyStyle(rect, [wrap](rp::Style &s) { s.wordWrap = wrap; });
             });
-    connect(vgrWBGrid, &rp::WorkbookGrid::dragMoved, this, [this](const QPoint &pos, const QMimeData *data, bool *accept) {
-        *accept = data->hasFormat(ziveredaze::kTemplateFieldMime) && CanDropField(pos);
-    });
+    connect(vgrWBGrid, &rp::WorkbookGrid::dragMoved, this,
+            [this](const QPoint &pos, const QMimeData *data, bool *accept) {
+                *accept = data->hasFormat(ziveredaze::kTemplateFieldMime) && CanDropField(pos);
+            });
     connect(vgrWBGrid, &rp::WorkbookGrid::dropped, this, [this](const QPoint &pos, const QMimeData *data) {
         if (data->hasFormat(ziveredaze::kTemplateFieldMime))
             DropField(QString::fromUtf8(data->data(ziveredaze::kTemplateFieldMime)), pos);
@@ -372,11 +377,17 @@ QString TfrmPrintTempls::ownerText() const {
                                   "'");
 }
 
-const char *TfrmPrintTempls::table() const { return owner_.Kind == 1 ? "DOC_PRINT_TEMPLATES" : "DIR_PRINT_TEMPLATES"; }
+const char *TfrmPrintTempls::table() const {
+    return owner_.Kind == 1 ? "DOC_PRINT_TEMPLATES" : "DIR_PRINT_TEMPLATES";
+}
 
-int32_t TfrmPrintTempls::LoadedTemplateId() const { return loaded_ ? loaded_->data(0, IdRole).toInt() : 0; }
+int32_t TfrmPrintTempls::LoadedTemplateId() const {
+    return loaded_ ? loaded_->data(0, IdRole).toInt() : 0;
+}
 
-QString TfrmPrintTempls::LoadedTemplateName() const { return loaded_ ? loaded_->text(0) : QString(); }
+QString TfrmPrintTempls::LoadedTemplateName() const {
+    return loaded_ ? loaded_->text(0) : QString();
+}
 
 void TfrmPrintTempls::markModified() {
     modified_ = true;
@@ -432,7 +443,8 @@ void TfrmPrintTempls::loadList() {
     std::vector<fb::Row> rows;
     const bool ok = runDb("Ошибка при чтении списка печатных форм:\n", true, [&](TDM::Work &w) {
         rows = w.query(std::string("SELECT ID, NAME FROM ") + table() +
-                           (owner_.Kind == 1 ? " WHERE ID_DOC_TYPE = ? ORDER BY NUMBER;" : " WHERE ID_DIR_FOLDER = ? ORDER BY NUMBER;"),
+                           (owner_.Kind == 1 ? " WHERE ID_DOC_TYPE = ? ORDER BY NUMBER;"
+                                             : " WHERE ID_DIR_FOLDER = ? ORDER BY NUMBER;"),
                        {int64_t(owner_.OwnerId)});
     });
     loading_ = true;
@@ -501,15 +513,16 @@ void TfrmPrintTempls::AddTemplate() {
     const int pos = sel && sel->isSelected() ? ElTrTempls->indexOfTopLevelItem(sel) : -1;
     int32_t id = 0;
     if (!runDb("Ошибка при добавлении печатной формы в БД:\n", true, [&](TDM::Work &w) {
-            id = static_cast<int32_t>(fb::asInt(
-                w.query(owner_.Kind == 1 ? "SELECT GEN_ID(GEN_DOC_PRINT_TEMPLATES_ID,1) FROM RDB$DATABASE;"
-                                         : "SELECT GEN_ID(GEN_DIR_PRINT_TEMPLATES_ID,1) FROM RDB$DATABASE;")
-                    .at(0)
-                    .at(0)));
-            w.exec(owner_.Kind == 1 ? "INSERT INTO DOC_PRINT_TEMPLATES (ID, ID_DOC_TYPE,          NAME, NUMBER) VALUES "
-                                      "(?, ?, ?, ?);"
-                                    : "INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER,          NAME, NUMBER) VALUES "
-                                      "(?, ?, ?, ?);",
+            id = static_cast<int32_t>(
+                fb::asInt(w.query(owner_.Kind == 1 ? "SELECT GEN_ID(GEN_DOC_PRINT_TEMPLATES_ID,1) FROM RDB$DATABASE;"
+                                                   : "SELECT GEN_ID(GEN_DIR_PRINT_TEMPLATES_ID,1) FROM RDB$DATABASE;")
+                              .at(0)
+                              .at(0)));
+            w.exec(owner_.Kind == 1
+                       ? "INSERT INTO DOC_PRINT_TEMPLATES (ID, ID_DOC_TYPE,          NAME, NUMBER) VALUES "
+                         "(?, ?, ?, ?);"
+                       : "INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER,          NAME, NUMBER) VALUES "
+                         "(?, ?, ?, ?);",
                    {int64_t(id), int64_t(owner_.OwnerId), journaldb::dbText(name),
                     pos < 0 ? fb::Value(fb::Null{}) : fb::Value(int64_t(pos + 1))});
         }))
@@ -548,9 +561,8 @@ void TfrmPrintTempls::DeleteTemplate() {
                                journaldb::MbQuestionYesNoCancelNoDefault) != journaldb::IdYes)
         return;
     const int32_t id = sel->data(0, IdRole).toInt();
-    if (!runDb("Ошибка при удалении печатной формы из БД:\n", true, [&](TDM::Work &w) {
-            w.exec(std::string("DELETE FROM ") + table() + " WHERE ID = ?;", {int64_t(id)});
-        }))
+    if (!runDb("Ошибка при удалении печатной формы из БД:\n", true,
+               [&](TDM::Work &w) { w.exec(std::string("DELETE FROM ") + table() + " WHERE ID = ?;", {int64_t(id)}); }))
         return;
     if (owner_.TemplateDeleted)
         owner_.TemplateDeleted(id);
@@ -581,8 +593,7 @@ void TfrmPrintTempls::TemplateProps() {
         loadList();
         return;
     }
-    adjustEvent("Печатная форма '" + old + ownerText().toStdString() +
-                                                       " переименована в '" + name + "'");
+    adjustEvent("Печатная форма '" + old + ownerText().toStdString() + " переименована в '" + name + "'");
     sel->setText(0, QString::fromStdString(name));
 }
 
@@ -656,9 +667,9 @@ bool TfrmPrintTempls::CanDropField(const QPoint &viewportPos) {
     if (!loaded_)
         return false;
     const rp::WorkbookGrid::PointInfo info = vgrWBGrid->pointInfo(viewportPos);
-    const bool over = (info.kind == rp::WorkbookGrid::PointKind::Cell ||
-                       info.kind == rp::WorkbookGrid::PointKind::SelectionBorder) &&
-                      info.rect.left >= 0 && info.rect.top >= 0;
+    const bool over =
+        (info.kind == rp::WorkbookGrid::PointKind::Cell || info.kind == rp::WorkbookGrid::PointKind::SelectionBorder) &&
+        info.rect.left >= 0 && info.rect.top >= 0;
     if (over)
         vgrWBGrid->setSelection(info.rect);
     return over;

@@ -99,9 +99,9 @@ class TfrmPrintTempls : public QDialog {
     QPushButton *BtnClose;
     QMenu *PpMenuTempls;
     QAction *actAddTmpl, *actDelTmpl, *actTmplCfg, *actSave, *actScript;
-    QToolButton *TlBtnAddRow, *TlBtnAddCol, *TlBtnDelRow, *TlBtnDelCol, *TlBtnRowWidth, *TlBtnColWidth,
-        *TlBtnCellProps, *TlBtnBold, *TlBtnItalic, *TlBtnUnderline, *TlBtnAlignLeft, *TlBtnAlignCenter,
-        *TlBtnAlignRight, *TlBtnMergeCells, *TlBtnPageSetup, *TlBtnPreview;
+    QToolButton *TlBtnAddRow, *TlBtnAddCol, *TlBtnDelRow, *TlBtnDelCol, *TlBtnRowWidth, *TlBtnColWidth, *TlBtnCellProps,
+        *TlBtnBold, *TlBtnItalic, *TlBtnUnderline, *TlBtnAlignLeft, *TlBtnAlignCenter, *TlBtnAlignRight,
+        *TlBtnMergeCells, *TlBtnPageSetup, *TlBtnPreview;
 
     // The editor's template (the workbook in the grid).
     platform::report::Template &EditedTemplate() { return *templ_; }

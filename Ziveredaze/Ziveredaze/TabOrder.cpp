@@ -2,7 +2,9 @@
 
 #include "EditDesigner.h"
 
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,17 +12,52 @@
 
 namespace {
 constexpr int kControlRole = Qt::UserRole + 1;
-}
+
+// A dragged item dropped onto another takes that item's place.
+class OrderList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent *e) override { accept(e); }
+    void dragMoveEvent(QDragMoveEvent *e) override { accept(e); }
+    void dropEvent(QDropEvent *e) override {
+        const int from = currentRow();
+        QListWidgetItem *onto = itemAt(e->position().toPoint());
+        const int to = onto ? row(onto) : count() - 1;
+        // Reported as a copy: the view's drag must not remove the item it moved here.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        if (from < 0 || from == to)
+            return;
+        QListWidgetItem *item = takeItem(from);
+        insertItem(to, item);
+        setCurrentRow(to);
+    }
+
+  private:
+    void accept(QDragMoveEvent *e) {
+        if (e->mimeData()->hasFormat(model()->mimeTypes().value(0)) && currentRow() >= 0) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else
+            e->ignore();
+    }
+};
+} // namespace
 
 TfrmTabOrder::TfrmTabOrder(TfrmEditDesigner *designer, QWidget *parent) : QDialog(parent), designer_(designer) {
     setObjectName("frmTabOrder");
     setWindowTitle("Порядок табуляции");
     auto *v = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    LstControls = new QListWidget(this);
+    LstControls = new OrderList(this);
     LstControls->setObjectName("LstControls");
-    LstControls->setDragDropMode(QAbstractItemView::InternalMove);
-    LstControls->setDefaultDropAction(Qt::MoveAction);
+    LstControls->setDragEnabled(true);
+    LstControls->setAcceptDrops(true);
+    LstControls->setDropIndicatorShown(true);
+    LstControls->setDragDropMode(QAbstractItemView::DragDrop);
+    LstControls->setDefaultDropAction(Qt::CopyAction);
     LstControls->setSelectionMode(QAbstractItemView::SingleSelection);
     row->addWidget(LstControls, 1);
     auto *side = new QVBoxLayout;
@@ -56,7 +93,6 @@ TfrmTabOrder::TfrmTabOrder(TfrmEditDesigner *designer, QWidget *parent) : QDialo
         if (designer_ && row >= 0 && row < c.size())
             designer_->Designer.setSelection({c[row]});
     });
-    connect(LstControls->model(), &QAbstractItemModel::rowsMoved, this, [this] { updateButtons(); });
     connect(BtnUp, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
     connect(BtnDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
     connect(BtnOk, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "FrameTestKit.h"
 
 #include "DocFilterCfg.h"
+#include "JournalCfg.h"
 #include "ModalWindow.h"
 #include "Screenshot.h"
 
@@ -392,6 +393,65 @@ TEST_F(Trees, JournalDeletedAfterTheQuestion) {
     EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_TYPES WHERE ID = 5"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(p.messages[1], "Подтвердите удаление: Удалить журнал 'Чтение'?");
     EXPECT_EQ(host.events, (std::vector<std::string>{"1: Удалён журнал 'Чтение'"}));
+}
+
+TEST_F(Trees, JournalsAddedAndEditedThroughTheDialog) {
+    exec(p.dbFile, {"ALTER SEQUENCE GEN_DOC_TYPES_ID RESTART WITH 100"}, true);
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    f.UpdateFrameActions();
+    {
+        testing_support::WhenModal w([&](QWidget *d) {
+            auto *dlg = static_cast<TfrmJournalCfg *>(d);
+            dlg->EdName->setText(QStringLiteral("Новый"));
+            dlg->BtnOk->click();
+            if (dlg->isVisible()) {
+                ADD_FAILURE() << "not saved: " << (p.messages.empty() ? "" : p.messages.back());
+                dlg->reject();
+            }
+        });
+        f.actAddJournal->trigger();
+        ASSERT_TRUE(w.ran());
+    }
+    // After the selected journal, selected and open.
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Смена", "Новый", "Пустой", "Чтение", "Последний"}));
+    EXPECT_EQ(f.CurrentJournalName().toStdString(), "Новый");
+    EXPECT_EQ(f.PnlJName->text().toStdString(), "Журнал 'Новый'");
+    const int32_t id = f.CurrentJournalId();
+    EXPECT_EQ(rows(p.dbFile, "SELECT NUMBER FROM DOC_TYPES WHERE ID = " + std::to_string(id)),
+              (std::vector<std::string>{"1"}));
+    {
+        testing_support::WhenModal w([&](QWidget *d) {
+            auto *dlg = static_cast<TfrmJournalCfg *>(d);
+            dlg->EdName->setText(QStringLiteral("Переименован"));
+            dlg->BtnOk->click();
+        });
+        f.actEditJournal->trigger();
+        ASSERT_TRUE(w.ran());
+    }
+    EXPECT_EQ(f.CurrentJournalName().toStdString(), "Переименован");
+    EXPECT_EQ(f.PnlJName->text().toStdString(), "Журнал 'Переименован'");
+    EXPECT_EQ(host.events, (std::vector<std::string>{"1: Добавлен журнал 'Новый'",
+                                                     "1: Изменены настройки журнала 'Новый'"}));
+    // Deleted by another dispatcher while its dialog is open: the tree is read again.
+    {
+        testing_support::WhenModal w([&](QWidget *d) {
+            auto *dlg = static_cast<TfrmJournalCfg *>(d);
+            exec(p.dbFile, {"DELETE FROM DOC_TYPES WHERE ID = " + std::to_string(id)});
+            dlg->EdName->setText(QStringLiteral("Пропал"));
+            dlg->BtnOk->click();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        f.actEditJournal->trigger();
+        ASSERT_TRUE(w.ran());
+    }
+    EXPECT_EQ(journalNames(f), (std::vector<std::string>{"Смена", "Пустой", "Чтение", "Последний"}));
+    EXPECT_EQ(host.events.size(), 2u);
 }
 
 TEST_F(Trees, ScreenshotOfTheFourFilterModes) {

@@ -28,7 +28,9 @@ bool TestHost::PrintSetup() {
     return true;
 }
 
-int TestHost::ShowReportPreview() { return ShowPreview(output, engine, TfrmPreview::Store::Journals, nullptr); }
+int TestHost::ShowReportPreview() {
+    return ShowPreview(output, engine, TfrmPreview::Store::Journals, nullptr);
+}
 
 void TestHost::AddUserEvent(int group, const std::string &text) {
     if (group == ziveredaze::DISPATCHER_ADJUST)
@@ -46,15 +48,18 @@ Fixture::Fixture() {
         "INSERT INTO DIR_FOLDERS (ID, PARENTID, NAME) VALUES (13, 11, 'Группа')",
         "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (101, 10, 'Имя', 0, 37, 120)",
         "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (102, 10, 'Кол', 1, 8, 60)",
-        "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (103, 10, 'Заметка', 2, 38, 120)",
+        "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (103, 10, 'Заметка', 2, 38, "
+        "120)",
         "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (104, 10, 'Цвет', 3, 130, 80)",
         "INSERT INTO DIR_FIELDS (ID, FOLDER_ID, NAME, NUMBER, DATA_TYPE, WIDTH) VALUES (105, 10, 'Значок', 4, 100, 80)",
         "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1001, 10, "
         "'<XML_FIELD F101=\"Петров\" F102=\"5\" F103=\"строка1&#10;строка2\"/>')",
         "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1002, 10, "
         "'<XML_FIELD F101=\"Иванов\" F102=\"12\"><F104 Color=\"clRed\" Description=\"Авария\"/></XML_FIELD>')",
-        "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1101, 11, '<XML_FIELD F101=\"Сидоров\" F102=\"3\"/>')",
-        "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1301, 13, '<XML_FIELD F101=\"Кузнецов\" F102=\"40\"/>')",
+        "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1101, 11, '<XML_FIELD F101=\"Сидоров\" "
+        "F102=\"3\"/>')",
+        "INSERT INTO DIR_RECORDS (ID, FOLDER_ID, XML_FIELD) VALUES (1301, 13, '<XML_FIELD F101=\"Кузнецов\" "
+        "F102=\"40\"/>')",
         "SET GENERATOR GEN_DIR_FOLDERS_ID TO 99",
         "SET GENERATOR GEN_DIR_FIELDS_ID TO 499",
         "SET GENERATOR GEN_DIR_RECORDS_ID TO 4999",

@@ -6,9 +6,9 @@
 #include "Directories.h"
 
 #include "BuildProfile.h"
-#include "PrintData.h"
 #include "DspField.h"
 #include "ModalWindow.h"
+#include "PrintData.h"
 #include "RecordEditors.h"
 #include "Screenshot.h"
 
@@ -21,15 +21,16 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using dir_test::Fixture;
 using testing_support::WhenModal;
@@ -181,9 +182,10 @@ TEST(ReferenceBooks, FoldersAddedRenamedAndDeletedKeepPathsAndCounts) {
     w.actDel->trigger();
     EXPECT_TRUE(fx.messaged("Подтвердите удаление: Удалить папку 'Смена 1'?"));
     EXPECT_EQ(findFolder(w.ElTrDirFolders, 11), nullptr);
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || CCOUNT || '|' || NUMBER FROM DIR_FOLDERS WHERE PARENTID = 0 OR PARENTID = 10 "
-                      "ORDER BY ID"),
-              std::vector<std::string>({"10|1|0", "12|1|0", "20|0|1"}));
+    EXPECT_EQ(
+        fx.isql("SELECT ID || '|' || CCOUNT || '|' || NUMBER FROM DIR_FOLDERS WHERE PARENTID = 0 OR PARENTID = 10 "
+                "ORDER BY ID"),
+        std::vector<std::string>({"10|1|0", "12|1|0", "20|0|1"}));
     EXPECT_EQ(fx.isql("SELECT ID FROM DIR_RECORDS ORDER BY ID"), std::vector<std::string>({"1001", "1002"}));
     EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Удалена папка справочника 'Смена 1'"}));
 }
@@ -330,8 +332,8 @@ TEST(ReferenceBooks, RecordsDraggedBetweenFoldersAndReordered) {
     // Onto another folder: asked, moved, gone from the list.
     clickRow(w, 1);
     fx.project.answer = journaldb::IdYes;
-    EXPECT_TRUE(dropOn(w.ElTrDirFolders,
-                       centerOf(w.ElTrDirFolders, findFolder(w.ElTrDirFolders, 12)), ziveredaze::kDirRecordMime));
+    EXPECT_TRUE(dropOn(w.ElTrDirFolders, centerOf(w.ElTrDirFolders, findFolder(w.ElTrDirFolders, 12)),
+                       ziveredaze::kDirRecordMime));
     EXPECT_TRUE(fx.messaged("Подтвердите перенос: Перенести запись справочника в папку 'Смена 2'?"));
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1002}));
     EXPECT_EQ(fx.isql("SELECT FOLDER_ID || '|' || NUMBER FROM DIR_RECORDS WHERE ID = 1001"),
@@ -411,7 +413,8 @@ TEST(ReferenceBooks, RecordEditorValidatesAndWritesTheRecord) {
     EXPECT_GT(static_cast<int>(fx.project.messages.size()), boxesBefore);
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 5000, 1002}));
     EXPECT_EQ(w.Records->Rows()[1].Cells[0], "Новиков");
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || FOLDER_ID || '|' || NUMBER || '|' || COALESCE(USER_NAME, '') FROM DIR_RECORDS WHERE FOLDER_ID = 10 "
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || FOLDER_ID || '|' || NUMBER || '|' || COALESCE(USER_NAME, '') FROM "
+                      "DIR_RECORDS WHERE FOLDER_ID = 10 "
                       "ORDER BY NUMBER"),
               std::vector<std::string>({"1001|10|0|", "5000|10|1|Иванов", "1002|10|2|"}));
     const std::string xml = fx.blob("SELECT XML_FIELD FROM DIR_RECORDS WHERE ID = 5000");
@@ -488,10 +491,13 @@ TEST(ReferenceBooks, BookPropertiesWriteFieldsInOneTransaction) {
     w.actAddDir->trigger();
     ASSERT_TRUE(answer.ran());
     EXPECT_EQ(w.ElTrDirFolders->topLevelItem(1)->text(0), "Склад");
-    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER || '|' || FULL_PATH FROM DIR_FOLDERS WHERE PARENTID = 0 ORDER BY NUMBER"),
-              std::vector<std::string>({"10|0|10.", "100|1|100.", "20|2|20."}));
-    EXPECT_EQ(fx.isql("SELECT NAME || '|' || NUMBER || '|' || DATA_TYPE FROM DIR_FIELDS WHERE FOLDER_ID = 100 ORDER BY NUMBER"),
-              std::vector<std::string>({"Товар|0|37", "Цвет|1|130", "Число|2|8"}));
+    EXPECT_EQ(
+        fx.isql("SELECT ID || '|' || NUMBER || '|' || FULL_PATH FROM DIR_FOLDERS WHERE PARENTID = 0 ORDER BY NUMBER"),
+        std::vector<std::string>({"10|0|10.", "100|1|100.", "20|2|20."}));
+    EXPECT_EQ(
+        fx.isql(
+            "SELECT NAME || '|' || NUMBER || '|' || DATA_TYPE FROM DIR_FIELDS WHERE FOLDER_ID = 100 ORDER BY NUMBER"),
+        std::vector<std::string>({"Товар|0|37", "Цвет|1|130", "Число|2|8"}));
     EXPECT_EQ(fx.host.adjustEvents, std::vector<std::string>({"Добавлен справочник 'Склад'"}));
     // Removing a field and adding one of the same name: a new row, the old values no longer shown.
     clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
@@ -531,16 +537,18 @@ TEST(ReferenceBooks, ViewModeOnlyBrowsesAndPrints) {
     t.worksheet(0).setCellValue(0, 0, platform::report::CellValue::string("Имя"));
     t.worksheet(0).setCellValue(0, 1, platform::report::CellValue::string("[{Имя}]"));
     t.worksheet(0).setCellValue(1, 1, platform::report::CellValue::string("[{Заметка}]"));
-    const int band = t.addBand(0, platform::report::kDetailBandClass, platform::report::BandOrientation::Horizontal, 1, 1);
+    const int band =
+        t.addBand(0, platform::report::kDetailBandClass, platform::report::BandOrientation::Horizontal, 1, 1);
     t.worksheet(0).setBandDataSet(band, "DS");
     const std::string blob = platform::report::saveDocument(t).toStdString();
     {
         fb::Attachment db;
         db.attach(fx.project.dbFile, "SYSDBA", {}, "WIN1251");
         fb::Transaction tr(db);
-        tr.execute(platform::toCp1251("INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER, NAME, TEMPLATE) VALUES (7, 10, "
-                                      "'Список', ?)"),
-                   {blob});
+        tr.execute(
+            platform::toCp1251("INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER, NAME, TEMPLATE) VALUES (7, 10, "
+                               "'Список', ?)"),
+            {blob});
         tr.commit();
     }
     TfrmDirectories w(false, &fx.host);
@@ -599,4 +607,46 @@ TEST(ReferenceBooks, AFailedRecordReorderReadsTheStoredOrder) {
     EXPECT_EQ(rowIds(w), std::vector<int32_t>({1001, 1002}));
     EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_RECORDS WHERE FOLDER_ID = 10 ORDER BY ID"),
               std::vector<std::string>({"1001|0", "1002|1"}));
+}
+
+TEST(ReferenceBooks, RecordEditorDrawsTheRowColourAsASwatch) {
+    Fixture fx;
+    TfrmDirRecEdit edit(false, 10, 10, 1002, -1);
+    ASSERT_TRUE(edit.Loaded());
+    edit.show();
+    EXPECT_EQ(edit.windowTitle(), "Редактирование записи справочника");
+    EXPECT_EQ(edit.RowText(3), "Авария");
+    edit.ValLstEditor->setCurrentCell(0, 1);
+    const QRect cellRect = edit.ValLstEditor->visualRect(edit.ValLstEditor->model()->index(3, 1));
+    const QImage shot = edit.ValLstEditor->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 9, cellRect.center().y())), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 2, cellRect.center().y())), QColor(0, 0, 0));
+    testing_support::grabToPng(&edit, "reference_book_record_colour");
+}
+
+TEST(ReferenceBooks, BookFieldsReorderedByKeysAndDrops) {
+    Fixture fx;
+    TfrmDirCfg cfg(false, -1, 10, "Персонал");
+    for (const auto &[id, name, type] :
+         std::vector<std::tuple<int, const char *, int>>{{101, "Имя", 37}, {102, "Кол", 8}, {103, "Заметка", 38}}) {
+        std::unique_ptr<TDspField> f = TDspFieldFactory(type);
+        f->Id = id;
+        f->Name = name;
+        cfg.AddStoredField(std::move(f));
+    }
+    cfg.show();
+    cfg.ElTrFields->setCurrentItem(cfg.ElTrFields->topLevelItem(0));
+    EXPECT_FALSE(cfg.actUp->isEnabled());
+    cfg.actDown->trigger();
+    EXPECT_EQ(cfg.ElTrFields->topLevelItem(1)->text(0), "Имя");
+    // "Заметка" dropped onto "Кол" takes its place.
+    cfg.ElTrFields->setCurrentItem(cfg.ElTrFields->topLevelItem(2));
+    EXPECT_TRUE(dropOn(cfg.ElTrFields, centerOf(cfg.ElTrFields, cfg.ElTrFields->topLevelItem(0)),
+                       "application/x-qabstractitemmodeldatalist"));
+    ASSERT_EQ(cfg.ElTrFields->topLevelItemCount(), 3);
+    EXPECT_EQ(cfg.ElTrFields->topLevelItem(0)->text(0), "Заметка");
+    cfg.BtnOkClick();
+    EXPECT_EQ(cfg.result(), 1);
+    EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_FIELDS WHERE FOLDER_ID = 10 AND ID < 104 ORDER BY NUMBER"),
+              std::vector<std::string>({"103|0", "102|1", "101|2"}));
 }

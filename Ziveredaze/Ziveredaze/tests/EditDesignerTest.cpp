@@ -239,6 +239,8 @@ TEST_F(EditDesignerTest, EachDataTypePlacesItsControls) {
     };
     auto d = open();
     d->resize(900, 1400);
+    // A field leaves the tree only as a copy: a move would let the view remove its item.
+    EXPECT_EQ(d->ElTrFields->model()->supportedDragActions(), Qt::CopyAction);
     int y = 4;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.field);
@@ -717,6 +719,22 @@ TEST_F(EditDesignerTest, TabOrderDialog) {
             EXPECT_EQ(names(t), (QStringList{"Доля", "Номер", "Текст"}));
             EXPECT_FALSE(t->BtnUp->isEnabled());
             QTest::mouseClick(t->BtnDown, Qt::LeftButton);
+            EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
+            // "Текст" dragged onto "Номер" takes its place, and back onto "Доля".
+            auto dragOnto = [t](int from, int onto) {
+                QListWidget *l = t->LstControls;
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(from)).center());
+                std::unique_ptr<QMimeData> mime(l->model()->mimeData({l->model()->index(from, 0)}));
+                const QPoint at = l->visualItemRect(l->item(onto)).center();
+                QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &enter);
+                ASSERT_TRUE(enter.isAccepted());
+                QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(l->viewport(), &drop);
+            };
+            dragOnto(2, 0);
+            EXPECT_EQ(names(t), (QStringList{"Текст", "Номер", "Доля"}));
+            dragOnto(0, 2);
             EXPECT_EQ(names(t), (QStringList{"Номер", "Доля", "Текст"}));
             testing_support::grabToPng(t, "ziveredaze-taborder");
             QTest::mouseClick(t->BtnOk, Qt::LeftButton);

@@ -6,8 +6,8 @@
 #include "PrintTempls.h"
 
 #include "BuildProfile.h"
-#include "PrintData.h"
 #include "ModalWindow.h"
+#include "PrintData.h"
 #include "Screenshot.h"
 
 #include "CommonUnits/BandDlg.h"
@@ -138,7 +138,8 @@ TEST(PrintTemplates, AutoCreateFillsTheFieldsSavesAndPrints) {
     ed.actSave->trigger();
     EXPECT_FALSE(ed.Modified());
     EXPECT_FALSE(ed.actSave->isEnabled());
-    EXPECT_EQ(fx.host.adjustEvents.back(), "Сохранены изменения в печатной форме 'Печатная форма' для справочника 'Персонал'");
+    EXPECT_EQ(fx.host.adjustEvents.back(),
+              "Сохранены изменения в печатной форме 'Печатная форма' для справочника 'Персонал'");
     // Read back as stored.
     rp::Template back;
     ASSERT_EQ(journalsframe::LoadPrintTemplate(0, 1, back), 0);
@@ -188,7 +189,8 @@ TEST(PrintTemplates, ATemplateOfAnotherFormatOpensFreshAndIsKeptUntilSaved) {
     insertTemplate(fx, 3, "Старая", foreign);
     rp::Template t;
     EXPECT_EQ(journalsframe::LoadPrintTemplate(0, 3, t), -1);
-    EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при чтении шаблона печатной формы из БД:\nНеподдерживаемый формат шаблона"));
+    EXPECT_TRUE(
+        fx.messaged("Ошибка!: Ошибка при чтении шаблона печатной формы из БД:\nНеподдерживаемый формат шаблона"));
     ASSERT_EQ(t.worksheetCount(), 1);
     EXPECT_EQ(t.worksheet(0).title(), "Лист1");
     EXPECT_EQ(t.scriptLanguage(), "VBScript");
@@ -207,8 +209,8 @@ TEST(PrintTemplates, ATemplateOfAnotherFormatOpensFreshAndIsKeptUntilSaved) {
     ASSERT_TRUE(ed.Modified());
     ASSERT_TRUE(ed.SavePrintTemplate());
     rp::Template back;
-    ASSERT_TRUE(rp::loadDocument(QByteArray::fromStdString(fx.blob("SELECT TEMPLATE FROM DIR_PRINT_TEMPLATES WHERE ID = 3")),
-                                 back));
+    ASSERT_TRUE(rp::loadDocument(
+        QByteArray::fromStdString(fx.blob("SELECT TEMPLATE FROM DIR_PRINT_TEMPLATES WHERE ID = 3")), back));
     EXPECT_EQ(cell(back.worksheet(0), 0, 0), "Заголовок");
 }
 
@@ -358,7 +360,8 @@ TEST(PrintTemplates, SizesInTwipsAndTheScriptSkeleton) {
         EXPECT_EQ(d->windowTitle(), "Редактор скрипта");
         const QStringList lines = dlg->SynEdit->lines();
         ASSERT_EQ(lines.size(), 3);
-        EXPECT_EQ(lines[0], "sub " + ws.name() + "_Events_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)");
+        EXPECT_EQ(lines[0],
+                  "sub " + ws.name() + "_Events_AfterGenerate(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)");
         EXPECT_EQ(dlg->SynEdit->caretLine(), 1);
         QStringList changed = lines;
         changed[1] = "  WorkbookWorksheet.Cells(0, 0).Value = \"x\"";
@@ -378,7 +381,8 @@ TEST(PrintTemplates, ATemplateScriptRunsWithinTheTemplateLimits) {
     t.worksheet(0).setCellValue(0, 0, rp::CellValue::string("[{Имя}]"));
     const QString proc = t.worksheet(0).name() + "_Events_AfterGenerate";
     t.worksheet(0).setAfterGenerate(proc);
-    t.setScriptText("sub " + proc + "(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)\n  do while true\n  loop\nend sub\n");
+    t.setScriptText("sub " + proc +
+                    "(ByVal TemplateWorksheet, ByVal WorkbookWorksheet)\n  do while true\n  loop\nend sub\n");
     insertTemplate(fx, 5, "Цикл", rp::saveDocument(t).toStdString());
     TfrmDirectories books(false, &fx.host);
     books.show();
@@ -388,4 +392,29 @@ TEST(PrintTemplates, ATemplateScriptRunsWithinTheTemplateLimits) {
     EXPECT_EQ(books.BuildDirPrintData(), -1);
     EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при генерации отчёта:\n"));
     EXPECT_EQ(fx.host.ds.fieldCount(), 0);
+}
+
+TEST(PrintTemplates, SwitchingAwayFromAChangedTemplateOffersToSaveIt) {
+    Fixture fx;
+    insertTemplate(fx, 3, "Первая", {});
+    insertTemplate(fx, 4, "Вторая", {});
+    TfrmPrintTempls ed(bookOwner(fx));
+    ed.show();
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(0));
+    ASSERT_EQ(ed.LoadedTemplateId(), 3);
+    ed.EditedTemplate().worksheet(0).setCellValue(2, 2, rp::CellValue::string("итого"));
+    fx.project.answer = journaldb::IdYes;
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(1));
+    EXPECT_TRUE(fx.messaged("Внимание!: Шаблон печатной формы 'Первая' был изменён.\nСохранить изменения?"));
+    EXPECT_EQ(ed.LoadedTemplateId(), 4);
+    EXPECT_FALSE(ed.Modified());
+    rp::Template first;
+    ASSERT_EQ(journalsframe::LoadPrintTemplate(0, 3, first), 0);
+    EXPECT_EQ(cell(first.worksheet(0), 2, 2), "итого");
+    // No: the change is dropped.
+    ed.EditedTemplate().worksheet(0).setCellValue(0, 0, rp::CellValue::string("черновик"));
+    fx.project.answer = journaldb::IdNo;
+    ed.ElTrTempls->setCurrentItem(ed.ElTrTempls->topLevelItem(0));
+    EXPECT_EQ(ed.LoadedTemplateId(), 3);
+    EXPECT_TRUE(fx.blob("SELECT TEMPLATE FROM DIR_PRINT_TEMPLATES WHERE ID = 4").empty());
 }

@@ -44,9 +44,9 @@ TEST(ProgramWindows, JournalTemplatesAndReferenceBooksFromTheMainWindow) {
     int n = 0;
     for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{{11, "Дата"}, {12, "Событие"}}) {
         exec1251(p, "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (" + std::to_string(id) +
-               ", 1, '" + name + "', " + std::to_string(n++) + ", 37)");
-        exec1251(p, "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (1, " + std::to_string(id) +
-               ", 'ADMIN', 2, '<field><width>100</width><access>2</access></field>')");
+                        ", 1, '" + name + "', " + std::to_string(n++) + ", 37)");
+        exec1251(p, "INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (1, " +
+                        std::to_string(id) + ", 'ADMIN', 2, '<field><width>100</width><access>2</access></field>')");
     }
     exec1251(p, "INSERT INTO DIR_FOLDERS (ID, PARENTID, NAME) VALUES (10, 0, 'Персонал')");
     auto form = ziv_test::startMainWindow(p);

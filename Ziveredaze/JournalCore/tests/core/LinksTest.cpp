@@ -179,14 +179,14 @@ TEST(ValueForms, EmptyAndClearedRichValues) {
         bool listReadOnly, dirAllowed, filterable, importable, referable, hasExtra;
     };
     const F table[] = {
-        {39, "Документ", true, false, false, false, false, true},
+        {39, "Документ", true, true, false, false, true, true},
         {100, "Иконка", true, true, true, true, false, true},
-        {101, "Ссылка на параметр БД", true, false, false, false, false, false},
+        {101, "Ссылка на параметр БД", true, true, false, false, true, false},
         {102, "Ссылка на запись др. журнала", true, false, true, true, false, false},
-        {103, "Внешняя ссылка", true, false, false, false, false, false},
+        {103, "Внешняя ссылка", true, true, false, false, true, false},
         {130, "Цвет строки", false, true, true, false, false, true},
-        {111, "Файлы", true, false, false, false, false, false},
-        {261, "Изображение", true, false, false, false, false, false},
+        {111, "Файлы", true, true, false, false, true, false},
+        {261, "Изображение", true, true, false, false, true, false},
     };
     for (const F &f : table) {
         SCOPED_TRACE(f.type);
