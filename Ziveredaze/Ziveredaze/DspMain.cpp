@@ -122,7 +122,8 @@ TfrmDspMain::~TfrmDspMain() {
     if (StartTimer)
         StartTimer->stop();
     if (Jrnls) {
-        if (DM)
+        // A start-up that ended stores nothing and touches the database no more.
+        if (DM && !Closing)
             Jrnls->ResetFrame();
         delete Jrnls;
         Jrnls = nullptr;

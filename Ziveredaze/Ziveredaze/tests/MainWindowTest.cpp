@@ -117,6 +117,8 @@ TEST(MainWindow, NoSettingsFileGivenUpEndsQuietly) {
         EXPECT_FALSE(QFile::exists(QString::fromStdString(p.iniFile)));
         EXPECT_EQ(form->UpgradeResult, -1);
         form.reset();
+        EXPECT_FALSE(log.contains("Ошибка при подключении")) << log.all();
+        EXPECT_EQ(platform::messageBoxesAsked(), 1) << log.all();
         EXPECT_TRUE(p.events("DISPATCHER_START_STOP").empty());
     }
 }
