@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 
 #include "CommonUnits/ASCUEaddonUnit.h"
+#include "CommonUnits/Veransplashform.h"
 #include "CommonUnits/ZuzudazDll.h"
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
@@ -19,6 +20,8 @@
 #include "Screenshot.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <thread>
 #include <QFileInfo>
 #include <QMenu>
@@ -248,6 +251,36 @@ TEST(MainWindow, ParametersStoreTheLookAtOnceAndTheNestedFlagAtClose) {
     EXPECT_FALSE(journaldb::readShowNestedDirR(p.iniFile));
     form->close();
     EXPECT_TRUE(journaldb::readShowNestedDirR(p.iniFile));
+}
+
+// The splash shows the start-up's steps and goes when the start timer has run, whether the
+// window shows or the start-up ended.
+TEST(MainWindow, SplashLivesUntilTheStartTimer) {
+    for (bool withDb : {true, false}) {
+        ProjectOptions o;
+        o.journalDb = withDb;
+        ProgramProject p(o);
+        platform::clearMessageAnswers();
+        platform::queueMessageAnswer(platform::MessageAnswer::Cancel);
+        QPointer<TfrmVeranSplash> splash = new TfrmVeranSplash(kSplashZiveredaze);
+        splash->show();
+        QStringList progress;
+        {
+            TfrmDspMain form(QStringList{"Ziveredaze", QString::fromStdString(p.projectFile())}, splash);
+            EXPECT_FALSE(splash.isNull()) << "kept until the start timer";
+            if (splash)
+                progress << splash->LblProgress->text();
+            EXPECT_EQ(form.Closing, !withDb);
+            for (int i = 0; i < 100 && !form.Started; ++i)
+                processEvents(10);
+            EXPECT_TRUE(splash.isNull());
+            EXPECT_EQ(form.isVisible(), withDb);
+        }
+        if (withDb)
+            EXPECT_EQ(progress, QStringList{QString::fromUtf8("Обновление БД...")}) << "the last step's line";
+        else
+            EXPECT_EQ(progress, QStringList{QString::fromUtf8("Поиск БД...")});
+    }
 }
 
 TEST(MainWindow, DatabaseInformation) {
