@@ -652,6 +652,8 @@ void TfrmJournals::UpdateRecordCount() { RecordList->UpdateRecordCount(); }
 
 void TfrmJournals::UpdateSelectedCount() { RecordList->UpdateSelectedCount(); }
 
+QString TfrmJournals::RecordCountText() const { return StatusPanels[1]->text(); }
+
 void TfrmJournals::UpdateFrameActions() {
     const bool setup = SetupMode();
     const bool journal = CurrentJournal() != nullptr;
