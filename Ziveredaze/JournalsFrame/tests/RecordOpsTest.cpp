@@ -414,6 +414,12 @@ TEST_F(Records, ForcedPollOfControllers) {
 
 TEST_F(Records, Screenshot) {
     make({2, 2, 2}, {"первая", "вторая", "третья"});
+    addField(p.dbFile, 1, 14, "Состояние", 130, 2);
+    exec(p.dbFile, {"UPDATE DOC_RECORDS SET XML_ATTRIBUTES = '<XML_ATTRIBUTES F11=\"1\" F12=\"первая\"><F14 Color=\"clRed\" "
+                    "Description=\"Авария\"/></XML_ATTRIBUTES>' WHERE ID = 1",
+                    "UPDATE DOC_RECORDS SET XML_ATTRIBUTES = '<XML_ATTRIBUTES F11=\"3\" F12=\"третья\"><F14 Color=\"clLime\" "
+                    "Description=\"Норма\"/></XML_ATTRIBUTES>' WHERE ID = 3"});
+    frame.OpenJournal();
     host.setup = true;
     frame.UpdateFrameActions();
     frame.resize(900, 500);
