@@ -517,6 +517,30 @@ TEST(CalendarMonthView, DrawsThePartDone) {
     EXPECT_NEAR(double(done) / bar, 0.30, 0.03);
 }
 
+TEST(CalendarMonthView, CrowdedDaysSayWhatIsNotShown) {
+    TMonthView m;
+    m.resize(500, 560);
+    m.SetDate(QDate(2026, 3, 5));
+    for (int i = 0; i < 9; ++i) {
+        CalendarItem &it = m.Items().Add();
+        it.start = it.end = day(2026, 3, 5);
+        it.text = QString::number(i);
+    }
+    CalendarItem &week = m.Items().Add();
+    week.start = day(2026, 3, 2);
+    week.end = day(2026, 3, 8);
+    week.text = QStringLiteral("неделя");
+    m.show();
+    // The long item takes the first lane of the whole week; the rest of 5 March fills the lanes left.
+    EXPECT_FALSE(m.ItemRect(&week).isNull());
+    const int shown = int(std::count_if(m.Items().All().begin(), m.Items().All().end(),
+                                        [&](const auto &p) { return !m.ItemRect(p.get()).isNull(); }));
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 5)), 10 - shown);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 4)), 0);
+    testing_support::grabToPng(&m, "calendar_month_crowded");
+}
+
 TEST(CalendarDiagram, ProjectsPeriodsAndNewRecords) {
     CalendarFixture c;
     planner_view_t v = monthSettings();

@@ -7,6 +7,9 @@
 #include "DspMain.h"
 
 #include "DataModule.h"
+#include "DspParams.h"
+#include "ModalWindow.h"
+#include "UserCfg.h"
 #include "Evscommon.h"
 #include "SettingsFiles.h"
 #include "TestEnv.h"
@@ -19,7 +22,10 @@
 #include "Platform/Settings.h"
 #include "Screenshot.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPointer>
 #include <thread>
@@ -29,6 +35,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Brings the tab that holds the widget to the front, as a person picks it first.
+void showTabOf(QTabWidget *tabs, QWidget *w) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(w))
+            tabs->setCurrentIndex(i);
+    testing_support::processEvents(10);
+}
 
 using ziv_test::ProgramProject;
 using ziv_test::ProjectOptions;
@@ -281,6 +295,54 @@ TEST(MainWindow, SplashLivesUntilTheStartTimer) {
         else
             EXPECT_EQ(progress, QStringList{QString::fromUtf8("Поиск БД...")});
     }
+}
+
+// The program's own dialogs, as a person answers them.
+TEST(MainWindow, TheParametersAndAccessDialogsThemselves) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    {
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TfrmDspParams *>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_FALSE(dlg->ChBoxShowNested->isChecked());
+            showTabOf(dlg->PageControl, dlg->ChBoxShowNested);
+            // On the box itself (the widget is wider than its text).
+            QTest::mouseClick(dlg->ChBoxShowNested, Qt::LeftButton, {}, QPoint(8, dlg->ChBoxShowNested->height() / 2));
+            QTest::mouseClick(dlg->BtnOk, Qt::LeftButton);
+        });
+        form->MParams->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_TRUE(form->ShowNestedDirR);
+    {
+        // Cancel changes nothing.
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TfrmDspParams *>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->ChBoxShowNested->isChecked());
+            showTabOf(dlg->PageControl, dlg->ChBoxShowNested);
+            // On the box itself (the widget is wider than its text).
+            QTest::mouseClick(dlg->ChBoxShowNested, Qt::LeftButton, {}, QPoint(8, dlg->ChBoxShowNested->height() / 2));
+            QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+        });
+        form->MParams->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_TRUE(form->ShowNestedDirR);
+    ASSERT_TRUE(form->SwitchMode());
+    {
+        // Closed without a change: nothing is reloaded.
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TFormUserCfg *>(d);
+            ASSERT_NE(dlg, nullptr);
+            QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+        });
+        form->actUserAccess->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_EQ(form->OpenDBCount, 1);
 }
 
 TEST(MainWindow, DatabaseInformation) {

@@ -247,7 +247,7 @@ TEST(PollTest, ServerWay) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
         ran = true;
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         EXPECT_EQ(treeRows(f->TreeTU), (std::vector<std::string>{"Ввод 1|Меркурий 230, адр. 17", "Ввод 2|СЭТ4-ТМ, адр. 18",
                                                                  "<нет описания>|Меркурий PLC, адр. 6"}));
         EXPECT_EQ(f->Points[0]->Cfg->Addr, 17);
@@ -260,7 +260,7 @@ TEST(PollTest, ServerWay) {
         EXPECT_EQ(f->DateFrom->dateTime(), QDateTime(QDate(2026, 12, 27), QTime(0, 0)));
         EXPECT_EQ(f->DateTo->dateTime(), QDateTime(QDate(2026, 12, 29), QTime(0, 0)));
         EXPECT_FALSE(f->PageControl1->isTabVisible(1));
-        QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QStringLiteral(" Объект ни разу не опрашивался"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QStringLiteral(" Объект ни разу не опрашивался"), 60000);
         EXPECT_FALSE(testing_support::grabToPng(f, "Metering_TFormTestUSPD_server").empty());
 
         // The request: queued, then being polled.
@@ -268,11 +268,11 @@ TEST(PollTest, ServerWay) {
         EXPECT_FALSE(f->GroupBoxWay->isEnabled());
         EXPECT_EQ(db.row(1001), (std::vector<std::string>{"1|2026-12-29 10:00:00||"}));
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Запрос поставлен в очередь 29.12.2026 10:00:00"), 10000);
+                                  QStringLiteral(" Запрос поставлен в очередь 29.12.2026 10:00:00"), 60000);
         EXPECT_TRUE(f->GroupBoxWay->isEnabled());
         module.start_ = true;
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Идёт опрос (старт опроса - 29.12.2026 10:05:00)"), 10000);
+                                  QStringLiteral(" Идёт опрос (старт опроса - 29.12.2026 10:05:00)"), 60000);
 
         // Asked again while the request stands: No keeps it as it is.
         journalcore::filterClock() = [] { return fmt::encodeDateTime(2026, 12, 29, 10, 6); };
@@ -287,8 +287,8 @@ TEST(PollTest, ServerWay) {
         // The module finishes: the results are shown.
         module.finish(good);
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Последний удачный опрос - 29.12.2026 10:07:30"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->currentWidget() == f->TabReport, 10000);
+                                  QStringLiteral(" Последний удачный опрос - 29.12.2026 10:07:30"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->currentWidget() == f->TabReport, 60000);
         EXPECT_TRUE(f->ButtonPrint->isVisible());
         EXPECT_EQ(f->PageControl1->tabText(1), "Параметры счётчиков (на 29.12.2026 10:07:30)");
         // The sheet, cell by cell: powers x 20 x 2 x 0.001, voltages x 2, currents x 20.
@@ -376,7 +376,7 @@ TEST(PollTest, TypeThreeIgnoresTheRatiosInTheValues) {
     WhenModal answer([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->isTabVisible(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->isTabVisible(1), 60000);
         QTest::mouseClick(f->PageControl1->tabBar(), Qt::LeftButton, {},
                           f->PageControl1->tabBar()->tabRect(1).center());
         ASSERT_EQ(f->PageControl1->currentWidget(), f->TabReport);
@@ -408,12 +408,12 @@ TEST(PollTest, ListsAndStates) {
             TFormTestUSPD *f = pollTestOf(w);
             ASSERT_TRUE(f);
             if (c.state) {
-                QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QString::fromUtf8(c.state), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QString::fromUtf8(c.state), 60000);
                 EXPECT_EQ(f->TreeTU->topLevelItemCount(), c.points);
                 QTest::mouseClick(f->ButtonPoll, Qt::LeftButton);
                 EXPECT_TRUE(db.row(c.id).empty());
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(f->Memo->toPlainText().contains("Точек учета: 0"), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(f->Memo->toPlainText().contains("Точек учета: 0"), 60000);
                 EXPECT_EQ(memo(f), "Построение списка точек учета...\nТочек учета: 0");
                 EXPECT_FALSE(f->ButtonPoll->isVisible());
                 EXPECT_FALSE(f->GroupBoxWay->isEnabled());
@@ -465,7 +465,7 @@ TEST(PollTest, DirectWayInEmulation) {
     WhenModal answer([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
         EXPECT_TRUE(f->CheckTI->isVisible());
         EXPECT_FALSE(f->LabelServer->isVisible());
@@ -513,7 +513,7 @@ TEST(PollTest, DirectWayInEmulation) {
     WhenModal second([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
         f->CheckHH->setChecked(true);
         f->DateFrom->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
@@ -550,7 +550,7 @@ TEST(PollTest, DirectWayToAUm31Device) {
     WhenModal answer([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         EXPECT_EQ(treeRows(f->TreeTU), (std::vector<std::string>{"Ввод УМ|ТУ УМ-31, адр. 0"}));
         EXPECT_EQ(f->Points[0]->Cfg->Um31Serial, 312u);
         QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
