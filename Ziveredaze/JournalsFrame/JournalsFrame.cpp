@@ -95,6 +95,13 @@ void TfrmJournals::attachRecordList() {
     addAction(actChangeViewAction);
     addAction(actFormView);
 
+    // The record keys (Insert, Delete, Enter, copy, paste, select all) act on the record list only:
+    // Delete in the filter tree deletes no records.
+    for (QAction *a : {actAddJRec, actDelJRec, actEditJRec, actCopy, actPaste, actSelectAllRecs}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        WidgetFrame->VTJRecs->addAction(a);
+    }
+
     WidgetFrameLinks view = WidgetFrame->Links();
     view.popupMenu = PpMenuJRecords;
     view.editAction = actEditJRec;
