@@ -325,6 +325,16 @@ TEST(CalendarFormView, ListsByTypeEnablingAndStoring) {
     const QStringList texts{"Начало", "Окончание", "Задача", "Описание", "Проект", "Примечание", "Цвет", "Момент"};
     for (QComboBox *cb : {dlg.CmbCaption, dlg.CmbText, dlg.CmbCaption2, dlg.CmbText2, dlg.CmbProject})
         EXPECT_EQ(items(cb), texts) << cb->objectName().toStdString();
+    // Integer and float fields only for completion; a time field among the texts only.
+    {
+        TFormView shift(1);
+        shift.LoadSettings();
+        EXPECT_EQ(items(shift.CmbProgress), (QStringList{"Номер", "Нагрузка"}));
+        EXPECT_EQ(items(shift.CmbStart), (QStringList{"Дата", "Начало"}));
+        EXPECT_TRUE(items(shift.CmbText).contains("Время"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Нагрузка"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Секрет")); // no access
+    }
     // No settings yet: first entries, everything off and disabled.
     for (QComboBox *cb : {dlg.CmbStart, dlg.CmbEnd, dlg.CmbCaption, dlg.CmbText, dlg.CmbProgress, dlg.CmbProject})
         EXPECT_EQ(cb->currentIndex(), 0);
