@@ -386,8 +386,14 @@ TEST_F(Trees, JournalDeletedAfterTheQuestion) {
     p.answer = 7; // No
     f.actDelJournal->trigger();
     EXPECT_NE(f.FindJournalItem(5), nullptr);
+    // Column settings and a sort touched before: nothing of the deleted journal is written on the way out.
+    ASSERT_EQ(f.Fields().Count(), 1u);
+    f.Fields().Fields[0]->SettingsChanged = true;
+    f.WidgetFrame->SetSortColumn(1, true);
     p.answer = 6;
     f.actDelJournal->trigger();
+    EXPECT_EQ(p.messages.size(), 2u) << p.messages.back();
+    EXPECT_TRUE(p.events.empty());
     EXPECT_EQ(f.FindJournalItem(5), nullptr);
     EXPECT_NE(f.CurrentJournalId(), 5);
     EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_TYPES WHERE ID = 5"), (std::vector<std::string>{"0"}));
