@@ -59,7 +59,7 @@ bool TPRACCESS::BindFunctions() {
 
 void TPRACCESS::InitModule() {
     Initialised = false;
-    ProjectLib = ToLib(ProjectFile);
+    ProjectLib = ProjectFile; // a path goes as the file system's bytes, as the library opens it
     void *cs = Variant == TPRACCESSVariant::ReportBuilder ? CriticalSection : nullptr;
     int32_t r = platform::guardedCall("INITIALIZE", "TPR_access", int32_t(-666),
                                       [&] { return INITIALIZE(ProjectLib.c_str(), cs); });

@@ -11,6 +11,8 @@
 #include "CommonUnits/ProcessingModule.h"
 #include "CommonUnits/Tpracs.h"
 #include "Platform/Cp1251.h"
+#include "Platform/Firebird/Firebird.h"
+#include "Platform/IniFile.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
 
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 using namespace dutyascue;
 
@@ -177,6 +180,10 @@ int32_t initialize(TInitRecord *record) {
         return -1;
     }
     try {
+        // The data module stands on the database client: without a usable one it cannot work.
+        std::string why;
+        if (!fb::clientUsable(&why))
+            throw std::runtime_error(why);
         m.dm = std::make_unique<TDM>();
         ::DM = m.dm.get();
     } catch (const std::exception &) {
@@ -184,6 +191,10 @@ int32_t initialize(TInitRecord *record) {
         return -1;
     }
     try {
+        // A settings file that is there but cannot be read must not leave the defaults in force.
+        for (const std::string &file : {m.dspIniPath, journaldb::ascueIniPathOf(m.dspIniPath)})
+            if (platform::IniFile ini(file); !ini.load())
+                throw std::runtime_error(file);
         m.dm->ReadDBSettings();
         m.secret = m.dm->Password;
         m.settings = journaldb::readAscueSettings(journaldb::ascueIniPathOf(m.dspIniPath));

@@ -315,6 +315,7 @@ int SavePointSamples(SaverContext &c, std::vector<TASCUEParam> &entries, double 
     const std::string passType = platform::toCp1251("Параметр АСКУЭ");
     const std::string groupName = platform::toCp1251(uspd.Name);
     const std::string empty;
+    int32_t registerError = 0; // the first refused registration: the entry's value is not stored
     try {
         for (TASCUEParam &e : entries) {
             if (!e.enabled || !e.slot)
@@ -325,8 +326,11 @@ int SavePointSamples(SaverContext &c, std::vector<TASCUEParam> &entries, double 
                 continue;
             TR_PasspAddr addr{0, 221, e.code, e.pointId};
             const int32_t id = c.archive->R_ADDPARAM(alias.c_str(), uspd.Id, &addr);
-            if (id < 0)
+            if (id < 0) {
+                if (registerError == 0)
+                    registerError = id;
                 continue;
+            }
             const std::string cipher = platform::toCp1251(e.pointName + "_" + e.shortName);
             const std::string full = platform::toCp1251(e.longName);
             TDBParamInfoRec info{};
@@ -363,6 +367,12 @@ int SavePointSamples(SaverContext &c, std::vector<TASCUEParam> &entries, double 
         }
     } catch (const std::bad_alloc &) {
         return -1;
+    }
+    if (registerError < 0) {
+        if (c.log)
+            c.log("Ошибка (" + std::to_string(registerError) + ") при сохранении в БД ТП");
+        if (failed)
+            *failed = true;
     }
     if (!samples.empty()) {
         const int32_t r = c.archive->R_ADDSAMPLESUTC(alias.c_str(), utc, int32_t(samples.size()), ids.data(), samples.data());

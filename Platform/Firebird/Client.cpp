@@ -170,6 +170,7 @@ struct Attachment::Impl {
     Clock::time_point nextAttempt{};
     std::chrono::milliseconds delay{0};
     int reattaches = 0;
+    long long prepares = 0;
     unsigned generation = 0;
     std::map<std::string, std::unique_ptr<Prepared>, std::less<>> cache;
     std::vector<Transaction::Impl *> live;
@@ -408,6 +409,7 @@ void readBlobInto(isc_db_handle *db, isc_tr_handle *tr, ISC_QUAD id, Transaction
 
 std::unique_ptr<Prepared> prepare(Transaction::Impl &t, std::string_view sqlText) {
     t.check();
+    ++t.att.prepares;
     std::string sql(sqlText);
     auto p = std::make_unique<Prepared>();
     ISC_STATUS_ARRAY st{};
@@ -844,6 +846,10 @@ void Attachment::setReattachPolicy(const ReattachPolicy &policy) {
 }
 int Attachment::reattachCount() const {
     return d_->reattaches;
+}
+
+long long Attachment::statementsPrepared() const {
+    return d_->prepares;
 }
 
 bool Attachment::ping() noexcept {

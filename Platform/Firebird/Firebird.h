@@ -154,6 +154,8 @@ class Attachment {
     bool ping() noexcept;
     // Times the connection was attached again after a loss.
     int reattachCount() const;
+    // Statements prepared on this attachment so far (the cached ones once each).
+    long long statementsPrepared() const;
 
     // The attachment's current transaction.
     void start(Access access = Access::ReadWrite);

@@ -149,7 +149,7 @@ std::optional<int32_t> intOf(std::string_view text) {
 }
 
 // The readings of the record on one date, "T0=...;T1=...".
-std::string readingsOn(TDM::Work &w, int32_t recordId, double date) {
+std::string readingsOn(fb::Transaction &w, int32_t recordId, double date) {
     const auto rows = w.query("SELECT TARIF, IND_VALUE FROM INDICATORS WHERE ID_DOC_RECORD = ? AND IND_DATE = ? "
                               "ORDER BY TARIF",
                               {int64_t(recordId), dateOf(date)});
@@ -163,7 +163,7 @@ std::string readingsOn(TDM::Work &w, int32_t recordId, double date) {
 }
 
 // The sum of the readings on one date; none without a row.
-std::optional<double> sumOn(TDM::Work &w, int32_t recordId, double date) {
+std::optional<double> sumOn(fb::Transaction &w, int32_t recordId, double date) {
     const auto rows = w.query("SELECT COUNT(*), SUM(IND_VALUE) FROM INDICATORS WHERE ID_DOC_RECORD = ? AND "
                               "IND_DATE = ?",
                               {int64_t(recordId), dateOf(date)});
@@ -185,6 +185,64 @@ bool meteringMatch(const std::string &value, const std::string &begin, bool case
 
 // The database answering for the readings and descriptors.
 bool connected() { return DM && DM->CheckConnected(false); }
+
+ReadingsBatch *currentBatch = nullptr;
+
+} // namespace
+
+struct journalcore::ReadingsBatch::Impl {
+    std::unique_ptr<fb::Transaction> tr;
+    const fb::Attachment *on = nullptr;
+
+    void end(bool commit) noexcept {
+        if (!tr)
+            return;
+        journaldb::DatabaseLock lock;
+        try {
+            if (commit && tr->active())
+                tr->commit();
+        } catch (const std::exception &) {
+        }
+        tr->rollback();
+        tr.reset();
+    }
+};
+
+journalcore::ReadingsBatch::ReadingsBatch() : d_(std::make_unique<Impl>()), outer_(currentBatch) { currentBatch = this; }
+
+journalcore::ReadingsBatch::~ReadingsBatch() {
+    d_->end(true);
+    currentBatch = outer_;
+}
+
+journalcore::ReadingsBatch *journalcore::ReadingsBatch::current() { return currentBatch; }
+
+namespace {
+
+// Runs body on the readings' transaction: the batch's when one lives, else the second
+// transaction of the data module for this record alone. Committed afterwards, rolled back on an
+// exception (which goes on to the caller).
+template <class Body> std::string onReadingsTransaction(Body &&body) {
+    if (ReadingsBatch *b = ReadingsBatch::current()) {
+        ReadingsBatch::Impl &d = b->impl();
+        journaldb::DatabaseLock lock;
+        if (!d.tr || !d.tr->active() || d.on != &DM->IBDb) {
+            d.end(false);
+            d.tr = std::make_unique<fb::Transaction>(DM->IBDb, fb::Access::ReadOnly);
+            d.on = &DM->IBDb;
+        }
+        try {
+            return body(*d.tr);
+        } catch (...) {
+            d.end(false);
+            throw;
+        }
+    }
+    TDM::Work w = DM->IBTrans_TROVEL();
+    std::string text = body(w.transaction());
+    w.commit();
+    return text;
+}
 
 void readUspd(const pugi::xml_node &e, JLOGIC_USPD &u) {
     if (const auto v = intOf(e.attribute("TypeUSPD").value()))
@@ -239,47 +297,49 @@ std::string TDspIndField::ReadingsText(int32_t recordId, int mode) {
     if (!connected())
         return "Connect error";
     try {
-        TDM::Work w = DM->IBTrans_TROVEL();
-        std::string text;
-        switch (mode) {
-        case 1: {
-            const auto rows = w.query("SELECT FIRST 1 IND_DATE FROM INDICATORS WHERE ID_DOC_RECORD = ? "
-                                      "ORDER BY IND_DATE DESC",
-                                      {int64_t(recordId)});
-            if (!rows.empty() && !fb::isNull(rows[0][0])) {
-                const double d = dateTimeOf(rows[0][0]);
-                const auto &fs = journalFormat();
-                text = platform::format::formatDateTime(d == std::floor(d) ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", d,
-                                                        fs);
-            }
-            break;
-        }
-        case 2:
-        case 4: text = readingsOn(w, recordId, IndDate1); break;
-        case 3: {
-            const auto s1 = sumOn(w, recordId, IndDate1);
-            if (!s1) {
-                text = "нет даты 1";
+        return onReadingsTransaction([&](fb::Transaction &w) {
+            std::string text;
+            switch (mode) {
+            case 1: {
+                const auto rows = w.query("SELECT FIRST 1 IND_DATE FROM INDICATORS WHERE ID_DOC_RECORD = ? "
+                                          "ORDER BY IND_DATE DESC",
+                                          {int64_t(recordId)});
+                if (!rows.empty() && !fb::isNull(rows[0][0])) {
+                    const double d = dateTimeOf(rows[0][0]);
+                    const auto &fs = journalFormat();
+                    text = platform::format::formatDateTime(d == std::floor(d) ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss",
+                                                            d, fs);
+                }
                 break;
             }
-            const auto s2 = sumOn(w, recordId, IndDate2);
-            if (!s2)
-                text = "нет даты 2";
-            else if (KtProduct == 0)
-                text = "нет КТ";
-            else
-                text = fixedText((*s2 - *s1) * KtProduct, 3);
-            break;
-        }
-        case 5: {
-            const auto rows =
-                w.query("SELECT COUNT(*) FROM INDICATORS WHERE ID_DOC_RECORD = ?", {int64_t(recordId)});
-            text = std::to_string(rows.empty() ? 0 : fb::asInt(rows[0][0]));
-            break;
-        }
-        }
-        w.commit();
-        return text;
+            case 2:
+            case 4:
+                text = readingsOn(w, recordId, IndDate1);
+                break;
+            case 3: {
+                const auto s1 = sumOn(w, recordId, IndDate1);
+                if (!s1) {
+                    text = "нет даты 1";
+                    break;
+                }
+                const auto s2 = sumOn(w, recordId, IndDate2);
+                if (!s2)
+                    text = "нет даты 2";
+                else if (KtProduct == 0)
+                    text = "нет КТ";
+                else
+                    text = fixedText((*s2 - *s1) * KtProduct, 3);
+                break;
+            }
+            case 5: {
+                const auto rows =
+                    w.query("SELECT COUNT(*) FROM INDICATORS WHERE ID_DOC_RECORD = ?", {int64_t(recordId)});
+                text = std::to_string(rows.empty() ? 0 : fb::asInt(rows[0][0]));
+                break;
+            }
+            }
+            return text;
+        });
     } catch (const std::exception &) {
         return "Exeption";
     }
@@ -348,9 +408,7 @@ void TDspInd2Field::LoadFromNav(int32_t recordId, TVTDXML &) {
         return;
     }
     try {
-        TDM::Work w = DM->IBTrans_TROVEL();
-        Value = readingsOn(w, recordId, IndDate2);
-        w.commit();
+        Value = onReadingsTransaction([&](fb::Transaction &w) { return readingsOn(w, recordId, IndDate2); });
     } catch (const std::exception &) {
         Value = "Exeption";
     }

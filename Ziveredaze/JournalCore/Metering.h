@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,26 @@ extern double IndDate2;
 // The product of the record's ratios while the mode is 3; the row loader sets it to 1 before
 // each record.
 extern int KtProduct;
+
+// The readings of a list: while an object lives (main thread), the readings fields read through
+// one read-only transaction of its own, taken at the first record and committed when the object
+// goes, instead of a transaction of the second kind per record. The texts are the same; a record
+// whose query fails rolls that transaction back and the next record starts another.
+class ReadingsBatch {
+  public:
+    ReadingsBatch();
+    ~ReadingsBatch();
+    ReadingsBatch(const ReadingsBatch &) = delete;
+    ReadingsBatch &operator=(const ReadingsBatch &) = delete;
+    static ReadingsBatch *current();
+
+    struct Impl;
+    Impl &impl() { return *d_; }
+
+  private:
+    std::unique_ptr<Impl> d_;
+    ReadingsBatch *outer_;
+};
 
 // The captions of the modes 0..5, as the analysis dialog lists them.
 const std::vector<std::string> &indProcessModeCaptions();

@@ -229,7 +229,7 @@ void TCalendarPages::BuildCalendar(bool show) {
         updatePositions();
         diagram_->SetHeaderTextHeight(130);
         diagram_->SetHeaderHeight(diagram_->HeaderTextHeight());
-        diagram_->EnsureDayVisible(calendar::DayOf(x) - diagram_->PeriodStart());
+        diagram_->CentreDay(calendar::DayOf(x) - diagram_->PeriodStart());
     }
 }
 

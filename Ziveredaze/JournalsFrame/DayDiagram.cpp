@@ -81,12 +81,21 @@ void TDayDiagram::EnsureDayVisible(int dayOffset) {
     const int x0 = dayOffset * dw, visible = viewport()->width() - headerHeight_;
     QScrollBar *h = horizontalScrollBar();
     if (x0 < h->value() || x0 + dw > h->value() + visible)
-        h->setValue(x0 - (visible - dw) / 2);
+        CentreDay(dayOffset);
+}
+
+void TDayDiagram::CentreDay(int dayOffset) {
+    updateScrollBars();
+    const int dw = dayWidth(), visible = viewport()->width() - headerHeight_;
+    horizontalScrollBar()->setValue(dayOffset * dw - (visible - dw) / 2);
 }
 
 int TDayDiagram::dayWidth() const {
     const int avail = viewport()->width() - headerHeight_;
-    return std::max(kMinDayWidth, avail / std::max(1, PeriodDays()));
+    // Horizontal dates need room for "31.12 Пн".
+    const int least = rotated_ ? kMinDayWidth
+                               : std::max(kMinDayWidth, fontMetrics().horizontalAdvance(QStringLiteral("00.00 Пн")) + 8);
+    return std::max(least, avail / std::max(1, PeriodDays()));
 }
 
 int TDayDiagram::laneHeight() const { return fontMetrics().height() * 2 + 10; }

@@ -44,6 +44,7 @@ class TDayDiagram : public QAbstractScrollArea {
     void ClearSelectedCell();
     // Scrolls the day into view (centred when it was outside).
     void EnsureDayVisible(int dayOffset);
+    void CentreDay(int dayOffset);
 
     // Geometry in viewport coordinates.
     QRect ItemRect(const CalendarItem *item) const;

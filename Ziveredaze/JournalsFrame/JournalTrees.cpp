@@ -238,6 +238,8 @@ QString TfrmJournals::FilterValueText(const TDocFilter &filter) {
 }
 
 void TfrmJournals::setFilterHint(FilterItem *item, const QString &fieldName, const QString &kindCaption) {
+    // A new hint is no switching of the filter.
+    const QSignalBlocker block(ElTrFilters);
     item->setToolTip(0, item->text(0) + QStringLiteral("\nПоле '") + fieldName + QStringLiteral("' ") + kindCaption +
                             FilterValueText(item->Filter));
 }
@@ -581,6 +583,15 @@ void TfrmJournals::actDelJournalExecute() {
         return;
     }
     adjustEvent(*this, "Удалён журнал '" + name + "'");
+    // Nothing of the deleted journal is stored on the way out: no filter activity, no column settings.
+    {
+        const QSignalBlocker block(ElTrFilters);
+        ElTrFilters->clear();
+    }
+    for (TDspField *f : Fields().Fields)
+        f->SettingsChanged = false;
+    WidgetFrame->ClearSortColumn();
+    WidgetFrame->ClearSecondarySort();
     delete j; // the focus moves on and opens the next journal
     if (!CurrentJournal())
         OpenJournal();

@@ -95,6 +95,13 @@ void TfrmJournals::attachRecordList() {
     addAction(actChangeViewAction);
     addAction(actFormView);
 
+    // The record keys (Insert, Delete, Enter, copy, paste, select all) act on the record list only:
+    // Delete in the filter tree deletes no records.
+    for (QAction *a : {actAddJRec, actDelJRec, actEditJRec, actCopy, actPaste, actSelectAllRecs}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        WidgetFrame->VTJRecs->addAction(a);
+    }
+
     WidgetFrameLinks view = WidgetFrame->Links();
     view.popupMenu = PpMenuJRecords;
     view.editAction = actEditJRec;
@@ -651,6 +658,8 @@ void TfrmJournals::WriteJournalIniSettings() {
 void TfrmJournals::UpdateRecordCount() { RecordList->UpdateRecordCount(); }
 
 void TfrmJournals::UpdateSelectedCount() { RecordList->UpdateSelectedCount(); }
+
+QString TfrmJournals::RecordCountText() const { return StatusPanels[1]->text(); }
 
 void TfrmJournals::UpdateFrameActions() {
     const bool setup = SetupMode();

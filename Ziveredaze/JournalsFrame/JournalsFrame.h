@@ -173,6 +173,8 @@ class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
     // The status bar panels: 1 the row count, 2 the selected count.
     void UpdateRecordCount();
     void UpdateSelectedCount();
+    // The record count as the status bar shows it, for a host's own label.
+    QString RecordCountText() const;
 
     // ---- state of the frame (one set per frame) ----
     bool SaveFilterActivityFlag = true;

@@ -1,4 +1,5 @@
 #include "DspMain.h"
+#include "EdJRecRef.h"
 
 #include "Directories.h"
 #include "PrintTempls.h"
@@ -14,7 +15,10 @@
 #include "DspParams.h"
 #include "LookSettings.h"
 #include "PrintData.h"
+#include "Metering.h"
 #include "Preview.h"
+#include "RecordListView.h"
+#include "RecordRows.h"
 #include "SettingsFiles.h"
 #include "UserCfg.h"
 
@@ -33,6 +37,7 @@
 #include "Platform/SingleInstance.h"
 #include "Ziveredaze/Metering/ConfigASCUE.h"
 #include "Ziveredaze/Metering/DutyAscueInfo.h"
+#include "Ziveredaze/Metering/RunIndicatorsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +103,10 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
     Jrnls->setObjectName("Jrnls");
     Jrnls->setHost(this);
     setCentralWidget(Jrnls);
+    // The choosers of the reference fields and the several-references frame; the frames of the
+    // selection dialogs print and report through this window.
+    journalsframe::InstallRecordChoosers();
+    journalsframe::programHost() = this;
     BuildMenus();
     vgrRpTemplate.setScriptLanguage("VBScript");
     vgrRpTemplate.setAliasManager(&vgrAliasManager);
@@ -112,10 +121,16 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
 }
 
 TfrmDspMain::~TfrmDspMain() {
+    if (journalsframe::programHost() == this)
+        journalsframe::programHost() = nullptr;
     if (StartTimer)
         StartTimer->stop();
+    // The collection joins its thread before the libraries and the data module go.
+    if (TFormRunIndicators *collection = RunIndicatorsForm(); collection && collection->parent() == this)
+        delete collection;
     if (Jrnls) {
-        if (DM)
+        // A start-up that ended stores nothing and touches the database no more.
+        if (DM && !Closing)
             Jrnls->ResetFrame();
         delete Jrnls;
         Jrnls = nullptr;
@@ -340,6 +355,7 @@ void TfrmDspMain::StartUp(const QStringList &args) {
     if (!TprAccess->Initialised)
         End();
     journalcore::useParamChooserOfBinding(TprAccess.get());
+    journalcore::useArchiveReaderOf(TprAccess.get());
 
     // 10. Passports; their failure does not end the start-up.
     ProgressText(u("Инициализация паспортов..."));
@@ -400,6 +416,22 @@ void TfrmDspMain::FormCreate() {
     if (!Closing) {
         ziveredaze::AddUserEvent(DISPATCHER_START_STOP, "Запуск оперативного журнала диспетчера");
         RestorePlacement();
+        // The readings collection of the metering tools, one form for the run.
+        RunIndicatorsHost collection;
+        collection.animation = [this](bool visible, bool) {
+            if (Jrnls)
+                Jrnls->actRunIndicators->setVisible(visible);
+        };
+        collection.selectedJournal = [this] { return Jrnls ? Jrnls->CurrentJournalId() : -1; };
+        collection.selectedRecords = [this] {
+            std::vector<int32_t> ids;
+            if (Jrnls && Jrnls->WidgetFrame)
+                for (const RecordRow *r : Jrnls->WidgetFrame->SelectedRows())
+                    ids.push_back(r->recordId);
+            return ids;
+        };
+        collection.archive = TprAccess.get();
+        CreateRunIndicators(std::move(collection), this);
     }
     StartTimer = new QTimer(this);
     StartTimer->setSingleShot(true);
@@ -598,6 +630,15 @@ void TfrmDspMain::BringForward() {
         activateWindow();
     }
     platform::log::info("Ziveredaze: brought forward by a second start");
+}
+
+void TfrmDspMain::ToggleRunIndicators() {
+    ::ToggleRunIndicators();
+}
+
+void TfrmDspMain::UpdateRunSelected(bool) {
+    if (TFormRunIndicators *collection = RunIndicatorsForm())
+        collection->JournalSelected(Jrnls ? Jrnls->CurrentJournalId() : -1);
 }
 
 bool TfrmDspMain::ActiveJournalIsTU() const {

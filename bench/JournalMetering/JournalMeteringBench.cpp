@@ -1,8 +1,10 @@
 // A metering-point journal of 10 000 records with five readings each, listed in the consumption
 // mode as the row loader does it (the product set to 1, the two ratio fields, then the readings
 // field), beside one SELECT of all the journal's blobs and one of all its INDICATORS rows in the
-// same run. Prints the cost per record of both and their ratio over five runs.
-// Target: the list at most 3 x the bare read per record.
+// same run. The list runs as the journal's row loader does, inside one readings batch. Prints the
+// cost per record of both, their ratio over five runs and the statements the list prepared.
+// Target: one prepared statement per mode for the whole list, the list at most 3 x the bare read
+// per record.
 #include "DataModule.h"
 #include "Metering.h"
 #include "RatioRuns.h"
@@ -93,7 +95,9 @@ int main(int argc, char **argv) {
         const double bare = seconds(b0, Clock::now());
         // The list: the same blobs, each record's fields in the row loader's order.
         auto l0 = Clock::now();
+        const long long prepared0 = dm.IBDb.statementsPrepared();
         {
+            journalcore::ReadingsBatch batch;
             TDM::Work w = dm.IBTr();
             TVTDXML nav;
             TDspKTField ktt, ktn;
@@ -115,12 +119,14 @@ int main(int argc, char **argv) {
         const double list = seconds(l0, Clock::now());
         listPer = list / kRecords * 1e6;
         barePer = bare / kRecords * 1e6;
-        std::printf("  list %.1f us per record, bare read %.1f us per record\n", listPer, barePer);
+        const long long prepared = dm.IBDb.statementsPrepared() - prepared0;
+        std::printf("  list %.1f us per record, bare read %.1f us per record, statements prepared by the list: %lld\n",
+                    listPer, barePer, prepared);
         return list / bare;
     });
     bench::printRatio("list / bare read, time ratio", ratio, 3.0, bench::Goal::AtMost);
-    std::printf("statements: the readings field runs one fixed text per mode through the database layer, which "
-                "prepares each text once per connection (counted by no figure here)\n");
+    std::printf("statements: the first run prepares the mode's one readings text (the blobs' select is the bare "
+                "read's); later runs reuse it. Target: one per mode for the whole list\n");
     std::printf("(check %zu)\n", check);
     dm.Disconnect();
     DM = nullptr;

@@ -6,7 +6,9 @@
 //     same values already read (integers, dates and collation keys made once);
 // (3) GET_DIR_RECORDS over a deep reference-book tree (50 nested folders), beside a plain SELECT
 //     of the same rows;
-// (4) a report of the 10 000 rows: building DS and the aliases from the record list, generating it
+// (4) expanding a reference book of 10 000 folders in the reference books window, beside a plain
+//     SELECT of the same folder rows;
+// (5) a report of the 10 000 rows: building DS and the aliases from the record list, generating it
 //     through the template engine with the template script host, and printing it to PDF, beside
 //     the report layer's bare generation of the same data.
 // Five runs each; every figure is printed with its spread.
@@ -16,11 +18,15 @@
 #include "JournalsHost.h"
 #include "PrintData.h"
 #include "RatioRuns.h"
+
+#include "Platform/Cp1251.h"
 #include "RecordList.h"
 #include "Schema.h"
 #include "SettingsFiles.h"
 #include "TempProject.h"
 #include "Users.h"
+
+#include "Ziveredaze/Ziveredaze/Directories.h"
 
 #include "Platform/Report/AliasManager.h"
 #include "Platform/Report/DataSet.h"
@@ -376,6 +382,20 @@ int main(int argc, char **argv) {
                            {int64_t(d * 1000 + r), int64_t(d), int64_t(r),
                             "<XML_FIELD F1=\"Запись " + std::to_string(r) + "\"/>"});
         }
+        // A wide reference book: 10 000 folders below one.
+        tr.execute("INSERT INTO DIR_FOLDERS (ID, PARENTID, FULL_PATH, NAME, NUMBER, CCOUNT) VALUES (500, 0, 'Широкий', "
+                   "'Широкий', 2, 10000)");
+        {
+            fb::Statement st(tr, "INSERT INTO DIR_FOLDERS (ID, PARENTID, FULL_PATH, NAME, NUMBER, CCOUNT) VALUES (?, 500, ?, ?, ?, 0)");
+            for (int d = 0; d < 10000; ++d) {
+                const std::string name = "Папка " + std::to_string(d);
+                st.setInt(0, 1000 + d);
+                st.setText(1, platform::toCp1251("Широкий\\" + name));
+                st.setText(2, platform::toCp1251(name));
+                st.setInt(3, d);
+                st.execute();
+            }
+        }
         tr.commit();
         fillJournal(db, 1, 10000);
         fillJournal(db, 2, 100000);
@@ -483,6 +503,42 @@ int main(int argc, char **argv) {
         std::printf("GET_DIR_RECORDS over 50 nested folders (10 000 records), ms:\n");
         bench::printRuns("  GET_DIR_RECORDS", proc, "%.0f");
         bench::printRuns("  plain SELECT", plain, "%.0f");
+        bench::printRuns("  ratio", ratio);
+    }
+    // Expanding the book of 10 000 folders, as a click on its node does.
+    {
+        bench::RatioRuns window, plain, ratio;
+        size_t folders = 0;
+        for (int i = 0; i < 5; ++i) {
+            TfrmDirectories w(false, nullptr);
+            w.show();
+            QApplication::processEvents();
+            QTreeWidgetItem *book = nullptr;
+            for (int k = 0; k < w.ElTrDirFolders->topLevelItemCount(); ++k)
+                if (w.ElTrDirFolders->topLevelItem(k)->data(0, TfrmDirectories::FolderIdRole).toInt() == 500)
+                    book = w.ElTrDirFolders->topLevelItem(k);
+            if (!book) {
+                std::fprintf(stderr, "the wide book is not listed\n");
+                break;
+            }
+            auto t0 = Clock::now();
+            book->setExpanded(true);
+            QApplication::processEvents();
+            auto t1 = Clock::now();
+            folders = size_t(book->childCount());
+            {
+                TDM::Work wk = dm.IBTr();
+                wk.query("SELECT ID, NAME, CCOUNT FROM DIR_FOLDERS WHERE PARENTID = ? ORDER BY NUMBER", {int64_t(500)});
+                wk.commit();
+            }
+            auto t2 = Clock::now();
+            window.values.push_back(seconds(t0, t1) * 1000);
+            plain.values.push_back(seconds(t1, t2) * 1000);
+            ratio.values.push_back(seconds(t0, t1) / seconds(t1, t2));
+        }
+        std::printf("expanding a reference book of %zu folders, ms:\n", folders);
+        bench::printRuns("  the reference books window", window, "%.0f");
+        bench::printRuns("  plain SELECT of the folders", plain, "%.0f");
         bench::printRuns("  ratio", ratio);
     }
     list.CloseJournalColumns();

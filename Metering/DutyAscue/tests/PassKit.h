@@ -7,6 +7,7 @@
 #include "RunIndicators.h"
 
 #include "ArchiveTestProject.h"
+#include "JournalDbFixture.h"
 #include "CommonUnits/Tpracs.h"
 
 #include <atomic>
@@ -159,6 +160,9 @@ class PassProject {
     explicit PassProject(const std::string &ascueMain = {}, const std::string &ascueMod = {});
     ~PassProject();
     TestClock clock; // real time, short waits
+    // The engine's lock folder is settled before the archive's first attachment, so that gfix and
+    // isql share it with this process.
+    bool runtime_ = (jdb_test::runtimeFolder(), true);
     archivedb::ArchiveTestProject arch{std::vector<archivedb::TestParam>{}};
     JournalFixture f;
     std::unique_ptr<TPRACCESS> archive;

@@ -8,6 +8,7 @@
 #include "Platform/Cp1251.h"
 
 #include <QDate>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,53 @@ TEST_F(Savers, AFailingArchiveCountsNothingAndSaysSo) {
     EXPECT_EQ(p.log.count("Ошибка (-13) при сохранении в БД ТП"), 6) << p.log.all();
     EXPECT_EQ(p.log.count("Сохранено показаний в БД для точки учёта 'Ввод 1': 0"), 1) << p.log.all();
     EXPECT_EQ(p.log.count("--- ОШИБКА при сохранении показаний! ---"), 1) << p.log.all();
+}
+
+} // namespace
+
+namespace {
+
+// The archive database shut down by gfix while the poller's archive binding is attached: its
+// batches fail, nothing is counted, and once the database is online again storing recovers.
+TEST_F(Savers, AnArchiveDatabaseTakenOfflineCountsNothingAndStoringRecovers) {
+    SaverContext c = context();
+    JLOGIC_VALUES v = p.goodValues(duty_test::dateTime(2026, 6, 10, 12, 0));
+    ASSERT_EQ(BuildPointParams(c, *uspd, *point, v, true), 0);
+    ASSERT_EQ(p.log.count("Сохранено показаний в БД для точки учёта 'Ввод 1': 11"), 1) << p.log.all();
+    ASSERT_EQ(p.samples(100, 11), (std::vector<std::string>{"12345.5@192"}));
+
+    ASSERT_EQ(testing_support::shutDownDatabase(p.arch.dbFile()), "");
+    v.ReadTime += 1 / 24.0;
+    v.Energy[0][0] = cell(12346.5f);
+    BuildPointParams(c, *uspd, *point, v, true);
+    const std::string offline = p.log.all();
+    ASSERT_EQ(testing_support::bringDatabaseOnline(p.arch.dbFile()), "");
+    EXPECT_EQ(p.log.count("Сохранено показаний в БД для точки учёта 'Ввод 1': 0"), 1) << offline;
+    EXPECT_EQ(p.log.count("--- ОШИБКА при сохранении показаний! ---"), 1) << offline;
+    int failures = 0;
+    for (const std::string &line : p.log.lines)
+        if (line.rfind("Ошибка (", 0) == 0) {
+            EXPECT_NE(line.find(") при сохранении в БД ТП"), std::string::npos) << line;
+            ++failures;
+        }
+    EXPECT_GT(failures, 0) << offline;
+
+    // Online again: a later poll stores its values (the binding attaches anew).
+    v.ReadTime += 1 / 24.0;
+    v.Energy[0][0] = cell(12347.5f);
+    int stored = 0;
+    for (int attempt = 0; attempt < 100 && !stored; ++attempt) {
+        BuildPointParams(c, *uspd, *point, v, true);
+        stored = p.log.count("Сохранено показаний в БД для точки учёта 'Ввод 1': 11");
+        if (stored < 2) {
+            stored = 0;
+            QThread::msleep(200);
+        }
+    }
+    EXPECT_EQ(stored, 2) << p.log.all();
+    const auto s = p.samples(100, 11);
+    EXPECT_NE(std::find(s.begin(), s.end(), "12347.5@192"), s.end()) << p.log.all();
+    EXPECT_EQ(std::find(s.begin(), s.end(), "12346.5@192"), s.end());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scripted meters of the runtime's tests or a UM-31 device.
 #include "PollKit.h"
 
+#include "ModemPeer.h"
 #include "TestPeers.h"
 
 #include <QDateTime>
@@ -18,26 +19,11 @@ using jltest::PythonPeer;
 
 namespace {
 
-const std::string kModemScript = "../../../Ziveredaze/JournalCore/tests/modem_peer.py";
-
 std::string clockJson(const QDateTime &d) {
     return "[" + std::to_string(d.time().second()) + "," + std::to_string(d.time().minute()) + "," +
            std::to_string(d.time().hour()) + ",1," + std::to_string(d.date().day()) + "," +
            std::to_string(d.date().month()) + "," + std::to_string(d.date().year()) + "," +
            (d.isDaylightTime() ? "0" : "1") + "]";
-}
-
-std::string jsonText(const std::string &s) {
-    std::string r = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            r += '\\', r += c;
-        else if (c == '\n')
-            r += "\\n";
-        else
-            r += c;
-    }
-    return r + "\"";
 }
 
 std::vector<std::string> linesStarting(const std::string &out, const std::string &prefix) {
@@ -49,42 +35,6 @@ std::vector<std::string> linesStarting(const std::string &out, const std::string
             r.push_back(l.substr(prefix.size()));
     return r;
 }
-
-// A modem on COM<port>.
-class Modem {
-  public:
-    explicit Modem(int port) : port_(port) {
-        env_ = "VERAN_COM" + std::to_string(port);
-        setenv(env_.c_str(), pty_.a().c_str(), 1);
-        // Held open, so that what the poll writes just before it closes the port still gets through.
-        keep_ = ::open(pty_.a().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    }
-    ~Modem() {
-        unsetenv(env_.c_str());
-        if (keep_ >= 0)
-            ::close(keep_);
-    }
-    bool start(const std::string &scenario) {
-        peer_ = std::make_unique<PythonPeer>(kModemScript, QStringList{QString::fromStdString(pty_.b()),
-                                                                       QString::fromStdString(scenario),
-                                                                       QString::fromStdString(jltest::testsDir())});
-        return pty_.ok() && peer_->ok();
-    }
-    std::string line() const { return pty_.a(); }
-    // Everything the modem printed; it ends when its input closes.
-    std::string finish() {
-        const std::string out = peer_ ? peer_->finish(5000) : std::string();
-        peer_.reset();
-        return out;
-    }
-
-  private:
-    int port_;
-    int keep_ = -1;
-    std::string env_;
-    PtyPair pty_;
-    std::unique_ptr<PythonPeer> peer_;
-};
 
 class JlogicGsm : public ::testing::Test {
   protected:
@@ -243,13 +193,6 @@ TEST_F(JlogicGsm, APortHeldElsewhereIsRefused) {
 }
 
 // ---- UM-31 ----
-
-std::string um31Answer(const std::string &blocks) {
-    return "<UM31<\n;v1<DT\n31.12.2009 23:59:58 1<\n" + blocks;
-}
-std::string um31Block(const std::string &serial, const std::string &tags) {
-    return "<ID\n1;2;3;4;<\n<SNUM\n" + serial + "<\n" + tags;
-}
 
 struct Um31Run {
     std::string out;

@@ -6,6 +6,7 @@
 #include "CalendarSettings.h"
 #include "DiagramPeriodForm.h"
 #include "FormView.h"
+#include "JournalsFrame.h"
 #include "RecordList.h"
 
 #include "EditorsFixture.h"
@@ -13,6 +14,8 @@
 #include "Screenshot.h"
 
 #include "DspField.h"
+#include "JRecEdit.h"
+#include "RecordEditors.h"
 #include "Platform/Format/Format.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -271,8 +275,9 @@ TEST(CalendarSettings, DatesCompletionAndRanges) {
     for (const DateCase &c : dates) {
         double v = -1;
         EXPECT_EQ(calendar::ParseCalendarDate(c.type, c.text, v), c.ok) << c.type << " " << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     // The item keeps 100 - v (truncated, clamped); the views draw the rest as done.
     const std::pair<const char *, int> completions[] = {{"30", 70}, {"-5", 100}, {"250", 0}, {"abc", 100},
@@ -320,6 +325,16 @@ TEST(CalendarFormView, ListsByTypeEnablingAndStoring) {
     const QStringList texts{"Начало", "Окончание", "Задача", "Описание", "Проект", "Примечание", "Цвет", "Момент"};
     for (QComboBox *cb : {dlg.CmbCaption, dlg.CmbText, dlg.CmbCaption2, dlg.CmbText2, dlg.CmbProject})
         EXPECT_EQ(items(cb), texts) << cb->objectName().toStdString();
+    // Integer and float fields only for completion; a time field among the texts only.
+    {
+        TFormView shift(1);
+        shift.LoadSettings();
+        EXPECT_EQ(items(shift.CmbProgress), (QStringList{"Номер", "Нагрузка"}));
+        EXPECT_EQ(items(shift.CmbStart), (QStringList{"Дата", "Начало"}));
+        EXPECT_TRUE(items(shift.CmbText).contains("Время"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Нагрузка"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Секрет")); // no access
+    }
     // No settings yet: first entries, everything off and disabled.
     for (QComboBox *cb : {dlg.CmbStart, dlg.CmbEnd, dlg.CmbCaption, dlg.CmbText, dlg.CmbProgress, dlg.CmbProject})
         EXPECT_EQ(cb->currentIndex(), 0);
@@ -512,6 +527,30 @@ TEST(CalendarMonthView, DrawsThePartDone) {
     EXPECT_NEAR(double(done) / bar, 0.30, 0.03);
 }
 
+TEST(CalendarMonthView, CrowdedDaysSayWhatIsNotShown) {
+    TMonthView m;
+    m.resize(500, 560);
+    m.SetDate(QDate(2026, 3, 5));
+    for (int i = 0; i < 9; ++i) {
+        CalendarItem &it = m.Items().Add();
+        it.start = it.end = day(2026, 3, 5);
+        it.text = QString::number(i);
+    }
+    CalendarItem &week = m.Items().Add();
+    week.start = day(2026, 3, 2);
+    week.end = day(2026, 3, 8);
+    week.text = QStringLiteral("неделя");
+    m.show();
+    // The long item takes the first lane of the whole week; the rest of 5 March fills the lanes left.
+    EXPECT_FALSE(m.ItemRect(&week).isNull());
+    const int shown = int(std::count_if(m.Items().All().begin(), m.Items().All().end(),
+                                        [&](const auto &p) { return !m.ItemRect(p.get()).isNull(); }));
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 5)), 10 - shown);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 4)), 0);
+    testing_support::grabToPng(&m, "calendar_month_crowded");
+}
+
 TEST(CalendarDiagram, ProjectsPeriodsAndNewRecords) {
     CalendarFixture c;
     planner_view_t v = monthSettings();
@@ -577,6 +616,28 @@ TEST(CalendarDiagram, ProjectsPeriodsAndNewRecords) {
     EXPECT_EQ(info.TextFieldId, 36);
     EXPECT_EQ(info.Text, "Юг");
     EXPECT_EQ(info.TextExtra, "clRed");
+    // The value-list editor of a new record starts with that day and project.
+    PlannerInfo = info;
+    {
+        QByteArray stream;
+        WhenModal w([](QWidget *dlg) {
+            auto *e = qobject_cast<TfrmJRecEdit *>(dlg);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Начало")), "22.02.2026");
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Проект")), "Юг");
+            e->BtnOk->click();
+        });
+        EXPECT_EQ(ShowJournalRecordEditor(false, true, false, &stream, 3, 0, nullptr), 1);
+        EXPECT_TRUE(w.ran());
+        const std::string xml = stream.toStdString();
+        EXPECT_EQ(editors_test::attr(xml, "F31"), "22.02.2026");
+        EXPECT_EQ(editors_test::attr(xml, "F36"), "Юг");
+    }
+    PlannerInfo = planner_info_t{};
+    // The record list's popup menu opens on the right button.
+    QTest::mouseClick(d->viewport(), Qt::RightButton, {}, d->CellRect(2, 9).center());
+    EXPECT_TRUE(c.menu.isVisible());
+    c.menu.hide();
     // A project without a record colour answers the window colour.
     QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->CellRect(0, 9).center());
     d->EnsureDayVisible(5);
@@ -669,4 +730,51 @@ TEST(CalendarSwitch, JournalWithoutSettingsOrWithUseOff) {
     EXPECT_TRUE(c.cal->View.use);
     ASSERT_EQ(c.list->WidgetFrame->CalendarMode(), 1);
     EXPECT_FALSE(c.pages().MonthView()->Items().All().empty());
+}
+
+TEST(CalendarSwitch, InTheJournalsFrame) {
+    CalendarFixture c;
+    planner_view_t v = monthSettings();
+    v.project = {true, 36, -1};
+    v.period = 20;
+    c.store(v);
+    TfrmJournals f;
+    f.resize(1100, 650);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(3));
+    ASSERT_EQ(f.CurrentJournalId(), 3);
+    f.WidgetFrame->SelectRows({f.WidgetFrame->RowOfRecord(301)});
+    f.show();
+    ASSERT_TRUE(f.actChangeViewAction->isEnabled());
+    f.actChangeViewAction->trigger();
+    ASSERT_EQ(f.WidgetFrame->CalendarMode(), 2);
+    ASSERT_NE(f.Calendar, nullptr);
+    TDayDiagram *d = f.Calendar->Calendar()->Pages().Diagram();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->Captions().value(0), "Проекты (2)"); // 19 February to 10 March: Север and Юг
+    QToolButton *next = f.PnlJName->findChild<QToolButton *>("SpBtnNext");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_FALSE(f.EdFastSearch->isEnabled());
+    testing_support::grabToPng(&f, "calendar_frame_diagram");
+    // A new record from the diagram's cell takes its day and project.
+    d->EnsureDayVisible(4);
+    QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->CellRect(1, 4).center());
+    {
+        WhenModal w([](QWidget *dlg) {
+            auto *e = qobject_cast<TfrmJRecEdit *>(dlg);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Начало")), "23.02.2026");
+            EXPECT_EQ(e->RowText(editors_test::rowOf(e, "Проект")), "Юг");
+            e->BtnCncl->click();
+        });
+        f.actAddJRec->trigger();
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_FALSE(PlannerInfo.Active);
+    f.actChangeViewAction->trigger();
+    EXPECT_EQ(f.WidgetFrame->CalendarMode(), 0);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_TRUE(f.EdFastSearch->isEnabled());
+    f.ResetFrame();
 }

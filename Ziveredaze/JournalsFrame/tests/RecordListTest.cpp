@@ -101,6 +101,7 @@ class RecordListTest : public ::testing::Test {
             return !filters.isEmpty();
         };
         links.forgetCopiedRecord = [this] { ++forgotten; };
+        links.ascueRecordSelected = [this](int32_t id) { ascue.push_back(id); };
         list->SetLinks(links);
     }
 
@@ -133,6 +134,7 @@ class RecordListTest : public ::testing::Test {
     std::map<int, QString> status;
     QByteArray filters;
     int forgotten = 0;
+    std::vector<int32_t> ascue;
 };
 
 TEST_F(RecordListTest, ColumnsOfTheUserAndRowsThroughTheFieldFamily) {
@@ -196,6 +198,20 @@ TEST_F(RecordListTest, ColumnsOfTheUserAndRowsThroughTheFieldFamily) {
     QTest::qWait(20);
     EXPECT_FALSE(testing_support::grabToPng(list->RecordPanel, "record-list-journal").empty());
     list->RecordPanel->hide();
+
+    // The files panel follows the focused record; adding files needs full access to the files field.
+    f.SelectRecord(101);
+    EXPECT_EQ(list->FormFiles->RecordId, 101);
+    EXPECT_TRUE(list->FormFiles->actAddFiles->isEnabled());
+    EXPECT_EQ(ascue.back(), 101);
+    f.ClearSelection();
+    f.VTJRecs->setCurrentIndex({});
+    EXPECT_EQ(list->FormFiles->RecordId, -1);
+    exec(p.dbFile, {"UPDATE USER_SETTINGS SET DATA_XML = '" + access(1, 50) + "' WHERE DATA_TYPE = 2 AND FIELD_ID = 7"});
+    open(1, "Журнал смены");
+    f.SelectRecord(100);
+    EXPECT_EQ(list->FormFiles->RecordId, 100);
+    EXPECT_FALSE(list->FormFiles->actAddFiles->isEnabled());
 
     // Selection count and the hidden journal's fields: a journal whose fields are all hidden has only
     // the empty column.

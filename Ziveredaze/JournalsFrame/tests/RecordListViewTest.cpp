@@ -152,7 +152,15 @@ TEST_F(ViewTest, CtrlAddsASecondColumnInItsOwnDirection) {
     EXPECT_EQ(frame.CellColour(0, 1, *frame.RowAt(0)), kPrimarySortEvenColour);
     EXPECT_EQ(frame.CellColour(1, 2, *frame.RowAt(1)), kSecondarySortOddColour);
     EXPECT_EQ(frame.CellColour(0, 2, *frame.RowAt(0)), kSecondarySortEvenColour);
+    // The selection and the focus follow their rows through a sort.
+    frame.SelectRows({frame.RowOfRecord(102), frame.RowOfRecord(104)});
+    frame.HeaderClick(2, Qt::NoModifier);
     frame.UndoSort();
+    std::vector<int> selected;
+    for (const RecordRow *s : frame.SelectedRows())
+        selected.push_back(s->recordId);
+    EXPECT_EQ(selected, (std::vector<int>{102, 104}));
+    EXPECT_EQ(frame.FocusedRow()->recordId, 102);
     RecordRow &r = *frame.RowAt(1);
     for (int32_t colour : {0x80FF80, 0, int32_t(0x80000005)}) {
         r.colour = colour;

@@ -263,6 +263,35 @@ TEST_F(Trees, DropReordersAndAFailedWriteRereads) {
     EXPECT_EQ(f.CurrentJournalId(), 15);
 }
 
+TEST_F(Trees, FiltersReorderedByADrop) {
+    addFilters();
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    auto order = [&] {
+        std::vector<int32_t> ids;
+        for (const FilterItem *i : f.FilterItems())
+            ids.push_back(i->FilterId);
+        return ids;
+    };
+    EXPECT_FALSE(f.ElTrFiltersDragOver(4, 4));
+    f.ElTrFiltersDragDrop(4, 0);
+    EXPECT_EQ(order(), (std::vector<int32_t>{105, 101, 102, 103, 104}));
+    EXPECT_EQ(rows(p.dbFile, "SELECT ID FROM DOC_FILTERS ORDER BY NUMBER"),
+              (std::vector<std::string>{"105", "101", "102", "103", "104"}));
+    // A filter deleted meanwhile: the error box, then the tree as stored, the user's switch kept.
+    f.FilterItems()[0]->setCheckState(0, Qt::Checked);
+    exec(p.dbFile, {"DELETE FROM DOC_FILTERS WHERE ID = 102"});
+    f.ElTrFiltersDragDrop(0, 3);
+    ASSERT_FALSE(p.messages.empty());
+    EXPECT_EQ(p.messages.back().rfind("Ошибка!: Ошибка при записи новой последовательности фильтров в БД:\n", 0), 0u);
+    EXPECT_EQ(order(), (std::vector<int32_t>{105, 101, 103, 104}));
+    EXPECT_EQ(f.FilterItems()[0]->checkState(0), Qt::Checked);
+}
+
 TEST_F(Trees, IniKeysPerJournal) {
     TfrmJournals f;
     f.LoadJournalTree();
@@ -386,8 +415,14 @@ TEST_F(Trees, JournalDeletedAfterTheQuestion) {
     p.answer = 7; // No
     f.actDelJournal->trigger();
     EXPECT_NE(f.FindJournalItem(5), nullptr);
+    // Column settings and a sort touched before: nothing of the deleted journal is written on the way out.
+    ASSERT_EQ(f.Fields().Count(), 1u);
+    f.Fields().Fields[0]->SettingsChanged = true;
+    f.WidgetFrame->SetSortColumn(1, true);
     p.answer = 6;
     f.actDelJournal->trigger();
+    EXPECT_EQ(p.messages.size(), 2u) << p.messages.back();
+    EXPECT_TRUE(p.events.empty());
     EXPECT_EQ(f.FindJournalItem(5), nullptr);
     EXPECT_NE(f.CurrentJournalId(), 5);
     EXPECT_EQ(rows(p.dbFile, "SELECT COUNT(*) FROM DOC_TYPES WHERE ID = 5"), (std::vector<std::string>{"0"}));

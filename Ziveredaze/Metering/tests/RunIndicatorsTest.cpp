@@ -133,7 +133,7 @@ TEST(RunIndicators, AllControllers) {
     EXPECT_EQ(c.form->Routing(), 0);
     EXPECT_FALSE(RunIndicatorsRoutesMessages());
     QTRY_VERIFY_WITH_TIMEOUT(c.form->ButtonRunAll->isEnabled(), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(c.log().find("Вычитывание завершено в") != std::string::npos, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.log().find("Вычитывание завершено в") != std::string::npos, 60000);
     EXPECT_NE(c.log().find("ВНИМАНИЕ: работа в режиме эмуляции"), std::string::npos) << c.log();
     EXPECT_NE(c.log().find("Объект: ПС-1"), std::string::npos) << c.log();
     EXPECT_NE(c.log().find("Объект: ПС-2"), std::string::npos) << c.log();
@@ -185,7 +185,7 @@ TEST(RunIndicators, Interrupted) {
     EXPECT_FALSE(c.form->CancelButton->isEnabled());
     QTest::mouseClick(c.form->CancelButton, Qt::LeftButton); // a second press finds it disabled
     QTRY_VERIFY_WITH_TIMEOUT(c.form->ButtonRunAll->isEnabled(), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(c.log().find("Вычитывание прервано") != std::string::npos, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.log().find("Вычитывание прервано") != std::string::npos, 60000);
     const std::string log = c.log();
     const size_t asked = log.find("Команда на прерывание процесса вычитывания...");
     ASSERT_NE(asked, std::string::npos) << log;

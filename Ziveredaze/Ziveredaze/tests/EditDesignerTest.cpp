@@ -239,6 +239,8 @@ TEST_F(EditDesignerTest, EachDataTypePlacesItsControls) {
     };
     auto d = open();
     d->resize(900, 1400);
+    // A field leaves the tree only as a copy: a move would let the view remove its item.
+    EXPECT_EQ(d->ElTrFields->model()->supportedDragActions(), Qt::CopyAction);
     int y = 4;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.field);

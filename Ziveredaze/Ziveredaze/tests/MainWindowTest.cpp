@@ -7,18 +7,28 @@
 #include "DspMain.h"
 
 #include "DataModule.h"
+#include "DspParams.h"
+#include "ModalWindow.h"
+#include "UserCfg.h"
+#include "Ziveredaze/Metering/RunIndicatorsForm.h"
 #include "Evscommon.h"
 #include "SettingsFiles.h"
 #include "TestEnv.h"
 
 #include "CommonUnits/ASCUEaddonUnit.h"
+#include "CommonUnits/Veransplashform.h"
 #include "CommonUnits/ZuzudazDll.h"
 #include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
 #include "Screenshot.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QLabel>
+#include <QPointer>
 #include <thread>
 #include <QFileInfo>
 #include <QMenu>
@@ -26,6 +36,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Brings the tab that holds the widget to the front, as a person picks it first.
+void showTabOf(QTabWidget *tabs, QWidget *w) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(w))
+            tabs->setCurrentIndex(i);
+    testing_support::processEvents(10);
+}
 
 using ziv_test::ProgramProject;
 using ziv_test::ProjectOptions;
@@ -117,6 +135,8 @@ TEST(MainWindow, NoSettingsFileGivenUpEndsQuietly) {
         EXPECT_FALSE(QFile::exists(QString::fromStdString(p.iniFile)));
         EXPECT_EQ(form->UpgradeResult, -1);
         form.reset();
+        EXPECT_FALSE(log.contains("Ошибка при подключении")) << log.all();
+        EXPECT_EQ(platform::messageBoxesAsked(), 1) << log.all();
         EXPECT_TRUE(p.events("DISPATCHER_START_STOP").empty());
     }
 }
@@ -246,6 +266,104 @@ TEST(MainWindow, ParametersStoreTheLookAtOnceAndTheNestedFlagAtClose) {
     EXPECT_FALSE(journaldb::readShowNestedDirR(p.iniFile));
     form->close();
     EXPECT_TRUE(journaldb::readShowNestedDirR(p.iniFile));
+}
+
+// The splash shows the start-up's steps and goes when the start timer has run, whether the
+// window shows or the start-up ended.
+TEST(MainWindow, SplashLivesUntilTheStartTimer) {
+    for (bool withDb : {true, false}) {
+        ProjectOptions o;
+        o.journalDb = withDb;
+        ProgramProject p(o);
+        platform::clearMessageAnswers();
+        platform::queueMessageAnswer(platform::MessageAnswer::Cancel);
+        QPointer<TfrmVeranSplash> splash = new TfrmVeranSplash(kSplashZiveredaze);
+        splash->show();
+        QStringList progress;
+        {
+            TfrmDspMain form(QStringList{"Ziveredaze", QString::fromStdString(p.projectFile())}, splash);
+            EXPECT_FALSE(splash.isNull()) << "kept until the start timer";
+            if (splash)
+                progress << splash->LblProgress->text();
+            EXPECT_EQ(form.Closing, !withDb);
+            for (int i = 0; i < 100 && !form.Started; ++i)
+                processEvents(10);
+            EXPECT_TRUE(splash.isNull());
+            EXPECT_EQ(form.isVisible(), withDb);
+        }
+        if (withDb)
+            EXPECT_EQ(progress, QStringList{QString::fromUtf8("Обновление БД...")}) << "the last step's line";
+        else
+            EXPECT_EQ(progress, QStringList{QString::fromUtf8("Поиск БД...")});
+    }
+}
+
+// The program's own dialogs, as a person answers them.
+TEST(MainWindow, TheParametersAndAccessDialogsThemselves) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    {
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TfrmDspParams *>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_FALSE(dlg->ChBoxShowNested->isChecked());
+            showTabOf(dlg->PageControl, dlg->ChBoxShowNested);
+            // On the box itself (the widget is wider than its text).
+            QTest::mouseClick(dlg->ChBoxShowNested, Qt::LeftButton, {}, QPoint(8, dlg->ChBoxShowNested->height() / 2));
+            QTest::mouseClick(dlg->BtnOk, Qt::LeftButton);
+        });
+        form->MParams->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_TRUE(form->ShowNestedDirR);
+    {
+        // Cancel changes nothing.
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TfrmDspParams *>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->ChBoxShowNested->isChecked());
+            showTabOf(dlg->PageControl, dlg->ChBoxShowNested);
+            // On the box itself (the widget is wider than its text).
+            QTest::mouseClick(dlg->ChBoxShowNested, Qt::LeftButton, {}, QPoint(8, dlg->ChBoxShowNested->height() / 2));
+            QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+        });
+        form->MParams->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_TRUE(form->ShowNestedDirR);
+    ASSERT_TRUE(form->SwitchMode());
+    {
+        // Closed without a change: nothing is reloaded.
+        testing_support::WhenModal answer([](QWidget *d) {
+            auto *dlg = qobject_cast<journaldialogs::TFormUserCfg *>(d);
+            ASSERT_NE(dlg, nullptr);
+            QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+        });
+        form->actUserAccess->trigger();
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_EQ(form->OpenDBCount, 1);
+}
+
+// The readings collection form: made with the window, shown and hidden by the frame's action,
+// gone with the window.
+TEST(MainWindow, ReadingsCollectionFormLivesWithTheWindow) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    QPointer<TFormRunIndicators> collection = RunIndicatorsForm();
+    ASSERT_FALSE(collection.isNull());
+    EXPECT_EQ(collection->parent(), form.get());
+    EXPECT_FALSE(collection->isVisible());
+    form->Jrnls->actRunIndicators->trigger();
+    EXPECT_TRUE(collection->isVisible());
+    form->Jrnls->actRunIndicators->trigger();
+    EXPECT_FALSE(collection->isVisible());
+    form->close();
+    form.reset();
+    EXPECT_TRUE(collection.isNull());
+    EXPECT_EQ(RunIndicatorsForm(), nullptr);
 }
 
 TEST(MainWindow, DatabaseInformation) {

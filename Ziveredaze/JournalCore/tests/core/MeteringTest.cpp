@@ -11,6 +11,7 @@
 #include "Platform/Report/AliasManager.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {
@@ -276,27 +277,34 @@ TEST(MeteringFields, ReadingsPerMode) {
         int32_t record;
         const char *ind, *ind2;
     };
-    // Mode 3: ((110 + 60) - (100.5 + 50.25)) x 20 x 2 = 770.
-    for (const Case &c : {Case{0, 2001, "", ""}, Case{1, 2001, "02.12.2026", ""}, Case{1, 2002, "", ""},
-                          Case{2, 2001, "T0=100,50;T1=50,25", ""}, Case{2, 2002, "", ""},
-                          Case{3, 2001, "770,000", ""}, Case{3, 2002, "нет даты 1", ""},
-                          Case{3, 2005, "нет даты 1", ""}, Case{4, 2001, "T0=100,50;T1=50,25", "T0=110,00;T1=60,00"},
-                          Case{5, 2001, "4", ""}, Case{5, 2002, "0", ""}}) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.record));
-        journalcore::IndProcessMode = c.mode;
-        // The row loader's order: the product is 1 before the record, the ratios come first.
-        journalcore::KtProduct = 1;
-        TDspKTField ktt, ktn;
-        ktt.Id = 114;
-        ktn.Id = 115;
-        db.listed(ktt, c.record);
-        db.listed(ktn, c.record);
-        TDspIndField ind;
-        ind.Id = 116;
-        TDspInd2Field ind2;
-        ind2.Id = 117;
-        EXPECT_EQ(db.listed(ind, c.record), c.ind);
-        EXPECT_EQ(db.listed(ind2, c.record), c.ind2);
+    // Mode 3: ((110 + 60) - (100.5 + 50.25)) x 20 x 2 = 770. Each record alone, then the whole
+    // table as one list in a readings batch: the same texts.
+    for (bool batched : {false, true}) {
+        std::optional<journalcore::ReadingsBatch> batch;
+        if (batched)
+            batch.emplace();
+        for (const Case &c :
+             {Case{0, 2001, "", ""}, Case{1, 2001, "02.12.2026", ""}, Case{1, 2002, "", ""},
+              Case{2, 2001, "T0=100,50;T1=50,25", ""}, Case{2, 2002, "", ""}, Case{3, 2001, "770,000", ""},
+              Case{3, 2002, "нет даты 1", ""}, Case{3, 2005, "нет даты 1", ""},
+              Case{4, 2001, "T0=100,50;T1=50,25", "T0=110,00;T1=60,00"}, Case{5, 2001, "4", ""},
+              Case{5, 2002, "0", ""}}) {
+            SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.record) + (batched ? " batched" : ""));
+            journalcore::IndProcessMode = c.mode;
+            // The row loader's order: the product is 1 before the record, the ratios come first.
+            journalcore::KtProduct = 1;
+            TDspKTField ktt, ktn;
+            ktt.Id = 114;
+            ktn.Id = 115;
+            db.listed(ktt, c.record);
+            db.listed(ktn, c.record);
+            TDspIndField ind;
+            ind.Id = 116;
+            TDspInd2Field ind2;
+            ind2.Id = 117;
+            EXPECT_EQ(db.listed(ind, c.record), c.ind);
+            EXPECT_EQ(db.listed(ind2, c.record), c.ind2);
+        }
     }
     // Readings on the first date only; a ratio that is no number.
     exec(db.project.dbFile, {"INSERT INTO INDICATORS (ID, ID_DOC_RECORD, IND_DATE, TARIF, IND_VALUE) VALUES "
@@ -325,6 +333,56 @@ TEST(MeteringFields, ReadingsPerMode) {
     db.listed(ktt, 2003);
     EXPECT_EQ(ktt.Value, "1");
     EXPECT_EQ(journalcore::KtProduct, 1);
+}
+
+// A list's batch reads through one transaction that sees what others commit meanwhile; a record
+// whose transaction fails shows "Exeption" and the next record reads again.
+TEST(MeteringFields, ReadingsBatch) {
+    MeteringDb db;
+    exec(db.project.dbFile,
+         {"CREATE EXCEPTION E_TEST_START 'the transaction may not start'",
+          "CREATE TRIGGER TEST_FAIL_START ON TRANSACTION START AS BEGIN "
+          "IF (RDB$GET_CONTEXT('USER_SESSION', 'FAIL_NEXT') = '1') THEN BEGIN "
+          "RDB$SET_CONTEXT('USER_SESSION', 'FAIL_NEXT', NULL); EXCEPTION E_TEST_START; END END"});
+    ASSERT_TRUE(DM->CheckConnected(false));
+    journalcore::IndProcessMode = 5;
+    TDspIndField ind;
+    ind.Id = 116;
+    const long long prepared = DM->IBDb.statementsPrepared();
+    {
+        journalcore::ReadingsBatch batch;
+        EXPECT_EQ(journalcore::ReadingsBatch::current(), &batch);
+        EXPECT_EQ(db.listed(ind, 2001), "4");
+        exec(db.project.dbFile, {"INSERT INTO INDICATORS (ID, ID_DOC_RECORD, IND_DATE, TARIF, IND_VALUE) VALUES "
+                                 "(20, 2001, '2026-12-03', 0, 120)"});
+        EXPECT_EQ(db.listed(ind, 2001), "5");
+        EXPECT_EQ(db.listed(ind, 2002), "0");
+    }
+    EXPECT_EQ(journalcore::ReadingsBatch::current(), nullptr);
+    // The list above prepared its one text once at most.
+    EXPECT_LE(DM->IBDb.statementsPrepared() - prepared, 1);
+    {
+        journalcore::ReadingsBatch batch;
+        EXPECT_EQ(db.listed(ind, 2001), "5");
+        exec(db.project.dbFile, {"DELETE FROM INDICATORS WHERE ID = 20"});
+        {
+            TDM::Work w = DM->IBTr();
+            w.query("SELECT RDB$SET_CONTEXT('USER_SESSION', 'FAIL_NEXT', '1') FROM RDB$DATABASE");
+            w.commit();
+        }
+        // The next transaction of the program's connection will fail at its start; the batch's
+        // open one still reads.
+        EXPECT_EQ(db.listed(ind, 2001), "4");
+    }
+    // A record alone after a failed start: "Exeption", the next one reads again.
+    {
+        journalcore::ReadingsBatch batch;
+        EXPECT_EQ(db.listed(ind, 2001), "Exeption");
+        EXPECT_EQ(db.listed(ind, 2001), "4");
+    }
+    // The second transaction is free for the others afterwards.
+    TDM::Work w = DM->IBTrans_TROVEL();
+    w.commit();
 }
 
 TEST(MeteringFields, ReadingsWithoutDatabase) {

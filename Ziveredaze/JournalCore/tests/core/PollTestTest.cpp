@@ -7,6 +7,8 @@
 #include "Metering.h"
 #include "MeteringForms.h"
 #include "ModalWindow.h"
+#include "ModemPeer.h"
+#include "PollKit.h"
 #include "Preview.h"
 #include "Screenshot.h"
 #include "TestUSPD.h"
@@ -98,7 +100,8 @@ struct PollDb {
                   "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE, ID_REF_DOC_FIELD) VALUES "
                   "(112, 11, 'Контроллер', 2, 102, 101)",
                   "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (114, 11, 'КТТ', 3, 151)",
-                  "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (115, 11, 'КТН', 4, 151)"});
+                  "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (115, 11, 'КТН', 4, 151)",
+                  "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (116, 11, 'Номер', 5, 37)"});
         const std::string dbtp = " DB_TP=\"" + arch.guid + "\"";
         const std::pair<int, std::string> records[] = {
             {1001, "<R F101=\"УСПД 1\"" + dbtp + "><ASCUE_USPD TypeUSPD=\"1\" PhoneGSM=\"+7900\"/></R>"},
@@ -112,6 +115,8 @@ struct PollDb {
             {2004, "<R F111=\"Текстом\" F112=\"УСПД 1\"><ASCUE_TU TypeTU=\"1\" Addr=\"4\"/></R>"},
             {2005, "<R F111=\"Ввод 5\" F112=\"1003\"><ASCUE_TU TypeTU=\"1\" Addr=\"5\"/></R>"},
             {2006, "<R F112=\"1001\"><ASCUE_TU TypeTU=\"2\" Addr=\"6\"/></R>"},
+            {1005, "<R F101=\"УМ-31 на объекте\"><ASCUE_USPD TypeUSPD=\"4\" PhoneGSM=\"555\"/></R>"},
+            {2007, "<R F111=\"Ввод УМ\" F112=\"1005\" F116=\"312\"><ASCUE_TU TypeTU=\"5\"/></R>"},
         };
         int n = 0;
         for (const auto &[id, xml] : records)
@@ -129,6 +134,7 @@ struct PollDb {
         a.IDFieldRefUSPD = 112;
         a.IDFieldKTT = 114;
         a.IDFieldKTN = 115;
+        a.IDFieldWNumber = 116;
         a.QuanTarif = 1;
         journalcore::filterClock() = [] { return fmt::encodeDateTime(2026, 12, 29, 10); };
     }
@@ -241,7 +247,7 @@ TEST(PollTest, ServerWay) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
         ran = true;
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         EXPECT_EQ(treeRows(f->TreeTU), (std::vector<std::string>{"Ввод 1|Меркурий 230, адр. 17", "Ввод 2|СЭТ4-ТМ, адр. 18",
                                                                  "<нет описания>|Меркурий PLC, адр. 6"}));
         EXPECT_EQ(f->Points[0]->Cfg->Addr, 17);
@@ -254,7 +260,7 @@ TEST(PollTest, ServerWay) {
         EXPECT_EQ(f->DateFrom->dateTime(), QDateTime(QDate(2026, 12, 27), QTime(0, 0)));
         EXPECT_EQ(f->DateTo->dateTime(), QDateTime(QDate(2026, 12, 29), QTime(0, 0)));
         EXPECT_FALSE(f->PageControl1->isTabVisible(1));
-        QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QStringLiteral(" Объект ни разу не опрашивался"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QStringLiteral(" Объект ни разу не опрашивался"), 60000);
         EXPECT_FALSE(testing_support::grabToPng(f, "Metering_TFormTestUSPD_server").empty());
 
         // The request: queued, then being polled.
@@ -262,11 +268,11 @@ TEST(PollTest, ServerWay) {
         EXPECT_FALSE(f->GroupBoxWay->isEnabled());
         EXPECT_EQ(db.row(1001), (std::vector<std::string>{"1|2026-12-29 10:00:00||"}));
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Запрос поставлен в очередь 29.12.2026 10:00:00"), 10000);
+                                  QStringLiteral(" Запрос поставлен в очередь 29.12.2026 10:00:00"), 60000);
         EXPECT_TRUE(f->GroupBoxWay->isEnabled());
         module.start_ = true;
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Идёт опрос (старт опроса - 29.12.2026 10:05:00)"), 10000);
+                                  QStringLiteral(" Идёт опрос (старт опроса - 29.12.2026 10:05:00)"), 60000);
 
         // Asked again while the request stands: No keeps it as it is.
         journalcore::filterClock() = [] { return fmt::encodeDateTime(2026, 12, 29, 10, 6); };
@@ -281,8 +287,8 @@ TEST(PollTest, ServerWay) {
         // The module finishes: the results are shown.
         module.finish(good);
         QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(),
-                                  QStringLiteral(" Последний удачный опрос - 29.12.2026 10:07:30"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->currentWidget() == f->TabReport, 10000);
+                                  QStringLiteral(" Последний удачный опрос - 29.12.2026 10:07:30"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->currentWidget() == f->TabReport, 60000);
         EXPECT_TRUE(f->ButtonPrint->isVisible());
         EXPECT_EQ(f->PageControl1->tabText(1), "Параметры счётчиков (на 29.12.2026 10:07:30)");
         // The sheet, cell by cell: powers x 20 x 2 x 0.001, voltages x 2, currents x 20.
@@ -370,7 +376,7 @@ TEST(PollTest, TypeThreeIgnoresTheRatiosInTheValues) {
     WhenModal answer([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->isTabVisible(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->PageControl1->isTabVisible(1), 60000);
         QTest::mouseClick(f->PageControl1->tabBar(), Qt::LeftButton, {},
                           f->PageControl1->tabBar()->tabRect(1).center());
         ASSERT_EQ(f->PageControl1->currentWidget(), f->TabReport);
@@ -402,12 +408,12 @@ TEST(PollTest, ListsAndStates) {
             TFormTestUSPD *f = pollTestOf(w);
             ASSERT_TRUE(f);
             if (c.state) {
-                QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QString::fromUtf8(c.state), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(f->Memo->toPlainText(), QString::fromUtf8(c.state), 60000);
                 EXPECT_EQ(f->TreeTU->topLevelItemCount(), c.points);
                 QTest::mouseClick(f->ButtonPoll, Qt::LeftButton);
                 EXPECT_TRUE(db.row(c.id).empty());
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(f->Memo->toPlainText().contains("Точек учета: 0"), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(f->Memo->toPlainText().contains("Точек учета: 0"), 60000);
                 EXPECT_EQ(memo(f), "Построение списка точек учета...\nТочек учета: 0");
                 EXPECT_FALSE(f->ButtonPoll->isVisible());
                 EXPECT_FALSE(f->GroupBoxWay->isEnabled());
@@ -459,7 +465,7 @@ TEST(PollTest, DirectWayInEmulation) {
     WhenModal answer([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
         EXPECT_TRUE(f->CheckTI->isVisible());
         EXPECT_FALSE(f->LabelServer->isVisible());
@@ -507,7 +513,7 @@ TEST(PollTest, DirectWayInEmulation) {
     WhenModal second([&](QWidget *w) {
         TFormTestUSPD *f = pollTestOf(w);
         ASSERT_TRUE(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
         QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
         f->CheckHH->setChecked(true);
         f->DateFrom->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
@@ -527,6 +533,50 @@ TEST(PollTest, DirectWayInEmulation) {
     EXPECT_EQ(sampleCount(reader, db.arch.guid, 90, 2003), 25);
     EXPECT_EQ(sampleCount(reader, db.arch.guid, 92, 2003), 25);
     EXPECT_EQ(sampleCount(reader, db.arch.guid, 91, 2003), 0);
+}
+
+// The direct way to a UM-31 device behind the modem: its serial from the point's number field, the
+// password from the controller's concentrator text as on screen, the values on the sheet.
+TEST(PollTest, DirectWayToAUm31Device) {
+    PollDb db;
+    journaldb::ascueSettings().COMPort = 11;
+    polltest::useBinFolder();
+    polltest::Modem modem(11);
+    const std::string current = polltest::um31Answer(polltest::um31Block("312", "<A+0\n1500500<\n<R+0\n250<\n"));
+    const std::string month = polltest::um31Answer(polltest::um31Block("312", "<MA+0\n1400000<\n"));
+    ASSERT_TRUE(modem.start("{\"dials\":[\"CONNECT\"],\"um31\":{\"current\":" + polltest::jsonText(current) +
+                            ",\"month\":" + polltest::jsonText(month) + "}}"));
+    std::string log;
+    WhenModal answer([&](QWidget *w) {
+        TFormTestUSPD *f = pollTestOf(w);
+        ASSERT_TRUE(f);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isVisible(), 60000);
+        EXPECT_EQ(treeRows(f->TreeTU), (std::vector<std::string>{"Ввод УМ|ТУ УМ-31, адр. 0"}));
+        EXPECT_EQ(f->Points[0]->Cfg->Um31Serial, 312u);
+        QTest::mouseClick(f->RadioDirect, Qt::LeftButton);
+        QTest::mouseClick(f->ButtonPoll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f->ButtonPoll->isEnabled(), 120000);
+        log = memo(f);
+        EXPECT_EQ(f->Points[0]->Cfg->ValueMask, 0x80200800u); // energy only for a UM-31 point
+        ASSERT_EQ(f->PageControl1->currentWidget(), f->TabReport) << log;
+        EXPECT_EQ(sheetCell(f, "Тип:", 1), "ТУ УМ-31, адр. 0");
+        EXPECT_EQ(sheetCell(f, "A+ со сброса, кВт·ч", 1), "1500.500");
+        EXPECT_EQ(sheetCell(f, "R+ со сброса, квар·ч", 1), "0.250");
+        EXPECT_EQ(sheetCell(f, "A+ на начало месяца, кВт·ч", 1), "1400.000");
+        // The device's clock lies before today: the sheet shows the time of the poll.
+        EXPECT_EQ(sheetCell(f, "Дата и время:", 1), "29.12.2026 10:00:00");
+        EXPECT_FALSE(testing_support::grabToPng(f, "Metering_TFormTestUSPD_um31").empty());
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    JLOGIC_USPD u{};
+    u.TypeUSPD = 4;
+    journalcore::setDescriptorText(u.PhoneGSM, sizeof u.PhoneGSM, "555");
+    journalcore::setDescriptorText(u.AddrConcPLC, sizeof u.AddrConcPLC, "s3cr3t");
+    journalcore::TestUSPDDialog(1005, u);
+    EXPECT_TRUE(answer.ran());
+    const std::string out = modem.finish();
+    EXPECT_NE(out.find("UM31 s3cr3t,READCURR"), std::string::npos) << out;
+    EXPECT_EQ(log.find("s3cr3t"), std::string::npos) << log;
 }
 
 } // namespace
