@@ -5,6 +5,7 @@
 #include "Platform/FileTime.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -142,9 +143,17 @@ TJlogicEventReader MakeMeterEventReader(MeterEventWriter writer, std::function<d
                             newest = t;
                         any = true;
                     }
-                    // A page that brings nothing later than its start ends the point.
-                    if (!any || newest <= start)
-                        break;
+                    // A page that brings nothing later than its start ends the point, unless it
+                    // was full: more records share that second than a page holds, and as a window
+                    // starts on a whole second the read goes on from the next one.
+                    if (!any || newest <= start) {
+                        if (!any || count != kPage)
+                            break;
+                        start = (std::floor(start * 86400.0 + 1e-6) + 1.0) / 86400.0;
+                        if (start > end)
+                            break;
+                        continue;
+                    }
                     start = newest;
                     if (count != kPage)
                         break;

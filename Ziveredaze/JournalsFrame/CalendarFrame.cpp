@@ -82,6 +82,14 @@ JournalCalendar::JournalCalendar(JournalRecordList &list, QWidget *dialogParent)
     calendar_ = calendar.get();
     list.WidgetFrame->SetCalendar(std::move(calendar));
     list.WidgetFrame->SetPlannerView(&View);
+    frame_ = list.WidgetFrame;
+}
+
+JournalCalendar::~JournalCalendar() {
+    if (frame_ && frame_->Calendar() == calendar_) {
+        calendar_->Pages().LeaveMode(calendar_->Pages().CalendarMode());
+        frame_->SetPlannerView(nullptr);
+    }
 }
 
 void JournalCalendar::AddLinks(RecordListLinks &links) {

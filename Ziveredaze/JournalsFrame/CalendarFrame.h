@@ -5,6 +5,8 @@
 #include "CalendarSettings.h"
 #include "RecordListView.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class JournalRecordList;
@@ -50,6 +52,8 @@ class TFrameCalendar : public TWidgetFrameCalendar, private CalendarRecords {
 class JournalCalendar {
   public:
     JournalCalendar(JournalRecordList &list, QWidget *dialogParent);
+    // A calendar replaced with its list leaves no period buttons of its own on the title panel.
+    ~JournalCalendar();
     // The open journal's settings (cleared when no journal is open).
     planner_view_t View;
     TFrameCalendar *Calendar() const { return calendar_; }
@@ -66,4 +70,5 @@ class JournalCalendar {
     JournalRecordList &list_;
     QWidget *dialogParent_;
     TFrameCalendar *calendar_;
+    QPointer<TWidgetFrame> frame_;
 };

@@ -95,6 +95,13 @@ void TfrmJournals::attachRecordList() {
     addAction(actChangeViewAction);
     addAction(actFormView);
 
+    // The record keys (Insert, Delete, Enter, copy, paste, select all) act on the record list only:
+    // Delete in the filter tree deletes no records.
+    for (QAction *a : {actAddJRec, actDelJRec, actEditJRec, actCopy, actPaste, actSelectAllRecs}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        WidgetFrame->VTJRecs->addAction(a);
+    }
+
     WidgetFrameLinks view = WidgetFrame->Links();
     view.popupMenu = PpMenuJRecords;
     view.editAction = actEditJRec;
@@ -206,6 +213,8 @@ void TfrmJournals::buildActions() {
     // Hidden until the main window shows them; the frame never shows the collection action.
     actASCUE->setVisible(false);
     actRunIndicators->setVisible(false);
+    // Shown for a journal with a readings column only.
+    actIndicators->setVisible(false);
     actResetSearch->setEnabled(false);
     actSearchFilter->setEnabled(false);
 
@@ -460,6 +469,7 @@ void TfrmJournals::OpenJournal() {
     CBoxPrintTmpls->clear();
     WidgetFrame->ClearRows();
     RecordList->CloseJournalColumns();
+    actIndicators->setVisible(false);
     UpdateRecordCount();
     JournalItem *j = CurrentJournal();
     RecordList->SetJournal(j ? j->Journal.JournalId : -1, j ? j->text(0) : QString());

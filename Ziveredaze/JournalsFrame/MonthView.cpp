@@ -88,8 +88,10 @@ QDate TMonthView::DayAt(const QPoint &pos) const {
 }
 
 // Items in lanes per week: each takes the first lane free over the days it spans in that week.
-std::vector<TMonthView::Placed> TMonthView::layoutItems() const {
+std::vector<TMonthView::Placed> TMonthView::layoutItems(std::vector<int> *hidden) const {
     std::vector<Placed> out;
+    if (hidden)
+        hidden->assign(42, 0);
     const QDate first = FirstShownDay();
     const int32_t firstDay = calendar::DayOfDate(first);
     std::vector<CalendarItem *> order;
@@ -119,8 +121,12 @@ std::vector<TMonthView::Placed> TMonthView::layoutItems() const {
                 if (free)
                     lane = l;
             }
-            if (lane < 0)
+            if (lane < 0) {
+                if (hidden)
+                    for (int c = c0; c <= c1; ++c)
+                        ++(*hidden)[size_t(week * 7 + c)];
                 continue;
+            }
             for (int c = c0; c <= c1; ++c)
                 used[size_t(lane)][size_t(c)] = true;
             const QRect a = DayRect(first.addDays(week * 7 + c0)), b = DayRect(first.addDays(week * 7 + c1));
@@ -136,6 +142,15 @@ QRect TMonthView::ItemRect(const CalendarItem *item) const {
         if (p.item == item)
             return p.box;
     return {};
+}
+
+int TMonthView::HiddenOn(const QDate &day) const {
+    const qint64 n = FirstShownDay().daysTo(day);
+    if (n < 0 || n > 41)
+        return 0;
+    std::vector<int> hidden;
+    layoutItems(&hidden);
+    return hidden[size_t(n)];
 }
 
 CalendarItem *TMonthView::ItemAt(const QPoint &pos) const {
@@ -201,8 +216,17 @@ void TMonthView::paintEvent(QPaintEvent *) {
         }
     }
     p.setFont(font());
-    for (const Placed &pl : layoutItems())
+    std::vector<int> hidden;
+    for (const Placed &pl : layoutItems(&hidden))
         calendar::PaintItem(p, *pl.item, pl.box, pal, true);
+    // Days with more items than lanes say how many are not shown.
+    p.setPen(pal.color(QPalette::WindowText));
+    for (int n = 0; n < 42; ++n)
+        if (hidden[size_t(n)] > 0) {
+            const QRect r = DayRect(first.addDays(n)).adjusted(2, 1, -3, 0);
+            p.drawText(QRect(r.left(), r.top(), r.width(), kDayNumberHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       QStringLiteral("+") + QString::number(hidden[size_t(n)]));
+        }
 }
 
 void TMonthView::mousePressEvent(QMouseEvent *e) {

@@ -32,6 +32,8 @@ class TMonthView : public QWidget {
     // The cell of a day of the grid (null outside).
     QRect DayRect(const QDate &day) const;
     CalendarItem *ItemAt(const QPoint &pos) const;
+    // The items of a day that find no room in its cell ("+N" in the cell's corner).
+    int HiddenOn(const QDate &day) const;
     QDate DayAt(const QPoint &pos) const;
 
     // The tool tip of an item; ItemBalloon when none is set.
@@ -63,7 +65,8 @@ class TMonthView : public QWidget {
         CalendarItem *item;
         QRect box;
     };
-    std::vector<Placed> layoutItems() const;
+    // The items placed in lanes; hidden: per grid day, the items that found no free lane.
+    std::vector<Placed> layoutItems(std::vector<int> *hidden = nullptr) const;
     QRect gridRect() const;
     void moveMonth(int delta);
     void changeDay(const QDate &day);

@@ -15,7 +15,10 @@
 #include "DspParams.h"
 #include "LookSettings.h"
 #include "PrintData.h"
+#include "Metering.h"
 #include "Preview.h"
+#include "RecordListView.h"
+#include "RecordRows.h"
 #include "SettingsFiles.h"
 #include "UserCfg.h"
 
@@ -34,6 +37,7 @@
 #include "Platform/SingleInstance.h"
 #include "Ziveredaze/Metering/ConfigASCUE.h"
 #include "Ziveredaze/Metering/DutyAscueInfo.h"
+#include "Ziveredaze/Metering/RunIndicatorsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,6 +116,15 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
         StartUp(args);
     } catch (const StartEnded &) {
         Closing = true;
+    } catch (...) {
+        // The caller shows it; nothing of this window stays reachable.
+        if (DM == Dm_.get())
+            DM = nullptr;
+        journaldb::buildProfile().currentUser = nullptr;
+        journaldb::buildProfile().debugEvent = nullptr;
+        journalcore::coreProfile().checkAction = nullptr;
+        setBindings(nullptr, nullptr);
+        throw;
     }
     FormCreate();
 }
@@ -121,6 +134,9 @@ TfrmDspMain::~TfrmDspMain() {
         journalsframe::programHost() = nullptr;
     if (StartTimer)
         StartTimer->stop();
+    // The collection joins its thread before the libraries and the data module go.
+    if (TFormRunIndicators *collection = RunIndicatorsForm(); collection && collection->parent() == this)
+        delete collection;
     if (Jrnls) {
         // A start-up that ended stores nothing and touches the database no more.
         if (DM && !Closing)
@@ -128,8 +144,14 @@ TfrmDspMain::~TfrmDspMain() {
         delete Jrnls;
         Jrnls = nullptr;
     }
+    if (TprAccess) {
+        journalcore::useParamChooserOfBinding(nullptr);
+        journalcore::useArchiveReaderOf(nullptr);
+    }
     TprAccess.reset();
     setBindings(nullptr, Events.get());
+    if (Rights)
+        journalcore::useRightsOfBinding(nullptr, 0);
     journaldb::buildProfile().currentUser = nullptr;
     journalcore::coreProfile().checkAction = nullptr;
     Rights.reset();
@@ -348,6 +370,7 @@ void TfrmDspMain::StartUp(const QStringList &args) {
     if (!TprAccess->Initialised)
         End();
     journalcore::useParamChooserOfBinding(TprAccess.get());
+    journalcore::useArchiveReaderOf(TprAccess.get());
 
     // 10. Passports; their failure does not end the start-up.
     ProgressText(u("Инициализация паспортов..."));
@@ -408,6 +431,22 @@ void TfrmDspMain::FormCreate() {
     if (!Closing) {
         ziveredaze::AddUserEvent(DISPATCHER_START_STOP, "Запуск оперативного журнала диспетчера");
         RestorePlacement();
+        // The readings collection of the metering tools, one form for the run.
+        RunIndicatorsHost collection;
+        collection.animation = [this](bool visible, bool) {
+            if (Jrnls)
+                Jrnls->actRunIndicators->setVisible(visible);
+        };
+        collection.selectedJournal = [this] { return Jrnls ? Jrnls->CurrentJournalId() : -1; };
+        collection.selectedRecords = [this] {
+            std::vector<int32_t> ids;
+            if (Jrnls && Jrnls->WidgetFrame)
+                for (const RecordRow *r : Jrnls->WidgetFrame->SelectedRows())
+                    ids.push_back(r->recordId);
+            return ids;
+        };
+        collection.archive = TprAccess.get();
+        CreateRunIndicators(std::move(collection), this);
     }
     StartTimer = new QTimer(this);
     StartTimer->setSingleShot(true);
@@ -606,6 +645,15 @@ void TfrmDspMain::BringForward() {
         activateWindow();
     }
     platform::log::info("Ziveredaze: brought forward by a second start");
+}
+
+void TfrmDspMain::ToggleRunIndicators() {
+    ::ToggleRunIndicators();
+}
+
+void TfrmDspMain::UpdateRunSelected(bool) {
+    if (TFormRunIndicators *collection = RunIndicatorsForm())
+        collection->JournalSelected(Jrnls ? Jrnls->CurrentJournalId() : -1);
 }
 
 bool TfrmDspMain::ActiveJournalIsTU() const {

@@ -119,6 +119,9 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     bool PrintSetup() override;
     int ShowReportPreview() override;
     bool OffersImport() const override { return true; }
+    // The readings collection form of the metering tools.
+    void ToggleRunIndicators() override;
+    void UpdateRunSelected(bool journalIsControllers) override;
     // The reference books and the print templates windows.
     bool OffersReferenceBooks() const override { return true; }
     void OpenReferenceBooks(bool editable) override;

@@ -140,7 +140,8 @@ TEST_F(Reader, AFullPageWithinOneSecondEndsThePointAndNothingIsFiledTwice) {
         history.records.push_back(record(t + i / 86400000.0 * 10, i % 3)); // one every 10 ms, all in one second
     tu.EventsSince = 0;
     ASSERT_EQ(read(), 0);
-    EXPECT_EQ(history.calls.size(), 2u);
+    // The second page brings nothing later; the third starts at the next second.
+    EXPECT_EQ(history.calls.size(), 3u);
     EXPECT_EQ(filed.size(), 50u);
 }
 

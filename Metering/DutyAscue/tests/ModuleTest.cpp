@@ -5,6 +5,9 @@
 
 #include "ArchiveTestProject.h"
 #include "ServerProcess.h"
+
+#include "Platform/Cp1251.h"
+#include "Platform/Firebird/Firebird.h"
 #include "TempProject.h"
 
 #include <QDir>
@@ -180,6 +183,46 @@ TEST(ModuleInTheServer, AnArchiveLibraryThatRefusesTheProjectIsReported) {
     }
     EXPECT_NE(out.find(wanted), std::string::npos) << out;
     EXPECT_NE(out.find("Модуль DutyAscue не инициализирован (код -1)"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// The port switch of the server's command line, as the module's group in the events database.
+TEST(ModuleInTheServer, ThePortSwitchNamesTheGroupInTheEventsDatabase) {
+    const struct {
+        QStringList args;
+        const char *group;
+    } cases[] = {
+        {{}, "DUTYASCUE|Диспетчер-АСКУЭ"},
+        {{"/ASCUECOM=4"}, "DUTYASCUE4|Диспетчер-АСКУЭ (COM4)"},
+        {{"-ascuecom=4"}, "DUTYASCUE4|Диспетчер-АСКУЭ (COM4)"},
+        {{"ascuecom=x"}, "DUTYASCUE1|Диспетчер-АСКУЭ (COM1)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(" ").toStdString());
+        testing_support::TempProject p;
+        p.writeStations("LocalStationID=0\r\nMyName=Станция\r\nMyIP_address=127.0.0.1\r\nQuanStations=0");
+        p.writeEventsConfig();
+        p.writeText("AcqServer/MODS.ini", "[DutyAscue]\r\nFileName=DutyAscue.dll\r\nDescription=АСКУЭ\r\n");
+        p.writeText("Ziveredaze/ASCUE.ini", "[Main]\r\nCOMPort=1\r\n");
+        p.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\missing.fdb\r\n");
+        std::string out;
+        {
+            testing_support::ServerProcess server(p.projectFile(), QStringList{"nosplash"} + c.args);
+            ASSERT_TRUE(server.waitStarted(30000)) << server.output();
+            out = server.output();
+        }
+        ASSERT_NE(out.find("Модуль DutyAscue загружен"), std::string::npos) << out;
+        fb::Attachment ev;
+        ev.attach(p.path("Base/Events.fdb"), "SYSDBA", {}, "NONE");
+        std::vector<std::string> groups;
+        for (const fb::Row &r :
+             ev.query("SELECT GROUP_NAME, GROUP_DESCRIPTION FROM GROUPS_LIST WHERE GROUP_NAME STARTING WITH 'DUTYASCUE'"))
+            groups.push_back(platform::fromCp1251(fb::asText(r[0]) + "|" + fb::asText(r[1])));
+        EXPECT_EQ(groups, (std::vector<std::string>{c.group})) << out;
+    }
 }
 
 } // namespace

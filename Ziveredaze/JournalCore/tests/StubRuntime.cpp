@@ -5,6 +5,9 @@
 //                     "outside": records that all lie a day before the asked begin;
 //                     "events": records every 10 minutes on the clock, the event code as the first
 //                     value byte
+//                     "script": the records of the file JLSTUB_SCRIPT in its order, one a line
+//                     ("yyyy-MM-dd hh:mm:ss.zzz code", local time, winter flag 1), those of the asked
+//                     interval, at most the capacity
 //   JLSTUB_BLOCK_MS   SerialTaskProc sleeps that long
 //   JLSTUB_LINK       link state of every meter (default 1)
 // Built twice: once whole, once without JLRRecvSerialPort (JLSTUB_MISSING).
@@ -120,6 +123,29 @@ __attribute__((visibility("default"))) int32_t GetHistoryST(uint32_t task, uint1
     if (mode == "outside") {
         for (int i = 0; i < capacity && i < 5; ++i)
             put(buffer[(*count)++], a.addDays(-1).addSecs(1800 * i), float(param), 1);
+        return 0;
+    }
+    if (mode == "script") {
+        FILE *in = std::fopen(env("JLSTUB_SCRIPT").c_str(), "r");
+        if (!in)
+            return 1;
+        const QDateTime first = a.addMSecs(from.msec), last = b.addMSecs(to.msec);
+        char line[128];
+        while (*count < capacity && std::fgets(line, sizeof line, in)) {
+            char day[16], time[16];
+            int code = 0;
+            if (std::sscanf(line, "%15s %15s %d", day, time, &code) != 3)
+                continue;
+            const QDateTime t = QDateTime::fromString(QString(day) + " " + time, "yyyy-MM-dd hh:mm:ss.zzz");
+            QDateTime u(t.date(), t.time(), Qt::UTC);
+            if (!t.isValid() || u < first || u > last)
+                continue;
+            put(buffer[*count], u, 0, 1);
+            buffer[*count].msec = uint16_t(t.time().msec());
+            buffer[*count].value.value[0] = uint8_t(int8_t(code));
+            ++*count;
+        }
+        std::fclose(in);
         return 0;
     }
     if (mode == "events") {

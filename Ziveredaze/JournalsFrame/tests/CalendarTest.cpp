@@ -325,6 +325,16 @@ TEST(CalendarFormView, ListsByTypeEnablingAndStoring) {
     const QStringList texts{"Начало", "Окончание", "Задача", "Описание", "Проект", "Примечание", "Цвет", "Момент"};
     for (QComboBox *cb : {dlg.CmbCaption, dlg.CmbText, dlg.CmbCaption2, dlg.CmbText2, dlg.CmbProject})
         EXPECT_EQ(items(cb), texts) << cb->objectName().toStdString();
+    // Integer and float fields only for completion; a time field among the texts only.
+    {
+        TFormView shift(1);
+        shift.LoadSettings();
+        EXPECT_EQ(items(shift.CmbProgress), (QStringList{"Номер", "Нагрузка"}));
+        EXPECT_EQ(items(shift.CmbStart), (QStringList{"Дата", "Начало"}));
+        EXPECT_TRUE(items(shift.CmbText).contains("Время"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Нагрузка"));
+        EXPECT_FALSE(items(shift.CmbText).contains("Секрет")); // no access
+    }
     // No settings yet: first entries, everything off and disabled.
     for (QComboBox *cb : {dlg.CmbStart, dlg.CmbEnd, dlg.CmbCaption, dlg.CmbText, dlg.CmbProgress, dlg.CmbProject})
         EXPECT_EQ(cb->currentIndex(), 0);
@@ -515,6 +525,30 @@ TEST(CalendarMonthView, DrawsThePartDone) {
     }
     ASSERT_GT(bar, 150);
     EXPECT_NEAR(double(done) / bar, 0.30, 0.03);
+}
+
+TEST(CalendarMonthView, CrowdedDaysSayWhatIsNotShown) {
+    TMonthView m;
+    m.resize(500, 560);
+    m.SetDate(QDate(2026, 3, 5));
+    for (int i = 0; i < 9; ++i) {
+        CalendarItem &it = m.Items().Add();
+        it.start = it.end = day(2026, 3, 5);
+        it.text = QString::number(i);
+    }
+    CalendarItem &week = m.Items().Add();
+    week.start = day(2026, 3, 2);
+    week.end = day(2026, 3, 8);
+    week.text = QStringLiteral("неделя");
+    m.show();
+    // The long item takes the first lane of the whole week; the rest of 5 March fills the lanes left.
+    EXPECT_FALSE(m.ItemRect(&week).isNull());
+    const int shown = int(std::count_if(m.Items().All().begin(), m.Items().All().end(),
+                                        [&](const auto &p) { return !m.ItemRect(p.get()).isNull(); }));
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 5)), 10 - shown);
+    EXPECT_EQ(m.HiddenOn(QDate(2026, 3, 4)), 0);
+    testing_support::grabToPng(&m, "calendar_month_crowded");
 }
 
 TEST(CalendarDiagram, ProjectsPeriodsAndNewRecords) {

@@ -212,6 +212,8 @@ TEST_F(Records, RecordDeletedByAnotherConnectionWhileEdited) {
 
 TEST_F(Records, DeleteClearAndAFailingClear) {
     make({2, 2, 2}, {"а", "б", "в", "г"});
+    select({2});
+    frame.actCopy->trigger();
     select({2, 3});
     p.answer = 7; // No
     frame.actDelJRec->trigger();
@@ -221,6 +223,24 @@ TEST_F(Records, DeleteClearAndAFailingClear) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"1:1:а", "4:4:г"}));
     EXPECT_EQ(rows(p.dbFile, "SELECT ID FROM DOC_RECORDS ORDER BY ID"), (std::vector<std::string>{"1", "4"}));
     EXPECT_EQ(frame.StatusPanels[1]->text().toStdString(), "Записей: 2");
+    // The copied record went with its row.
+    EXPECT_EQ(frame.CopiedRecordId, 0);
+    EXPECT_FALSE(frame.actPaste->isEnabled());
+
+    // The Delete key deletes records in the record list only.
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    select({1});
+    p.messages.clear();
+    p.answer = 7;
+    frame.ElTrFilters->setFocus();
+    QTest::keyClick(frame.ElTrFilters, Qt::Key_Delete);
+    EXPECT_TRUE(p.messages.empty());
+    frame.WidgetFrame->VTJRecs->setFocus();
+    QTest::keyClick(frame.WidgetFrame->VTJRecs, Qt::Key_Delete);
+    EXPECT_EQ(p.messages, (std::vector<std::string>{"Подтвердите удаление: Удалить выделенные записи из журнала?"}));
+    p.answer = 6;
 
     // Clearing needs setup mode; a failing delete rereads the list.
     frame.actClearJournal->trigger();

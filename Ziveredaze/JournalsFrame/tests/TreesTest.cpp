@@ -263,6 +263,46 @@ TEST_F(Trees, DropReordersAndAFailedWriteRereads) {
     EXPECT_EQ(f.CurrentJournalId(), 15);
 }
 
+TEST_F(Trees, FiltersReorderedByADrop) {
+    addFilters();
+    TestHost host;
+    host.setup = true;
+    TfrmJournals f;
+    f.setHost(&host);
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(1));
+    auto order = [&] {
+        std::vector<int32_t> ids;
+        for (const FilterItem *i : f.FilterItems())
+            ids.push_back(i->FilterId);
+        return ids;
+    };
+    EXPECT_FALSE(f.ElTrFiltersDragOver(4, 4));
+    f.ElTrFiltersDragDrop(4, 0);
+    EXPECT_EQ(order(), (std::vector<int32_t>{105, 101, 102, 103, 104}));
+    EXPECT_EQ(rows(p.dbFile, "SELECT ID FROM DOC_FILTERS ORDER BY NUMBER"),
+              (std::vector<std::string>{"105", "101", "102", "103", "104"}));
+    // A filter deleted meanwhile: the error box, then the tree as stored, the user's switch kept.
+    f.FilterItems()[0]->setCheckState(0, Qt::Checked);
+    exec(p.dbFile, {"DELETE FROM DOC_FILTERS WHERE ID = 102"});
+    f.ElTrFiltersDragDrop(0, 3);
+    ASSERT_FALSE(p.messages.empty());
+    EXPECT_EQ(p.messages.back().rfind("Ошибка!: Ошибка при записи новой последовательности фильтров в БД:\n", 0), 0u);
+    EXPECT_EQ(order(), (std::vector<int32_t>{105, 101, 103, 104}));
+    EXPECT_EQ(f.FilterItems()[0]->checkState(0), Qt::Checked);
+}
+
+TEST_F(Trees, ReadingsAnalysisButtonOnlyForAJournalWithReadings) {
+    addField(p.dbFile, 6, 62, "Показания", 150, 2);
+    TfrmJournals f;
+    EXPECT_FALSE(f.actIndicators->isVisible());
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(6));
+    EXPECT_TRUE(f.actIndicators->isVisible());
+    f.SelectJournal(f.FindJournalItem(1));
+    EXPECT_FALSE(f.actIndicators->isVisible());
+}
+
 TEST_F(Trees, IniKeysPerJournal) {
     TfrmJournals f;
     f.LoadJournalTree();

@@ -10,6 +10,7 @@
 #include "DspParams.h"
 #include "ModalWindow.h"
 #include "UserCfg.h"
+#include "Ziveredaze/Metering/RunIndicatorsForm.h"
 #include "Evscommon.h"
 #include "SettingsFiles.h"
 #include "TestEnv.h"
@@ -343,6 +344,26 @@ TEST(MainWindow, TheParametersAndAccessDialogsThemselves) {
         EXPECT_TRUE(answer.ran());
     }
     EXPECT_EQ(form->OpenDBCount, 1);
+}
+
+// The readings collection form: made with the window, shown and hidden by the frame's action,
+// gone with the window.
+TEST(MainWindow, ReadingsCollectionFormLivesWithTheWindow) {
+    ProgramProject p;
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    QPointer<TFormRunIndicators> collection = RunIndicatorsForm();
+    ASSERT_FALSE(collection.isNull());
+    EXPECT_EQ(collection->parent(), form.get());
+    EXPECT_FALSE(collection->isVisible());
+    form->Jrnls->actRunIndicators->trigger();
+    EXPECT_TRUE(collection->isVisible());
+    form->Jrnls->actRunIndicators->trigger();
+    EXPECT_FALSE(collection->isVisible());
+    form->close();
+    form.reset();
+    EXPECT_TRUE(collection.isNull());
+    EXPECT_EQ(RunIndicatorsForm(), nullptr);
 }
 
 TEST(MainWindow, DatabaseInformation) {
