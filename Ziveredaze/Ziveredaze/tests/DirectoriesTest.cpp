@@ -650,3 +650,25 @@ TEST(ReferenceBooks, BookFieldsReorderedByKeysAndDrops) {
     EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_FIELDS WHERE FOLDER_ID = 10 AND ID < 104 ORDER BY NUMBER"),
               std::vector<std::string>({"103|0", "102|1", "101|2"}));
 }
+
+TEST(ReferenceBooks, PropertiesOfABookDeletedMeanwhileAreNotReportedAsSaved) {
+    Fixture fx;
+    TfrmDirectories w(true, &fx.host);
+    w.show();
+    clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
+    fx.exec({"DELETE FROM DIR_FOLDERS WHERE ID = 10"});
+    WhenModal props([&](QWidget *d) {
+        auto *cfg = dynamic_cast<TfrmDirCfg *>(d);
+        ASSERT_NE(cfg, nullptr);
+        cfg->EdName->setText("Другое имя");
+        QTest::mouseClick(cfg->BtnOk, Qt::LeftButton);
+        EXPECT_TRUE(cfg->isVisible());
+        EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при записи изменений в БД:\nЗапись не найдена!"));
+        QTest::mouseClick(cfg->BtnCancel, Qt::LeftButton);
+    });
+    w.actOptions->trigger();
+    ASSERT_TRUE(props.ran());
+    ASSERT_EQ(w.ElTrDirFolders->topLevelItemCount(), 1);
+    EXPECT_EQ(w.ElTrDirFolders->topLevelItem(0)->text(0), "Оборудование");
+    EXPECT_TRUE(fx.host.adjustEvents.empty());
+}
