@@ -213,6 +213,8 @@ void TfrmJournals::buildActions() {
     // Hidden until the main window shows them; the frame never shows the collection action.
     actASCUE->setVisible(false);
     actRunIndicators->setVisible(false);
+    // Shown for a journal with a readings column only.
+    actIndicators->setVisible(false);
     actResetSearch->setEnabled(false);
     actSearchFilter->setEnabled(false);
 
@@ -467,6 +469,7 @@ void TfrmJournals::OpenJournal() {
     CBoxPrintTmpls->clear();
     WidgetFrame->ClearRows();
     RecordList->CloseJournalColumns();
+    actIndicators->setVisible(false);
     UpdateRecordCount();
     JournalItem *j = CurrentJournal();
     RecordList->SetJournal(j ? j->Journal.JournalId : -1, j ? j->text(0) : QString());

@@ -292,6 +292,17 @@ TEST_F(Trees, FiltersReorderedByADrop) {
     EXPECT_EQ(f.FilterItems()[0]->checkState(0), Qt::Checked);
 }
 
+TEST_F(Trees, ReadingsAnalysisButtonOnlyForAJournalWithReadings) {
+    addField(p.dbFile, 6, 62, "Показания", 150, 2);
+    TfrmJournals f;
+    EXPECT_FALSE(f.actIndicators->isVisible());
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(6));
+    EXPECT_TRUE(f.actIndicators->isVisible());
+    f.SelectJournal(f.FindJournalItem(1));
+    EXPECT_FALSE(f.actIndicators->isVisible());
+}
+
 TEST_F(Trees, IniKeysPerJournal) {
     TfrmJournals f;
     f.LoadJournalTree();
