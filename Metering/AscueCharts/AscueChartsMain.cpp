@@ -2,6 +2,7 @@
 // through the input plug-in, and the project-file routines. C calling convention; everything runs
 // on the host's GUI thread and no exception leaves an export.
 #include "AscueFrame.h"
+#include "FrmTask.h"
 #include "MyDiags.h"
 #include "VTAscue.h"
 
@@ -98,6 +99,15 @@ ASCUE_EXPORT int32_t RunAscueChartsInput(TASCUEAddonInit *record, int32_t pointI
             return -1;
         g_inputExecute(record, pointId, date);
         return 0;
+    });
+}
+
+// A new hidden poll task window for the points; the host shows it. 0 without a connection.
+ASCUE_EXPORT intptr_t RunAscueChartsTask(TASCUEAddonInit *record, const char *ids) {
+    return guarded("RunAscueChartsTask", intptr_t{0}, [&] {
+        if (record)
+            std::memcpy(&DispAPI, record, sizeof(TASCUEAddonInit));
+        return reinterpret_cast<intptr_t>(FrmTask::Execute(ids ? ids : ""));
     });
 }
 

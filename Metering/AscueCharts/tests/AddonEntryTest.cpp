@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +34,7 @@ const char *fieldValue(int32_t rec, int32_t field) {
 }
 uint8_t isTU() { return g_host->journalTU; }
 uint8_t isNotTU() { return 0; }
+int32_t uspdOf(int32_t tu) { return tu == 105 ? 3 : 0; }
 
 template <class F> bool waitFor(F done) {
     QElapsedTimer t;
@@ -54,11 +56,13 @@ class Addon : public ::testing::Test {
         record.GetRecFieldValue = fieldValue;
         record.IDFieldNameTU = 7;
         record.IDFieldNameUSPD = 8;
+        record.GetIdUSPDbyIdTU = uspdOf;
         ASSERT_TRUE(addon.load(ASCUECHARTS_SO)) << addon.error();
         const auto missing = platform::bindAll(
             addon, {{"RunAscueChartsAddon", true, platform::slotOf(run)},
                     {"EventAscueChartsAddon", true, platform::slotOf(event)},
                     {"RunAscueChartsInput", true, platform::slotOf(input)},
+                    {"RunAscueChartsTask", true, platform::slotOf(task)},
                     {"GetDefaultProjectFile", true, platform::slotOf(getDefault)},
                     {"SetDefaultProjectFile", true, platform::slotOf(setDefault)},
                     {"ChooseProjectFile", true, platform::slotOf(choose)},
@@ -113,6 +117,7 @@ class Addon : public ::testing::Test {
     int32_t (*run)(TASCUEAddonInit *) = nullptr;
     int32_t (*event)(uint8_t, int32_t, void *) = nullptr;
     int32_t (*input)(TASCUEAddonInit *, int32_t, double *) = nullptr;
+    intptr_t (*task)(TASCUEAddonInit *, const char *) = nullptr;
     const char *(*getDefault)() = nullptr;
     uint8_t (*setDefault)(const char *) = nullptr;
     uint8_t (*choose)(void *, char *, int32_t) = nullptr;
@@ -235,6 +240,29 @@ TEST_F(Addon, ManualInputWithoutThePlugin) {
     EXPECT_EQ(count("Не установлен модуль"), 2);
     EXPECT_EQ(count("должен вызываться"), 1);
     EXPECT_EQ(date, 45000);
+}
+
+TEST_F(Addon, EveryTaskCallOpensItsOwnHiddenWindow) {
+    const intptr_t a = task(&record, "105"), b = task(&record, "105, 7");
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    std::vector<QWidget *> tasks;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("Задание опроса точек учета"))
+            tasks.push_back(w);
+    ASSERT_EQ(tasks.size(), 2u);
+    for (QWidget *w : tasks) {
+        EXPECT_EQ(w->findChild<QTreeWidget *>("Tree")->topLevelItemCount(), 1);
+        EXPECT_FALSE(w->isVisible());
+    }
+    for (QWidget *w : tasks)
+        delete w;
+    // Without the database no window is made.
+    fb::Attachment closed;
+    record.IBDBDisp = &closed;
+    EXPECT_EQ(task(&record, "105"), 0);
+    EXPECT_EQ(count("Отсутствует соединение с БД"), 1);
 }
 
 TEST_F(Addon, ProjectFileRoutines) {
