@@ -72,7 +72,8 @@ bool Module::load(std::string_view path, unsigned options) {
     path_ = p;
     error_.clear();
     ::dlerror();
-    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | ((options & NoDelete) ? RTLD_NODELETE : 0));
+    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | ((options & NoDelete) ? RTLD_NODELETE : 0) |
+                                    ((options & OnlyIfLoaded) ? RTLD_NOLOAD : 0));
     if (!handle_) {
         const char *e = ::dlerror();
         error_ = e ? e : "dlopen failed";

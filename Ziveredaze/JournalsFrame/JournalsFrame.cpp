@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,14 @@ TfrmJournals::TfrmJournals(QWidget *parent) : QWidget(parent), noHost_(std::make
 
 TfrmJournals::~TfrmJournals() {
     // The owner runs ResetFrame while the database is still there; nothing more is written here.
+}
+
+bool TfrmJournals::event(QEvent *e) {
+    if (e->type() == QEvent::StatusTip && StatusBar && StatusBar->isVisible()) {
+        StatusPanels[0]->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TfrmJournals::setHost(JournalsHost *host) {

@@ -231,6 +231,10 @@ class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
     // The record list's calendar switch and view settings actions.
     QAction *actChangeViewAction = nullptr, *actFormView = nullptr;
 
+  protected:
+    // Action hints of the frame's bars and menus go to status panel 0.
+    bool event(QEvent *e) override;
+
   signals:
     // A filter item was switched (after the records were reloaded).
     void filterItemChanged();

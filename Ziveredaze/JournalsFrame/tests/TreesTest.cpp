@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -301,6 +302,16 @@ TEST_F(Trees, ReadingsAnalysisButtonOnlyForAJournalWithReadings) {
     EXPECT_TRUE(f.actIndicators->isVisible());
     f.SelectJournal(f.FindJournalItem(1));
     EXPECT_FALSE(f.actIndicators->isVisible());
+}
+
+TEST_F(Trees, ActionHintsInTheFirstStatusPanel) {
+    TfrmJournals f;
+    f.show();
+    f.actAddJRec->showStatusText(f.TlBarJRecs);
+    EXPECT_EQ(f.StatusPanels[0]->text().toStdString(), "Добавить запись в журнал");
+    f.actPrintTempls->showStatusText(f.TlBarJRecs);
+    EXPECT_EQ(f.StatusPanels[0]->text().toStdString(), "Настройка печатных форм журнала");
+    EXPECT_EQ(f.actPrintTempls->toolTip().toStdString(), "Печатные формы");
 }
 
 TEST_F(Trees, IniKeysPerJournal) {
