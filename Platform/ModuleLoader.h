@@ -32,6 +32,7 @@ public:
         // of a package that handed out classes stay valid until the process ends.
         NoDelete = 1,
         // Only a library this process has loaded already is taken (RTLD_NOLOAD); nothing is mapped.
+        // A bare file name then names the loaded library, not a file of the program folder.
         OnlyIfLoaded = 2,
     };
 

@@ -106,7 +106,7 @@ struct WaitCursor {
 
 std::string HostUserName() {
     platform::Module rights;
-    if (!rights.load(platform::programFolder() + "Zuzudaz.so", platform::Module::OnlyIfLoaded))
+    if (!rights.load("Zuzudaz.so", platform::Module::OnlyIfLoaded))
         return {};
     using TGetText = const char *(*)(intptr_t);
     auto get = rights.function<TGetText>("GETUSERNAME");
@@ -703,7 +703,7 @@ void TFrameAscue::loadNodeClasses() {
     for (int i = 0; i < 13; ++i)
         addItem(i, ClassCaptions[static_cast<size_t>(i)], images[static_cast<size_t>(i)]);
     try {
-        const std::string folder = platform::programFolder();
+        const std::string folder = ClassFolder.empty() ? platform::programFolder() : ClassFolder;
         const QString ini = QString::fromStdString(folder + "NodeClasses.ini");
         const QString img = QString::fromStdString(folder + "NodeClasses.img");
         std::vector<std::pair<std::string, std::string>> lines;
@@ -778,8 +778,8 @@ void TFrameAscue::PrepareMenus() {
     for (QAction *a : MnuClasses->actions())
         if (!a->isSeparator())
             a->setChecked(n && a->data().toInt() == n->Data.ObjClass);
-    buildLookupMenu(MnuLkpFld);
     UpdateActions();
+    buildLookupMenu(MnuLkpFld);
 }
 
 void TFrameAscue::buildLookupMenu(QMenu *menu) {

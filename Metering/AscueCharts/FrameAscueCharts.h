@@ -69,6 +69,8 @@ class TFrameAscue : public QWidget {
     bool StructEditConfirmation = true;
     int32_t LkpLink = 0;
     TRectSearchDlg RectSearchDlg;
+    // Folder of "NodeClasses.img" and "NodeClasses.ini" (with '/'); the program folder when empty.
+    std::string ClassFolder;
 
     TVTAscue *VTAscue1 = nullptr;
     TBackThread *BackThread() const { return FBackThread.get(); }
