@@ -4,7 +4,9 @@
 #include "FrameTestKit.h"
 
 #include "DocFilterCfg.h"
+#include "DspParams.h"
 #include "JournalCfg.h"
+#include "LookSettings.h"
 #include "ModalWindow.h"
 #include "Screenshot.h"
 
@@ -312,6 +314,19 @@ TEST_F(Trees, ActionHintsInTheFirstStatusPanel) {
     f.actPrintTempls->showStatusText(f.TlBarJRecs);
     EXPECT_EQ(f.StatusPanels[0]->text().toStdString(), "Настройка печатных форм журнала");
     EXPECT_EQ(f.actPrintTempls->toolTip().toStdString(), "Печатные формы");
+}
+
+TEST_F(Trees, LookSettingsOnTheTreesAndTheRecordList) {
+    journaldb::TSettings saved = journaldb::settings();
+    journaldb::settings().skins[0].font.size = 14;
+    journaldb::settings().skins[1].font.size = 12;
+    journaldb::settings().skins[1].font.style = journaldb::fsBold;
+    TfrmJournals f;
+    f.ApplyLookSettings();
+    EXPECT_EQ(f.ElTrJrnls->font(), journaldialogs::qfontOf(journaldb::settings().skins[1].font));
+    EXPECT_EQ(f.ElTrFilters->font(), journaldialogs::qfontOf(journaldb::settings().skins[1].font));
+    EXPECT_EQ(f.WidgetFrame->VTJRecs->font(), journaldialogs::qfontOf(journaldb::settings().skins[0].font));
+    journaldb::settings() = saved;
 }
 
 TEST_F(Trees, IniKeysPerJournal) {
