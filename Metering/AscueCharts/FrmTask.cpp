@@ -533,8 +533,11 @@ void TFmTask::GetPollData() {
 void TFmTask::RefreshTree() {
     int total = 0, queued = 0, polled = 0, failed = 0, inactive = 0;
     bool changed = false;
-    for (int i = 0; i < Tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = Tree->topLevelItem(i);
+    // A repainted row may move at once (the tree keeps itself sorted): the rows are taken first.
+    std::vector<QTreeWidgetItem *> items;
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+        items.push_back(Tree->topLevelItem(i));
+    for (QTreeWidgetItem *it : items) {
         TTaskNode *n = nodeOf(it);
         ++total;
         auto row = m_rows.find(n->RecId);
@@ -590,9 +593,9 @@ void TFmTask::RefreshTree() {
     if (queued == 0 && previous > 0 && repeats > 0) {
         Tree->clearSelection();
         bool any = false;
-        for (int i = 0; i < Tree->topLevelItemCount(); ++i)
-            if (nodeOf(Tree->topLevelItem(i))->Status == tsError) {
-                Tree->topLevelItem(i)->setSelected(true);
+        for (QTreeWidgetItem *it : items)
+            if (nodeOf(it)->Status == tsError) {
+                it->setSelected(true);
                 any = true;
             }
         if (any) {
