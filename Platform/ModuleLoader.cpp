@@ -67,12 +67,14 @@ Module &Module::operator=(Module &&other) noexcept {
 bool Module::load(std::string_view path, unsigned options) {
     unload();
     std::string p = platformPath(path);
-    if (p.empty() || p[0] != '/')
+    // A bare name with OnlyIfLoaded finds the library the process loaded by that name, from wherever.
+    if (p.empty() || (p[0] != '/' && !((options & OnlyIfLoaded) && p.find('/') == std::string::npos)))
         p = programFolder() + p;
     path_ = p;
     error_.clear();
     ::dlerror();
-    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | ((options & NoDelete) ? RTLD_NODELETE : 0));
+    handle_ = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL | ((options & NoDelete) ? RTLD_NODELETE : 0) |
+                                    ((options & OnlyIfLoaded) ? RTLD_NOLOAD : 0));
     if (!handle_) {
         const char *e = ::dlerror();
         error_ = e ? e : "dlopen failed";

@@ -31,6 +31,9 @@ public:
         // The library stays mapped after unload() and dlclose (RTLD_NODELETE): code and static data
         // of a package that handed out classes stay valid until the process ends.
         NoDelete = 1,
+        // Only a library this process has loaded already is taken (RTLD_NOLOAD); nothing is mapped.
+        // A bare file name then names the loaded library, not a file of the program folder.
+        OnlyIfLoaded = 2,
     };
 
     // Loads a library; a relative path is taken from the program folder. The platform file-name

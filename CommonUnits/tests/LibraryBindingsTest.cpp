@@ -157,9 +157,9 @@ TEST(LibraryBindings, ArchiveReaderInitialisesWithTheProjectAndDeinitialisesOnce
         EXPECT_FALSE(j.Initialised);
     }
     // The journals pass no critical section, the report builder its shared one; the project path
-    // crosses the boundary in windows-1251.
+    // crosses the boundary as the file system's bytes.
     EXPECT_EQ(calls.lines(),
-              (std::vector<std::string>{"INITIALIZE /p/\xcf\xf0\xee\xe5\xea\xf2.zpr none", "INITIALIZE  cs",
+              (std::vector<std::string>{"INITIALIZE /p/Проект.zpr none", "INITIALIZE  cs",
                                         "DEINITIALIZE", "DEINITIALIZE", "INITIALIZE x none"}));
     EXPECT_EQ(TPRACCESS::ErrorText(-4), "Библиотека не была инициализирована");
     EXPECT_EQ(TPRACCESS::ErrorText(-666), "Неизвестная ошибка");

@@ -196,6 +196,8 @@ class TVTAscue : public QTreeView {
     // The lookup itself (lookup thread; the walks over nodes run on the main thread).
     bool DoLookup(int32_t id, TAscueNode *&node, std::atomic<int32_t> &cell);
     bool LookupBusy() const;
+    // A copy or cut of nodes of this tree waits for its paste.
+    bool ClipboardPending() const { return !FClipboardNodes.empty(); }
     std::string MakeCaption(const TAscueNode *node, TNodeText own, TNodeText upper, uint8_t depth);
     std::string MakeCaption(const std::vector<TAscueNode *> &nodes, TNodeText own, TNodeText upper, uint8_t depth);
     int32_t CaptionsBetween(const TAscueNode *node, const TAscueNode *upper, bool skipPoints) const;

@@ -1,6 +1,7 @@
 // Attachments, transactions and statements over the client API's status vectors.
 #include "Firebird.h"
 
+#include "Platform/Cp1251Text.h"
 #include "Platform/FirebirdEnv.h"
 
 #include <algorithm>
@@ -47,14 +48,38 @@ bool anyConnectionCode(const ISC_STATUS *st) {
     return false;
 }
 
+// The engine hands the texts it was given (exception messages, names) in the attachment's
+// character set, or as stored when it cannot convert them: a WIN1251 attachment, or a message
+// stored in windows-1251, gives windows-1251 bytes. Error texts are UTF-8, so each line that is
+// not valid UTF-8 is taken as windows-1251. The engine cuts long texts at a byte count, maybe
+// inside a character: UTF-8 text with its last character cut keeps the whole characters.
+std::string statusLine(const char *line) {
+    const std::string_view bytes(line);
+    if (platform::isValidUtf8(bytes))
+        return std::string(bytes);
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string_view whole = bytes.substr(0, bytes.size() - back);
+        const bool multibyte =
+            std::any_of(whole.begin(), whole.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+        if (need > back && multibyte && platform::isValidUtf8(whole))
+            return std::string(whole);
+        break;
+    }
+    return platform::fromCp1251(bytes);
+}
+
 std::string statusText(const ISC_STATUS *st) {
     std::string text;
-    char buf[1024];
+    char buf[8192]; // an exception message of 1021 characters in UTF-8, with its name
     const ISC_STATUS *p = st;
     while (fb_interpret(buf, sizeof buf, &p)) {
         if (!text.empty())
             text += "; ";
-        text += buf;
+        text += statusLine(buf);
     }
     return text.empty() ? "ошибка Firebird" : text;
 }

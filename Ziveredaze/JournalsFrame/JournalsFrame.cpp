@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,14 @@ TfrmJournals::TfrmJournals(QWidget *parent) : QWidget(parent), noHost_(std::make
 
 TfrmJournals::~TfrmJournals() {
     // The owner runs ResetFrame while the database is still there; nothing more is written here.
+}
+
+bool TfrmJournals::event(QEvent *e) {
+    if (e->type() == QEvent::StatusTip && StatusBar && StatusBar->isVisible()) {
+        StatusPanels[0]->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TfrmJournals::setHost(JournalsHost *host) {
@@ -213,6 +222,8 @@ void TfrmJournals::buildActions() {
     // Hidden until the main window shows them; the frame never shows the collection action.
     actASCUE->setVisible(false);
     actRunIndicators->setVisible(false);
+    // Shown for a journal with a readings column only.
+    actIndicators->setVisible(false);
     actResetSearch->setEnabled(false);
     actSearchFilter->setEnabled(false);
 
@@ -467,6 +478,7 @@ void TfrmJournals::OpenJournal() {
     CBoxPrintTmpls->clear();
     WidgetFrame->ClearRows();
     RecordList->CloseJournalColumns();
+    actIndicators->setVisible(false);
     UpdateRecordCount();
     JournalItem *j = CurrentJournal();
     RecordList->SetJournal(j ? j->Journal.JournalId : -1, j ? j->text(0) : QString());

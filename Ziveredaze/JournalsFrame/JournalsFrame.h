@@ -19,6 +19,7 @@
 #include "Users.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
 #include <QWidget>
@@ -66,6 +67,13 @@ class FilterItem : public QTreeWidgetItem {
     // Ticked, or in the grey state of a filter the user cannot switch off.
     bool SwitchedOn() const { return checkState(0) != Qt::Unchecked; }
 };
+
+namespace journalsframe {
+// The rows of the duplicate search: those whose value (not empty) another row holds too, letter case
+// aside.
+QSet<const RecordRow *> DuplicateRows(const std::vector<RecordRow *> &rows,
+                                      const std::function<QString(const RecordRow &)> &valueOf);
+} // namespace journalsframe
 
 class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
     Q_OBJECT
@@ -222,6 +230,10 @@ class TfrmJournals : public QWidget, public journalcore::JournalWindowLink {
         *actResetSearch, *actIndicators, *actRecordInfo, *actSaveRecToXML, *actASCUE, *actRunIndicators;
     // The record list's calendar switch and view settings actions.
     QAction *actChangeViewAction = nullptr, *actFormView = nullptr;
+
+  protected:
+    // Action hints of the frame's bars and menus go to status panel 0.
+    bool event(QEvent *e) override;
 
   signals:
     // A filter item was switched (after the records were reloaded).

@@ -40,6 +40,21 @@ int columnOfField(const TWidgetFrame &view, int32_t fieldId) {
 
 } // namespace
 
+QSet<const RecordRow *> journalsframe::DuplicateRows(const std::vector<RecordRow *> &rows,
+                                                     const std::function<QString(const RecordRow &)> &valueOf) {
+    // Counting the case-folded values marks exactly the rows a pairwise comparison would.
+    QHash<QString, int> count;
+    count.reserve(static_cast<qsizetype>(rows.size()));
+    for (const RecordRow *r : rows)
+        if (const QString v = valueOf(*r); !v.isEmpty())
+            ++count[v.toCaseFolded()];
+    QSet<const RecordRow *> keep;
+    for (const RecordRow *r : rows)
+        if (const QString v = valueOf(*r); !v.isEmpty() && count.value(v.toCaseFolded()) > 1)
+            keep.insert(r);
+    return keep;
+}
+
 bool TfrmJournals::IsControllersJournal() const {
     const int32_t id = CurrentJournalId();
     return id >= 0 && id == journaldb::ascueSettings().IDJrnlUSPD;
@@ -382,14 +397,7 @@ void TfrmJournals::actSearchFilterExecute() {
     QSet<const RecordRow *> keep;
     QString suffix;
     if (condition.Kind == -2) {
-        // Rows whose value another row holds too (letter case aside) stay.
-        QHash<QString, int> count;
-        for (const RecordRow *r : rows)
-            if (const QString v = valueOf(*r); !v.isEmpty())
-                ++count[v.toCaseFolded()];
-        for (const RecordRow *r : rows)
-            if (const QString v = valueOf(*r); !v.isEmpty() && count.value(v.toCaseFolded()) > 1)
-                keep.insert(r);
+        keep = journalsframe::DuplicateRows(rows, valueOf);
         suffix = QStringLiteral(" (результаты поиска дубликатов)");
     } else {
         std::string beg, end;

@@ -403,8 +403,10 @@ void TfrmDirCfg::BtnOkClick() {
                     anchor_ < 0 ? fb::Value(fb::Null{}) : fb::Value(int64_t(anchor_ + 1))});
         } else {
             if (name != oldName_ &&
-                w.exec("UPDATE DIR_FOLDERS SET NAME = ? WHERE ID = ?;", {journaldb::dbText(name), int64_t(id)}) == 0)
+                w.exec("UPDATE DIR_FOLDERS SET NAME = ? WHERE ID = ?;", {journaldb::dbText(name), int64_t(id)}) == 0) {
+                gone_ = true;
                 throw std::runtime_error("Запись не найдена!");
+            }
             for (int32_t removed : removed_)
                 w.exec("DELETE FROM DIR_FIELDS WHERE ID = ?;", {int64_t(removed)});
         }
@@ -413,8 +415,10 @@ void TfrmDirCfg::BtnOkClick() {
             const TDspField &f = *entries_[p].field;
             if (entries_[p].stored) {
                 if (w.exec("UPDATE DIR_FIELDS SET NAME = ?,            NUMBER = ?, WIDTH = ? WHERE ID = ?;",
-                           {journaldb::dbText(f.Name), int64_t(p), int64_t(f.Width), int64_t(f.Id)}) == 0)
+                           {journaldb::dbText(f.Name), int64_t(p), int64_t(f.Width), int64_t(f.Id)}) == 0) {
+                    gone_ = true;
                     throw std::runtime_error("Запись не найдена!");
+                }
             } else {
                 newIds[p] = static_cast<int32_t>(
                     fb::asInt(w.query("SELECT GEN_ID(GEN_DIR_FIELDS_ID, 1) FROM RDB$DATABASE;").at(0).at(0)));

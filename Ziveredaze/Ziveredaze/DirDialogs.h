@@ -92,6 +92,8 @@ class TfrmDirCfg : public QDialog {
     const std::vector<Entry> &Entries() const { return entries_; }
     const std::vector<int32_t> &RemovedIds() const { return removed_; }
     int32_t BookId() const { return bookId_; }
+    // An OK found a row of the book gone (another dispatcher deleted it meanwhile).
+    bool FoundGone() const { return gone_; }
     std::string BookName() const;
 
     void AddField();
@@ -114,6 +116,7 @@ class TfrmDirCfg : public QDialog {
     std::vector<Entry> entries_;
     std::vector<int32_t> removed_;
     bool shown_ = false;
+    bool gone_ = false;
 };
 
 // The record editor of a reference book: one row per field, its name and its value.

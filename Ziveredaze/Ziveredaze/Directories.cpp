@@ -1144,8 +1144,12 @@ void TfrmDirectories::Options() {
                 copy->Width = ElTrDirectory->columnWidth(fieldColumn0() + static_cast<int>(k));
                 dlg.AddStoredField(std::move(copy));
             }
-        if (dlg.exec() != 1)
+        if (dlg.exec() != 1) {
+            // The book or one of its fields was deleted meanwhile: the tree shows what is left.
+            if (dlg.FoundGone())
+                rereadLevel(nullptr);
             return;
+        }
         adjustEvent("Изменены настройки справочника '" + oldName + "'");
         sel->setText(0, QString::fromStdString(dlg.BookName()));
         BuildColumns(id);

@@ -116,6 +116,15 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
         StartUp(args);
     } catch (const StartEnded &) {
         Closing = true;
+    } catch (...) {
+        // The caller shows it; nothing of this window stays reachable.
+        if (DM == Dm_.get())
+            DM = nullptr;
+        journaldb::buildProfile().currentUser = nullptr;
+        journaldb::buildProfile().debugEvent = nullptr;
+        journalcore::coreProfile().checkAction = nullptr;
+        setBindings(nullptr, nullptr);
+        throw;
     }
     FormCreate();
 }
@@ -135,8 +144,14 @@ TfrmDspMain::~TfrmDspMain() {
         delete Jrnls;
         Jrnls = nullptr;
     }
+    if (TprAccess) {
+        journalcore::useParamChooserOfBinding(nullptr);
+        journalcore::useArchiveReaderOf(nullptr);
+    }
     TprAccess.reset();
     setBindings(nullptr, Events.get());
+    if (Rights)
+        journalcore::useRightsOfBinding(nullptr, 0);
     journaldb::buildProfile().currentUser = nullptr;
     journalcore::coreProfile().checkAction = nullptr;
     Rights.reset();

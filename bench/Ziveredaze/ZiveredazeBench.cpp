@@ -6,15 +6,18 @@
 //     same values already read (integers, dates and collation keys made once);
 // (3) GET_DIR_RECORDS over a deep reference-book tree (50 nested folders), beside a plain SELECT
 //     of the same rows;
-// (4) expanding a reference book of 10 000 folders in the reference books window, beside a plain
+// (4) the duplicate search on the 10 000 rows (the rows whose text another row holds too kept, the
+//     others removed from the list), beside counting the same texts in a hash;
+// (5) expanding a reference book of 10 000 folders in the reference books window, beside a plain
 //     SELECT of the same folder rows;
-// (5) a report of the 10 000 rows: building DS and the aliases from the record list, generating it
+// (6) a report of the 10 000 rows: building DS and the aliases from the record list, generating it
 //     through the template engine with the template script host, and printing it to PDF, beside
 //     the report layer's bare generation of the same data.
 // Five runs each; every figure is printed with its spread.
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "JournalFilters.h"
+#include "JournalsFrame.h"
 #include "JournalsHost.h"
 #include "PrintData.h"
 #include "RatioRuns.h"
@@ -280,6 +283,52 @@ void columnTemplate(platform::report::Template &t, const std::vector<journalsfra
     t.addBand(0, kDataBandClass, BandOrientation::Horizontal, 1, 1);
 }
 
+void duplicatesBench(JournalRecordList &list) {
+    TWidgetFrame &frame = *list.WidgetFrame;
+    const int column = 9; // texts "<word> <n>": many values held by several rows
+    bench::RatioRuns search, remove, reference, ratio;
+    size_t kept = 0, rows = 0;
+    for (int i = 0; i < 5; ++i) {
+        list.LoadJournalRecords();
+        rows = frame.Rows().size();
+        const auto t0 = Clock::now();
+        const QSet<const RecordRow *> keep =
+            journalsframe::DuplicateRows(frame.Rows(), [column](const RecordRow &r) { return r.text(column); });
+        const auto t1 = Clock::now();
+        frame.BeginUpdate();
+        frame.DeleteRows([&keep](const RecordRow &r) { return !keep.contains(&r); });
+        frame.EndUpdate();
+        const auto t2 = Clock::now();
+        kept = keep.size();
+        // The reference: the same texts, already in one list, counted in a hash.
+        QStringList texts;
+        list.LoadJournalRecords();
+        for (const RecordRow *r : frame.Rows())
+            texts.push_back(r->text(column));
+        const auto t3 = Clock::now();
+        QHash<QString, int> count;
+        for (const QString &t : texts)
+            if (!t.isEmpty())
+                ++count[t.toCaseFolded()];
+        size_t refKept = 0;
+        for (const QString &t : texts)
+            refKept += !t.isEmpty() && count.value(t.toCaseFolded()) > 1;
+        const auto t4 = Clock::now();
+        if (refKept != kept)
+            std::fprintf(stderr, "the duplicate search kept %zu rows, the reference %zu\n", kept, refKept);
+        search.values.push_back(seconds(t0, t1) * 1000);
+        remove.values.push_back(seconds(t1, t2) * 1000);
+        reference.values.push_back(seconds(t3, t4) * 1000);
+        ratio.values.push_back(seconds(t0, t1) / seconds(t3, t4));
+    }
+    std::printf("duplicate search on %zu rows (%zu kept), ms:\n", rows, kept);
+    bench::printRuns("  DuplicateRows", search, "%.1f");
+    bench::printRuns("  removing the other rows from the list", remove, "%.1f");
+    bench::printRuns("  reference: counting the texts in a hash", reference, "%.1f");
+    bench::printRuns("  ratio DuplicateRows / reference", ratio);
+    list.LoadJournalRecords();
+}
+
 void printBench(JournalRecordList &list) {
     journalsframe::ReportSource source;
     for (int c = 1; c < list.WidgetFrame->ColumnCount(); ++c)
@@ -419,6 +468,7 @@ int main(int argc, char **argv) {
             // Journal 1 is open: all its 10 000 rows.
             list.SetLinks({});
             list.LoadJournalRecords();
+            duplicatesBench(list);
             printBench(list);
         }
         const int journal = k + 1;

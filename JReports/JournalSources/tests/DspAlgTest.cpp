@@ -606,7 +606,7 @@ TEST_F(DspDialogsTest, SelectionDialogFiltersSortAndOk) {
     EXPECT_GE(tip->pos().y(), list->viewport()->mapToGlobal(over).y() + 15) << "15 pixels below the mouse";
     testing_support::grabToPng(tip, "TfrmSelJRecs-hint");
     // Two ticked filters: the set holds both FILTER elements in tree order with their own roots, and
-    // the record test of this installation answers an error.
+    // the record test answers an error at the record whose integer does not read.
     d.ElTrFilters->topLevelItem(0)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(log->contains("JReports - Ошибка!: Ошибка при чтении записей журнала из БД:\nОшибка в udf."));
     log->lines.clear();

@@ -1,5 +1,6 @@
 // Prepared statements, transactions, scripts and the two kinds of error.
 #include "EmbeddedDb.h"
+#include "Platform/Cp1251Text.h"
 #include "Platform/Firebird/Firebird.h"
 #include "TempProject.h"
 
@@ -168,6 +169,71 @@ TEST_F(FirebirdStatement, CreateAndDrop) {
     made.drop();
     EXPECT_FALSE(made.attached());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+// Exception texts in Russian, defined the way the system's scripts define them (windows-1251 through
+// a WIN1251 attachment) and the way isql-fb does (UTF-8), reach the error text as UTF-8 through
+// every connection character set, on a database without a default character set and on one in
+// WIN1251.
+TEST(FirebirdErrorText, EngineTextsComeOutAsUtf8) {
+    std::string yaYa;
+    for (int i = 0; i < 1000; ++i)
+        yaYa += "Я";
+    struct {
+        const char *procedure;
+        std::string text;
+    } raised[] = {
+        {"P_STORED_1251", "Запись закрыта"},   // stored message, defined through WIN1251
+        {"P_DYNAMIC_1251", "Нельзя удалить"},  // text given at the raise, defined through WIN1251
+        {"P_STORED_UTF8", "Журнал занят"},     // stored message, defined by isql-fb in UTF-8
+        {"P_ASCII", "record is locked"},       // plain ASCII passes unchanged
+        {"P_LONG", yaYa},                      // a long one the engine cuts keeps whole characters
+    };
+    for (const char *dbCharset : {"NONE", "WIN1251"}) {
+        SCOPED_TRACE(dbCharset);
+        testing_support::TempFolder dir;
+        EmbeddedDb file{dir.file("texts.fdb"), dbCharset};
+        {
+            fb::Attachment db;
+            db.attach(file.path(), "SYSDBA", {}, "WIN1251");
+            db.runScript(platform::toCp1251("CREATE EXCEPTION E_1251 'Запись закрыта';\n"
+                                            "CREATE EXCEPTION E_ASCII 'record is locked';\n"
+                                            "SET TERM ^ ;\n"
+                                            "CREATE PROCEDURE P_STORED_1251 AS BEGIN EXCEPTION E_1251; END ^\n"
+                                            "CREATE PROCEDURE P_DYNAMIC_1251 AS BEGIN EXCEPTION E_1251 'Нельзя удалить'; END ^\n"
+                                            "CREATE PROCEDURE P_ASCII AS BEGIN EXCEPTION E_ASCII; END ^\n"
+                                            "SET TERM ; ^\n"
+                                            "COMMIT;\n"));
+        }
+        const std::string out = file.isql("CREATE EXCEPTION E_UTF8 'Журнал занят';\n"
+                                          "SET TERM ^ ;\n"
+                                          "CREATE PROCEDURE P_STORED_UTF8 AS BEGIN EXCEPTION E_UTF8; END ^\n"
+                                          "CREATE PROCEDURE P_LONG AS BEGIN EXCEPTION E_UTF8 '" + yaYa + "'; END ^\n"
+                                          "SET TERM ; ^\n"
+                                          "COMMIT;\n");
+        ASSERT_EQ(out.find("Statement failed"), std::string::npos) << out;
+        for (const char *connection : {"WIN1251", "UTF8", "NONE"}) {
+            SCOPED_TRACE(connection);
+            fb::Attachment db;
+            db.attach(file.path(), "SYSDBA", {}, connection);
+            for (const auto &c : raised) {
+                SCOPED_TRACE(c.procedure);
+                try {
+                    db.exec(std::string("EXECUTE PROCEDURE ") + c.procedure);
+                    ADD_FAILURE() << "no error";
+                } catch (const fb::Error &e) {
+                    const std::string what = e.what();
+                    EXPECT_EQ(e.kind(), fb::ErrorKind::Statement);
+                    EXPECT_TRUE(platform::isValidUtf8(what)) << what;
+                    if (c.text == yaYa)
+                        EXPECT_NE(what.find("E_UTF8; " + c.text.substr(0, 400 * 2)), std::string::npos) << what;
+                    else
+                        EXPECT_NE(what.find("; " + c.text + ";"), std::string::npos) << what;
+                    EXPECT_NE(what.find(std::string("At procedure '") + c.procedure + "'"), std::string::npos) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST(FirebirdScript, SplitsStatements) {

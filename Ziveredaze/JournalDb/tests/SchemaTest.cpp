@@ -191,16 +191,22 @@ TEST(JournalSchema, TriggersAndProceduresKeepOrderPathsAndReferences) {
          {},
          "SELECT ID_DOC_REC, UDF_RES FROM GET_DOC_RECORDS(2, NULL)",
          {"2|1", "1|1"}},
-        {"a filter set with no record test to run ends the walk with the error result",
+        {"a filter set without filters passes every record",
          {},
          "SELECT ID_DOC_REC, UDF_RES FROM GET_DOC_RECORDS(2, CAST('<FILTERS_XML/>' AS BLOB SUB_TYPE 0))",
+         {"2|1", "1|1"}},
+        {"a filter set that does not parse ends the walk with the error result",
+         {},
+         "SELECT ID_DOC_REC, UDF_RES FROM GET_DOC_RECORDS(2, CAST('<FILTERS_XML' AS BLOB SUB_TYPE 0))",
          {"2|-1"}},
         {"the record test of one record",
          {},
          "SELECT (SELECT UDF_RES FROM CHECK_DOC_REC_PROC(NULL, NULL)), (SELECT UDF_RES FROM CHECK_DOC_REC_PROC("
-         "CAST('<XML_ATTRIBUTES/>' AS BLOB SUB_TYPE 0), CAST('<FILTERS_XML/>' AS BLOB SUB_TYPE 0))) "
-         "FROM RDB$DATABASE",
-         {"1|-1"}},
+         "CAST('<XML_ATTRIBUTES/>' AS BLOB SUB_TYPE 0), CAST('<FILTERS_XML/>' AS BLOB SUB_TYPE 0))), "
+         "(SELECT UDF_RES FROM CHECK_DOC_REC_PROC(CAST('<XML_ATTRIBUTES/>' AS BLOB SUB_TYPE 0), CAST('<FILTERS_XML>"
+         "<FILTER IdDocField=\"1\" DataType=\"37\" FilterType=\"1\"><FILTER_XML Beg=\"x\"/></FILTER></FILTERS_XML>' "
+         "AS BLOB SUB_TYPE 0))) FROM RDB$DATABASE",
+         {"1|1|0"}},
         {"linked fields are stored both ways",
          {"EXECUTE PROCEDURE ADD_DOC_LINKED_FIELD(10, 11)"},
          "SELECT ID, ID_LINKED_FIELD FROM DOC_LINKED_FIELDS ORDER BY ID",

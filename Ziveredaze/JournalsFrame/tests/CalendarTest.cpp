@@ -250,7 +250,7 @@ TEST(CalendarSettings, StoredTextAndItsReading) {
     other.period = 30;
     EXPECT_EQ(calendar::WritePlannerView(other, 1), -1);
     ASSERT_EQ(fx.project.messages.size(), 1u);
-    EXPECT_NE(fx.project.messages[0].find("NO_PLANNER"), std::string::npos) << fx.project.messages[0];
+    EXPECT_NE(fx.project.messages[0].find("NO_PLANNER; планы запрещены"), std::string::npos) << fx.project.messages[0];
     EXPECT_EQ(fx.project.messages[0].rfind("Ошибка!: ", 0), 0u);
     EXPECT_EQ(fx.project.events.size(), 1u);
     EXPECT_EQ(jdb_test::rows(db, "SELECT PLANNER FROM DOC_TYPES WHERE ID = 1"), std::vector<std::string>{expected});

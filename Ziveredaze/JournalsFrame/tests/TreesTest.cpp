@@ -4,7 +4,9 @@
 #include "FrameTestKit.h"
 
 #include "DocFilterCfg.h"
+#include "DspParams.h"
 #include "JournalCfg.h"
+#include "LookSettings.h"
 #include "ModalWindow.h"
 #include "Screenshot.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -290,6 +293,40 @@ TEST_F(Trees, FiltersReorderedByADrop) {
     EXPECT_EQ(p.messages.back().rfind("Ошибка!: Ошибка при записи новой последовательности фильтров в БД:\n", 0), 0u);
     EXPECT_EQ(order(), (std::vector<int32_t>{105, 101, 103, 104}));
     EXPECT_EQ(f.FilterItems()[0]->checkState(0), Qt::Checked);
+}
+
+TEST_F(Trees, ReadingsAnalysisButtonOnlyForAJournalWithReadings) {
+    addField(p.dbFile, 6, 62, "Показания", 150, 2);
+    TfrmJournals f;
+    EXPECT_FALSE(f.actIndicators->isVisible());
+    f.LoadJournalTree();
+    f.SelectJournal(f.FindJournalItem(6));
+    EXPECT_TRUE(f.actIndicators->isVisible());
+    f.SelectJournal(f.FindJournalItem(1));
+    EXPECT_FALSE(f.actIndicators->isVisible());
+}
+
+TEST_F(Trees, ActionHintsInTheFirstStatusPanel) {
+    TfrmJournals f;
+    f.show();
+    f.actAddJRec->showStatusText(f.TlBarJRecs);
+    EXPECT_EQ(f.StatusPanels[0]->text().toStdString(), "Добавить запись в журнал");
+    f.actPrintTempls->showStatusText(f.TlBarJRecs);
+    EXPECT_EQ(f.StatusPanels[0]->text().toStdString(), "Настройка печатных форм журнала");
+    EXPECT_EQ(f.actPrintTempls->toolTip().toStdString(), "Печатные формы");
+}
+
+TEST_F(Trees, LookSettingsOnTheTreesAndTheRecordList) {
+    journaldb::TSettings saved = journaldb::settings();
+    journaldb::settings().skins[0].font.size = 14;
+    journaldb::settings().skins[1].font.size = 12;
+    journaldb::settings().skins[1].font.style = journaldb::fsBold;
+    TfrmJournals f;
+    f.ApplyLookSettings();
+    EXPECT_EQ(f.ElTrJrnls->font(), journaldialogs::qfontOf(journaldb::settings().skins[1].font));
+    EXPECT_EQ(f.ElTrFilters->font(), journaldialogs::qfontOf(journaldb::settings().skins[1].font));
+    EXPECT_EQ(f.WidgetFrame->VTJRecs->font(), journaldialogs::qfontOf(journaldb::settings().skins[0].font));
+    journaldb::settings() = saved;
 }
 
 TEST_F(Trees, IniKeysPerJournal) {

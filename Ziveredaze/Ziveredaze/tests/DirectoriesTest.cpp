@@ -12,15 +12,18 @@
 #include "RecordEditors.h"
 #include "Screenshot.h"
 
+#include "CommonUnits/ScramblePassword.h"
 #include "Platform/Cp1251.h"
 #include "Platform/IniFile.h"
 #include "Platform/Report/Document.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -649,4 +652,58 @@ TEST(ReferenceBooks, BookFieldsReorderedByKeysAndDrops) {
     EXPECT_EQ(cfg.result(), 1);
     EXPECT_EQ(fx.isql("SELECT ID || '|' || NUMBER FROM DIR_FIELDS WHERE FOLDER_ID = 10 AND ID < 104 ORDER BY NUMBER"),
               std::vector<std::string>({"103|0", "102|1", "101|2"}));
+}
+
+TEST(ReferenceBooks, PropertiesOfABookDeletedMeanwhileAreNotReportedAsSaved) {
+    Fixture fx;
+    TfrmDirectories w(true, &fx.host);
+    w.show();
+    clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
+    fx.exec({"DELETE FROM DIR_FOLDERS WHERE ID = 10"});
+    WhenModal props([&](QWidget *d) {
+        auto *cfg = dynamic_cast<TfrmDirCfg *>(d);
+        ASSERT_NE(cfg, nullptr);
+        cfg->EdName->setText("Другое имя");
+        QTest::mouseClick(cfg->BtnOk, Qt::LeftButton);
+        EXPECT_TRUE(cfg->isVisible());
+        EXPECT_TRUE(fx.messaged("Ошибка!: Ошибка при записи изменений в БД:\nЗапись не найдена!"));
+        QTest::mouseClick(cfg->BtnCancel, Qt::LeftButton);
+    });
+    w.actOptions->trigger();
+    ASSERT_TRUE(props.ran());
+    ASSERT_EQ(w.ElTrDirFolders->topLevelItemCount(), 1);
+    EXPECT_EQ(w.ElTrDirFolders->topLevelItem(0)->text(0), "Оборудование");
+    EXPECT_TRUE(fx.host.adjustEvents.empty());
+}
+
+TEST(ReferenceBooks, IconCellsShowTheirIconAndThePreviewOpens) {
+    Fixture fx;
+    QImage green(16, 16, QImage::Format_ARGB32);
+    green.fill(QColor(0, 200, 0));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    green.save(&buf, "PNG");
+    fx.exec({"UPDATE DIR_RECORDS SET XML_FIELD = '<XML_FIELD F101=\"Петров\"><F105 Icon=\"" +
+                 BytesToHex(std::string_view(png.constData(), static_cast<size_t>(png.size()))) +
+                 "\" Description=\"Зелёный\"/></XML_FIELD>' WHERE ID = 1001",
+             "INSERT INTO DIR_PRINT_TEMPLATES (ID, ID_DIR_FOLDER, NAME) VALUES (8, 10, 'Пустая')"});
+    TfrmDirectories w(false, &fx.host);
+    w.resize(900, 400);
+    w.show();
+    clickFolder(w, w.ElTrDirFolders->topLevelItem(0));
+    const int row = w.Records->RowOfRecord(1001);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w.Records->Rows()[static_cast<size_t>(row)].Cells[4], "Зелёный");
+    const QRect cellRect = w.ElTrDirectory->visualRect(w.Records->index(row, 5));
+    const QImage shot = w.ElTrDirectory->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(cellRect.left() + 10, cellRect.top() + 5)), QColor(0, 200, 0));
+    // A template never saved previews as the fresh one, in view mode too.
+    ASSERT_TRUE(w.actPreview->isEnabled());
+    WhenModal preview([](QWidget *d) { d->close(); });
+    w.actPreview->trigger();
+    EXPECT_TRUE(preview.ran());
+    ASSERT_EQ(fx.host.output.worksheetCount(), 1);
+    EXPECT_EQ(fx.host.output.worksheet(0).title(), "Лист1");
+    EXPECT_TRUE(fx.project.messages.empty());
 }

@@ -366,13 +366,20 @@ TEST(MainWindow, ReadingsCollectionFormLivesWithTheWindow) {
     EXPECT_EQ(RunIndicatorsForm(), nullptr);
 }
 
-TEST(MainWindow, DatabaseInformation) {
+TEST(MainWindow, DatabaseInformationAndHelp) {
     ProgramProject p;
     auto form = ziv_test::startMainWindow(p);
     ASSERT_FALSE(form->Closing);
     const qint64 size = QFileInfo(QString::fromStdString(p.dbFile)).size();
     EXPECT_EQ(form->DBInfoText().toStdString(),
               "Файл БД:\n" + p.dbFile + "\n\nРазмер БД: " + ziveredaze::dbSizeText(size));
+    // No help file is installed beside the program folder: F1 says so in the log, nothing opens.
+    EXPECT_EQ(form->HelpFile(),
+              QFileInfo(QCoreApplication::applicationDirPath() + "/../Help/Ziveredaze.chm").absoluteFilePath());
+    ASSERT_FALSE(QFileInfo::exists(form->HelpFile()));
+    testing_support::LogCapture log;
+    form->MHelpFile->trigger();
+    EXPECT_TRUE(log.contains("no help file")) << log.all();
 }
 
 } // namespace
