@@ -16,6 +16,8 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -80,6 +82,37 @@ class TaskItem : public QTreeWidgetItem {
                                                     o.text(treeWidget()->sortColumn())) < 0;
         }
     }
+};
+
+// The list accepts drops from an energy-structure tree.
+class TaskTree : public QTreeWidget {
+  public:
+    TaskTree(TFmTask *owner) : QTreeWidget(owner), m_owner(owner) {}
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent *e) override {
+        if (qobject_cast<TVTAscue *>(e->source()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override {
+        if (qobject_cast<TVTAscue *>(e->source()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent *e) override {
+        if (auto *tree = qobject_cast<TVTAscue *>(e->source())) {
+            e->acceptProposedAction();
+            m_owner->DropFromTree(tree);
+        } else {
+            e->ignore();
+        }
+    }
+
+  private:
+    TFmTask *m_owner;
 };
 
 struct WaitCursor {
@@ -256,7 +289,7 @@ TFmTask::TFmTask(QWidget *owner) : QWidget(owner, Qt::Window) {
             TimeStart->setTime(FMoment.time());
     });
 
-    Tree = new QTreeWidget(this);
+    Tree = new TaskTree(this);
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setColumnCount(4);
     Tree->setHeaderLabels({QStringLiteral("объект учета"), QStringLiteral("точка учета"), QStringLiteral("состояние"),
@@ -275,6 +308,7 @@ TFmTask::TFmTask(QWidget *owner) : QWidget(owner, Qt::Window) {
     Tree->sortByColumn(2, Qt::AscendingOrder);
     Tree->setDragDropMode(QAbstractItemView::DropOnly);
     Tree->setAcceptDrops(true);
+    Tree->viewport()->setAcceptDrops(true);
     lay->addWidget(Tree, 1);
 
     auto *status = new QStatusBar(this);
@@ -321,6 +355,18 @@ std::string TFmTask::FParam() const {
 }
 
 TTaskNode *TFmTask::nodeOf(QTreeWidgetItem *it) const { return it ? static_cast<TaskItem *>(it)->node : nullptr; }
+
+int TFmTask::DropFromTree(TVTAscue *source) {
+    if (!source)
+        return 0;
+    QStringList points;
+    source->GetTUs(points, 0);
+    const int added = AddTUs(points.join(QLatin1Char(',')).toStdString());
+    Tree->sortItems(Tree->sortColumn(), Tree->header()->sortIndicatorOrder());
+    raise();
+    activateWindow();
+    return added;
+}
 
 std::vector<const TTaskNode *> TFmTask::Nodes() const {
     std::vector<const TTaskNode *> out;

@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 struct TTreeData;
+class TVTAscue;
 namespace fb {
 class Attachment;
 }
@@ -71,6 +72,8 @@ class TFmTask : public QWidget {
     // Writes the list as an .xlsx file.
     bool ExportTable(const QString &path, QString *error) const;
 
+    // The metering points of the tree's selection added, the window brought to the front.
+    int DropFromTree(TVTAscue *source);
     std::vector<const TTaskNode *> Nodes() const;
     static QString StatusText(TStatus s);
     // The auto-start moment; setting it applies the day rule.

@@ -121,6 +121,27 @@ TEST_F(PollTask, PointsOnceAndControllersByExactId) {
     EXPECT_EQ(t->Nodes().front()->TU.left(3), QStringLiteral("ТУ "));
 }
 
+TEST_F(PollTask, PointsDroppedFromTheStructureTree) {
+    make("5");
+    const int32_t root = insert(0, "ПС", 0, 0, 0, true);
+    insert(root, "Ф-7", 1, 7, 1);
+    insert(root, "Ф-8", 1, 8, 1);
+    insert(root, "Секция", 0);
+    tree->SetRootValue(0);
+    TAscueNode *sub = find("ПС");
+    ASSERT_NE(sub, nullptr);
+    tree->selectionModel()->select(tree->Model()->indexOf(sub), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The points below the selection, 7 of controller 3 (already in the task) and 8 of 12.
+    EXPECT_EQ(w->DropFromTree(tree.get()), 2);
+    EXPECT_EQ(w->Tree->topLevelItemCount(), 3);
+    EXPECT_EQ(w->FParam(), "3,12");
+    EXPECT_EQ(w->Nodes().size(), 3u);
+    bool named = false;
+    for (const TTaskNode *n : w->Nodes())
+        named = named || n->TU.startsWith(QStringLiteral("Ф-8: "));
+    EXPECT_TRUE(named);
+}
+
 TEST_F(PollTask, StatusRules) {
     make("5");
     const QDateTime later = now.addSecs(60), earlier = now.addSecs(-60);
