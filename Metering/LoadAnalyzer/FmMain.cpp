@@ -17,6 +17,8 @@
 #include "Rpt_Plugins.h"
 #include "VProfile.h"
 #include "VTAscue.h"
+#include "FrameAscueCharts.h"
+#include "FrmTask.h"
 #include "VeranAbout.h"
 #include "Darivevode.h"
 
@@ -115,14 +117,19 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
     PgTree = new QWidget(PgCtrl);
     auto *treeLayout = new QVBoxLayout(PgTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    Tree = new TVTAscue(PgTree);
-    Tree->setObjectName(QStringLiteral("VTAscue"));
+    FrameAscue = new TFrameAscue(PgTree, false);
+    FrameAscue->setObjectName(QStringLiteral("FrameAscue"));
+    FrameAscue->setMinimumWidth(0);
+    DispAPI.EditMode = 0;
+    FrameAscue->SetDispAPI(&DispAPI);
+    FrameAscue->OnTreeRebuilt = [this](TVTAscue *) { DrawCaption(); };
+    Tree = FrameAscue->VTAscue1;
     Tree->AscueInitPtr = &DispAPI;
     if (auto *db = static_cast<fb::Attachment *>(DispAPI.IBDBDisp)) {
         Tree->SetDatabase(db);
         m_db = db->database();
     }
-    treeLayout->addWidget(Tree);
+    treeLayout->addWidget(FrameAscue);
     PgCtrl->addTab(PgTree, kFeatureTitle);
     PgEdit = new QWidget(PgCtrl);
     PgCtrl->addTab(PgEdit, QStringLiteral("Настройки просмотра"));
@@ -266,10 +273,11 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
         d.exec();
     });
     connect(ActSettings, &QAction::triggered, this, [this] {
-        TFrmSettings d(QuitConfirmation, StructEditConfirmation, Tree, kFeatureTitle.toLower(), this);
+        TFrmSettings d(QuitConfirmation, FrameAscue->StructEditConfirmation, Tree, kFeatureTitle.toLower(), this);
         d.exec();
     });
     connect(ActInput, &QAction::triggered, this, &TFrmMain::ActInputExecute);
+    connect(ActTask, &QAction::triggered, this, &TFrmMain::ActTaskExecute);
     connect(ActCascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
     connect(ActHorz, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
     connect(ActVert, &QAction::triggered, this, [this] {
@@ -508,6 +516,31 @@ void TFrmMain::buildMenus() {
     file->addSeparator();
     file->addAction(ActQuit);
     MnStruct = menuBar()->addMenu(kFeatureTitle);
+    MnStruct->addAction(FrameAscue->ActStructEdit);
+    MnStruct->addSeparator();
+    MnStruct->addActions({FrameAscue->ActShowLinkUSPD, FrameAscue->ActShowLinkTU, FrameAscue->ActConnect});
+    MnStruct->addSeparator();
+    QMenu *fields = MnStruct->addMenu(QStringLiteral("Отображаемое поле"));
+    fields->setObjectName(QStringLiteral("MainMnLookupFields"));
+    connect(fields, &QMenu::aboutToShow, this, [this, fields] {
+        FrameAscue->PrepareMenus();
+        fields->clear();
+        fields->addActions(FrameAscue->MnuLkpFld->actions());
+    });
+    MnStruct->addActions({FrameAscue->ActDir, FrameAscue->ActUnLink});
+    QMenu *classes = MnStruct->addMenu(QStringLiteral("Класс объекта"));
+    classes->setObjectName(QStringLiteral("MainMnClass"));
+    connect(classes, &QMenu::aboutToShow, this, [this, classes] {
+        FrameAscue->PrepareMenus();
+        classes->clear();
+        classes->addActions(FrameAscue->MnuClasses->actions());
+    });
+    MnStruct->addSeparator();
+    MnStruct->addActions({FrameAscue->ActNodeIns, FrameAscue->ActNodeNew, FrameAscue->ActNodeDel});
+    MnStruct->addSeparator();
+    MnStruct->addActions({FrameAscue->ActNodeCopy, FrameAscue->ActNodeCut, FrameAscue->ActNodePaste});
+    MnStruct->addSeparator();
+    MnStruct->addAction(FrameAscue->ActRebuild);
     MainMnRebuildFrom = MnStruct->addMenu(QStringLiteral("Перестроить от..."));
     QAction *full = MainMnRebuildFrom->addAction(QStringLiteral("Полная структура"));
     full->setData(-1);
@@ -517,18 +550,7 @@ void TFrmMain::buildMenus() {
         Tree->SetRootValue(root < 0 ? 0 : root);
         DrawCaption();
     });
-    connect(MnStruct, &QMenu::aboutToShow, this, [this] {
-        QStringList roots;
-        Tree->GetRoots(roots);
-        const auto items = MainMnRebuildFrom->actions();
-        for (int i = 1; i < items.size(); ++i)
-            MainMnRebuildFrom->removeAction(items[i]);
-        for (const QString &r : roots) {
-            const int eq = static_cast<int>(r.indexOf(QLatin1Char('=')));
-            QAction *a = MainMnRebuildFrom->addAction(eq >= 0 ? r.mid(eq + 1) : r);
-            a->setData(eq >= 0 ? r.left(eq).toInt() : 0);
-        }
-    });
+    connect(MnStruct, &QMenu::aboutToShow, this, &TFrmMain::RebuildRootsMenu);
     MnReports = menuBar()->addMenu(QStringLiteral("Отчеты"));
     MnService = menuBar()->addMenu(QStringLiteral("Сервис"));
     MnService->addActions({ActPrinter, ActIntervals, ActMeasUnits, ActPalette, ActSettings, ActTask, ActInput});
@@ -538,12 +560,29 @@ void TFrmMain::buildMenus() {
     QMenu *info = menuBar()->addMenu(QStringLiteral("Инфо"));
     info->addAction(ActInfo);
     ActPrinter->setEnabled(false);
-    ActTask->setEnabled(false);
 
     static TVTAscue *treeRef = nullptr;
     treeRef = Tree;
     AddSubmenu(MnReports, &treeRef, &DispAPI, GetVeranProjectFile(), this);
     MnReports->menuAction()->setVisible(IfAnyReport());
+}
+
+// The tree roots of "Перестроить от...", after its fixed item.
+void TFrmMain::RebuildRootsMenu() {
+    if (!Tree->Database())
+        return;
+    QStringList roots;
+    Tree->GetRoots(roots);
+    const auto items = MainMnRebuildFrom->actions();
+    for (int i = 1; i < items.size(); ++i) {
+        MainMnRebuildFrom->removeAction(items[i]);
+        delete items[i];
+    }
+    for (const QString &r : roots) {
+        const int eq = static_cast<int>(r.indexOf(QLatin1Char('=')));
+        QAction *a = MainMnRebuildFrom->addAction(eq >= 0 ? r.mid(eq + 1) : r);
+        a->setData(eq >= 0 ? r.left(eq).toInt() : 0);
+    }
 }
 
 // Caption, user and structure root.
@@ -625,6 +664,10 @@ void TFrmMain::onChildActivated(QMdiSubWindow *w) {
         DoOnChartChanged(ch->Chart);
     } else {
         DoOnVPLChanged(nullptr);
+        if (auto *task = qobject_cast<TFmTask *>(child)) {
+            task->Tree->setFocus();
+            task->Tree->viewport()->update();
+        }
     }
 }
 
@@ -939,11 +982,35 @@ void TFrmMain::ActionListUpdate() {
         MnReports->setEnabled(Allow != 0);
         TAscueNode *focused = Tree->FocusedNode();
         ActInput->setEnabled(treeShown && Tree->IsTU(focused));
+        ActTask->setEnabled(treeShown);
         ActNewChart->setEnabled(treeShown && focused && (Tree->IsTU(focused) || Tree->Model()->hasChildren(Tree->Model()->indexOf(focused))) &&
                                 !LoadAnalyzerChart::GetSortedSelection(Tree, false).empty());
     } catch (...) {
         MsgError(QStringLiteral("Ошибка функции TFrmMain.ActionList1Update"));
     }
+}
+
+// Poll task windows.
+
+void TFrmMain::ActTaskExecute() {
+    QStringList ids;
+    Tree->GetTUs(ids, 0);
+    TFmTask *task = FrmTask::Execute(ids.join(QLatin1Char(',')).toStdString());
+    if (!task)
+        return;
+    const std::vector<TAscueNode *> selected = Tree->SelectedNodes();
+    QString name;
+    if (selected.size() == 1)
+        name = Tree->Model()->displayText(selected.front(), 0);
+    else
+        name = QString::fromStdString(Tree->MakeCaption(selected, ntCapt, ntNone, 1));
+    int open = 0;
+    for (QWidget *c : Children())
+        open += qobject_cast<TFmTask *>(c) != nullptr;
+    task->setWindowTitle(QStringLiteral("Задание опроса \"") + name + QStringLiteral("\" №") + QString::number(open + 1));
+    RegisterNewChild(task);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(task->parentWidget()))
+        sub->resize(task->minimumSizeHint().width(), sub->height());
 }
 
 // Manual input.
@@ -1041,9 +1108,14 @@ void TFrmMain::SaveSettings() {
     put(fm, QStringLiteral("TblSignificantDigits"), GvTblSignificantDigits);
     put(fm, QStringLiteral("TblPrecisionDigitsMax"), GvTblPrecisionDigitsMax);
     put(fm, QStringLiteral("TblPrecisionDigitsMin"), GvTblPrecisionDigitsMin);
+    const QString ds = QStringLiteral("DlgSearch");
+    put(ds, QStringLiteral("SearchString"), FrameAscue->RectSearchDlg.Text);
+    put(ds, QStringLiteral("PosX"), FrameAscue->RectSearchDlg.X);
+    put(ds, QStringLiteral("PosY"), FrameAscue->RectSearchDlg.Y);
+    put(ds, QStringLiteral("CaseSensitive"), FrameAscue->RectSearchDlg.CaseSensitive ? 1 : 0);
     const QString us = QStringLiteral("User Settings");
     put(us, QStringLiteral("QuitConfirmation"), QuitConfirmation ? 1 : 0);
-    put(us, QStringLiteral("StructEditConfirmation"), StructEditConfirmation ? 1 : 0);
+    put(us, QStringLiteral("StructEditConfirmation"), FrameAscue->StructEditConfirmation ? 1 : 0);
     put(us, QStringLiteral("RefreshConfirmation"), GvRefreshConfirmation ? 1 : 0);
     put(us, QStringLiteral("GvSavingIntervalKind"), static_cast<int>(GvSavingIntervalKind));
     const QFont tf = Tree->font();
@@ -1136,9 +1208,14 @@ void TFrmMain::RestoreSettings() {
     GvTblSignificantDigits = u8(QStringLiteral("TblSignificantDigits"), 0);
     GvTblPrecisionDigitsMax = u8(QStringLiteral("TblPrecisionDigitsMax"), 2);
     GvTblPrecisionDigitsMin = u8(QStringLiteral("TblPrecisionDigitsMin"), 2);
+    const QString ds = QStringLiteral("DlgSearch");
+    FrameAscue->RectSearchDlg = {reg.ReadString(ds, QStringLiteral("SearchString")),
+                                 static_cast<int>(num(ds, QStringLiteral("PosX"), -1)),
+                                 static_cast<int>(num(ds, QStringLiteral("PosY"), -1)),
+                                 num(ds, QStringLiteral("CaseSensitive"), 0) != 0};
     const QString us = QStringLiteral("User Settings");
     QuitConfirmation = num(us, QStringLiteral("QuitConfirmation"), 1) != 0;
-    StructEditConfirmation = num(us, QStringLiteral("StructEditConfirmation"), 1) != 0;
+    FrameAscue->StructEditConfirmation = num(us, QStringLiteral("StructEditConfirmation"), 1) != 0;
     GvRefreshConfirmation = num(us, QStringLiteral("RefreshConfirmation"), 1) != 0;
     GvSavingIntervalKind = num(us, QStringLiteral("GvSavingIntervalKind"), 0) == 1 ? pkRelative : pkAbsolute;
     const int treeSize = static_cast<int>(num(us, QStringLiteral("Tree.FontSize"), 0));

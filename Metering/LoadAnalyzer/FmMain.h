@@ -32,6 +32,7 @@ class TFrmViewData;
 class TRegIniFile;
 class TVProfilList;
 class TVTAscue;
+class TFrameAscue;
 
 // The settings store key of the program.
 extern const char *const kLoadAnalyzerKey;
@@ -46,7 +47,6 @@ class TFrmMain : public QMainWindow {
     QString FCurrentUser; // shown in the caption
     double FDlgInputDate = 0;
     bool QuitConfirmation = true;
-    bool StructEditConfirmation = true;
     uint16_t MaxChildIdx = 1;
 
     QMdiArea *MdiArea;
@@ -54,7 +54,8 @@ class TFrmMain : public QMainWindow {
     QDockWidget *WndStruct;
     QTabWidget *PgCtrl;
     QWidget *PgTree, *PgEdit;
-    TVTAscue *Tree;
+    TFrameAscue *FrameAscue;
+    TVTAscue *Tree; // the frame's tree
     QTreeWidget *CET;
     TDragDateEdit *DTP1, *DTP2;
     QLabel *EdtYmax, *EdtYmin, *EdtXmax, *EdtXmin;
@@ -104,6 +105,10 @@ class TFrmMain : public QMainWindow {
     // Accepting a date of the data interval.
     void DatePicked(TDragDateEdit *edit, bool ctrl);
     void LegendClicked(int item, bool ctrl);
+
+    // A poll task window for the metering points of the tree's selection.
+    void ActTaskExecute();
+    void RebuildRootsMenu();
 
     // Manual input of meter readings through InputDialogPlugin.so.
     void ActInputExecute();

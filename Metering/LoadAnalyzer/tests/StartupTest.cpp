@@ -5,6 +5,9 @@
 #include "TempProject.h"
 #include "TestEnv.h"
 #include "ZolvarProjectFile.h"
+#include "Schema.h"
+
+#include "Platform/Firebird/Firebird.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +58,15 @@ struct Case {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
         SetDefaultProjectFile(file);
         qputenv("XDG_CONFIG_HOME", old);
+    }
+    // The journal database the package stand-in attaches.
+    void withJournal() {
+        const std::string file = project.path("Base/Ziveredaze.fdb");
+        project.makeFolder("Base");
+        fb::Attachment db;
+        journaldb::schema::createDatabase(db, {file, "SYSDBA", {}, "WIN1251", {}});
+        db.detach();
+        env.insert("LOADANALYZER_TEST_JOURNAL", QString::fromStdString(file));
     }
     TempProject project;
     testing_support::RightsProject rights;
@@ -198,6 +210,7 @@ TEST(LoadAnalyzerStartup, ProjectFromTheParameterOrTheDefault) {
     Case c("ADMIN", "Проект по умолчанию");
     Case other("ADMIN", "Проект из параметра");
     c.setDefault(c.project.projectFile());
+    c.withJournal();
     ProgramFolder folder;
     // A valid first parameter beats the default.
     RunResult r = run(folder.program(), {QString::fromStdString(other.project.projectFile()), "-NoSplash"}, c.env, kStarted);
@@ -211,6 +224,7 @@ TEST(LoadAnalyzerStartup, ProjectFromTheParameterOrTheDefault) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("INITIALIZEDUTYASCUE " + c.project.projectFile()), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
 }
 
 TEST(LoadAnalyzerStartup, ProjectWithoutANameShowsItsFile) {
@@ -218,6 +232,7 @@ TEST(LoadAnalyzerStartup, ProjectWithoutANameShowsItsFile) {
     // [Info] without ProjectName.
     c.project.writeText("Project.vpr", "VERAN project file\r\n[Info]\r\n");
     c.setDefault(c.project.projectFile());
+    c.withJournal();
     ProgramFolder folder;
     // With the splash window (offscreen) as well.
     const RunResult r = run(folder.program(), {}, c.env, kStarted);
@@ -231,6 +246,7 @@ TEST(LoadAnalyzerStartup, ProjectWithoutANameShowsItsFile) {
 TEST(LoadAnalyzerStartup, OrderlyEndWritesTheSettings) {
     Case c;
     c.setDefault(c.project.projectFile());
+    c.withJournal();
     ProgramFolder folder;
     const RunResult r = run(folder.program(), {"-NoSplash"}, c.env, kStarted);
     ASSERT_TRUE(r.ended) << r.output;
