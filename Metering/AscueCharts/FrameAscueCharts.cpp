@@ -153,7 +153,12 @@ TFrameAscue::TFrameAscue(QWidget *owner, bool bplVariant) : QWidget(owner), FBpl
         PopupMenu->popup(VTAscue1->viewport()->mapToGlobal(p));
     });
     VTAscue1->installEventFilter(this);
+    VTAscue1->viewport()->installEventFilter(this);
+    // Only a node added to the selection (Ctrl or Shift) is held to the rule; a plain click
+    // replaces the selection.
     VTAscue1->OnBeforeNodeSelect = [this](TVTAscue *, TAscueNode *n, bool &allowed) {
+        if (!(m_lastModifiers & (Qt::ControlModifier | Qt::ShiftModifier)))
+            return;
         for (TAscueNode *s : VTAscue1->SelectedNodes())
             if (s != n && (VTAscue1->IsSubChild(n, s) || VTAscue1->IsSubChild(s, n))) {
                 allowed = false;
@@ -909,6 +914,9 @@ void TFrameAscue::OpenChart(QAction *which) {
 }
 
 bool TFrameAscue::eventFilter(QObject *o, QEvent *e) {
+    if ((o == VTAscue1 || o == VTAscue1->viewport()) &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress))
+        m_lastModifiers = static_cast<QInputEvent *>(e)->modifiers();
     if (o == VTAscue1 && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool ctrl = k->modifiers() & Qt::ControlModifier;

@@ -128,6 +128,7 @@ class TFrameAscue : public QWidget {
     std::unique_ptr<TBackThread> FBackThread;
     QTimer *FUpdateTimer = nullptr;
     QActionGroup *FClassGroup = nullptr;
+    Qt::KeyboardModifiers m_lastModifiers;
 };
 
 // The host's acting user: the rights library this process already loaded (the host initialised

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 
 namespace {
 
@@ -291,6 +292,48 @@ TEST_F(Frame, NewNodesOfEachKindWithTheHostsUser) {
     focus(sec);
     addWith("RBtnUSPD", false);
     EXPECT_EQ(rows().size(), before);
+}
+
+TEST_F(Frame, SelectionAndKeysOfTheTree) {
+    makeFrame();
+    frame->show();
+    TVTAscue *t = frame->VTAscue1;
+    t->expandAll();
+    QApplication::processEvents();
+    auto click = [&](int32_t src, Qt::KeyboardModifiers mods) {
+        const QRect r = t->visualRect(t->Model()->indexOf(node(src)));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    auto selected = [&] {
+        std::set<int32_t> out;
+        for (TAscueNode *n : t->SelectedNodes())
+            out.insert(n->Data.ObjSrc);
+        return out;
+    };
+    click(p, Qt::NoModifier);
+    EXPECT_EQ(selected(), std::set<int32_t>{p});
+    // A child or the parent of a selected node is not added; an unrelated node is.
+    click(q, Qt::ControlModifier);
+    click(uspd, Qt::ControlModifier);
+    EXPECT_EQ(selected(), std::set<int32_t>{p});
+    click(sec, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (std::set<int32_t>{p, sec}));
+    // A plain click replaces the selection, also with a child of it.
+    click(q, Qt::NoModifier);
+    EXPECT_EQ(selected(), std::set<int32_t>{q});
+
+    // Ctrl+Left collapses the focused node with its descendants, Ctrl+Right expands them all,
+    // Enter toggles it.
+    const QModelIndex top = t->Model()->indexOf(node(sub));
+    t->FocuseNode(node(sub));
+    QTest::keyClick(t, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_FALSE(t->isExpanded(top));
+    EXPECT_FALSE(t->isExpanded(t->Model()->indexOf(node(uspd))));
+    QTest::keyClick(t, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(t->isExpanded(top));
+    EXPECT_TRUE(t->isExpanded(t->Model()->indexOf(node(p))));
+    QTest::keyClick(t, Qt::Key_Return);
+    EXPECT_FALSE(t->isExpanded(top));
 }
 
 TEST_F(Frame, WithoutARightsLibraryTheNameStaysEmpty) {
