@@ -399,6 +399,8 @@ void JournalRecordList::LoadJournalRecords() {
         pendingBoxes_.clear();
         {
             try {
+                // The readings columns of the whole list share one read-only transaction.
+                journalcore::ReadingsBatch readings;
                 TDM::Work w = DM->IBTr();
                 {
                     fb::Statement st(w.transaction(), "SELECT * FROM GET_DOC_RECORDS(?, ?);");
