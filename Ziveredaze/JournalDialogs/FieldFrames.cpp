@@ -47,15 +47,15 @@ void frameGeometryAttributes(const QWidget &frame, int tabOrder, Attributes &a) 
     a.emplace_back("TabOrder", std::to_string(tabOrder));
 }
 
-void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &spec, Attributes &a) {
+void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &font, Attributes &a) {
     a.emplace_back("ParentFont", boolText(parentFont));
     if (parentFont)
         return;
-    a.emplace_back("Font_Charset", std::to_string(spec.charset));
-    a.emplace_back("Font_Color", std::to_string(spec.color));
-    a.emplace_back("Font_Name", spec.name);
-    a.emplace_back("Font_Size", std::to_string(spec.size));
-    a.emplace_back("Font_Style", journaldb::fontStyleText(spec.style));
+    a.emplace_back("Font_Charset", std::to_string(font.charset));
+    a.emplace_back("Font_Color", std::to_string(font.color));
+    a.emplace_back("Font_Name", font.name);
+    a.emplace_back("Font_Size", std::to_string(font.size));
+    a.emplace_back("Font_Style", journaldb::fontStyleText(font.style));
 }
 
 void FieldFrame::geometryAttributes(Attributes &a) const { frameGeometryAttributes(*this, TabOrder, a); }
@@ -68,18 +68,18 @@ void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder) {
     tabOrder = attrInt(nav, "TabOrder", -1);
 }
 
-void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &spec) {
+void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &font) {
     parentFont = boolOfText(nav.AttrValDef("ParentFont", "True"), true);
     if (parentFont)
         return;
-    spec.charset = attrInt(nav, "Font_Charset", spec.charset);
-    spec.color = attrInt(nav, "Font_Color", spec.color);
-    spec.name = nav.AttrValDef("Font_Name", spec.name);
-    spec.size = attrInt(nav, "Font_Size", spec.size);
+    font.charset = attrInt(nav, "Font_Charset", font.charset);
+    font.color = attrInt(nav, "Font_Color", font.color);
+    font.name = nav.AttrValDef("Font_Name", font.name);
+    font.size = attrInt(nav, "Font_Size", font.size);
     unsigned style = 0;
     if (journaldb::parseFontStyle(nav.AttrValDef("Font_Style", ""), style))
-        spec.style = style;
-    frame.setFont(qfontOf(spec));
+        font.style = style;
+    frame.setFont(qfontOf(font));
 }
 
 void FieldFrame::readGeometry(const TVTDXML &nav) { readFrameGeometry(*this, nav, TabOrder); }

@@ -28,10 +28,10 @@ bool boolOfText(const std::string &text, bool def);
 // Geometry and tab order, and the font when it is not the parent's, of any frame from the element
 // under the navigator's cursor.
 void readFrameGeometry(QWidget &frame, const TVTDXML &nav, int &tabOrder);
-void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &spec);
+void readFrameFont(QWidget &frame, const TVTDXML &nav, bool &parentFont, journaldb::TFontSpec &font);
 // The same attributes written for any frame.
 void frameGeometryAttributes(const QWidget &frame, int tabOrder, Attributes &a);
-void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &spec, Attributes &a);
+void frameFontAttributes(bool parentFont, const journaldb::TFontSpec &font, Attributes &a);
 
 // The common part: geometry, tab order, and the font when it is not the parent's.
 class FieldFrame : public QFrame {

@@ -68,8 +68,8 @@ TfrmEdJRecRefs::TfrmEdJRecRefs(QWidget *parent) : journalcore::RecordRefsFrame(p
 
 void TfrmEdJRecRefs::ReadLayout(const TVTDXML &nav) {
     journaldialogs::readFrameGeometry(*this, nav, TabOrder);
-    journaldb::TFontSpec spec;
-    journaldialogs::readFrameFont(*this, nav, ParentFont, spec);
+    journaldb::TFontSpec font;
+    journaldialogs::readFrameFont(*this, nav, ParentFont, font);
 }
 
 void TfrmEdJRecRefs::SetReadOnly(bool readOnly) {

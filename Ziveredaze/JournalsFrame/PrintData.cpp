@@ -59,7 +59,7 @@ int LoadPrintTemplate(int kind, int32_t templateId, platform::report::Template &
         return 0;
     QString why;
     if (!platform::report::loadDocument(QByteArray(blob.data(), qsizetype(blob.size())), templ, &why)) {
-        // A template of an earlier installation (or damaged): the fresh template stays.
+        // A template in another format, or damaged: the fresh template stays.
         ResetTemplate(templ);
         journaldb::showError("Ошибка при чтении шаблона печатной формы из БД:\nНеподдерживаемый формат шаблона", true);
         return -1;
