@@ -702,24 +702,27 @@ void THxGridPropForm::applyEditorColors() {
     TemplateGrid->setRowHeaderGridColor(colour(6));
 }
 
-void THxGridPropForm::applyViewOptions() {
+void THxGridPropForm::applyViewOptions() { applyTermOptions(*TermTable); }
+
+// The options a new term takes from the window: the parameter table's own and the hidden one.
+void THxGridPropForm::applyTermOptions(THxGrid &g) {
     auto colour = [this](int tag) { return TColor(slot(tag) ? slot(tag)->color : 0); };
-    TermTable->AlarmMode = AlarmBkRadio->isChecked()     ? THxGrid::amBackground
-                           : AlarmFontRadio->isChecked() ? THxGrid::amFont
-                                                         : THxGrid::amNone;
-    TermTable->HistogType = !HistogCheckBox->isChecked() ? THxGrid::htNone
-                            : VertRadio->isChecked()     ? THxGrid::htVert
-                                                         : THxGrid::htHoriz;
-    TermTable->HistogColor = colour(13);
-    TermTable->D0BkColor = colour(7);
-    TermTable->D0FontColor = colour(8);
-    TermTable->D0Text = ZeroTextEdit->text();
-    TermTable->D1BkColor = colour(9);
-    TermTable->D1FontColor = colour(10);
-    TermTable->D1Text = OneTextEdit->text();
-    TermTable->Err43Text = Err43Edit->text();
-    TermTable->Hex = HexCheckBox->isChecked();
-    TermTable->HexDigits = HexSpin->value();
+    g.AlarmMode = AlarmBkRadio->isChecked()     ? THxGrid::amBackground
+                  : AlarmFontRadio->isChecked() ? THxGrid::amFont
+                                                : THxGrid::amNone;
+    g.HistogType = !HistogCheckBox->isChecked() ? THxGrid::htNone
+                   : VertRadio->isChecked()     ? THxGrid::htVert
+                                                : THxGrid::htHoriz;
+    g.HistogColor = colour(13);
+    g.D0BkColor = colour(7);
+    g.D0FontColor = colour(8);
+    g.D0Text = ZeroTextEdit->text();
+    g.D1BkColor = colour(9);
+    g.D1FontColor = colour(10);
+    g.D1Text = OneTextEdit->text();
+    g.Err43Text = Err43Edit->text();
+    g.Hex = HexCheckBox->isChecked();
+    g.HexDigits = HexSpin->value();
 }
 
 void THxGridPropForm::UpdateActions() {
@@ -854,7 +857,6 @@ void THxGridPropForm::Apply() {
     grid_->SetColsGridColor(colour(4));
     grid_->SetRowsBkColor(colour(5));
     grid_->SetRowsGridColor(colour(6));
-    grid_->HistogColor = colour(13);
     grid_->SetColsVisible(ColsVisibleCheckBox->isChecked());
     grid_->SetRowsVisible(RowsVisibleCheckBox->isChecked());
     grid_->ColsFont = ColsFont;
@@ -865,24 +867,10 @@ void THxGridPropForm::Apply() {
     grid_->ExportPrint = PrintCheckBox->isChecked();
     grid_->ExportExcel = ExcelCheckBox->isChecked();
     grid_->ExportHtml = HtmlCheckBox->isChecked();
-    grid_->AlarmMode = AlarmBkRadio->isChecked()     ? THxGrid::amBackground
-                       : AlarmFontRadio->isChecked() ? THxGrid::amFont
-                                                     : THxGrid::amNone;
-    grid_->HistogType = !HistogCheckBox->isChecked() ? THxGrid::htNone
-                        : VertRadio->isChecked()     ? THxGrid::htVert
-                                                     : THxGrid::htHoriz;
     grid_->AlarmingColor = colour(14);
     grid_->ShowAlarm = ShowAlarmCheckBox->isChecked();
     grid_->UseBkColor = BlinkBkRadio->isChecked();
-    grid_->D0BkColor = colour(7);
-    grid_->D0FontColor = colour(8);
-    grid_->D0Text = ZeroTextEdit->text();
-    grid_->D1BkColor = colour(9);
-    grid_->D1FontColor = colour(10);
-    grid_->D1Text = OneTextEdit->text();
-    grid_->Err43Text = Err43Edit->text();
-    grid_->Hex = HexCheckBox->isChecked();
-    grid_->HexDigits = HexSpin->value();
+    applyTermOptions(*grid_);
 
     // The template through its stored document, the script from the editor. A stored template this
     // build could not read stays stored as it was until the template itself is edited here.

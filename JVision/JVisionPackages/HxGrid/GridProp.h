@@ -116,6 +116,7 @@ class THxGridPropForm : public QDialog {
     // The colours to the template view, the parameter options to the term table.
     void applyEditorColors();
     void applyViewOptions();
+    void applyTermOptions(THxGrid &g);
     void cancel();
     THxGrid *grid_ = nullptr;
     bool new_ = false;
