@@ -135,7 +135,7 @@ TEST(DspJournalButton, LooksLikeASpeedButton) {
 
 // A project with the journals 1 "Смена" (editable field, three records), 2 "Ремонты" (no field)
 // and 3 "Скрытый" (its only field hidden from the user).
-class JournalWindow : public ::testing::Test {
+class DspJournalWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         p.addJournal(1, "Смена", 0);
@@ -190,7 +190,7 @@ class JournalWindow : public ::testing::Test {
     PkgProject p;
 };
 
-TEST_F(JournalWindow, NoJournalReportsItAndOpensNoWindow) {
+TEST_F(DspJournalWindow, NoJournalReportsItAndOpensNoWindow) {
     for (int id : {0, 99}) {
         SCOPED_TRACE(id);
         p.messages.clear();
@@ -204,7 +204,7 @@ TEST_F(JournalWindow, NoJournalReportsItAndOpensNoWindow) {
     }
 }
 
-TEST_F(JournalWindow, ShowsTheJournalWithItsCountAndKeepsThePlacement) {
+TEST_F(DspJournalWindow, ShowsTheJournalWithItsCountAndKeepsThePlacement) {
     TDspJBtn b(nullptr);
     b.SetPJournalId(1);
     Shown s = click(b, [](TfrmDspMain &w) {
@@ -243,7 +243,7 @@ TEST_F(JournalWindow, ShowsTheJournalWithItsCountAndKeepsThePlacement) {
     EXPECT_EQ(panel, 150);
 }
 
-TEST_F(JournalWindow, JournalHiddenFromTheUserOpensEmptyWithTheMessage) {
+TEST_F(DspJournalWindow, JournalHiddenFromTheUserOpensEmptyWithTheMessage) {
     TDspJBtn b(nullptr);
     b.SetPJournalId(3);
     const Shown s = click(b);
@@ -254,7 +254,7 @@ TEST_F(JournalWindow, JournalHiddenFromTheUserOpensEmptyWithTheMessage) {
     EXPECT_TRUE(s.lockFree);
 }
 
-TEST_F(JournalWindow, LockHeldDuringTheDatabaseStepOnly) {
+TEST_F(DspJournalWindow, LockHeldDuringTheDatabaseStepOnly) {
     // The journal look-up of the click shows the busy cursor inside its database step: another
     // thread cannot take the lock then (the frame's own busy cursors may span several steps).
     std::vector<bool> duringSteps;
@@ -272,7 +272,7 @@ TEST_F(JournalWindow, LockHeldDuringTheDatabaseStepOnly) {
     EXPECT_TRUE(freeForOtherThread(*p.hostLock()));
 }
 
-TEST_F(JournalWindow, DatabaseGoneReportsAndFreesTheLock) {
+TEST_F(DspJournalWindow, DatabaseGoneReportsAndFreesTheLock) {
     DM->Disconnect();
     ASSERT_TRUE(QFile::rename(QString::fromStdString(p.dbFile), QString::fromStdString(p.dbFile + ".away")));
     TDspJBtn b(nullptr);
@@ -306,7 +306,7 @@ struct Edit {
     bool changed; // the answer to the host
 };
 
-TEST_F(JournalWindow, SettingsDialogCountsChangesAndAppliesEverything) {
+TEST_F(DspJournalWindow, SettingsDialogCountsChangesAndAppliesEverything) {
     bool fontChosen = false;
     p.host.handle<bool(TFont &)>("SelectFont", [&](TFont &f) {
         if (!fontChosen)
@@ -358,7 +358,7 @@ TEST_F(JournalWindow, SettingsDialogCountsChangesAndAppliesEverything) {
     }
 }
 
-TEST_F(JournalWindow, SettingsDialogShowsTheButtonAndKeepsTransparentWhileHidden) {
+TEST_F(DspJournalWindow, SettingsDialogShowsTheButtonAndKeepsTransparentWhileHidden) {
     TDspJBtn b(nullptr);
     b.SetPJournalId(2);
     b.SetCaption(QStringLiteral("Ремонты"));
