@@ -2,6 +2,7 @@
 // each case's own: the load error and the retry, a missing entry point, the start result, a fresh
 // record on each start and the events only while bound.
 #include "AscueAddon.h"
+#include "AscueAddonDouble.h"
 
 #include "CommonUnits/ASCUEaddonUnit.h"
 #include "ModalWindow.h"
@@ -10,7 +11,6 @@
 #include "TestEnv.h"
 
 #include "Platform/MessageBox.h"
-#include "Platform/ModuleLoader.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,41 +29,7 @@ const std::string kLoadFailed = "Не удалось загрузить библ
 const std::string kInitFailed = "Ошибка при инициализации библиотеки АСКУЭ !";
 const std::string kStartFailed = "Ошибка при запуске библиотеки АСКУЭ !";
 
-// The double's own exports, reached through the copy the binding loaded.
-class Double {
-  public:
-    explicit Double(const std::string &path) { loaded_ = module_.load(path, platform::Module::OnlyIfLoaded); }
-    bool loaded() const { return loaded_; }
-    int runs() const { return module_.function<int32_t (*)()>("AscueDoubleRuns")(); }
-    TASCUEAddonInit record() const {
-        TASCUEAddonInit r{};
-        module_.function<void (*)(TASCUEAddonInit *)>("AscueDoubleRecord")(&r);
-        return r;
-    }
-    void setRunResult(int32_t result) const {
-        module_.function<void (*)(int32_t)>("AscueDoubleSetRunResult")(result);
-    }
-    // The events as "code,value,reserved" with reserved "null" or "set".
-    std::vector<std::string> events() const {
-        std::vector<std::string> out;
-        const int n = module_.function<int32_t (*)()>("AscueDoubleEventCount")();
-        for (int i = 0; i < n; ++i) {
-            uint8_t code = 0;
-            int32_t value = 0;
-            void *reserved = nullptr;
-            module_.function<void (*)(int32_t, uint8_t *, int32_t *, void **)>("AscueDoubleEventAt")(i, &code, &value,
-                                                                                                   &reserved);
-            out.push_back(std::to_string(code) + "," + std::to_string(value) + "," + (reserved ? "set" : "null"));
-        }
-        return out;
-    }
-    QWidget *window() const { return module_.function<QWidget *(*)()>("AscueDoubleWindow")(); }
-    void closeWindow() const { module_.function<void (*)()>("AscueDoubleCloseWindow")(); }
-
-  private:
-    platform::Module module_;
-    bool loaded_ = false;
-};
+using Double = ascue_test::AddonDouble;
 
 class AscueAddon : public ::testing::Test {
   protected:
