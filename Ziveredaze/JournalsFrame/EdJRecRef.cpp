@@ -49,11 +49,22 @@ class SelectionHost : public JournalsHost {
 
 } // namespace
 
+namespace journalsframe {
+
+std::unique_ptr<JournalsHost> MakeEmbeddedFrameHost() { return std::make_unique<SelectionHost>(); }
+
+bool EmbeddedFramePrints() {
+    JournalsHost *host = programHost();
+    return host && host->ReportTemplate() && host->ReportWorkbook();
+}
+
+} // namespace journalsframe
+
 TfrmEdJRecRef::TfrmEdJRecRef(int32_t journalId, int32_t displayFieldId, int32_t recordId, bool several,
                              QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      JournalId(journalId), DisplayFieldId(displayFieldId), host_(std::make_unique<SelectionHost>()),
+      JournalId(journalId), DisplayFieldId(displayFieldId), host_(journalsframe::MakeEmbeddedFrameHost()),
       several_(several) {
     setObjectName(QStringLiteral("frmEdJRecRef"));
     setWindowTitle(QStringLiteral("Выберите запись из журнала"));

@@ -20,6 +20,12 @@ namespace journalsframe {
 // by the program at its start (none: nothing offered).
 JournalsHost *&programHost();
 
+// The host of a frame embedded in a dialog: the program host's printing and events, never its setup
+// mode or windows; without a program host it offers nothing.
+std::unique_ptr<JournalsHost> MakeEmbeddedFrameHost();
+// Whether a frame embedded in a dialog can print now (a program host that prints is open).
+bool EmbeddedFramePrints();
+
 } // namespace journalsframe
 
 class TfrmEdJRecRef : public QDialog {
