@@ -17,7 +17,7 @@
 TfrmAddExtRef::TfrmAddExtRef(int32_t journalId, const std::vector<int32_t> &excluded, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      JournalId(journalId), Ids(excluded), host_(journalsframe::MakeEmbeddedFrameHost()) {
+      JournalId(journalId), Ids(excluded), host_(std::make_unique<journalsframe::ProgramBoundHost>()) {
     setObjectName(QStringLiteral("frmAddExtRef"));
     setWindowTitle(QStringLiteral("Добавить ссылки"));
     setMinimumSize(300, 200);

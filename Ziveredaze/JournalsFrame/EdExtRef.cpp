@@ -70,7 +70,7 @@ TfrmEdExtRef::TfrmEdExtRef(TDspExtRefField &field, bool viewOnly, QWidget *paren
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
       RefFieldId(field.RefFieldId), RecordId(field.RecordId), ViewOnly(viewOnly),
-      host_(journalsframe::MakeEmbeddedFrameHost()) {
+      host_(std::make_unique<journalsframe::ProgramBoundHost>()) {
     // References to other journals are not edited in records opened from here.
     wasEnabled_ = JRecRefEditEnabled;
     JRecRefEditEnabled = false;
