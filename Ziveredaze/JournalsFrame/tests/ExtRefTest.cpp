@@ -7,6 +7,7 @@
 #include "BuildProfile.h"
 
 #include "AddExtRef.h"
+#include "EditorsFixture.h"
 #include "EdExtRef.h"
 #include "ExtRefs.h"
 #include "JRecEdit.h"
@@ -26,6 +27,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -390,6 +392,46 @@ TEST_F(ExtRefs, RecordNeverStoredAndJournalNotSeen) {
     EXPECT_EQ(caption, "Записи, ссылающиеся на данную запись");
     EXPECT_EQ(rowsShown, 0);
     EXPECT_FALSE(createEnabled);
+}
+
+TEST_F(ExtRefs, DatabaseLockFreeWhileWindowsWait) {
+    // The HMI package's build: every database step under the host's lock, none held while a
+    // window waits for the user.
+    std::recursive_mutex lock;
+    journaldb::buildProfile().databaseLock = &lock;
+    field.RefFieldId = 32;
+    bool inList = false, inChooser = false, inEditor = false;
+    std::vector<int32_t> shown;
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *d = static_cast<TfrmEdExtRef *>(dialog);
+            inList = editors_test::freeForAnotherThread(lock);
+            {
+                WhenModal add([&](QWidget *chooser) {
+                    inChooser = editors_test::freeForAnotherThread(lock);
+                    static_cast<TfrmAddExtRef *>(chooser)->BtnCancl->click();
+                });
+                d->Jrnls->actAddJRec->trigger();
+            }
+            {
+                WhenModal edit([&](QWidget *editor) {
+                    inEditor = editors_test::freeForAnotherThread(lock);
+                    static_cast<TfrmJRecEdit *>(editor)->BtnOk->click();
+                });
+                d->actCrtRef->trigger();
+            }
+            shown = listed(d->Jrnls);
+            d->BtnClose->click();
+        });
+        field.Edit(false);
+        EXPECT_TRUE(w.ran());
+    }
+    journaldb::buildProfile().databaseLock = nullptr;
+    EXPECT_TRUE(inList);
+    EXPECT_TRUE(inChooser);
+    EXPECT_TRUE(inEditor);
+    EXPECT_EQ(shown.size(), 1u); // the created record, listed after the steps under the lock
+    EXPECT_TRUE(editors_test::freeForAnotherThread(lock));
 }
 
 } // namespace
