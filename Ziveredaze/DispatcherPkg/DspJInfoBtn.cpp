@@ -1,0 +1,3 @@
+#include "DspJInfoBtn.h"
+
+TDspJInfoBtn::TDspJInfoBtn(QWidget *owner) : TDspButton(owner) { SetTransparent(true); }

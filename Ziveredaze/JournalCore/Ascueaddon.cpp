@@ -1,0 +1,219 @@
+// The metering API record's callbacks and look-ups for the hosts that carry the journal code.
+#include "Ascueaddon.h"
+
+#include "BuildProfile.h"
+#include "DataModule.h"
+#include "DspField.h"
+#include "Metering.h"
+#include "RecordEditors.h"
+#include "SettingsFiles.h"
+#include "TestUSPD.h"
+
+#include "CommonUnits/Tpracs.h"
+#include "Platform/Cp1251.h"
+#include "Platform/Log.h"
+
+#include <QByteArray>
+#include <pugixml.hpp>
+
+namespace {
+
+const journaldb::AscueSettings &settings() { return journaldb::ascueSettings(); }
+
+// A text result of a callback: windows-1251, kept per callback and thread until the next call.
+const char *textResult(std::string &slot, const std::string &utf8) {
+    slot = platform::toCp1251(utf8);
+    return slot.c_str();
+}
+
+void fillTexts(TAscueTextList *list, const std::vector<std::string> &texts) {
+    if (!list || !list->Append)
+        return;
+    if (list->Clear)
+        list->Clear(list->Context);
+    for (const std::string &t : texts) {
+        const std::string cp = platform::toCp1251(t);
+        list->Append(list->Context, cp.c_str());
+    }
+}
+
+void fillInts(TAscueIntList *list, const std::vector<int32_t> &values) {
+    if (!list || !list->Append)
+        return;
+    if (list->Clear)
+        list->Clear(list->Context);
+    for (int32_t v : values)
+        list->Append(list->Context, v);
+}
+
+bool mayEditRecords() { return journalcore::checkAction("EditJournalRecords", false, false); }
+
+} // namespace
+
+namespace journalcore {
+
+void FillAscueAddonInit(TASCUEAddonInit &api, const AscueAddonHost &host) {
+    const journaldb::AscueSettings &s = settings();
+    api = TASCUEAddonInit{};
+    api.EditMode = host.editMode ? 1 : 0;
+    api.IBDBDisp = DM ? static_cast<void *>(&DM->IBDb) : nullptr;
+    api.ShowDocRecord = &AscueShowDocRecord;
+    api.ActiveJournalIsTU = host.activeJournalIsTU ? host.activeJournalIsTU : &AscueNoActiveJournal;
+    api.GetDefaultNameTU = &AscueGetDefaultNameTU;
+    api.GetRecordFields = &AscueGetRecordFields;
+    api.GetRecFieldValue = &AscueGetRecFieldValue;
+    api.ActiveJournalIsUSPD = host.activeJournalIsUSPD ? host.activeJournalIsUSPD : &AscueNoActiveJournal;
+    api.GetListTUfromUSPD = &AscueGetListTUfromUSPD;
+    api.IDFieldNameUSPD = s.IDFieldUSPD;
+    api.IDFieldNameTU = s.IDFieldTU;
+    if (const TPRACCESS *a = host.archive) {
+        api.GetDBParamsDataUTC = a->GETDBPARAMSDATAUTC;
+        api.LocalTimeToUTC = a->LOCALTIMETOUTC;
+        api.UTCToLocalTime = a->UTCTOLOCALTIME;
+        api.GetDBParamID = a->R_GETPARAMID;
+        api.AddSamplesUTC = a->R_ADDSAMPLESUTC;
+        api.TPR_AddParam = a->R_ADDPARAM;
+    }
+    api.GetDBTPGUID = &AscueGetDBTPGUID;
+    api.GetKT = &AscueGetKT;
+    api.TestUSPD = &AscueTestUSPD;
+    api.GetIdUSPDbyIdTU = &AscueGetIdUSPDbyIdTU;
+    api.AddUSPD = &AscueAddUSPD;
+    api.AddTU = &AscueAddTU;
+    api.UserCanAddUSPDorTU = &AscueUserCanAddUSPDorTU;
+    api.GetIdPotrByIdTU = &AscueGetIdPotrByIdTU;
+    api.IDJrnlUSPD = s.IDJrnlUSPD;
+    api.IDJrnlTU = s.IDJrnlTU;
+    api.IDFieldRefUSPD = s.IDFieldRefUSPD;
+    api.IDFieldRefPotr = s.IDFieldRefPotr;
+    api.IDFieldKTT = s.IDFieldKTT;
+    api.IDFieldKTN = s.IDFieldKTN;
+    api.IDFieldWNumber = s.IDFieldWNumber;
+    api.IDJrnlPotr = s.IDJrnlPotr;
+    api.IDFieldPotrName = s.IDFieldPotrName;
+    api.IDFieldPotrDogovor = s.IDFieldPotrDogovor;
+    api.IDFieldPotrINN = s.IDFieldPotrINN;
+}
+
+} // namespace journalcore
+
+extern "C" {
+
+int32_t AscueShowDocRecord(int32_t recordId) {
+    (void)recordId;
+    return -1;
+}
+
+int32_t AscueTestUSPD(int32_t uspdRecordId) {
+    (void)uspdRecordId;
+    return -1;
+}
+
+int32_t AscueAddUSPD(int32_t sourceRecordId) {
+    (void)sourceRecordId;
+    return -1;
+}
+
+int32_t AscueAddTU(int32_t uspdRecordId, int32_t sourceRecordId) {
+    (void)uspdRecordId;
+    (void)sourceRecordId;
+    return -1;
+}
+
+uint8_t AscueNoActiveJournal(void) { return 0; }
+
+const char *AscueGetDefaultNameTU(int32_t pointRecordId) {
+    thread_local std::string slot;
+    try {
+        return textResult(slot, GetDefaultNameTU(pointRecordId));
+    } catch (...) {
+        return textResult(slot, "ERROR");
+    }
+}
+
+int32_t AscueGetRecordFields(int32_t recordId, TAscueTextList *names, TAscueTextList *values, TAscueIntList *ids) {
+    try {
+        std::vector<std::string> n, v;
+        std::vector<std::optional<int32_t>> i;
+        const int r = GetRecordFields(recordId, n, v, i);
+        std::vector<int32_t> known;
+        for (const auto &id : i)
+            if (id)
+                known.push_back(*id);
+        fillTexts(names, n);
+        fillTexts(values, v);
+        fillInts(ids, known);
+        return r;
+    } catch (...) {
+        return -1;
+    }
+}
+
+const char *AscueGetRecFieldValue(int32_t recordId, int32_t fieldId) {
+    thread_local std::string slot;
+    try {
+        return textResult(slot, GetRecFieldValue(recordId, fieldId));
+    } catch (...) {
+        return textResult(slot, "Ошибка при чтении значения поля");
+    }
+}
+
+int32_t AscueGetListTUfromUSPD(int32_t uspdRecordId, TAscueIntList *list) {
+    try {
+        std::vector<int32_t> ids;
+        const int r = GetListTUfromUSPD(uspdRecordId, ids);
+        fillInts(list, ids);
+        return r;
+    } catch (...) {
+        return -1;
+    }
+}
+
+const char *AscueGetDBTPGUID(int32_t pointRecordId) {
+    thread_local std::string slot;
+    try {
+        return textResult(slot, GetDBTPGUID(pointRecordId));
+    } catch (...) {
+        return textResult(slot, {});
+    }
+}
+
+uint8_t AscueGetKT(int32_t pointRecordId, int32_t *ktt, int32_t *ktn) {
+    try {
+        int32_t t = 1, n = 1;
+        const bool ok = GetKT(pointRecordId, t, n);
+        if (ktt)
+            *ktt = t;
+        if (ktn)
+            *ktn = n;
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t AscueGetIdUSPDbyIdTU(int32_t pointRecordId) {
+    try {
+        return GetIdUSPDbyIdTU(pointRecordId);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int32_t AscueGetIdPotrByIdTU(int32_t pointRecordId) {
+    try {
+        return GetIdPotrByIdTU(pointRecordId);
+    } catch (...) {
+        return -1;
+    }
+}
+
+uint8_t AscueUserCanAddUSPDorTU(uint8_t uspdJournal, const char *userName) {
+    try {
+        return UserCanAddUSPDorTU(uspdJournal != 0, platform::fromCp1251(userName ? userName : "")) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // extern "C"
