@@ -24,8 +24,10 @@
 namespace dutydb {
 
 State &state() {
-    static State s;
-    return s;
+    // Lives until the process ends: the analysis program unloads the package at its end without
+    // DEINITIALIZE, and the libraries the bindings loaded must not be ended from an exit handler.
+    static State *s = new State;
+    return *s;
 }
 
 bool granted(const std::string &action) {
@@ -180,7 +182,7 @@ DUTY_EXPORT int32_t INITIALIZEDUTYASCUE(const char *projectFile) {
 DUTY_EXPORT int32_t GETDUTYASCUEAPI(TASCUEAddonInit *api) {
     try {
         const dutydb::State &s = state();
-        if (!api || !s.dm || !s.archive)
+        if (!api || !s.dm || !s.archive || !s.archive->Initialised)
             return -1;
         journalcore::AscueAddonHost host;
         host.editMode = dutydb::granted("EditMode") ? 1 : 0;

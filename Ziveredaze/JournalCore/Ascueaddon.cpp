@@ -99,26 +99,58 @@ void FillAscueAddonInit(TASCUEAddonInit &api, const AscueAddonHost &host) {
 
 extern "C" {
 
-int32_t AscueShowDocRecord(int32_t recordId) {
-    (void)recordId;
-    return -1;
-}
+int32_t AscueShowDocRecord(int32_t) { return -1; }
 
 int32_t AscueTestUSPD(int32_t uspdRecordId) {
-    (void)uspdRecordId;
-    return -1;
+    try {
+        if (!DM || !DM->CheckConnected(true))
+            return -1;
+        bool found = false;
+        std::string blob;
+        {
+            TDM::Work w = DM->IBTr();
+            const auto rows = w.query("SELECT XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID = ?", {int64_t(uspdRecordId)});
+            w.commit();
+            if (!rows.empty()) {
+                found = true;
+                blob = journaldb::bytesOf(rows[0][0]);
+            }
+        }
+        if (!found) {
+            journaldb::showMessage("Запись с идентификатором " + std::to_string(uspdRecordId) + " не найдена!",
+                                   "Ошибка!", journaldb::MbError);
+            return -1;
+        }
+        // The descriptor as the controller field reads it; no child gives no valid type.
+        JLOGIC_USPD uspd{};
+        pugi::xml_document doc;
+        std::string error;
+        if (!blob.empty() && journalcore::LoadRecordBlob(blob, doc, error) && doc.document_element().child("ASCUE_USPD")) {
+            TDspUSPDField field;
+            field.LoadFromNode(doc.document_element());
+            uspd = field.Uspd;
+        }
+        if (!IsValidUspdType(uspd.TypeUSPD)) {
+            journaldb::showMessage("Ошибка при чтении настроек УСПД! Возможно не настроен тип УСПД.", "Ошибка!",
+                                   journaldb::MbError);
+            return -1;
+        }
+        if (journalcore::meteringDialogs().pollTest)
+            journalcore::meteringDialogs().pollTest(uspdRecordId, uspd);
+        else
+            journalcore::TestUSPDDialog(uspdRecordId, uspd);
+        return 0;
+    } catch (const std::exception &e) {
+        platform::log::error(std::string("TestUSPD: ") + e.what());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
-int32_t AscueAddUSPD(int32_t sourceRecordId) {
-    (void)sourceRecordId;
-    return -1;
-}
+int32_t AscueAddUSPD(int32_t) { return -1; }
 
-int32_t AscueAddTU(int32_t uspdRecordId, int32_t sourceRecordId) {
-    (void)uspdRecordId;
-    (void)sourceRecordId;
-    return -1;
-}
+int32_t AscueAddTU(int32_t, int32_t) { return -1; }
 
 uint8_t AscueNoActiveJournal(void) { return 0; }
 
