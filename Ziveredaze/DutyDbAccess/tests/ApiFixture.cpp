@@ -37,10 +37,16 @@ void fillJournals(const std::string &db) {
                         {116, 11, "Номер", 37, "NULL"},      {119, 11, "Потребитель", 102, "121"},
                         {121, 12, "Наименование", 37, "NULL"}, {122, 12, "Договор", 37, "NULL"},
                         {123, 12, "ИНН", 37, "NULL"}};
-    for (const F &f : fields)
+    for (const F &f : fields) {
         s.push_back("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE, ID_REF_DOC_FIELD) VALUES (" +
                     std::to_string(f.id) + ", " + std::to_string(f.journal) + ", '" + f.name + "', " +
                     std::to_string(f.id) + ", " + std::to_string(f.type) + ", " + f.ref + ")");
+        // Field access: ADMIN and Operator edit every field, Guest views them.
+        for (const auto &[user, level] : {std::pair{"ADMIN", 2}, std::pair{"OPERATOR", 2}, std::pair{"GUEST", 1}})
+            s.push_back("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (" +
+                        std::to_string(f.journal) + ", " + std::to_string(f.id) + ", '" + user +
+                        "', 2, '<field><width>100</width><access>" + std::to_string(level) + "</access></field>')");
+    }
     jdb_test::exec(db, s);
     const std::pair<int, std::string> records[] = {
         {1001, "<XML_ATTRIBUTES F101=\"УСПД 1\"><ASCUE_USPD TypeUSPD=\"1\" PhoneGSM=\"+79001234567\" "

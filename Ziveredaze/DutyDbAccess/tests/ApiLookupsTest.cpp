@@ -59,8 +59,10 @@ TEST(DutyDbAccessLookups, AnswerThroughTheRecord) {
     EXPECT_EQ(api.GetIdUSPDbyIdTU(2001), 1002);
     EXPECT_EQ(api.GetIdPotrByIdTU(2001), 3001);
     EXPECT_EQ(api.GetIdPotrByIdTU(2002), -1);
-    // No field access of the user stored for the journals.
-    EXPECT_EQ(api.UserCanAddUSPDorTU(1, "ADMIN"), 0);
+    // Edit access to the journals' fields.
+    EXPECT_EQ(api.UserCanAddUSPDorTU(1, "ADMIN"), 1);
+    EXPECT_EQ(api.UserCanAddUSPDorTU(0, "Operator"), 1);
+    EXPECT_EQ(api.UserCanAddUSPDorTU(1, "Guest"), 0);
 }
 
 TEST(DutyDbAccessLookups, ControllerTestMessagesAndDialog) {

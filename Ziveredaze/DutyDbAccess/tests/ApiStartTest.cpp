@@ -5,6 +5,7 @@
 #include "ApiFixture.h"
 
 #include "DutyDbAccessUnit.h"
+#include "ScramblePassword.h"
 
 #include "Platform/ModuleLoader.h"
 
@@ -125,12 +126,17 @@ INSTANTIATE_TEST_SUITE_P(Users, DutyDbAccessEditMode,
 
 TEST(DutyDbAccessApi, AnUnreachableDatabaseGivesMinusOneWithItsMessage) {
     DutyProject p("ADMIN", false, true);
-    p.project.writeText("Ziveredaze/Ziveredaze.ini",
-                        "[DspDataBase]\r\nDataBase=Base\\Нет такой.fdb\r\nUserName=SYSDBA\r\n");
+    const std::string password = "Пароль-на-час-7";
+    p.project.writeText("Ziveredaze/Ziveredaze.ini", "[DspDataBase]\r\nDataBase=Base\\Нет такой.fdb\r\nUserName=SYSDBA\r\n"
+                                                     "Password=" + ScramblePassword(password) + "\r\n");
     duty_test::LogLines log;
     TASCUEAddonInit api{};
     EXPECT_EQ(duty_test::startPackage(p, api), -1);
+    // The message names the database, never the password.
     EXPECT_TRUE(log.contains("Ошибка при подключении к БД:\n"));
+    EXPECT_TRUE(log.contains("Нет такой.fdb"));
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
 }
 
 TEST(DutyDbAccessApi, InitializeConnectsToTheCallersDatabaseAndKeepsThePasswordOutOfTheLog) {
