@@ -5,6 +5,8 @@
 #include "ApiFixture.h"
 
 #include "DutyDbAccessUnit.h"
+#include "FirebirdServer.h"
+#include "Schema.h"
 #include "ScramblePassword.h"
 
 #include "Platform/ModuleLoader.h"
@@ -196,4 +198,29 @@ TEST(DutyDbAccessChild, StartWithoutArchiveLibrary) {
     EXPECT_EQ(InitDutyDbAccess(project, &api), -2);
     // The record is not handed out without the archive binding.
     EXPECT_EQ(DutyDbAccess::GETDUTYASCUEAPI(&api), -1);
+}
+
+// A server, a colon and a path: the caller's text goes to the server as it stands, with the
+// caller's login; a refused login gives -1 and its password never reaches the log.
+TEST(DutyDbAccessApi, InitializeReachesADatabaseOnAServerWithTheCallersLogin) {
+    if (!testing_support::FirebirdServer::installed())
+        GTEST_SKIP() << "firebird3.0-server is not installed";
+    testing_support::FirebirdServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string remote = server.database(server.dataFolder() + "journal.fdb");
+    {
+        fb::Attachment db;
+        journaldb::schema::createDatabase(db, {remote, "SYSDBA", server.password(), "WIN1251", {}});
+    }
+    ASSERT_EQ(duty_test::bindPackage(), 0);
+    duty_test::LogLines log;
+    const std::string wrong = "Не-тот-пароль-3";
+    EXPECT_EQ(DutyDbAccess::INITIALIZE(remote.c_str(), "SYSDBA", wrong.c_str()), -1);
+    EXPECT_EQ(DutyDbAccess::INITIALIZE(remote.c_str(), "SYSDBA", server.password().c_str()), 0);
+    DutyDbAccess::DEINITIALIZE();
+    for (const std::string &line : log.lines()) {
+        EXPECT_EQ(line.find(wrong), std::string::npos) << line;
+        EXPECT_EQ(line.find(server.password()), std::string::npos) << line;
+    }
 }
