@@ -9,6 +9,7 @@
 #include "DataModule.h"
 #include "DspField.h"
 #include "DspMessageBox.h"
+#include "EdExtRef.h"
 #include "EdJRecRef.h"
 #include "Metering.h"
 #include "RecordEditors.h"
@@ -42,7 +43,8 @@ namespace {
 using dutydb::state;
 
 // The journal code as this package carries it: no journal window, no printing from the designed
-// form, records of nested reference-book folders offered, the widgets' message boxes.
+// form, records of nested reference-book folders offered, the widgets' message boxes, the record
+// choosers and the external-references window of the reference fields.
 void setUpJournalCode() {
     static bool done = false;
     if (done)
@@ -52,6 +54,7 @@ void setUpJournalCode() {
     journalcore::designedFormPrints() = false;
     ShowNestedDirR = true;
     journalsframe::InstallRecordChoosers();
+    journalsframe::InstallExternalRefsWindow();
 }
 
 // A new data module in place of the one there was.
