@@ -224,3 +224,18 @@ TEST(DutyDbAccessApi, InitializeReachesADatabaseOnAServerWithTheCallersLogin) {
         EXPECT_EQ(line.find(server.password()), std::string::npos) << line;
     }
 }
+
+// The analysis program unloads the package at its end without DEINITIALIZE: the record's
+// callbacks stay valid and the process ends cleanly (this case's exit is the check, too).
+TEST(DutyDbAccessApi, UnloadedWithoutDeinitializeTheRecordStaysValid) {
+    DutyProject p;
+    TASCUEAddonInit api{};
+    ASSERT_EQ(duty_test::startPackage(p, api), 0);
+    FreeDutyDbAccess();
+    EXPECT_EQ(DutyDbAccess::GETDUTYASCUEAPI, nullptr);
+    EXPECT_EQ(duty_test::utf8(api.GetDefaultNameTU(2001)), "Ввод 1");
+    ASSERT_EQ(duty_test::bindPackage(), 0);
+    TASCUEAddonInit again{};
+    EXPECT_EQ(DutyDbAccess::GETDUTYASCUEAPI(&again), 0);
+    EXPECT_EQ(again.GetDefaultNameTU, api.GetDefaultNameTU);
+}
