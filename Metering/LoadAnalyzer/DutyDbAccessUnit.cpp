@@ -1,6 +1,5 @@
 #include "DutyDbAccessUnit.h"
 
-#include "Platform/Cp1251.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModuleLoader.h"
 
@@ -64,8 +63,7 @@ int32_t InitDutyDbAccess(const std::string &projectFile, TASCUEAddonInit *api) {
     if (!INITIALIZEDUTYASCUE || !GETDUTYASCUEAPI)
         return -666;
     try {
-        const std::string cp = platform::toCp1251(projectFile);
-        const int32_t r = INITIALIZEDUTYASCUE(cp.c_str());
+        const int32_t r = INITIALIZEDUTYASCUE(projectFile.c_str());
         if (r != 0)
             return r;
         return GETDUTYASCUEAPI(api);

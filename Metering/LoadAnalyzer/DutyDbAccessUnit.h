@@ -6,15 +6,20 @@
 #include <string>
 
 struct TASCUEAddonInit;
+struct TAscueTextList;
 
+// The package's exports: C calling convention; paths and the connection text UTF-8, record texts
+// windows-1251 through the metering API's list structures.
 namespace DutyDbAccess {
-typedef int32_t (*TInitialize)(intptr_t window);
-typedef int32_t (*TSelectRecord)(int32_t journal, int32_t *record);
-typedef int32_t (*TGetRecordInfo)(int32_t record, char *buffer, int32_t size);
-typedef int32_t (*TShowRecordInfo)(int32_t record, uint8_t readOnly);
-typedef int32_t (*TDeinitialize)();
+extern "C" {
+typedef int32_t (*TInitialize)(const char *database, const char *user, const char *password);
+typedef int32_t (*TSelectRecord)(int32_t *recordId);
+typedef int32_t (*TGetRecordInfo)(int32_t recordId, TAscueTextList *names, TAscueTextList *values);
+typedef int32_t (*TShowRecordInfo)(int32_t recordId, uint8_t viewOnly);
+typedef void (*TDeinitialize)();
 typedef int32_t (*TInitializeDutyAscue)(const char *projectFile);
 typedef int32_t (*TGetDutyAscueAPI)(TASCUEAddonInit *api);
+}
 
 extern TInitialize INITIALIZE;
 extern TSelectRecord SELECTRECORD;

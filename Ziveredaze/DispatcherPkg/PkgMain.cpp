@@ -19,6 +19,7 @@
 #include "Platform/Log.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -52,8 +53,10 @@ std::string libraryFolder() {
 // What the journal code asks of the deliverable: the host's rights and user, its archive-parameter
 // chooser, the host's lock, the package's caption prefix and the widget message box.
 void installProfile() {
-    journaldialogs::installWidgetProfile();
     journaldb::BuildProfile &p = journaldb::buildProfile();
+    // The widget message box and busy cursor, unless the process set its own already.
+    if (!p.messageBox)
+        journaldialogs::installWidgetProfile();
     p.captionPrefix = kCaptionPrefix;
     p.databaseLock = state().lock;
     journalcore::useRightsOfHost([] { return hostInterface<IJVZuzudaz2>(); });
@@ -185,8 +188,9 @@ int32_t initialize(const char *projectFile, std::recursive_mutex *lock) {
 
 void deinitialize() {
     State &s = state();
+    // A journal window still open closes (its own loop ends it) and touches the database no more.
     if (s.journalWindow)
-        delete s.journalWindow.data();
+        s.journalWindow->reject();
     if (s.dataModule) {
         if (DM == s.dataModule.get())
             DM = nullptr;

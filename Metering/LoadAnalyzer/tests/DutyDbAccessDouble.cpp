@@ -16,16 +16,16 @@ std::unique_ptr<fb::Attachment> g_db;
 }
 
 extern "C" {
-__attribute__((visibility("default"))) int32_t INITIALIZE(intptr_t) { return 0; }
-__attribute__((visibility("default"))) int32_t SELECTRECORD(int32_t, int32_t *) { return 0; }
+__attribute__((visibility("default"))) int32_t INITIALIZE(const char *, const char *, const char *) { return 0; }
+__attribute__((visibility("default"))) int32_t SELECTRECORD(int32_t *) { return 0; }
 #ifndef WITHOUT_GETRECORDINFO
-__attribute__((visibility("default"))) int32_t GETRECORDINFO(int32_t, char *, int32_t) { return 0; }
+__attribute__((visibility("default"))) int32_t GETRECORDINFO(int32_t, TAscueTextList *, TAscueTextList *) { return 0; }
 #endif
 __attribute__((visibility("default"))) int32_t SHOWRECORDINFO(int32_t record, uint8_t readOnly) {
     platform::log::info("SHOWRECORDINFO " + std::to_string(record) + " " + std::to_string(readOnly));
     return 1;
 }
-__attribute__((visibility("default"))) int32_t DEINITIALIZE() { return 0; }
+__attribute__((visibility("default"))) void DEINITIALIZE() {}
 __attribute__((visibility("default"))) int32_t INITIALIZEDUTYASCUE(const char *projectFile) {
     const char *answer = std::getenv("LOADANALYZER_TEST_DUTY_INIT");
     platform::log::info(std::string("INITIALIZEDUTYASCUE ") + (projectFile ? projectFile : ""));

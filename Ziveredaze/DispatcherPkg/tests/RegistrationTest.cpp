@@ -1,10 +1,18 @@
 // The package's registration with and without a host, its start-up on a project and its end.
+#include "DspFixture.h"
 #include "PkgState.h"
 
+#include "BuildProfile.h"
+#include "DataModule.h"
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 
+#include "CommonUnits/ParamPickerdll.h"
+#include "CommonUnits/Tpracs.h"
+
 #include <QIcon>
+#include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing_support::FakeHost;
@@ -55,6 +63,153 @@ TEST(DspRegistration, RefusedClassesStillTrueAndIconsDecodable) {
     for (const QSize &s : iconSizes)
         EXPECT_EQ(s, QSize(32, 32)) << "each icon decodes";
     EXPECT_EQ(dsppkg::state().host, nullptr) << "a run without host sets no state";
+}
+
+} // namespace
+
+
+namespace {
+
+using dsp_test::PkgProject;
+using dsp_test::ProjectOptions;
+
+// The host checks of the registration: each missing service refuses the package and keeps no host.
+TEST(DspStartUp, HostChecksRefuseThePackage) {
+    struct Case {
+        const char *what;
+        std::function<void(FakeHost &)> spoil;
+    };
+    const Case cases[] = {
+        {"no database lock interface", [](FakeHost &h) { h.refuse(IJVIBCriticalSecton::IID); }},
+        {"a null lock",
+         [](FakeHost &h) { h.handle<std::recursive_mutex *()>("GetIBCriticalSecton", [] { return nullptr; }); }},
+        {"no project information", [](FakeHost &h) { h.refuse(IJVProjectInfo::IID); }},
+        {"an empty project", [](FakeHost &h) { h.handle<void(QString &)>("GetProjectFileName", [](QString &n) { n.clear(); }); }},
+        {"no colour dialog", [](FakeHost &h) { h.refuse(IJVColorDialog::IID); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PkgProject p;
+        c.spoil(p.host);
+        registered.clear();
+        EXPECT_FALSE(dsppkg::registerAllClasses(&refusingRegister, &p.host));
+        EXPECT_TRUE(registered.empty()) << "no class registered after a refused host";
+        EXPECT_EQ(dsppkg::state().host, nullptr);
+        EXPECT_EQ(dsppkg::state().colorDialog, nullptr);
+    }
+    PkgProject p;
+    EXPECT_TRUE(dsppkg::registerAllClasses(&refusingRegister, &p.host));
+    EXPECT_EQ(dsppkg::state().host, &p.host);
+    EXPECT_EQ(dsppkg::state().lock, p.hostLock());
+    EXPECT_EQ(dsppkg::state().projectFile, p.projectFile());
+    EXPECT_NE(dsppkg::state().colorDialog, nullptr);
+    EXPECT_EQ(journaldb::buildProfile().databaseLock, p.hostLock());
+    EXPECT_EQ(journaldb::buildProfile().captionPrefix, "Визуализация\\Диспетчер - ");
+}
+
+TEST(DspStartUp, NullLockCreatesNothing) {
+    PkgProject p;
+    EXPECT_EQ(dsppkg::initialize(p.projectFile().c_str(), nullptr), -1);
+    EXPECT_EQ(dsppkg::state().dataModule, nullptr);
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(dsppkg::state().archive, nullptr);
+    EXPECT_FALSE(dsppkg::state().pickerInitialised);
+    EXPECT_TRUE(p.messages.empty());
+}
+
+TEST(DspStartUp, NoSettingsFileFailsSilentlyAndEndsCleanly) {
+    PkgProject p(ProjectOptions{.ini = false});
+    ASSERT_TRUE(dsppkg::registerAllClasses(nullptr, &p.host));
+    EXPECT_EQ(dsppkg::initialize(p.projectFile().c_str(), p.hostLock()), -1);
+    EXPECT_NE(dsppkg::state().dataModule, nullptr) << "the data module stays until DEINITMOBPL";
+    EXPECT_EQ(dsppkg::state().archive, nullptr);
+    EXPECT_TRUE(p.messages.empty());
+    dsppkg::deinitPackage();
+    EXPECT_EQ(dsppkg::state().dataModule, nullptr);
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_TRUE(p.messages.empty());
+}
+
+// GETDBINFO of the loaded archive library on an unknown alias: -4 while it is not initialised, -6
+// once it is; 1 when the library is not loaded at all.
+int archiveAnswer() {
+    void *lib = dlopen((testing_support::binDir() + "/TPR_access.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!lib)
+        return 1;
+    using GetDbInfo = int32_t (*)(const char *, void *);
+    auto f = reinterpret_cast<GetDbInfo>(dlsym(lib, "GETDBINFO"));
+    char info[512] = {};
+    const int32_t r = f ? f("{00000000-0000-0000-0000-000000000000}", info) : 1;
+    dlclose(lib);
+    return r;
+}
+
+TEST(DspStartUp, FullStartAndTheNextProjectLeaveNoBindingBehind) {
+    {
+        PkgProject a(ProjectOptions{.station = "Станция А"});
+        ASSERT_TRUE(a.start());
+        ASSERT_NE(DM, nullptr);
+        EXPECT_EQ(dsppkg::initialize(a.projectFile().c_str(), a.hostLock()), 0) << "a second start replaces the first";
+        EXPECT_TRUE(a.messages.empty()) << a.messages.front();
+        EXPECT_TRUE(DM->IBDb.attached());
+        ASSERT_NE(dsppkg::state().archive, nullptr);
+        EXPECT_TRUE(dsppkg::state().archive->Initialised);
+        EXPECT_EQ(dsppkg::state().archive->ProjectFile, a.projectFile());
+        EXPECT_EQ(archiveAnswer(), -6);
+        ASSERT_NE(ParamPicker, nullptr);
+        EXPECT_TRUE(dsppkg::state().pickerInitialised);
+        EXPECT_EQ(ParamPicker->GetStationName(0), "Станция А");
+        // Project close.
+        dsppkg::deinitPackage();
+        EXPECT_EQ(DM, nullptr);
+        EXPECT_EQ(dsppkg::state().archive, nullptr);
+        EXPECT_NE(archiveAnswer(), -6) << "the archive library is initialised no more";
+        EXPECT_EQ(ParamPicker, nullptr) << "the picker instance made by the start is gone";
+    }
+    PkgProject b(ProjectOptions{.station = "Станция Б"});
+    ASSERT_TRUE(b.start());
+    ASSERT_NE(dsppkg::state().archive, nullptr);
+    EXPECT_EQ(dsppkg::state().archive->ProjectFile, b.projectFile());
+    EXPECT_EQ(archiveAnswer(), -6);
+    ASSERT_NE(ParamPicker, nullptr);
+    EXPECT_EQ(ParamPicker->GetStationName(0), "Станция Б");
+    // One initialisation of the picker is open: one end empties it (none of the first project left).
+    ParamPicker->SPDEINITIALIZE(0);
+    EXPECT_EQ(ParamPicker->GetStationName(0), "");
+}
+
+TEST(DspStartUp, EditRightRegisteredOnceAndHostServices) {
+    PkgProject p;
+    bool known = false;
+    p.host.handle<bool(const QString &)>("ZuzudazIsActionRegistered", [&](const QString &) { return known; });
+    p.host.handle<bool(const QString &, const QString &, intptr_t)>(
+        "ZuzudazRegisterAction", [&](const QString &, const QString &, intptr_t) { return known = true; });
+    p.host.answer("ZuzudazCheckAction", true);
+    EXPECT_FALSE(dsppkg::CheckEditRight(false, true)) << "no host yet";
+    EXPECT_EQ(dsppkg::GetHostUserName(), QString());
+    TFont font;
+    EXPECT_FALSE(dsppkg::SelectFontByHost(font));
+    ASSERT_TRUE(dsppkg::registerAllClasses(nullptr, &p.host));
+    EXPECT_TRUE(dsppkg::CheckEditRight(true, false));
+    EXPECT_TRUE(dsppkg::CheckEditRight(false, true));
+    const auto reg = p.host.callsOf("ZuzudazRegisterAction");
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].args, (QStringList{"\"EditDispJRecFromJV\"", "\"Редактирование оперативных журналов с мнемосхем\"", "0"}));
+    const auto checks = p.host.callsOf("ZuzudazCheckAction");
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].args, (QStringList{"\"EditDispJRecFromJV\"", "1", "0"}));
+    EXPECT_EQ(checks[1].args, (QStringList{"\"EditDispJRecFromJV\"", "0", "1"}));
+    p.host.answer("ZuzudazCheckAction", false);
+    EXPECT_FALSE(dsppkg::CheckEditRight(false, false));
+    EXPECT_EQ(dsppkg::GetHostUserName(), QStringLiteral("Иванов"));
+    p.host.handle<bool(TFont &)>("SelectFont", [](TFont &f) {
+        f.Size = 14;
+        return true;
+    });
+    EXPECT_TRUE(dsppkg::SelectFontByHost(font));
+    EXPECT_EQ(font.Size, 14);
+    p.host.refuse(IJVZuzudaz2::IID);
+    EXPECT_FALSE(dsppkg::CheckEditRight(false, true));
 }
 
 } // namespace
