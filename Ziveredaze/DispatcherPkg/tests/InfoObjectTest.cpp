@@ -204,10 +204,10 @@ TEST(DspInfoObject, TextTable) {
             EXPECT_EQ(window()->Text().toStdString(), c.text);
         }
         EXPECT_EQ(b.ReloadMark(), c.reload);
-        EXPECT_TRUE(freeForAnotherThread(fx.lock()));
+        EXPECT_TRUE(freeForOtherThread(fx.lock()));
         leave(&b);
     }
-    EXPECT_TRUE(fx.project.messages.empty()) << fx.project.messages.front();
+    EXPECT_TRUE(fx.messages.empty()) << fx.messages.front();
 
     // Read once; read again only after the settings were applied.
     TDspJInfoBtn b(fx.mimic.get());
@@ -257,7 +257,7 @@ TEST(DspInfoObject, SettingsDialog) {
             EXPECT_TRUE(d->RBtnHint->isChecked());
             EXPECT_TRUE(d->BtnOk->isEnabled());
             EXPECT_FALSE(d->BtnApply->isEnabled()) << "only for an object being added";
-            EXPECT_TRUE(freeForAnotherThread(fx.lock()));
+            EXPECT_TRUE(freeForOtherThread(fx.lock()));
             d->ElTrRec->setCurrentItem(d->ElTrRec->topLevelItem(2));
             d->RBtnClick->click();
             EXPECT_TRUE(d->BtnApply->isEnabled());

@@ -1,33 +1,26 @@
 #include "RecordButtonFixture.h"
 
-#include "DspJInfo.h"
-#include "PkgState.h"
-
-#include "BuildProfile.h"
-#include "Platform/Cp1251.h"
-#include "Platform/Firebird/Firebird.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <future>
+#include <stdexcept>
 
 namespace dsp_objects_test {
 
-ObjectsFixture::ObjectsFixture() {
+ObjectsFixture::ObjectsFixture() : host(pkg.host), messages(pkg.messages) {
     // Fields the database adds itself (the answering field of a reference) take ids past these.
     exec({"ALTER SEQUENCE GEN_DOC_FIELDS_ID RESTART WITH 5000"});
+    pkg.addJournal(1, "Журнал смены", 1);
+    pkg.addJournal(2, "Подстанции", 2);
+    pkg.addField(2, 21, "Название", 37, 2);
+    pkg.addField(1, 1, "Номер", 8, 2);
+    pkg.addField(1, 7, "Заметка", 38, 2);
+    pkg.addField(1, 9, "Подстанция", 102, 2);
+    pkg.addField(1, 15, "Ссылки", 103, 2);
+    pkg.addField(1, 16, "Прочее", 999, 2);
+    pkg.addField(1, 17, "Пусто", 37, 2);
     exec({
-        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (1, 'Журнал смены', 1)",
-        "INSERT INTO DOC_TYPES (ID, NAME, NUMBER) VALUES (2, 'Подстанции', 2)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (21, 2, 'Название', 1, 37)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (1, 1, 'Номер', 1, 8)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (7, 1, 'Заметка', 2, 38)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE, ID_REF_DOC_FIELD) "
-        "VALUES (9, 1, 'Подстанция', 3, 102, 21)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (15, 1, 'Ссылки', 4, 103)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (16, 1, 'Прочее', 5, 999)",
-        "INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (17, 1, 'Пусто', 6, 37)",
+        "UPDATE DOC_FIELDS SET ID_REF_DOC_FIELD = 21 WHERE ID = 9",
         "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES "
         "(201, 2, 1, '<XML_ATTRIBUTES F21=\"ПС Северная\"/>')",
         "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES "
@@ -40,17 +33,10 @@ ObjectsFixture::ObjectsFixture() {
         "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES "
         "(103, 1, 4, '<XML_ATTRIBUTES F1=\"9\" F7=\"Одна строка\"/>')",
     });
-    std::recursive_mutex *hostLock = host.GetIBCriticalSecton();
-    journaldb::buildProfile().databaseLock = hostLock;
-    journaldb::buildProfile().captionPrefix = dsppkg::kCaptionPrefix;
-    dsppkg::State &s = dsppkg::state();
-    s.host = &host;
-    s.lock = hostLock;
-    s.projectFile = project.project.projectFile();
-    s.colorDialog = host.GetInterface<IJVColorDialog>();
     host.answer("ZuzudazIsActionRegistered", true);
-    host.handle<void(QString &)>("ZuzudazGetUserName", [](QString &n) { n = QStringLiteral("Петров"); });
     grantEditRight(false);
+    if (!pkg.start())
+        throw std::runtime_error("the package refused the host");
     mimic = std::make_unique<QWidget>();
     mimic->setGeometry(40, 40, 400, 300);
     mimic->show();
@@ -58,34 +44,18 @@ ObjectsFixture::ObjectsFixture() {
 
 ObjectsFixture::~ObjectsFixture() {
     mimic.reset();
-    dsppkg::State &s = dsppkg::state();
-    delete s.infoWindow.data();
-    s.infoWindow = nullptr;
-    s.host = nullptr;
-    s.lock = nullptr;
-    s.colorDialog = nullptr;
-    s.projectFile.clear();
 }
 
 void ObjectsFixture::exec(const std::vector<std::string> &statements) {
-    jdb_test::exec(project.dbFile, statements);
+    pkg.exec(statements);
 }
 
 std::recursive_mutex &ObjectsFixture::lock() {
-    return *host.GetIBCriticalSecton();
+    return *pkg.hostLock();
 }
 
 void ObjectsFixture::grantEditRight(bool granted) {
     host.answer("ZuzudazCheckAction", granted);
-}
-
-bool freeForAnotherThread(std::recursive_mutex &lock) {
-    return std::async(std::launch::async, [&lock] {
-               const bool got = lock.try_lock();
-               if (got)
-                   lock.unlock();
-               return got;
-           }).get();
 }
 
 void typeText(QWidget *w, const QString &text) {

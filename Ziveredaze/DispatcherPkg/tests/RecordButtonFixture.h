@@ -1,8 +1,7 @@
 #pragma once
 // The journal database, the fake host and the mimic of the record button's and the information
 // object's tests.
-#include "JournalDbFixture.h"
-#include "JVisionFakeHost.h"
+#include "DspFixture.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -18,8 +17,8 @@ namespace dsp_objects_test {
 // Journal 2 "Подстанции": field 21 Название (37); records 201 "ПС Северная", 202 "ПС Южная".
 // Records of journal 1: 100 (F1 7, F7 two lines, F9 201), 101 (no values document),
 // 102 (a damaged values document), 103 (F7 one line).
-// The package state holds the fake host (its lock is the data module's lock, its colour dialog
-// kept) and the mimic is shown.
+// Every field is visible to the user with edit access. The package is started with the fake
+// host (its lock is the data module's lock) and the mimic is shown.
 struct ObjectsFixture {
     ObjectsFixture();
     ~ObjectsFixture();
@@ -28,13 +27,13 @@ struct ObjectsFixture {
     // The host's answer to the package's edit right.
     void grantEditRight(bool granted);
 
-    jdb_test::JournalProject project;
-    testing_support::FakeHost host;
+    dsp_test::PkgProject pkg;
+    testing_support::FakeHost &host;
+    std::vector<std::string> &messages;
     std::unique_ptr<QWidget> mimic;
 };
 
-// Whether another thread can take the lock now.
-bool freeForAnotherThread(std::recursive_mutex &lock);
+using dsp_test::freeForOtherThread;
 
 // Types the text into the widget key by key, as a person would (also letters outside ASCII).
 void typeText(QWidget *w, const QString &text);

@@ -12,6 +12,7 @@
 #include "PackageTestKit.h"
 #include "Screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,9 +123,9 @@ TEST(DspRecordButton, CaptionRefreshTable) {
         b.SetPJRecId(c.record);
         static_cast<IMOProperties &>(b).AfterRestoreProperties(false);
         EXPECT_EQ(b.Caption().toStdString(), c.after);
-        EXPECT_TRUE(freeForAnotherThread(fx.lock())) << "the lock is released";
+        EXPECT_TRUE(freeForOtherThread(fx.lock())) << "the lock is released";
     }
-    EXPECT_TRUE(fx.project.messages.empty()) << fx.project.messages.front();
+    EXPECT_TRUE(fx.messages.empty()) << fx.messages.front();
 
     // A free text never reaches the database: a module that is not connected stays so.
     DM->Disconnect();
@@ -136,7 +137,7 @@ TEST(DspRecordButton, CaptionRefreshTable) {
         EXPECT_FALSE(DM->IBDb.attached());
     }
     // No database: silent, the caption stays.
-    QFile::rename(QString::fromStdString(fx.project.dbFile), QString::fromStdString(fx.project.dbFile + ".away"));
+    QFile::rename(QString::fromStdString(fx.pkg.dbFile), QString::fromStdString(fx.pkg.dbFile + ".away"));
     {
         TDspJRecBtn b(fx.mimic.get());
         b.SetCaption("Надпись");
@@ -145,9 +146,9 @@ TEST(DspRecordButton, CaptionRefreshTable) {
         b.SetPJRecId(100);
         b.RefreshCaption();
         EXPECT_EQ(b.Caption(), QStringLiteral("Надпись"));
-        EXPECT_TRUE(freeForAnotherThread(fx.lock()));
+        EXPECT_TRUE(freeForOtherThread(fx.lock()));
     }
-    EXPECT_TRUE(fx.project.messages.empty()) << fx.project.messages.front();
+    EXPECT_TRUE(fx.messages.empty()) << fx.messages.front();
 }
 
 // A click opens the record for viewing without the package's right (asked without a login), for
@@ -168,9 +169,11 @@ TEST(DspRecordButton, ClickOpensTheRecordByTheRight) {
             title = w->windowTitle().toStdString();
             auto *form = qobject_cast<TfrmJRecEdit *>(w);
             okShown = form && form->BtnOk->isVisible();
-            lockFree = freeForAnotherThread(fx.lock());
-            if (granted)
+            lockFree = freeForOtherThread(fx.lock());
+            if (granted) {
+                QApplication::processEvents();
                 testing_support::grabToPng(w, "DispatcherPkg_RecordButton_record");
+            }
             static_cast<QDialog *>(w)->reject();
         });
         QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
@@ -219,7 +222,7 @@ TEST(DspRecordButton, SettingsDialog) {
             EXPECT_TRUE(d->ChBoxTransparent->isVisible());
             EXPECT_EQ(d->WorkingFont().Size, 10);
             EXPECT_TRUE(d->BtnOk->isEnabled());
-            EXPECT_TRUE(freeForAnotherThread(fx.lock())) << "the lock is free while the dialog waits";
+            EXPECT_TRUE(freeForOtherThread(fx.lock())) << "the lock is free while the dialog waits";
             testing_support::grabToPng(d, "DispatcherPkg_TfrmDspJRecBtnCfg");
             d->BtnOk->click();
         });
