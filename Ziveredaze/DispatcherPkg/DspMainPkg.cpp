@@ -64,6 +64,8 @@ TfrmDspMain::TfrmDspMain(int32_t journalId, QWidget *parent)
     // Work mode on one journal: no journal tree, the journals and filters not editable (the host
     // is never in setup mode), no record-form designer and no import (the host offers neither).
     Jrnls->PnlJrnls->hide();
+    // The count goes to the window's own label.
+    Jrnls->StatusBar->hide();
     Jrnls->LockAction(Jrnls->actFormEditDesign, true);
     Jrnls->LockAction(Jrnls->actImport, true);
     Jrnls->LoadJournalTree();

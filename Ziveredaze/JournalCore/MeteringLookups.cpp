@@ -2,6 +2,7 @@
 // of a controller, a point's controller, consumer, archive database and ratios, and who may add
 // controllers or points. Each runs in the data module's shared transaction and never raises.
 #include "Metering.h"
+#include "RecordApi.h"
 
 #include "BuildProfile.h"
 #include "DataModule.h"
@@ -82,13 +83,6 @@ int32_t ratioOf(const pugi::xml_node &root, int32_t fieldId) {
     return intOf(text).value_or(1);
 }
 
-// The display text of a loaded field (memo: the whole text).
-std::string loadedText(const TDspField &f) {
-    if (f.DataType == 38 && !f.ExtraText.empty())
-        return f.ExtraText;
-    return f.Value;
-}
-
 } // namespace
 
 std::string GetDefaultNameTU(int32_t pointRecordId) {
@@ -120,57 +114,15 @@ std::string GetDefaultNameTU(int32_t pointRecordId) {
 
 int GetRecordFields(int32_t recordId, std::vector<std::string> &names, std::vector<std::string> &values,
                     std::vector<std::optional<int32_t>> &ids) {
-    names.clear();
-    values.clear();
+    std::vector<int32_t> fieldIds;
+    bool hasValues = false;
     ids.clear();
-    if (!DM || !DM->CheckConnected(false))
+    if (ReadRecordFields(recordId, names, values, fieldIds, hasValues) != 0)
         return -1;
-    std::vector<std::unique_ptr<TDspField>> fields;
-    try {
-        TDM::Work w = DM->IBTr();
-        const auto rec = w.query("SELECT ID_DOC_TYPE FROM DOC_RECORDS WHERE ID = ?", {int64_t(recordId)});
-        if (rec.empty())
-            throw std::runtime_error("Запись не найдена!");
-        const auto rows = w.query("SELECT ID, NAME, DATA_TYPE, ID_REF_DOC_FIELD FROM DOC_FIELDS WHERE ID_DOC_TYPE = ? "
-                                  "ORDER BY NUMBER",
-                                  {rec[0][0]});
-        for (const fb::Row &r : rows) {
-            const auto type = static_cast<int32_t>(fb::asInt(r[2]));
-            if (type == 103)
-                continue;
-            std::unique_ptr<TDspField> f = TDspFieldFactory(type);
-            if (!f)
-                continue;
-            f->Id = static_cast<int32_t>(fb::asInt(r[0]));
-            f->RefFieldId = static_cast<int32_t>(fb::asInt(r[3]));
-            names.push_back(journaldb::textOf(r[1]));
-            values.emplace_back();
-            ids.emplace_back();
-            fields.push_back(std::move(f));
-        }
-        const Attributes a = readAttributes(w, recordId);
-        if (a.present) {
-            TVTDXML nav;
-            nav.ParseMS_(QByteArray::fromStdString(a.bytes));
-            for (size_t i = 0; i < fields.size(); ++i) {
-                ids[i] = fields[i]->Id;
-                fields[i]->LoadFromNav(recordId, nav);
-                values[i] = loadedText(*fields[i]);
-            }
-        }
-        for (size_t i = 0; i < fields.size(); ++i) {
-            fields[i]->Value = values[i];
-            fields[i]->Resolve(false);
-            values[i] = fields[i]->Value;
-        }
-        w.commit();
-        return 0;
-    } catch (const std::exception &) {
-        names.clear();
-        values.clear();
-        ids.clear();
-        return -1;
-    }
+    // A record without attributes leaves the ids null.
+    for (const int32_t id : fieldIds)
+        ids.push_back(hasValues ? std::optional<int32_t>(id) : std::nullopt);
+    return 0;
 }
 
 std::string GetRecFieldValue(int32_t recordId, int32_t fieldId) {
@@ -194,7 +146,7 @@ std::string GetRecFieldValue(int32_t recordId, int32_t fieldId) {
                 TVTDXML nav;
                 nav.ParseMS_(QByteArray::fromStdString(a.bytes));
                 f->LoadFromNav(recordId, nav);
-                f->Value = loadedText(*f);
+                f->Value = LoadedFieldText(*f);
                 f->Resolve(false);
                 text = f->Value;
             }

@@ -23,37 +23,33 @@ JournalsHost *&programHost() {
 
 } // namespace journalsframe
 
-namespace {
+namespace journalsframe {
 
-// The embedded frame's host: the program's printing and events, never its setup mode or windows.
-class SelectionHost : public JournalsHost {
-  public:
-    JournalsHost *base() const { return journalsframe::programHost(); }
-    platform::report::DataSet *ReportDataSet() override { return base() ? base()->ReportDataSet() : nullptr; }
-    platform::report::Template *ReportTemplate() override { return base() ? base()->ReportTemplate() : nullptr; }
-    platform::report::AliasManager *ReportAliases() override { return base() ? base()->ReportAliases() : nullptr; }
-    platform::report::Workbook *ReportWorkbook() override { return base() ? base()->ReportWorkbook() : nullptr; }
-    platform::report::PrintEngine *ReportPrintEngine() override {
-        return base() ? base()->ReportPrintEngine() : nullptr;
-    }
-    bool GenerateReport(QString &error) override {
-        return base() ? base()->GenerateReport(error) : JournalsHost::GenerateReport(error);
-    }
-    bool PrintSetup() override { return base() && base()->PrintSetup(); }
-    int ShowReportPreview() override { return base() ? base()->ShowReportPreview() : 2; }
-    void AddUserEvent(int group, const std::string &text) override {
-        if (base())
-            base()->AddUserEvent(group, text);
-    }
-};
+JournalsHost *ProgramBoundHost::base() const { return programHost(); }
+platform::report::DataSet *ProgramBoundHost::ReportDataSet() { return base() ? base()->ReportDataSet() : nullptr; }
+platform::report::Template *ProgramBoundHost::ReportTemplate() { return base() ? base()->ReportTemplate() : nullptr; }
+platform::report::AliasManager *ProgramBoundHost::ReportAliases() { return base() ? base()->ReportAliases() : nullptr; }
+platform::report::Workbook *ProgramBoundHost::ReportWorkbook() { return base() ? base()->ReportWorkbook() : nullptr; }
+platform::report::PrintEngine *ProgramBoundHost::ReportPrintEngine() {
+    return base() ? base()->ReportPrintEngine() : nullptr;
+}
+bool ProgramBoundHost::GenerateReport(QString &error) {
+    return base() ? base()->GenerateReport(error) : JournalsHost::GenerateReport(error);
+}
+bool ProgramBoundHost::PrintSetup() { return base() && base()->PrintSetup(); }
+int ProgramBoundHost::ShowReportPreview() { return base() ? base()->ShowReportPreview() : 2; }
+void ProgramBoundHost::AddUserEvent(int group, const std::string &text) {
+    if (base())
+        base()->AddUserEvent(group, text);
+}
 
-} // namespace
+} // namespace journalsframe
 
 TfrmEdJRecRef::TfrmEdJRecRef(int32_t journalId, int32_t displayFieldId, int32_t recordId, bool several,
                              QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      JournalId(journalId), DisplayFieldId(displayFieldId), host_(std::make_unique<SelectionHost>()),
+      JournalId(journalId), DisplayFieldId(displayFieldId), host_(std::make_unique<journalsframe::ProgramBoundHost>()),
       several_(several) {
     setObjectName(QStringLiteral("frmEdJRecRef"));
     setWindowTitle(QStringLiteral("Выберите запись из журнала"));

@@ -20,6 +20,22 @@ namespace journalsframe {
 // by the program at its start (none: nothing offered).
 JournalsHost *&programHost();
 
+// The host of a frame embedded in a dialog: the program's printing and events, never its setup
+// mode or windows.
+class ProgramBoundHost : public JournalsHost {
+  public:
+    JournalsHost *base() const;
+    platform::report::DataSet *ReportDataSet() override;
+    platform::report::Template *ReportTemplate() override;
+    platform::report::AliasManager *ReportAliases() override;
+    platform::report::Workbook *ReportWorkbook() override;
+    platform::report::PrintEngine *ReportPrintEngine() override;
+    bool GenerateReport(QString &error) override;
+    bool PrintSetup() override;
+    int ShowReportPreview() override;
+    void AddUserEvent(int group, const std::string &text) override;
+};
+
 } // namespace journalsframe
 
 class TfrmEdJRecRef : public QDialog {

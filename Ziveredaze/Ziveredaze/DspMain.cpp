@@ -7,6 +7,7 @@
 #include "DspGlobals.h"
 #include "EditDesigner.h"
 
+#include "Ascueaddon.h"
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspCrtBD.h"
@@ -35,6 +36,7 @@
 #include "Platform/Log.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
+#include "Ziveredaze/Metering/AscueAddon.h"
 #include "Ziveredaze/Metering/ConfigASCUE.h"
 #include "Ziveredaze/Metering/DutyAscueInfo.h"
 #include "Ziveredaze/Metering/RunIndicatorsForm.h"
@@ -99,6 +101,7 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
     resize(900, 600);
     ColorDialog = new QColorDialog(this);
     ColorDialog->setObjectName("ColorDialog");
+    AscueAddon = &ProgramAscueChartsAddon();
     Jrnls = new TfrmJournals(this);
     Jrnls->setObjectName("Jrnls");
     Jrnls->setHost(this);
@@ -479,13 +482,10 @@ void TfrmDspMain::showEvent(QShowEvent *event) {
         return;
     FirstShown_ = true;
     MainMenuASCUE->setVisible(true);
-    // The metering add-on comes with the journal packages: until then its action stays disabled.
     Jrnls->actASCUE->setVisible(true);
-    Jrnls->actASCUE->setEnabled(false);
     if (Jrnls->TlBtnDirs)
         Jrnls->TlBtnDirs->setEnabled(true);
     UserChanged(currentUserName());
-    Jrnls->actASCUE->setEnabled(false);
     if (UpgradeResult == 1)
         DspMessageBox("Внесены изменения в формат БД\nНеобходимо назначить права на просмотр журналов "
                       "(Сервис->Настройка прав)",
@@ -654,6 +654,30 @@ void TfrmDspMain::ToggleRunIndicators() {
 void TfrmDspMain::UpdateRunSelected(bool) {
     if (TFormRunIndicators *collection = RunIndicatorsForm())
         collection->JournalSelected(Jrnls ? Jrnls->CurrentJournalId() : -1);
+}
+
+bool TfrmDspMain::AscueAddonLoaded() const {
+    return AscueAddon && AscueAddon->Bound();
+}
+
+void TfrmDspMain::EventAscueChartsAddon(int code, int value, void *data) {
+    if (AscueAddon)
+        AscueAddon->EventAscueChartsAddon(static_cast<uint8_t>(code), value, data);
+}
+
+void TfrmDspMain::OpenAscueAddon() {
+    if (!AscueAddon)
+        return;
+    AscueAddon->OpenAscueChartsAddon(
+        [this](TASCUEAddonInit &record) {
+            journalcore::AscueAddonHost host;
+            host.editMode = InSetupMode() ? 1 : 0;
+            host.activeJournalIsTU = &activeJournalIsTU;
+            host.activeJournalIsUSPD = &activeJournalIsUSPD;
+            host.archive = TprAccess.get();
+            journalcore::FillAscueAddonInit(record, host);
+        },
+        this);
 }
 
 bool TfrmDspMain::ActiveJournalIsTU() const {

@@ -22,6 +22,7 @@
 
 class QAction;
 class QColorDialog;
+class TAscueChartsAddon;
 class QMenu;
 class QTimer;
 class TEvents;
@@ -108,6 +109,8 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     // parameters dialog whether it closed with OK (the flag passed in and out).
     std::function<bool()> RunUserCfg;
     std::function<bool(bool &showNested)> RunDspParams;
+    // The metering add-on the program binds: the program folder's (tests give one of their own).
+    TAscueChartsAddon *AscueAddon = nullptr;
 
     // ---- JournalsHost ----
     platform::report::DataSet *ReportDataSet() override { return &DS; }
@@ -133,6 +136,11 @@ class TfrmDspMain : public QMainWindow, public JournalsHost {
     // The record edit form designer (EditDesigner.h).
     bool OffersFormDesigner() const override { return true; }
     void OpenFormDesigner(int32_t journalId) override;
+    // The metering add-on: started with a fresh API record; told the record selection and the
+    // mode switch while bound.
+    bool AscueAddonLoaded() const override;
+    void EventAscueChartsAddon(int code, int value, void *data) override;
+    void OpenAscueAddon() override;
 
   protected:
     void showEvent(QShowEvent *event) override;

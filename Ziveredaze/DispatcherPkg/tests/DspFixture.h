@@ -5,6 +5,7 @@
 // Every case makes its own (its own folder, database and settings).
 #include "JVisionFakeHost.h"
 #include "TempProject.h"
+#include "TestEnv.h"
 
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ class PkgProject {
     // DEINITMOBPL, then the package state and the profiles as a fresh process has them.
     ~PkgProject();
 
+    // The case's own settings folder (placements, registry.ini).
+    testing_support::PrivateSettings settings;
     testing_support::TempProject project;
     std::string dbFile;
     testing_support::FakeHost host;

@@ -44,6 +44,13 @@ TEST(DspRegistration, ClassScanWithoutHost) {
         EXPECT_EQ(c.palettePage, QStringLiteral("Справочники и журналы"));
         EXPECT_TRUE(c.hasIcon);
     }
+    // The entry points are public, the journal code linked in is not.
+    void *lib = dlopen(DISPATCHERPKG_FILE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr);
+    for (const char *name : {"REGISTERALLMNEMOCLASSES", "INITMOBPL", "DEINITMOBPL", "INITIALIZE", "DEINITIALIZE"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    EXPECT_EQ(dlsym(lib, "_Z28qInitResources_journaldb_sqlv"), nullptr);
+    dlclose(lib);
 }
 
 std::vector<QString> registered;

@@ -74,7 +74,7 @@ TEST(MainWindow, StartModesAndCloseWithTheirEvents) {
     EXPECT_FALSE(form->actUserAccess->isEnabled());
     EXPECT_TRUE(form->MainMenuASCUE->isVisible());
     EXPECT_TRUE(form->Jrnls->actASCUE->isVisible());
-    EXPECT_FALSE(form->Jrnls->actASCUE->isEnabled());
+    EXPECT_TRUE(form->Jrnls->actASCUE->isEnabled());
     ASSERT_TRUE(DM && DM->IBDb.attached());
     EXPECT_FALSE(testing_support::grabToPng(form.get(), "ziveredaze-main-work").empty());
 
