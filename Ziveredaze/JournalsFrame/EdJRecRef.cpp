@@ -43,6 +43,11 @@ void ProgramBoundHost::AddUserEvent(int group, const std::string &text) {
         base()->AddUserEvent(group, text);
 }
 
+bool EmbeddedFramePrints() {
+    JournalsHost *host = programHost();
+    return host && host->ReportTemplate() && host->ReportWorkbook();
+}
+
 } // namespace journalsframe
 
 TfrmEdJRecRef::TfrmEdJRecRef(int32_t journalId, int32_t displayFieldId, int32_t recordId, bool several,

@@ -35,6 +35,8 @@ class ProgramBoundHost : public JournalsHost {
     int ShowReportPreview() override;
     void AddUserEvent(int group, const std::string &text) override;
 };
+// Whether a frame embedded in a dialog can print now (a program host that prints is open).
+bool EmbeddedFramePrints();
 
 } // namespace journalsframe
 

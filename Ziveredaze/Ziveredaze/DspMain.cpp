@@ -1,4 +1,5 @@
 #include "DspMain.h"
+#include "EdExtRef.h"
 #include "EdJRecRef.h"
 
 #include "Directories.h"
@@ -109,6 +110,7 @@ TfrmDspMain::TfrmDspMain(const QStringList &args, TfrmVeranSplash *splash) : QMa
     // The choosers of the reference fields and the several-references frame; the frames of the
     // selection dialogs print and report through this window.
     journalsframe::InstallRecordChoosers();
+    journalsframe::InstallExternalRefsWindow();
     journalsframe::programHost() = this;
     BuildMenus();
     vgrRpTemplate.setScriptLanguage("VBScript");
