@@ -168,7 +168,7 @@ void TfrmDspJInfoBtnCfg::fillFields() {
 
 void TfrmDspJInfoBtnCfg::selectRecord() {
     int32_t id = recordId_;
-    if (dsppkg::SelectRecord(id)) {
+    if (dsppkg::SelectRecord(id, this)) {
         recordId_ = id;
         fillFields();
     }

@@ -6,6 +6,7 @@
 
 #include "DataModule.h"
 #include "DspField.h"
+#include "RecordApi.h"
 
 #include <stdexcept>
 
@@ -58,7 +59,7 @@ void TDspJRecBtn::RefreshCaption() {
         if (!record.empty() && !fb::isNull(record[0][0])) {
             DM->Nav().ParseMS_(QByteArray::fromStdString(journaldb::bytesOf(record[0][0])));
             f->LoadFromNav(recordId_, DM->Nav());
-            caption = type == 38 && !f->ExtraText.empty() ? f->ExtraText : f->Value;
+            caption = journalcore::LoadedFieldText(*f);
         }
         f->Value = caption;
         f->Resolve(false);

@@ -189,7 +189,7 @@ void TfrmDspJRecBtnCfg::fieldFocused(QTreeWidgetItem *item) {
 
 void TfrmDspJRecBtnCfg::selectRecord() {
     int32_t id = recordId_;
-    if (!dsppkg::SelectRecord(id))
+    if (!dsppkg::SelectRecord(id, this))
         return;
     recordId_ = id;
     changed_ = true;

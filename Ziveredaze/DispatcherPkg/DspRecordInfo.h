@@ -7,6 +7,8 @@
 #include <QVector>
 #include <cstdint>
 
+class QWidget;
+
 namespace dsppkg {
 
 struct RecordInfo {
@@ -17,9 +19,9 @@ struct RecordInfo {
 // GETRECORDINFO of the record.
 RecordInfo GetRecordInfo(int32_t recordId);
 
-// The record chooser with the record preselected (0: none): true after "ОК", with the choice in
-// recordId.
-bool SelectRecord(int32_t &recordId);
+// The record chooser over the window with the record preselected (0: none): true after "ОК",
+// with the choice in recordId.
+bool SelectRecord(int32_t &recordId, QWidget *parent);
 
 // SHOWRECORDINFO of the record.
 int32_t ShowRecord(int32_t recordId, bool viewOnly);

@@ -7,7 +7,10 @@
 #include "DspJInfoBtnCfg.h"
 #include "PkgState.h"
 
+#include "JournalsFrame.h"
 #include "ModalWindow.h"
+#include "RecordListView.h"
+#include "SelJRec.h"
 #include "PackageTestKit.h"
 #include "Platform/Color.h"
 #include "Screenshot.h"
@@ -17,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -142,6 +146,11 @@ TEST(DspInfoObject, HintModeFollowsThePointer) {
     static_cast<IMOAdjust &>(b).SetAdjustMode();
     EXPECT_FALSE(shown());
     EXPECT_EQ(TfrmDspJInfo::Instance(), w) << "one window for the process";
+    // The project's end frees it; the next showing makes a new one.
+    QPointer<QWidget> gone = w;
+    dsppkg::deinitPackage();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(TfrmDspJInfo::Existing(), nullptr);
 }
 
 // Click mode: nothing on entering; a click shows the text at the pointer; moving does not move it;
@@ -310,6 +319,23 @@ TEST(DspInfoObject, AddingAnObject) {
         EXPECT_EQ(d->ElTrRec->topLevelItemCount(), 0);
         d->RBtnClick->click();
         EXPECT_FALSE(d->BtnOk->isEnabled()) << "no record chosen";
+        // A record chosen: its fields listed, none selected yet; a field makes "ОК" possible.
+        WhenModal chooser([&](QWidget *c) {
+            auto *sel = qobject_cast<TfrmSelJRec *>(c);
+            ASSERT_NE(sel, nullptr);
+            EXPECT_EQ(sel->SelectedRecordId(), 0);
+            sel->Jrnls->SelectJournal(sel->Jrnls->FindJournalItem(1));
+            EXPECT_TRUE(sel->Jrnls->WidgetFrame->SelectRecord(103));
+            sel->BtnOk->click();
+        });
+        d->BtnSelRec->click();
+        EXPECT_TRUE(chooser.ran());
+        EXPECT_EQ(d->ChosenRecord(), 103);
+        EXPECT_EQ(d->ElTrRec->topLevelItemCount(), 4);
+        EXPECT_FALSE(d->BtnOk->isEnabled());
+        d->ElTrRec->setCurrentItem(d->ElTrRec->topLevelItem(1));
+        EXPECT_TRUE(d->BtnOk->isEnabled());
+        EXPECT_EQ(d->ChosenField(), 7);
         d->BtnCancel->click();
     });
     EXPECT_FALSE(b.ShowEditWindow(true, 30, 40));

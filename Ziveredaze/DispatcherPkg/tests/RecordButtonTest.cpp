@@ -8,6 +8,10 @@
 
 #include "DataModule.h"
 #include "JRecEdit.h"
+#include "JournalDbFixture.h"
+#include "JournalsFrame.h"
+#include "RecordListView.h"
+#include "SelJRec.h"
 #include "ModalWindow.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
@@ -174,7 +178,13 @@ TEST(DspRecordButton, ClickOpensTheRecordByTheRight) {
                 QApplication::processEvents();
                 testing_support::grabToPng(w, "DispatcherPkg_RecordButton_record");
             }
-            static_cast<QDialog *>(w)->reject();
+            // "ОК" after a change: stored only when the record may be edited.
+            if (form) {
+                form->SetRowText(0, QStringLiteral("8"));
+                form->BtnOkClick();
+            }
+            if (w->isVisible())
+                static_cast<QDialog *>(w)->reject();
         });
         QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
         ASSERT_TRUE(answer.ran());
@@ -186,6 +196,9 @@ TEST(DspRecordButton, ClickOpensTheRecordByTheRight) {
         ASSERT_FALSE(checks.empty());
         EXPECT_EQ(checks.front().args, QStringList({"\"EditDispJRecFromJV\"", "0", "0"}));
         EXPECT_EQ(b.Caption(), QStringLiteral("Запись 100")) << "the caption is not refreshed";
+        const auto stored = jdb_test::rows(fx.pkg.dbFile, "SELECT USER_NAME FROM DOC_RECORDS WHERE ID = 100");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored.front(), granted ? "Иванов" : "") << "written only with the right";
     }
 }
 
@@ -228,6 +241,33 @@ TEST(DspRecordButton, SettingsDialog) {
         });
         EXPECT_FALSE(b.ShowEditWindow(false, 50, 60));
         EXPECT_TRUE(answer.ran());
+    }
+    // "Выбрать запись": the chooser with the record preselected; another record chosen, the label
+    // and the list follow it; "Отмена" leaves the object.
+    {
+        bool chooserRan = false;
+        WhenModal answer([&](QWidget *w) {
+            auto *d = static_cast<TfrmDspJRecBtnCfg *>(w);
+            WhenModal chooser([&](QWidget *c) {
+                auto *sel = qobject_cast<TfrmSelJRec *>(c);
+                ASSERT_NE(sel, nullptr);
+                chooserRan = true;
+                EXPECT_EQ(sel->SelectedRecordId(), 100) << "preselected";
+                EXPECT_TRUE(freeForOtherThread(fx.lock()));
+                sel->Jrnls->WidgetFrame->ClearSelection();
+                EXPECT_TRUE(sel->Jrnls->WidgetFrame->SelectRecord(103));
+                sel->BtnOk->click();
+            });
+            d->BtnSelRec->click();
+            EXPECT_EQ(d->ChosenRecord(), 103);
+            EXPECT_EQ(d->LblId->text(), QStringLiteral("Идентификатор записи журнала: 103"));
+            ASSERT_GE(d->ElTrRecord->topLevelItemCount(), 2);
+            EXPECT_EQ(d->ElTrRecord->topLevelItem(1)->text(1), QStringLiteral("Одна строка"));
+            d->BtnCancel->click();
+        });
+        EXPECT_FALSE(b.ShowEditWindow(false, 50, 60));
+        EXPECT_TRUE(chooserRan);
+        EXPECT_EQ(b.PJRecId(), 100);
     }
     // The font alone is a change.
     fx.host.handle<bool(TFont &)>("SelectFont", [](TFont &f) {
