@@ -35,6 +35,7 @@ class Session : public QObject {
             platform::log::error("JEventsCom: объект сервера не опубликован");
     }
     void end() { impl_.DeInit(); }
+    bool clientCame() const { return impl_.ClientCame(); }
 
   private:
     QLocalSocket *socket_;
@@ -45,6 +46,12 @@ class Session : public QObject {
 
 JEventsServer::JEventsServer(const QString &socketPath, QObject *parent) : QObject(parent), socketPath_(socketPath) {
     connect(&server_, &QLocalServer::newConnection, this, &JEventsServer::onNewConnection);
+    idleGrace_.setSingleShot(true);
+    idleGrace_.setInterval(kIdleGraceMs);
+    connect(&idleGrace_, &QTimer::timeout, this, [this] {
+        if (quitWhenIdle_ && sessions_.empty())
+            emit idle();
+    });
 }
 
 JEventsServer::~JEventsServer() {
@@ -80,11 +87,7 @@ bool JEventsServer::listen(QString *error) {
         return false;
     }
     platform::log::info("Сервер событий слушает " + socketPath_.toStdString());
-    if (quitWhenIdle_)
-        QTimer::singleShot(60000, this, [this] {
-            if (!everConnected_ && sessions_.empty())
-                emit idle();
-        });
+    idleGrace_.start();
     return true;
 }
 
@@ -92,7 +95,6 @@ void JEventsServer::onNewConnection() {
     while (QLocalSocket *socket = server_.nextPendingConnection()) {
         QString peer = peerText(socket);
         platform::log::info("Клиент подключился: " + peer.toStdString());
-        everConnected_ = true;
         auto *session = new Session(socket, peer, this);
         sessions_.insert(session);
         connect(socket, &QLocalSocket::disconnected, this, [this, session, peer] {
@@ -108,10 +110,18 @@ void JEventsServer::onSessionEnded(QObject *session) {
     if (!sessions_.erase(session))
         return;
     // A client gone without DeInit is detached here.
-    static_cast<Session *>(session)->end();
+    auto *s = static_cast<Session *>(session);
+    const bool client = s->clientCame();
+    s->end();
     session->deleteLater();
-    if (sessions_.empty() && quitWhenIdle_)
+    if (!sessions_.empty() || !quitWhenIdle_)
+        return;
+    // A connection that asked for nothing (a server starting at the same moment that looks
+    // whether one answers) does not end the server its clients are about to reach.
+    if (client)
         emit idle();
+    else
+        idleGrace_.start();
 }
 
 void JEventsServer::endWhenIdle(int graceMs) {

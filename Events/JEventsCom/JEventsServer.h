@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <set>
 
@@ -19,7 +20,8 @@ class JEventsServer : public QObject {
 
     // Takes the socket's lock (waiting for a server that is still ending) and listens.
     bool listen(QString *error);
-    // Ends the process when the last client has gone (and when none came within a minute).
+    // Ends the process when the last client has gone, and when none came within a minute of
+    // listening or of the last connection that asked for nothing.
     void setQuitWhenIdle(bool on) { quitWhenIdle_ = on; }
     // Asked to end (SIGTERM, as a service's stop sends it to the server's clients at the same
     // time): the clients still connected are served until they have gone, graceMs at most, so
@@ -33,14 +35,15 @@ class JEventsServer : public QObject {
     void idle();
 
   private:
+    static constexpr int kIdleGraceMs = 60000;
     void onNewConnection();
     void onSessionEnded(QObject *session);
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     std::set<QObject *> sessions_;
+    QTimer idleGrace_;
     bool quitWhenIdle_ = false;
-    bool everConnected_ = false;
 };
 
 } // namespace jec

@@ -101,6 +101,7 @@ void TJEventsSrvImpl::Queued(int code, qint64 seq) {
 }
 
 int TJEventsSrvImpl::Init(const QString &FileProject) {
+    clientCame_ = true;
     return guarded("Init", -100, [&]() -> int {
         if (project_)
             return -10;

@@ -47,6 +47,9 @@ class TJEventsSrvImpl : public IJEventsSrvSource {
                   qint64 Seq) override;
 
     uint64_t SessionId() const { return session_; }
+    // True once the peer has asked for a project: a client, not a connection that only looked
+    // whether a server answers.
+    bool ClientCame() const { return clientCame_; }
     // Hands the stored answers of the project's writer to the sessions waiting for them.
     static void Answer(const std::vector<StoredAnswer> &answers);
 
@@ -56,6 +59,7 @@ class TJEventsSrvImpl : public IJEventsSrvSource {
     Requester requester(const QString &key, qint64 seq) const { return {session_, key.toStdString(), seq}; }
     TDBProjObject *project_ = nullptr;
     uint64_t session_ = 0;
+    bool clientCame_ = false;
     QString peer_;
     QString lastClientId_;
 };

@@ -10,6 +10,7 @@
 #include "DataModule.h"
 #include "DspField.h"
 #include "DspMessageBox.h"
+#include "EdExtRef.h"
 #include "EdJRecRef.h"
 #include "Metering.h"
 #include "SettingsFiles.h"
@@ -149,6 +150,7 @@ int32_t initialize(const char *projectFile, std::recursive_mutex *lock) {
         journaldb::setProjectFile(s.projectFile);
         s.settingsFile = journaldb::dspIniPath();
         journalsframe::InstallRecordChoosers();
+        journalsframe::InstallExternalRefsWindow();
         if (s.settingsFile.empty() || !QFileInfo::exists(QString::fromStdString(s.settingsFile)))
             return -1;
         DM->ReadDBSettings();

@@ -3,7 +3,7 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
-#include "Metering.h"
+#include "RecordApi.h"
 #include "RecordEditors.h"
 #include "SettingsFiles.h"
 
@@ -232,22 +232,15 @@ int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t r
     QByteArray stream;
     const int32_t result = ShowJournalRecordEditor(false, false, false, &stream, journalId, created, nullptr);
     if (result == 1) {
-        try {
-            if (!DM->CheckConnected(false))
-                throw std::runtime_error("Нет соединения с базой данных");
-            {
-                TDM::Work w = DM->IBTr();
-                w.exec("UPDATE DOC_RECORDS SET USER_NAME = ?, XML_ATTRIBUTES = ? WHERE ID = ?;",
-                       {journaldb::dbText(user),
-                        stream.isEmpty() ? fb::Value(fb::Null{}) : fb::Value(stream.toStdString()), int64_t(created)});
-                w.commit();
-            }
-            if (journalId == journaldb::ascueSettings().IDJrnlUSPD)
-                CreateUSPDSRow(created, stream);
+        // The confirmed values with the fields' after-store work and the controller's poll row.
+        const StoredRecord stored = StoreJournalRecord({journalId, created, false, user}, stream);
+        if (stored.recordId > 0)
             return created;
-        } catch (const std::exception &e) {
-            failure = e.what();
-        }
+        failure = stored.error;
+        if (failure.empty())
+            return -1; // not connected: the data module has said so
+    } else {
+        DiscardPendingRecordWork();
     }
     // Cancelled, or the confirmed values could not be stored: the record goes.
     try {

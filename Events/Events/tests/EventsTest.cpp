@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -512,6 +513,49 @@ TEST(EventsLibrary, ClientGoneWithoutDeinitIsDetached) {
     ASSERT_TRUE(lock.tryLock(30000));
     lock.unlock();
     EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 5);
+}
+
+// Two programs that start at once start a server each; the one that finds the other answering
+// ends. Its look (a connection that asks for nothing) does not end the server that answered:
+// the clients about to reach it are served by it.
+TEST(EventsLibrary, AConnectionThatAsksNothingDoesNotEndTheServer) {
+    EventsProject p(false);
+    const QString socketPath = evs::jeventsSocketPath(p.file());
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QString::fromStdString(platform::programFolder() + "JEventsCom"),
+                 {"/Automation", "--socket", socketPath});
+    QByteArray log;
+    auto waitLog = [&](const QByteArray &text, int count) {
+        for (int i = 0; i < 600 && log.count(text) < count && server.state() != QProcess::NotRunning; ++i) {
+            server.waitForReadyRead(50);
+            log += server.readAll();
+        }
+        log += server.readAll();
+        return log.count(text) >= count;
+    };
+    ASSERT_TRUE(waitLog("Сервер событий слушает", 1)) << log.toStdString();
+    {
+        QLocalSocket look;
+        look.connectToServer(socketPath);
+        ASSERT_TRUE(look.waitForConnected(5000));
+        ASSERT_TRUE(waitLog("Клиент подключился", 1)) << log.toStdString();
+        look.abort();
+    }
+    // The server has seen the look end before the client comes.
+    ASSERT_TRUE(waitLog("Клиент отключился", 1)) << log.toStdString();
+    Library lib;
+    ASSERT_EQ(lib.init(p.file(), 0), 0);
+    const int id = lib.ev.CreateGroup("G", nullptr, nullptr);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lib.ev.AddEventToGroup(id, "through the server that answered"), 0);
+    EXPECT_TRUE(waitLog("подключён к проекту", 1)) << "the client reached the server that answered\n"
+                                                   << log.toStdString();
+    EXPECT_EQ(lib.ev.Deinitialize(nullptr), 0);
+    // With its last client it ends.
+    EXPECT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fb::asInt(rows(p.mainFile, "SELECT COUNT(*) FROM LIST_EVENTS")[0][0]), 1);
 }
 
 // The kill test: client processes record while the events server is killed (SIGKILL) at a random

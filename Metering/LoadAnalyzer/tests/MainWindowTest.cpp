@@ -5,10 +5,13 @@
 #include "DlgMeasUnits.h"
 #include "FmMain.h"
 #include "FmView.h"
+#include "BckThread.h"
+#include "FrameAscueCharts.h"
 #include "LoadAnalyzerChart.h"
 #include "PhysUnits.h"
 #include "DlgPalette.h"
 #include "Schema.h"
+#include "ResetChartUnits.h"
 #include "Screenshot.h"
 #include "TempProject.h"
 #include "TestEnv.h"
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -48,10 +52,7 @@ using testing_support::PrivateSettings;
 class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearPhysUnits();
-        InitChartUnits();
-        InitMeasUnitsStrings();
-        SetDefaultPalette();
+        ResetChartUnits();
         DispAPI = TASCUEAddonInit{};
         form = std::make_unique<TFrmMain>();
         form->QuitConfirmation = false;
@@ -231,6 +232,28 @@ TEST_F(MainWindow, LegendAndDataInterval) {
     EXPECT_EQ(form->DTP1->date(), today.addDays(-5));
     EXPECT_EQ(b->Interval->Date1(), DateToDay(today.addDays(-5)));
     EXPECT_EQ(requeries, 2);
+}
+
+// The steps of the tree's statistics pass on the structure window's status bar.
+TEST_F(MainWindow, StatisticsPassIndicator) {
+    const auto &step = form->FrameAscue->BackThread()->OnNextStep;
+    ASSERT_TRUE(step);
+    const struct {
+        uint32_t step;
+        const char *msg, *indicator, *hint, *text;
+    } rows[] = {{1, "", "–", "", ""},
+                {6, "", "\\", "", ""},
+                {0, "", " ", "процедура статистического анализа завершена", ""},
+                {0xFFFFFFFFu, "нет связи с архивом", "e", "процедура статистического анализа вызвала ошибку",
+                 "нет связи с архивом"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.step);
+        step(r.step, r.msg);
+        EXPECT_EQ(form->FrameAscue->StatusIndicator->text().toStdString(), r.indicator);
+        if (*r.hint)
+            EXPECT_EQ(form->FrameAscue->StatusBar->toolTip().toStdString(), r.hint);
+        EXPECT_EQ(form->FrameAscue->StatusText->text().toStdString(), r.text);
+    }
 }
 
 TEST_F(MainWindow, UserChangeReachesTheCaption) {

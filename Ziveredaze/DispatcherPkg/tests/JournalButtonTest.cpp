@@ -8,6 +8,7 @@
 
 #include "BuildProfile.h"
 #include "DataModule.h"
+#include "EdJRecRef.h"
 #include "JournalsFrame.h"
 #include "ModalWindow.h"
 #include "PackageTestKit.h"
@@ -241,6 +242,33 @@ TEST_F(DspJournalWindow, ShowsTheJournalWithItsCountAndKeepsThePlacement) {
     });
     EXPECT_EQ(again, QSize(640, 420));
     EXPECT_EQ(panel, 150);
+}
+
+TEST_F(DspJournalWindow, PrintsThroughItsOwnReportPieces) {
+    TDspJBtn b(nullptr);
+    b.SetPJournalId(1);
+    QString previewTitle, engineTitle, language;
+    bool lockFree = false, programHostIsWindow = false;
+    const Shown s = click(b, [&](TfrmDspMain &w) {
+        engineTitle = w.vgrPrintEngine.documentTitle();
+        language = w.vgrRpTemplate.scriptLanguage();
+        programHostIsWindow = journalsframe::programHost() == &w;
+        testing_support::WhenModal preview([&](QWidget *p) {
+            previewTitle = p->windowTitle();
+            lockFree = freeForOtherThread(*this->p.hostLock());
+            p->close();
+        });
+        w.Jrnls->PrintWithTemplate(0);
+        EXPECT_TRUE(preview.ran());
+    });
+    ASSERT_TRUE(s.opened);
+    EXPECT_TRUE(p.messages.empty()) << p.messages.front();
+    EXPECT_EQ(previewTitle, QStringLiteral("Предварительный просмотр"));
+    EXPECT_EQ(engineTitle, QStringLiteral("Оперативный журнал"));
+    EXPECT_EQ(language, QStringLiteral("VBScript"));
+    EXPECT_TRUE(lockFree);
+    EXPECT_TRUE(programHostIsWindow) << "the record choosers opened from the window print through it";
+    EXPECT_EQ(journalsframe::programHost(), nullptr) << "and nothing prints through it once it is closed";
 }
 
 TEST_F(DspJournalWindow, JournalHiddenFromTheUserOpensEmptyWithTheMessage) {

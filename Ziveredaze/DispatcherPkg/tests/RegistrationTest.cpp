@@ -11,6 +11,8 @@
 #include "CommonUnits/Tpracs.h"
 
 #include <QIcon>
+#include <QPointer>
+#include <QWidget>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -131,7 +133,11 @@ TEST(DspStartUp, NoSettingsFileFailsSilentlyAndEndsCleanly) {
     EXPECT_NE(dsppkg::state().dataModule, nullptr) << "the data module stays until DEINITMOBPL";
     EXPECT_EQ(dsppkg::state().archive, nullptr);
     EXPECT_TRUE(p.messages.empty());
+    // The information window, shown once, goes with the project.
+    QPointer<QWidget> info = new QWidget;
+    dsppkg::state().infoWindow = info;
     dsppkg::deinitPackage();
+    EXPECT_TRUE(info.isNull());
     EXPECT_EQ(dsppkg::state().dataModule, nullptr);
     EXPECT_EQ(DM, nullptr);
     EXPECT_TRUE(p.messages.empty());
