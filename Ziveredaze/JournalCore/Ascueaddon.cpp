@@ -39,6 +39,12 @@ void fillInts(TAscueIntList *list, const std::vector<int32_t> &values) {
 
 bool mayEditRecords() { return journalcore::checkAction("EditJournalRecords", false, false); }
 
+// A row the store routine could not write: its reason (the connection message is its own).
+void reportStoreFailure(const journalcore::StoredRecord &stored) {
+    if (stored.recordId < 0 && !stored.error.empty())
+        journaldb::showError("Ошибка при сохранении записи:\n" + stored.error);
+}
+
 // A new record of the journal from the editor, pre-filled from the source record when there is
 // one, stored by the current user: its id, or -1.
 int32_t addRecord(int32_t journalId, int32_t sourceRecordId) {
@@ -56,8 +62,7 @@ int32_t addRecord(int32_t journalId, int32_t sourceRecordId) {
     const auto &user = journaldb::buildProfile().currentUser;
     what.userName = user ? user() : std::string();
     const journalcore::StoredRecord stored = journalcore::StoreJournalRecord(what, xml);
-    if (stored.recordId < 0 && !stored.error.empty())
-        journaldb::showError("Ошибка при сохранении записи:\n" + stored.error);
+    reportStoreFailure(stored);
     return stored.recordId;
 }
 
@@ -124,12 +129,8 @@ int32_t AscueShowDocRecord(int32_t recordId) {
         journalcore::RecordStore what;
         what.recordId = recordId;
         const journalcore::StoredRecord stored = journalcore::StoreJournalRecord(what, xml);
-        if (stored.recordId < 0) {
-            if (!stored.error.empty())
-                journaldb::showError("Ошибка при сохранении записи:\n" + stored.error);
-            return -1;
-        }
-        return stored.complete ? 1 : -1;
+        reportStoreFailure(stored);
+        return stored.recordId >= 0 && stored.complete ? 1 : -1;
     } catch (const std::exception &e) {
         platform::log::error(std::string("ShowDocRecord: ") + e.what());
         return -1;

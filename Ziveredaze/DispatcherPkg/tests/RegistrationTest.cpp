@@ -191,6 +191,27 @@ TEST(DspStartUp, FullStartAndTheNextProjectLeaveNoBindingBehind) {
     EXPECT_EQ(ParamPicker->GetStationName(0), "");
 }
 
+// The package file as the HMI uses it: registered with the host, started, its libraries taken from
+// the program folder above its own folder, and ended at project close.
+TEST(DspStartUp, ThePackageFileStartsAndEndsItsProject) {
+    PkgProject p(ProjectOptions{.station = "Станция файла"});
+    testing_support::PackageUnderTest package(DISPATCHERPKG_FILE);
+    ASSERT_TRUE(package.registered());
+    ASSERT_TRUE(package.registerWithHost(&p.host));
+    EXPECT_FALSE(p.host.callsOf("GetIBCriticalSecton").empty());
+    EXPECT_FALSE(p.host.callsOf("GetProjectFileName").empty());
+    EXPECT_EQ(archiveAnswer(), -6) << "the archive library of the program folder initialised";
+    ASSERT_NE(ParamPicker, nullptr);
+    EXPECT_EQ(ParamPicker->GetStationName(0), "Станция файла");
+    TControl *button = package.create(QStringLiteral("TDspJBtn"), nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("Caption").toString(), QStringLiteral("Журнал"));
+    delete button;
+    package.deinit();
+    EXPECT_NE(archiveAnswer(), -6);
+    EXPECT_EQ(ParamPicker, nullptr);
+}
+
 TEST(DspStartUp, EditRightRegisteredOnceAndHostServices) {
     PkgProject p;
     bool known = false;

@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 
 #include <QPushButton>
+#include <functional>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@ namespace {
 
 // Answers the record editor: "ОК" when ok, else "Отмена"; tells whether "ОК" was offered.
 struct EditorAnswer {
-    explicit EditorAnswer(bool ok, const char *screenshot = nullptr)
-        : modal([this, ok, screenshot](QWidget *w) {
+    explicit EditorAnswer(bool ok, const char *screenshot = nullptr, std::function<void()> whileOpen = {})
+        : modal([this, ok, screenshot, whileOpen](QWidget *w) {
               className = w->metaObject()->className();
+              if (whileOpen)
+                  whileOpen();
               if (screenshot)
                   png = testing_support::grabToPng(w, screenshot);
               auto *okButton = w->findChild<QPushButton *>("BtnOk");
@@ -137,9 +140,14 @@ TEST(DutyDbAccessRecords, APointForAControllerIsCreatedAndDeletedWhenCancelled) 
     TASCUEAddonInit api{};
     ASSERT_EQ(duty_test::startPackage(p, api), 0);
     {
-        EditorAnswer answer(false);
+        // The point exists, referring to the controller, while its form is open.
+        std::vector<std::string> during;
+        EditorAnswer answer(false, nullptr, [&] {
+            during = p.rows("SELECT ID FROM DOC_RECORDS WHERE ID_DOC_TYPE = 11 AND ID >= 8000");
+        });
         EXPECT_EQ(api.AddTU(1001, 0), -1);
         EXPECT_TRUE(answer.modal.ran());
+        EXPECT_EQ(during.size(), 1u);
     }
     EXPECT_EQ(count(p, 11), "2");
     int32_t tu = -1;
