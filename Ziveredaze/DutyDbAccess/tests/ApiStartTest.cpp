@@ -239,3 +239,19 @@ TEST(DutyDbAccessApi, UnloadedWithoutDeinitializeTheRecordStaysValid) {
     EXPECT_EQ(DutyDbAccess::GETDUTYASCUEAPI(&again), 0);
     EXPECT_EQ(again.GetDefaultNameTU, api.GetDefaultNameTU);
 }
+
+// A second start on another project takes that project's settings, connection and rights.
+TEST(DutyDbAccessApi, ASecondStartServesTheSecondProject) {
+    DutyProject first;
+    TASCUEAddonInit api{};
+    ASSERT_EQ(duty_test::startPackage(first, api), 0);
+    EXPECT_EQ(api.EditMode, 1);
+    DutyProject second("Guest", false, false);
+    ASSERT_EQ(duty_test::startPackage(second, api), 0);
+    EXPECT_EQ(api.IDJrnlUSPD, -1);
+    EXPECT_EQ(api.IDFieldNameTU, -1);
+    EXPECT_EQ(api.EditMode, 0);
+    ASSERT_NE(api.IBDBDisp, nullptr);
+    EXPECT_FALSE(static_cast<fb::Attachment *>(api.IBDBDisp)->connected());
+    EXPECT_STREQ(api.GetDefaultNameTU(2001), "ERROR");
+}
