@@ -10,6 +10,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Tpracs.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -141,6 +142,18 @@ TEST(DspStartUp, NoSettingsFileFailsSilentlyAndEndsCleanly) {
     EXPECT_EQ(dsppkg::state().dataModule, nullptr);
     EXPECT_EQ(DM, nullptr);
     EXPECT_TRUE(p.messages.empty());
+}
+
+TEST(DspStartUp, UnreachableDatabaseShowsTheConnectionError) {
+    PkgProject p;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(p.dbFile)));
+    ASSERT_TRUE(dsppkg::registerAllClasses(nullptr, &p.host));
+    EXPECT_EQ(dsppkg::initialize(p.projectFile().c_str(), p.hostLock()), -1);
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Визуализация\\Диспетчер - Ошибка!: Ошибка при подключении к БД:\n", 0), 0u)
+        << p.messages[0];
+    EXPECT_EQ(dsppkg::state().archive, nullptr) << "no archive binding without the database";
+    EXPECT_TRUE(dsp_test::freeForOtherThread(*p.hostLock()));
 }
 
 // GETDBINFO of the loaded archive library on an unknown alias: -4 while it is not initialised, -6

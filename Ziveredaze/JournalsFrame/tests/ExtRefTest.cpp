@@ -517,4 +517,17 @@ TEST_F(ExtRefs, OpenedFromTheRecordEditor) {
     EXPECT_FALSE(createOffered);
 }
 
+TEST_F(ExtRefs, FailedAdditionChangesNoRecord) {
+    // The second chosen record does not parse: the whole addition is rolled back and reported.
+    exec(p.dbFile, {"UPDATE DOC_RECORDS SET XML_ATTRIBUTES = '<XML_ATTRIBUTES F22=' WHERE ID = 206"});
+    EXPECT_EQ(journalcore::AddExternalRefs({203, 206}, 22, 101, true), -1);
+    EXPECT_EQ(refsOf(203), "<XML_ATTRIBUTES F21=\"Покраска\" F22=\"7\"/>");
+    EXPECT_EQ(userOf(203), "ПЕТРОВ");
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении ссылок:\nID = 206: ", 0), 0u) << p.messages[0];
+    // Removing passes over such a record and changes the others.
+    EXPECT_EQ(journalcore::DelExternalRefs({206, 202}, 22, 101, true), 0);
+    EXPECT_EQ(refsOf(202), "<XML_ATTRIBUTES F21=\"Ремонт\" F22=\"5,7\"/>");
+}
+
 } // namespace
