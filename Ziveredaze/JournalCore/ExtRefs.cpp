@@ -198,7 +198,6 @@ int DelExternalRefs(const std::vector<int32_t> &recordIds, int32_t refFieldId, i
 
 int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t recordId, bool quiet) {
     using namespace journalcore;
-    journaldb::BusyCursor busy;
     if (!DM || !DM->CheckConnected(false))
         return -1;
     const journaldb::BuildProfile &profile = journaldb::buildProfile();
@@ -214,6 +213,7 @@ int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t r
     int32_t created = 0;
     std::string failure;
     try {
+        journaldb::BusyCursor busy;
         TDM::Work w = DM->IBTr();
         created = static_cast<int32_t>(fb::asInt(w.query("SELECT GEN_ID(GEN_DOC_RECORDS_ID,1) FROM RDB$DATABASE;")[0][0]));
         w.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (?, ?);", {int64_t(created), int64_t(journalId)});

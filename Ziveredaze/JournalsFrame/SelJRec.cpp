@@ -3,6 +3,7 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "EdJRecRef.h"
+#include "FormFiles.h"
 #include "JournalsFrame.h"
 
 #include <QAction>
@@ -123,6 +124,9 @@ void TfrmSelJRec::preselect() {
 }
 
 void TfrmSelJRec::VTJRecsChange() {
+    // The files of the records are shown, never changed, from here.
+    if (TFormFiles *files = Jrnls->FormFiles())
+        files->SetFilesReadOnly(true);
     const int32_t id = SelectedRecordId();
     BtnOk->setEnabled(id > 0);
     LblIdJRec->setText(id > 0 ? QStringLiteral("Идентификатор записи журнала: %1").arg(id) : QString());

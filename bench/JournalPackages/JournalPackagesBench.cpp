@@ -2,16 +2,21 @@
 // read, its XML parsed and its reference list tested (ForEachReferencingRecord, as the window loads
 // them), beside a plain SELECT of the same ids and blobs in the same run. Both over the same data
 // module connection and transaction kind, the order alternated between runs. Target: at most 2 x.
-// Five runs for a field with several references and five for one reference; the ratios printed
-// with their spread.
+// Five runs for a field with several references and five for one reference; then the window's own
+// load (TfrmEdExtRef: the same read and test, the referencing rows filled through the field family
+// and their references resolved) beside the same plain SELECT. The ratios printed with their spread.
+#include "BuildProfile.h"
 #include "DataModule.h"
+#include "DspField.h"
+#include "EdExtRef.h"
+#include "JournalsFrame.h"
 #include "ExtRefs.h"
 #include "RatioRuns.h"
 #include "Schema.h"
 #include "SettingsFiles.h"
 #include "TempProject.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 
 #include <chrono>
@@ -59,6 +64,16 @@ void fill(fb::Attachment &db) {
     tr.execute("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE, ID_REF_DOC_FIELD, AUTO_COMPLETE) "
                "VALUES (22, 2, ?, 2, 102, 11, -1)",
                {text("Объект")});
+    for (int f = 21; f <= 29; ++f)
+        if (f != 22)
+            tr.execute("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (?, 2, ?, ?, 37)",
+                       {int64_t(f), text("Поле " + std::to_string(f)), int64_t(f)});
+    tr.execute("INSERT INTO DOC_FIELDS (ID, ID_DOC_TYPE, NAME, NUMBER, DATA_TYPE) VALUES (30, 2, ?, 30, 130)",
+               {text("Цвет")});
+    for (int f = 21; f <= 30; ++f)
+        tr.execute("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (2, ?, 'BENCH', 2, "
+                   "'<field><width>80</width><access>2</access></field>')",
+                   {int64_t(f)});
     fb::Statement ins(tr, "INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (?, ?, ?, ?)");
     for (int r = 1; r <= 500; ++r) {
         ins.setInt(0, r);
@@ -83,7 +98,8 @@ void fill(fb::Attachment &db) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     testing_support::TempProject project;
     const std::string file = project.path("Base/Ziveredaze.fdb");
     QDir().mkpath(QString::fromStdString(project.path("Base")));
@@ -157,6 +173,47 @@ int main(int argc, char **argv) {
         bench::printRatio(multiple ? "  several references: load / plain" : "  one reference: load / plain", r,
                           2.0, bench::Goal::AtMost);
     }
+
+    // The window's load: the referencing rows filled and shown in the list.
+    journaldb::buildProfile().currentUser = [] { return std::string("BENCH"); };
+    journaldb::buildProfile().messageBox = [](const std::string &text, const std::string &caption, int) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return 1;
+    };
+    TDspExtRefField field;
+    field.RefFieldId = 22;
+    field.RecordId = kReferenced;
+    {
+        TfrmEdExtRef window(field, false);
+        window.show(); // finds the journal and loads once
+        if (window.RefJournalId != 2) {
+            std::fprintf(stderr, "the window found no referencing journal\n");
+            return 1;
+        }
+        std::printf("The window's load of the references of record %d over %d records (rows filled and "
+                    "shown) / plain SELECT of the same blobs, time ratio:\n",
+                    kReferenced, kRecords);
+        int run = 0;
+        const bench::RatioRuns r = bench::measure(5, [&] {
+            double tl = 0, tp = 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool loadFirst = (run + k) % 2 == 0;
+                auto t0 = Clock::now();
+                if (loadFirst)
+                    window.LoadReferencingRecords();
+                else
+                    plain();
+                auto t1 = Clock::now();
+                (loadFirst ? tl : tp) += seconds(t0, t1);
+            }
+            ++run;
+            std::printf("    run %d: window %.3f s (%zu rows), plain SELECT %.3f s (%zu rows)\n", run, tl,
+                        window.ListedIds().size(), tp, rows);
+            return tl / tp;
+        });
+        bench::printRatio("  window load / plain", r, 2.0, bench::Goal::AtMost);
+    }
+    journaldb::buildProfile() = journaldb::BuildProfile{};
     std::printf("(checksum %zu)\n", bytes);
     DM = nullptr;
     return 0;

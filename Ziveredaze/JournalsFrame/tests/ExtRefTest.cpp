@@ -12,6 +12,7 @@
 #include "EdJRecRef.h"
 #include "ExtRefs.h"
 #include "JRecEdit.h"
+#include "RecordEditors.h"
 #include "ModalWindow.h"
 #include "Platform/Report/Template.h"
 #include "Platform/Report/Workbook.h"
@@ -465,6 +466,68 @@ TEST_F(ExtRefs, PrintingOnlyWhereAProgramHostPrints) {
     const auto hosted = templates();
     journalsframe::programHost() = nullptr;
     EXPECT_EQ(hosted, std::make_pair(1, true));
+}
+
+TEST_F(ExtRefs, OpenedFromTheRecordEditor) {
+    // The user's path: record 101 in its editor, "..." of the external reference.
+    std::vector<int32_t> shown;
+    bool createOffered = true;
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *editor = static_cast<TfrmJRecEdit *>(dialog);
+            const int row = editors_test::rowOf(editor, "Работы");
+            ASSERT_GE(row, 0);
+            {
+                WhenModal refs([&](QWidget *window) {
+                    auto *d = static_cast<TfrmEdExtRef *>(window);
+                    shown = listed(d->Jrnls);
+                    createOffered = d->actCrtRef->isEnabled();
+                    d->BtnClose->click();
+                });
+                editor->ValLstEditorEditButtonClick(row);
+                EXPECT_TRUE(refs.ran());
+            }
+            editor->BtnCncl->click();
+        });
+        QByteArray out;
+        EXPECT_EQ(ShowJournalRecordEditor(false, false, false, &out, 1, 101), 2);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{201, 202, 205}));
+    EXPECT_TRUE(createOffered);
+
+    // The same record opened for viewing opens the window for viewing.
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *editor = static_cast<TfrmJRecEdit *>(dialog);
+            {
+                WhenModal refs([&](QWidget *window) {
+                    auto *d = static_cast<TfrmEdExtRef *>(window);
+                    createOffered = d->actCrtRef->isEnabled();
+                    d->BtnClose->click();
+                });
+                editor->ValLstEditorEditButtonClick(editors_test::rowOf(editor, "Работы"));
+                EXPECT_TRUE(refs.ran());
+            }
+            editor->BtnCncl->click();
+        });
+        ShowJournalRecordEditor(true, false, false, nullptr, 1, 101);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_FALSE(createOffered);
+}
+
+TEST_F(ExtRefs, FailedAdditionChangesNoRecord) {
+    // The second chosen record does not parse: the whole addition is rolled back and reported.
+    exec(p.dbFile, {"UPDATE DOC_RECORDS SET XML_ATTRIBUTES = '<XML_ATTRIBUTES F22=' WHERE ID = 206"});
+    EXPECT_EQ(journalcore::AddExternalRefs({203, 206}, 22, 101, true), -1);
+    EXPECT_EQ(refsOf(203), "<XML_ATTRIBUTES F21=\"Покраска\" F22=\"7\"/>");
+    EXPECT_EQ(userOf(203), "ПЕТРОВ");
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении ссылок:\nID = 206: ", 0), 0u) << p.messages[0];
+    // Removing passes over such a record and changes the others.
+    EXPECT_EQ(journalcore::DelExternalRefs({206, 202}, 22, 101, true), 0);
+    EXPECT_EQ(refsOf(202), "<XML_ATTRIBUTES F21=\"Ремонт\" F22=\"5,7\"/>");
 }
 
 } // namespace
