@@ -6,9 +6,12 @@
 # metering ids, the demo metering point's name and transformer ratios (given to the demo points once,
 # with their keys in ASCUE.ini), and the remarks that refer to the first demo record. The demo mimic
 # gets a journal button for the demo journal, a record button captioned with the first record's
-# "Дежурный" and an information object over the demo metering point; the HMI shows them (screenshots
-# in $DEMO_PROJECT/screenshots/, the information window by hovering the point).
+# "Дежурный" and an information object over the demo metering point; the HMI shows them, the journal
+# button opens the package's journal window and the pointer over the point its information window
+# (screenshots in $DEMO_PROJECT/screenshots/).
 mkdir -p "$DEMO_PROJECT/logs" "$DEMO_PROJECT/screenshots"
+: "${DEMO_ADMIN_NAME:=Администратор}"
+: "${DEMO_ADMIN_PASSWORD:=demo-admin}"
 PKG="$BIN/JVisionPackages/DispatcherPkg.so"
 if [ -f "$PKG" ]; then
   echo "  installed: $PKG"
@@ -18,7 +21,7 @@ fi
 [ -f "$BIN/DutyDbAccess.so" ] || demo_fail "DutyDbAccess.so is not in the program folder $BIN"
 
 PKG_OUT="$DEMO_PROJECT/logs/DemoJournalPackages.txt"
-if "$BIN/DemoJournalPackages" "$DEMO_PROJECT_FILE" >"$PKG_OUT"; then :; else
+if VERAN_NO_MESSAGE_BOXES=1 DEMO_ADMIN_NAME="$DEMO_ADMIN_NAME" "$BIN/DemoJournalPackages" "$DEMO_PROJECT_FILE" >"$PKG_OUT"; then :; else
   demo_fail "the journal packages' demo tool did not reach every step"
 fi
 grep -v '^mimic ' "$PKG_OUT" | sed 's/^/  /'
@@ -35,7 +38,7 @@ else
   python3 - "$MIMIC" "$MIMIC_LINE" <<'PY' || demo_fail "the journal objects were not put on the demo mimic"
 import re, sys
 path, line = sys.argv[1], sys.argv[2]
-_, journal, record, field, point, rest = line.split(' ', 5)
+_, journal, record, field, point, point_field, rest = line.split(' ', 6)
 caption, point_name = rest.split('|', 1)
 text = open(path, encoding='utf-8').read()
 ids = ['{76A1B2C3-0D4E-4F50-8A61-000000000001}', '{76A1B2C3-0D4E-4F50-8A61-000000000002}',
@@ -50,26 +53,26 @@ def font(prop, size, style='', color=0):
 def control(cls, oid, left, top, width, height, name, props):
     return ('<Control ClassID="%s"><ID>%s</ID><Left>%d</Left><Top>%d</Top><Width>%d</Width><Height>%d</Height>'
             '<Name>%s</Name><Properties>%s</Properties></Control>' % (cls, oid, left, top, width, height, name, props))
-journal_button = control('{868BF062-CE20-4B8E-B865-E40352E39E51}', ids[0], 30, 230, 160, 28, 'Кнопка журнала смены',
+journal_button = control('{868BF062-CE20-4B8E-B865-E40352E39E51}', ids[0], 30, 212, 160, 28, 'Кнопка журнала смены',
     '<Caption>Журнал смены</Caption><Hint>Оперативный журнал смены</Hint><ShowHint>True</ShowHint>'
     '<Flat>False</Flat><Transparent>False</Transparent>' + font('Font', 9) + '<PBaseFontSize>9</PBaseFontSize>'
     '<PJournalId>%s</PJournalId>' % journal)
-record_button = control('{98955290-E376-4B5C-A94A-A17E58DEDD01}', ids[1], 200, 230, 160, 28, 'Кнопка записи смены',
+record_button = control('{98955290-E376-4B5C-A94A-A17E58DEDD01}', ids[1], 200, 212, 160, 28, 'Кнопка записи смены',
     '<Caption>%s</Caption><Hint>Первая запись журнала смены</Hint><ShowHint>True</ShowHint><Flat>False</Flat>'
     '<Transparent>False</Transparent>' % esc(caption) + font('Font', 9) + '<PBaseFontSize>9</PBaseFontSize>'
     '<PJRecId>%s</PJRecId><PIdField>%s</PIdField><PTextFree>False</PTextFree>' % (record, field))
-point_label = control('{A787F9AB-A0FC-4BC6-AEEF-006814E4BAE2}', ids[2], 30, 270, 330, 24, 'Подпись точки учёта',
+point_label = control('{A787F9AB-A0FC-4BC6-AEEF-006814E4BAE2}', ids[2], 30, 248, 330, 24, 'Подпись точки учёта',
     '<Caption>Точка учёта «%s»</Caption>' % esc(point_name) + font('Font', 10, 'fsBold') +
     '<Color>16777215</Color><Transparent>True</Transparent><Alignment>taLeftJustify</Alignment>'
     '<Layout>tlCenter</Layout><WordWrap>False</WordWrap><FrameVisible>True</FrameVisible><FrameColor>8421504</FrameColor>')
-info = control('{B487028F-194D-446E-9D1F-9F3665EF270E}', ids[3], 30, 270, 330, 24, 'Сведения о точке учёта',
+info = control('{B487028F-194D-446E-9D1F-9F3665EF270E}', ids[3], 30, 248, 330, 24, 'Сведения о точке учёта',
     '<Caption></Caption><Hint></Hint><ShowHint>False</ShowHint><Flat>True</Flat><Transparent>True</Transparent>' +
-    font('Font', 9) + '<PBaseFontSize>9</PBaseFontSize><PIdRec>%s</PIdRec><PInfoType>djiHint</PInfoType>' % point +
+    font('Font', 9) + '<PBaseFontSize>9</PBaseFontSize><PIdRec>%s</PIdRec><PIdField>%s</PIdField><PInfoType>djiHint</PInfoType>' % (point, point_field) +
     font('PInfoFont', 9) + '<PBackColor>14745599</PBackColor>')
 text = text.replace('</Controls>', journal_button + record_button + point_label + info + '</Controls>', 1)
 open(path, 'w', encoding='utf-8').write(text)
 print('  on the demo mimic: the journal button (journal %s), the record button "%s" (record %s, field %s) and the '
-      'information object over "%s" (record %s)' % (journal, caption, record, field, point_name, point))
+      'information object over "%s" (record %s, field %s)' % (journal, caption, record, field, point_name, point, point_field))
 PY
 fi
 
@@ -105,10 +108,32 @@ journal_packages_session() {
   hmi_answer_load_errors
   import -window root "$DEMO_PROJECT/screenshots/hmi-journal-packages.png" &&
     echo "  screenshot $DEMO_PROJECT/screenshots/hmi-journal-packages.png"
+  # The journal button (the mimic's points are the screen's below the tool bar): the package's
+  # journal window on the demo journal, closed again with Esc.
+  xdotool mousemove 111 266 click 1
+  local jwin=""
+  for _ in $(seq 1 50); do
+    jwin=$(xdotool search --name '^Журнал ' 2>/dev/null | head -1) || true
+    [ -n "$jwin" ] && break
+    sleep 0.2
+  done
+  if [ -n "$jwin" ]; then
+    sleep 1
+    echo "  the journal button opened: $(xdotool getwindowname "$jwin")"
+    import -window root "$DEMO_PROJECT/screenshots/hmi-journal-window.png" &&
+      echo "  screenshot $DEMO_PROJECT/screenshots/hmi-journal-window.png"
+    xdotool windowfocus --sync "$jwin" 2>/dev/null || true
+    xdotool key Escape
+    sleep 1
+  else
+    demo_fail "the journal button opened no journal window"
+    import -window root "$DEMO_PROJECT/screenshots/hmi-journal-window.png"
+    xdotool key Return
+  fi
   # The pointer over the metering point: the information window beside it.
-  xdotool mousemove 120 282
+  xdotool mousemove 190 300
   sleep 0.5
-  xdotool mousemove 130 283
+  xdotool mousemove 196 301
   sleep 2
   import -window root "$DEMO_PROJECT/screenshots/hmi-journal-packages-info.png" &&
     echo "  screenshot $DEMO_PROJECT/screenshots/hmi-journal-packages-info.png"

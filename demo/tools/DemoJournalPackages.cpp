@@ -1,16 +1,18 @@
 // The journal packages on the demo project.
 //
-//   DemoJournalPackages <project file>
+//   DEMO_ADMIN_NAME=<user> DemoJournalPackages <project file>
 //
 // Made once in the demo journal database: the journal "Замечания по смене" whose reference field
 // points into the demo journal "Оперативный журнал смены", three remarks referring to its records,
 // and the demo journal's external-reference field "Замечания" over it; the transformer ratios of
 // the demo metering points (fields "КТТ" and "КТН" of the metering-point journal named in
-// ASCUE.ini, the keys added there when missing). Then DutyDbAccess.so is loaded from the program
+// ASCUE.ini, the keys added there when missing) and their description. Then DutyDbAccess.so is loaded from the program
 // folder as the analysis program loads it, INITIALIZEDUTYASCUE and GETDUTYASCUEAPI run on the
 // project, and printed through the API record: its metering ids, the demo point's name and ratios,
-// and the fields of the records that refer to the first demo record. The last line names what the
-// demo mimic's objects show: "mimic <journal> <record> <field> <point> <caption>|<point name>".
+// and the fields of the records that refer to the first demo record. The user named sees every
+// field of these journals and of the metering points. The last line names what the
+// demo mimic's objects show:
+// "mimic <journal> <record> <field> <point> <point's field> <caption>|<point name>".
 #include "DutyDbAccessUnit.h"
 
 #include "BuildProfile.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,9 +115,14 @@ Remarks makeRemarks(TDM &dm) {
     return m;
 }
 
-// The ratio fields of the metering-point journal and ASCUE.ini's keys for them, once; the points
-// without ratios get theirs. The demo metering point is the journal's first record.
-int64_t prepareRatios(TDM &dm) {
+struct Point {
+    int64_t id = 0, describedBy = 0;
+};
+
+// The ratio fields of the metering-point journal and ASCUE.ini's keys for them, once, and a
+// description field; the points without ratios and description get theirs. The demo metering
+// point is the journal's first record.
+Point preparePoints(TDM &dm) {
     dm.ReadAscueSettings();
     const journaldb::AscueSettings s = journaldb::ascueSettings();
     if (s.IDJrnlTU < 0)
@@ -124,24 +132,30 @@ int64_t prepareRatios(TDM &dm) {
         w.query("SELECT ID, XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID_DOC_TYPE = ? ORDER BY ID", {int64_t(s.IDJrnlTU)});
     if (points.empty())
         throw std::runtime_error("the metering-point journal has no points");
-    int64_t ktt = s.IDFieldKTT > 0 ? s.IDFieldKTT : fieldId(w, s.IDJrnlTU, "КТТ", 151);
-    int64_t ktn = s.IDFieldKTN > 0 ? s.IDFieldKTN : fieldId(w, s.IDJrnlTU, "КТН", 151);
-    if (!ktt)
-        ktt = addField(w, s.IDJrnlTU, "КТТ", 151);
-    if (!ktn)
-        ktn = addField(w, s.IDJrnlTU, "КТН", 151);
-    const char *const ratios[][2] = {{"200/5", "10000/100"}, {"300/5", "10000/100"}, {"100/5", "6000/100"}};
-    size_t i = 0, given = 0;
+    const auto field = [&](int32_t configured, const char *name, int type) {
+        const int64_t id = configured > 0 ? configured : fieldId(w, s.IDJrnlTU, name, type);
+        return id ? id : addField(w, s.IDJrnlTU, name, type);
+    };
+    const int64_t ktt = field(s.IDFieldKTT, "КТТ", 151), ktn = field(s.IDFieldKTN, "КТН", 151);
+    const int64_t described = field(-1, "Описание", 37);
+    const char *const given[][3] = {
+        {"200/5", "10000/100", "Счётчик на вводе 10 кВ котельной: КТТ 200/5, КТН 10000/100"},
+        {"300/5", "10000/100", "Счётчик на втором вводе 10 кВ: КТТ 300/5, КТН 10000/100"},
+        {"100/5", "6000/100", "Счётчик насосной 6 кВ: КТТ 100/5, КТН 6000/100"}};
+    size_t i = 0, changed = 0;
     for (const fb::Row &p : points) {
+        // The records hold windows-1251 XML with its declaration.
         std::string xml = journaldb::bytesOf(p[1]);
-        const std::string attr = " F" + std::to_string(ktt) + "=";
-        const size_t root = xml.find('<', xml.find("?>") == std::string::npos ? 0 : xml.find("?>") + 2);
+        const size_t decl = xml.find("?>");
+        const size_t root = xml.find('<', decl == std::string::npos ? 0 : decl + 2);
         const size_t nameEnd = root == std::string::npos ? root : xml.find_first_of(" />", root + 1);
+        const std::string attr = " F" + std::to_string(ktt) + "=";
         if (xml.find(attr) == std::string::npos && nameEnd != std::string::npos) {
-            const auto &r = ratios[i % 3];
-            xml.insert(nameEnd, attr + "\"" + r[0] + "\" F" + std::to_string(ktn) + "=\"" + r[1] + "\"");
+            const auto &g = given[i % 3];
+            xml.insert(nameEnd, attr + "\"" + g[0] + "\" F" + std::to_string(ktn) + "=\"" + g[1] + "\" F" +
+                                    std::to_string(described) + "=\"" + platform::toCp1251(g[2]) + "\"");
             w.exec("UPDATE DOC_RECORDS SET XML_ATTRIBUTES = ? WHERE ID = ?", {xml, fb::asInt(p[0])});
-            ++given;
+            ++changed;
         }
         ++i;
     }
@@ -156,9 +170,9 @@ int64_t prepareRatios(TDM &dm) {
         std::printf("ASCUE.ini names the ratio fields: IDFieldKTT=%lld, IDFieldKTN=%lld\n",
                     static_cast<long long>(ktt), static_cast<long long>(ktn));
     }
-    if (given)
-        std::printf("transformer ratios given to %zu metering points\n", given);
-    return fb::asInt(points.front()[0]);
+    if (changed)
+        std::printf("transformer ratios and a description given to %zu metering points\n", changed);
+    return {fb::asInt(points.front()[0]), described};
 }
 
 // A text list of the API record over a vector (texts windows-1251, kept as UTF-8).
@@ -231,11 +245,29 @@ int runDutyDbAccess(const std::string &project, const Remarks &m, int64_t point,
     return status;
 }
 
+// The user sees and edits every field of the journals (the journals' access is per user and
+// field), as the journals program's demo gives it for the demo journal.
+void grantFields(TDM &dm, const std::vector<int64_t> &journals, const std::string &user) {
+    const std::string upper = QString::fromStdString(user).toUpper().toStdString();
+    TDM::Work w = dm.IBTr();
+    for (const int64_t journal : journals) {
+        w.exec("DELETE FROM USER_SETTINGS WHERE NAME = ? AND DOC_ID = ? AND DATA_TYPE = 2", {dbText(upper), journal});
+        for (const fb::Row &f : w.query("SELECT ID FROM DOC_FIELDS WHERE ID_DOC_TYPE = ?", {journal}))
+            w.exec("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (?, ?, ?, 2, ?)",
+                   {journal, f[0], dbText(upper), std::string("<field><width>160</width><access>2</access></field>")});
+    }
+    w.commit();
+    std::printf("\"%s\" sees every field of \"%s\", \"%s\" and the metering points\n", user.c_str(), kJournal,
+                kRemarks);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Lines reach the demo's log as they are printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc != 2) {
         std::fprintf(stderr, "usage: DemoJournalPackages <project file>\n");
         return 2;
@@ -257,7 +289,10 @@ int main(int argc, char **argv) {
     int status = 1;
     try {
         const Remarks m = makeRemarks(dm);
-        const int64_t point = prepareRatios(dm);
+        const Point demoPoint = preparePoints(dm);
+        const int64_t point = demoPoint.id;
+        if (const char *user = std::getenv("DEMO_ADMIN_NAME"); user && *user)
+            grantFields(dm, {m.shiftJournal, m.journal, journaldb::ascueSettings().IDJrnlTU}, user);
         std::string caption;
         {
             TDM::Work w = dm.IBTr();
@@ -273,9 +308,10 @@ int main(int argc, char **argv) {
         }
         std::string pointName;
         status = runDutyDbAccess(project, m, point, pointName);
-        std::printf("mimic %lld %lld %lld %lld %s|%s\n", static_cast<long long>(m.shiftJournal),
+        std::printf("mimic %lld %lld %lld %lld %lld %s|%s\n", static_cast<long long>(m.shiftJournal),
                     static_cast<long long>(m.shiftRecords.front()), static_cast<long long>(m.whoField),
-                    static_cast<long long>(point), caption.c_str(), pointName.c_str());
+                    static_cast<long long>(point), static_cast<long long>(demoPoint.describedBy), caption.c_str(),
+                    pointName.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "DemoJournalPackages: %s\n", e.what());
         status = 1;
