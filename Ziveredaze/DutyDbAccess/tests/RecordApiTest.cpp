@@ -156,6 +156,12 @@ TEST(DutyDbAccessRecordApi, SelectRecord) {
             auto *journals = d->findChild<QTreeWidget *>("ElTrJrnls");
             ASSERT_NE(journals, nullptr);
             EXPECT_EQ(journals->currentItem(), nullptr);
+            // Nothing to print with in this package.
+            for (const char *name : {"actPreview", "actPrint", "actPrintTempls"}) {
+                auto *a = d->findChild<QAction *>(name);
+                ASSERT_NE(a, nullptr) << name;
+                EXPECT_FALSE(a->isEnabled() || a->isVisible()) << name;
+            }
             QTest::mouseClick(button(d, "BtnCancel"), Qt::LeftButton);
         });
         EXPECT_EQ(DutyDbAccess::SELECTRECORD(&id), -1);
