@@ -128,7 +128,7 @@ class TFrmMain : public QMainWindow {
     void RebuildRootsMenu();
 
     // Manual input of meter readings through InputDialogPlugin.so.
-    void ActInputExecute();
+    Q_INVOKABLE void ActInputExecute();
     // The library file the input action loads.
     static std::string InputPluginPath();
 

@@ -305,8 +305,8 @@ TEST(DspRecordApi, ShowRecordInfoViewOnly) {
     }
 }
 
-// The store of a controller record writes its poll row's priority; a record that does not exist
-// gives -1 after the message, opening no form.
+// The store of a controller record writes its poll row's priority; a journal with a designed form
+// opens it; a record that does not exist gives -1 after the message, opening no form.
 TEST(DspRecordApi, ShowRecordInfoControllerAndMissingRecord) {
     RecordProject p;
     p.grantEdit(true);
@@ -318,6 +318,19 @@ TEST(DspRecordApi, ShowRecordInfoControllerAndMissingRecord) {
     }
     EXPECT_EQ(jdb_test::rows(p.dbFile, "SELECT POLL_PRIORITY FROM USPDS WHERE ID_DOC_RECORD = 1001"),
               std::vector<std::string>{"2"});
+
+    // A journal with a designed form opens it (the package picks the form itself).
+    p.exec({"UPDATE DOC_TYPES SET FORM_EDIT = '<DsnPanel FormWidh=\"308\" FormHeight=\"140\" ElTrFieldsWidh=\"150\" "
+            "PanelWidh=\"300\" PanelHeight=\"100\"></DsnPanel>' WHERE ID = 2"});
+    {
+        std::string form;
+        WhenModal w([&](QWidget *d) {
+            form = d->objectName().toStdString();
+            button(d, "BtnCncl")->click();
+        });
+        EXPECT_EQ(pkg.show(201, 0), 0);
+        EXPECT_EQ(form, "frmJRecEditD");
+    }
 
     testing_support::LogCapture log;
     EXPECT_EQ(pkg.show(9999, 0), -1);

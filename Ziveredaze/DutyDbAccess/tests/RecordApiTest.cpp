@@ -176,7 +176,8 @@ TEST(DutyDbAccessRecordApi, SelectRecord) {
 }
 
 // With the right: "ОК" stores (the user name column untouched) and answers 1, a cancel answers 0
-// and writes nothing; a controller's store writes its poll row's priority.
+// and writes nothing; a controller's store writes its poll row's priority; a record deleted while
+// its form was open is not made again.
 TEST(DutyDbAccessRecordApi, ShowRecordInfoWithTheRight) {
     Started s("Operator");
     const auto before = s.record(4101);
@@ -208,6 +209,19 @@ TEST(DutyDbAccessRecordApi, ShowRecordInfoWithTheRight) {
         EXPECT_TRUE(w.ran());
     }
     EXPECT_EQ(s.p.rows("SELECT POLL_PRIORITY FROM USPDS WHERE ID_DOC_RECORD = 1002"), std::vector<std::string>{"1"});
+
+    // Deleted by someone else while the form was open: the failure is told, nothing is made again.
+    testing_support::LogCapture log;
+    {
+        WhenModal w([&](QWidget *d) {
+            jdb_test::exec(s.p.dbFile, {"DELETE FROM DOC_RECORDS WHERE ID = 4102"});
+            QTest::mouseClick(button(d, "BtnOk"), Qt::LeftButton);
+        });
+        EXPECT_EQ(DutyDbAccess::SHOWRECORDINFO(4102, 0), -1);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_TRUE(log.contains("Ошибка!: Ошибка при записи изменений в БД:\nЗапись не найдена!")) << log.all();
+    EXPECT_TRUE(s.record(4102).empty());
 }
 
 // A view-only call, and a user without the right asking to edit, get the form for viewing; nothing
