@@ -105,12 +105,15 @@ void typeValue(QWidget *form, const QString &field, const QString &text) {
 
 // The names and value texts of a record (external references left out; a memo's whole text, an
 // icon's description, references as their display texts); a record without values names every
-// field; a failure empties the lists. Before any start nothing is connected.
+// field; a failure empties the lists. Before any start nothing is connected and no form opens.
 TEST(DutyDbAccessRecordApi, GetRecordInfoLists) {
     ASSERT_EQ(duty_test::bindPackage(), 0);
     {
         TextList n, v;
         EXPECT_EQ(DutyDbAccess::GETRECORDINFO(2001, &n.list, &v.list), -1);
+        WhenModal w([](QWidget *d) { d->close(); });
+        EXPECT_EQ(DutyDbAccess::SHOWRECORDINFO(2001, 0), -1);
+        EXPECT_FALSE(w.ran()); // no form without a database
     }
     Started s("ADMIN");
     struct Case {
@@ -153,6 +156,12 @@ TEST(DutyDbAccessRecordApi, SelectRecord) {
             auto *journals = d->findChild<QTreeWidget *>("ElTrJrnls");
             ASSERT_NE(journals, nullptr);
             EXPECT_EQ(journals->currentItem(), nullptr);
+            // Nothing to print with in this package.
+            for (const char *name : {"actPreview", "actPrint", "actPrintTempls"}) {
+                auto *a = d->findChild<QAction *>(name);
+                ASSERT_NE(a, nullptr) << name;
+                EXPECT_FALSE(a->isEnabled() || a->isVisible()) << name;
+            }
             QTest::mouseClick(button(d, "BtnCancel"), Qt::LeftButton);
         });
         EXPECT_EQ(DutyDbAccess::SELECTRECORD(&id), -1);
