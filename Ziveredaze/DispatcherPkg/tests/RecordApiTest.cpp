@@ -212,6 +212,8 @@ TEST(DspRecordApi, SelectRecordChooser) {
             ASSERT_NE(journals->currentItem(), nullptr);
             EXPECT_EQ(journals->currentItem()->text(0), QStringLiteral("Смена"));
             EXPECT_TRUE(button(d, "BtnOk")->isEnabled());
+            // The host's lock is free while the chooser waits for the user.
+            EXPECT_TRUE(dsp_test::freeForOtherThread(*p.hostLock()));
             auto *label = d->findChild<QLabel *>("LblIdJRec");
             EXPECT_EQ(label->text(), QStringLiteral("Идентификатор записи журнала: 100"));
             // The files pane of the journal offers no change either.
