@@ -55,6 +55,10 @@ TfrmSelJRec::TfrmSelJRec(QWidget *parent)
                        Jrnls->actFormEditDesign, Jrnls->actImport, Jrnls->actClearJournal, Jrnls->actIndicators,
                        Jrnls->actRunIndicators, Jrnls->actASCUE, Jrnls->MPASCUE})
         Jrnls->LockAction(a, true);
+    // Printing only where the program's print components are open.
+    if (!journalsframe::EmbeddedFramePrints())
+        for (QAction *a : {Jrnls->actPrintTempls, Jrnls->actPreview, Jrnls->actPrint})
+            Jrnls->LockAction(a, true);
     Jrnls->TlBarJRecs->hide();
     Jrnls->StatusBar->hide();
     Jrnls->SaveFilterActivityFlag = false;

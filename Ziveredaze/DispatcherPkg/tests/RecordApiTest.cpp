@@ -212,6 +212,8 @@ TEST(DspRecordApi, SelectRecordChooser) {
             ASSERT_NE(journals->currentItem(), nullptr);
             EXPECT_EQ(journals->currentItem()->text(0), QStringLiteral("Смена"));
             EXPECT_TRUE(button(d, "BtnOk")->isEnabled());
+            // The host's lock is free while the chooser waits for the user.
+            EXPECT_TRUE(dsp_test::freeForOtherThread(*p.hostLock()));
             auto *label = d->findChild<QLabel *>("LblIdJRec");
             EXPECT_EQ(label->text(), QStringLiteral("Идентификатор записи журнала: 100"));
             // The files pane of the journal offers no change either.
@@ -305,8 +307,8 @@ TEST(DspRecordApi, ShowRecordInfoViewOnly) {
     }
 }
 
-// The store of a controller record writes its poll row's priority; a record that does not exist
-// gives -1 after the message, opening no form.
+// The store of a controller record writes its poll row's priority; a journal with a designed form
+// opens it; a record that does not exist gives -1 after the message, opening no form.
 TEST(DspRecordApi, ShowRecordInfoControllerAndMissingRecord) {
     RecordProject p;
     p.grantEdit(true);
@@ -318,6 +320,19 @@ TEST(DspRecordApi, ShowRecordInfoControllerAndMissingRecord) {
     }
     EXPECT_EQ(jdb_test::rows(p.dbFile, "SELECT POLL_PRIORITY FROM USPDS WHERE ID_DOC_RECORD = 1001"),
               std::vector<std::string>{"2"});
+
+    // A journal with a designed form opens it (the package picks the form itself).
+    p.exec({"UPDATE DOC_TYPES SET FORM_EDIT = '<DsnPanel FormWidh=\"308\" FormHeight=\"140\" ElTrFieldsWidh=\"150\" "
+            "PanelWidh=\"300\" PanelHeight=\"100\"></DsnPanel>' WHERE ID = 2"});
+    {
+        std::string form;
+        WhenModal w([&](QWidget *d) {
+            form = d->objectName().toStdString();
+            button(d, "BtnCncl")->click();
+        });
+        EXPECT_EQ(pkg.show(201, 0), 0);
+        EXPECT_EQ(form, "frmJRecEditD");
+    }
 
     testing_support::LogCapture log;
     EXPECT_EQ(pkg.show(9999, 0), -1);

@@ -105,12 +105,15 @@ void typeValue(QWidget *form, const QString &field, const QString &text) {
 
 // The names and value texts of a record (external references left out; a memo's whole text, an
 // icon's description, references as their display texts); a record without values names every
-// field; a failure empties the lists. Before any start nothing is connected.
+// field; a failure empties the lists. Before any start nothing is connected and no form opens.
 TEST(DutyDbAccessRecordApi, GetRecordInfoLists) {
     ASSERT_EQ(duty_test::bindPackage(), 0);
     {
         TextList n, v;
         EXPECT_EQ(DutyDbAccess::GETRECORDINFO(2001, &n.list, &v.list), -1);
+        WhenModal w([](QWidget *d) { d->close(); });
+        EXPECT_EQ(DutyDbAccess::SHOWRECORDINFO(2001, 0), -1);
+        EXPECT_FALSE(w.ran()); // no form without a database
     }
     Started s("ADMIN");
     struct Case {
@@ -153,6 +156,12 @@ TEST(DutyDbAccessRecordApi, SelectRecord) {
             auto *journals = d->findChild<QTreeWidget *>("ElTrJrnls");
             ASSERT_NE(journals, nullptr);
             EXPECT_EQ(journals->currentItem(), nullptr);
+            // Nothing to print with in this package.
+            for (const char *name : {"actPreview", "actPrint", "actPrintTempls"}) {
+                auto *a = d->findChild<QAction *>(name);
+                ASSERT_NE(a, nullptr) << name;
+                EXPECT_FALSE(a->isEnabled() || a->isVisible()) << name;
+            }
             QTest::mouseClick(button(d, "BtnCancel"), Qt::LeftButton);
         });
         EXPECT_EQ(DutyDbAccess::SELECTRECORD(&id), -1);
@@ -176,7 +185,8 @@ TEST(DutyDbAccessRecordApi, SelectRecord) {
 }
 
 // With the right: "ОК" stores (the user name column untouched) and answers 1, a cancel answers 0
-// and writes nothing; a controller's store writes its poll row's priority.
+// and writes nothing; a controller's store writes its poll row's priority; a record deleted while
+// its form was open is not made again.
 TEST(DutyDbAccessRecordApi, ShowRecordInfoWithTheRight) {
     Started s("Operator");
     const auto before = s.record(4101);
@@ -208,6 +218,19 @@ TEST(DutyDbAccessRecordApi, ShowRecordInfoWithTheRight) {
         EXPECT_TRUE(w.ran());
     }
     EXPECT_EQ(s.p.rows("SELECT POLL_PRIORITY FROM USPDS WHERE ID_DOC_RECORD = 1002"), std::vector<std::string>{"1"});
+
+    // Deleted by someone else while the form was open: the failure is told, nothing is made again.
+    testing_support::LogCapture log;
+    {
+        WhenModal w([&](QWidget *d) {
+            jdb_test::exec(s.p.dbFile, {"DELETE FROM DOC_RECORDS WHERE ID = 4102"});
+            QTest::mouseClick(button(d, "BtnOk"), Qt::LeftButton);
+        });
+        EXPECT_EQ(DutyDbAccess::SHOWRECORDINFO(4102, 0), -1);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_TRUE(log.contains("Ошибка!: Ошибка при записи изменений в БД:\nЗапись не найдена!")) << log.all();
+    EXPECT_TRUE(s.record(4102).empty());
 }
 
 // A view-only call, and a user without the right asking to edit, get the form for viewing; nothing
