@@ -33,8 +33,10 @@ void THxBar::PropertiesChanged() {
 void THxBar::StateChanged() {
     const THxBarLook look = Look();
     setAccessibleName(look.value ? look.valueText : look.mark);
-    setToolTip(hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString());
-    update();
+    const QString tip = hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString();
+    if (tip != toolTip())
+        setToolTip(tip);
+    JVMOI::UpdateLater(this);
 }
 
 THxBarLook THxBar::Look() {
