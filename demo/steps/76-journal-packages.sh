@@ -108,9 +108,9 @@ journal_packages_session() {
   hmi_answer_load_errors
   import -window root "$DEMO_PROJECT/screenshots/hmi-journal-packages.png" &&
     echo "  screenshot $DEMO_PROJECT/screenshots/hmi-journal-packages.png"
-  # The journal button (the mimic's points are the screen's below the tool bar): the package's
-  # journal window on the demo journal, closed again with Esc.
-  xdotool mousemove 111 266 click 1
+  # The journal button (the mimic's points are the screen's: no tool bars, no project tree, as
+  # the HMI's demo set it): the package's journal window on the demo journal, closed with Esc.
+  xdotool mousemove 110 226 click 1
   local jwin=""
   for _ in $(seq 1 50); do
     jwin=$(xdotool search --name '^Журнал ' 2>/dev/null | head -1) || true
@@ -131,9 +131,9 @@ journal_packages_session() {
     xdotool key Return
   fi
   # The pointer over the metering point: the information window beside it.
-  xdotool mousemove 190 300
+  xdotool mousemove 190 258
   sleep 0.5
-  xdotool mousemove 196 301
+  xdotool mousemove 196 260
   sleep 2
   import -window root "$DEMO_PROJECT/screenshots/hmi-journal-packages-info.png" &&
     echo "  screenshot $DEMO_PROJECT/screenshots/hmi-journal-packages-info.png"
