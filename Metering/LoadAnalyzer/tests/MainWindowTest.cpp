@@ -206,6 +206,38 @@ TEST_F(MainWindow, AxisLimitsAreCheckedAgainstTheOtherLimit) {
     testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_viewSettings");
 }
 
+// A new chart takes the page's appearance: legend, background, line width and the font of its
+// legend, title and value-axis title.
+TEST_F(MainWindow, NewChartTakesTheAppearanceOfThePage) {
+    form->RGrLegend->button(2)->setChecked(true);
+    form->EdtColor->setProperty("color", QColor("#eef4ff"));
+    form->EdtLine->setValue(4);
+    QFont f("DejaVu Serif");
+    f.setItalic(true);
+    form->EdtFont->setFont(f);
+    form->EdtFont->setProperty("tag", 13);
+    form->EdtFont->setText("DejaVu Serif, 13");
+    auto *w = new TFrmViewData();
+    form->FormatNewChild(w);
+    TChart *c = w->Chart;
+    EXPECT_TRUE(c->legend()->visible());
+    EXPECT_EQ(c->legend()->alignment(), platform::chart::LegendAlignment::Top);
+    EXPECT_EQ(c->color(), QColor("#eef4ff"));
+    EXPECT_EQ(w->VPL->LineWidth(), 4);
+    for (const QFont &g : {c->legend()->font(), c->title()->font(), c->leftAxis()->titleFont()}) {
+        EXPECT_EQ(g.family(), "DejaVu Serif");
+        EXPECT_EQ(g.pointSize(), 13);
+        EXPECT_TRUE(g.italic());
+    }
+    // "нет" leaves the legend hidden.
+    form->RGrLegend->button(4)->setChecked(true);
+    auto *hidden = new TFrmViewData();
+    form->FormatNewChild(hidden);
+    EXPECT_FALSE(hidden->Chart->legend()->visible());
+    delete w;
+    delete hidden;
+}
+
 TEST_F(MainWindow, LegendAndDataInterval) {
     TFrmViewData *a = addChart("A"), *b = addChart("B");
     // "нет" hides the top chart's legend; with Ctrl every chart follows.
