@@ -72,6 +72,15 @@ void RightsProject::loginAs(const std::string &user) const {
     zuzudaz::SharedUser(zuzudaz::projectRegistryCode(project_.projectFile())).write(user);
 }
 
+void RightsProject::addAction(const std::string &app, const std::string &action,
+                              const std::vector<std::string> &users) const {
+    users_->db.registerAction(app, action, action);
+    for (const zuzudaz::ActionRecord &a : users_->db.actions(app))
+        if (a.name == action)
+            for (const std::string &user : users)
+                users_->db.setUserGrant(app, a.id, user, true);
+}
+
 std::string RightsProject::eventsFile() const {
     return project_.path("Base/Events.fdb");
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -26,6 +27,9 @@ class RightsProject {
 
     // Makes the user the one logged in for the project.
     void loginAs(const std::string &user) const;
+    // Registers one more action of the application (one the program does not list itself) and
+    // grants it to the users named; ADMIN holds every registered action.
+    void addAction(const std::string &app, const std::string &action, const std::vector<std::string> &users) const;
     // The events database file the events server writes.
     std::string eventsFile() const;
 

@@ -9,6 +9,7 @@
 #include "DlgPalette.h"
 #include "DlgSettings.h"
 #include "DutyDbAccessUnit.h"
+#include "FmPreview.h"
 #include "FmView.h"
 #include "LoadAnalyzerChart.h"
 #include "MyDiags.h"
@@ -17,12 +18,16 @@
 #include "Rpt_Plugins.h"
 #include "VProfile.h"
 #include "VTAscue.h"
+#include "BckThread.h"
 #include "FrameAscueCharts.h"
 #include "FrmTask.h"
+#include "ToolPictures.h"
 #include "VeranAbout.h"
 #include "Darivevode.h"
+#include "Zuzudaz_accessUnit.h"
 
 #include "Platform/Chart/Chart.h"
+#include "Platform/Color.h"
 #include "Platform/Firebird/Firebird.h"
 #include "Platform/Log.h"
 #include "Platform/ModuleLoader.h"
@@ -44,6 +49,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProxyStyle>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -84,6 +98,97 @@ QString timeText(double v) {
 }
 
 TFrmViewData *chartOf(QWidget *w) { return qobject_cast<TFrmViewData *>(w); }
+
+// The data interval of a chart: its algorithm's, which its queries follow.
+TInterval *chartInterval(TFrmViewData *ch) {
+    if (!ch)
+        return nullptr;
+    return ch->ProfilsAlg ? &ch->ProfilsAlg->Interval() : ch->Interval.get();
+}
+
+QColor qcolor(uint32_t c) { return platform::color::toQColor(static_cast<platform::color::TColor>(c)); }
+
+// Menu items of disabled actions drawn by the window: the highlight (selected) or menu colour from
+// x = 27, the item's picture at left + 2, the caption in the inactive-caption colour (bold for
+// the default item) from 29 pixels in and the shortcut 12 pixels from the right edge.
+class DisabledMenuItemStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *p,
+                     const QWidget *widget) const override {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || (item->state & State_Enabled) ||
+            item->menuItemType == QStyleOptionMenuItem::Separator) {
+            QProxyStyle::drawControl(element, option, p, widget);
+            return;
+        }
+        const QRect r = item->rect;
+        const QRect back(r.left() + 27, r.top(), std::max(0, r.width() - 27), r.height());
+        p->fillRect(r, item->palette.color(QPalette::Window));
+        p->fillRect(back, (item->state & State_Selected) ? item->palette.color(QPalette::Highlight)
+                                                          : platform::color::toQColor(platform::color::systemColor(platform::color::Menu)));
+        if (!item->icon.isNull()) {
+            const int size = pixelMetric(PM_SmallIconSize, option, widget);
+            const QPixmap pm = item->icon.pixmap(size, QIcon::Normal);
+            p->drawPixmap(r.left() + 2, r.top() + (r.height() - size) / 2, pm);
+        }
+        QFont f = item->font;
+        f.setBold(item->menuItemType == QStyleOptionMenuItem::DefaultItem);
+        p->setFont(f);
+        p->setPen(platform::color::toQColor(platform::color::systemColor(platform::color::InactiveCaption)));
+        const QString caption = item->text.section(QLatin1Char('\t'), 0, 0);
+        const QString shortcut = item->text.section(QLatin1Char('\t'), 1);
+        const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        p->drawText(QRect(r.left() + 29, r.top(), std::max(0, r.width() - 29), r.height()), flags | Qt::AlignLeft, caption);
+        if (!shortcut.isEmpty())
+            p->drawText(QRect(r.left(), r.top(), std::max(0, r.width() - 12), r.height()), flags | Qt::AlignRight, shortcut);
+    }
+};
+
+// Sets a flag for the life of the object and gives it back its value after.
+struct Flag {
+    explicit Flag(bool &f) : flag(f), old(f) { flag = true; }
+    ~Flag() { flag = old; }
+    bool &flag;
+    const bool old;
+};
+
+// The data of a view-settings row, kept in its first column.
+enum ChartEditorRole { kIdx = Qt::UserRole, kVis1, kVis2, kEmp1, kEmp2, kClr };
+
+// Columns 1 and 2 draw a check box, disabled for a series without data; column 3 the colour.
+class ChartEditorDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &i) const override {
+        if (i.column() == 0) {
+            QStyledItemDelegate::paint(p, opt, i);
+            return;
+        }
+        const QWidget *w = opt.widget;
+        QStyle *st = w ? w->style() : QApplication::style();
+        QStyleOptionViewItem o(opt);
+        initStyleOption(&o, i);
+        o.text.clear();
+        st->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, w);
+        const QModelIndex first = i.siblingAtColumn(0);
+        if (i.column() == 3) {
+            p->fillRect(opt.rect.adjusted(1, 2, -1, -2), first.data(kClr).value<QColor>());
+            return;
+        }
+        const bool on = first.data(i.column() == 1 ? kVis1 : kVis2).toBool();
+        const bool empty = first.data(i.column() == 1 ? kEmp1 : kEmp2).toBool();
+        QStyleOptionButton b;
+        const int size = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+        b.rect = QRect(0, 0, size, size);
+        b.rect.moveCenter(opt.rect.adjusted(1, 2, -1, -2).center());
+        b.state = (on ? QStyle::State_On : QStyle::State_Off) | (empty ? QStyle::State_None : QStyle::State_Enabled);
+        st->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, w);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+        return i.column() == 0 ? QStyledItemDelegate::createEditor(parent, o, i) : nullptr;
+    }
+};
 } // namespace
 
 struct TFrmMain::Input {
@@ -122,6 +227,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
     FrameAscue->setMinimumWidth(0);
     DispAPI.EditMode = 0;
     FrameAscue->SetDispAPI(&DispAPI);
+    FrameAscue->BackThread()->OnNextStep = [this](uint32_t step, const std::string &msg) { BackTreadIndicator(step, msg); };
     FrameAscue->OnTreeRebuilt = [this](TVTAscue *) { DrawCaption(); };
     Tree = FrameAscue->VTAscue1;
     Tree->AscueInitPtr = &DispAPI;
@@ -180,6 +286,18 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
         a->setShortcutContext(Qt::WidgetShortcut); // the chart window's own actions take the keys
     }
 
+    // The toolbar's pictures.
+    const std::pair<QAction *, const char *> pictures[] = {
+        {ActNewChart, "NewChart"}, {ActTree, "Tree"},         {ActEdit, "Edit"},         {ActOpen, "Open"},
+        {ActSave, "Save"},         {ActPreview, "Print"},     {ActExcel, "Excel"},       {ActRefresh, "Refresh"},
+        {ActViewChart, "Chart"},   {ActViewGrid, "Grid"},     {ActToHhr, "ToHhr"},       {ActToDay, "ToDay"},
+        {ActToMon, "ToMon"},       {ActProf, "Prof"},         {ActBal, "Bal"},           {ActDif, "Dif"},
+        {ActRel, "Rel"},           {ActGrowSum, "GrowSum"},   {ActPeretoks, "Peretoks"}, {ActTask, "Task"},
+        {ActInput, "Input"},       {ActCascade, "Cascade"},   {ActHorz, "Horz"},         {ActVert, "Vert"},
+        {ActMinimize, "Minimize"}, {ActClose, "Close"}};
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(ToolPicture(QString::fromLatin1(picture)));
+
     // Toolbar.
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -222,6 +340,24 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
     ToolBar->addAction(ActClose);
 
     buildMenus();
+
+    // The desktop's fonts: the menu font for the structure window and the headers of its lists,
+    // the status-bar font for the frame's status bar, and the menu font a point smaller (above 8
+    // points) for the labels, edits and radio buttons of the view-settings page that have no font
+    // of their own.
+    const QFont menuFont = QApplication::font("QMenu");
+    WndStruct->setFont(menuFont);
+    Tree->header()->setFont(menuFont);
+    CET->header()->setFont(menuFont);
+    FrameAscue->StatusBar->setFont(QApplication::font("QStatusBar"));
+    QFont smaller = menuFont;
+    if (smaller.pointSizeF() > 8)
+        smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    for (QWidget *w : PgEdit->findChildren<QWidget *>())
+        if ((qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+             qobject_cast<QRadioButton *>(w) || qobject_cast<QGroupBox *>(w)) &&
+            !w->testAttribute(Qt::WA_SetFont))
+            w->setFont(smaller);
 
     connect(ActNewChart, &QAction::triggered, this, [this] {
         if (!FrmNewChart)
@@ -369,6 +505,27 @@ void TFrmMain::buildViewSettings() {
     CET->setObjectName(QStringLiteral("CET"));
     CET->setHeaderLabels({QStringLiteral("график"), QStringLiteral("-->"), QStringLiteral("<--"), QStringLiteral("цвет")});
     CET->setRootIsDecorated(false);
+    CET->setSelectionMode(QAbstractItemView::SingleSelection);
+    CET->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    CET->setItemDelegate(new ChartEditorDelegate(CET));
+    CET->header()->setStretchLastSection(false);
+    CET->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        CET->header()->resizeSection(c, 34);
+    CET->viewport()->installEventFilter(this);
+    connect(CET, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row, int column) {
+        if (column == 0)
+            ChartEditorCaption(row);
+    });
+    // Moving with the keys highlights the new row's profile.
+    connect(CET, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row, QTreeWidgetItem *) {
+        TVProfilList *l = editedList();
+        if (m_cetFilling || !l || !rowProfil(row))
+            return;
+        const Flag filling(m_cetFilling);
+        row->setSelected(true);
+        l->Highlight(row->data(0, kIdx).toInt(), true);
+    });
     v->addWidget(CET, 1);
     auto *pnl = new QWidget(PgEdit);
     pnl->setObjectName(QStringLiteral("PnlAxis"));
@@ -559,12 +716,18 @@ void TFrmMain::buildMenus() {
     connect(MnWindow, &QMenu::aboutToShow, this, &TFrmMain::MnWindowPopup);
     QMenu *info = menuBar()->addMenu(QStringLiteral("Инфо"));
     info->addAction(ActInfo);
-    ActPrinter->setEnabled(false);
+    connect(MnService, &QMenu::aboutToShow, this, &TFrmMain::UpdatePrinterAction);
+    connect(ActPrinter, &QAction::triggered, this, &TFrmMain::ActPrinterExecute);
+    UpdatePrinterAction();
 
     static TVTAscue *treeRef = nullptr;
     treeRef = Tree;
     AddSubmenu(MnReports, &treeRef, &DispAPI, GetVeranProjectFile(), this);
     MnReports->menuAction()->setVisible(IfAnyReport());
+    auto *menuStyle = new DisabledMenuItemStyle(QApplication::style()->name());
+    menuStyle->setParent(this);
+    for (QMenu *m : menuBar()->findChildren<QMenu *>())
+        m->setStyle(menuStyle);
 }
 
 // The tree roots of "Перестроить от...", after its fixed item.
@@ -583,6 +746,34 @@ void TFrmMain::RebuildRootsMenu() {
         QAction *a = MainMnRebuildFrom->addAction(eq >= 0 ? r.mid(eq + 1) : r);
         a->setData(eq >= 0 ? r.left(eq).toInt() : 0);
     }
+}
+
+// The chart building's hooks.
+
+void TFrmMain::BindChartHooks(TFrmNewChart *dialog) {
+    FrmNewChart = dialog;
+    if (dialog)
+        dialog->VTAscue = Tree;
+    ::OnUserChanged = [this](const std::string &user) { this->OnUserChanged(QString::fromStdString(user)); };
+    FormatChart = [this](TFrmViewData *f) { FormatNewChild(f); };
+    RegisterChart = [this](TFrmViewData *f) { RegisterNewChild(f); };
+    RefreshChartEditor = [this](TChart *c) { DoOnChartChanged(c); };
+    RefreshChartView = [this](TVProfilList *v) { DoOnVPLChanged(v); };
+    HighLightSeries = [this](TVProfilList *s, int i, bool h) { DoOnProfilFocused(s, i, h); };
+    GetProfilInfo = [this](int32_t id) { DoOnProfilSelected(id); };
+    VTAscue1 = Tree;
+}
+
+void TFrmMain::UnbindChartHooks() {
+    ::OnUserChanged = nullptr;
+    FormatChart = nullptr;
+    RegisterChart = nullptr;
+    RefreshChartEditor = nullptr;
+    RefreshChartView = nullptr;
+    HighLightSeries = nullptr;
+    GetProfilInfo = nullptr;
+    VTAscue1 = nullptr;
+    FrmNewChart = nullptr;
 }
 
 // Caption, user and structure root.
@@ -632,6 +823,8 @@ void TFrmMain::RegisterNewChild(QWidget *ChildForm) {
     ChildForm->setProperty(kChildIdProperty, id);
     ChildForm->setProperty("tag", 0);
     ChildForm->setAttribute(Qt::WA_DeleteOnClose);
+    const QSize want = ChildForm->size();
+    QMdiSubWindow *previous = MdiArea->activeSubWindow();
     QMdiSubWindow *sub = MdiArea->addSubWindow(ChildForm);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(ChildForm, &QObject::destroyed, this, &TFrmMain::onChildDestroyed);
@@ -644,11 +837,27 @@ void TFrmMain::RegisterNewChild(QWidget *ChildForm) {
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { ShowChildById(id); });
     sub->show();
+    // A child that was given a size keeps it, within the area.
+    if (ChildForm->testAttribute(Qt::WA_Resized) && want.isValid()) {
+        const QSize extra = sub->size() - ChildForm->size();
+        sub->resize((want + extra).boundedTo(MdiArea->viewport()->size()).expandedTo(sub->minimumSizeHint()));
+    }
+    // Each new child a step below and right of the one on top, back to the corner when it would
+    // not fit.
+    if (previous && !previous->isMinimized() && !previous->isMaximized()) {
+        const QPoint step = previous->pos() + QPoint(24, 24);
+        const QRect room = MdiArea->viewport()->rect();
+        sub->move(room.contains(QRect(step, sub->size())) ? step : QPoint(0, 0));
+    }
     MdiArea->setActiveSubWindow(sub);
     onChildActivated(sub);
 }
 
 void TFrmMain::onChildActivated(QMdiSubWindow *w) {
+    // The area reports no active child while the main window itself is inactive (a dialog is
+    // open, another program has the focus): the top child stays the one shown.
+    if (!w && !MdiArea->subWindowList().isEmpty())
+        return;
     QWidget *child = w ? w->widget() : nullptr;
     if (m_lastActive && m_lastActive != child) {
         m_lastActive->setProperty("tag", 0);
@@ -764,42 +973,218 @@ void TFrmMain::FormatNewChild(TFrmViewData *ChildForm) {
 }
 
 void TFrmMain::DoOnVPLChanged(TVProfilList *VPL) {
+    const Flag filling(m_cetFilling);
     CET->clear();
+    m_cetList = VPL;
+    QPalette pal = CET->palette();
+    pal.setColor(QPalette::Base, QApplication::palette().color(VPL ? QPalette::Base : QPalette::Button));
+    CET->setPalette(pal);
     if (!VPL) {
         DoOnChartChanged(nullptr);
         return;
     }
+    TChart *chart = VPL->Chart();
     CET->setColumnHidden(2, VPL->UniDir());
     CET->headerItem()->setText(1, VPL->UniDir() ? QString() : QStringLiteral("-->"));
+    CET->setColumnHidden(3, !(chart && chart->isEnabled()));
     for (size_t i = 0; i < VPL->Count(); ++i) {
         TVProfil *p = VPL->Items(i);
         if (!p)
             continue;
         auto *row = new QTreeWidgetItem(CET);
-        row->setText(0, QString::fromStdString(p->Caption()));
-        row->setCheckState(1, p->Visible_1() ? Qt::Checked : Qt::Unchecked);
-        if (!VPL->UniDir())
-            row->setCheckState(2, p->Visible_2() ? Qt::Checked : Qt::Unchecked);
-        row->setBackground(3, QColor::fromRgb(p->Color()));
-        row->setData(0, Qt::UserRole, static_cast<int>(i));
-        if (p->Highlighted())
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        row->setData(0, kIdx, static_cast<int>(i));
+        refreshRow(row);
+        if (p->Highlighted()) {
+            CET->setCurrentItem(row);
             row->setSelected(true);
+        }
+    }
+    // Showing the chart's dates is no pick of the user's.
+    const QSignalBlocker b1(DTP1), b2(DTP2);
+    DTP1->setMaximumDate(QDate::currentDate());
+    DTP2->setMaximumDate(QDate::currentDate());
+    TFrmViewData *top = chartOf(TopChild());
+    if (TInterval *iv = top && top->VPL.get() == VPL ? chartInterval(top) : nullptr) {
+        DTP1->setDate(DayToDate(std::floor(iv->Date1())));
+        DTP2->setDate(DayToDate(std::floor(iv->Date2())));
+    }
+    if (chart) {
+        const int legend = chart->legend()->visible() ? static_cast<int>(chart->legend()->alignment()) : 4;
+        if (QAbstractButton *b = RGrLegend->button(legend))
+            b->setChecked(true);
+        EdtColor->setProperty("color", chart->color());
+        EdtColor->setStyleSheet(QStringLiteral("background: ") + chart->color().name());
+        const QFont f = chart->legend()->font();
+        const int size = f.pointSize() > 0 ? f.pointSize() : std::max(1, f.pixelSize());
+        EdtFont->setFont(f);
+        EdtFont->setProperty("tag", size);
+        EdtFont->setText(f.family() + QStringLiteral(", ") + QString::number(size));
     }
     EdtLine->blockSignals(true);
     EdtLine->setValue(VPL->LineWidth());
     EdtLine->blockSignals(false);
 }
 
+TVProfilList *TFrmMain::editedList() const {
+    TFrmViewData *top = chartOf(TopChild());
+    return m_cetList && top && top->VPL.get() == m_cetList ? m_cetList : nullptr;
+}
+
+TVProfil *TFrmMain::rowProfil(QTreeWidgetItem *row) const {
+    TVProfilList *l = editedList();
+    if (!l || !row)
+        return nullptr;
+    const int i = row->data(0, kIdx).toInt();
+    return i >= 0 && static_cast<size_t>(i) < l->Count() ? l->Items(static_cast<size_t>(i)) : nullptr;
+}
+
+// The row of a profile index (the rows are made again when the chart reports a changed list).
+static QTreeWidgetItem *rowOf(QTreeWidget *cet, int idx) {
+    for (int i = 0; i < cet->topLevelItemCount(); ++i)
+        if (cet->topLevelItem(i)->data(0, kIdx).toInt() == idx)
+            return cet->topLevelItem(i);
+    return nullptr;
+}
+
+void TFrmMain::refreshRow(QTreeWidgetItem *row) {
+    TVProfil *p = rowProfil(row);
+    if (!p)
+        return;
+    const Flag filling(m_cetFilling);
+    row->setText(0, QString::fromStdString(p->Caption()));
+    row->setData(0, kVis1, p->Visible_1());
+    row->setData(0, kVis2, p->Visible_2());
+    row->setData(0, kEmp1, p->IsEmpty_1());
+    row->setData(0, kEmp2, p->IsEmpty_2());
+    row->setData(0, kClr, qcolor(p->Color()));
+}
+
+void TFrmMain::ChartEditorClick(QTreeWidgetItem *row, int column) {
+    TVProfilList *l = editedList();
+    TVProfil *p = rowProfil(row);
+    if (!l || !p)
+        return;
+    const int idx = row->data(0, kIdx).toInt();
+    {
+    const Flag filling(m_cetFilling);
+    if (column == 0) {
+        if (CET->currentItem() == row && row->isSelected()) {
+            row->setSelected(false);
+            l->Highlight(idx, false);
+        } else {
+            CET->setCurrentItem(row);
+            row->setSelected(true);
+            l->Highlight(idx, true);
+        }
+    } else if (column == 1 || column == 2) {
+        if (!(column == 1 ? p->IsEmpty_1() : p->IsEmpty_2())) {
+            if (column == 1)
+                p->SetVisible1(!p->Visible_1());
+            else
+                p->SetVisible2(!p->Visible_2());
+        }
+    }
+    }
+    if ((row = rowOf(CET, idx)))
+        refreshRow(row);
+    CET->viewport()->update();
+}
+
+void TFrmMain::ChartEditorColor(QTreeWidgetItem *row) {
+    TVProfil *p = rowProfil(row);
+    if (!p)
+        return;
+    // The palette from its fifth entry gives the custom colours while the dialog has none.
+    const int custom = std::min(QColorDialog::customCount(), std::max(0, static_cast<int>(Palette.size()) - 4));
+    bool none = true;
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        none = none && QColorDialog::customColor(i) == QColor(Qt::white);
+    if (none)
+        for (int i = 0; i < custom; ++i)
+            QColorDialog::setCustomColor(i, qcolor(Palette[static_cast<size_t>(4 + i)]));
+    const int idx = row->data(0, kIdx).toInt();
+    QColorDialog dlg(this);
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    dlg.setCurrentColor(qcolor(p->Color()));
+    // The rows may be made again while the dialog is open.
+    if (dlg.exec() != QDialog::Accepted || !(row = rowOf(CET, idx)) || !(p = rowProfil(row)))
+        return;
+    p->SetColor(static_cast<uint32_t>(platform::color::fromQColor(dlg.selectedColor())));
+    for (int i = 0; i < custom; ++i)
+        Palette[static_cast<size_t>(4 + i)] = static_cast<uint32_t>(platform::color::fromQColor(QColorDialog::customColor(i)));
+    if ((row = rowOf(CET, idx)))
+        refreshRow(row);
+    CET->viewport()->update();
+}
+
+void TFrmMain::ChartEditorCaption(QTreeWidgetItem *row) {
+    if (m_cetFilling)
+        return;
+    TVProfilList *l = editedList();
+    TVProfil *p = rowProfil(row);
+    if (!l || !p)
+        return;
+    const int idx = row->data(0, kIdx).toInt();
+    p->SetCaption(row->text(0).toStdString());
+    p->RefreshSeries();
+    {
+        const Flag filling(m_cetFilling);
+        l->Highlight(idx, true);
+    }
+    if ((row = rowOf(CET, idx)))
+        refreshRow(row);
+}
+
+bool TFrmMain::eventFilter(QObject *o, QEvent *e) {
+    if (o == CET->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        QTreeWidgetItem *row = CET->itemAt(m->position().toPoint());
+        if (m->button() != Qt::LeftButton || !row)
+            return false;
+        // Only column 0 moves the focus; the other columns act on their row where it is.
+        const int column = CET->columnAt(m->position().toPoint().x());
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            if (column == 3)
+                ChartEditorColor(row);
+            else if (column == 0)
+                CET->editItem(row, 0);
+            return true;
+        }
+        ChartEditorClick(row, column);
+        return true;
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TFrmMain::BackTreadIndicator(uint32_t Step, const std::string &Msg) {
+    static const char *const cycle[4] = {"/", "–", "\\", "|"};
+    if (Step == 0xFFFFFFFFu) {
+        FrameAscue->StatusIndicator->setText(QStringLiteral("e"));
+        FrameAscue->StatusBar->setToolTip(QStringLiteral("процедура статистического анализа вызвала ошибку"));
+    } else if (Step == 0) {
+        FrameAscue->StatusIndicator->setText(QStringLiteral(" "));
+        FrameAscue->StatusBar->setToolTip(QStringLiteral("процедура статистического анализа завершена"));
+    } else {
+        FrameAscue->StatusIndicator->setText(QString::fromUtf8(cycle[Step % 4]));
+        FrameAscue->StatusBar->show();
+    }
+    if (!Msg.empty())
+        FrameAscue->StatusText->setText(QString::fromStdString(Msg));
+}
+
 void TFrmMain::DoOnChartChanged(TChart *Chart) {
     const bool on = Chart != nullptr && Chart->isEnabled();
     DTP1->setEnabled(Chart != nullptr);
     DTP2->setEnabled(Chart != nullptr);
+    // Showing the chart's dates is no pick of the user's.
+    const QSignalBlocker b1(DTP1), b2(DTP2);
     DTP1->setMaximumDate(QDate::currentDate());
     DTP2->setMaximumDate(QDate::currentDate());
     TFrmViewData *top = chartOf(TopChild());
-    if (Chart && top && top->Interval) {
-        DTP1->setDate(DayToDate(std::floor(top->Interval->Date1())));
-        DTP2->setDate(DayToDate(std::floor(top->Interval->Date2())));
+    if (TInterval *iv = Chart && top && top->Chart == Chart ? chartInterval(top) : nullptr) {
+        DTP1->setDate(DayToDate(std::floor(iv->Date1())));
+        DTP2->setDate(DayToDate(std::floor(iv->Date2())));
     } else if (!Chart) {
         DTP1->setDate(QDate::currentDate());
         DTP2->setDate(QDate::currentDate());
@@ -832,9 +1217,10 @@ void TFrmMain::DoOnChartChanged(TChart *Chart) {
 }
 
 void TFrmMain::DoOnProfilFocused(TVProfilList *, int Index, bool Highlighted) {
+    const Flag filling(m_cetFilling);
     for (int i = 0; i < CET->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = CET->topLevelItem(i);
-        if (row->data(0, Qt::UserRole).toInt() == Index) {
+        if (row->data(0, kIdx).toInt() == Index) {
             row->setSelected(Highlighted);
             if (Highlighted)
                 CET->setCurrentItem(row);
@@ -914,20 +1300,21 @@ void TFrmMain::DatePicked(TDragDateEdit *edit, bool ctrl) {
         DTP1->setDate(DTP2->date());
     const double d1 = DateToDay(DTP1->date()), d2 = DateToDay(DTP2->date());
     for (TFrmViewData *ch : charts(true, ctrl)) {
-        if (!ch->Interval)
+        TInterval *iv = chartInterval(ch);
+        if (!iv)
             continue;
         if (ch->Chart)
             ch->Chart->undoZoom();
-        ch->Interval->OnChangedEnabled = false;
+        iv->OnChangedEnabled = false;
         if (begin)
-            ch->Interval->SetDate2(d2);
+            iv->SetDate2(d2);
         else
-            ch->Interval->SetDate1(d1);
-        ch->Interval->OnChangedEnabled = true;
+            iv->SetDate1(d1);
+        iv->OnChangedEnabled = true;
         if (begin)
-            ch->Interval->SetDate1(d1);
+            iv->SetDate1(d1);
         else
-            ch->Interval->SetDate2(d2);
+            iv->SetDate2(d2);
     }
 }
 
@@ -1037,6 +1424,37 @@ void TFrmMain::ActInputExecute() {
     m_input->Execute(&DispAPI, n->Data.ObjLink, &FDlgInputDate);
 }
 
+// The printer.
+
+void TFrmMain::UpdatePrinterAction() {
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    ActPrinter->setEnabled(!printers.isEmpty());
+    QString name;
+    if (!printers.isEmpty()) {
+        name = QPrinterInfo::defaultPrinter().printerName();
+        for (const QPrinterInfo &p : printers)
+            if (p.printerName() == SelectedPrinterName())
+                name = p.printerName();
+        if (name.isEmpty())
+            name = printers.front().printerName();
+    }
+    ActPrinter->setToolTip(name.isEmpty() ? QStringLiteral("принтер: не найден") : QStringLiteral("принтер: ") + name);
+}
+
+void TFrmMain::ActPrinterExecute() {
+    UpdatePrinterAction();
+    if (!ActPrinter->isEnabled())
+        return;
+    QPrinter printer;
+    if (!SelectedPrinterName().isEmpty())
+        printer.setPrinterName(SelectedPrinterName());
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("Принтер"));
+    if (dlg.exec() == QDialog::Accepted)
+        SelectedPrinterName() = printer.printerName();
+    UpdatePrinterAction();
+}
+
 // Structure window.
 
 int TFrmMain::StructTag() const {
@@ -1071,6 +1489,9 @@ void TFrmMain::SaveSettings() {
     put(m, QStringLiteral("WndStruct.Left"), WndStruct->x());
     put(m, QStringLiteral("WndStruct.Top"), WndStruct->y());
     put(m, QStringLiteral("WndStruct.Visible"), WndStruct->isVisibleTo(this) ? 1 : 0);
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        put(m, QStringLiteral("WndStruct.Printer"),
+            SelectedPrinterName().isEmpty() ? QPrinterInfo::defaultPrinter().printerName() : SelectedPrinterName());
     put(m, QStringLiteral("RootValue"), Tree->RootValue());
     put(m, QStringLiteral("DB"), QString::fromStdString(m_db.empty() ? std::string("nothing") : m_db));
     put(m, QStringLiteral("SaveDialog"), property("saveDir").toString());
@@ -1154,6 +1575,13 @@ void TFrmMain::RestoreSettings() {
         WndStruct->resize(w, h);
     }
     WndStruct->setVisible(num(m, QStringLiteral("WndStruct.Visible"), 1) != 0);
+    // The stored printer, while it is still installed.
+    const QString printer = reg.ReadString(m, QStringLiteral("WndStruct.Printer"));
+    if (!printer.isEmpty())
+        for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+            if (p.printerName() == printer)
+                SelectedPrinterName() = printer;
+    UpdatePrinterAction();
     const QString db = reg.ReadString(m, QStringLiteral("DB"), QStringLiteral("nothing"));
     const int root = db == QString::fromStdString(m_db) && !m_db.empty() ? static_cast<int>(num(m, QStringLiteral("RootValue"), 0)) : 0;
     // Without a journal database there is no structure to show.

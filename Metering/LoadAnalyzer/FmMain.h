@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 namespace platform::chart {
 class Chart;
 }
@@ -75,6 +76,11 @@ class TFrmMain : public QMainWindow {
     QToolButton *BtnSave, *BtnPrint, *BtnExcel, *BtnRefresh, *BtnChart, *BtnGrid, *BtnToHhr, *BtnToDay, *BtnToMon,
         *BtnProf, *BtnBal, *BtnDif, *BtnRel, *BtnGrowSum, *BtnPeretoks;
 
+    // Sets the chart building's hooks, the new-chart dialog's tree and the user-change receiver
+    // to this window; UnbindChartHooks clears them all (before the window goes).
+    void BindChartHooks(class TFrmNewChart *dialog);
+    static void UnbindChartHooks();
+
     // Hooks of the chart building.
     void OnUserChanged(const QString &NewUser);
     void DrawCaption();
@@ -84,6 +90,17 @@ class TFrmMain : public QMainWindow {
     void DoOnVPLChanged(TVProfilList *VPL);
     void DoOnProfilFocused(TVProfilList *Sender, int Index, bool Highlighted);
     void DoOnProfilSelected(int32_t RecId);
+
+    // The view-settings rows of the top chart: a click in column 0 selects (or deselects) the row
+    // and highlights its profile, in columns 1 and 2 it shows or hides a series that has data; a
+    // double click in column 3 chooses the profile's colour; a new caption renames the profile.
+    void ChartEditorClick(QTreeWidgetItem *row, int column);
+    void ChartEditorColor(QTreeWidgetItem *row);
+    void ChartEditorCaption(QTreeWidgetItem *row);
+
+    // The statistics pass of the structure tree: -1 an error, 0 the end, any other step a turn
+    // of the indicator; a message goes into the status text.
+    void BackTreadIndicator(uint32_t Step, const std::string &Msg);
 
     // The idle update of the actions and the mirrored toolbar.
     void ActionListUpdate();
@@ -111,9 +128,13 @@ class TFrmMain : public QMainWindow {
     void RebuildRootsMenu();
 
     // Manual input of meter readings through InputDialogPlugin.so.
-    void ActInputExecute();
+    Q_INVOKABLE void ActInputExecute();
     // The library file the input action loads.
     static std::string InputPluginPath();
+
+    // The printer action: enabled while a printer is installed, its hint naming the printer.
+    void UpdatePrinterAction();
+    void ActPrinterExecute();
 
     // The dock of the structure window: 1 left, 2 right, 0 floating.
     int StructTag() const;
@@ -123,6 +144,7 @@ class TFrmMain : public QMainWindow {
     void CloseWithoutQuestion();
 
   protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
@@ -137,6 +159,12 @@ class TFrmMain : public QMainWindow {
     void askLimit(QToolButton *button);
     void removeWindowItem(int id);
     std::vector<TFrmViewData *> charts(bool includeTop, bool others) const;
+    // The profile list the view-settings rows show, when it is still the top chart's.
+    TVProfilList *editedList() const;
+    class TVProfil *rowProfil(QTreeWidgetItem *row) const;
+    void refreshRow(QTreeWidgetItem *row);
+    TVProfilList *m_cetList = nullptr;
+    bool m_cetFilling = false;
     QPointer<QWidget> m_lastActive;
     QAction *m_windowSeparator = nullptr;
     class QTimer *m_idle;

@@ -78,15 +78,7 @@ int main(int argc, char **argv) {
         InitMeasUnitsStrings();
         main->FCaption = main->windowTitle() + QStringLiteral(" - ") + projectName;
         main->FCurrentUser = QString::fromStdString(USN);
-        OnUserChanged = [main](const std::string &user) { main->OnUserChanged(QString::fromStdString(user)); };
-        newChart->VTAscue = main->Tree;
-        FormatChart = [main](TFrmViewData *f) { main->FormatNewChild(f); };
-        RegisterChart = [main](TFrmViewData *f) { main->RegisterNewChild(f); };
-        RefreshChartEditor = [main](TChart *c) { main->DoOnChartChanged(c); };
-        RefreshChartView = [main](TVProfilList *v) { main->DoOnVPLChanged(v); };
-        HighLightSeries = [main](TVProfilList *s, int i, bool h) { main->DoOnProfilFocused(s, i, h); };
-        GetProfilInfo = [main](int32_t id) { main->DoOnProfilSelected(id); };
-        VTAscue1 = main->Tree;
+        main->BindChartHooks(newChart);
         DispAPI.EditMode = 0;
         DispAPI.ShowDocRecord = [](int32_t id) -> int32_t {
             return DutyDbAccess::SHOWRECORDINFO ? DutyDbAccess::SHOWRECORDINFO(id, DispAPI.EditMode ? 0 : 1) : 0;
@@ -113,15 +105,7 @@ int main(int argc, char **argv) {
         }
         code = QApplication::exec();
         // Hooks go before the window they reach.
-        OnUserChanged = nullptr;
-        FormatChart = nullptr;
-        RegisterChart = nullptr;
-        RefreshChartEditor = nullptr;
-        RefreshChartView = nullptr;
-        HighLightSeries = nullptr;
-        GetProfilInfo = nullptr;
-        VTAscue1 = nullptr;
-        FrmNewChart = nullptr;
+        TFrmMain::UnbindChartHooks();
         delete main;
     }
     FreeSplashForm();

@@ -1,6 +1,7 @@
 #include "DspButton.h"
 
-#include "Platform/Color.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/SpeedButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,47 +71,20 @@ void TDspButton::SetAlphaBlend(bool on, uint8_t value) {
 }
 
 void TDspButton::paintEvent(QPaintEvent *) {
-    using platform::color::toQColor;
-    QPainter p(this);
-    const QPalette &pal = palette();
-    const QRect r = rect();
-    const bool down = pressed_ && hover_;
-    // A transparent button shows its face only while it is not flat.
-    if (!transparent_ || !flat_)
-        p.fillRect(r, toQColor(platform::color::clBtnFace, pal));
-    // A raised button always shows its edges, a flat one only under the mouse; pressed: sunken.
-    if (!flat_ || hover_ || down) {
-        const QColor light = pal.color(QPalette::Light), shadow = pal.color(QPalette::Mid),
-                     dark = pal.color(QPalette::Shadow);
-        const QColor topLeft = down ? shadow : light, bottomRight = down ? light : shadow;
-        const int w = r.width() - 1, h = r.height() - 1;
-        p.setPen(topLeft);
-        p.drawLine(0, 0, w, 0);
-        p.drawLine(0, 0, 0, h);
-        p.setPen(bottomRight);
-        p.drawLine(w, 0, w, h);
-        p.drawLine(0, h, w, h);
-        if (!flat_ && !down) {
-            p.setPen(dark);
-            p.drawLine(w, 0, w, h);
-            p.drawLine(0, h, w, h);
-            p.setPen(shadow);
-            p.drawLine(w - 1, 1, w - 1, h - 1);
-            p.drawLine(1, h - 1, w - 1, h - 1);
-        }
-    }
-    const int shift = down ? 1 : 0;
-    p.setFont(font_.toQFont());
-    const QRect text = r.translated(shift, shift);
-    if (isEnabled()) {
-        p.setPen(toQColor(font_.Color, pal));
-        p.drawText(text, Qt::AlignCenter, caption_);
-    } else {
-        p.setPen(pal.color(QPalette::Light));
-        p.drawText(text.translated(1, 1), Qt::AlignCenter, caption_);
-        p.setPen(pal.color(QPalette::Mid));
-        p.drawText(text, Qt::AlignCenter, caption_);
-    }
+    QPainter painter(this);
+    platform::gdi::PainterCanvas c(painter, palette());
+    platform::gdi::SpeedButtonLook look;
+    look.Flat = flat_;
+    look.Transparent = transparent_;
+    look.Hover = hover_;
+    look.Down = pressed_ && hover_;
+    look.Enabled = isEnabled();
+    platform::gdi::Font f;
+    f.Name = font_.Name;
+    f.Height = platform::gdi::FontHeightFromPoints(font_.Size);
+    f.Style = static_cast<uint8_t>(static_cast<int>(font_.Style));
+    f.Color = font_.Color;
+    platform::gdi::DrawSpeedButton(c, width(), height(), look, f, caption_);
 }
 
 void TDspButton::mousePressEvent(QMouseEvent *e) {

@@ -9,6 +9,7 @@
 #include "DataModule.h"
 #include "DspField.h"
 #include "DspMessageBox.h"
+#include "EdExtRef.h"
 #include "EdJRecRef.h"
 #include "Metering.h"
 #include "RecordEditors.h"
@@ -24,8 +25,10 @@
 namespace dutydb {
 
 State &state() {
-    static State s;
-    return s;
+    // Lives until the process ends: the analysis program unloads the package at its end without
+    // DEINITIALIZE, and the libraries the bindings loaded must not be ended from an exit handler.
+    static State *s = new State;
+    return *s;
 }
 
 bool granted(const std::string &action) {
@@ -40,7 +43,8 @@ namespace {
 using dutydb::state;
 
 // The journal code as this package carries it: no journal window, no printing from the designed
-// form, records of nested reference-book folders offered, the widgets' message boxes.
+// form, records of nested reference-book folders offered, the widgets' message boxes, the record
+// choosers and the external-references window of the reference fields.
 void setUpJournalCode() {
     static bool done = false;
     if (done)
@@ -50,6 +54,7 @@ void setUpJournalCode() {
     journalcore::designedFormPrints() = false;
     ShowNestedDirR = true;
     journalsframe::InstallRecordChoosers();
+    journalsframe::InstallExternalRefsWindow();
 }
 
 // A new data module in place of the one there was.
@@ -180,7 +185,7 @@ DUTY_EXPORT int32_t INITIALIZEDUTYASCUE(const char *projectFile) {
 DUTY_EXPORT int32_t GETDUTYASCUEAPI(TASCUEAddonInit *api) {
     try {
         const dutydb::State &s = state();
-        if (!api || !s.dm || !s.archive)
+        if (!api || !s.dm || !s.archive || !s.archive->Initialised)
             return -1;
         journalcore::AscueAddonHost host;
         host.editMode = dutydb::granted("EditMode") ? 1 : 0;

@@ -4,7 +4,9 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
+#include "ExtRefs.h"
 #include "Metering.h"
+#include "RecordApi.h"
 #include "RecordEditors.h"
 #include "SettingsFiles.h"
 #include "TestUSPD.h"
@@ -26,17 +28,6 @@ const char *textResult(std::string &slot, const std::string &utf8) {
     return slot.c_str();
 }
 
-void fillTexts(TAscueTextList *list, const std::vector<std::string> &texts) {
-    if (!list || !list->Append)
-        return;
-    if (list->Clear)
-        list->Clear(list->Context);
-    for (const std::string &t : texts) {
-        const std::string cp = platform::toCp1251(t);
-        list->Append(list->Context, cp.c_str());
-    }
-}
-
 void fillInts(TAscueIntList *list, const std::vector<int32_t> &values) {
     if (!list || !list->Append)
         return;
@@ -47,6 +38,33 @@ void fillInts(TAscueIntList *list, const std::vector<int32_t> &values) {
 }
 
 bool mayEditRecords() { return journalcore::checkAction("EditJournalRecords", false, false); }
+
+// A row the store routine could not write: its reason (the connection message is its own).
+void reportStoreFailure(const journalcore::StoredRecord &stored) {
+    if (stored.recordId < 0 && !stored.error.empty())
+        journaldb::showError("Ошибка при сохранении записи:\n" + stored.error);
+}
+
+// A new record of the journal from the editor, pre-filled from the source record when there is
+// one, stored by the current user: its id, or -1.
+int32_t addRecord(int32_t journalId, int32_t sourceRecordId) {
+    if (!mayEditRecords())
+        return -1;
+    const bool copy = sourceRecordId > 0;
+    QByteArray xml;
+    if (ShowJournalRecordEditor(false, true, copy, &xml, journalId, copy ? sourceRecordId : 0) != 1) {
+        journalcore::DiscardPendingRecordWork();
+        return -1;
+    }
+    journalcore::RecordStore what;
+    what.journalId = journalId;
+    what.adding = true;
+    const auto &user = journaldb::buildProfile().currentUser;
+    what.userName = user ? user() : std::string();
+    const journalcore::StoredRecord stored = journalcore::StoreJournalRecord(what, xml);
+    reportStoreFailure(stored);
+    return stored.recordId;
+}
 
 } // namespace
 
@@ -100,24 +118,95 @@ void FillAscueAddonInit(TASCUEAddonInit &api, const AscueAddonHost &host) {
 extern "C" {
 
 int32_t AscueShowDocRecord(int32_t recordId) {
-    (void)recordId;
-    return -1;
+    try {
+        const bool mayEdit = mayEditRecords();
+        QByteArray xml;
+        const int32_t r = ShowJournalRecordEditor(!mayEdit, false, false, &xml, -1, recordId);
+        if (r != 1 || !mayEdit) {
+            journalcore::DiscardPendingRecordWork();
+            return r == 1 ? 1 : 0;
+        }
+        journalcore::RecordStore what;
+        what.recordId = recordId;
+        const journalcore::StoredRecord stored = journalcore::StoreJournalRecord(what, xml);
+        reportStoreFailure(stored);
+        return stored.recordId >= 0 && stored.complete ? 1 : -1;
+    } catch (const std::exception &e) {
+        platform::log::error(std::string("ShowDocRecord: ") + e.what());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 int32_t AscueTestUSPD(int32_t uspdRecordId) {
-    (void)uspdRecordId;
-    return -1;
+    try {
+        if (!DM || !DM->CheckConnected(true))
+            return -1;
+        bool found = false;
+        std::string blob;
+        {
+            TDM::Work w = DM->IBTr();
+            const auto rows = w.query("SELECT XML_ATTRIBUTES FROM DOC_RECORDS WHERE ID = ?", {int64_t(uspdRecordId)});
+            w.commit();
+            if (!rows.empty()) {
+                found = true;
+                blob = journaldb::bytesOf(rows[0][0]);
+            }
+        }
+        if (!found) {
+            journaldb::showMessage("Запись с идентификатором " + std::to_string(uspdRecordId) + " не найдена!",
+                                   "Ошибка!", journaldb::MbError);
+            return -1;
+        }
+        // The descriptor as the controller field reads it; no child gives no valid type.
+        JLOGIC_USPD uspd{};
+        pugi::xml_document doc;
+        std::string error;
+        if (!blob.empty() && journalcore::LoadRecordBlob(blob, doc, error) && doc.document_element().child("ASCUE_USPD")) {
+            TDspUSPDField field;
+            field.LoadFromNode(doc.document_element());
+            uspd = field.Uspd;
+        }
+        if (!IsValidUspdType(uspd.TypeUSPD)) {
+            journaldb::showMessage("Ошибка при чтении настроек УСПД! Возможно не настроен тип УСПД.", "Ошибка!",
+                                   journaldb::MbError);
+            return -1;
+        }
+        if (journalcore::meteringDialogs().pollTest)
+            journalcore::meteringDialogs().pollTest(uspdRecordId, uspd);
+        else
+            journalcore::TestUSPDDialog(uspdRecordId, uspd);
+        return 0;
+    } catch (const std::exception &e) {
+        platform::log::error(std::string("TestUSPD: ") + e.what());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 int32_t AscueAddUSPD(int32_t sourceRecordId) {
-    (void)sourceRecordId;
-    return -1;
+    try {
+        return addRecord(settings().IDJrnlUSPD, sourceRecordId);
+    } catch (...) {
+        return -1;
+    }
 }
 
 int32_t AscueAddTU(int32_t uspdRecordId, int32_t sourceRecordId) {
-    (void)uspdRecordId;
-    (void)sourceRecordId;
-    return -1;
+    try {
+        if (!mayEditRecords())
+            return -1;
+        if (sourceRecordId > 0)
+            return addRecord(settings().IDJrnlTU, sourceRecordId);
+        return CreateReferencingRecord(settings().IDJrnlTU, settings().IDFieldRefUSPD, uspdRecordId, true);
+    } catch (const std::exception &e) {
+        platform::log::error(std::string("AddTU: ") + e.what());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 uint8_t AscueNoActiveJournal(void) { return 0; }
@@ -133,17 +222,7 @@ const char *AscueGetDefaultNameTU(int32_t pointRecordId) {
 
 int32_t AscueGetRecordFields(int32_t recordId, TAscueTextList *names, TAscueTextList *values, TAscueIntList *ids) {
     try {
-        std::vector<std::string> n, v;
-        std::vector<std::optional<int32_t>> i;
-        const int r = GetRecordFields(recordId, n, v, i);
-        std::vector<int32_t> known;
-        for (const auto &id : i)
-            if (id)
-                known.push_back(*id);
-        fillTexts(names, n);
-        fillTexts(values, v);
-        fillInts(ids, known);
-        return r;
+        return journalcore::FillRecordFieldLists(recordId, names, values, ids);
     } catch (...) {
         return -1;
     }

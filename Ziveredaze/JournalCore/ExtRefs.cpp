@@ -3,7 +3,7 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "DspField.h"
-#include "Metering.h"
+#include "RecordApi.h"
 #include "RecordEditors.h"
 #include "SettingsFiles.h"
 
@@ -198,7 +198,6 @@ int DelExternalRefs(const std::vector<int32_t> &recordIds, int32_t refFieldId, i
 
 int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t recordId, bool quiet) {
     using namespace journalcore;
-    journaldb::BusyCursor busy;
     if (!DM || !DM->CheckConnected(false))
         return -1;
     const journaldb::BuildProfile &profile = journaldb::buildProfile();
@@ -214,6 +213,7 @@ int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t r
     int32_t created = 0;
     std::string failure;
     try {
+        journaldb::BusyCursor busy;
         TDM::Work w = DM->IBTr();
         created = static_cast<int32_t>(fb::asInt(w.query("SELECT GEN_ID(GEN_DOC_RECORDS_ID,1) FROM RDB$DATABASE;")[0][0]));
         w.exec("INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE) VALUES (?, ?);", {int64_t(created), int64_t(journalId)});
@@ -232,22 +232,15 @@ int32_t CreateReferencingRecord(int32_t journalId, int32_t refFieldId, int32_t r
     QByteArray stream;
     const int32_t result = ShowJournalRecordEditor(false, false, false, &stream, journalId, created, nullptr);
     if (result == 1) {
-        try {
-            if (!DM->CheckConnected(false))
-                throw std::runtime_error("Нет соединения с базой данных");
-            {
-                TDM::Work w = DM->IBTr();
-                w.exec("UPDATE DOC_RECORDS SET USER_NAME = ?, XML_ATTRIBUTES = ? WHERE ID = ?;",
-                       {journaldb::dbText(user),
-                        stream.isEmpty() ? fb::Value(fb::Null{}) : fb::Value(stream.toStdString()), int64_t(created)});
-                w.commit();
-            }
-            if (journalId == journaldb::ascueSettings().IDJrnlUSPD)
-                CreateUSPDSRow(created, stream);
+        // The confirmed values with the fields' after-store work and the controller's poll row.
+        const StoredRecord stored = StoreJournalRecord({journalId, created, false, user}, stream);
+        if (stored.recordId > 0)
             return created;
-        } catch (const std::exception &e) {
-            failure = e.what();
-        }
+        failure = stored.error;
+        if (failure.empty())
+            return -1; // not connected: the data module has said so
+    } else {
+        DiscardPendingRecordWork();
     }
     // Cancelled, or the confirmed values could not be stored: the record goes.
     try {

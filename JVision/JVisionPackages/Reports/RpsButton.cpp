@@ -5,6 +5,7 @@
 
 #include "CommonUnits/XmlText.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/SpeedButton.h"
 #include "Platform/Log.h"
 #include "Platform/MainThread.h"
 #include "Platform/MessageBox.h"
@@ -357,58 +358,15 @@ void TRpsButton::Click() {
 }
 
 void TRpsButton::paintEvent(QPaintEvent *) {
-    using namespace platform::color;
-    constexpr platform::color::TColor clBtnHighlight = systemColor(BtnHighlight),
-                                      cl3DDkShadow = systemColor(DkShadow3D);
     QPainter painter(this);
     platform::gdi::PainterCanvas c(painter, palette());
-    const int w = width(), h = height();
-    const bool down = pressed_ && hover_;
-    if (!(flat_ && transparent_)) {
-        c.SetBrushColor(clBtnFace);
-        c.FillRect(0, 0, w, h);
-    }
-    // Raised or sunken edges; a flat button shows them only under the mouse.
-    if (!flat_ || hover_ || down) {
-        const platform::color::TColor light = down ? clBtnShadow : clBtnHighlight;
-        const platform::color::TColor dark = down ? clBtnHighlight : clBtnShadow;
-        c.SetPen({light});
-        c.MoveTo(0, h - 1);
-        c.LineTo(0, 0);
-        c.LineTo(w - 1, 0);
-        c.SetPen({dark});
-        c.MoveTo(w - 1, 0);
-        c.LineTo(w - 1, h - 1);
-        c.LineTo(-1, h - 1);
-        if (!flat_ && !down) {
-            c.SetPen({cl3DDkShadow});
-            c.MoveTo(w - 1, 0);
-            c.LineTo(w - 1, h);
-            c.MoveTo(0, h - 1);
-            c.LineTo(w, h - 1);
-            c.SetPen({clBtnShadow});
-            c.MoveTo(w - 2, 1);
-            c.LineTo(w - 2, h - 1);
-            c.MoveTo(1, h - 2);
-            c.LineTo(w - 1, h - 2);
-        }
-    }
-    platform::gdi::Font f = CaptionFont(font_);
-    c.SetBrushClear();
-    const QSize text = platform::gdi::TextExtentOf(f, caption_);
-    const int shift = down ? 1 : 0;
-    const int x = (w - text.width()) / 2 + shift, y = (h - text.height()) / 2 + shift;
-    if (isEnabled()) {
-        c.SetFont(f);
-        c.TextOut(x, y, caption_);
-    } else {
-        f.Color = clBtnHighlight;
-        c.SetFont(f);
-        c.TextOut(x + 1, y + 1, caption_);
-        f.Color = clBtnShadow;
-        c.SetFont(f);
-        c.TextOut(x, y, caption_);
-    }
+    platform::gdi::SpeedButtonLook look;
+    look.Flat = flat_;
+    look.Transparent = transparent_;
+    look.Hover = hover_;
+    look.Down = pressed_ && hover_;
+    look.Enabled = isEnabled();
+    platform::gdi::DrawSpeedButton(c, width(), height(), look, CaptionFont(font_), caption_);
 }
 
 void TRpsButton::mousePressEvent(QMouseEvent *e) {

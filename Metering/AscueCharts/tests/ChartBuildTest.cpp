@@ -7,6 +7,7 @@
 #include "DlgPalette.h"
 #include "TreeFixture.h"
 
+#include "ArchiveReaderBinding.h"
 #include "ArchiveTestProject.h"
 
 #include "Platform/Chart/Chart.h"
@@ -398,7 +399,6 @@ TEST_F(Build, HalfHourChartFromTheRealArchive) {
     auto deinit = m.function<int32_t (*)()>("DEINITIALIZE");
     auto createGroup = m.function<int32_t (*)(const char *, int32_t, const char *, uint8_t)>("R_CREATEGROUP");
     auto addParam = m.function<TAscueAddParamFn>("R_ADDPARAM");
-    auto addSamples = m.function<TAscueAddSamplesUTCFn>("R_ADDSAMPLESUTC");
     ASSERT_EQ(init(proj.project.projectFile().c_str(), nullptr), 0);
     script.guid = proj.guid;
     const char *alias = proj.guid.c_str();
@@ -407,21 +407,8 @@ TEST_F(Build, HalfHourChartFromTheRealArchive) {
     const TR_PasspAddr fwd{0, ASCUE_PASSP_TYPE, tuVal_Adirect, 101};
     const int32_t id = addParam(alias, 0, &fwd);
     ASSERT_GT(id, 0);
-    DispAPI.GetDBParamID = m.function<TAscueGetDBParamIDFn>("R_GETPARAMID");
-    DispAPI.GetDBParamsDataUTC = m.function<TAscueGetDBParamsDataUTCFn>("GETDBPARAMSDATAUTC");
-    DispAPI.LocalTimeToUTC = m.function<TAscueDateFn>("LOCALTIMETOUTC");
-    DispAPI.UTCToLocalTime = m.function<TAscueDateFn>("UTCTOLOCALTIME");
-    ASSERT_TRUE(DispAPI.GetDBParamID && DispAPI.GetDBParamsDataUTC);
-    const double day = ChartStruct.BeginDate;
-    for (int i = 0; i < 48; ++i) {
-        const double utc = DispAPI.LocalTimeToUTC(PeriodInc(ap30MIN, day, i + 1));
-        TArchiveSample s{};
-        s.TimeStamp = platform::fileTimeFromDateTime(utc);
-        s.TagQuality = 192;
-        s.ValueType = 1;
-        s.Value.AsFloat = static_cast<float>(i);
-        ASSERT_EQ(addSamples(alias, utc, 1, &id, &s), 0);
-    }
+    ASSERT_TRUE(archive_reader::bind(m, DispAPI));
+    ASSERT_TRUE(archive_reader::writeDay(m, DispAPI, alias, id, ChartStruct.BeginDate, [](int i) { return float(i); }));
     script.kt[101] = {2, 1};
     select({"P"});
     TFrmViewData *w = build();

@@ -5,10 +5,13 @@
 #include "DlgMeasUnits.h"
 #include "FmMain.h"
 #include "FmView.h"
+#include "BckThread.h"
+#include "FrameAscueCharts.h"
 #include "LoadAnalyzerChart.h"
 #include "PhysUnits.h"
 #include "DlgPalette.h"
 #include "Schema.h"
+#include "ResetChartUnits.h"
 #include "Screenshot.h"
 #include "TempProject.h"
 #include "TestEnv.h"
@@ -35,6 +38,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QPrinterInfo>
+#include <QProxyStyle>
+#include <QToolBar>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -48,10 +56,7 @@ using testing_support::PrivateSettings;
 class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearPhysUnits();
-        InitChartUnits();
-        InitMeasUnitsStrings();
-        SetDefaultPalette();
+        ResetChartUnits();
         DispAPI = TASCUEAddonInit{};
         form = std::make_unique<TFrmMain>();
         form->QuitConfirmation = false;
@@ -231,6 +236,62 @@ TEST_F(MainWindow, LegendAndDataInterval) {
     EXPECT_EQ(form->DTP1->date(), today.addDays(-5));
     EXPECT_EQ(b->Interval->Date1(), DateToDay(today.addDays(-5)));
     EXPECT_EQ(requeries, 2);
+}
+
+// Every toolbar button has its picture, the mirrored ones also while they drive a chart; the
+// structure window takes the desktop's menu font; the printer action follows the installed printers.
+TEST_F(MainWindow, PicturesFontsAndPrinter) {
+    TFrmViewData *chart = addChart("График");
+    for (QAction *a : form->ToolBar->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget *w = form->ToolBar->widgetForAction(a);
+        auto *b = qobject_cast<QToolButton *>(w);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
+    }
+    EXPECT_EQ(form->BtnRefresh->defaultAction(), GetActRefresh(chart));
+    EXPECT_FALSE(form->BtnRefresh->icon().isNull());
+    EXPECT_EQ(form->WndStruct->font(), QApplication::font("QMenu"));
+    EXPECT_EQ(form->FrameAscue->StatusBar->font(), QApplication::font("QStatusBar"));
+    form->UpdatePrinterAction();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_FALSE(form->ActPrinter->isEnabled());
+        EXPECT_EQ(form->ActPrinter->toolTip(), "принтер: не найден");
+    } else {
+        EXPECT_TRUE(form->ActPrinter->isEnabled());
+        EXPECT_TRUE(form->ActPrinter->toolTip().startsWith("принтер: "));
+    }
+    testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_toolbar");
+    // The menus draw the items of disabled actions themselves.
+    EXPECT_NE(qobject_cast<QProxyStyle *>(form->MnService->style()), nullptr);
+    EXPECT_EQ(form->MnService->style(), form->MnWindow->style());
+    form->MnService->popup(form->mapToGlobal(QPoint(100, 30)));
+    QTest::qWait(50);
+    testing_support::grabToPng(form->MnService, "LoadAnalyzer_MainWindow_serviceMenu");
+    form->MnService->hide();
+}
+
+// The steps of the tree's statistics pass on the structure window's status bar.
+TEST_F(MainWindow, StatisticsPassIndicator) {
+    const auto &step = form->FrameAscue->BackThread()->OnNextStep;
+    ASSERT_TRUE(step);
+    const struct {
+        uint32_t step;
+        const char *msg, *indicator, *hint, *text;
+    } rows[] = {{1, "", "–", "", ""},
+                {6, "", "\\", "", ""},
+                {0, "", " ", "процедура статистического анализа завершена", ""},
+                {0xFFFFFFFFu, "нет связи с архивом", "e", "процедура статистического анализа вызвала ошибку",
+                 "нет связи с архивом"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.step);
+        step(r.step, r.msg);
+        EXPECT_EQ(form->FrameAscue->StatusIndicator->text().toStdString(), r.indicator);
+        if (*r.hint)
+            EXPECT_EQ(form->FrameAscue->StatusBar->toolTip().toStdString(), r.hint);
+        EXPECT_EQ(form->FrameAscue->StatusText->text().toStdString(), r.text);
+    }
 }
 
 TEST_F(MainWindow, UserChangeReachesTheCaption) {

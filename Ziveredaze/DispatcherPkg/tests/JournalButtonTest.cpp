@@ -16,6 +16,7 @@
 
 #include "Platform/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -208,10 +209,24 @@ TEST_F(DspJournalWindow, NoJournalReportsItAndOpensNoWindow) {
 TEST_F(DspJournalWindow, ShowsTheJournalWithItsCountAndKeepsThePlacement) {
     TDspJBtn b(nullptr);
     b.SetPJournalId(1);
-    Shown s = click(b, [](TfrmDspMain &w) {
+    QStringList editable;
+    QSize minimum;
+    Shown s = click(b, [&](TfrmDspMain &w) {
         testing_support::grabToPng(&w, "DspJournalWindow");
+        minimum = w.minimumSize();
+        // Work mode: journals and filters not editable, no form designer, no import.
+        for (QAction *a : {w.Jrnls->actAddJournal, w.Jrnls->actEditJournal, w.Jrnls->actDelJournal,
+                           w.Jrnls->actAddFilter, w.Jrnls->actEditFilter, w.Jrnls->actDelFilter,
+                           w.Jrnls->actFormEditDesign, w.Jrnls->actImport})
+            if (a->isEnabled())
+                editable << a->objectName();
+        EXPECT_FALSE(w.Jrnls->actFormEditDesign->isVisible());
+        EXPECT_FALSE(w.Jrnls->actImport->isVisible());
+        EXPECT_TRUE(w.Jrnls->actAddJRec->isEnabled()) << "the user may edit this journal's records";
         w.resize(640, 420);
     });
+    EXPECT_TRUE(editable.isEmpty()) << editable.join(", ").toStdString();
+    EXPECT_EQ(minimum, QSize(470, 225));
     ASSERT_TRUE(s.opened);
     EXPECT_TRUE(p.messages.empty()) << p.messages.front();
     EXPECT_EQ(s.caption, QStringLiteral("Журнал \"Смена\""));

@@ -2,11 +2,13 @@
 // the package waits for the user.
 #include "DspFixture.h"
 #include "PkgState.h"
+#include "RecordApiBuild.h"
 
 #include "DataModule.h"
 #include "DspField.h"
 #include "EdExtRef.h"
 #include "JournalsFrame.h"
+#include "SelJRec.h"
 #include "ModalWindow.h"
 #include "Screenshot.h"
 
@@ -55,6 +57,36 @@ TEST(DspLock, ExternalReferencesWindowOfThePackage) {
     EXPECT_TRUE(lockFree);
     EXPECT_TRUE(p.messages.empty()) << p.messages.front();
     EXPECT_TRUE(freeForOtherThread(*p.hostLock()));
+}
+
+// A record opened through the record access and the record chooser: the lock is free while each
+// waits for the user.
+TEST(DspLock, RecordWindowAndChooserOfThePackage) {
+    PkgProject p;
+    p.addJournal(1, "Объекты", 0);
+    p.addField(1, 11, "Название", 37, 2);
+    p.exec({"INSERT INTO DOC_RECORDS (ID, ID_DOC_TYPE, NUMBER, XML_ATTRIBUTES) VALUES (101, 1, 1, "
+            "'<XML_ATTRIBUTES F11=\"Подстанция\"/>')"});
+    ASSERT_TRUE(p.start());
+    for (bool chooser : {false, true}) {
+        SCOPED_TRACE(chooser ? "the record chooser" : "the record");
+        bool opened = false, lockFree = false;
+        testing_support::WhenModal answer([&](QWidget *w) {
+            opened = true;
+            lockFree = freeForOtherThread(*p.hostLock());
+            w->close();
+        });
+        if (chooser) {
+            int32_t id = 101;
+            SelectRecordDialog(&id);
+        } else {
+            journalcore::ShowRecordInfo(dsppkg::recordApiBuild(), 101, true);
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(lockFree);
+        EXPECT_TRUE(freeForOtherThread(*p.hostLock()));
+    }
+    EXPECT_TRUE(p.messages.empty()) << p.messages.front();
 }
 
 } // namespace

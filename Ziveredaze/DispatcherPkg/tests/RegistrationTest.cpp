@@ -10,6 +10,7 @@
 #include "CommonUnits/ParamPickerdll.h"
 #include "CommonUnits/Tpracs.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -143,6 +144,18 @@ TEST(DspStartUp, NoSettingsFileFailsSilentlyAndEndsCleanly) {
     EXPECT_TRUE(p.messages.empty());
 }
 
+TEST(DspStartUp, UnreachableDatabaseShowsTheConnectionError) {
+    PkgProject p;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(p.dbFile)));
+    ASSERT_TRUE(dsppkg::registerAllClasses(nullptr, &p.host));
+    EXPECT_EQ(dsppkg::initialize(p.projectFile().c_str(), p.hostLock()), -1);
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Визуализация\\Диспетчер - Ошибка!: Ошибка при подключении к БД:\n", 0), 0u)
+        << p.messages[0];
+    EXPECT_EQ(dsppkg::state().archive, nullptr) << "no archive binding without the database";
+    EXPECT_TRUE(dsp_test::freeForOtherThread(*p.hostLock()));
+}
+
 // GETDBINFO of the loaded archive library on an unknown alias: -4 while it is not initialised, -6
 // once it is; 1 when the library is not loaded at all.
 int archiveAnswer() {
@@ -189,6 +202,36 @@ TEST(DspStartUp, FullStartAndTheNextProjectLeaveNoBindingBehind) {
     // One initialisation of the picker is open: one end empties it (none of the first project left).
     ParamPicker->SPDEINITIALIZE(0);
     EXPECT_EQ(ParamPicker->GetStationName(0), "");
+}
+
+// The package file as the HMI uses it: registered with the host, started, its libraries taken from
+// the program folder above its own folder, and ended at project close.
+TEST(DspStartUp, ThePackageFileStartsAndEndsItsProject) {
+    PkgProject p(ProjectOptions{.station = "Станция файла"});
+    testing_support::PackageUnderTest package(DISPATCHERPKG_FILE);
+    ASSERT_TRUE(package.registered());
+    ASSERT_TRUE(package.registerWithHost(&p.host));
+    EXPECT_FALSE(p.host.callsOf("GetIBCriticalSecton").empty());
+    EXPECT_FALSE(p.host.callsOf("GetProjectFileName").empty());
+    EXPECT_EQ(archiveAnswer(), -6) << "the archive library of the program folder initialised";
+    ASSERT_NE(ParamPicker, nullptr);
+    EXPECT_EQ(ParamPicker->GetStationName(0), "Станция файла");
+    TControl *button = package.create(QStringLiteral("TDspJBtn"), nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("Caption").toString(), QStringLiteral("Журнал"));
+    delete button;
+    package.deinit();
+    EXPECT_NE(archiveAnswer(), -6);
+    EXPECT_EQ(ParamPicker, nullptr);
+}
+
+// The process ends with the project still open (no DEINITMOBPL): the package's state is left to the
+// process end, which must end normally (this case's process exits right after it).
+TEST(DspStartUp, ProcessEndsWithTheProjectOpen) {
+    PkgProject p(ProjectOptions{.station = "Станция выхода"});
+    testing_support::PackageUnderTest package(DISPATCHERPKG_FILE);
+    ASSERT_TRUE(package.registerWithHost(&p.host));
+    EXPECT_EQ(archiveAnswer(), -6);
 }
 
 TEST(DspStartUp, EditRightRegisteredOnceAndHostServices) {

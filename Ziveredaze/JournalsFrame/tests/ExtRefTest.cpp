@@ -7,14 +7,20 @@
 #include "BuildProfile.h"
 
 #include "AddExtRef.h"
+#include "EditorsFixture.h"
 #include "EdExtRef.h"
+#include "EdJRecRef.h"
 #include "ExtRefs.h"
 #include "JRecEdit.h"
+#include "RecordEditors.h"
 #include "ModalWindow.h"
+#include "Platform/Report/Template.h"
+#include "Platform/Report/Workbook.h"
 #include "Screenshot.h"
 #include "SettingsFiles.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +32,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -390,6 +397,137 @@ TEST_F(ExtRefs, RecordNeverStoredAndJournalNotSeen) {
     EXPECT_EQ(caption, "Записи, ссылающиеся на данную запись");
     EXPECT_EQ(rowsShown, 0);
     EXPECT_FALSE(createEnabled);
+}
+
+TEST_F(ExtRefs, DatabaseLockFreeWhileWindowsWait) {
+    // The HMI package's build: every database step under the host's lock, none held while a
+    // window waits for the user.
+    std::recursive_mutex lock;
+    journaldb::buildProfile().databaseLock = &lock;
+    field.RefFieldId = 32;
+    bool inList = false, inChooser = false, inEditor = false;
+    std::vector<int32_t> shown;
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *d = static_cast<TfrmEdExtRef *>(dialog);
+            inList = editors_test::freeForAnotherThread(lock);
+            {
+                WhenModal add([&](QWidget *chooser) {
+                    inChooser = editors_test::freeForAnotherThread(lock);
+                    static_cast<TfrmAddExtRef *>(chooser)->BtnCancl->click();
+                });
+                d->Jrnls->actAddJRec->trigger();
+            }
+            {
+                WhenModal edit([&](QWidget *editor) {
+                    inEditor = editors_test::freeForAnotherThread(lock);
+                    static_cast<TfrmJRecEdit *>(editor)->BtnOk->click();
+                });
+                d->actCrtRef->trigger();
+            }
+            shown = listed(d->Jrnls);
+            d->BtnClose->click();
+        });
+        field.Edit(false);
+        EXPECT_TRUE(w.ran());
+    }
+    journaldb::buildProfile().databaseLock = nullptr;
+    EXPECT_TRUE(inList);
+    EXPECT_TRUE(inChooser);
+    EXPECT_TRUE(inEditor);
+    EXPECT_EQ(shown.size(), 1u); // the created record, listed after the steps under the lock
+    EXPECT_TRUE(editors_test::freeForAnotherThread(lock));
+}
+
+TEST_F(ExtRefs, PrintingOnlyWhereAProgramHostPrints) {
+    exec(p.dbFile, {"INSERT INTO DOC_PRINT_TEMPLATES (ID, ID_DOC_TYPE, NAME, NUMBER) VALUES (1, 2, 'Акт', 0)"});
+    auto templates = [&] {
+        int count = -1;
+        bool shown = true;
+        WhenModal w([&](QWidget *dialog) {
+            auto *d = static_cast<TfrmEdExtRef *>(dialog);
+            count = d->Jrnls->CBoxPrintTmpls->count();
+            shown = d->Jrnls->CBoxPrintTmpls->isVisible();
+            d->BtnClose->click();
+        });
+        field.Edit(false);
+        return std::make_pair(count, shown);
+    };
+    // Opened where no printing window is open (a record button of the HMI, the analysis program).
+    EXPECT_EQ(templates(), std::make_pair(0, false));
+    // Opened under the journals program's main window.
+    struct PrintingHost : JournalsHost {
+        platform::report::Template templ;
+        platform::report::Workbook book;
+        platform::report::Template *ReportTemplate() override { return &templ; }
+        platform::report::Workbook *ReportWorkbook() override { return &book; }
+    } host;
+    journalsframe::programHost() = &host;
+    const auto hosted = templates();
+    journalsframe::programHost() = nullptr;
+    EXPECT_EQ(hosted, std::make_pair(1, true));
+}
+
+TEST_F(ExtRefs, OpenedFromTheRecordEditor) {
+    // The user's path: record 101 in its editor, "..." of the external reference.
+    std::vector<int32_t> shown;
+    bool createOffered = true;
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *editor = static_cast<TfrmJRecEdit *>(dialog);
+            const int row = editors_test::rowOf(editor, "Работы");
+            ASSERT_GE(row, 0);
+            {
+                WhenModal refs([&](QWidget *window) {
+                    auto *d = static_cast<TfrmEdExtRef *>(window);
+                    shown = listed(d->Jrnls);
+                    createOffered = d->actCrtRef->isEnabled();
+                    d->BtnClose->click();
+                });
+                editor->ValLstEditorEditButtonClick(row);
+                EXPECT_TRUE(refs.ran());
+            }
+            editor->BtnCncl->click();
+        });
+        QByteArray out;
+        EXPECT_EQ(ShowJournalRecordEditor(false, false, false, &out, 1, 101), 2);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{201, 202, 205}));
+    EXPECT_TRUE(createOffered);
+
+    // The same record opened for viewing opens the window for viewing.
+    {
+        WhenModal w([&](QWidget *dialog) {
+            auto *editor = static_cast<TfrmJRecEdit *>(dialog);
+            {
+                WhenModal refs([&](QWidget *window) {
+                    auto *d = static_cast<TfrmEdExtRef *>(window);
+                    createOffered = d->actCrtRef->isEnabled();
+                    d->BtnClose->click();
+                });
+                editor->ValLstEditorEditButtonClick(editors_test::rowOf(editor, "Работы"));
+                EXPECT_TRUE(refs.ran());
+            }
+            editor->BtnCncl->click();
+        });
+        ShowJournalRecordEditor(true, false, false, nullptr, 1, 101);
+        EXPECT_TRUE(w.ran());
+    }
+    EXPECT_FALSE(createOffered);
+}
+
+TEST_F(ExtRefs, FailedAdditionChangesNoRecord) {
+    // The second chosen record does not parse: the whole addition is rolled back and reported.
+    exec(p.dbFile, {"UPDATE DOC_RECORDS SET XML_ATTRIBUTES = '<XML_ATTRIBUTES F22=' WHERE ID = 206"});
+    EXPECT_EQ(journalcore::AddExternalRefs({203, 206}, 22, 101, true), -1);
+    EXPECT_EQ(refsOf(203), "<XML_ATTRIBUTES F21=\"Покраска\" F22=\"7\"/>");
+    EXPECT_EQ(userOf(203), "ПЕТРОВ");
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_EQ(p.messages[0].rfind("Ошибка!: Ошибка при добавлении ссылок:\nID = 206: ", 0), 0u) << p.messages[0];
+    // Removing passes over such a record and changes the others.
+    EXPECT_EQ(journalcore::DelExternalRefs({206, 202}, 22, 101, true), 0);
+    EXPECT_EQ(refsOf(202), "<XML_ATTRIBUTES F21=\"Ремонт\" F22=\"5,7\"/>");
 }
 
 } // namespace
