@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "VTAscue.h"
 #include "Zuzudaz_accessUnit.h"
+#include "Rpt_Plugins.h"
 
 #include "Platform/Chart/Chart.h"
 #include "Platform/Cp1251.h"
@@ -48,6 +49,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 using testing_support::LogCapture;
@@ -301,6 +303,50 @@ TEST_F(MainWindow, UserChangeReachesTheCaption) {
     Sh_CB_UserChange(name.c_str());
     OnUserChanged = nullptr;
     EXPECT_EQ(form->windowTitle(), "LoadAnalyzer - Проект [Оператор]");
+}
+
+// The report plug-ins' menu of the main window, filled from the project's JReports folder: a
+// report runs, and the menu is disabled once the plug-in blocks it.
+TEST(MainWindowReports, PluginMenuAndItsBlock) {
+    namespace fs = std::filesystem;
+    PrivateSettings settings;
+    ResetChartUnits();
+    testing_support::TempProject project;
+    testing_support::TempFolder program;
+    const fs::path jreports = fs::path(project.folder()) / "JReports";
+    fs::create_directories(jreports);
+    fs::copy_file(testing_support::binDir() + "/rpt-test/RptTest.so", jreports / "RptTest.so");
+    const fs::perms safe = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(jreports / "RptTest.so", safe);
+    fs::permissions(jreports, safe);
+    RptProgramFolder = program.path();
+    SetVeranProjectFile(project.projectFile());
+    DispAPI = TASCUEAddonInit{};
+    Allow = 1;
+    {
+        TFrmMain form;
+        form.QuitConfirmation = false;
+        form.show();
+        form.ActionListUpdate();
+        EXPECT_TRUE(form.MnReports->menuAction()->isVisible());
+        EXPECT_TRUE(form.MnReports->isEnabled());
+        emit form.MnReports->aboutToShow(); // the menu opened
+        QAction *report = nullptr;
+        for (QAction *g : form.MnReports->actions())
+            if (g->menu() && g->text() == "Группа А")
+                for (QAction *r : g->menu()->actions())
+                    if (r->text() == "Отчет: Группа А")
+                        report = r;
+        ASSERT_NE(report, nullptr);
+        report->trigger();
+        EXPECT_EQ(Allow, 0); // the test plug-in blocks the menu from its report
+        form.ActionListUpdate();
+        EXPECT_FALSE(form.MnReports->isEnabled());
+    }
+    Allow = 1;
+    SetVeranProjectFile({});
+    RptProgramFolder.clear();
 }
 
 // A tree root is restored only for the database it was stored for.
