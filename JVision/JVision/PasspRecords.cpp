@@ -35,6 +35,7 @@ TPasspHandleRecord *TPasspRecordList::Add(const TPasspHead &head) {
     active_.push_back(p);
     byKey_.emplace(keyOf(head), p);
     p->Owner = this;
+    ++generation_;
     return p;
 }
 
@@ -50,12 +51,14 @@ void TPasspRecordList::RetireAll() {
     }
     active_.clear();
     byKey_.clear();
+    ++generation_;
 }
 
 void TPasspRecordList::Clear() {
     active_.clear();
     byKey_.clear();
     all_.clear();
+    ++generation_;
 }
 
 } // namespace jv
