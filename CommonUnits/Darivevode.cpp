@@ -264,8 +264,9 @@ bool Sh_Deinitialize() {
     return guarded("Sh_Deinitialize", false, [&] {
         if (!b.bound)
             return false;
-        return (b.DEINITIALIZEOF && !app.empty() ? b.DEINITIALIZEOF(appWindow(), app.c_str())
-                                                 : b.DEINITIALIZE(appWindow())) == 0;
+        if (b.DEINITIALIZEOF) // nothing of another application's is ended
+            return !app.empty() && b.DEINITIALIZEOF(appWindow(), app.c_str()) == 0;
+        return b.DEINITIALIZE(appWindow()) == 0;
     });
 }
 
