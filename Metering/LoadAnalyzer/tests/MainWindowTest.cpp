@@ -40,6 +40,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QPrinterInfo>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QApplication>
 #include <QTabWidget>
@@ -262,6 +263,13 @@ TEST_F(MainWindow, PicturesFontsAndPrinter) {
         EXPECT_TRUE(form->ActPrinter->toolTip().startsWith("принтер: "));
     }
     testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_toolbar");
+    // The menus draw the items of disabled actions themselves.
+    EXPECT_NE(qobject_cast<QProxyStyle *>(form->MnService->style()), nullptr);
+    EXPECT_EQ(form->MnService->style(), form->MnWindow->style());
+    form->MnService->popup(form->mapToGlobal(QPoint(100, 30)));
+    QTest::qWait(50);
+    testing_support::grabToPng(form->MnService, "LoadAnalyzer_MainWindow_serviceMenu");
+    form->MnService->hide();
 }
 
 // The steps of the tree's statistics pass on the structure window's status bar.
