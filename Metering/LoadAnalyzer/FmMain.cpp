@@ -653,11 +653,21 @@ void TFrmMain::buildViewSettings() {
         EdtFont->setFont(nf);
         EdtFont->setProperty("tag", nf.pointSize());
         EdtFont->setText(nf.family() + QStringLiteral(", ") + QString::number(nf.pointSize()));
+        // The top chart takes the whole font, the others (with Ctrl) its name and size.
         const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        const QWidget *top = TopChild();
         for (TFrmViewData *ch : charts(true, ctrl))
             if (ch->Chart) {
-                ch->Chart->legend()->setFont(nf);
-                ch->Chart->title()->setFont(nf);
+                auto take = [&](QFont f) {
+                    if (ch == top)
+                        return nf;
+                    f.setFamily(nf.family());
+                    f.setPointSize(nf.pointSize());
+                    return f;
+                };
+                ch->Chart->legend()->setFont(take(ch->Chart->legend()->font()));
+                ch->Chart->title()->setFont(take(ch->Chart->title()->font()));
+                ch->Chart->leftAxis()->setTitleFont(take(ch->Chart->leftAxis()->titleFont()));
             }
     });
     pv->addWidget(ga);
@@ -970,6 +980,7 @@ void TFrmMain::FormatNewChild(TFrmViewData *ChildForm) {
     f.setPointSize(std::max(1, EdtFont->property("tag").toInt()));
     c->legend()->setFont(f);
     c->title()->setFont(f);
+    c->leftAxis()->setTitleFont(f);
 }
 
 void TFrmMain::DoOnVPLChanged(TVProfilList *VPL) {
