@@ -63,6 +63,10 @@ TFrmPreview::TFrmPreview(QWidget *owner) : QDialog(owner), m_printer(std::make_u
     setMinimumSize(350, 410);
     resize(900, 700);
     m_printer->setFullPage(true);
+    if (!SelectedPrinterName().isEmpty())
+        for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+            if (p.printerName() == SelectedPrinterName())
+                m_printer->setPrinterName(p.printerName());
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +200,11 @@ TFrmPreview::TFrmPreview(QWidget *owner) : QDialog(owner), m_printer(std::make_u
     PrinterReset();
     BtnScaleFitFull->setChecked(true);
     UpdatePrinterState();
+}
+
+QString &SelectedPrinterName() {
+    static QString name;
+    return name;
 }
 
 TFrmPreview::~TFrmPreview() {

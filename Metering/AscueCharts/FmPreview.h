@@ -65,3 +65,7 @@ class TFrmPreview : public QDialog {
 };
 
 extern TFrmPreview *FrmPreview;
+
+// The printer the program's user chose (empty: the system's default); a new preview prints to it
+// while it is installed.
+QString &SelectedPrinterName();

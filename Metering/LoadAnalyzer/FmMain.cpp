@@ -9,6 +9,7 @@
 #include "DlgPalette.h"
 #include "DlgSettings.h"
 #include "DutyDbAccessUnit.h"
+#include "FmPreview.h"
 #include "FmView.h"
 #include "LoadAnalyzerChart.h"
 #include "MyDiags.h"
@@ -20,6 +21,7 @@
 #include "BckThread.h"
 #include "FrameAscueCharts.h"
 #include "FrmTask.h"
+#include "ToolPictures.h"
 #include "VeranAbout.h"
 #include "Darivevode.h"
 #include "Zuzudaz_accessUnit.h"
@@ -47,6 +49,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -243,6 +248,18 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
         a->setShortcutContext(Qt::WidgetShortcut); // the chart window's own actions take the keys
     }
 
+    // The toolbar's pictures.
+    const std::pair<QAction *, const char *> pictures[] = {
+        {ActNewChart, "NewChart"}, {ActTree, "Tree"},         {ActEdit, "Edit"},         {ActOpen, "Open"},
+        {ActSave, "Save"},         {ActPreview, "Print"},     {ActExcel, "Excel"},       {ActRefresh, "Refresh"},
+        {ActViewChart, "Chart"},   {ActViewGrid, "Grid"},     {ActToHhr, "ToHhr"},       {ActToDay, "ToDay"},
+        {ActToMon, "ToMon"},       {ActProf, "Prof"},         {ActBal, "Bal"},           {ActDif, "Dif"},
+        {ActRel, "Rel"},           {ActGrowSum, "GrowSum"},   {ActPeretoks, "Peretoks"}, {ActTask, "Task"},
+        {ActInput, "Input"},       {ActCascade, "Cascade"},   {ActHorz, "Horz"},         {ActVert, "Vert"},
+        {ActMinimize, "Minimize"}, {ActClose, "Close"}};
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(ToolPicture(QString::fromLatin1(picture)));
+
     // Toolbar.
     ToolBar = addToolBar(QStringLiteral("ToolBar"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -285,6 +302,24 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent), m_input(std::make_uni
     ToolBar->addAction(ActClose);
 
     buildMenus();
+
+    // The desktop's fonts: the menu font for the structure window and the headers of its lists,
+    // the status-bar font for the frame's status bar, and the menu font a point smaller (above 8
+    // points) for the labels, edits and radio buttons of the view-settings page that have no font
+    // of their own.
+    const QFont menuFont = QApplication::font("QMenu");
+    WndStruct->setFont(menuFont);
+    Tree->header()->setFont(menuFont);
+    CET->header()->setFont(menuFont);
+    FrameAscue->StatusBar->setFont(QApplication::font("QStatusBar"));
+    QFont smaller = menuFont;
+    if (smaller.pointSizeF() > 8)
+        smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    for (QWidget *w : PgEdit->findChildren<QWidget *>())
+        if ((qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+             qobject_cast<QRadioButton *>(w) || qobject_cast<QGroupBox *>(w)) &&
+            !w->testAttribute(Qt::WA_SetFont))
+            w->setFont(smaller);
 
     connect(ActNewChart, &QAction::triggered, this, [this] {
         if (!FrmNewChart)
@@ -643,7 +678,9 @@ void TFrmMain::buildMenus() {
     connect(MnWindow, &QMenu::aboutToShow, this, &TFrmMain::MnWindowPopup);
     QMenu *info = menuBar()->addMenu(QStringLiteral("Инфо"));
     info->addAction(ActInfo);
-    ActPrinter->setEnabled(false);
+    connect(MnService, &QMenu::aboutToShow, this, &TFrmMain::UpdatePrinterAction);
+    connect(ActPrinter, &QAction::triggered, this, &TFrmMain::ActPrinterExecute);
+    UpdatePrinterAction();
 
     static TVTAscue *treeRef = nullptr;
     treeRef = Tree;
@@ -1345,6 +1382,37 @@ void TFrmMain::ActInputExecute() {
     m_input->Execute(&DispAPI, n->Data.ObjLink, &FDlgInputDate);
 }
 
+// The printer.
+
+void TFrmMain::UpdatePrinterAction() {
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    ActPrinter->setEnabled(!printers.isEmpty());
+    QString name;
+    if (!printers.isEmpty()) {
+        name = QPrinterInfo::defaultPrinter().printerName();
+        for (const QPrinterInfo &p : printers)
+            if (p.printerName() == SelectedPrinterName())
+                name = p.printerName();
+        if (name.isEmpty())
+            name = printers.front().printerName();
+    }
+    ActPrinter->setToolTip(name.isEmpty() ? QStringLiteral("принтер: не найден") : QStringLiteral("принтер: ") + name);
+}
+
+void TFrmMain::ActPrinterExecute() {
+    UpdatePrinterAction();
+    if (!ActPrinter->isEnabled())
+        return;
+    QPrinter printer;
+    if (!SelectedPrinterName().isEmpty())
+        printer.setPrinterName(SelectedPrinterName());
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("Принтер"));
+    if (dlg.exec() == QDialog::Accepted)
+        SelectedPrinterName() = printer.printerName();
+    UpdatePrinterAction();
+}
+
 // Structure window.
 
 int TFrmMain::StructTag() const {
@@ -1379,6 +1447,9 @@ void TFrmMain::SaveSettings() {
     put(m, QStringLiteral("WndStruct.Left"), WndStruct->x());
     put(m, QStringLiteral("WndStruct.Top"), WndStruct->y());
     put(m, QStringLiteral("WndStruct.Visible"), WndStruct->isVisibleTo(this) ? 1 : 0);
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        put(m, QStringLiteral("WndStruct.Printer"),
+            SelectedPrinterName().isEmpty() ? QPrinterInfo::defaultPrinter().printerName() : SelectedPrinterName());
     put(m, QStringLiteral("RootValue"), Tree->RootValue());
     put(m, QStringLiteral("DB"), QString::fromStdString(m_db.empty() ? std::string("nothing") : m_db));
     put(m, QStringLiteral("SaveDialog"), property("saveDir").toString());
@@ -1462,6 +1533,13 @@ void TFrmMain::RestoreSettings() {
         WndStruct->resize(w, h);
     }
     WndStruct->setVisible(num(m, QStringLiteral("WndStruct.Visible"), 1) != 0);
+    // The stored printer, while it is still installed.
+    const QString printer = reg.ReadString(m, QStringLiteral("WndStruct.Printer"));
+    if (!printer.isEmpty())
+        for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+            if (p.printerName() == printer)
+                SelectedPrinterName() = printer;
+    UpdatePrinterAction();
     const QString db = reg.ReadString(m, QStringLiteral("DB"), QStringLiteral("nothing"));
     const int root = db == QString::fromStdString(m_db) && !m_db.empty() ? static_cast<int>(num(m, QStringLiteral("RootValue"), 0)) : 0;
     // Without a journal database there is no structure to show.

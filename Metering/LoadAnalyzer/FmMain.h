@@ -128,9 +128,13 @@ class TFrmMain : public QMainWindow {
     void RebuildRootsMenu();
 
     // Manual input of meter readings through InputDialogPlugin.so.
-    void ActInputExecute();
+    Q_INVOKABLE void ActInputExecute();
     // The library file the input action loads.
     static std::string InputPluginPath();
+
+    // The printer action: enabled while a printer is installed, its hint naming the printer.
+    void UpdatePrinterAction();
+    void ActPrinterExecute();
 
     // The dock of the structure window: 1 left, 2 right, 0 floating.
     int StructTag() const;

@@ -23,7 +23,11 @@ TDspJInfoBtn::TDspJInfoBtn(QWidget *owner)
     infoFont_.Color = platform::color::systemColor(platform::color::InfoText);
 }
 
-TDspJInfoBtn::~TDspJInfoBtn() = default;
+TDspJInfoBtn::~TDspJInfoBtn() {
+    // Gone under the pointer (its mimic closed): no leave follows, so its text goes now.
+    if (hover_)
+        hideInfoWindow();
+}
 
 void TDspJInfoBtn::GetPublishedMOPropList(TMOPropList &list) {
     list.AddProp(QStringLiteral("PInfoType"), QStringLiteral("Выводить подсказку"));

@@ -30,8 +30,10 @@
 namespace dsppkg {
 
 State &state() {
-    static State s;
-    return s;
+    // Never destroyed: at process exit the libraries it binds may be gone already, and a project
+    // still open then needs no orderly end (DEINITMOBPL is where it ends).
+    static State *s = new State;
+    return *s;
 }
 
 namespace {

@@ -213,9 +213,9 @@ int32_t ShowRecordInfo(const RecordApiBuild &build, int32_t recordId, bool viewO
     const bool view = viewOnly || !build.editRight || !build.editRight();
     int32_t journalId = -1;
     bool designed = false;
+    if (!DM || !DM->CheckConnected(true))
+        return -1;
     if (build.checkJournalFirst) {
-        if (!DM || !DM->CheckConnected(true))
-            return -1;
         try {
             journaldb::BusyCursor busy;
             TDM::Work w = DM->IBTr();

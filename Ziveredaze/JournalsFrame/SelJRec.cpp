@@ -3,6 +3,7 @@
 #include "BuildProfile.h"
 #include "DataModule.h"
 #include "EdJRecRef.h"
+#include "FormFiles.h"
 #include "JournalsFrame.h"
 
 #include <QAction>
@@ -54,6 +55,10 @@ TfrmSelJRec::TfrmSelJRec(QWidget *parent)
                        Jrnls->actFormEditDesign, Jrnls->actImport, Jrnls->actClearJournal, Jrnls->actIndicators,
                        Jrnls->actRunIndicators, Jrnls->actASCUE, Jrnls->MPASCUE})
         Jrnls->LockAction(a, true);
+    // Printing only where the program's print components are open.
+    if (!journalsframe::EmbeddedFramePrints())
+        for (QAction *a : {Jrnls->actPrintTempls, Jrnls->actPreview, Jrnls->actPrint})
+            Jrnls->LockAction(a, true);
     Jrnls->TlBarJRecs->hide();
     Jrnls->StatusBar->hide();
     Jrnls->SaveFilterActivityFlag = false;
@@ -123,6 +128,9 @@ void TfrmSelJRec::preselect() {
 }
 
 void TfrmSelJRec::VTJRecsChange() {
+    // The files of the records are shown, never changed, from here.
+    if (TFormFiles *files = Jrnls->FormFiles())
+        files->SetFilesReadOnly(true);
     const int32_t id = SelectedRecordId();
     BtnOk->setEnabled(id > 0);
     LblIdJRec->setText(id > 0 ? QStringLiteral("Идентификатор записи журнала: %1").arg(id) : QString());

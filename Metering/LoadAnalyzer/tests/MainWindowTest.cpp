@@ -39,6 +39,9 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QPrinterInfo>
+#include <QToolBar>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -232,6 +235,33 @@ TEST_F(MainWindow, LegendAndDataInterval) {
     EXPECT_EQ(form->DTP1->date(), today.addDays(-5));
     EXPECT_EQ(b->Interval->Date1(), DateToDay(today.addDays(-5)));
     EXPECT_EQ(requeries, 2);
+}
+
+// Every toolbar button has its picture, the mirrored ones also while they drive a chart; the
+// structure window takes the desktop's menu font; the printer action follows the installed printers.
+TEST_F(MainWindow, PicturesFontsAndPrinter) {
+    TFrmViewData *chart = addChart("График");
+    for (QAction *a : form->ToolBar->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget *w = form->ToolBar->widgetForAction(a);
+        auto *b = qobject_cast<QToolButton *>(w);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
+    }
+    EXPECT_EQ(form->BtnRefresh->defaultAction(), GetActRefresh(chart));
+    EXPECT_FALSE(form->BtnRefresh->icon().isNull());
+    EXPECT_EQ(form->WndStruct->font(), QApplication::font("QMenu"));
+    EXPECT_EQ(form->FrameAscue->StatusBar->font(), QApplication::font("QStatusBar"));
+    form->UpdatePrinterAction();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_FALSE(form->ActPrinter->isEnabled());
+        EXPECT_EQ(form->ActPrinter->toolTip(), "принтер: не найден");
+    } else {
+        EXPECT_TRUE(form->ActPrinter->isEnabled());
+        EXPECT_TRUE(form->ActPrinter->toolTip().startsWith("принтер: "));
+    }
+    testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_toolbar");
 }
 
 // The steps of the tree's statistics pass on the structure window's status bar.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -80,10 +81,16 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the program to its end; with untilText it is asked to end (SIGTERM) once its output holds
-// the text.
+// One step of a run: once the output holds the text, the action runs (none: nothing).
+struct Step {
+    std::string text;
+    std::function<void()> action;
+};
+
+// Runs the program to its end. With steps, each waits for its text in turn; after the last the
+// program is asked to end (SIGTERM).
 RunResult run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-        const std::string &untilText = {}) {
+              const std::vector<Step> &steps) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -91,15 +98,22 @@ RunResult run(const QString &program, const QStringList &args, const QProcessEnv
     RunResult r;
     QElapsedTimer t;
     t.start();
-    if (!untilText.empty()) {
-        while (r.output.find(untilText) == std::string::npos && p.state() != QProcess::NotRunning &&
+    size_t from = 0;
+    for (const Step &step : steps) {
+        size_t at = std::string::npos;
+        while ((at = r.output.find(step.text, from)) == std::string::npos && p.state() != QProcess::NotRunning &&
                t.elapsed() < 90000) {
             p.waitForReadyRead(100);
             r.output += p.readAll().toStdString();
         }
-        if (p.state() != QProcess::NotRunning)
-            ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        if (at == std::string::npos)
+            break;
+        from = at + step.text.size();
+        if (step.action)
+            step.action();
     }
+    if (!steps.empty() && p.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     r.ended = p.waitForFinished(90000);
     if (!r.ended) {
         p.kill();
@@ -108,6 +122,14 @@ RunResult run(const QString &program, const QStringList &args, const QProcessEnv
     r.output += p.readAll().toStdString();
     r.code = r.ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+RunResult run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+              const std::string &untilText = {}) {
+    std::vector<Step> steps;
+    if (!untilText.empty())
+        steps.push_back({untilText, nullptr});
+    return run(program, args, env, steps);
 }
 
 const std::string kStarted = "LoadAnalyzer: проект";
@@ -255,6 +277,41 @@ TEST(LoadAnalyzerStartup, OrderlyEndWritesTheSettings) {
     EXPECT_EQ(store.value("Software/VERAN/LoadAnalyzer/MainForm/WndStruct.Tag").toString(), "1");
     EXPECT_EQ(store.value("Software/VERAN/LoadAnalyzer/DlgInput/DlgInputDate").toString(), "0");
     EXPECT_EQ(store.value("Software/VERAN/LoadAnalyzer/User%20Settings/QuitConfirmation").toString(), "1");
+}
+
+// Another program of the account logs another user in: the rights library tells the running
+// program, and its caption shows the new user.
+TEST(LoadAnalyzerStartup, UserChangedThroughTheRightsLibraryReachesTheCaption) {
+    Case c;
+    c.setDefault(c.project.projectFile());
+    c.withJournal();
+    ProgramFolder folder;
+    const std::string before = "caption \"LoadAnalyzer - Проект анализа [ADMIN]\"";
+    const std::string after = "caption \"LoadAnalyzer - Проект анализа [Operator]\"";
+    const RunResult r = run(folder.program(), {"-NoSplash"}, c.env,
+                            {{before, [&] { c.rights.loginAs("Operator"); }}, {after, nullptr}});
+    ASSERT_TRUE(r.ended) << r.output;
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(after), std::string::npos) << r.output;
+}
+
+// An input library that cannot be loaded: its message at every attempt.
+TEST(LoadAnalyzerStartup, InputLibraryThatCannotBeLoadedIsReportedAtEveryAttempt) {
+    Case c;
+    c.setDefault(c.project.projectFile());
+    c.withJournal();
+    ProgramFolder folder;
+    c.project.writeText("not-a-library.so", "not a library");
+    QFile::copy(QString::fromStdString(c.project.path("not-a-library.so")),
+                QString::fromStdString(folder.dir.file("InputDialogPlugin.so")));
+    c.env.insert("LOADANALYZER_TEST_INVOKE", "ActInputExecute,ActInputExecute");
+    const std::string text = "Не установлен модуль ручного ввода показаний счетчиков \"InputDialogPlugin.so\".";
+    const RunResult r = run(folder.program(), {"-NoSplash"}, c.env, {{text, nullptr}, {text, nullptr}});
+    ASSERT_TRUE(r.ended) << r.output;
+    EXPECT_EQ(r.code, 0) << r.output;
+    const size_t first = r.output.find(text);
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(text, first + text.size()), std::string::npos) << r.output;
 }
 
 } // namespace

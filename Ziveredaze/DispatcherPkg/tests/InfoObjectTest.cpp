@@ -146,6 +146,16 @@ TEST(DspInfoObject, HintModeFollowsThePointer) {
     static_cast<IMOAdjust &>(b).SetAdjustMode();
     EXPECT_FALSE(shown());
     EXPECT_EQ(TfrmDspJInfo::Instance(), w) << "one window for the process";
+    // An object that goes while the pointer is over it takes its text away.
+    {
+        TDspJInfoBtn other(fx.mimic.get());
+        other.show();
+        other.SetPIdRec(100);
+        other.SetPIdField(1);
+        enter(&other, QPoint(2, 2));
+        EXPECT_TRUE(shown());
+    }
+    EXPECT_FALSE(shown());
     // The project's end frees it; the next showing makes a new one.
     QPointer<QWidget> gone = w;
     dsppkg::deinitPackage();

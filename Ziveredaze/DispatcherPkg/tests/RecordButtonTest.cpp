@@ -155,6 +155,28 @@ TEST(DspRecordButton, CaptionRefreshTable) {
     EXPECT_TRUE(fx.messages.empty()) << fx.messages.front();
 }
 
+// The same in the package as the HMI loads it: started with the host, the object made by the
+// package reads its caption after the restore.
+TEST(DspRecordButton, CaptionInTheLoadedPackage) {
+    ObjectsFixture fx;
+    testing_support::PackageUnderTest package(DISPATCHERPKG_FILE);
+    ASSERT_TRUE(package.loaded()) << package.error();
+    ASSERT_TRUE(package.registerWithHost(&fx.host));
+    {
+        std::unique_ptr<TControl> c(package.create("TDspJRecBtn", fx.mimic.get()));
+        ASSERT_NE(c, nullptr);
+        c->setProperty("PTextFree", false);
+        c->setProperty("PIdField", 9);
+        c->setProperty("PJRecId", 100);
+        auto *props = JVMOI::Supports<IMOProperties>(c.get());
+        ASSERT_NE(props, nullptr);
+        props->AfterRestoreProperties(false);
+        EXPECT_EQ(c->property("Caption").toString(), QStringLiteral("ПС Северная"));
+    }
+    package.deinit();
+    EXPECT_TRUE(freeForOtherThread(fx.lock()));
+}
+
 // A click opens the record for viewing without the package's right (asked without a login), for
 // editing with it; the lock is free while the form waits.
 TEST(DspRecordButton, ClickOpensTheRecordByTheRight) {
@@ -356,6 +378,8 @@ TEST(DspRecordButton, SettingsDialog) {
     }
     b.resize(120, 30);
     testing_support::grabToPng(&b, "DispatcherPkg_TDspJRecBtn");
+    b.SetFlat(false);
+    testing_support::grabToPng(&b, "DispatcherPkg_TDspJRecBtn_raised");
 }
 
 // "ОК" needs a record, also for a free text; a record that cannot be read leaves the list.

@@ -225,6 +225,15 @@ TEST(DspStartUp, ThePackageFileStartsAndEndsItsProject) {
     EXPECT_EQ(ParamPicker, nullptr);
 }
 
+// The process ends with the project still open (no DEINITMOBPL): the package's state is left to the
+// process end, which must end normally (this case's process exits right after it).
+TEST(DspStartUp, ProcessEndsWithTheProjectOpen) {
+    PkgProject p(ProjectOptions{.station = "Станция выхода"});
+    testing_support::PackageUnderTest package(DISPATCHERPKG_FILE);
+    ASSERT_TRUE(package.registerWithHost(&p.host));
+    EXPECT_EQ(archiveAnswer(), -6);
+}
+
 TEST(DspStartUp, EditRightRegisteredOnceAndHostServices) {
     PkgProject p;
     bool known = false;

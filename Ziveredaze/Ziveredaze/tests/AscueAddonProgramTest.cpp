@@ -14,8 +14,11 @@
 #include "Ziveredaze/Metering/AscueAddon.h"
 
 #include "Platform/MessageBox.h"
+#include "Platform/ModuleLoader.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTreeView>
 #include <algorithm>
 #include <QTest>
 #include <QToolButton>
@@ -136,6 +139,42 @@ TEST(ProgramAscueAddon, TheActionStartsTheAddonWhichIsToldTheSelectionAndTheMode
     EXPECT_EQ(d.record().EditMode, 0);
     EXPECT_FALSE(testing_support::grabToPng(d.window(), "Ziveredaze_AscueAddon_TestAddon").empty());
     d.closeWindow();
+}
+
+// The add-on the program really binds: AscueCharts.so of the program folder, started with the
+// program's record over its journal database, told the mode switch.
+TEST(ProgramAscueAddon, TheProgramFolderAddonShowsTheProgramsStructure) {
+    ziv_test::ProgramProject p;
+    jdb_test::exec(p.dbFile, {"INSERT INTO TREE (SRC, REF, TYP, LNK, CAP, FLD, DIR, CLS) VALUES "
+                              "(GEN_ID(GEN_TREE_ID, 1), GEN_ID(GEN_TREE_ID, 0), 0, 0, 'ПС Северная', -1, 1, -1)"});
+    auto form = ziv_test::startMainWindow(p);
+    ASSERT_FALSE(form->Closing);
+    ASSERT_EQ(form->AscueAddon, &ProgramAscueChartsAddon());
+    ASSERT_EQ(form->AscueAddon->Path(), platform::programFolder() + "AscueCharts.so");
+    testing_support::LogCapture log;
+    auto *button = form->Jrnls->findChild<QToolButton *>("TlBtnASCUE");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(form->AscueAddonLoaded()) << log.all();
+    QWidget *addon = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("LoadAnalyzer") && w->findChild<QTreeView *>("VTAscue1"))
+            addon = w;
+    ASSERT_NE(addon, nullptr) << log.all();
+    auto *tree = addon->findChild<QTreeView *>("VTAscue1");
+    QTRY_COMPARE_WITH_TIMEOUT(tree->model()->rowCount(), 1, 30000);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("ПС Северная"));
+    QAction *structEdit = addon->findChild<QAction *>("ActStructEdit");
+    ASSERT_NE(structEdit, nullptr);
+    EXPECT_FALSE(structEdit->isChecked());
+    ASSERT_TRUE(form->SwitchMode());
+    EXPECT_TRUE(structEdit->isChecked()) << "the mode switch reaches the add-on";
+    EXPECT_EQ(log.count("Отсутствует соединение"), 0) << log.all();
+    EXPECT_FALSE(testing_support::grabToPng(addon, "Ziveredaze_AscueAddon_RealAddon").empty());
+    ASSERT_TRUE(form->SwitchMode());
+    EXPECT_FALSE(structEdit->isChecked());
+    // The add-on's window stays with the package, which is never unloaded.
+    addon->hide();
 }
 
 } // namespace
