@@ -1470,44 +1470,60 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     doLayout(p.device(), rect);
-    // Into the backing, the kept layer when it shows what would be drawn.
+    // Into the backing, the kept layer when it shows what would be drawn; the layer is made when
+    // what it shows stayed the same over two draws (the points moving an automatic axis each time
+    // leave it unmade).
     if (m_keepStatic && p.device() == &m_backing) {
         StaticKey key = staticKey();
-        bool same = !m_static.isNull() && m_staticGeneration == m_settingsGeneration &&
-                    key.size == m_staticKey.size && key.chartRect == m_staticKey.chartRect &&
-                    key.plot == m_staticKey.plot && key.noSeries == m_staticKey.noSeries &&
-                    key.axes.size() == m_staticKey.axes.size();
         const std::vector<ChartAxis *> axes = allAxes();
-        for (std::size_t i = 0; same && i < axes.size(); ++i) {
-            const AxisKey &a = key.axes[i], &b = m_staticKey.axes[i];
-            same = a.shown == b.shown && a.pos == b.pos && a.startPx == b.startPx && a.endPx == b.endPx &&
-                   a.labelsPos == b.labelsPos && a.titlePos == b.titlePos && a.px0 == b.px0 &&
-                   a.pxPerUnit == b.pxPerUnit && a.values == b.values;
-            // Texts that change while the rest stays: the axis is drawn over the layer from now on.
-            if (same && a.texts != b.texts &&
-                std::find(m_liveAxes.begin(), m_liveAxes.end(), axes[i]) == m_liveAxes.end()) {
-                m_liveAxes.push_back(axes[i]);
-                same = false;
+        // The same as a key drawn before; texts that changed alone make their axis live.
+        auto same = [&](const StaticKey &before, unsigned generation) {
+            if (generation != m_settingsGeneration || key.size != before.size || key.chartRect != before.chartRect ||
+                key.plot != before.plot || key.noSeries != before.noSeries || key.axes.size() != before.axes.size())
+                return false;
+            bool equal = true;
+            for (std::size_t i = 0; i < axes.size(); ++i) {
+                const AxisKey &a = key.axes[i], &b = before.axes[i];
+                if (a.shown != b.shown || a.pos != b.pos || a.startPx != b.startPx || a.endPx != b.endPx ||
+                    a.labelsPos != b.labelsPos || a.titlePos != b.titlePos || a.px0 != b.px0 ||
+                    a.pxPerUnit != b.pxPerUnit || a.values != b.values)
+                    return false;
+                if (a.texts != b.texts &&
+                    std::find(m_liveAxes.begin(), m_liveAxes.end(), axes[i]) == m_liveAxes.end()) {
+                    m_liveAxes.push_back(axes[i]);
+                    equal = false;
+                }
             }
-        }
-        if (same) {
+            return equal;
+        };
+        bool layered = !m_static.isNull() && same(m_staticKey, m_staticGeneration);
+        if (layered) {
             onBeforeDrawAxes(p);
-        } else {
-            m_static = QImage(m_backing.size(), m_backing.format());
+        } else if (same(m_lastKey, m_lastGeneration)) {
+            if (m_static.size() != m_backing.size() || m_static.format() != m_backing.format())
+                m_static = QImage(m_backing.size(), m_backing.format());
             m_static.setDevicePixelRatio(m_backing.devicePixelRatio());
             m_static.fill(m_color);
             QPainter q(&m_static);
             q.setRenderHints(p.renderHints());
             drawStatic(q, true);
             q.end();
-            m_staticKey = std::move(key);
+            m_staticKey = key;
             m_staticGeneration = m_settingsGeneration;
             ++m_staticBuilds;
+            layered = true;
         }
-        p.drawImage(0, 0, m_static);
-        for (ChartAxis *a : axes)
-            if (std::find(m_liveAxes.begin(), m_liveAxes.end(), a) != m_liveAxes.end())
-                drawAxis(p, *a);
+        if (layered) {
+            p.drawImage(0, 0, m_static);
+            for (ChartAxis *a : axes)
+                if (std::find(m_liveAxes.begin(), m_liveAxes.end(), a) != m_liveAxes.end())
+                    drawAxis(p, *a);
+        } else {
+            m_static = QImage();
+            drawStatic(p, false);
+        }
+        m_lastKey = std::move(key);
+        m_lastGeneration = m_settingsGeneration;
     } else {
         drawStatic(p, false);
     }

@@ -594,8 +594,8 @@ class Chart : public QWidget {
     // axes drawn over it each time.
     bool m_keepStatic = false;
     QImage m_static;
-    StaticKey m_staticKey;
-    unsigned m_settingsGeneration = 0, m_staticGeneration = ~0u;
+    StaticKey m_staticKey, m_lastKey;
+    unsigned m_settingsGeneration = 0, m_staticGeneration = ~0u, m_lastGeneration = ~0u;
     std::vector<const ChartAxis *> m_liveAxes;
     int m_staticBuilds = 0;
     // Label texts measured and laid out once (fonts, texts and device resolution as the keys).

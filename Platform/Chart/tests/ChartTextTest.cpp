@@ -210,7 +210,7 @@ TEST(ChartGrid, CopiedGridLinesAreTheStrokedOnes) {
 // A chart that keeps its panel, grid and axes in a picture shows what a chart drawing everything
 // each time shows: while points move on a fixed axis, while the label texts of one axis change
 // with them, while an automatic axis follows the points, after a setting changes, after a resize;
-// the picture is made again only when something it shows changed.
+// the picture is made again when something it shows changed and then stayed.
 TEST(ChartLayer, KeptLayerShowsWhatAFullDrawingShows) {
     std::unique_ptr<Chart> charts[2] = {makeChart(320, 240), makeChart(320, 240)};
     charts[0]->setStaticLayerKept(true);
@@ -254,11 +254,13 @@ TEST(ChartLayer, KeptLayerShowsWhatAFullDrawingShows) {
         }
         const QImage kept = charts[0]->grab().toImage(), full = charts[1]->grab().toImage();
         EXPECT_TRUE(kept == full);
+        // Made once what it shows stayed over two draws, then kept; not made while the automatic
+        // axis moves each time.
         const int now = charts[0]->staticLayerBuilds();
-        if (cycle == 3 || cycle == 5 || cycle == 12 || cycle == 13)
-            EXPECT_EQ(now, builds) << "only the points and the top labels changed";
-        if (cycle >= 6 && cycle <= 10)
-            EXPECT_GT(now, builds);
+        if (cycle == 3 || cycle == 5 || (cycle >= 7 && cycle <= 10) || cycle >= 12)
+            EXPECT_EQ(now, builds) << "kept, or not worth making";
+        if (cycle == 2 || cycle == 11)
+            EXPECT_GT(now, builds) << "made again after a change";
         builds = now;
     }
     EXPECT_EQ(charts[1]->staticLayerBuilds(), 0);
