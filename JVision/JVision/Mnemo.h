@@ -178,6 +178,14 @@ class TMnemo : public QWidget {
     jv::TPasspRecordList records_;
 
   private:
+    // Hands the group's new values to its objects (a copy of the list: an object may change it).
+    void dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects);
+    // The callbacks handed to the objects and the list being handed over, kept between ticks.
+    TCBGetPasspState getState_;
+    TCBGetPasspErrorString getError_;
+    std::vector<TMnemoObject *> dispatching_;
+    int dispatchDepth_ = 0;
+
     void loadHead(pugi::xml_node root);
     void loadParamList(pugi::xml_node root);
     void writeHead(pugi::xml_node root, bool replace);

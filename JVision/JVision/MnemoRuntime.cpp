@@ -167,30 +167,34 @@ void TMnemo::RaiseChangedFlags() {
     FastChanged.store(1);
 }
 
-void TMnemo::TimerTick() {
-    const TCBGetPasspState getState = [this](TPasspHandle p, TPassp &s) { return GetPasspState(p, s); };
-    const TCBGetPasspErrorString getError = [this](TPasspHandle p) { return GetPasspErrorString(p); };
-    if (FastChanged.exchange(0)) {
-        const auto objects = FastObjects;
-        for (TMnemoObject *o : objects) {
-            try {
-                if (o->MOPassp)
-                    o->MOPassp->PasspsChanged(pgFast, getState, getError);
-            } catch (...) {
-            }
+void TMnemo::dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects) {
+    if (!getState_) {
+        getState_ = [this](TPasspHandle p, TPassp &s) { return GetPasspState(p, s); };
+        getError_ = [this](TPasspHandle p) { return GetPasspErrorString(p); };
+    }
+    // The outermost hand-over reuses one list; one nested in it (an object running the event
+    // loop) takes its own.
+    std::vector<TMnemoObject *> nested;
+    std::vector<TMnemoObject *> &list = dispatchDepth_ == 0 ? dispatching_ : nested;
+    list.assign(objects.begin(), objects.end());
+    ++dispatchDepth_;
+    for (TMnemoObject *o : list) {
+        try {
+            if (o->MOPassp)
+                o->MOPassp->PasspsChanged(group, getState_, getError_);
+        } catch (...) {
         }
     }
+    --dispatchDepth_;
+}
+
+void TMnemo::TimerTick() {
+    if (FastChanged.exchange(0))
+        dispatch(pgFast, FastObjects);
     if (NormalChanged.exchange(0)) {
         for (int i = 0; i < Groups.Count(); ++i)
             Groups.Item(i)->UpdateVisibility(this);
-        const auto objects = NormalObjects;
-        for (TMnemoObject *o : objects) {
-            try {
-                if (o->MOPassp)
-                    o->MOPassp->PasspsChanged(pgNormal, getState, getError);
-            } catch (...) {
-            }
-        }
+        dispatch(pgNormal, NormalObjects);
     }
 }
 

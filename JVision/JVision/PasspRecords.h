@@ -8,11 +8,15 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
+
+namespace jv {
+class TPasspRecordList;
+}
 
 struct TPasspHandleRecord {
     TPasspState State{}; // first: its address is the one the client library writes to
     bool Retired = false;
+    const jv::TPasspRecordList *Owner = nullptr; // the list the record is active in
 };
 
 namespace jv {
@@ -43,7 +47,6 @@ class TPasspRecordList {
     std::deque<std::unique_ptr<TPasspHandleRecord>> all_;
     std::deque<TPasspHandleRecord *> active_;
     std::unordered_map<uint64_t, TPasspHandleRecord *> byKey_;
-    std::unordered_set<const TPasspHandleRecord *> activeSet_;
 };
 
 } // namespace jv
