@@ -25,8 +25,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -179,8 +179,8 @@ int setup(const std::string &project, const std::string &alias) {
                "\r\nIDJrnlTU=" + std::to_string(kTuJournal) + "\r\nIDFieldTU=" + std::to_string(kTuName) +
                "\r\nIDFieldRefUSPD=" + std::to_string(kTuRefUspd) + "\r\nIDFieldWNumber=" + std::to_string(kTuNumber) +
                "\r\nEMULATE_GET_DATA=1\r\nCOMPort=1\r\n"
-               "QuanTarif=2\r\n[MOD]\r\nMaskTypSignal=" + std::to_string(int32_t(kMaskTypSignal)) +
-               "\r\nHistoryDepth=2\r\nMode=0\r\n")
+               "QuanTarif=2\r\n[MOD]\r\nMaskTypSignal=" +
+               std::to_string(int32_t(kMaskTypSignal)) + "\r\nHistoryDepth=2\r\nMode=0\r\n")
                   .c_str());
     ini.close();
     QFile mods(QString::fromStdString(folder + "AcqServer/MODS.ini"));
@@ -258,9 +258,8 @@ int show(const std::string &project, const std::string &alias) {
             requestedFrom = r.hhBegin;
         }
         say("USPDS " + std::to_string(r.id) + ": state " + std::to_string(r.state) + ", request " +
-            std::to_string(r.request) + ", result " +
-            (r.result ? std::to_string(*r.result) : std::string("-")) + ", port " + std::to_string(r.comPort) +
-            ", last good poll " +
+            std::to_string(r.request) + ", result " + (r.result ? std::to_string(*r.result) : std::string("-")) +
+            ", port " + std::to_string(r.comPort) + ", last good poll " +
             (r.lastGood > 0 ? platform::qDateTimeFromDateTime(r.lastGood).toString("dd.MM.yyyy hh:mm:ss").toStdString()
                             : std::string("-")) +
             ", results " + std::to_string(dutyascue::ReadPollResults(tr, r.id).size()) + " bytes");
@@ -310,10 +309,11 @@ int show(const std::string &project, const std::string &alias) {
             std::string line = std::string("half-hours ") + name + " of the first point since " +
                                timeText(requestedFrom, "dd.MM.yyyy hh:mm") + ": " + std::to_string(hh.size());
             if (!hh.empty()) {
-                line += ", " + timeText(hh.front().first, "dd.MM hh:mm") + " - " + timeText(hh.back().first, "dd.MM hh:mm") +
-                        ", the last:";
+                line += ", " + timeText(hh.front().first, "dd.MM hh:mm") + " - " +
+                        timeText(hh.back().first, "dd.MM hh:mm") + ", the last:";
                 for (size_t i = hh.size() > 4 ? hh.size() - 4 : 0; i < hh.size(); ++i)
-                    line += " " + timeText(hh[i].first, "hh:mm") + " " + QString::number(hh[i].second, 'f', 2).toStdString();
+                    line += " " + timeText(hh[i].first, "hh:mm") + " " +
+                            QString::number(hh[i].second, 'f', 2).toStdString();
             }
             say(line);
         }
