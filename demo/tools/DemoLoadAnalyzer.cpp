@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,9 +74,16 @@ int printSeries(TFrmViewData *chart) {
         if (s == chart->BaseLine)
             continue;
         std::vector<int> at;
+        double lo = 0, hi = 0;
         for (int k = 0; k < s->count(); ++k)
-            if (!s->data().isNull(k))
+            if (!s->data().isNull(k)) {
+                const double y = s->data().y(k);
+                lo = at.empty() ? y : std::min(lo, y);
+                hi = at.empty() ? y : std::max(hi, y);
                 at.push_back(k);
+            }
+        if (at.empty() && s->title().isEmpty())
+            continue; // the unused series of the reverse direction
         total += int(at.size());
         const auto point = [&](int k) {
             return platform::qDateTimeFromDateTime(s->data().x(k)).toString("dd.MM hh:mm").toStdString() + " " +
@@ -83,8 +91,8 @@ int printSeries(TFrmViewData *chart) {
         };
         std::string line = "series \"" + s->title().toStdString() + "\": " + std::to_string(at.size()) + " values";
         if (!at.empty()) {
-            line += ", " + QString::number(s->minY(), 'f', 2).toStdString() + " to " +
-                    QString::number(s->maxY(), 'f', 2).toStdString() + "; first:";
+            line += ", " + QString::number(lo, 'f', 2).toStdString() + " to " +
+                    QString::number(hi, 'f', 2).toStdString() + "; first:";
             for (size_t j = 0; j < at.size() && j < 3; ++j)
                 line += " " + point(at[j]) + (j + 1 < std::min<size_t>(at.size(), 3) ? "," : "");
             line += "; last:";
