@@ -4,7 +4,8 @@
 //  - beside drawing the same texts and rectangles into a QImage directly (the strongest honest
 //    reference: no objects, no widgets, only the painting).
 // Prints the times, the ratio of five runs beside its target (at most 2) and the time per object; the pass must stay well inside the 500 ms
-// polling period. Run: build/bin/hxstandard_bench.
+// polling period. Run: build/bin/hxstandard_bench. HX_BENCH_SHOT=<prefix> saves the mimic's picture and the
+// direct drawing as <prefix>-objects.png and <prefix>-direct.png after the runs.
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "RatioRuns.h"
@@ -157,6 +158,12 @@ int main(int argc, char **argv) {
                 directMs * 1000 / total);
     std::printf("share of the 500 ms polling period: %.0f %% (last run)\n", objectsMs / 500 * 100);
     bench::printRatio("ratio objects / direct", ratio, 2, bench::Goal::AtMost);
+    if (const QString shot = qEnvironmentVariable("HX_BENCH_SHOT"); !shot.isEmpty()) {
+        pass(0);
+        direct(0);
+        mimic.grab().save(shot + QStringLiteral("-objects.png"));
+        image.save(shot + QStringLiteral("-direct.png"));
+    }
     package.registerWithHost(&host);
     return 0;
 }

@@ -32,6 +32,7 @@ void THxBar::PropertiesChanged() {
 }
 
 void THxBar::StateChanged() {
+    UseFont(Font);
     const THxBarLook look = Look();
     setAccessibleName(look.value ? look.valueText : look.mark);
     const QString tip = hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString();

@@ -58,6 +58,7 @@ void THxParamValue::Refresh() {
         text_ = hx::ShortErrorString(state_.State);
         tip = hx::PasspErrorString(state_);
     }
+    UseFont(Font);
     textColor_ = ToQColor(AlarmColors && GoodState() ? hx::AlarmColor(state_.State) : Font.Color);
     if (tip != toolTip())
         setToolTip(tip);
@@ -75,7 +76,7 @@ void THxParamValue::paintEvent(QPaintEvent *) {
     QPainter p(this);
     if (!Transparent)
         p.fillRect(rect(), ToQColor(Color));
-    p.setFont(ScaledFont(Font));
+    SetPainterFont(p, Font);
     p.setPen(textColor_);
     const Qt::Alignment h = Alignment == taCenter         ? Qt::AlignHCenter
                             : Alignment == taRightJustify ? Qt::AlignRight
