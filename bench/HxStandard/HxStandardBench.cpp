@@ -145,6 +145,8 @@ int main(int argc, char **argv) {
     // Five runs, each the objects' passes and then the direct drawing (medians of their passes).
     double objectsMs = 0, directMs = 0;
     const bench::RatioRuns ratio = bench::measure(5, [&] {
+        // The test host keeps every call it answered; a run starts without the last run's.
+        host.clearCalls();
         objectsMs = median(kPasses, pass);
         directMs = median(kPasses, direct);
         return objectsMs / directMs;
