@@ -2,7 +2,8 @@
 //  - 2 000 value objects and 500 bars, every value changed: PasspsChanged of each object, the
 //    events the cycle posted, then the repaint of the mimic window with all of them;
 //  - beside drawing the same texts and rectangles into a QImage directly (the strongest honest
-//    reference: no objects, no widgets, only the painting).
+//    reference: no objects, no widgets, only the painting);
+//  - the same pass with only the passports' times changed, where nothing shown changes.
 // Prints the times, the ratio of five runs beside its target (at most 2) and the time per object; the pass must stay well inside the 500 ms
 // polling period. Run: build/bin/hxstandard_bench. HX_BENCH_SHOT=<prefix> saves the mimic's picture and the
 // direct drawing as <prefix>-objects.png and <prefix>-direct.png after the runs.
@@ -110,6 +111,15 @@ int main(int argc, char **argv) {
         mimic.repaint();
     };
     pass(-1);
+    // The same pass with only the times new: nothing shown changes, so nothing is repainted.
+    auto timesOnly = [&](int) {
+        for (Bound &b : objects)
+            b.state.Time += 5000000;
+        for (Bound &b : objects)
+            b.passp->PasspsChanged(pgNormal, getState, noText);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(&mimic, QEvent::UpdateRequest);
+    };
 
     // The reference: the same texts and rectangles into an image.
     QImage image(mimic.size(), QImage::Format_ARGB32_Premultiplied);
@@ -158,6 +168,7 @@ int main(int argc, char **argv) {
                 kValues, kBars, objectsMs, objectsMs * 1000 / total);
     std::printf("the same texts and rectangles drawn into a QImage directly: %.1f ms (%.1f us per object)\n", directMs,
                 directMs * 1000 / total);
+    std::printf("the same pass with only the times changed: %.1f ms\n", median(kPasses, timesOnly));
     std::printf("share of the 500 ms polling period: %.0f %% (last run)\n", objectsMs / 500 * 100);
     bench::printRatio("ratio objects / direct", ratio, 2, bench::Goal::AtMost);
     if (const QString shot = qEnvironmentVariable("HX_BENCH_SHOT"); !shot.isEmpty()) {

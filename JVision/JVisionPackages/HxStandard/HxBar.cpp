@@ -38,7 +38,11 @@ void THxBar::StateChanged() {
     const QString tip = hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString();
     if (tip != toolTip())
         setToolTip(tip);
-    JVMOI::UpdateLater(this);
+    // A new time alone changes nothing shown.
+    if (!shownLook_ || !(*shownLook_ == look)) {
+        shownLook_ = look;
+        JVMOI::UpdateLater(this);
+    }
 }
 
 THxBarLook THxBar::Look() {

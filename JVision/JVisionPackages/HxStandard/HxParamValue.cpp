@@ -33,8 +33,12 @@ void THxParamValue::PropertiesChanged() {
 }
 
 void THxParamValue::StateChanged() {
+    const QString text = text_;
+    const QColor color = textColor_;
     Refresh();
-    JVMOI::UpdateLater(this);
+    // A new time alone changes nothing shown.
+    if (text_ != text || textColor_ != color)
+        JVMOI::UpdateLater(this);
 }
 
 // The text, its colour, the tool tip and the cursor for the last state.
