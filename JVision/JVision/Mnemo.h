@@ -146,9 +146,10 @@ class TMnemo : public QWidget {
 
     int32_t NormalGroup = -1;
     int32_t FastGroup = -1;
-    std::atomic<uint8_t> NormalChanged{0};
-    std::atomic<uint8_t> FastChanged{0};
-    QTimer Timer;
+    // Set by the polling threads: each on a cache line of its own.
+    alignas(64) std::atomic<uint8_t> NormalChanged{0};
+    alignas(64) std::atomic<uint8_t> FastChanged{0};
+    alignas(64) QTimer Timer;
     std::vector<TMnemoObject *> NormalObjects, FastObjects;
     QImage Buffer;
     QImage BkPicture;
