@@ -80,10 +80,13 @@ struct Records {
             return true;
         };
     }
+    // New values stamped with the cycle's time (a FILETIME), half a second apart.
     void step(int cycle) {
+        const int64_t time = 134'000'000'000'000'000LL + int64_t(cycle) * 5'000'000;
         int i = 0;
         for (TPassp *r : all) {
             r->State = 0;
+            r->Time = time;
             r->Value.AsFloat = float(50 + ((i++ * 7 + cycle * 13) % 40));
         }
     }

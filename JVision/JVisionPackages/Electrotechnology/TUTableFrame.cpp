@@ -1,6 +1,7 @@
 #include "TUTableFrame.h"
 
 #include "EtMain.h"
+#include "JVViewCells.h"
 #include "Platform/Color.h"
 #include "Platform/Gdi/Gdi.h"
 
@@ -44,6 +45,7 @@ TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
     ElTree1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFocusPolicy(Qt::NoFocus);
+    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1)); // the values take the same texts again
     ElTree1->header()->setSectionsMovable(false);
     ElTree1->header()->setMinimumSectionSize(1);
     ElTree1->header()->setStretchLastSection(false);

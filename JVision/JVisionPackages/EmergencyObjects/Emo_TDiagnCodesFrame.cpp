@@ -3,6 +3,7 @@
 #include "Emo_TDiagnCodeEdit.h"
 #include "Emo_common.h"
 #include "Emo_main.h"
+#include "JVViewCells.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Log.h"
@@ -164,7 +165,8 @@ QString ResolveCodesPath(const QString &name, const QString &projectFolder, bool
     return full;
 }
 
-// Cells drawn without a text margin, wrapped at word boundaries.
+// Cells drawn without a text margin, wrapped at word boundaries; a cell shown before is copied
+// from its picture.
 class TDCDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -173,13 +175,16 @@ class TDCDelegate : public QStyledItemDelegate {
         initStyleOption(&o, index);
         const QString text = o.text;
         o.text.clear();
-        const QWidget *w = option.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
-        painter->save();
-        painter->setFont(o.font);
-        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(o.rect, int(o.displayAlignment) | Qt::TextWordWrap, text);
-        painter->restore();
+        auto draw = [&](QPainter *p) {
+            const QWidget *w = option.widget;
+            (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+            p->save();
+            p->setFont(o.font);
+            p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            p->drawText(o.rect, int(o.displayAlignment) | Qt::TextWordWrap, text);
+            p->restore();
+        };
+        JVMOI::PaintViewCell(painter, o, QStringLiteral("codes\x02") + text, draw);
     }
 };
 
