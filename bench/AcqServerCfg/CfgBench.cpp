@@ -132,6 +132,7 @@ Round configurationRound() {
         t0 = Clock::now();
         doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
         plainXmlSave = seconds(t0, Clock::now());
+        std::fprintf(stderr, "plain xml save %.1f ms\n", plainXmlSave*1e3);
     }
     {
         auto t0 = Clock::now();
@@ -140,6 +141,7 @@ Round configurationRound() {
         t0 = Clock::now();
         platform::replaceFile(dir.path() + "plain.bin", read);
         plainBinWrite = seconds(t0, Clock::now());
+        std::fprintf(stderr, "plain bin write %.1f ms\n", plainBinWrite*1e3);
     }
     r.plainSave = plainXmlSave + plainBinWrite;
     {
@@ -269,7 +271,11 @@ void pollAndRead() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    configurationFiles();
-    pollAndRead();
+    // An argument "1" or "2" runs only that part (for profiling).
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "1")
+        configurationFiles();
+    if (only.empty() || only == "2")
+        pollAndRead();
     return 0;
 }
