@@ -132,7 +132,6 @@ Round configurationRound() {
         t0 = Clock::now();
         doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
         plainXmlSave = seconds(t0, Clock::now());
-        std::fprintf(stderr, "plain xml save %.1f ms\n", plainXmlSave*1e3);
     }
     {
         auto t0 = Clock::now();
@@ -141,7 +140,6 @@ Round configurationRound() {
         t0 = Clock::now();
         platform::replaceFile(dir.path() + "plain.bin", read);
         plainBinWrite = seconds(t0, Clock::now());
-        std::fprintf(stderr, "plain bin write %.1f ms\n", plainBinWrite*1e3);
     }
     r.plainSave = plainXmlSave + plainBinWrite;
     {
