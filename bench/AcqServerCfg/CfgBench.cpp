@@ -98,6 +98,9 @@ struct Round {
     size_t xmlBytes = 0, binBytes = 0;
 };
 
+// Where the first round's saved files are copied (CfgBench 1 <folder>), for comparing two builds.
+std::string g_keepFolder;
+
 Round configurationRound() {
     testing_support::TempFolder dir;
     const std::string program = dir.path() + "program/";
@@ -118,6 +121,11 @@ Round configurationRound() {
             std::exit(1);
         }
         r.save = seconds(t0, Clock::now());
+    }
+    if (!g_keepFolder.empty()) {
+        for (const char *suffix : {"", ".xml"})
+            QFile::copy(QString::fromStdString(base + suffix), QString::fromStdString(g_keepFolder + "/DevLibCfg1" + suffix));
+        g_keepFolder.clear();
     }
     r.xmlBytes = platform::readFile(base + ".xml")->size();
     r.binBytes = platform::readFile(base)->size();
@@ -269,8 +277,11 @@ void pollAndRead() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // An argument "1" or "2" runs only that part (for profiling).
+    // An argument "1" or "2" runs only that part (for profiling); "1 <folder>" keeps the first
+    // saved pair of files there.
     const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "1" && argc > 2)
+        g_keepFolder = argv[2];
     if (only.empty() || only == "1")
         configurationFiles();
     if (only.empty() || only == "2")
