@@ -283,6 +283,7 @@ void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &
 
 // A file below this size is read by one thread (about ten thousand tags).
 constexpr size_t kBytesPerThread = 1500000;
+constexpr size_t kBytesPerPiece = 256 * 1024;
 
 // The parsed file: its documents, its device elements in file order and their groups and tags
 // counted (when `counted`).
@@ -313,9 +314,11 @@ Pieces parseInPieces(XmlFileText &text, size_t threads, ParsedFile &out) {
     const size_t first = all.find(kStart), rootEnd = all.rfind("</");
     if (first == std::string_view::npos || rootEnd == std::string_view::npos || rootEnd <= first)
         return Pieces::None;
+    // More pieces than threads, so that a thread the system holds back holds up no other.
+    const size_t wanted = std::max<size_t>(threads, std::min(threads * 4, all.size() / kBytesPerPiece));
     std::vector<size_t> starts{first + 1};
-    for (size_t k = 1; k < threads; ++k) {
-        const size_t at = all.find(kStart, std::max(starts.back(), all.size() / threads * k));
+    for (size_t k = 1; k < wanted; ++k) {
+        const size_t at = all.find(kStart, std::max(starts.back(), all.size() / wanted * k));
         if (at == std::string_view::npos || at + 1 >= rootEnd)
             break;
         starts.push_back(at + 1);
