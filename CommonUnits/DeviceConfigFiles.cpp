@@ -336,6 +336,8 @@ Pieces parseInPieces(XmlFileText &text, size_t threads, ParsedFile &out) {
     std::vector<std::vector<TDeviceConfig::Span>> groups(pieces), tags(pieces);
     std::atomic<bool> failed{false};
     parallel::forEachIndex(pieces, threads, [&](size_t k) {
+        if (failed)
+            return;
         char *p = text.data + starts[k];
         const size_t n = starts[k + 1] - starts[k];
         const std::string_view piece(p, n);
@@ -343,16 +345,20 @@ Pieces parseInPieces(XmlFileText &text, size_t threads, ParsedFile &out) {
             failed = true;
             return;
         }
-        docs[k] = std::make_unique<pugi::xml_document>();
-        if (!docs[k]->load_buffer_inplace(p, n, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
-            failed = true;
-            return;
+        try {
+            docs[k] = std::make_unique<pugi::xml_document>();
+            if (!docs[k]->load_buffer_inplace(p, n, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
+                failed = true;
+                return;
+            }
+            collectDevices(*docs[k], devices[k]);
+            groups[k].resize(devices[k].size());
+            tags[k].resize(devices[k].size());
+            for (size_t i = 0; i < devices[k].size(); ++i)
+                countDevice(devices[k][i], groups[k][i], tags[k][i]);
+        } catch (...) {
+            failed = true; // no memory: the whole document is tried, and reports it
         }
-        collectDevices(*docs[k], devices[k]);
-        groups[k].resize(devices[k].size());
-        tags[k].resize(devices[k].size());
-        for (size_t i = 0; i < devices[k].size(); ++i)
-            countDevice(devices[k][i], groups[k][i], tags[k][i]);
     });
     if (failed)
         return Pieces::Failed;
