@@ -1027,6 +1027,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             auto column = [&](int k) { return Thinner::columnOf(ha->pixelOfLinear(xs[k])); };
             auto mapLinY = [&](double y) { return va->pixelOfLinear(y); };
             int i = i0;
+            int lastSpan = 1; // points in the column before: the next column's end is looked for there first
             while (i < i1) {
                 if (nulls && nulls[i]) {
                     thin.breakLine();
@@ -1034,12 +1035,26 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     continue;
                 }
                 const long long c = column(i);
-                int lo = i, step = 1;
-                while (lo + step < i1 && column(lo + step) == c) {
-                    lo += step;
-                    step *= 2;
+                int lo = i, hi = -1;
+                const int guess = i + lastSpan - 1;
+                if (guess > i && guess < i1) {
+                    if (column(guess) == c) {
+                        lo = guess;
+                    } else {
+                        hi = guess;
+                        if (guess - 1 > i && column(guess - 1) == c)
+                            lo = guess - 1;
+                    }
                 }
-                int hi = std::min(i1, lo + step); // column(lo) == c, column(hi) != c or hi == i1
+                if (hi < 0) {
+                    int step = 1;
+                    while (lo + step < i1 && column(lo + step) == c) {
+                        lo += step;
+                        step *= 2;
+                    }
+                    hi = std::min(i1, lo + step);
+                }
+                // column(lo) == c, column(hi) != c or hi == i1
                 while (hi - lo > 1) {
                     const int mid = lo + (hi - lo) / 2;
                     if (column(mid) == c)
@@ -1047,6 +1062,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     else
                         hi = mid;
                 }
+                lastSpan = hi - i;
                 while (i < hi) {
                     int end = hi;
                     if (nulls) {
