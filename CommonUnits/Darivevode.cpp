@@ -17,6 +17,11 @@ using TCheckAction = int32_t (*)(intptr_t, const char *, uint8_t, uint8_t);
 using TRegisterAction = int32_t (*)(intptr_t, const char *, const char *, int32_t);
 using TGetText = const char *(*)(intptr_t);
 using TActionProc = int32_t (*)(intptr_t, const char *);
+using TWindowProcOf = int32_t (*)(intptr_t, const char *);
+using TCheckActionOf = int32_t (*)(intptr_t, const char *, const char *, uint8_t, uint8_t);
+using TRegisterActionOf = int32_t (*)(intptr_t, const char *, const char *, const char *, int32_t);
+using TGetTextOf = const char *(*)(intptr_t, const char *);
+using TActionProcOf = int32_t (*)(intptr_t, const char *, const char *);
 
 struct Binding {
     platform::Module module;
@@ -30,7 +35,14 @@ struct Binding {
     TGetText GETBASEUSERNAME = nullptr;
     TWindowProc CHANGEUSER = nullptr;
     TActionProc ISACTREGISTERED = nullptr;
-
+    // Optional: the same for the application this binding initialised, so that its answers stay its
+    // own when another module of the process initialises the library for another application.
+    TWindowProcOf DEINITIALIZEOF = nullptr;
+    TCheckActionOf CHECKACTIONOF = nullptr;
+    TRegisterActionOf REGISTERACTIONOF = nullptr;
+    TGetTextOf GETUSERNAMEOF = nullptr;
+    TGetTextOf GETBASEUSERNAMEOF = nullptr;
+    TActionProcOf ISACTREGISTEREDOF = nullptr;
     void clearEntries() {
         INITIALIZE = nullptr;
         DEINITIALIZE = nullptr;
@@ -41,6 +53,12 @@ struct Binding {
         GETBASEUSERNAME = nullptr;
         CHANGEUSER = nullptr;
         ISACTREGISTERED = nullptr;
+        DEINITIALIZEOF = nullptr;
+        CHECKACTIONOF = nullptr;
+        REGISTERACTIONOF = nullptr;
+        GETUSERNAMEOF = nullptr;
+        GETBASEUSERNAMEOF = nullptr;
+        ISACTREGISTEREDOF = nullptr;
     }
 };
 
@@ -53,6 +71,7 @@ Binding &binding() {
 struct UserState {
     std::mutex lock;
     std::optional<int32_t> granted;
+    std::string appId; // the initialised application (windows-1251)
     std::string localUserName;
 };
 
@@ -63,6 +82,13 @@ UserState &userState() {
 
 // The window handle handed to every export: the application object.
 intptr_t appWindow() { return reinterpret_cast<intptr_t>(QCoreApplication::instance()); }
+
+// The application the entries for a named one are called with; empty: the plain entries.
+std::string appId() {
+    UserState &u = userState();
+    std::lock_guard lock(u.lock);
+    return u.appId;
+}
 
 template <class R, class F> R guarded(const char *name, R onError, F &&f) {
     return platform::guardedCall(name, "Darivevode", onError, std::forward<F>(f));
@@ -78,6 +104,7 @@ bool LoadDarivevODEFrom(const std::string &file) {
             UserState &u = userState();
             std::lock_guard lock(u.lock);
             u.granted.reset();
+            u.appId.clear();
         }
         b.clearEntries();
         if (!b.module.load(file)) {
@@ -95,6 +122,12 @@ bool LoadDarivevODEFrom(const std::string &file) {
                           {"GETBASEUSERNAME", true, platform::slotOf(b.GETBASEUSERNAME)},
                           {"CHANGEUSER", true, platform::slotOf(b.CHANGEUSER)},
                           {"ISACTREGISTERED", true, platform::slotOf(b.ISACTREGISTERED)},
+                          {"DEINITIALIZEOF", false, platform::slotOf(b.DEINITIALIZEOF)},
+                          {"CHECKACTIONOF", false, platform::slotOf(b.CHECKACTIONOF)},
+                          {"REGISTERACTIONOF", false, platform::slotOf(b.REGISTERACTIONOF)},
+                          {"GETUSERNAMEOF", false, platform::slotOf(b.GETUSERNAMEOF)},
+                          {"GETBASEUSERNAMEOF", false, platform::slotOf(b.GETBASEUSERNAMEOF)},
+                          {"ISACTREGISTEREDOF", false, platform::slotOf(b.ISACTREGISTEREDOF)},
                       });
         if (!missing.empty()) {
             b.clearEntries();
@@ -120,6 +153,7 @@ bool Sh_Initialize(TSh_Init *init) {
         UserState &u = userState();
         std::lock_guard lock(u.lock);
         u.granted = init->OkValue;
+        u.appId = init->Appl_ID ? init->Appl_ID : "";
         return true;
     });
 }
@@ -129,7 +163,9 @@ std::string Sh_GetUserName() {
         Binding &b = binding();
         if (!b.bound)
             return std::string();
-        const char *text = b.GETUSERNAME(appWindow());
+        const std::string app = appId();
+        const char *text = b.GETUSERNAMEOF && !app.empty() ? b.GETUSERNAMEOF(appWindow(), app.c_str())
+                                                           : b.GETUSERNAME(appWindow());
         return text ? platform::fromCp1251(text) : std::string();
     });
 }
@@ -139,7 +175,9 @@ std::string Sh_GetBaseUserName() {
         Binding &b = binding();
         if (!b.bound)
             return std::string();
-        const char *text = b.GETBASEUSERNAME(appWindow());
+        const std::string app = appId();
+        const char *text = b.GETBASEUSERNAMEOF && !app.empty() ? b.GETBASEUSERNAMEOF(appWindow(), app.c_str())
+                                                               : b.GETBASEUSERNAME(appWindow());
         return text ? platform::fromCp1251(text) : std::string();
     });
 }
@@ -156,7 +194,10 @@ bool Sh_CheckAction(const std::string &action, uint8_t askLogin, uint8_t interac
         if (!b.bound)
             return false;
         const std::string name = platform::toCp1251(action);
-        const int32_t answer = b.CHECKACTION(appWindow(), name.c_str(), askLogin, interactive);
+        const std::string app = appId();
+        const int32_t answer = b.CHECKACTIONOF && !app.empty()
+                                   ? b.CHECKACTIONOF(appWindow(), app.c_str(), name.c_str(), askLogin, interactive)
+                                   : b.CHECKACTION(appWindow(), name.c_str(), askLogin, interactive);
         const std::string user = Sh_GetUserName();
         if (userName)
             *userName = user;
@@ -174,7 +215,11 @@ bool Sh_RegisterAction(const std::string &action, const std::string &description
             return false;
         const std::string name = platform::toCp1251(action);
         const std::string text = platform::toCp1251(description);
-        return b.REGISTERACTION(appWindow(), name.c_str(), text.c_str(), static_cast<int32_t>(icon)) == 0;
+        const int32_t picture = static_cast<int32_t>(icon);
+        const std::string app = appId();
+        return (b.REGISTERACTIONOF && !app.empty()
+                    ? b.REGISTERACTIONOF(appWindow(), app.c_str(), name.c_str(), text.c_str(), picture)
+                    : b.REGISTERACTION(appWindow(), name.c_str(), text.c_str(), picture)) == 0;
     });
 }
 
@@ -184,7 +229,9 @@ bool Sh_IsActionRegistered(const std::string &action) {
         if (!b.bound)
             return false;
         const std::string name = platform::toCp1251(action);
-        return b.ISACTREGISTERED(appWindow(), name.c_str()) != 0;
+        const std::string app = appId();
+        return (b.ISACTREGISTEREDOF && !app.empty() ? b.ISACTREGISTEREDOF(appWindow(), app.c_str(), name.c_str())
+                                                    : b.ISACTREGISTERED(appWindow(), name.c_str())) != 0;
     });
 }
 
@@ -206,12 +253,21 @@ bool Sh_ChangeUser() {
 
 bool Sh_Deinitialize() {
     Binding &b = binding();
+    std::string app;
     {
         UserState &u = userState();
         std::lock_guard lock(u.lock);
         u.granted.reset();
+        app = std::move(u.appId);
+        u.appId.clear();
     }
-    return guarded("Sh_Deinitialize", false, [&] { return b.bound && b.DEINITIALIZE(appWindow()) == 0; });
+    return guarded("Sh_Deinitialize", false, [&] {
+        if (!b.bound)
+            return false;
+        if (b.DEINITIALIZEOF) // nothing of another application's is ended
+            return !app.empty() && b.DEINITIALIZEOF(appWindow(), app.c_str()) == 0;
+        return b.DEINITIALIZE(appWindow()) == 0;
+    });
 }
 
 bool FreeDarivevODE() {

@@ -4,9 +4,14 @@
 
 #include "Platform/Cp1251.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <pugixml.hpp>
+#include <thread>
+#include <vector>
 
 namespace devcfg {
 
@@ -221,6 +226,73 @@ bool decodeHex(std::string_view hex, std::string &bytes) {
     return true;
 }
 
+namespace {
+const char *const kDevNames[] = {"id", "name", "descr", "cfg"};
+const char *const kGrpNames[] = {"id", "name", "descr"};
+const char *const kTagNames[] = {"id", "name", "descr", "type", "src", "cfg"};
+
+// One device element with its groups, tags and their blocks in one run.
+struct DeviceRead {
+    DeviceTree device;
+    std::vector<GroupTree> groups;
+    std::vector<TagTree> tags;
+    std::string blocks;
+    std::string error;
+};
+
+void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &file, DeviceRead &r) {
+    DeviceTree &d = r.device;
+    const NodeAttributes<4> da(dev, kDevNames);
+    d.id = intValue(required(da, 0, kDevNames, dev, file), "id", file);
+    d.cfgId = configId;
+    d.name = required(da, 1, kDevNames, dev, file);
+    d.description = required(da, 2, kDevNames, dev, file);
+    hexValue(required(da, 3, kDevNames, dev, file), "cfg", file, d.config);
+    for (Children grps(dev, "grp"); grps; grps.next()) {
+        const pugi::xml_node grp = grps.node;
+        GroupTree &g = r.groups.emplace_back();
+        const NodeAttributes<3> ga(grp, kGrpNames);
+        g.id = intValue(required(ga, 0, kGrpNames, grp, file), "id", file);
+        g.deviceId = d.id;
+        g.name = required(ga, 1, kGrpNames, grp, file);
+        g.description = required(ga, 2, kGrpNames, grp, file);
+        if (g.name == "RootGroup")
+            d.rootGroupId = g.id;
+        for (Children tagNodes(grp, "tag"); tagNodes; tagNodes.next()) {
+            const pugi::xml_node tag = tagNodes.node;
+            TagTree &t = r.tags.emplace_back();
+            const NodeAttributes<6> ta(tag, kTagNames);
+            t.id = intValue(required(ta, 0, kTagNames, tag, file), "id", file);
+            t.groupId = g.id;
+            t.name = required(ta, 1, kTagNames, tag, file);
+            t.description = required(ta, 2, kTagNames, tag, file);
+            t.type = static_cast<uint8_t>(intValue(required(ta, 3, kTagNames, tag, file), "type", file));
+            t.source = required(ta, 4, kTagNames, tag, file);
+            hexValue(required(ta, 5, kTagNames, tag, file), "cfg", file, t.config);
+            r.blocks += t.config;
+        }
+    }
+}
+
+// Runs f(i) for i below n on up to `threads` threads (this one among them).
+template <class F> void forEachIndex(size_t n, size_t threads, F &&f) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < n;)
+            f(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+// A file below this size is read by one thread (about ten thousand tags).
+constexpr uintmax_t kBytesPerThread = 1500000;
+} // namespace
+
 bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
     out = TDeviceConfig();
     try {
@@ -232,64 +304,44 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
             error = "Файл " + file + ": нет корневого элемента";
             return false;
         }
-        size_t devices = 0, groups = 0, tags = 0;
-        for (Children devs(root, "dev"); devs; devs.next()) {
-            ++devices;
-            for (Children grps(devs.node, "grp"); grps; grps.next()) {
-                ++groups;
-                for (Children tag(grps.node, "tag"); tag; tag.next())
-                    ++tags;
+        std::vector<pugi::xml_node> devices;
+        for (Children devs(root, "dev"); devs; devs.next())
+            devices.push_back(devs.node);
+        // The devices are independent: a large file is read by several threads at once, each
+        // device whole by one of them; the first failing device (in file order) gives the error.
+        std::error_code sizeError;
+        const uintmax_t bytes = std::filesystem::file_size(file, sizeError);
+        const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), devices.size(),
+                                                 sizeError ? 1 : static_cast<size_t>(bytes / kBytesPerThread) + 1, 8});
+        std::vector<DeviceRead> reads(devices.size());
+        forEachIndex(devices.size(), threads, [&](size_t i) {
+            try {
+                readDevice(devices[i], configId, file, reads[i]);
+            } catch (const std::exception &e) {
+                reads[i].error = *e.what() ? e.what() : "Файл " + file + ": ошибка чтения";
             }
+        });
+        for (const DeviceRead &r : reads)
+            if (!r.error.empty())
+                throw std::runtime_error(r.error);
+        size_t groups = 0, tags = 0;
+        for (const DeviceRead &r : reads) {
+            out.GroupSpans.push_back({groups, r.groups.size()});
+            out.TagSpans.push_back({tags, r.tags.size()});
+            groups += r.groups.size();
+            tags += r.tags.size();
         }
-        out.Devices.reserve(devices);
-        out.Groups.reserve(groups);
-        out.Tags.reserve(tags);
-        out.GroupSpans.reserve(devices);
-        out.TagSpans.reserve(devices);
-        static const char *const devNames[] = {"id", "name", "descr", "cfg"};
-        static const char *const grpNames[] = {"id", "name", "descr"};
-        static const char *const tagNames[] = {"id", "name", "descr", "type", "src", "cfg"};
-        for (Children devs(root, "dev"); devs; devs.next()) {
-            const pugi::xml_node dev = devs.node;
-            DeviceTree d;
-            const NodeAttributes<4> da(dev, devNames);
-            d.id = intValue(required(da, 0, devNames, dev, file), "id", file);
-            d.cfgId = configId;
-            d.name = required(da, 1, devNames, dev, file);
-            d.description = required(da, 2, devNames, dev, file);
-            hexValue(required(da, 3, devNames, dev, file), "cfg", file, d.config);
-            TDeviceConfig::Span groups{out.Groups.size(), 0}, tags{out.Tags.size(), 0};
-            for (Children grps(dev, "grp"); grps; grps.next()) {
-                const pugi::xml_node grp = grps.node;
-                GroupTree g;
-                const NodeAttributes<3> ga(grp, grpNames);
-                g.id = intValue(required(ga, 0, grpNames, grp, file), "id", file);
-                g.deviceId = d.id;
-                g.name = required(ga, 1, grpNames, grp, file);
-                g.description = required(ga, 2, grpNames, grp, file);
-                if (g.name == "RootGroup")
-                    d.rootGroupId = g.id;
-                for (Children tagNodes(grp, "tag"); tagNodes; tagNodes.next()) {
-                    const pugi::xml_node tag = tagNodes.node;
-                    out.Tags.emplace_back();
-                    TagTree &t = out.Tags.back();
-                    const NodeAttributes<6> ta(tag, tagNames);
-                    t.id = intValue(required(ta, 0, tagNames, tag, file), "id", file);
-                    t.groupId = g.id;
-                    t.name = required(ta, 1, tagNames, tag, file);
-                    t.description = required(ta, 2, tagNames, tag, file);
-                    t.type = static_cast<uint8_t>(intValue(required(ta, 3, tagNames, tag, file), "type", file));
-                    t.source = required(ta, 4, tagNames, tag, file);
-                    hexValue(required(ta, 5, tagNames, tag, file), "cfg", file, t.config);
-                    ++tags.count;
-                }
-                out.Groups.push_back(std::move(g));
-                ++groups.count;
-            }
-            out.Devices.push_back(std::move(d));
-            out.GroupSpans.push_back(groups);
-            out.TagSpans.push_back(tags);
-        }
+        out.Devices.resize(reads.size());
+        out.Groups.resize(groups);
+        out.Tags.resize(tags);
+        out.TagBlocks.resize(reads.size());
+        forEachIndex(reads.size(), threads, [&](size_t i) {
+            DeviceRead &r = reads[i];
+            out.Devices[i] = std::move(r.device);
+            std::move(r.groups.begin(), r.groups.end(), out.Groups.begin() + static_cast<std::ptrdiff_t>(out.GroupSpans[i].first));
+            std::move(r.tags.begin(), r.tags.end(), out.Tags.begin() + static_cast<std::ptrdiff_t>(out.TagSpans[i].first));
+            out.TagBlocks[i] = std::move(r.blocks);
+        });
         return true;
     } catch (const std::exception &e) {
         error = e.what();

@@ -90,6 +90,8 @@ struct TDeviceConfig {
         size_t first = 0, count = 0;
     };
     std::vector<Span> GroupSpans, TagSpans;
+    // XML file: each device's tag blocks one after another, in the order of its tags.
+    std::vector<std::string> TagBlocks;
 };
 
 namespace devcfg {

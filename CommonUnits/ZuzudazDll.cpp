@@ -31,7 +31,9 @@ bool TZuzudaz::BindFunctions() {
         Export("INITIALIZE", true, INITIALIZE),           Export("DEINITIALIZE", true, DEINITIALIZE),
         Export("CHECKACTION", true, CHECKACTION),         Export("SETUP", true, SETUP),
         Export("GETUSERNAME", true, GETUSERNAME),         Export("GETBASEUSERNAME", true, GETBASEUSERNAME),
-        Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER)};
+        Export("GETUSERPASSWORD", true, GETUSERPASSWORD), Export("DROPUSER", true, DROPUSER),
+        Export("DEINITIALIZEOF", false, DEINITIALIZEOF),  Export("CHECKACTIONOF", false, CHECKACTIONOF),
+        Export("GETUSERNAMEOF", false, GETUSERNAMEOF),    Export("GETBASEUSERNAMEOF", false, GETBASEUSERNAMEOF)};
     switch (Variant) {
     case V::EventViewer:
     case V::Journals:
@@ -40,7 +42,9 @@ bool TZuzudaz::BindFunctions() {
                                    Export("DELETEACTION", true, DELETEACTION),
                                    Export("ISACTREGISTERED", true, ISACTREGISTERED), Export("LOGIN", false, LOGIN),
                                    Export("CHANGEUSER", false, CHANGEUSER),
-                                   Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP)});
+                                   Export("PERMISSIONS_SETUP", false, PERMISSIONS_SETUP),
+                                   Export("REGISTERACTIONOF", false, REGISTERACTIONOF),
+                                   Export("ISACTREGISTEREDOF", false, ISACTREGISTEREDOF)});
         if (Variant != V::EventViewer)
             table.insert(table.end(), {Export("GETGROUPLIST", true, GETGROUPLIST),
                                        Export("GETUSERLIST", true, GETUSERLIST), Export("FREEMEM", true, FREEMEM)});
@@ -49,6 +53,7 @@ bool TZuzudaz::BindFunctions() {
         break;
     case V::ReportBuilder:
         table.push_back(Export("REGISTERACTION", true, REGISTERACTION));
+        table.push_back(Export("REGISTERACTIONOF", false, REGISTERACTIONOF));
         break;
     }
     return BindTable(table);
@@ -69,11 +74,15 @@ void TZuzudaz::InitModule() {
     Initialised = r == 0;
     if (Initialised && Variant == TZuzudazVariant::Journals) {
         std::string name = ToLib(kInputIndicators), text = ToLib(kInputIndicatorsText);
-        int32_t registered = platform::guardedCall("ISACTREGISTERED", "Zuzudaz", int32_t(-1),
-                                                   [&] { return ISACTREGISTERED(window, name.c_str()); });
+        int32_t registered = platform::guardedCall("ISACTREGISTERED", "Zuzudaz", int32_t(-1), [&] {
+            return ISACTREGISTEREDOF ? ISACTREGISTEREDOF(window, ApplIdLib.c_str(), name.c_str())
+                                     : ISACTREGISTERED(window, name.c_str());
+        });
         if (registered != 1) {
-            int32_t rr = platform::guardedCall("REGISTERACTION", "Zuzudaz", int32_t(-3),
-                                               [&] { return REGISTERACTION(window, name.c_str(), text.c_str(), 0); });
+            int32_t rr = platform::guardedCall("REGISTERACTION", "Zuzudaz", int32_t(-3), [&] {
+                return REGISTERACTIONOF ? REGISTERACTIONOF(window, ApplIdLib.c_str(), name.c_str(), text.c_str(), 0)
+                                        : REGISTERACTION(window, name.c_str(), text.c_str(), 0);
+            });
             if (rr != 0 && rr != -2)
                 platform::log::warning("Zuzudaz: action InputIndicators not registered: " + std::to_string(rr));
         }
@@ -81,9 +90,11 @@ void TZuzudaz::InitModule() {
 }
 
 void TZuzudaz::DeinitModule() {
-    if (Initialised && DEINITIALIZE) {
+    if (Initialised && (DEINITIALIZE || DEINITIALIZEOF)) {
         intptr_t window = WindowHandle();
-        platform::guardedCall("DEINITIALIZE", "Zuzudaz", int32_t(-666), [&] { return DEINITIALIZE(window); });
+        platform::guardedCall("DEINITIALIZE", "Zuzudaz", int32_t(-666), [&] {
+            return DEINITIALIZEOF ? DEINITIALIZEOF(window, ApplIdLib.c_str()) : DEINITIALIZE(window);
+        });
     }
     Initialised = false;
     Connected = false;
@@ -106,31 +117,36 @@ std::string TZuzudaz::FailureText(Failure failure) const {
 
 bool TZuzudaz::CheckAction(intptr_t window, const std::string &action, bool interactive) {
     // Neither an unloaded nor an uninitialised library ever grants.
-    if (!Connected || !Initialised || !CHECKACTION)
+    if (!Connected || !Initialised || (!CHECKACTION && !CHECKACTIONOF))
         return false;
-    std::string name = ToLib(action);
-    int32_t r = platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3),
-                                      [&] { return CHECKACTION(window, name.c_str(), 0, interactive ? 1 : 0); });
-    if (r != ShInit.OkValue)
+    if (CallCheckAction(window, ToLib(action), interactive ? 1 : 0) != ShInit.OkValue)
         return false;
-    int32_t probe = platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3),
-                                          [&] { return CHECKACTION(window, ProbeAction.c_str(), 0, 0); });
-    if (probe == ShInit.OkValue) {
+    if (CallCheckAction(window, ProbeAction, 0) == ShInit.OkValue) {
         platform::log::error("Zuzudaz: the rights library grants an unregistered action; every check is refused");
         return false;
     }
     return true;
 }
 
+int32_t TZuzudaz::CallCheckAction(intptr_t window, const std::string &action, uint8_t interactive) {
+    return platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3), [&] {
+        return CHECKACTIONOF ? CHECKACTIONOF(window, ApplIdLib.c_str(), action.c_str(), 0, interactive)
+                             : CHECKACTION(window, action.c_str(), 0, interactive);
+    });
+}
+
 std::string TZuzudaz::GetUserName(intptr_t window) {
-    if (!Initialised || !GETUSERNAME)
+    if (!Initialised || (!GETUSERNAME && !GETUSERNAMEOF))
         return {};
-    return platform::guardedCall("GETUSERNAME", "Zuzudaz", std::string(), [&] { return FromLib(GETUSERNAME(window)); });
+    return platform::guardedCall("GETUSERNAME", "Zuzudaz", std::string(), [&] {
+        return FromLib(GETUSERNAMEOF ? GETUSERNAMEOF(window, ApplIdLib.c_str()) : GETUSERNAME(window));
+    });
 }
 
 std::string TZuzudaz::GetBaseUserName(intptr_t window) {
-    if (!Initialised || !GETBASEUSERNAME)
+    if (!Initialised || (!GETBASEUSERNAME && !GETBASEUSERNAMEOF))
         return {};
-    return platform::guardedCall("GETBASEUSERNAME", "Zuzudaz", std::string(),
-                                 [&] { return FromLib(GETBASEUSERNAME(window)); });
+    return platform::guardedCall("GETBASEUSERNAME", "Zuzudaz", std::string(), [&] {
+        return FromLib(GETBASEUSERNAMEOF ? GETBASEUSERNAMEOF(window, ApplIdLib.c_str()) : GETBASEUSERNAME(window));
+    });
 }

@@ -45,6 +45,14 @@ class TZuzudaz : public TModuleShell {
     typedef int32_t (*TGetGroupList)(char ***list);
     typedef int32_t (*TGetUserList)(const char *group, char ***list);
     typedef int32_t (*TFreeMem)(char ***list, int32_t count);
+    // The entries for a named application of the process.
+    typedef int32_t (*TWindowProcOf)(intptr_t window, const char *appId);
+    typedef int32_t (*TCheckActionOf)(intptr_t window, const char *appId, const char *action, uint8_t askLogin,
+                                      uint8_t interactive);
+    typedef const char *(*TGetTextOf)(intptr_t window, const char *appId);
+    typedef int32_t (*TRegisterActionOf)(intptr_t window, const char *appId, const char *name,
+                                         const char *description, int32_t icon);
+    typedef int32_t (*TActionProcOf)(intptr_t window, const char *appId, const char *name);
 
     explicit TZuzudaz(const std::string &projectFile, TZuzudazVariant variant = TZuzudazVariant::ServerConfig);
     ~TZuzudaz() override;
@@ -78,6 +86,15 @@ class TZuzudaz : public TModuleShell {
     TGetGroupList GETGROUPLIST = nullptr;
     TGetUserList GETUSERLIST = nullptr;
     TFreeMem FREEMEM = nullptr;
+    // Optional in every variant: where the library has them, the binding's own checks, names,
+    // registration and deinitialisation go to its own application (AppName), whichever other
+    // application of the process initialised the library first.
+    TWindowProcOf DEINITIALIZEOF = nullptr;
+    TCheckActionOf CHECKACTIONOF = nullptr;
+    TGetTextOf GETUSERNAMEOF = nullptr;
+    TGetTextOf GETBASEUSERNAMEOF = nullptr;
+    TRegisterActionOf REGISTERACTIONOF = nullptr;
+    TActionProcOf ISACTREGISTEREDOF = nullptr;
 
   protected:
     bool BindFunctions() override;
@@ -91,6 +108,7 @@ class TZuzudaz : public TModuleShell {
     }
 
   private:
+    int32_t CallCheckAction(intptr_t window, const std::string &action, uint8_t interactive);
     std::string ProjFileLib, LibFileLib, ApplIdLib; // windows-1251 copies the record points at
     std::string ProbeAction;
 };

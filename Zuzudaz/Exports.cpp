@@ -1,4 +1,6 @@
-// The exports of Zuzudaz.so. Texts are windows-1251; no exception leaves an export.
+// The exports of Zuzudaz.so. Texts are windows-1251; no exception leaves an export. The exports
+// without an application answer for the first application initialised; those ending in OF take the
+// application's name.
 #include "Session.h"
 
 #include "Platform/Cp1251.h"
@@ -51,37 +53,84 @@ int32_t notDefined(const char *name) {
 #define ZUZUDAZ_EXPORT extern "C" __attribute__((visibility("default")))
 
 ZUZUDAZ_EXPORT int32_t INITIALIZE(TZWindow window, const TSh_Init *init) {
-    return platform::guardedCall("INITIALIZE", kModule, -1, [&] { return session().initialize(window, init); });
+    return platform::guardedCall("INITIALIZE", kModule, -1, [&] { return zuzudaz::initializeSession(window, init); });
 }
 
+namespace {
+// The session of an application named by the caller; null when it is not initialised.
+zuzudaz::Session *of(const char *appId) {
+    return appId && *appId ? zuzudaz::sessionOf(text(appId)) : nullptr;
+}
+
+int32_t deinitialize(zuzudaz::Session *s) {
+    return s ? s->deinitialize() : -1;
+}
+
+int32_t checkAction(zuzudaz::Session *s, TZWindow window, const char *action, uint8_t askLogin, uint8_t interactive) {
+    if (!s || !action || !*action)
+        return zuzudaz::kRefused;
+    return s->checkAction(window, text(action), askLogin, interactive);
+}
+
+const char *userName(zuzudaz::Session *s, bool base) {
+    if (!s || !s->initialised())
+        return nullptr;
+    thread_local std::string buffer;
+    return keep(buffer, base ? s->baseUser() : s->actingUser());
+}
+
+int32_t registerAction(zuzudaz::Session *s, const char *action, const char *description) {
+    if (!s || !s->initialised() || !action || !*action)
+        return -1;
+    return s->registerAction(text(action), text(description));
+}
+
+int32_t isActionRegistered(zuzudaz::Session *s, const char *action) {
+    if (!s || !s->initialised())
+        return -1;
+    if (!action || !*action)
+        return 0;
+    return s->isActionRegistered(text(action));
+}
+} // namespace
+
 ZUZUDAZ_EXPORT int32_t DEINITIALIZE(TZWindow) {
-    return platform::guardedCall("DEINITIALIZE", kModule, -1, [&] { return session().deinitialize(); });
+    return platform::guardedCall("DEINITIALIZE", kModule, -1, [&] { return deinitialize(&session()); });
+}
+
+ZUZUDAZ_EXPORT int32_t DEINITIALIZEOF(TZWindow, const char *appId) {
+    return platform::guardedCall("DEINITIALIZEOF", kModule, -1, [&] { return deinitialize(of(appId)); });
 }
 
 ZUZUDAZ_EXPORT int32_t CHECKACTION(TZWindow window, const char *action, uint8_t askLogin, uint8_t interactive) {
-    return platform::guardedCall("CHECKACTION", kModule, zuzudaz::kException, [&] {
-        if (!action || !*action)
-            return zuzudaz::kRefused;
-        return session().checkAction(window, text(action), askLogin, interactive);
-    });
+    return platform::guardedCall("CHECKACTION", kModule, zuzudaz::kException,
+                                 [&] { return checkAction(&session(), window, action, askLogin, interactive); });
+}
+
+ZUZUDAZ_EXPORT int32_t CHECKACTIONOF(TZWindow window, const char *appId, const char *action, uint8_t askLogin,
+                                     uint8_t interactive) {
+    return platform::guardedCall("CHECKACTIONOF", kModule, zuzudaz::kException,
+                                 [&] { return checkAction(of(appId), window, action, askLogin, interactive); });
 }
 
 ZUZUDAZ_EXPORT const char *GETUSERNAME(TZWindow) {
-    return platform::guardedCall("GETUSERNAME", kModule, static_cast<const char *>(nullptr), [&]() -> const char * {
-        if (!session().initialised())
-            return nullptr;
-        thread_local std::string buffer;
-        return keep(buffer, session().actingUser());
-    });
+    return platform::guardedCall("GETUSERNAME", kModule, static_cast<const char *>(nullptr),
+                                 [&] { return userName(&session(), false); });
+}
+
+ZUZUDAZ_EXPORT const char *GETUSERNAMEOF(TZWindow, const char *appId) {
+    return platform::guardedCall("GETUSERNAMEOF", kModule, static_cast<const char *>(nullptr),
+                                 [&] { return userName(of(appId), false); });
 }
 
 ZUZUDAZ_EXPORT const char *GETBASEUSERNAME(TZWindow) {
-    return platform::guardedCall("GETBASEUSERNAME", kModule, static_cast<const char *>(nullptr), [&]() -> const char * {
-        if (!session().initialised())
-            return nullptr;
-        thread_local std::string buffer;
-        return keep(buffer, session().baseUser());
-    });
+    return platform::guardedCall("GETBASEUSERNAME", kModule, static_cast<const char *>(nullptr),
+                                 [&] { return userName(&session(), true); });
+}
+
+ZUZUDAZ_EXPORT const char *GETBASEUSERNAMEOF(TZWindow, const char *appId) {
+    return platform::guardedCall("GETBASEUSERNAMEOF", kModule, static_cast<const char *>(nullptr),
+                                 [&] { return userName(of(appId), true); });
 }
 
 // No reusable credential leaves the library: callers that need a password check ask for it.
@@ -103,21 +152,24 @@ ZUZUDAZ_EXPORT int32_t SETUP(TZWindow window) {
 }
 
 ZUZUDAZ_EXPORT int32_t REGISTERACTION(TZWindow, const char *action, const char *description, int32_t) {
-    return platform::guardedCall("REGISTERACTION", kModule, -3, [&] {
-        if (!session().initialised() || !action || !*action)
-            return -1;
-        return session().registerAction(text(action), text(description));
-    });
+    return platform::guardedCall("REGISTERACTION", kModule, -3,
+                                 [&] { return registerAction(&session(), action, description); });
+}
+
+ZUZUDAZ_EXPORT int32_t REGISTERACTIONOF(TZWindow, const char *appId, const char *action, const char *description,
+                                        int32_t) {
+    return platform::guardedCall("REGISTERACTIONOF", kModule, -3,
+                                 [&] { return registerAction(of(appId), action, description); });
 }
 
 ZUZUDAZ_EXPORT int32_t ISACTREGISTERED(TZWindow, const char *action) {
-    return platform::guardedCall("ISACTREGISTERED", kModule, -1, [&] {
-        if (!session().initialised())
-            return -1;
-        if (!action || !*action)
-            return 0;
-        return session().isActionRegistered(text(action));
-    });
+    return platform::guardedCall("ISACTREGISTERED", kModule, -1,
+                                 [&] { return isActionRegistered(&session(), action); });
+}
+
+ZUZUDAZ_EXPORT int32_t ISACTREGISTEREDOF(TZWindow, const char *appId, const char *action) {
+    return platform::guardedCall("ISACTREGISTEREDOF", kModule, -1,
+                                 [&] { return isActionRegistered(of(appId), action); });
 }
 
 ZUZUDAZ_EXPORT int32_t CHANGEUSER(TZWindow window) {

@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace zuzudaz {
@@ -36,9 +38,137 @@ std::string pathFromRecord(const char *text) {
 
 } // namespace
 
+// The project's current user, shared by the sessions of the process that use the project.
+struct UserContext {
+    std::mutex m; // guards base, basePublic and sessions
+    std::unique_ptr<SharedUser> shared;
+    std::string base;        // the project's user (shared), as typed
+    bool basePublic = false; // the base user is the public user taken by default
+    std::vector<Session *> sessions;
+};
+
+namespace {
+struct Registry {
+    std::mutex m;
+    // Sessions by application name; never freed while the library is loaded (other threads may
+    // still be inside a check).
+    std::vector<std::pair<std::string, Session *>> entries;
+    Session *primary = nullptr;
+    std::map<std::string, std::shared_ptr<UserContext>> contexts; // by project code
+    uint64_t sequence = 0;
+};
+
+Registry &registry() {
+    static Registry *r = new Registry; // lives as long as the library is loaded
+    return *r;
+}
+} // namespace
+
 Session &session() {
-    static Session *s = new Session; // lives as long as the library is loaded
-    return *s;
+    Registry &r = registry();
+    std::lock_guard lock(r.m);
+    if (r.primary && r.primary->initialised())
+        return *r.primary;
+    Session *oldest = nullptr;
+    for (auto &slot : r.entries)
+        if (slot.second->initialised() && (!oldest || slot.second->sequence_ < oldest->sequence_))
+            oldest = slot.second;
+    if (oldest)
+        r.primary = oldest;
+    if (r.primary)
+        return *r.primary;
+    static Session *none = new Session; // never initialised
+    return *none;
+}
+
+Session *sessionOf(const std::string &appId) {
+    const std::string name = upperName(appId);
+    Registry &r = registry();
+    std::lock_guard lock(r.m);
+    for (auto &slot : r.entries)
+        if (slot.first == name)
+            return slot.second->initialised() ? slot.second : nullptr;
+    return nullptr;
+}
+
+int32_t initializeSession(TZWindow window, const TSh_Init *init) {
+    std::string appId = init && init->Appl_ID ? upperName(platform::fromCp1251(init->Appl_ID)) : std::string();
+    if (appId.empty())
+        return session().initialize(window, init); // refused there, as the record is incomplete
+    Registry &r = registry();
+    Session *s = nullptr;
+    bool wasPrimary = false;
+    {
+        std::lock_guard lock(r.m);
+        for (auto &slot : r.entries)
+            if (slot.first == appId)
+                s = slot.second;
+        if (!s) {
+            s = new Session;
+            r.entries.emplace_back(appId, s);
+        }
+        wasPrimary = r.primary == s;
+    }
+    int32_t result = s->initialize(window, init);
+    if (result == 0) {
+        std::lock_guard lock(r.m);
+        s->sequence_ = ++r.sequence;
+        if (wasPrimary) // initialised again: it stays the one the plain exports answer for
+            r.primary = s;
+    }
+    return result;
+}
+
+std::shared_ptr<UserContext> Session::context() {
+    std::lock_guard lock(m_);
+    return context_;
+}
+
+bool Session::attachContext() {
+    std::lock_guard lock(m_);
+    Registry &r = registry();
+    std::lock_guard rl(r.m);
+    std::shared_ptr<UserContext> &c = r.contexts[code_];
+    const bool fresh = !c;
+    if (fresh) {
+        c = std::make_shared<UserContext>();
+        c->shared = std::make_unique<SharedUser>(code_);
+        if (QCoreApplication::instance()) {
+            // The notices arrive on this thread, where the callbacks then run.
+            c->shared->listen();
+            UserContext *raw = c.get();
+            QObject::connect(c->shared.get(), &SharedUser::notified, c->shared.get(),
+                             [raw] { contextNotified(raw); });
+        }
+    }
+    {
+        std::lock_guard cl(c->m);
+        c->sessions.push_back(this);
+    }
+    context_ = c;
+    return fresh;
+}
+
+void Session::detachContext() {
+    std::lock_guard lock(m_);
+    if (!context_)
+        return;
+    std::shared_ptr<UserContext> c = std::move(context_);
+    context_.reset();
+    Registry &r = registry();
+    std::lock_guard rl(r.m);
+    bool last;
+    {
+        std::lock_guard cl(c->m);
+        c->sessions.erase(std::remove(c->sessions.begin(), c->sessions.end(), this), c->sessions.end());
+        last = c->sessions.empty();
+    }
+    if (last) {
+        auto it = r.contexts.find(code_);
+        if (it != r.contexts.end() && it->second == c)
+            r.contexts.erase(it);
+        c->shared.reset();
+    }
 }
 
 Session::Session() = default;
@@ -90,9 +220,7 @@ int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
         callback_ = init->CB_UserChange;
         okValue_ = init->OkValue;
         code_ = projectRegistryCode(projectFile_);
-        base_.clear();
         override_.clear();
-        basePublic_ = false;
     }
     QString error;
     if (!connectDb(&error)) {
@@ -103,14 +231,11 @@ int32_t Session::initialize(TZWindow window, const TSh_Init *init) {
         return -1;
     }
     registerOwnTable();
-    shared_ = std::make_unique<SharedUser>(code_);
-    if (QCoreApplication::instance()) {
-        // The notices arrive on this thread, where the callback then runs.
-        shared_->listen();
-        QObject::connect(shared_.get(), &SharedUser::notified, shared_.get(), [this] { onNotified(); });
-    }
+    // Another application of the process already working with the project brings its user along.
+    const bool first = attachContext();
     initialised_ = true;
-    chooseUserAtStart();
+    if (first)
+        chooseUserAtStart();
     platform::log::info("Zuzudaz: " + appName_ + " initialised, user \"" + actingUser() + "\"");
     return 0;
 }
@@ -165,9 +290,8 @@ int32_t Session::deinitialize() {
         return -1;
     initialised_ = false;
     std::lock_guard lock(m_);
-    shared_.reset();
+    detachContext();
     db_.close();
-    base_.clear();
     override_.clear();
     callback_ = nullptr;
     return 0;
@@ -179,7 +303,8 @@ std::string Session::defaultUserKey() const {
 
 void Session::chooseUserAtStart() {
     // 1. The user another program of this project already logged in.
-    std::string name = shared_->read();
+    std::shared_ptr<UserContext> c = context();
+    std::string name = c ? c->shared->read() : std::string();
     if (!name.empty()) {
         if (auto u = db_.findUser(name)) {
             setBase(u->name, false);
@@ -209,37 +334,48 @@ void Session::chooseUserAtStart() {
 
 bool Session::loginPublic() {
     UserRecord u;
-    if (db_.checkPassword(kPublicUser, publicPassword(), &u)) {
-        std::lock_guard lock(m_);
-        base_ = u.name;
-        basePublic_ = true;
-        return true;
-    }
-    std::lock_guard lock(m_);
-    base_.clear();
-    basePublic_ = false;
-    return false;
+    const bool ok = db_.checkPassword(kPublicUser, publicPassword(), &u);
+    std::shared_ptr<UserContext> c = context();
+    if (!c)
+        return false;
+    std::lock_guard lock(c->m);
+    c->base = ok ? u.name : std::string();
+    c->basePublic = ok;
+    return ok;
 }
 
 void Session::setBase(const std::string &name, bool share) {
     {
         std::lock_guard lock(m_);
-        base_ = name;
-        basePublic_ = false;
         override_.clear();
     }
-    if (share && shared_)
-        shared_->write(name);
+    std::shared_ptr<UserContext> c = context();
+    if (!c)
+        return;
+    {
+        std::lock_guard lock(c->m);
+        c->base = name;
+        c->basePublic = false;
+    }
+    if (share)
+        c->shared->write(name);
 }
 
 std::string Session::actingUser() {
-    std::lock_guard lock(m_);
-    return override_.empty() ? base_ : override_;
+    {
+        std::lock_guard lock(m_);
+        if (!override_.empty())
+            return override_;
+    }
+    return baseUser();
 }
 
 std::string Session::baseUser() {
-    std::lock_guard lock(m_);
-    return base_;
+    std::shared_ptr<UserContext> c = context();
+    if (!c)
+        return {};
+    std::lock_guard lock(c->m);
+    return c->base;
 }
 
 bool Session::promptLogin(TZWindow window, const QString &message, const std::string &preset, UserRecord *user) {
@@ -339,47 +475,60 @@ int32_t Session::isActionRegistered(const std::string &action) {
 }
 
 void Session::announce(const std::string &name) {
-    TCB_UserChange cb;
-    {
-        std::lock_guard lock(m_);
-        cb = callback_;
+    std::shared_ptr<UserContext> c = context();
+    std::vector<Session *> sessions;
+    if (c) {
+        std::lock_guard lock(c->m);
+        sessions = c->sessions;
+    } else {
+        sessions.push_back(this);
     }
-    if (!cb)
+    std::vector<TCB_UserChange> callbacks;
+    for (Session *s : sessions) {
+        std::lock_guard lock(s->m_);
+        if (s->callback_ && std::find(callbacks.begin(), callbacks.end(), s->callback_) == callbacks.end())
+            callbacks.push_back(s->callback_);
+    }
+    if (callbacks.empty())
         return;
     std::string text = platform::toCp1251(name);
-    auto call = [cb, text] {
-        try {
-            cb(text.c_str());
-        } catch (...) {
-            platform::log::error("Zuzudaz: the user-change callback raised an exception");
+    auto call = [callbacks, text] {
+        for (TCB_UserChange cb : callbacks) {
+            try {
+                cb(text.c_str());
+            } catch (...) {
+                platform::log::error("Zuzudaz: the user-change callback raised an exception");
+            }
         }
     };
-    SharedUser *context = shared_.get();
-    if (!context || context->thread() == QThread::currentThread() || !QCoreApplication::instance())
+    SharedUser *target = c ? c->shared.get() : nullptr;
+    if (!target || target->thread() == QThread::currentThread() || !QCoreApplication::instance())
         call();
     else
-        QMetaObject::invokeMethod(context, call, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(target, call, Qt::QueuedConnection);
 }
 
-void Session::onNotified() {
-    if (!initialised_ || !shared_)
-        return;
-    std::string name = shared_->read();
-    std::string now;
+void Session::contextNotified(UserContext *c) {
+    std::string name = c->shared->read();
+    std::vector<Session *> sessions;
     {
-        std::lock_guard lock(m_);
-        if (name == base_ || (name.empty() && basePublic_))
+        std::lock_guard lock(c->m);
+        if (c->sessions.empty() || name == c->base || (name.empty() && c->basePublic))
             return;
-        override_.clear();
+        sessions = c->sessions;
+        if (!name.empty()) {
+            c->base = name;
+            c->basePublic = false;
+        }
     }
-    if (name.empty()) {
-        loginPublic();
-    } else {
-        std::lock_guard lock(m_);
-        base_ = name;
-        basePublic_ = false;
+    for (Session *s : sessions) {
+        std::lock_guard lock(s->m_);
+        s->override_.clear();
     }
-    announce(baseUser());
+    Session *first = sessions.front();
+    if (name.empty())
+        first->loginPublic();
+    first->announce(first->baseUser());
 }
 
 int32_t Session::changeUser(TZWindow window) {
@@ -410,8 +559,8 @@ bool Session::loginAsBase(const std::string &name, const std::string &password, 
 int32_t Session::dropUser() {
     if (!initialised_)
         return -1;
-    if (shared_)
-        shared_->write("");
+    if (std::shared_ptr<UserContext> c = context())
+        c->shared->write("");
     {
         std::lock_guard lock(m_);
         override_.clear();

@@ -1,7 +1,7 @@
 #pragma once
-// The state of the rights library in a process: the application's init record, its connection to
-// the users database, the project's shared current user and this process's own override (a user
-// who logged in for one refused action).
+// The state of the rights library in a process: one session per application (its init record, its
+// connection to the users database and its own override, a user who logged in for one refused
+// action); the sessions of one project share the project's current user.
 #include "SharedUser.h"
 #include "UsersDb.h"
 #include "ZuzudazExports.h"
@@ -15,6 +15,8 @@
 class QWidget;
 
 namespace zuzudaz {
+
+struct UserContext;
 
 class Session {
   public:
@@ -68,25 +70,37 @@ class Session {
     // when no dialog can be shown.
     bool promptLogin(TZWindow window, const QString &message, const std::string &preset, UserRecord *user);
     void setBase(const std::string &name, bool share);
-    void onNotified();
+    // Tells the callback of every session of the project.
     void announce(const std::string &name);
+    std::shared_ptr<UserContext> context();
+    // Joins the project's user context; true when this session made it (and chooses the user).
+    bool attachContext();
+    void detachContext();
+    static void contextNotified(UserContext *context);
+    friend int32_t initializeSession(TZWindow window, const TSh_Init *init);
+    friend Session &session();
     std::string defaultUserKey() const;
 
     std::recursive_mutex m_;
     std::atomic<bool> initialised_{false};
     UsersDb db_;
-    std::unique_ptr<SharedUser> shared_;
+    std::shared_ptr<UserContext> context_; // the project's user, while initialised
     std::string projectFile_, libFile_, appName_, code_;
     uint8_t messageEnable_ = 0, waitShow_ = 0;
     TCB_UserChange callback_ = nullptr;
     int32_t okValue_ = 0;
     TZWindow window_ = 0;
-    std::string base_;        // the project's user (shared), as typed
-    bool basePublic_ = false; // the base user is the public user taken by default
-    std::string override_;    // a user who logged in for one refused action
+    std::string override_; // a user who logged in for one refused action
+    uint64_t sequence_ = 0; // order of initialisation among the sessions
 };
 
-// The process's one session.
+// The session the exports without an application answer for: the first application initialised
+// that is still initialised (an uninitialised session when there is none).
 Session &session();
+// The initialised session of an application (name as given), or null.
+Session *sessionOf(const std::string &appId);
+// INITIALIZE: the application's session is (re)initialised; the sessions of other applications
+// stay as they are.
+int32_t initializeSession(TZWindow window, const TSh_Init *init);
 
 } // namespace zuzudaz

@@ -20,6 +20,15 @@ typedef int32_t (*TZuzudazActionFunc)(TZWindow, const char *action); // ISACTREG
 typedef int32_t (*TZuzudazGetGroupList)(char ***list);
 typedef int32_t (*TZuzudazGetUserList)(const char *group, char ***list);
 typedef int32_t (*TZuzudazFreeMem)(char ***list, int32_t count);
+// The same for a named application of the process (INITIALIZE of another application keeps the
+// sessions there are; the exports above answer for the first one initialised).
+typedef int32_t (*TZuzudazDeinitializeOf)(TZWindow, const char *appId);
+typedef int32_t (*TZuzudazCheckActionOf)(TZWindow, const char *appId, const char *action, uint8_t askLogin,
+                                         uint8_t interactive);
+typedef const char *(*TZuzudazGetUserNameOf)(TZWindow, const char *appId); // GETUSERNAMEOF, GETBASEUSERNAMEOF
+typedef int32_t (*TZuzudazRegisterActionOf)(TZWindow, const char *appId, const char *action,
+                                            const char *description, int32_t icon);
+typedef int32_t (*TZuzudazActionFuncOf)(TZWindow, const char *appId, const char *action); // ISACTREGISTEREDOF
 } // extern "C"
 
 namespace zuzudaz {

@@ -290,7 +290,7 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
     for (const Op &op : ops) {
         if (op.name == "--default-user") {
             Record r(projectFile, kAppName, 0);
-            if (session().initialize(0, &r.rec) != 0)
+            if (initializeSession(0, &r.rec) != 0)
                 return fail("библиотека прав не инициализирована");
             if (!session().db().findUser(op.args[0]))
                 return fail("нет пользователя " + op.args[0]);
@@ -299,7 +299,7 @@ int runOperations(const std::string &projectFile, const std::vector<Op> &ops, co
             out("пользователь по умолчанию: " + op.args[0]);
         } else if (op.name == "--check") {
             Record r(projectFile, op.args[0], 0);
-            if (session().initialize(0, &r.rec) != 0)
+            if (initializeSession(0, &r.rec) != 0)
                 return fail("библиотека прав не инициализирована");
             int32_t result = session().checkAction(0, op.args[1], 0, 0);
             out("пользователь " + session().actingUser() + ", " + upperName(op.args[0]) + " " + op.args[1] + ": " +
@@ -322,7 +322,7 @@ int runWindow(const std::string &projectFileArg) {
         return 1;
     }
     Record r(projectFile, kAppName, 1);
-    if (session().initialize(0, &r.rec) != 0)
+    if (initializeSession(0, &r.rec) != 0)
         return 1;
     std::string user = session().baseUser();
     auto u = session().db().findUser(user);

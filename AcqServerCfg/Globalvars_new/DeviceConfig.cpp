@@ -46,13 +46,13 @@ void MODULE::LoadDeviceConfig() {
             const TDeviceConfig::Span groups = file.GroupSpans[i], tags = file.TagSpans[i];
             for (size_t g = groups.first; g < groups.first + groups.count; ++g)
                 Groups.push_back(std::move(file.Groups[g]));
-            std::string buffer;
+            // The file reader gives each device's blocks in one run.
+            std::string &buffer = file.TagBlocks[i];
             const size_t firstTag = inPlace ? tags.first : Tags.size();
             for (size_t t = tags.first; t < tags.first + tags.count; ++t) {
                 if (!inPlace)
                     Tags.push_back(std::move(file.Tags[t]));
                 TagTree &tag = Tags[firstTag + (t - tags.first)];
-                buffer += tag.config;
                 tag.refused = d.refused;
                 tag.deviceHandle = d.refused ? -1 : d.handle;
             }

@@ -1158,4 +1158,21 @@ int32_t COPYPASSPORTSTATE(intptr_t, const TPasspState *record, TPasspState *out)
     });
 }
 
+int32_t COPYGROUPSTATES(intptr_t, int32_t group, const TPasspState *const *records, TPasspState *const *out,
+                        int32_t count) {
+    return guarded("COPYGROUPSTATES", [&]() -> int32_t {
+        if (count < 0 || (count > 0 && (!records || !out)))
+            return -1;
+        auto l = lib();
+        auto g = l ? l->group(group) : nullptr;
+        if (!g)
+            return -1;
+        std::lock_guard gl(g->lock);
+        for (int32_t i = 0; i < count; ++i)
+            if (records[i] && out[i])
+                std::memcpy(out[i], records[i], sizeof(TPasspState));
+        return 0;
+    });
+}
+
 } // extern "C"

@@ -48,4 +48,9 @@ const char *GETPASSPORTERRORNOW(intptr_t window, const TPasspState *record);
 // Copies one record under the lock of the group that fills it: the only safe way to read a record
 // while its group polls.
 int32_t COPYPASSPORTSTATE(intptr_t window, const TPasspState *record, TPasspState *out);
+// Copies records[i] to *out[i] for count records the caller added to that group, all under the
+// group's lock taken once: a display reading a whole group after its cycle. Answers 0, or -1 for
+// an unknown group or a missing array.
+int32_t COPYGROUPSTATES(intptr_t window, int32_t group, const TPasspState *const *records, TPasspState *const *out,
+                        int32_t count);
 }

@@ -26,6 +26,7 @@ AcqSrvClnt::TReadHistoryPassport READHISTORYPASSPORT = nullptr;
 AcqSrvClnt::TGroupProc NEEDSTART = nullptr;
 AcqSrvClnt::TGetPassportError GETPASSPORTERROR = nullptr;
 AcqSrvClnt::TCopyPassportState COPYPASSPORTSTATE = nullptr;
+AcqSrvClnt::TCopyGroupStates COPYGROUPSTATES = nullptr;
 
 namespace {
 
@@ -53,6 +54,7 @@ std::vector<platform::Binding> table() {
         {"NEEDSTART", true, slotOf(NEEDSTART)},
         {"GETPASSPORTERROR", true, slotOf(GETPASSPORTERROR)},
         {"COPYPASSPORTSTATE", true, slotOf(COPYPASSPORTSTATE)},
+        {"COPYGROUPSTATES", false, slotOf(COPYGROUPSTATES)},
     };
 }
 

@@ -31,6 +31,8 @@ extern AcqSrvClnt::TReadHistoryPassport READHISTORYPASSPORT;
 extern AcqSrvClnt::TGroupProc NEEDSTART;
 extern AcqSrvClnt::TGetPassportError GETPASSPORTERROR;
 extern AcqSrvClnt::TCopyPassportState COPYPASSPORTSTATE;
+// Optional: a library without it is read record by record.
+extern AcqSrvClnt::TCopyGroupStates COPYGROUPSTATES;
 
 // Loads AcqSrvClnt.so of the program folder and binds every name; false (and nothing bound) when
 // the library or a name is missing. Shows nothing.

@@ -156,7 +156,11 @@ TMnemoObject *TMnemo::FindObject(const TGUID &id) const {
 bool TMnemo::GetPasspState(TPasspHandle passp, TPassp &state) {
     if (!records_.IsActive(passp))
         return false;
-    jv::copyRecordState(passp, state);
+    // During a hand-over the group was copied under its lock just before.
+    if (dispatchDepth_ > 0 && passp->CopyMark == copyMark_)
+        state = passp->Copy;
+    else
+        jv::copyRecordState(passp, state);
     return true;
 }
 

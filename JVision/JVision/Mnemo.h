@@ -178,6 +178,27 @@ class TMnemo : public QWidget {
     jv::TPasspRecordList records_;
 
   private:
+    // Hands the group's new values to its objects (a copy of the list: an object may change it).
+    void dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects);
+    // The callbacks handed to the objects and the list being handed over, kept between ticks.
+    TCBGetPasspState getState_;
+    TCBGetPasspErrorString getError_;
+    std::vector<TMnemoObject *> dispatching_;
+    int dispatchDepth_ = 0;
+    // The records of each group and their copies, read under the group's lock once per hand-over
+    // when the client library offers it; objects then read the copies.
+    struct GroupCopy {
+        std::vector<const TPasspState *> from;
+        std::vector<TPasspState *> to;
+        std::vector<TPasspHandleRecord *> records;
+        uint64_t generation = ~uint64_t(0);
+        bool stale = true;
+    };
+    GroupCopy normalCopy_, fastCopy_;
+    uint64_t copyMark_ = 0;
+    // Copies the group's records; false where the library cannot (each record is then read alone).
+    bool copyGroup(TPasGroup group);
+
     void loadHead(pugi::xml_node root);
     void loadParamList(pugi::xml_node root);
     void writeHead(pugi::xml_node root, bool replace);

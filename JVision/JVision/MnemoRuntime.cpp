@@ -99,7 +99,13 @@ TPasspHandle TMnemo::AddPasspToGroup(const TPasspHead &head, TPasGroup group) {
         const int32_t handle = group == pgFast ? FastGroup : NormalGroup;
         if (handle >= 0 && client()) {
             AcqSrvClntDLL::DELETEPASSPORT(appWindow(), handle, &r->State);
-            AcqSrvClntDLL::ADDPASSPORT(appWindow(), handle, &r->State);
+            if (AcqSrvClntDLL::ADDPASSPORT(appWindow(), handle, &r->State) == 0) {
+                const uint8_t bit = group == pgFast ? 2 : 1;
+                if (!(r->Groups & bit)) {
+                    r->Groups |= bit;
+                    (group == pgFast ? fastCopy_ : normalCopy_).stale = true;
+                }
+            }
         }
         if (binding_) {
             auto &list = group == pgFast ? FastObjects : NormalObjects;
@@ -167,30 +173,64 @@ void TMnemo::RaiseChangedFlags() {
     FastChanged.store(1);
 }
 
-void TMnemo::TimerTick() {
-    const TCBGetPasspState getState = [this](TPasspHandle p, TPassp &s) { return GetPasspState(p, s); };
-    const TCBGetPasspErrorString getError = [this](TPasspHandle p) { return GetPasspErrorString(p); };
-    if (FastChanged.exchange(0)) {
-        const auto objects = FastObjects;
-        for (TMnemoObject *o : objects) {
-            try {
-                if (o->MOPassp)
-                    o->MOPassp->PasspsChanged(pgFast, getState, getError);
-            } catch (...) {
+bool TMnemo::copyGroup(TPasGroup group) {
+    const int32_t handle = group == pgFast ? FastGroup : NormalGroup;
+    if (handle < 0 || !client() || !AcqSrvClntDLL::COPYGROUPSTATES)
+        return false;
+    GroupCopy &c = group == pgFast ? fastCopy_ : normalCopy_;
+    if (c.stale || c.generation != records_.Generation()) {
+        const uint8_t bit = group == pgFast ? 2 : 1;
+        c.from.clear();
+        c.to.clear();
+        c.records.clear();
+        for (TPasspHandleRecord *r : records_.Active())
+            if (r->Groups & bit) {
+                c.from.push_back(&r->State);
+                c.to.push_back(&r->Copy);
+                c.records.push_back(r);
             }
+        c.generation = records_.Generation();
+        c.stale = false;
+    }
+    if (AcqSrvClntDLL::COPYGROUPSTATES(appWindow(), handle, c.from.data(), c.to.data(),
+                                       static_cast<int32_t>(c.from.size())) != 0)
+        return false;
+    ++copyMark_;
+    for (TPasspHandleRecord *r : c.records)
+        r->CopyMark = copyMark_;
+    return true;
+}
+
+void TMnemo::dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects) {
+    if (!getState_) {
+        getState_ = [this](TPasspHandle p, TPassp &s) { return GetPasspState(p, s); };
+        getError_ = [this](TPasspHandle p) { return GetPasspErrorString(p); };
+    }
+    // The outermost hand-over reuses one list; one nested in it (an object running the event
+    // loop) takes its own.
+    std::vector<TMnemoObject *> nested;
+    std::vector<TMnemoObject *> &list = dispatchDepth_ == 0 ? dispatching_ : nested;
+    list.assign(objects.begin(), objects.end());
+    if (!copyGroup(group))
+        ++copyMark_; // no copy is current: every record is read alone
+    ++dispatchDepth_;
+    for (TMnemoObject *o : list) {
+        try {
+            if (o->MOPassp)
+                o->MOPassp->PasspsChanged(group, getState_, getError_);
+        } catch (...) {
         }
     }
+    --dispatchDepth_;
+}
+
+void TMnemo::TimerTick() {
+    if (FastChanged.exchange(0))
+        dispatch(pgFast, FastObjects);
     if (NormalChanged.exchange(0)) {
         for (int i = 0; i < Groups.Count(); ++i)
             Groups.Item(i)->UpdateVisibility(this);
-        const auto objects = NormalObjects;
-        for (TMnemoObject *o : objects) {
-            try {
-                if (o->MOPassp)
-                    o->MOPassp->PasspsChanged(pgNormal, getState, getError);
-            } catch (...) {
-            }
-        }
+        dispatch(pgNormal, NormalObjects);
     }
 }
 

@@ -34,31 +34,31 @@ TPasspHandleRecord *TPasspRecordList::Add(const TPasspHead &head) {
     all_.push_back(std::move(r));
     active_.push_back(p);
     byKey_.emplace(keyOf(head), p);
-    activeSet_.insert(p);
+    p->Owner = this;
+    ++generation_;
     return p;
 }
 
 bool TPasspRecordList::IsActive(TPasspHandle handle) const {
-    if (!handle || handle->Retired)
-        return false;
-    return activeSet_.count(handle) != 0;
+    return handle && !handle->Retired && handle->Owner == this;
 }
 
 void TPasspRecordList::RetireAll() {
     for (TPasspHandleRecord *r : active_) {
         r->Retired = true;
+        r->Owner = nullptr;
         r->State.State = psNotPolledYet;
     }
     active_.clear();
     byKey_.clear();
-    activeSet_.clear();
+    ++generation_;
 }
 
 void TPasspRecordList::Clear() {
     active_.clear();
     byKey_.clear();
-    activeSet_.clear();
     all_.clear();
+    ++generation_;
 }
 
 } // namespace jv

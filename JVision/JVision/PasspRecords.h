@@ -8,11 +8,19 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
+
+namespace jv {
+class TPasspRecordList;
+}
 
 struct TPasspHandleRecord {
     TPasspState State{}; // first: its address is the one the client library writes to
     bool Retired = false;
+    uint8_t Groups = 0; // the polling groups it was added to (bit 1 normal, bit 2 fast)
+    const jv::TPasspRecordList *Owner = nullptr; // the list the record is active in
+    // The state as the last read of a whole group copied it, and the number of that read.
+    TPasspState Copy{};
+    uint64_t CopyMark = 0;
 };
 
 namespace jv {
@@ -36,6 +44,8 @@ class TPasspRecordList {
     // The active records, in the order they were made.
     const std::deque<TPasspHandleRecord *> &Active() const { return active_; }
     int ActiveCount() const { return static_cast<int>(active_.size()); }
+    // Changes whenever a record is added, retired or freed.
+    uint64_t Generation() const { return generation_; }
 
   private:
     // The passport's key: station, type, number, and the group for types 222 and 223 only.
@@ -43,7 +53,7 @@ class TPasspRecordList {
     std::deque<std::unique_ptr<TPasspHandleRecord>> all_;
     std::deque<TPasspHandleRecord *> active_;
     std::unordered_map<uint64_t, TPasspHandleRecord *> byKey_;
-    std::unordered_set<const TPasspHandleRecord *> activeSet_;
+    uint64_t generation_ = 0;
 };
 
 } // namespace jv

@@ -52,6 +52,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProxyStyle>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -106,6 +107,43 @@ TInterval *chartInterval(TFrmViewData *ch) {
 }
 
 QColor qcolor(uint32_t c) { return platform::color::toQColor(static_cast<platform::color::TColor>(c)); }
+
+// Menu items of disabled actions drawn by the window: the highlight (selected) or menu colour from
+// x = 27, the item's picture at left + 2, the caption in the inactive-caption colour (bold for
+// the default item) from 29 pixels in and the shortcut 12 pixels from the right edge.
+class DisabledMenuItemStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *p,
+                     const QWidget *widget) const override {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || (item->state & State_Enabled) ||
+            item->menuItemType == QStyleOptionMenuItem::Separator) {
+            QProxyStyle::drawControl(element, option, p, widget);
+            return;
+        }
+        const QRect r = item->rect;
+        const QRect back(r.left() + 27, r.top(), std::max(0, r.width() - 27), r.height());
+        p->fillRect(r, item->palette.color(QPalette::Window));
+        p->fillRect(back, (item->state & State_Selected) ? item->palette.color(QPalette::Highlight)
+                                                          : platform::color::toQColor(platform::color::systemColor(platform::color::Menu)));
+        if (!item->icon.isNull()) {
+            const int size = pixelMetric(PM_SmallIconSize, option, widget);
+            const QPixmap pm = item->icon.pixmap(size, QIcon::Normal);
+            p->drawPixmap(r.left() + 2, r.top() + (r.height() - size) / 2, pm);
+        }
+        QFont f = item->font;
+        f.setBold(item->menuItemType == QStyleOptionMenuItem::DefaultItem);
+        p->setFont(f);
+        p->setPen(platform::color::toQColor(platform::color::systemColor(platform::color::InactiveCaption)));
+        const QString caption = item->text.section(QLatin1Char('\t'), 0, 0);
+        const QString shortcut = item->text.section(QLatin1Char('\t'), 1);
+        const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        p->drawText(QRect(r.left() + 29, r.top(), std::max(0, r.width() - 29), r.height()), flags | Qt::AlignLeft, caption);
+        if (!shortcut.isEmpty())
+            p->drawText(QRect(r.left(), r.top(), std::max(0, r.width() - 12), r.height()), flags | Qt::AlignRight, shortcut);
+    }
+};
 
 // Sets a flag for the life of the object and gives it back its value after.
 struct Flag {
@@ -615,11 +653,21 @@ void TFrmMain::buildViewSettings() {
         EdtFont->setFont(nf);
         EdtFont->setProperty("tag", nf.pointSize());
         EdtFont->setText(nf.family() + QStringLiteral(", ") + QString::number(nf.pointSize()));
+        // The top chart takes the whole font, the others (with Ctrl) its name and size.
         const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        const QWidget *top = TopChild();
         for (TFrmViewData *ch : charts(true, ctrl))
             if (ch->Chart) {
-                ch->Chart->legend()->setFont(nf);
-                ch->Chart->title()->setFont(nf);
+                auto take = [&](QFont f) {
+                    if (ch == top)
+                        return nf;
+                    f.setFamily(nf.family());
+                    f.setPointSize(nf.pointSize());
+                    return f;
+                };
+                ch->Chart->legend()->setFont(take(ch->Chart->legend()->font()));
+                ch->Chart->title()->setFont(take(ch->Chart->title()->font()));
+                ch->Chart->leftAxis()->setTitleFont(take(ch->Chart->leftAxis()->titleFont()));
             }
     });
     pv->addWidget(ga);
@@ -686,6 +734,10 @@ void TFrmMain::buildMenus() {
     treeRef = Tree;
     AddSubmenu(MnReports, &treeRef, &DispAPI, GetVeranProjectFile(), this);
     MnReports->menuAction()->setVisible(IfAnyReport());
+    auto *menuStyle = new DisabledMenuItemStyle(QApplication::style()->name());
+    menuStyle->setParent(this);
+    for (QMenu *m : menuBar()->findChildren<QMenu *>())
+        m->setStyle(menuStyle);
 }
 
 // The tree roots of "Перестроить от...", after its fixed item.
@@ -928,6 +980,7 @@ void TFrmMain::FormatNewChild(TFrmViewData *ChildForm) {
     f.setPointSize(std::max(1, EdtFont->property("tag").toInt()));
     c->legend()->setFont(f);
     c->title()->setFont(f);
+    c->leftAxis()->setTitleFont(f);
 }
 
 void TFrmMain::DoOnVPLChanged(TVProfilList *VPL) {

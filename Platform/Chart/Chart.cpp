@@ -193,11 +193,42 @@ int Chart::seriesIndex(const ChartSeries *series) const {
 }
 
 void Chart::scheduleRepaint() {
+    ++m_settingsGeneration;
     if (m_inDraw)
         return;
     m_layoutValid = false;
     m_backingDirty = true;
     update();
+}
+
+void Chart::seriesChanged() {
+    if (m_inDraw)
+        return;
+    m_layoutValid = false;
+    m_backingDirty = true;
+    update();
+}
+
+void Chart::setStaticLayerKept(bool on) {
+    m_keepStatic = on;
+    m_static = QImage();
+    m_liveAxes.clear();
+    scheduleRepaint();
+}
+
+Chart::StaticKey Chart::staticKey() const {
+    StaticKey k{m_backing.size(), m_chartRect, m_plot, m_series.empty(), {}};
+    for (const ChartAxis *a : allAxes()) {
+        AxisKey ak{a->visible() && a->inUse(), a->m_pos, a->m_startPx, a->m_endPx, a->m_labelsPos, a->m_titlePos,
+                   a->m_px0, a->m_pxPerUnit, {}, {}};
+        if (ak.shown)
+            for (const AxisLabel &l : a->labels()) {
+                ak.values.push_back(l.value);
+                ak.texts.push_back(l.text);
+            }
+        k.axes.push_back(std::move(ak));
+    }
+    return k;
 }
 
 void Chart::ensureLayout() {
@@ -1455,22 +1486,63 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     doLayout(p.device(), rect);
-    drawPanel(p, m_chartRect);
-    bool anyAxes = false;
-    for (ChartAxis *a : allAxes())
-        anyAxes = anyAxes || (a->visible() && a->inUse());
-    if (!m_backWallTransparent && (anyAxes || m_series.empty()))
-        p.fillRect(m_plot, m_backWallColor);
-    onBeforeDrawAxes(p);
-    for (ChartAxis *a : allAxes())
-        drawAxisGrid(p, *a);
-    if (anyAxes && m_view3D.wallsVisible) {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(m_plot.adjusted(0, 0, -1, -1));
+    // Into the backing, the kept layer when it shows what would be drawn; the layer is made when
+    // what it shows stayed the same over two draws (the points moving an automatic axis each time
+    // leave it unmade).
+    if (m_keepStatic && p.device() == &m_backing) {
+        StaticKey key = staticKey();
+        const std::vector<ChartAxis *> axes = allAxes();
+        // The same as a key drawn before; texts that changed alone make their axis live.
+        auto same = [&](const StaticKey &before, unsigned generation) {
+            if (generation != m_settingsGeneration || key.size != before.size || key.chartRect != before.chartRect ||
+                key.plot != before.plot || key.noSeries != before.noSeries || key.axes.size() != before.axes.size())
+                return false;
+            bool equal = true;
+            for (std::size_t i = 0; i < axes.size(); ++i) {
+                const AxisKey &a = key.axes[i], &b = before.axes[i];
+                if (a.shown != b.shown || a.pos != b.pos || a.startPx != b.startPx || a.endPx != b.endPx ||
+                    a.labelsPos != b.labelsPos || a.titlePos != b.titlePos || a.px0 != b.px0 ||
+                    a.pxPerUnit != b.pxPerUnit || a.values != b.values)
+                    return false;
+                if (a.texts != b.texts &&
+                    std::find(m_liveAxes.begin(), m_liveAxes.end(), axes[i]) == m_liveAxes.end()) {
+                    m_liveAxes.push_back(axes[i]);
+                    equal = false;
+                }
+            }
+            return equal;
+        };
+        bool layered = !m_static.isNull() && same(m_staticKey, m_staticGeneration);
+        if (layered) {
+            onBeforeDrawAxes(p);
+        } else if (same(m_lastKey, m_lastGeneration)) {
+            if (m_static.size() != m_backing.size() || m_static.format() != m_backing.format())
+                m_static = QImage(m_backing.size(), m_backing.format());
+            m_static.setDevicePixelRatio(m_backing.devicePixelRatio());
+            m_static.fill(m_color);
+            QPainter q(&m_static);
+            q.setRenderHints(p.renderHints());
+            drawStatic(q, true);
+            q.end();
+            m_staticKey = key;
+            m_staticGeneration = m_settingsGeneration;
+            ++m_staticBuilds;
+            layered = true;
+        }
+        if (layered) {
+            p.drawImage(0, 0, m_static);
+            for (ChartAxis *a : axes)
+                if (std::find(m_liveAxes.begin(), m_liveAxes.end(), a) != m_liveAxes.end())
+                    drawAxis(p, *a);
+        } else {
+            m_static = QImage();
+            drawStatic(p, false);
+        }
+        m_lastKey = std::move(key);
+        m_lastGeneration = m_settingsGeneration;
+    } else {
+        drawStatic(p, false);
     }
-    for (ChartAxis *a : allAxes())
-        drawAxis(p, *a);
     onBeforeDrawSeries(p);
     p.save();
     if (m_clipPoints)
@@ -1503,6 +1575,26 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     p.restore();
     ++m_paintCount;
     m_inDraw = false;
+}
+
+void Chart::drawStatic(QPainter &p, bool skipLive) {
+    drawPanel(p, m_chartRect);
+    bool anyAxes = false;
+    for (ChartAxis *a : allAxes())
+        anyAxes = anyAxes || (a->visible() && a->inUse());
+    if (!m_backWallTransparent && (anyAxes || m_series.empty()))
+        p.fillRect(m_plot, m_backWallColor);
+    onBeforeDrawAxes(p);
+    for (ChartAxis *a : allAxes())
+        drawAxisGrid(p, *a);
+    if (anyAxes && m_view3D.wallsVisible) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_plot.adjusted(0, 0, -1, -1));
+    }
+    for (ChartAxis *a : allAxes())
+        if (!skipLive || std::find(m_liveAxes.begin(), m_liveAxes.end(), a) == m_liveAxes.end())
+            drawAxis(p, *a);
 }
 
 QImage Chart::toImage() {

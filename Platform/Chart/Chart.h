@@ -417,6 +417,14 @@ class Chart : public QWidget {
     // Left, right, top, bottom, then the custom axes.
     std::vector<ChartAxis *> allAxes() const;
 
+    // The panel, back wall, grid and axes kept in a picture and drawn again from it while what they
+    // show stays the same; an axis whose label texts change from draw to draw is drawn over the
+    // picture each time. Only for a chart whose beforeDrawAxes handlers draw nothing.
+    void setStaticLayerKept(bool on);
+    bool staticLayerKept() const { return m_keepStatic; }
+    // Pictures of that layer made so far (for tests).
+    int staticLayerBuilds() const { return m_staticBuilds; }
+
     ChartSeries *addSeries(SeriesKind kind = SeriesKind::Line);
     void removeSeries(ChartSeries *series);
     void clearSeries();
@@ -513,6 +521,7 @@ class Chart : public QWidget {
 
   private:
     friend class ChartAxis;
+    friend class ChartElement;
     friend class ChartSeries;
     void doLayout(QPaintDevice *device, const QRectF &rect);
     void computeRanges();
@@ -531,6 +540,26 @@ class Chart : public QWidget {
     void labelsComputed(ChartAxis *axis, const std::vector<double> &values);
     void ensureLayout();
     void ensureBacking();
+    // A series changed: the backing is drawn again, the kept layer stays if the layout keeps it.
+    void seriesChanged();
+    // The panel, back wall, grid and axes (but the live ones) as draw() puts them.
+    void drawStatic(QPainter &painter, bool skipLive);
+    // What the kept layer shows beside the settings: the layout's rectangles and every axis' place,
+    // mapping and labels.
+    struct AxisKey {
+        bool shown;
+        int pos, startPx, endPx, labelsPos, titlePos;
+        double px0, pxPerUnit;
+        std::vector<double> values;
+        std::vector<QString> texts;
+    };
+    struct StaticKey {
+        QSize size;
+        QRect chartRect, plot;
+        bool noSeries;
+        std::vector<AxisKey> axes;
+    };
+    StaticKey staticKey() const;
     void saveZoomState();
     void applyRanges(const std::vector<std::pair<double, double>> &ranges);
 
@@ -561,6 +590,14 @@ class Chart : public QWidget {
 
     QImage m_backing;
     bool m_backingDirty = true;
+    // The kept layer: its picture, what it shows, the settings' generation it was drawn for, and the
+    // axes drawn over it each time.
+    bool m_keepStatic = false;
+    QImage m_static;
+    StaticKey m_staticKey, m_lastKey;
+    unsigned m_settingsGeneration = 0, m_staticGeneration = ~0u, m_lastGeneration = ~0u;
+    std::vector<const ChartAxis *> m_liveAxes;
+    int m_staticBuilds = 0;
     // Label texts measured and laid out once (fonts, texts and device resolution as the keys).
     std::unique_ptr<TextCache> m_text;
     // Grid lines drawn once by the painter into a strip per colour, style, direction and length,

@@ -16,7 +16,13 @@ QString num(const QString &mask, double v) {
 } // namespace
 
 void ChartElement::changed() {
-    if (m_chart)
+    if (!m_chart)
+        return;
+    // A series' points and looks are drawn over the kept layer; what they change in the axes the
+    // layout shows.
+    if (dynamic_cast<const ChartSeries *>(this))
+        m_chart->seriesChanged();
+    else
         m_chart->scheduleRepaint();
 }
 

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPolygon>
+#include <QTextLayout>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -111,12 +112,20 @@ void watchFontDatabase() {
     });
 }
 
-// A font as drawings use it: the Qt font, its metrics and the widths of the texts measured in it.
+// One line of text shaped once for a device resolution, drawn again from its glyphs.
+struct ShapedLine {
+    std::unique_ptr<QTextLayout> layout;
+    int dpiX = 0, dpiY = 0;
+};
+
+// A font as drawings use it: the Qt font, its metrics, the widths of the texts measured in it and
+// the lines drawn in it.
 struct FontEntry {
     Font key; // the colour left out: it changes neither the glyphs nor their sizes
     QFont font;
     QFontMetrics metrics;
     QHash<QString, int> widths;
+    QHash<QString, std::shared_ptr<ShapedLine>> lines;
 };
 
 // The fonts asked for lately, per thread: a drawing asks for the same few fonts and texts again and
@@ -138,7 +147,7 @@ FontEntry &fontEntry(const Font &font) {
         if (e->key == key)
             return *e;
     QFont q = makeQFont(key);
-    auto e = std::make_unique<FontEntry>(FontEntry{key, q, QFontMetrics(q), {}});
+    auto e = std::make_unique<FontEntry>(FontEntry{key, q, QFontMetrics(q), {}, {}});
     if (entries.size() < kFonts) {
         entries.push_back(std::move(e));
         return *entries.back();
@@ -157,6 +166,60 @@ int widthIn(FontEntry &e, const QString &text) {
     const int w = e.metrics.horizontalAdvance(text);
     e.widths.insert(text, w);
     return w;
+}
+
+// A text the painter draws as one line with nothing to replace, split or decorate.
+bool plainLine(const QFont &font, const QString &text) {
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace() || font.underline() ||
+        font.overline() || font.strikeOut())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x9C || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+// painter.drawText(baseline, text) in the entry's font (the painter's), its glyphs shaped once:
+// shaping a text costs far more than drawing it, and a drawing shows the same texts again and again.
+void drawLine(QPainter &p, FontEntry &e, QPoint baseline, const QString &text) {
+    constexpr qsizetype kLines = 2048;
+    const QPaintDevice *device = p.device();
+    if (!device || p.layoutDirection() == Qt::RightToLeft || !plainLine(e.font, text)) {
+        p.drawText(baseline, text);
+        return;
+    }
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    std::shared_ptr<ShapedLine> &slot = e.lines[text];
+    if (slot && (slot->dpiX != dpiX || slot->dpiY != dpiY)) {
+        p.drawText(baseline, text); // shaped for another device
+        return;
+    }
+    if (!slot) {
+        if (e.lines.size() > kLines) {
+            e.lines.clear();
+            p.drawText(baseline, text);
+            return;
+        }
+        auto l = std::make_shared<ShapedLine>();
+        l->dpiX = dpiX;
+        l->dpiY = dpiY;
+        l->layout = std::make_unique<QTextLayout>(text, e.font, device);
+        QTextOption option;
+        option.setTextDirection(p.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        l->layout->setTextOption(option);
+        l->layout->setCacheEnabled(true);
+        l->layout->beginLayout();
+        QTextLine line = l->layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        l->layout->endLayout();
+        slot = std::move(l);
+    }
+    const QTextLine line = slot->layout->lineAt(0);
+    line.draw(&p, QPointF(baseline.x(), baseline.y() - line.ascent()));
 }
 
 } // namespace
@@ -468,7 +531,7 @@ void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
     const int ascent = fm.ascent();
     p_.setFont(font_);
     p_.setPen(color(GetFont().Color));
-    p_.drawText(QPoint(at.x(), at.y() + ascent), text);
+    drawLine(p_, e, QPoint(at.x(), at.y() + ascent), text);
     p_.setPen(shapePen_);
 }
 

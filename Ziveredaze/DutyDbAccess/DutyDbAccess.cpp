@@ -88,12 +88,9 @@ void makeRights(const std::string &projectFile) {
     // A missing or failing library reports itself; the package goes on without rights.
     r.Connect();
     journalcore::useRightsOfBinding(&r, 0);
-    // Asked once as the program start would be; the analysis program checks its own start.
-    if (r.Initialised && r.CHECKACTION) {
-        const std::string action = "RunApplication";
-        (void)platform::guardedCall("CHECKACTION", "Zuzudaz", int32_t(-3),
-                                    [&] { return r.CHECKACTION(0, action.c_str(), 0, 0); });
-    }
+    // Asked once as the program start would be (of this binding's own application); the analysis
+    // program checks its own start.
+    (void)r.CheckAction(0, "RunApplication", false);
 }
 
 bool makeArchive(const std::string &projectFile) {

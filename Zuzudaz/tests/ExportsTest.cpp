@@ -17,7 +17,10 @@ namespace {
 class Exports : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(lib().module.isLoaded()) << lib().module.error(); }
-    void TearDown() override { lib().DEINITIALIZE(0); }
+    void TearDown() override {
+        lib().DEINITIALIZEOF(0, "OtherApp");
+        lib().DEINITIALIZE(0);
+    }
 
     int32_t init(const std::string &user, int32_t okValue = 29, uint8_t messages = 0) {
         if (!user.empty())
@@ -331,6 +334,114 @@ TEST_F(Exports, JournalsBindingWorksWithTheLibrary) {
     int32_t n = binding.GETGROUPLIST(&list);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(binding.FREEMEM(&list, n), 0);
+}
+
+// A second application of the process: OTHERAPP with RunApplication granted to Petrov and
+// EditMode to nobody but the administrator.
+void registerOtherApp(UsersProject &project) {
+    auto &db = project.db();
+    db.registerAction("OtherApp", "RunApplication", "Запуск");
+    db.registerAction("OtherApp", "EditMode", "Режим настройки");
+    for (const zuzudaz::ActionRecord &a : db.actions("OtherApp"))
+        if (a.name == "RunApplication")
+            db.setUserGrant("OtherApp", a.id, "Petrov", true);
+}
+
+// Each application initialised in the process keeps its own session: the exports that take the
+// application answer for it with its granted value; the plain ones stay with the first one.
+TEST_F(Exports, ApplicationsOfOneProcessKeepTheirOwnSessions) {
+    registerOtherApp(project);
+    ASSERT_EQ(init("Petrov"), 0);
+    InitRecord other(project.projectFile(), "OtherApp", 31);
+    ASSERT_EQ(lib().INITIALIZE(0, &other.rec), 0);
+
+    struct Case {
+        const char *app; // null: the plain export
+        const char *action;
+        int32_t expected;
+    } cases[] = {
+        {nullptr, "DC", 29},       {nullptr, "RunApplication", -1}, {"TestApp", "DC", 29},
+        {"TESTAPP", "DC", 29},     {"OtherApp", "RunApplication", 31}, {"OtherApp", "DC", -1},
+        {"OtherApp", "EditMode", -1}, {"NoSuchApp", "DC", -1},      {"", "DC", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.app ? c.app : "<plain>") + " " + c.action);
+        EXPECT_EQ(c.app ? lib().CHECKACTIONOF(0, c.app, c.action, 0, 0) : lib().CHECKACTION(0, c.action, 0, 0),
+                  c.expected);
+    }
+    EXPECT_EQ(lib().CHECKACTIONOF(0, nullptr, "DC", 0, 0), -1);
+    // One user for the project, whichever application asks.
+    EXPECT_EQ(platform::fromCp1251(lib().GETUSERNAMEOF(0, "OtherApp")), "Petrov");
+    EXPECT_EQ(platform::fromCp1251(lib().GETBASEUSERNAMEOF(0, "OtherApp")), "Petrov");
+    EXPECT_EQ(lib().GETUSERNAMEOF(0, "NoSuchApp"), nullptr);
+    // Registration goes to the application named.
+    EXPECT_EQ(lib().ISACTREGISTEREDOF(0, "OtherApp", "DC"), 0);
+    EXPECT_EQ(lib().REGISTERACTIONOF(0, "OtherApp", "Extra", "x", 0), 0);
+    EXPECT_EQ(lib().ISACTREGISTEREDOF(0, "OtherApp", "Extra"), 1);
+    EXPECT_EQ(lib().ISACTREGISTERED(0, "Extra"), 0);
+    EXPECT_EQ(lib().REGISTERACTIONOF(0, "NoSuchApp", "Extra", "x", 0), -1);
+    EXPECT_EQ(lib().ISACTREGISTEREDOF(0, "NoSuchApp", "Extra"), -1);
+
+    // A user change made through one application is the other's too.
+    EXPECT_EQ(lib().DROPUSER(0), 0);
+    EXPECT_EQ(platform::fromCp1251(lib().GETUSERNAMEOF(0, "OtherApp")), "Public");
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "OtherApp", "RunApplication", 0, 0), -1);
+    project.shareUser("Petrov");
+    QElapsedTimer wait;
+    wait.start();
+    while (userName() != "Petrov" && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(userName(), "Petrov");
+    EXPECT_EQ(platform::fromCp1251(lib().GETUSERNAMEOF(0, "OtherApp")), "Petrov");
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "OtherApp", "RunApplication", 0, 0), 31);
+
+    // Initialising the same application again keeps its place; ending the second leaves the first.
+    InitRecord again(project.projectFile(), "TestApp", 30);
+    ASSERT_EQ(lib().INITIALIZE(0, &again.rec), 0);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), 30);
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "OtherApp", "RunApplication", 0, 0), 31);
+    EXPECT_EQ(lib().DEINITIALIZEOF(0, "OtherApp"), 0);
+    EXPECT_EQ(lib().DEINITIALIZEOF(0, "OtherApp"), -1);
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "OtherApp", "RunApplication", 0, 0), -1);
+    EXPECT_EQ(lib().CHECKACTION(0, "DC", 0, 0), 30);
+    EXPECT_EQ(userName(), "Petrov");
+
+    // With the first one ended, the plain exports answer for the one still initialised.
+    ASSERT_EQ(lib().INITIALIZE(0, &other.rec), 0);
+    EXPECT_EQ(lib().DEINITIALIZE(0), 0);
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "TestApp", "DC", 0, 0), -1);
+    EXPECT_EQ(lib().CHECKACTION(0, "RunApplication", 0, 0), 31);
+    EXPECT_EQ(lib().DEINITIALIZE(0), 0);
+    EXPECT_EQ(lib().DEINITIALIZE(0), -1);
+    EXPECT_EQ(lib().GETUSERNAME(0), nullptr);
+}
+
+// Two bindings of the process, as the analysis program and the journal package inside it carry
+// them: each binding's checks are answered for its own application with its own granted value.
+TEST_F(Exports, EachBindingAsksForItsOwnApplication) {
+    registerOtherApp(project);
+    project.shareUser("Petrov");
+    auto binding = [&](const char *app, int32_t ok) {
+        auto b = std::make_unique<TZuzudaz>(project.projectFile(), TZuzudazVariant::JournalCode);
+        b->AppName = app;
+        b->MessageMode = 1;
+        b->ShInit.MessageEnable = 0;
+        b->ShInit.OkValue = ok;
+        EXPECT_TRUE(b->Connect()) << b->LastError;
+        return b;
+    };
+    auto first = binding("TestApp", 5);
+    auto second = binding("OtherApp", 6);
+    ASSERT_TRUE(first->CHECKACTIONOF && second->DEINITIALIZEOF);
+    EXPECT_TRUE(first->CheckAction(0, "DC", false));
+    EXPECT_FALSE(first->CheckAction(0, "RunApplication", false));
+    EXPECT_TRUE(second->CheckAction(0, "RunApplication", false));
+    EXPECT_FALSE(second->CheckAction(0, "DC", false));
+    EXPECT_EQ(second->GetUserName(), "Petrov");
+    second.reset(); // its deinitialisation ends its own session only
+    EXPECT_TRUE(first->CheckAction(0, "DC", false));
+    EXPECT_EQ(first->GetUserName(), "Petrov");
+    EXPECT_EQ(lib().CHECKACTIONOF(0, "OtherApp", "RunApplication", 0, 0), -1);
 }
 
 } // namespace

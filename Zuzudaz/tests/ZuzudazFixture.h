@@ -35,6 +35,11 @@ struct ZuzudazLib {
     TZuzudazGetGroupList GETGROUPLIST = nullptr;
     TZuzudazGetUserList GETUSERLIST = nullptr;
     TZuzudazFreeMem FREEMEM = nullptr;
+    TZuzudazDeinitializeOf DEINITIALIZEOF = nullptr;
+    TZuzudazCheckActionOf CHECKACTIONOF = nullptr;
+    TZuzudazGetUserNameOf GETUSERNAMEOF = nullptr, GETBASEUSERNAMEOF = nullptr;
+    TZuzudazRegisterActionOf REGISTERACTIONOF = nullptr;
+    TZuzudazActionFuncOf ISACTREGISTEREDOF = nullptr;
     std::vector<std::string> missing;
 
     bool load() {
@@ -56,7 +61,13 @@ struct ZuzudazLib {
                                              {"DELETEACTION", true, platform::slotOf(DELETEACTION)},
                                              {"GETGROUPLIST", true, platform::slotOf(GETGROUPLIST)},
                                              {"GETUSERLIST", true, platform::slotOf(GETUSERLIST)},
-                                             {"FREEMEM", true, platform::slotOf(FREEMEM)}});
+                                             {"FREEMEM", true, platform::slotOf(FREEMEM)},
+                                             {"DEINITIALIZEOF", true, platform::slotOf(DEINITIALIZEOF)},
+                                             {"CHECKACTIONOF", true, platform::slotOf(CHECKACTIONOF)},
+                                             {"GETUSERNAMEOF", true, platform::slotOf(GETUSERNAMEOF)},
+                                             {"GETBASEUSERNAMEOF", true, platform::slotOf(GETBASEUSERNAMEOF)},
+                                             {"REGISTERACTIONOF", true, platform::slotOf(REGISTERACTIONOF)},
+                                             {"ISACTREGISTEREDOF", true, platform::slotOf(ISACTREGISTEREDOF)}});
         return missing.empty();
     }
 };

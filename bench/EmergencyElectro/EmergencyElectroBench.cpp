@@ -9,7 +9,9 @@
 //    the bare copy loop of the same records.
 // Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
 // EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
-// EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point).
+// EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point);
+// EMO_BENCH_CYCLES=<n> runs n cycles instead of 10 (for a profiler); EMO_BENCH_SHOT=<file.png> saves the
+// mimic's picture after the cycles.
 #include "AllPowerVector.h"
 #include "Emo_TBarWithSets.h"
 #include "Emo_TDiagnCodes.h"
@@ -266,7 +268,8 @@ int main(int argc, char **argv) {
         }
         QApplication::processEvents();
         bench::RatioRuns cycle, copy, ratio;
-        for (int r = 0; r < runs * 2; ++r) {
+        const int cycles = qEnvironmentVariableIsSet("EMO_BENCH_CYCLES") ? qEnvironmentVariableIntValue("EMO_BENCH_CYCLES") : runs * 2;
+        for (int r = 0; r < cycles; ++r) {
             rec.step(r + 1);
             const double t = millis([&] {
                 for (IMOPassp *p : passp)
@@ -295,6 +298,8 @@ int main(int argc, char **argv) {
             if (sink < 0)
                 std::printf("%f", sink);
         }
+        if (qEnvironmentVariableIsSet("EMO_BENCH_SHOT"))
+            mimic.grab().save(qEnvironmentVariable("EMO_BENCH_SHOT"));
         std::printf("mimic: 200 objects, %zu passports\n", rec.all.size());
         printRuns("one 500 ms cycle: notifications and repaints", cycle, "ms");
         std::printf("%-62s %s (target under 5 ms in 4 runs of 5)\n", "", cycle.met(5.0, bench::Goal::AtMost) ? "met" : "not met");

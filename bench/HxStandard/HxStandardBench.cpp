@@ -1,6 +1,6 @@
 // One polling pass over a large mimic of standard objects, in one run (offscreen):
-//  - 2 000 value objects and 500 bars, every value changed: PasspsChanged of each object, then the
-//    repaint of the mimic window with all of them;
+//  - 2 000 value objects and 500 bars, every value changed: PasspsChanged of each object, the
+//    events the cycle posted, then the repaint of the mimic window with all of them;
 //  - beside drawing the same texts and rectangles into a QImage directly (the strongest honest
 //    reference: no objects, no widgets, only the painting).
 // Prints the times, the ratio of five runs beside its target (at most 2) and the time per object; the pass must stay well inside the 500 ms
@@ -104,6 +104,8 @@ int main(int argc, char **argv) {
         }
         for (Bound &b : objects)
             b.passp->PasspsChanged(pgNormal, getState, noText);
+        // What the event loop runs after the cycle (the objects' posted work), then the paint.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         mimic.repaint();
     };
     pass(-1);

@@ -1,10 +1,11 @@
 # The meter-polling module: two controllers with three metering points in the demo journal database
-# (archive: the demo archive), ASCUE.ini with EMULATE_GET_DATA=1 and the MODS.ini section of
-# DutyAscue; the running server loads it (RESCAN over its control port) and polls both controllers
-# with the emulated driver. Shown: the finished USPDS rows, today's INDICATORS rows and the number
-# of archive samples of the first point.
+# (archive: the demo archive; every field of the journals visible to the demo administrator),
+# ASCUE.ini with EMULATE_GET_DATA=1 and the MODS.ini section of DutyAscue; the running server loads
+# it (RESCAN over its control port) and polls both controllers with the emulated driver. Shown: the
+# finished USPDS rows, today's INDICATORS rows and the number of archive samples of the first point.
+: "${DEMO_ADMIN_NAME:=Администратор}"
 ARCH_GUID="{4D8E2C1A-7B3F-4E6A-9C5D-2F1B8A7E6D30}"
-"$BIN/DemoDutyAscue" setup "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /' || demo_fail "meter polling: the metering journals"
+DEMO_ADMIN_NAME="$DEMO_ADMIN_NAME" "$BIN/DemoDutyAscue" setup "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /' || demo_fail "meter polling: the metering journals"
 DEMO_CTL_PASSWORD="$DEMO_ADMIN_PASSWORD" python3 - "$DEMO_PROJECT/AcqServer/AcqSrvCtl.crt" "$DEMO_ADMIN_NAME" \
   "$DEMO_CONTROL_PORT" <<'PY' || demo_fail "meter polling: the server did not load DutyAscue"
 import hashlib, os, socket, ssl, struct, sys

@@ -17,6 +17,7 @@
 
 #include "BuildProfile.h"
 #include "DataModule.h"
+#include "DemoJournalFields.h"
 #include "ExtRefs.h"
 #include "SettingsFiles.h"
 
@@ -248,14 +249,8 @@ int runDutyDbAccess(const std::string &project, const Remarks &m, int64_t point,
 // The user sees and edits every field of the journals (the journals' access is per user and
 // field), as the journals program's demo gives it for the demo journal.
 void grantFields(TDM &dm, const std::vector<int64_t> &journals, const std::string &user) {
-    const std::string upper = QString::fromStdString(user).toUpper().toStdString();
     TDM::Work w = dm.IBTr();
-    for (const int64_t journal : journals) {
-        w.exec("DELETE FROM USER_SETTINGS WHERE NAME = ? AND DOC_ID = ? AND DATA_TYPE = 2", {dbText(upper), journal});
-        for (const fb::Row &f : w.query("SELECT ID FROM DOC_FIELDS WHERE ID_DOC_TYPE = ?", {journal}))
-            w.exec("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (?, ?, ?, 2, ?)",
-                   {journal, f[0], dbText(upper), std::string("<field><width>160</width><access>2</access></field>")});
-    }
+    demo::grantJournalFields(w.transaction(), journals, user, 160);
     w.commit();
     std::printf("\"%s\" sees every field of \"%s\", \"%s\" and the metering points\n", user.c_str(), kJournal,
                 kRemarks);

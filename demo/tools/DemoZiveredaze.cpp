@@ -13,6 +13,7 @@
 #include "RecordListView.h"
 
 #include "DataModule.h"
+#include "DemoJournalFields.h"
 #include "SettingsFiles.h"
 
 #include "Platform/Cp1251.h"
@@ -64,7 +65,6 @@ bool prepare(const std::string &projectFile, const std::string &user) {
     fb::Transaction tr(db);
     // A reference book made by an earlier demo without its place below the root row.
     tr.execute("UPDATE DIR_FOLDERS SET PARENTID = 0 WHERE PARENTID IS NULL AND ID <> 0");
-    const std::string upper = QString::fromStdString(user).toUpper().toStdString();
     for (const char *journal : {kJournal, kObjects}) {
         const auto ids = tr.query("SELECT ID FROM DOC_TYPES WHERE NAME = ?", {text(journal)});
         if (ids.empty()) {
@@ -72,10 +72,7 @@ bool prepare(const std::string &projectFile, const std::string &user) {
             return false;
         }
         const int64_t id = fb::asInt(ids[0][0]);
-        tr.execute("DELETE FROM USER_SETTINGS WHERE NAME = ? AND DOC_ID = ? AND DATA_TYPE = 2", {text(upper), id});
-        for (const fb::Row &f : tr.query("SELECT ID FROM DOC_FIELDS WHERE ID_DOC_TYPE = ?", {id}))
-            tr.execute("INSERT INTO USER_SETTINGS (DOC_ID, FIELD_ID, NAME, DATA_TYPE, DATA_XML) VALUES (?, ?, ?, 2, ?)",
-                       {id, f[0], text(upper), std::string("<field><width>110</width><access>2</access></field>")});
+        demo::grantJournalFields(tr, {id}, user, 110);
         if (std::string(journal) == kJournal &&
             tr.query("SELECT ID FROM DOC_FILTERS WHERE ID_DOC_TYPE = ? AND NAME = ?", {id, text(kFilter)}).empty()) {
             const auto field = tr.query("SELECT ID FROM DOC_FIELDS WHERE ID_DOC_TYPE = ? AND DATA_TYPE = 37", {id});

@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace cfgtest;
@@ -289,6 +291,75 @@ TEST_F(Loading, AFailedXmlLoadTakesItsDevicesOutOfTheDriverBeforeTheBinaryFile) 
         EXPECT_THROW(f.LoadDeviceConfig(), EDriverError);
         EXPECT_EQ(calls.count("ADDDEVICE"), 0);
     }
+}
+
+// A file large enough to be read by several threads at once: everything in file order, each
+// device's blocks in one run, and the first broken device (in file order) named in the error.
+TEST(XmlReader, ALargeFileReadsInFileOrderAndNamesTheFirstBrokenDevice) {
+    const int devices = 24, tags = 1500;
+    auto hex = [](int v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%02X%02X", v & 0xFF, (v >> 8) & 0xFF);
+        return std::string(b);
+    };
+    auto file = [&](const std::map<int, std::string> &broken) {
+        std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SDD_cnfg>\n  <module cfg=\"\"/>\n";
+        int tagId = 1;
+        for (int d = 0; d < devices; ++d) {
+            x += "  <dev id=\"" + std::to_string(d) + "\" name=\"Устройство " + std::to_string(d) +
+                 "\" descr=\"описание\" cfg=\"" + hex(d) + "\">\n    <grp id=\"" + std::to_string(d) +
+                 "\" name=\"RootGroup\" descr=\"\">\n";
+            for (int t = 0; t < tags; ++t, ++tagId) {
+                const auto b = broken.find(tagId);
+                const std::string id = b != broken.end() ? b->second : std::to_string(tagId);
+                x += "      <tag id=\"" + id + "\" name=\"Тег " + std::to_string(tagId) +
+                     "\" descr=\"Описание тега с довольно длинным текстом " + std::to_string(tagId) +
+                     "\" type=\"1\" src=\"s" + std::to_string(tagId) + "\" cfg=\"" + hex(tagId) + "\"/>\n";
+            }
+            x += "    </grp>\n  </dev>\n";
+        }
+        return x + "</SDD_cnfg>\n";
+    };
+    auto bytesOf = [](const std::string &h) {
+        std::string b;
+        devcfg::decodeHex(h, b);
+        return b;
+    };
+    testing_support::TempFolder dir;
+    const std::string path = dir.file("DevLibCfg1.xml");
+    ASSERT_TRUE(platform::replaceFile(path, file({})));
+    TDeviceConfig c;
+    std::string error;
+    ASSERT_TRUE(devcfg::readXml(path, 1, c, error)) << error;
+    ASSERT_EQ(c.Devices.size(), size_t(devices));
+    ASSERT_EQ(c.Tags.size(), size_t(devices * tags));
+    ASSERT_EQ(c.TagBlocks.size(), size_t(devices));
+    for (int d = 0; d < devices; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(c.Devices[size_t(d)].name, "Устройство " + std::to_string(d));
+        EXPECT_EQ(c.Devices[size_t(d)].rootGroupId, d);
+        EXPECT_EQ(c.GroupSpans[size_t(d)].first, size_t(d));
+        EXPECT_EQ(c.TagSpans[size_t(d)].first, size_t(d * tags));
+        EXPECT_EQ(c.TagSpans[size_t(d)].count, size_t(tags));
+        std::string blocks;
+        for (size_t t = c.TagSpans[size_t(d)].first; t < c.TagSpans[size_t(d)].first + tags; ++t)
+            blocks += c.Tags[t].config;
+        EXPECT_EQ(c.TagBlocks[size_t(d)], blocks);
+    }
+    for (int i = 0; i < devices * tags; ++i) {
+        const TagTree &t = c.Tags[size_t(i)];
+        if (t.id != i + 1 || t.groupId != i / tags || t.name != "Тег " + std::to_string(i + 1) ||
+            t.source != "s" + std::to_string(i + 1) || t.config != bytesOf(hex(i + 1))) {
+            ADD_FAILURE() << "tag " << i + 1 << " read as " << t.id << " " << t.name;
+            break;
+        }
+    }
+    // Broken tags in a late and an earlier device: the earlier one is reported, whichever
+    // thread reads it.
+    ASSERT_TRUE(platform::replaceFile(path, file({{20 * tags + 7, "x20"}, {5 * tags + 3, "x5"}})));
+    EXPECT_FALSE(devcfg::readXml(path, 1, c, error));
+    EXPECT_NE(error.find("\"x5\""), std::string::npos) << error;
+    EXPECT_TRUE(c.Devices.empty() && c.Tags.empty() && c.TagBlocks.empty());
 }
 
 TEST(HexText, AnOddLastDigitIsIgnoredAndOnlyDigitsDecode) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -101,6 +102,21 @@ TEST_F(Client, PollsEveryRecordOfEveryStation) {
         EXPECT_EQ(copy.State, 0) << i;
         EXPECT_FLOAT_EQ(analogValue(copy), 10.5f + float(i)) << i;
     }
+    // The whole group read at once gives the same copies; bad calls are refused.
+    std::vector<const TPasspState *> from;
+    std::vector<TPasspState> copies(r.size());
+    std::vector<TPasspState *> to;
+    for (size_t i = 0; i < r.size(); ++i) {
+        from.push_back(&r[i]);
+        to.push_back(&copies[i]);
+    }
+    ASSERT_EQ(COPYGROUPSTATES(0, g, from.data(), to.data(), int32_t(r.size())), 0);
+    for (size_t i = 0; i < r.size(); ++i)
+        EXPECT_EQ(std::memcmp(&copies[i], &r[i], sizeof(TPasspState)), 0) << i;
+    EXPECT_EQ(COPYGROUPSTATES(0, g + 100, from.data(), to.data(), 1), -1);
+    EXPECT_EQ(COPYGROUPSTATES(0, g, nullptr, to.data(), 1), -1);
+    EXPECT_EQ(COPYGROUPSTATES(0, g, from.data(), to.data(), -1), -1);
+    EXPECT_EQ(COPYGROUPSTATES(0, g, nullptr, nullptr, 0), 0);
     int32_t ms = -1, count = -1, errors = -1;
     EXPECT_EQ(GETINFOOPROS(0, g, &ms, &count, &errors), 0);
     EXPECT_EQ(count, 4);

@@ -243,8 +243,21 @@ QString TBarWithSets::entryText(const TEmoPassp &e) const {
     return e.Good() ? emo::FormatValue(format_, e.Value) : e.ErrorMark();
 }
 
-void TBarWithSets::drawEntryText(gdi::Canvas &canvas, TBWSPassp &e, int x, int y) {
-    const QString text = entryText(e);
+const TBarWithSets::ScaleTexts &TBarWithSets::scaleTexts() {
+    ScaleTexts &t = scaleTexts_;
+    const double top = top_, bottom = bottom_;
+    if (t.topText.isEmpty() || t.format != format_ || t.top != top || t.bottom != bottom) {
+        t.format = format_;
+        t.top = top;
+        t.bottom = bottom;
+        t.topText = emo::FormatValue(format_, top);
+        t.bottomText = emo::FormatValue(format_, bottom);
+    }
+    return t;
+}
+
+void TBarWithSets::drawEntryText(gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString *given) {
+    const QString text = given ? *given : entryText(e);
     gdi::Font f = canvas.GetFont();
     if (e.Good()) {
         canvas.SetBrushClear();
@@ -283,9 +296,11 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
     canvas.SetFont(valueFont);
     const bool defined = !current_->Head->GetUndefined();
     const bool showCurrent = !noData_ && defined;
-    int w = std::max(canvas.TextWidth(emo::FormatValue(format_, top)), canvas.TextWidth(emo::FormatValue(format_, bottom)));
+    const ScaleTexts &ends = scaleTexts();
+    int w = std::max(canvas.TextWidth(ends.topText), canvas.TextWidth(ends.bottomText));
+    const QString currentText = showCurrent ? entryText(*current_) : QString();
     if (showCurrent)
-        w = std::max(w, canvas.TextWidth(entryText(*current_)));
+        w = std::max(w, canvas.TextWidth(currentText));
 
     const int x0 = W - 2 * g - w - 2 * m;
     canvas.SetBrushColor(PGridColor);
@@ -293,8 +308,8 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
 
     current_->TextRect = QRect(QPoint(0, 0), QPoint(0, 0));
     if (showCurrent) {
-        const QSize ext = canvas.TextExtent(entryText(*current_));
-        drawEntryText(canvas, *current_, x0 + (W - x0 - ext.width()) / 2, (H - ext.height()) / 2);
+        const QSize ext = canvas.TextExtent(currentText);
+        drawEntryText(canvas, *current_, x0 + (W - x0 - ext.width()) / 2, (H - ext.height()) / 2, &currentText);
         canvas.SetFont(valueFont);
     }
 
@@ -336,7 +351,8 @@ void TBarWithSets::paintSmoothMarks(gdi::Canvas &canvas, int b, int upperTop, in
     const QString ng = QStringLiteral("НГ"), vg = QStringLiteral("ВГ");
     canvas.TextOut(g + m, upperTop, ng);
     canvas.TextOut(b + g - m - canvas.TextWidth(vg), upperTop, vg);
-    const QString lo = emo::FormatValue(format_, bottom), hi = emo::FormatValue(format_, top);
+    const ScaleTexts &ends = scaleTexts();
+    const QString &lo = ends.bottomText, &hi = ends.topText;
     canvas.TextOut(g + m, lowerTop, lo);
     canvas.TextOut(b + g - m - canvas.TextWidth(hi), lowerTop, hi);
 
@@ -390,7 +406,7 @@ void TBarWithSets::paintSteppedColumns(gdi::Canvas &canvas, int b, int upperTop,
         canvas.TextOut(left + (right - left - canvas.TextWidth(number)) / 2, upperTop, number);
         if (!noData_) {
             const QString text = entryText(e);
-            drawEntryText(canvas, e, left + (right - left - canvas.TextWidth(text)) / 2, lowerTop);
+            drawEntryText(canvas, e, left + (right - left - canvas.TextWidth(text)) / 2, lowerTop, &text);
         }
         previousRight = right;
     }

@@ -127,7 +127,15 @@ class TBarWithSets : public TControl,
     void paintSmoothMarks(platform::gdi::Canvas &canvas, int b, int upperTop, int lowerTop);
     void paintSteppedColumns(platform::gdi::Canvas &canvas, int b, int upperTop, int lowerTop);
     QString entryText(const TEmoPassp &e) const;
-    void drawEntryText(platform::gdi::Canvas &canvas, TBWSPassp &e, int x, int y);
+    // The entry's text (given, or made from its value) at x, y.
+    void drawEntryText(platform::gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString *text = nullptr);
+    // The scale's ends as texts, made again only when the ends or the format change.
+    struct ScaleTexts {
+        QString format;
+        double top = 0, bottom = 0;
+        QString topText, bottomText;
+    };
+    const ScaleTexts &scaleTexts();
 
     std::unique_ptr<TBWSPassp> current_;
     std::vector<std::unique_ptr<TBWSPassp>> sets_;
@@ -140,6 +148,7 @@ class TBarWithSets : public TControl,
     static constexpr int kTextMargin = 3;
     double scale_ = 1.0;
     QString format_ = QStringLiteral("0.00");
+    ScaleTexts scaleTexts_;
     bool alphaBlend_ = false;
     uint8_t alphaValue_ = 0;
     QString hint_;

@@ -429,10 +429,20 @@ int TframeDiagnCodes::RowHeightOf(int row) const {
     const auto &list = Shown();
     if (row < 0 || row >= int(list.size()))
         return scaledRowHeight_;
-    const QFontMetrics fm(VT->font());
+    const QFont font = VT->font();
     auto measure = [&](int column, const QString &text) {
         const int w = std::max(1, VT->columnWidth(column) - 1);
-        return fm.boundingRect(QRect(0, 0, w, 100000), int(Qt::TextWordWrap), text).height() + 4;
+        Measured &m = measured_[column];
+        if (m.width != w || m.font != font || m.heights.size() > 4096) {
+            m.font = font;
+            m.width = w;
+            m.heights.clear();
+        }
+        if (const auto it = m.heights.constFind(text); it != m.heights.cend())
+            return *it;
+        const int h = QFontMetrics(font).boundingRect(QRect(0, 0, w, 100000), int(Qt::TextWordWrap), text).height() + 4;
+        m.heights.insert(text, h);
+        return h;
     };
     QString t = list[size_t(row)].Text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -440,9 +450,22 @@ int TframeDiagnCodes::RowHeightOf(int row) const {
 }
 
 void TframeDiagnCodes::RefreshView() {
+    const int n = model_->rowCount();
+    // As many rows as shown, nothing selected or current: the rows' texts and heights change in
+    // place (a reset would lay out the whole table again and repaint its frame).
+    if (n > 0 && VT->verticalHeader()->count() == n && !VT->selectionModel()->hasSelection() &&
+        !VT->selectionModel()->currentIndex().isValid()) {
+        for (int r = 0; r < n; ++r)
+            if (const int h = RowHeightOf(r); VT->rowHeight(r) != h)
+                VT->setRowHeight(r, h);
+        emit model_->dataChanged(model_->index(0, 0), model_->index(n - 1, 1));
+        VT->scrollTo(model_->index(n - 1, 0));
+        VT->scrollTo(model_->index(0, 0));
+        updateActions();
+        return;
+    }
     VT->setUpdatesEnabled(false);
     model_->reset();
-    const int n = model_->rowCount();
     for (int r = 0; r < n; ++r)
         VT->setRowHeight(r, RowHeightOf(r));
     if (n > 0) {

@@ -62,7 +62,9 @@ TframeValsCurve::TframeValsCurve(QWidget *owner) : TControl(owner) {
     Series2->setCustomHorizAxis(SetsAxis);
 
     connect(Chart, &pc::Chart::chartResized, this, [this] { ChartResize(); });
+    // The handler before the axes only binds the set-points' axis: the axes may be kept drawn.
     connect(Chart, &pc::Chart::beforeDrawAxes, this, [this](QPainter *) { ChartBeforeDrawAxes(); });
+    Chart->setStaticLayerKept(true);
     resize(320, 240);
     Chart->setGeometry(0, 0, 320, 240);
 }

@@ -4,6 +4,7 @@
 #include "HxHost.h"
 
 #include <QPainter>
+#include <cstring>
 
 THxBar::THxBar(QWidget *owner) : THxPasspControl(owner) {
     resize(30, 120);
@@ -33,8 +34,10 @@ void THxBar::PropertiesChanged() {
 void THxBar::StateChanged() {
     const THxBarLook look = Look();
     setAccessibleName(look.value ? look.valueText : look.mark);
-    setToolTip(hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString());
-    update();
+    const QString tip = hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString();
+    if (tip != toolTip())
+        setToolTip(tip);
+    JVMOI::UpdateLater(this);
 }
 
 THxBarLook THxBar::Look() {
@@ -59,7 +62,7 @@ THxBarLook THxBar::Look() {
         if (AlarmColors && state_.State >= 1)
             look.barColor = ToQColor(hx::AlarmColor(state_.State));
         if (ShowValue)
-            look.valueText = HxFormatValue(v, std::clamp(Decimals, 0, 10));
+            look.valueText = ValueText(v, std::clamp(Decimals, 0, 10));
         if (ShowBorders && known) {
             look.lines = {{info.DownWarningBorder, ToQColor(hx::AlarmColor(1))},
                           {info.UpWarningBorder, ToQColor(hx::AlarmColor(2))},
@@ -70,6 +73,15 @@ THxBarLook THxBar::Look() {
         look.mark = hx::ShortErrorString(hasState_ ? state_.State : 254);
     }
     return look;
+}
+
+const QString &THxBar::ValueText(double value, int decimals) {
+    if (decimals != textDecimals_ || std::memcmp(&value, &textValue_, sizeof value) != 0) {
+        valueText_ = HxFormatValue(value, decimals);
+        textValue_ = value;
+        textDecimals_ = decimals;
+    }
+    return valueText_;
 }
 
 void THxBar::paintEvent(QPaintEvent *) {

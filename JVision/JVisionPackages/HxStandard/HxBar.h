@@ -44,6 +44,11 @@ class THxBar : public THxPasspControl {
 
   private:
     THxBarLook Look();
+    // The value's text, formatted again only when the value or the decimals change.
+    const QString &ValueText(double value, int decimals);
+    double textValue_ = 0;
+    int textDecimals_ = -1;
+    QString valueText_;
 };
 
 inline constexpr TGUID kHxBarId = TGUID::parse("{4180F92C-06E8-4A1F-9B1D-9172066F79D2}");

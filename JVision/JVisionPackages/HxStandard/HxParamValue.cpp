@@ -34,7 +34,7 @@ void THxParamValue::PropertiesChanged() {
 
 void THxParamValue::StateChanged() {
     Refresh();
-    update();
+    JVMOI::UpdateLater(this);
 }
 
 // The text, its colour, the tool tip and the cursor for the last state.
@@ -59,12 +59,16 @@ void THxParamValue::Refresh() {
         tip = hx::PasspErrorString(state_);
     }
     textColor_ = ToQColor(AlarmColors && GoodState() ? hx::AlarmColor(state_.State) : Font.Color);
-    setToolTip(tip);
+    if (tip != toolTip())
+        setToolTip(tip);
     setAccessibleName(text_);
     int cursor = discrete ? JVMOI::crDis : JVMOI::crAn;
     if (AllowControl)
         cursor = discrete ? JVMOI::crDC : JVMOI::crAC;
-    JVMOI::SetControlCursor(this, cursor);
+    if (cursor != cursor_) {
+        cursor_ = cursor;
+        JVMOI::SetControlCursor(this, cursor);
+    }
 }
 
 void THxParamValue::paintEvent(QPaintEvent *) {

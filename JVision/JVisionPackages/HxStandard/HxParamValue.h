@@ -43,6 +43,7 @@ class THxParamValue : public THxPasspControl {
 
     QString text_;
     QColor textColor_;
+    int cursor_ = 0; // the screen cursor set last
 };
 
 inline constexpr TGUID kHxParamValueId = TGUID::parse("{A11EED57-5D05-48E0-A4C6-3364C067E107}");

@@ -236,7 +236,7 @@ void THxAnimation::PropertiesChanged() {
 
 void THxAnimation::StateChanged() {
     UpdatePlaying();
-    update();
+    JVMOI::UpdateLater(this);
 }
 
 void THxAnimation::Reload() {

@@ -42,6 +42,9 @@ using TReadHistoryPassport = int32_t (*)(TWindow window, TPasspState *record, do
 using TGetPassportError = const char *(*)(TWindow window, const TPasspState *record);
 // Copies a record of a group under that group's lock: 0 copied, -1 not initialised or nil.
 using TCopyPassportState = int32_t (*)(TWindow window, const TPasspState *record, TPasspState *state);
+// Copies records[i] to *out[i] for records of one group under its lock taken once: 0, or -1.
+using TCopyGroupStates = int32_t (*)(TWindow window, int32_t group, const TPasspState *const *records,
+                                     TPasspState *const *out, int32_t count);
 
 extern TInitAcqSrvClnt InitAcqSrvClnt;
 extern TDeinitAcqSrvClnt DeinitAcqSrvClnt;

@@ -138,4 +138,12 @@ void SetControlCursor(QWidget *widget, int index);
 void SetGlobalCursor(int index);
 void RestoreGlobalCursor();
 
+// Asks for the widget's repaint like QWidget::update, but the requests made before the event
+// loop next runs are joined into one update of each parent: a polling cycle that changes many
+// objects of a mimic marks one region of the mimic instead of one dirty widget per object.
+// A widget without a parent, a native or hidden one is updated at once.
+void UpdateLater(QWidget *widget);
+// Hands the joined requests of every parent to Qt now (the event loop does it by itself).
+void FlushUpdates();
+
 } // namespace JVMOI

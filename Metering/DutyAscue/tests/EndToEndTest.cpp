@@ -23,11 +23,7 @@ namespace {
 
 TEST(DutyAscueEndToEnd, TheServerPollsAnEmulatedControllerAndStoresItsValues) {
     PassProject p("EMULATE_GET_DATA=1\r\nCOMPort=1", "MaskTypSignal=-2144860160");
-    dutyascue::setDutyClock(nullptr);
-    p.f.dm->Disconnect();
-    p.f.project.writeStations("LocalStationID=0\r\nMyName=Станция\r\nMyIP_address=127.0.0.1\r\nQuanStations=0");
-    p.f.project.writeEventsConfig();
-    p.f.project.writeText("AcqServer/MODS.ini", "[DutyAscue]\r\nFileName=DutyAscue.dll\r\nDescription=АСКУЭ\r\n");
+    p.prepareServer();
 
     bool polled = false;
     std::string output;

@@ -33,6 +33,14 @@ PassProject::~PassProject() {
     dutyascue::setDutyClock(nullptr);
 }
 
+void PassProject::prepareServer() {
+    dutyascue::setDutyClock(nullptr);
+    f.dm->Disconnect();
+    f.project.writeStations("LocalStationID=0\r\nMyName=Станция\r\nMyIP_address=127.0.0.1\r\nQuanStations=0");
+    f.project.writeEventsConfig();
+    f.project.writeText("AcqServer/MODS.ini", "[DutyAscue]\r\nFileName=DutyAscue.dll\r\nDescription=АСКУЭ\r\n");
+}
+
 dutyascue::PollEnvironment PassProject::environment() {
     dutyascue::PollEnvironment e;
     e.dm = f.dm.get();

@@ -171,6 +171,9 @@ class PassProject {
     std::atomic<int32_t> meterGroup{0};
 
     dutyascue::PollEnvironment environment();
+    // The project for the acquisition server: real time, the journal database left to the
+    // server, the station list, the events configuration and the module in MODS.ini.
+    void prepareServer();
     // Runs the poll thread until controller id has been finished (POLL_STATE back to 0 with a
     // result) or the time is up; false then.
     bool pollOnce(int32_t id, uint32_t mask = 0x80280800u, int timeoutMs = 30000);

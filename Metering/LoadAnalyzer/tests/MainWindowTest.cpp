@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "VTAscue.h"
 #include "Zuzudaz_accessUnit.h"
+#include "Rpt_Plugins.h"
 
 #include "Platform/Chart/Chart.h"
 #include "Platform/Cp1251.h"
@@ -40,6 +41,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QPrinterInfo>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QApplication>
 #include <QTabWidget>
@@ -47,6 +49,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 using testing_support::LogCapture;
@@ -203,6 +206,38 @@ TEST_F(MainWindow, AxisLimitsAreCheckedAgainstTheOtherLimit) {
     testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_viewSettings");
 }
 
+// A new chart takes the page's appearance: legend, background, line width and the font of its
+// legend, title and value-axis title.
+TEST_F(MainWindow, NewChartTakesTheAppearanceOfThePage) {
+    form->RGrLegend->button(2)->setChecked(true);
+    form->EdtColor->setProperty("color", QColor("#eef4ff"));
+    form->EdtLine->setValue(4);
+    QFont f("DejaVu Serif");
+    f.setItalic(true);
+    form->EdtFont->setFont(f);
+    form->EdtFont->setProperty("tag", 13);
+    form->EdtFont->setText("DejaVu Serif, 13");
+    auto *w = new TFrmViewData();
+    form->FormatNewChild(w);
+    TChart *c = w->Chart;
+    EXPECT_TRUE(c->legend()->visible());
+    EXPECT_EQ(c->legend()->alignment(), platform::chart::LegendAlignment::Top);
+    EXPECT_EQ(c->color(), QColor("#eef4ff"));
+    EXPECT_EQ(w->VPL->LineWidth(), 4);
+    for (const QFont &g : {c->legend()->font(), c->title()->font(), c->leftAxis()->titleFont()}) {
+        EXPECT_EQ(g.family(), "DejaVu Serif");
+        EXPECT_EQ(g.pointSize(), 13);
+        EXPECT_TRUE(g.italic());
+    }
+    // "нет" leaves the legend hidden.
+    form->RGrLegend->button(4)->setChecked(true);
+    auto *hidden = new TFrmViewData();
+    form->FormatNewChild(hidden);
+    EXPECT_FALSE(hidden->Chart->legend()->visible());
+    delete w;
+    delete hidden;
+}
+
 TEST_F(MainWindow, LegendAndDataInterval) {
     TFrmViewData *a = addChart("A"), *b = addChart("B");
     // "нет" hides the top chart's legend; with Ctrl every chart follows.
@@ -262,6 +297,13 @@ TEST_F(MainWindow, PicturesFontsAndPrinter) {
         EXPECT_TRUE(form->ActPrinter->toolTip().startsWith("принтер: "));
     }
     testing_support::grabToPng(form.get(), "LoadAnalyzer_MainWindow_toolbar");
+    // The menus draw the items of disabled actions themselves.
+    EXPECT_NE(qobject_cast<QProxyStyle *>(form->MnService->style()), nullptr);
+    EXPECT_EQ(form->MnService->style(), form->MnWindow->style());
+    form->MnService->popup(form->mapToGlobal(QPoint(100, 30)));
+    QTest::qWait(50);
+    testing_support::grabToPng(form->MnService, "LoadAnalyzer_MainWindow_serviceMenu");
+    form->MnService->hide();
 }
 
 // The steps of the tree's statistics pass on the structure window's status bar.
@@ -293,6 +335,50 @@ TEST_F(MainWindow, UserChangeReachesTheCaption) {
     Sh_CB_UserChange(name.c_str());
     OnUserChanged = nullptr;
     EXPECT_EQ(form->windowTitle(), "LoadAnalyzer - Проект [Оператор]");
+}
+
+// The report plug-ins' menu of the main window, filled from the project's JReports folder: a
+// report runs, and the menu is disabled once the plug-in blocks it.
+TEST(MainWindowReports, PluginMenuAndItsBlock) {
+    namespace fs = std::filesystem;
+    PrivateSettings settings;
+    ResetChartUnits();
+    testing_support::TempProject project;
+    testing_support::TempFolder program;
+    const fs::path jreports = fs::path(project.folder()) / "JReports";
+    fs::create_directories(jreports);
+    fs::copy_file(testing_support::binDir() + "/rpt-test/RptTest.so", jreports / "RptTest.so");
+    const fs::perms safe = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(jreports / "RptTest.so", safe);
+    fs::permissions(jreports, safe);
+    RptProgramFolder = program.path();
+    SetVeranProjectFile(project.projectFile());
+    DispAPI = TASCUEAddonInit{};
+    Allow = 1;
+    {
+        TFrmMain form;
+        form.QuitConfirmation = false;
+        form.show();
+        form.ActionListUpdate();
+        EXPECT_TRUE(form.MnReports->menuAction()->isVisible());
+        EXPECT_TRUE(form.MnReports->isEnabled());
+        emit form.MnReports->aboutToShow(); // the menu opened
+        QAction *report = nullptr;
+        for (QAction *g : form.MnReports->actions())
+            if (g->menu() && g->text() == "Группа А")
+                for (QAction *r : g->menu()->actions())
+                    if (r->text() == "Отчет: Группа А")
+                        report = r;
+        ASSERT_NE(report, nullptr);
+        report->trigger();
+        EXPECT_EQ(Allow, 0); // the test plug-in blocks the menu from its report
+        form.ActionListUpdate();
+        EXPECT_FALSE(form.MnReports->isEnabled());
+    }
+    Allow = 1;
+    SetVeranProjectFile({});
+    RptProgramFolder.clear();
 }
 
 // A tree root is restored only for the database it was stored for.

@@ -206,3 +206,62 @@ TEST(ChartGrid, CopiedGridLinesAreTheStrokedOnes) {
                 EXPECT_EQ(render(*c), stroked); // from the kept strips
             }
 }
+
+// A chart that keeps its panel, grid and axes in a picture shows what a chart drawing everything
+// each time shows: while points move on a fixed axis, while the label texts of one axis change
+// with them, while an automatic axis follows the points, after a setting changes, after a resize;
+// the picture is made again when something it shows changed and then stayed.
+TEST(ChartLayer, KeptLayerShowsWhatAFullDrawingShows) {
+    std::unique_ptr<Chart> charts[2] = {makeChart(320, 240), makeChart(320, 240)};
+    charts[0]->setStaticLayerKept(true);
+    ChartSeries *values[2], *bottom[2];
+    for (int k = 0; k < 2; ++k) {
+        Chart &c = *charts[k];
+        c.setBackWallTransparent(true);
+        c.leftAxis()->setMinMax(0, 200);
+        for (ChartAxis *a : {c.bottomAxis(), c.topAxis()})
+            a->setLabelStyle(AxisLabelStyle::Text);
+        values[k] = c.addSeries(SeriesKind::Line);
+        values[k]->setHorizAxis(HorizAxis::Top);
+        values[k]->setPointerVisible(true);
+        bottom[k] = c.addSeries(SeriesKind::Line);
+        bottom[k]->setPenVisible(false);
+        for (int i = 0; i < 12; ++i) {
+            values[k]->add(i + 1, 50, QStringLiteral("50.00"), Qt::blue);
+            bottom[k]->addNull(i + 1, QString::number(i + 1));
+        }
+        c.show();
+    }
+    int builds = 0;
+    for (int cycle = 0; cycle < 14; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 12; ++i) {
+                const double y = 50 + (i * 7 + cycle * 13) % 40;
+                values[k]->setY(i, y);
+                values[k]->setLabel(i, QString::number(y, 'f', 2));
+            }
+        // Cycles 6 to 8 on an automatic left axis, 9 changes a colour, 10 the size.
+        for (auto &c : charts) {
+            if (cycle == 6)
+                c->leftAxis()->setAutomatic(true);
+            if (cycle == 9) {
+                c->leftAxis()->setMinMax(0, 200);
+                c->leftAxis()->setLabelsColor(Qt::darkGreen);
+            }
+            if (cycle == 10)
+                c->resize(300, 200);
+        }
+        const QImage kept = charts[0]->grab().toImage(), full = charts[1]->grab().toImage();
+        EXPECT_TRUE(kept == full);
+        // Made once what it shows stayed over two draws, then kept; not made while the automatic
+        // axis moves each time.
+        const int now = charts[0]->staticLayerBuilds();
+        if (cycle == 3 || cycle == 5 || (cycle >= 7 && cycle <= 10) || cycle >= 12)
+            EXPECT_EQ(now, builds) << "kept, or not worth making";
+        if (cycle == 2 || cycle == 11)
+            EXPECT_GT(now, builds) << "made again after a change";
+        builds = now;
+    }
+    EXPECT_EQ(charts[1]->staticLayerBuilds(), 0);
+}

@@ -359,6 +359,60 @@ TEST(Gdi, TextSizesFollowTheFontAskedFor) {
         }
 }
 
+// Texts drawn again and again give what the painter's own drawText gives: in several fonts, on
+// images of two resolutions, under a scaling transformation, the first time and from what was kept.
+TEST(Gdi, TextDrawnAgainLooksAsThePainterDrawsIt) {
+    const QStringList texts = {QStringLiteral("123.45"), QStringLiteral("Ош254"), QStringLiteral("НГ"),
+                               QStringLiteral("Wide text WWW"), QStringLiteral(" lead"), QStringLiteral("a\tb"),
+                               QStringLiteral("-0,5 кВт")};
+    for (const char *name : {"DejaVu Sans", "DejaVu Serif", "MS Sans Serif"})
+        for (int height : {-9, -11, -16, 14})
+            for (uint8_t style : {uint8_t(0), uint8_t(gdi::Bold | gdi::Italic), uint8_t(gdi::Underline)})
+                for (int dpm : {0, 11811})
+                    for (qreal scale : {1.0, 1.5}) {
+                        gdi::Font f;
+                        f.Name = QString::fromLatin1(name);
+                        f.Height = height;
+                        f.Style = style;
+                        f.Color = col::clBlue;
+                        auto image = [&] {
+                            QImage i(200, 40, QImage::Format_RGB32);
+                            if (dpm) {
+                                i.setDotsPerMeterX(dpm);
+                                i.setDotsPerMeterY(dpm);
+                            }
+                            i.fill(Qt::white);
+                            return i;
+                        };
+                        for (const QString &t : texts) {
+                            SCOPED_TRACE(std::string(name) + " " + std::to_string(height) + " " +
+                                         std::to_string(style) + " " + std::to_string(dpm) + " " +
+                                         std::to_string(scale) + " " + t.toStdString());
+                            QImage want = image();
+                            {
+                                QPainter p(&want);
+                                p.scale(scale, scale);
+                                const QFont q = gdi::ToQFont(f);
+                                p.setFont(q);
+                                p.setPen(QColor(0, 0, 255));
+                                p.drawText(QPoint(3, 4 + QFontMetrics(q).ascent()), t);
+                            }
+                            for (int round = 0; round < 2; ++round) {
+                                QImage got = image();
+                                {
+                                    QPainter p(&got);
+                                    p.scale(scale, scale);
+                                    gdi::PainterCanvas c(p);
+                                    c.SetFont(f);
+                                    c.SetBrushClear();
+                                    c.TextOut(3, 4, t);
+                                }
+                                EXPECT_TRUE(got == want) << "round " << round;
+                            }
+                        }
+                    }
+}
+
 // A font added to the fonts on offer takes over from the stand-in measured before it came.
 TEST(Gdi, AnAddedFontIsMeasuredAnew) {
     const QString file = QStringLiteral("/usr/share/qt6/doc/global/template/style/icomoon.ttf");

@@ -227,17 +227,20 @@ TEST_F(CodesFixture, CurrentCodes) {
 }
 
 // New values that give the same codes leave the table alone; other codes reset it and show them.
-TEST_F(CodesFixture, TheTableResetsOnlyWhenTheCodesChange) {
+TEST_F(CodesFixture, TheTableIsRefreshedOnlyWhenTheCodesChange) {
     writeWithIconv(codes, "#0005\nПять\n#000C\nДвенадцать\n");
     auto d = make({5.7f});
     d->SetWorkMode();
     d->AddAllPasspsToGroups(records.adder());
-    QSignalSpy resets(d->VT->model(), &QAbstractItemModel::modelReset);
+    // A refresh resets the model, or changes the rows in place when as many stay.
+    QSignalSpy resetSpy(d->VT->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changeSpy(d->VT->model(), &QAbstractItemModel::dataChanged);
+    auto refreshes = [&] { return resetSpy.count() + changeSpy.count(); };
     deliver(d.get(), {5.7f});
-    EXPECT_EQ(resets.count(), 1); // the first delivery after the work mode always shows
+    EXPECT_EQ(refreshes(), 1); // the first delivery after the work mode always shows
     struct Step {
         float value;
-        int resets;
+        int refreshes;
         std::vector<std::pair<int32_t, QString>> rows;
     };
     for (const Step &k : std::vector<Step>{{5.2f, 1, {{5, QStringLiteral("Пять")}}},
@@ -246,16 +249,17 @@ TEST_F(CodesFixture, TheTableResetsOnlyWhenTheCodesChange) {
                                            {5.0f, 3, {{5, QStringLiteral("Пять")}}}}) {
         SCOPED_TRACE(k.value);
         deliver(d.get(), {k.value});
-        EXPECT_EQ(resets.count(), k.resets);
+        EXPECT_EQ(refreshes(), k.refreshes);
         EXPECT_EQ(rows(d->CurCodes), k.rows);
         ASSERT_EQ(d->VT->model()->rowCount(), 1);
         EXPECT_EQ(d->VT->model()->index(0, 1).data().toString(), k.rows[0].second);
+        EXPECT_EQ(d->VT->rowHeight(0), d->RowHeightOf(0));
     }
     // The work mode again: shown whatever the codes.
     d->SetWorkMode();
-    const int before = resets.count();
+    const int before = refreshes();
     deliver(d.get(), {5.0f});
-    EXPECT_GT(resets.count(), before);
+    EXPECT_GT(refreshes(), before);
     EXPECT_EQ(d->VT->model()->rowCount(), 1);
 }
 

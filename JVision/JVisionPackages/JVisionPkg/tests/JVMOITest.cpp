@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -372,6 +375,101 @@ TEST(DA_Types, Extended80MatchesTheX87Layout) {
     }
     EXPECT_TRUE(std::isinf(TExtended80::fromDouble(INFINITY).toDouble()));
     EXPECT_TRUE(std::isnan(TExtended80::fromDouble(NAN).toDouble()));
+}
+
+namespace {
+
+// A child that counts its paints and keeps the region it was asked to paint.
+class PaintCounter : public QWidget {
+  public:
+    using QWidget::QWidget;
+    int paints = 0;
+    QRegion painted;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override {
+        ++paints;
+        painted += event->region();
+    }
+};
+
+bool waitUntil(const std::function<bool()> &done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// Joined updates: nothing is painted before the event loop runs; then every child that asked is
+// repainted over its whole rectangle, a child deleted meanwhile is skipped, and while the requests
+// are few the children that did not ask are left alone.
+TEST(JVMOIUpdates, JoinedUpdatesRepaintEveryChildThatAsked) {
+    for (int count : {4, 400}) {
+        QWidget parent;
+        parent.resize(420, 420);
+        std::vector<PaintCounter *> kids;
+        for (int i = 0; i < count; ++i) {
+            auto *kid = new PaintCounter(&parent);
+            kid->setGeometry((i % 20) * 21, (i / 20) * 21, 20, 20);
+            kids.push_back(kid);
+        }
+        parent.show();
+        ASSERT_TRUE(waitUntil([&] { return kids.back()->paints > 0; })) << count;
+        for (PaintCounter *k : kids) {
+            k->paints = 0;
+            k->painted = QRegion();
+        }
+        for (int i = 0; i < count; i += 2) {
+            JVMOI::UpdateLater(kids[size_t(i)]);
+            JVMOI::UpdateLater(kids[size_t(i)]);
+        }
+        delete kids[2];
+        kids[2] = nullptr;
+        for (PaintCounter *k : kids)
+            if (k)
+                EXPECT_EQ(k->paints, 0) << count;
+        ASSERT_TRUE(waitUntil([&] {
+            for (int i = 0; i < count; i += 2)
+                if (kids[size_t(i)] && kids[size_t(i)]->paints == 0)
+                    return false;
+            return true;
+        })) << count;
+        for (int i = 0; i < count; i += 2)
+            if (PaintCounter *k = kids[size_t(i)])
+                EXPECT_EQ(k->painted, QRegion(k->rect())) << count << " child " << i;
+        if (count == 4) {
+            EXPECT_EQ(kids[1]->paints, 0);
+            EXPECT_EQ(kids[3]->paints, 0);
+        }
+    }
+}
+
+// A widget with no parent is updated at once, as QWidget::update does; FlushUpdates hands the
+// joined requests over without the event loop.
+TEST(JVMOIUpdates, TopLevelAndFlush) {
+    PaintCounter top;
+    top.resize(50, 50);
+    top.show();
+    ASSERT_TRUE(waitUntil([&] { return top.paints > 0; }));
+    top.paints = 0;
+    JVMOI::UpdateLater(&top);
+    ASSERT_TRUE(waitUntil([&] { return top.paints > 0; }));
+
+    QWidget parent;
+    parent.resize(100, 100);
+    auto *kid = new PaintCounter(&parent);
+    kid->setGeometry(10, 10, 30, 30);
+    parent.show();
+    ASSERT_TRUE(waitUntil([&] { return kid->paints > 0; }));
+    kid->paints = 0;
+    JVMOI::UpdateLater(kid);
+    JVMOI::FlushUpdates();
+    parent.repaint(QRect(0, 0, 1, 1)); // paints what is dirty now, the child's rectangle with it
+    EXPECT_EQ(kid->paints, 1);
+    EXPECT_EQ(kid->painted, QRegion(kid->rect()));
 }
 
 #include "JVMOITest.moc"
