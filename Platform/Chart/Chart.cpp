@@ -1,5 +1,6 @@
 #include "Chart.h"
 
+#include "Platform/Chart/CosmeticRaster.h"
 #include "Platform/Chart/TextCache.h"
 #include "Platform/Format/Format.h"
 
@@ -1169,22 +1170,28 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // column the thinned points cover the same rows as all of them (Qt leaves out the same end row of
             // each run either way), and the segments between columns are the same ones, so the picture is the
             // same as the polyline of every point.
+            // On a plain raster image the same pixels are written directly, without the painter's spans.
             p.setPen(QPen(lineColor, 0));
+            CosmeticRaster raster;
+            raster.begin(p, lineColor);
             const QPointF half(0.5, 0.5);
             std::vector<QPointF> dots, line;
             for (const auto &seg : segments) {
                 if (seg.empty())
                     continue;
                 if (seg.size() == 1) {
-                    dots.push_back(seg.front() - half);
+                    if (!raster.point(seg.front() - half))
+                        dots.push_back(seg.front() - half);
                     continue;
                 }
                 stairPath(seg, line);
                 for (QPointF &q : line)
                     q -= half;
-                p.drawPolyline(line.data(), static_cast<int>(line.size()));
+                if (!raster.polyline(line.data(), line.size()))
+                    p.drawPolyline(line.data(), static_cast<int>(line.size()));
             }
-            p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            if (!dots.empty())
+                p.drawPoints(dots.data(), static_cast<int>(dots.size()));
         } else {
             // Wider or patterned pens are stroked as geometry (a one-pixel pen slightly wider than 1, so that
             // Qt does not use its cosmetic line rules, which drop segment ends).
