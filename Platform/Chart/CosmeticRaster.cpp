@@ -81,10 +81,11 @@ bool CosmeticRaster::begin(QPainter &p, const QColor &color) {
     return true;
 }
 
-bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n) {
+bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n, QPointF shift) {
     m_xy.resize(2 * n);
+    const double sx = m_dx - shift.x(), sy = m_dy - shift.y();
     for (std::size_t k = 0; k < n; ++k) {
-        const double x = pts[k].x() + m_dx, y = pts[k].y() + m_dy;
+        const double x = pts[k].x() + sx, y = pts[k].y() + sy;
         // on the image: the stroker clips lines that leave it
         if (!(x >= 0 && x <= m_width - 1 && y >= 0 && y <= m_height - 1))
             return false;
@@ -98,24 +99,30 @@ bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n) {
 }
 
 bool CosmeticRaster::point(const QPointF &pt) {
-    if (!m_bits || !toDevice(&pt, 1))
+    if (!m_bits || !toDevice(&pt, 1, {}))
         return false;
     pixel(m_xy[0], m_xy[1]);
     return true;
 }
 
-void CosmeticRaster::column(int x, int y0, int y1) {
+void CosmeticRaster::writeRun() {
+    const int x = m_runX;
+    m_runX = INT_MIN;
     if (x < m_cx0 || x > m_cx1)
         return;
-    y0 = std::max(y0, m_cy0);
-    y1 = std::min(y1, m_cy1 + 1);
+    const int y0 = std::max(m_runY0, m_cy0), y1 = std::min(m_runY1, m_cy1 + 1);
     std::uint32_t *q = m_bits + y0 * m_stride + x;
     for (int y = y0; y < y1; ++y, q += m_stride)
         *q = m_color;
 }
 
-bool CosmeticRaster::polyline(const QPointF *pts, std::size_t n) {
-    if (!m_bits || n < 2 || !toDevice(pts, n))
+void CosmeticRaster::finish() {
+    if (m_bits)
+        writeRun();
+}
+
+bool CosmeticRaster::polyline(const QPointF *pts, std::size_t n, QPointF shift) {
+    if (!m_bits || n < 2 || !toDevice(pts, n, shift))
         return false;
     const int *xy = m_xy.data();
     // a line that ends where it starts is drawn closed, without caps

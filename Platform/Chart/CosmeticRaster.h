@@ -20,23 +20,39 @@ public:
     bool begin(QPainter &p, const QColor &color);
     bool active() const { return m_bits != nullptr; }
 
-    // The polyline of n >= 2 logical whole-pixel points; false (nothing drawn) when it has to go through the
-    // painter: a point off the image or not on a whole pixel, or a closed line.
-    bool polyline(const QPointF *pts, std::size_t n);
+    // The polyline of n >= 2 logical whole-pixel points (each less shift); false (nothing drawn) when it has to
+    // go through the painter: a point off the image or not on a whole pixel, or a closed line.
+    bool polyline(const QPointF *pts, std::size_t n, QPointF shift = {});
     // One pixel, as drawPoint; false as for polyline.
     bool point(const QPointF &pt);
+    // Writes what is still kept back; the destructor does too.
+    void finish();
+    ~CosmeticRaster() { finish(); }
 
 private:
     enum { CapBegin = 1, CapEnd = 2 };
     enum { TopToBottom = 1, BottomToTop = 2, LeftToRight = 4, RightToLeft = 8, VerticalMask = 3, HorizontalMask = 12 };
 
-    bool toDevice(const QPointF *pts, std::size_t n);
+    bool toDevice(const QPointF *pts, std::size_t n, QPointF shift);
     void pixel(int x, int y) {
         if (x < m_cx0 || x > m_cx1 || y < m_cy0 || y > m_cy1)
             return;
         m_bits[y * m_stride + x] = m_color;
     }
-    void column(int x, int y0, int y1); // rows y0..y1 - 1
+    // Rows y0..y1 - 1 of column x: kept back while the next run in the column overlaps or touches it, so
+    // that the rows a line passes again are written once.
+    void column(int x, int y0, int y1) {
+        if (x == m_runX && y0 <= m_runY1 && y1 >= m_runY0) {
+            m_runY0 = y0 < m_runY0 ? y0 : m_runY0;
+            m_runY1 = y1 > m_runY1 ? y1 : m_runY1;
+            return;
+        }
+        writeRun();
+        m_runX = x;
+        m_runY0 = y0;
+        m_runY1 = y1;
+    }
+    void writeRun();
     bool segment(int x1, int y1, int x2, int y2, int caps);
 
     std::uint32_t *m_bits = nullptr;
@@ -46,6 +62,7 @@ private:
     int m_dx = 0, m_dy = 0;                        // logical to device
     int m_cx0 = 0, m_cy0 = 0, m_cx1 = -1, m_cy1 = -1; // clip in device pixels, inclusive
     std::vector<int> m_xy;                         // the device points of the current line
+    int m_runX = INT_MIN, m_runY0 = 0, m_runY1 = 0;  // the run kept back
 
     // the stroker's state between the segments of one polyline
     int m_lastX = INT_MIN, m_lastY = INT_MIN;
