@@ -83,6 +83,7 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
                 EXPECT_EQ(pts.front(), pts.back());
                 continue;
             }
+            raster.finish();
             p.end();
             ++drawn;
             if (qt != ours) {
@@ -111,6 +112,7 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
         a.drawPoint(pt);
         EXPECT_TRUE(raster.point(pt));
     }
+    raster.finish();
     a.end();
     b.end();
     EXPECT_EQ(qt, ours);
