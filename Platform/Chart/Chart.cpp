@@ -1097,11 +1097,9 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                 const long long c = column(i);
                 int lo = i, hi = -1;
                 const int guess = i + lastSpan - 1;
-                // the next column's end and last values are read a column from now: fetched meanwhile
-                if (guess + lastSpan < i1) {
+                // the next column's end is looked for a column from now: fetched meanwhile
+                if (guess + lastSpan < i1)
                     __builtin_prefetch(xs + guess + lastSpan);
-                    __builtin_prefetch(ys + guess + lastSpan);
-                }
                 if (guess > i && guess < i1) {
                     if (column(guess) == c) {
                         lo = guess;
@@ -1128,6 +1126,10 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                         hi = mid;
                 }
                 lastSpan = hi - i;
+                // the next column's values, read while this one is reduced (the runs between nulls are
+                // read from both ends, which the processor does not fetch ahead by itself)
+                for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
+                    __builtin_prefetch(ys + k);
                 while (i < hi) {
                     int end = hi;
                     if (nulls) {

@@ -19,6 +19,8 @@ int swapCaps(int caps) { return ((caps & 1) << 1) | ((caps & 2) >> 1); }
 
 // 16.16 quotient of two 26.6 values
 int fixedDiv(int x, int y) {
+    if (x == 0)
+        return 0; // the many vertical and horizontal segments need no division
     if (std::abs(x) > 0x7fff)
         return static_cast<int>(static_cast<long long>(x) * (1 << 16) / y);
     return x * (1 << 16) / y;
@@ -82,7 +84,9 @@ bool CosmeticRaster::begin(QPainter &p, const QColor &color) {
 }
 
 bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n, QPointF shift) {
-    m_xy.resize(2 * n);
+    if (m_xy.size() < 2 * n)
+        m_xy.resize(2 * n);
+    int *xy = m_xy.data();
     const double sx = m_dx - shift.x(), sy = m_dy - shift.y();
     for (std::size_t k = 0; k < n; ++k) {
         const double x = pts[k].x() + sx, y = pts[k].y() + sy;
@@ -92,8 +96,8 @@ bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n, QPointF shift) 
         const int ix = static_cast<int>(x), iy = static_cast<int>(y);
         if (ix != x || iy != y)
             return false;
-        m_xy[2 * k] = ix;
-        m_xy[2 * k + 1] = iy;
+        xy[2 * k] = ix;
+        xy[2 * k + 1] = iy;
     }
     return true;
 }
