@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,13 +38,28 @@ double millis(const std::function<void()> &f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double medianOf(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 // Median of several runs.
 double median(int runs, const std::function<void(int)> &pass) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i)
         t.push_back(millis([&] { pass(i); }));
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return medianOf(std::move(t));
+}
+
+// Medians of two kinds of pass taken in turn, so that a burst of load on the shared machine
+// falls on both.
+std::pair<double, double> medians(int runs, const std::function<void(int)> &a, const std::function<void(int)> &b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(millis([&] { a(i); }));
+        tb.push_back(millis([&] { b(i); }));
+    }
+    return {medianOf(std::move(ta)), medianOf(std::move(tb))};
 }
 
 QRect placeOf(int i, bool bar) {
@@ -152,13 +169,12 @@ int main(int argc, char **argv) {
         }
     };
     direct(-1);
-    // Five runs, each the objects' passes and then the direct drawing (medians of their passes).
+    // Five runs, each the objects' passes and the direct drawings in turn (medians of their passes).
     double objectsMs = 0, directMs = 0;
     const bench::RatioRuns ratio = bench::measure(5, [&] {
         // The test host keeps every call it answered; a run starts without the last run's.
         host.clearCalls();
-        objectsMs = median(kPasses, pass);
-        directMs = median(kPasses, direct);
+        std::tie(objectsMs, directMs) = medians(kPasses, pass, direct);
         return objectsMs / directMs;
     });
 
