@@ -666,17 +666,20 @@ void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent) {
 
 namespace {
 
-// What a loaded parameter takes from outside its file: the parameter picker's texts, and outside
-// the import its catalogue passport (a later database's parameter of the same passport takes the
-// link over; derived databases link none). On the main thread, in load order.
+// What a loaded parameter takes from outside its file: outside the import its catalogue passport
+// (found by findPassport, which only reads the catalogue); then, on the main thread in load order,
+// the parameter picker's texts and the passport's link to it (a later database's parameter of the
+// same passport takes the link over; derived databases link none).
+void findPassport(TDBParam &p) {
+    const TJDB *db = p.DB;
+    if (PasspTree && !(db && db->Station && db->Station->ImportMode))
+        p.Passport = PasspTree->FindPassport(p);
+}
+
 void attachPassport(TDBParam &p) {
     p.FillPassportInfo();
-    TJDB *db = p.DB;
-    if (PasspTree && !(db && db->Station && db->Station->ImportMode)) {
-        p.Passport = PasspTree->FindPassport(p);
-        if (p.Passport && db && db->Type != dbkDerived)
-            p.Passport->Param = &p;
-    }
+    if (p.Passport && p.DB && p.DB->Type != dbkDerived)
+        p.Passport->Param = &p;
 }
 
 void attachPassports(TListDBParams &params, TListDBGroups &groups) {
@@ -700,6 +703,7 @@ void loadParams(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGr
         p->DB = db;
         p->Group = group;
         p->LoadFromXML(c);
+        findPassport(*p);
         if (attach)
             attachPassport(*p);
         list.push_back(std::move(p));
@@ -951,8 +955,9 @@ bool settingsFailed(TJDB &db, const std::string &text) {
     return false;
 }
 
-// Reads the settings file into the database, its groups and parameters, leaving out what
-// attachPassports adds; touches nothing outside the database. False with the error text.
+// Reads the settings file into the database, its groups and parameters (with their passports
+// found), leaving out what attachPassports adds; changes nothing outside the database. False with
+// the error text.
 bool readSettingsFile(TJDB &d, std::string &error) {
     std::string file = d.SettingsFileName();
     if (d.Station && d.Station->ImportMode) {
