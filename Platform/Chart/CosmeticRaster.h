@@ -130,7 +130,8 @@ inline bool CosmeticRaster::begin(QPainter &p, const QColor &color) {
     QRect clip = image->rect();
     if (p.hasClipping()) {
         const QRegion r = p.clipRegion(); // logical coordinates
-        if (r.rectCount() > 1)
+        // one rectangle on whole pixels (a clip between pixels is left to the painter's own rounding)
+        if (r.rectCount() > 1 || (!r.isEmpty() && p.clipBoundingRect() != QRectF(r.boundingRect())))
             return false;
         clip &= r.boundingRect().translated(m_dx, m_dy);
     }

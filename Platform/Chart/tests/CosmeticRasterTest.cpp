@@ -137,6 +137,8 @@ TEST(CosmeticRaster, OtherTargetsAndLinesAreLeftToThePainter) {
     EXPECT_FALSE(takes(img, [](QPainter &p) { p.scale(2, 2); }));
     EXPECT_FALSE(takes(img, [](QPainter &p) { p.translate(0.5, 0); }));
     EXPECT_FALSE(takes(img, [](QPainter &p) { p.setClipRegion(QRegion(0, 0, 5, 5) + QRegion(10, 10, 5, 5)); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setClipRect(QRectF(2.5, 2, 20, 20)); }));
+    EXPECT_TRUE(takes(img, [](QPainter &p) { p.setClipRect(QRectF(2, 2, 20, 20)); }));
     EXPECT_FALSE(takes(img, [](QPainter &) {}, QColor(255, 0, 0, 128)));
     QImage hiDpi(80, 60, QImage::Format_RGB32);
     hiDpi.setDevicePixelRatio(2);
