@@ -3,10 +3,11 @@
 // filled, the caption centred in its font, hand cursor) with the look members they share, the
 // mimic's scale and the host's transparency state. Each object class lists its own interfaces.
 #include "JVMOI.h"
+#include "JVSpeedButton.h"
 
 #include <QString>
 
-class TDspButton : public TControl {
+class TDspButton : public TSpeedButtonControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
@@ -49,16 +50,9 @@ class TDspButton : public TControl {
 
   protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     // The click of the button; the base emits clicked().
-    virtual void Click();
+    void Click() override;
     void applyFontSize();
-
-    bool hover_ = false;
-    bool pressed_ = false;
 
   private:
     void updateHint();

@@ -5,7 +5,6 @@
 
 #include "CommonUnits/XmlText.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Gdi/SpeedButton.h"
 #include "Platform/Log.h"
 #include "Platform/MainThread.h"
 #include "Platform/MessageBox.h"
@@ -17,7 +16,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -163,23 +161,8 @@ void ReleasePackage() {
 
 } // namespace reports
 
-namespace {
-
-platform::gdi::Font CaptionFont(const TFont &font) {
-    platform::gdi::Font f;
-    f.Name = font.Name;
-    f.Height = platform::gdi::FontHeightFromPoints(font.Size);
-    f.Style = static_cast<uint8_t>(static_cast<int>(font.Style));
-    f.Color = font.Color;
-    return f;
-}
-
-} // namespace
-
-TRpsButton::TRpsButton(QWidget *owner) : TControl(owner) {
+TRpsButton::TRpsButton(QWidget *owner) : TSpeedButtonControl(owner) {
     PXLSFileName = reports::ProjectFolder() + "JReports/Results/Result.xls";
-    setCursor(Qt::PointingHandCursor);
-    setMouseTracking(true);
     resize(75, 25);
     updateHint();
 }
@@ -357,47 +340,4 @@ void TRpsButton::Click() {
     }
 }
 
-void TRpsButton::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    platform::gdi::PainterCanvas c(painter, palette());
-    platform::gdi::SpeedButtonLook look;
-    look.Flat = flat_;
-    look.Transparent = transparent_;
-    look.Hover = hover_;
-    look.Down = pressed_ && hover_;
-    look.Enabled = isEnabled();
-    platform::gdi::DrawSpeedButton(c, width(), height(), look, CaptionFont(font_), caption_);
-}
-
-void TRpsButton::mousePressEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && isEnabled()) {
-        pressed_ = true;
-        hover_ = rect().contains(e->position().toPoint());
-        update();
-    }
-}
-
-void TRpsButton::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() != Qt::LeftButton || !pressed_)
-        return;
-    pressed_ = false;
-    update();
-    if (rect().contains(e->position().toPoint()))
-        Click();
-}
-
-void TRpsButton::enterEvent(QEnterEvent *) {
-    hover_ = true;
-    update();
-}
-
-void TRpsButton::leaveEvent(QEvent *) {
-    hover_ = false;
-    update();
-}
-
-void TRpsButton::changeEvent(QEvent *e) {
-    if (e->type() == QEvent::EnabledChange)
-        update();
-    TControl::changeEvent(e);
-}
+void TRpsButton::paintEvent(QPaintEvent *) { PaintSpeedButton(flat_, transparent_, font_, caption_); }

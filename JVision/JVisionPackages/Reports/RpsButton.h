@@ -3,6 +3,7 @@
 // chosen report (in a worker thread, TthrdBuildRp) and then show, print and/or export it. The
 // package state it shares with the worker and the settings dialog lives here too.
 #include "JVMOI.h"
+#include "JVSpeedButton.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -62,7 +63,7 @@ bool ForegroundTick();
 
 } // namespace reports
 
-class TRpsButton : public TControl,
+class TRpsButton : public TSpeedButtonControl,
                    public IMOAdjust,
                    public IMOProperties,
                    public IMOFormTransparency,
@@ -123,7 +124,7 @@ class TRpsButton : public TControl,
     bool Building() const { return building_; }
 
     // The button's click: forms the report as its properties ask (returns when the build is over).
-    void Click();
+    void Click() override;
 
     // IMOAdjust
     void SetAdjustMode() override {}
@@ -141,11 +142,6 @@ class TRpsButton : public TControl,
 
   protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void changeEvent(QEvent *) override;
 
   private:
     void applyFontSize();
@@ -161,7 +157,5 @@ class TRpsButton : public TControl,
     double scale_ = 1.0;
     bool alphaBlend_ = false;
     uint8_t alphaBlendValue_ = 222;
-    bool pressed_ = false;
-    bool hover_ = false;
     bool building_ = false;
 };
