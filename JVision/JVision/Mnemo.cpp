@@ -73,7 +73,8 @@ bool boolOf(pugi::xml_node root, const char *name) { return OleVariantToBoolean(
 
 // The placeholder record handed out while the ParamList is rebuilt.
 TPasspHandleRecord &placeholderRecord() {
-    static TPasspHandleRecord r;
+    static TPasspState state{};
+    static TPasspHandleRecord r(state);
     return r;
 }
 

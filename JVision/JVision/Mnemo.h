@@ -146,9 +146,10 @@ class TMnemo : public QWidget {
 
     int32_t NormalGroup = -1;
     int32_t FastGroup = -1;
-    std::atomic<uint8_t> NormalChanged{0};
-    std::atomic<uint8_t> FastChanged{0};
-    QTimer Timer;
+    // Set by the polling threads: each on a cache line of its own.
+    alignas(64) std::atomic<uint8_t> NormalChanged{0};
+    alignas(64) std::atomic<uint8_t> FastChanged{0};
+    alignas(64) QTimer Timer;
     std::vector<TMnemoObject *> NormalObjects, FastObjects;
     QImage Buffer;
     QImage BkPicture;
@@ -179,12 +180,23 @@ class TMnemo : public QWidget {
 
   private:
     // Hands the group's new values to its objects (a copy of the list: an object may change it).
-    void dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects);
+    void dispatch(TPasGroup group);
     // The callbacks handed to the objects and the list being handed over, kept between ticks.
     TCBGetPasspState getState_;
     TCBGetPasspErrorString getError_;
-    std::vector<TMnemoObject *> dispatching_;
+    std::vector<IMOPassp *> dispatching_;
     int dispatchDepth_ = 0;
+    // The passport interfaces of a group's objects in the order of its list, made again when the
+    // list changes: a hand-over reads one array instead of every object's wrapper.
+    struct Targets {
+        std::vector<IMOPassp *> list;
+        const TMnemoObject *const *builtFrom = nullptr;
+        size_t builtSize = ~size_t(0);
+        uint64_t builtVersion = ~uint64_t(0);
+    };
+    Targets normalTargets_, fastTargets_;
+    uint64_t objectsVersion_ = 0; // changes with NormalObjects and FastObjects
+    const std::vector<IMOPassp *> &targetsOf(TPasGroup group);
     // The records of each group and their copies, read under the group's lock once per hand-over
     // when the client library offers it; objects then read the copies.
     struct GroupCopy {

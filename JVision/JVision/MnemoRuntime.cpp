@@ -109,8 +109,11 @@ TPasspHandle TMnemo::AddPasspToGroup(const TPasspHead &head, TPasGroup group) {
         }
         if (binding_) {
             auto &list = group == pgFast ? FastObjects : NormalObjects;
-            if (std::find(list.begin(), list.end(), binding_) == list.end())
+            // An object hands its passports one after another: the last one listed is the usual match.
+            if ((list.empty() || list.back() != binding_) && std::find(list.begin(), list.end(), binding_) == list.end()) {
                 list.push_back(binding_);
+                ++objectsVersion_;
+            }
         }
         return r;
     } catch (...) {
@@ -201,23 +204,47 @@ bool TMnemo::copyGroup(TPasGroup group) {
     return true;
 }
 
-void TMnemo::dispatch(TPasGroup group, const std::vector<TMnemoObject *> &objects) {
+const std::vector<IMOPassp *> &TMnemo::targetsOf(TPasGroup group) {
+    const std::vector<TMnemoObject *> &objects = group == pgFast ? FastObjects : NormalObjects;
+    Targets &t = group == pgFast ? fastTargets_ : normalTargets_;
+    if (t.builtVersion != objectsVersion_ || t.builtSize != objects.size() || t.builtFrom != objects.data()) {
+        t.list.clear();
+        t.list.reserve(objects.size());
+        for (TMnemoObject *o : objects)
+            if (o && o->MOPassp)
+                t.list.push_back(o->MOPassp);
+        t.builtVersion = objectsVersion_;
+        t.builtSize = objects.size();
+        t.builtFrom = objects.data();
+    }
+    return t.list;
+}
+
+void TMnemo::dispatch(TPasGroup group) {
     if (!getState_) {
         getState_ = [this](TPasspHandle p, TPassp &s) { return GetPasspState(p, s); };
         getError_ = [this](TPasspHandle p) { return GetPasspErrorString(p); };
     }
     // The outermost hand-over reuses one list; one nested in it (an object running the event
     // loop) takes its own.
-    std::vector<TMnemoObject *> nested;
-    std::vector<TMnemoObject *> &list = dispatchDepth_ == 0 ? dispatching_ : nested;
-    list.assign(objects.begin(), objects.end());
+    std::vector<IMOPassp *> nested;
+    std::vector<IMOPassp *> &list = dispatchDepth_ == 0 ? dispatching_ : nested;
+    const std::vector<IMOPassp *> &targets = targetsOf(group);
+    list.assign(targets.begin(), targets.end());
     if (!copyGroup(group))
         ++copyMark_; // no copy is current: every record is read alone
     ++dispatchDepth_;
-    for (TMnemoObject *o : list) {
+    // The objects lie apart in memory: the ones a few places ahead are fetched while one runs.
+    constexpr size_t kAhead = 8;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char *ahead = reinterpret_cast<const char *>(list[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64); // the members after the interface's table pointer
+        }
         try {
-            if (o->MOPassp)
-                o->MOPassp->PasspsChanged(group, getState_, getError_);
+            list[i]->PasspsChanged(group, getState_, getError_);
         } catch (...) {
         }
     }
@@ -225,12 +252,13 @@ void TMnemo::dispatch(TPasGroup group, const std::vector<TMnemoObject *> &object
 }
 
 void TMnemo::TimerTick() {
-    if (FastChanged.exchange(0))
-        dispatch(pgFast, FastObjects);
-    if (NormalChanged.exchange(0)) {
+    // Read before cleared: a tick without news leaves the flags' line to the polling threads.
+    if (FastChanged.load(std::memory_order_relaxed) && FastChanged.exchange(0))
+        dispatch(pgFast);
+    if (NormalChanged.load(std::memory_order_relaxed) && NormalChanged.exchange(0)) {
         for (int i = 0; i < Groups.Count(); ++i)
             Groups.Item(i)->UpdateVisibility(this);
-        dispatch(pgNormal, NormalObjects);
+        dispatch(pgNormal);
     }
 }
 
@@ -406,6 +434,7 @@ void TMnemo::Unload() {
     }
     NormalObjects.clear();
     FastObjects.clear();
+    ++objectsVersion_;
     ClearObjects();
     records_.Clear();
     NormalChanged.store(0);
@@ -440,6 +469,7 @@ bool TMnemo::SetMode(bool setUp) {
             Timer.stop();
             FastObjects.clear();
             NormalObjects.clear();
+            ++objectsVersion_;
             for (int32_t g : {NormalGroup, FastGroup})
                 if (g >= 0 && client()) {
                     AcqSrvClntDLL::SUSPENDGROUP(appWindow(), g);

@@ -27,20 +27,15 @@ TPasspHandleRecord *TPasspRecordList::Find(const TPasspHead &head) const {
 }
 
 TPasspHandleRecord *TPasspRecordList::Add(const TPasspHead &head) {
-    auto r = std::make_unique<TPasspHandleRecord>();
-    r->State.Head = head;
-    r->State.State = psNotPolledYet;
-    TPasspHandleRecord *p = r.get();
-    all_.push_back(std::move(r));
+    TPasspState &state = states_.emplace_back();
+    state.Head = head;
+    state.State = psNotPolledYet;
+    TPasspHandleRecord *p = &all_.emplace_back(state);
     active_.push_back(p);
     byKey_.emplace(keyOf(head), p);
     p->Owner = this;
     ++generation_;
     return p;
-}
-
-bool TPasspRecordList::IsActive(TPasspHandle handle) const {
-    return handle && !handle->Retired && handle->Owner == this;
 }
 
 void TPasspRecordList::RetireAll() {
@@ -58,6 +53,7 @@ void TPasspRecordList::Clear() {
     active_.clear();
     byKey_.clear();
     all_.clear();
+    states_.clear();
     ++generation_;
 }
 

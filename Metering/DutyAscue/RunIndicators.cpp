@@ -274,6 +274,48 @@ void TRunIndicators::PollController(int32_t id, bool fromQueue) {
         if (env_.log)
             env_.log(text);
     });
+    // Half-hours. The driver copies a point's record when it is added, so each point's window is
+    // set before AddTU.
+    bool halfHours = false;
+    fatalOn("ИСКЛЮЧЕНИЕ при поиске последней записи получасовок: ", [&] {
+        double begin = 0, end = 0;
+        const bool pending = fromQueue && queue_->ReadForcedPollWindow(id, begin, end);
+        const bool wanted = !(pending && begin == 0 && end == 0) && (mask_ & 0x1E0u) != 0;
+        halfHours = wanted && !uspd.DbTp.empty();
+        if (!halfHours)
+            return 0;
+        const double now = dutyClock().Now();
+        for (const auto &p : points_) {
+            if (p->UspdId != uspd.Id)
+                continue;
+            if (pending) {
+                p->Cfg->HhBegin = begin;
+                p->Cfg->HhEnd = end;
+                continue;
+            }
+            double b = now - historyDepth_;
+            p->Cfg->HhEnd = now;
+            if (env_.archive && env_.archive->R_GETPARAMID && env_.archive->GETDBPARAMSLASTSAMPLEUTC) {
+                int32_t ids[4];
+                int n = 0;
+                for (int16_t kind : {90, 91, 92, 93}) {
+                    TR_PasspAddr addr{0, 221, kind, p->Id};
+                    const int32_t pid = env_.archive->R_GETPARAMID(uspd.DbTp.c_str(), &addr);
+                    if (pid >= 0)
+                        ids[n++] = pid;
+                }
+                TParamDataRecord last{};
+                if (n > 0 && env_.archive->GETDBPARAMSLASTSAMPLEUTC(uspd.DbTp.c_str(), n, ids,
+                                                                    HxDateTime::LocalTimeToUTC(b), &last) == 0) {
+                    const double local = HxDateTime::UTCToLocalTime(last.RecordTime);
+                    if (local > b)
+                        b = local + 1.0 / 86400.0;
+                }
+            }
+            p->Cfg->HhBegin = b;
+        }
+        return 0;
+    });
     pointCount_ = 0;
     std::vector<TU_REC *> mine;
     for (const auto &p : points_) {
@@ -315,45 +357,6 @@ void TRunIndicators::PollController(int32_t id, bool fromQueue) {
         }
     }
     std::string status = "Объект: " + name + ", ТУ для запроса: " + std::to_string(pointCount_);
-    // Half-hours.
-    bool halfHours = false;
-    fatalOn("ИСКЛЮЧЕНИЕ при поиске последней записи получасовок: ", [&] {
-        double begin = 0, end = 0;
-        const bool pending = fromQueue && queue_->ReadForcedPollWindow(id, begin, end);
-        const bool wanted = !(pending && begin == 0 && end == 0) && (mask_ & 0x1E0u) != 0;
-        halfHours = wanted && !uspd.DbTp.empty();
-        if (!halfHours)
-            return 0;
-        const double now = dutyClock().Now();
-        for (TU_REC *p : mine) {
-            if (pending) {
-                p->Cfg->HhBegin = begin;
-                p->Cfg->HhEnd = end;
-                continue;
-            }
-            double b = now - historyDepth_;
-            p->Cfg->HhEnd = now;
-            if (env_.archive && env_.archive->R_GETPARAMID && env_.archive->GETDBPARAMSLASTSAMPLEUTC) {
-                int32_t ids[4];
-                int n = 0;
-                for (int16_t kind : {90, 91, 92, 93}) {
-                    TR_PasspAddr addr{0, 221, kind, p->Id};
-                    const int32_t pid = env_.archive->R_GETPARAMID(uspd.DbTp.c_str(), &addr);
-                    if (pid >= 0)
-                        ids[n++] = pid;
-                }
-                TParamDataRecord last{};
-                if (n > 0 && env_.archive->GETDBPARAMSLASTSAMPLEUTC(uspd.DbTp.c_str(), n, ids,
-                                                                    HxDateTime::LocalTimeToUTC(b), &last) == 0) {
-                    const double local = HxDateTime::UTCToLocalTime(last.RecordTime);
-                    if (local > b)
-                        b = local + 1.0 / 86400.0;
-                }
-            }
-            p->Cfg->HhBegin = b;
-        }
-        return 0;
-    });
     // Meter events.
     if (env_.events) {
         try {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QThread>
 #include <QToolTip>
 
 #include <algorithm>
@@ -119,7 +120,30 @@ int ChartLegend::itemAt(const QPoint &p) const {
     return -1;
 }
 
+namespace {
+
+// The texts of the charts the GUI thread draws, kept while the application runs.
+TextCache *guiTextCache = nullptr;
+
+void dropGuiTextCache() {
+    delete guiTextCache;
+    guiTextCache = nullptr;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
+
+TextCache &Chart::textCache() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return *m_text;
+    if (!guiTextCache) {
+        guiTextCache = new TextCache;
+        qAddPostRoutine(dropGuiTextCache); // before the application lets its fonts go
+    }
+    return *guiTextCache;
+}
 
 Chart::Chart(QWidget *parent)
     : QWidget(parent), m_title(this), m_foot(this), m_legend(this),
@@ -131,6 +155,8 @@ Chart::Chart(QWidget *parent)
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
             m_text->clear();
+            if (guiTextCache)
+                guiTextCache->clear();
             scheduleRepaint();
         });
     m_foot.setFontColor(Qt::red);
@@ -486,7 +512,7 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
     for (ChartAxis *a : {m_bottom.get(), m_top.get()}) {
         if (!used(a))
             continue;
-        const double labelsHeight = m_text->metrics(a->labelsFont(), device).height();
+        const double labelsHeight = textCache().metrics(a->labelsFont(), device).height();
         int e = a->tickExtent() + (a->labelsVisible() ? static_cast<int>(std::ceil(labelsHeight)) : 0) + a->titleSize();
         (a == m_bottom.get() ? estBottom : estTop) = e;
     }
@@ -637,11 +663,37 @@ void Chart::drawLegend(QPainter &p) {
     }
 }
 
-const QImage &Chart::gridStrip(const QPen &pen, bool vertical, int length) {
+// The opaque pixels of a strip put into the painter's 32-bit image at a whole-pixel place, as
+// drawing the strip there puts them (its other pixels are clear); false, with nothing done, for
+// another device, format or transformation.
+bool Chart::putStrip(QPainter &p, int x, int y, const GridStrip &strip) {
+    if (!p.device() || p.device()->devType() != QInternal::Image)
+        return false;
+    auto *img = static_cast<QImage *>(p.device());
+    const QImage::Format f = img->format();
+    const QTransform t = p.deviceTransform();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+        !img->isDetached() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    x += static_cast<int>(t.dx());
+    y += static_cast<int>(t.dy());
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine();
+    uchar *bits = img->bits();
+    for (const auto &[at, pixel] : strip.opaque) {
+        const int px = x + at.x(), py = y + at.y();
+        if (px >= 0 && py >= 0 && px < w && py < h)
+            reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
+    }
+    return true;
+}
+
+const Chart::GridStrip &Chart::gridStrip(const QPen &pen, bool vertical, int length) {
     const QRgb color = pen.color().rgba();
     for (const GridStrip &g : m_gridStrips)
         if (g.color == color && g.style == pen.style() && g.vertical == vertical && g.length == length)
-            return g.image;
+            return g;
     if (m_gridStrips.size() >= 64)
         m_gridStrips.clear();
     // One pixel of margin all round, for whatever the pen puts beyond the line's ends.
@@ -656,8 +708,17 @@ const QImage &Chart::gridStrip(const QPen &pen, bool vertical, int length) {
         else
             q.drawLine(1, 1, 1 + length, 1);
     }
-    m_gridStrips.push_back({color, pen.style(), vertical, length, img});
-    return m_gridStrips.back().image;
+    GridStrip strip{color, pen.style(), vertical, length, img, {}, true};
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) == 255)
+                strip.opaque.emplace_back(QPoint(x, y), row[x]);
+            else if (qAlpha(row[x]) != 0)
+                strip.plain = false;
+    }
+    m_gridStrips.push_back(std::move(strip));
+    return m_gridStrips.back();
 }
 
 void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
@@ -681,17 +742,21 @@ void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
             int x = static_cast<int>(std::floor(px));
             if (x < m_plot.left() || x > m_plot.right())
                 continue;
-            if (copy && m_plot.bottom() >= m_plot.top())
-                p.drawImage(x - 1, m_plot.top() - 1, gridStrip(pen, true, m_plot.bottom() - m_plot.top()));
-            else
+            if (copy && m_plot.bottom() >= m_plot.top()) {
+                const GridStrip &strip = gridStrip(pen, true, m_plot.bottom() - m_plot.top());
+                if (!strip.plain || !putStrip(p, x - 1, m_plot.top() - 1, strip))
+                    p.drawImage(x - 1, m_plot.top() - 1, strip.image);
+            } else
                 p.drawLine(x, m_plot.top(), x, m_plot.bottom());
         } else {
             int y = static_cast<int>(std::floor(px));
             if (y < a.startPixel() || y > a.endPixel())
                 continue;
-            if (copy && m_plot.right() >= m_plot.left())
-                p.drawImage(m_plot.left() - 1, y - 1, gridStrip(pen, false, m_plot.right() - m_plot.left()));
-            else
+            if (copy && m_plot.right() >= m_plot.left()) {
+                const GridStrip &strip = gridStrip(pen, false, m_plot.right() - m_plot.left());
+                if (!strip.plain || !putStrip(p, m_plot.left() - 1, y - 1, strip))
+                    p.drawImage(m_plot.left() - 1, y - 1, strip.image);
+            } else
                 p.drawLine(m_plot.left(), y, m_plot.right(), y);
         }
     }
@@ -760,13 +825,13 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
             if (px < std::min(a.startPixel(), a.endPixel()) - 0.5 || px > std::max(a.startPixel(), a.endPixel()) + 0.5)
                 continue;
             QPointF anchor = h ? QPointF(std::floor(px) + 0.5, a.labelsPosition()) : QPointF(a.labelsPosition(), std::floor(px) + 0.5);
-            drawTextAt(*m_text, p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
+            drawTextAt(textCache(), p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
         }
     }
     if (!a.title().isEmpty()) {
         QPointF anchor = h ? QPointF((a.startPixel() + a.endPixel()) / 2.0, a.titlePosition())
                            : QPointF(a.titlePosition(), (a.startPixel() + a.endPixel()) / 2.0);
-        drawTextAt(*m_text, p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
+        drawTextAt(textCache(), p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
     }
 }
 

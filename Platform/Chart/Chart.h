@@ -598,8 +598,10 @@ class Chart : public QWidget {
     unsigned m_settingsGeneration = 0, m_staticGeneration = ~0u, m_lastGeneration = ~0u;
     std::vector<const ChartAxis *> m_liveAxes;
     int m_staticBuilds = 0;
-    // Label texts measured and laid out once (fonts, texts and device resolution as the keys).
+    // Label texts measured and laid out once (fonts, texts and device resolution as the keys):
+    // one cache for every chart the GUI thread draws, the chart's own in another thread.
     std::unique_ptr<TextCache> m_text;
+    TextCache &textCache();
     // Grid lines drawn once by the painter into a strip per colour, style, direction and length,
     // then copied where a grid line goes (the same pixels, without stroking each line again).
     struct GridStrip {
@@ -608,9 +610,12 @@ class Chart : public QWidget {
         bool vertical;
         int length;
         QImage image;
+        std::vector<std::pair<QPoint, QRgb>> opaque; // the image's opaque pixels
+        bool plain = true;                           // every other pixel clear
     };
+    static bool putStrip(QPainter &p, int x, int y, const GridStrip &strip);
     std::vector<GridStrip> m_gridStrips;
-    const QImage &gridStrip(const QPen &pen, bool vertical, int length);
+    const GridStrip &gridStrip(const QPen &pen, bool vertical, int length);
 
     bool m_zoomEnabled = true;
     bool m_panEnabled = true;

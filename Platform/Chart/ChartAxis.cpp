@@ -311,7 +311,7 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
             m_chart->labelsComputed(this, {});
         return;
     }
-    TextCache *cache = m_chart ? m_chart->m_text.get() : nullptr;
+    TextCache *cache = m_chart ? &m_chart->textCache() : nullptr;
     const QFontMetricsF fm = cache ? cache->metrics(m_labelsFont, device) : QFontMetricsF(m_labelsFont, device);
     const Measure measure{fm, cache, m_labelsFont, device};
     const bool rotated = m_labelsAngle % 180 != 0;

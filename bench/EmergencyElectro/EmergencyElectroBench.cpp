@@ -4,12 +4,15 @@
 //  - the current codes rebuilt for 500 watched passports whose values all change, beside a bare
 //    loop copying the same records through the same callback;
 //  - a mimic of 200 objects of both packages (bars, curves of 20 points, codes objects, power
-//    vectors, phase diagrams, metering points), every passport changed, per cycle of the host's 500 ms poll: the
+//    vectors, phase diagrams, metering points) at their own sizes, side by side as a designer lays
+//    them out (none covering another, all shown), every passport changed, per cycle of the host's 500 ms poll: the
 //    main-thread time of the notifications and the repaints they cause (target under 5 ms) beside
 //    the bare copy loop of the same records.
 // Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
 // EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
 // EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point);
+// EMO_BENCH_LAYOUT=stacked piles the objects on a 160 x 60 grid of a 1600 x 1200 mimic instead, each
+// covering its neighbours (the layout of the first figures);
 // EMO_BENCH_CYCLES=<n> runs n cycles instead of 10 (for a profiler); EMO_BENCH_SHOT=<file.png> saves the
 // mimic's picture after the cycles.
 #include "AllPowerVector.h"
@@ -77,10 +80,13 @@ struct Records {
             return true;
         };
     }
+    // New values stamped with the cycle's time (a FILETIME), half a second apart.
     void step(int cycle) {
+        const int64_t time = 134'000'000'000'000'000LL + int64_t(cycle) * 5'000'000;
         int i = 0;
         for (TPassp *r : all) {
             r->State = 0;
+            r->Time = time;
             r->Value.AsFloat = float(50 + ((i++ * 7 + cycle * 13) % 40));
         }
     }
@@ -205,6 +211,7 @@ int main(int argc, char **argv) {
     // 3. A mimic of 200 objects.
     {
         QWidget mimic;
+        const bool stacked = qEnvironmentVariable("EMO_BENCH_LAYOUT") == QLatin1String("stacked");
         mimic.resize(1600, 1200);
         std::vector<QWidget *> objects;
         std::vector<IMOPassp *> passp;
@@ -256,10 +263,27 @@ int main(int argc, char **argv) {
                 tu->PTUAddr = uint16_t(1 + i);
                 c = tu;
             }
-            c->move((i % 10) * 160, (i / 10) * 60);
+            if (stacked)
+                c->move((i % 10) * 160, (i / 10) * 60);
             JVMOI::Supports<IMOProperties>(c)->AfterRestoreProperties(false);
             objects.push_back(c);
             passp.push_back(JVMOI::Supports<IMOPassp>(c));
+        }
+        if (!stacked) {
+            // Side by side in rows, none covering another, at their own sizes.
+            const int rowWidth = 3200;
+            int x = 0, y = 0, rowHeight = 0;
+            for (QWidget *o : objects) {
+                if (x > 0 && x + o->width() > rowWidth) {
+                    x = 0;
+                    y += rowHeight;
+                    rowHeight = 0;
+                }
+                o->move(x, y);
+                x += o->width();
+                rowHeight = std::max(rowHeight, o->height());
+            }
+            mimic.resize(rowWidth, y + rowHeight);
         }
         mimic.show();
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -300,7 +324,8 @@ int main(int argc, char **argv) {
         }
         if (qEnvironmentVariableIsSet("EMO_BENCH_SHOT"))
             mimic.grab().save(qEnvironmentVariable("EMO_BENCH_SHOT"));
-        std::printf("mimic: 200 objects, %zu passports\n", rec.all.size());
+        std::printf("mimic: 200 objects, %zu passports, %s, %d x %d\n", rec.all.size(),
+                    stacked ? "stacked" : "side by side", mimic.width(), mimic.height());
         printRuns("one 500 ms cycle: notifications and repaints", cycle, "ms");
         std::printf("%-62s %s (target under 5 ms in 4 runs of 5)\n", "", cycle.met(5.0, bench::Goal::AtMost) ? "met" : "not met");
         printRuns("bare copy of the same records", copy, "ms");

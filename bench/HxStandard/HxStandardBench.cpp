@@ -2,9 +2,11 @@
 //  - 2 000 value objects and 500 bars, every value changed: PasspsChanged of each object, the
 //    events the cycle posted, then the repaint of the mimic window with all of them;
 //  - beside drawing the same texts and rectangles into a QImage directly (the strongest honest
-//    reference: no objects, no widgets, only the painting).
+//    reference: no objects, no widgets, only the painting);
+//  - the same pass with only the passports' times changed, where nothing shown changes.
 // Prints the times, the ratio of five runs beside its target (at most 2) and the time per object; the pass must stay well inside the 500 ms
-// polling period. Run: build/bin/hxstandard_bench.
+// polling period. Run: build/bin/hxstandard_bench. HX_BENCH_SHOT=<prefix> saves the mimic's picture and the
+// direct drawing as <prefix>-objects.png and <prefix>-direct.png after the runs.
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
 #include "RatioRuns.h"
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,13 +38,28 @@ double millis(const std::function<void()> &f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double medianOf(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 // Median of several runs.
 double median(int runs, const std::function<void(int)> &pass) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i)
         t.push_back(millis([&] { pass(i); }));
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return medianOf(std::move(t));
+}
+
+// Medians of two kinds of pass taken in turn, so that a burst of load on the shared machine
+// falls on both.
+std::pair<double, double> medians(int runs, const std::function<void(int)> &a, const std::function<void(int)> &b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(millis([&] { a(i); }));
+        tb.push_back(millis([&] { b(i); }));
+    }
+    return {medianOf(std::move(ta)), medianOf(std::move(tb))};
 }
 
 QRect placeOf(int i, bool bar) {
@@ -109,6 +128,15 @@ int main(int argc, char **argv) {
         mimic.repaint();
     };
     pass(-1);
+    // The same pass with only the times new: nothing shown changes, so nothing is repainted.
+    auto timesOnly = [&](int) {
+        for (Bound &b : objects)
+            b.state.Time += 5000000;
+        for (Bound &b : objects)
+            b.passp->PasspsChanged(pgNormal, getState, noText);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(&mimic, QEvent::UpdateRequest);
+    };
 
     // The reference: the same texts and rectangles into an image.
     QImage image(mimic.size(), QImage::Format_ARGB32_Premultiplied);
@@ -141,11 +169,12 @@ int main(int argc, char **argv) {
         }
     };
     direct(-1);
-    // Five runs, each the objects' passes and then the direct drawing (medians of their passes).
+    // Five runs, each the objects' passes and the direct drawings in turn (medians of their passes).
     double objectsMs = 0, directMs = 0;
     const bench::RatioRuns ratio = bench::measure(5, [&] {
-        objectsMs = median(kPasses, pass);
-        directMs = median(kPasses, direct);
+        // The test host keeps every call it answered; a run starts without the last run's.
+        host.clearCalls();
+        std::tie(objectsMs, directMs) = medians(kPasses, pass, direct);
         return objectsMs / directMs;
     });
 
@@ -155,8 +184,15 @@ int main(int argc, char **argv) {
                 kValues, kBars, objectsMs, objectsMs * 1000 / total);
     std::printf("the same texts and rectangles drawn into a QImage directly: %.1f ms (%.1f us per object)\n", directMs,
                 directMs * 1000 / total);
+    std::printf("the same pass with only the times changed: %.1f ms\n", median(kPasses, timesOnly));
     std::printf("share of the 500 ms polling period: %.0f %% (last run)\n", objectsMs / 500 * 100);
     bench::printRatio("ratio objects / direct", ratio, 2, bench::Goal::AtMost);
+    if (const QString shot = qEnvironmentVariable("HX_BENCH_SHOT"); !shot.isEmpty()) {
+        pass(0);
+        direct(0);
+        mimic.grab().save(shot + QStringLiteral("-objects.png"));
+        image.save(shot + QStringLiteral("-direct.png"));
+    }
     package.registerWithHost(&host);
     return 0;
 }

@@ -39,11 +39,14 @@ double cpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void spin(int ms) {
+// Runs the event loop for ms, calling each (when given) between its turns.
+void spin(int ms, const std::function<void()> &each = {}) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (each)
+            each();
         QThread::msleep(2);
     }
 }
@@ -128,31 +131,58 @@ int main(int argc, char **argv) {
     ProjectOptions().PollingPeriod = 500;
 
     // 1. and 2. CPU of the client library alone, then of five loaded mimics with their objects, five runs.
+    // The client alone reads what the mimics read: after each finished cycle of a group, every
+    // record of the group copied under its lock once, and each copied value looked at.
+    struct AloneGroup {
+        int32_t handle = -1;
+        std::atomic<uint8_t> flag{0};
+        std::unique_ptr<TPasspState[]> records, copies;
+        std::vector<const TPasspState *> from;
+        std::vector<TPasspState *> to;
+    };
+    volatile double valueSink = 0;
     auto aloneRun = [&] {
-        std::vector<std::unique_ptr<TPasspState[]>> raw;
-        std::vector<int32_t> groups;
-        std::vector<std::unique_ptr<std::atomic<uint8_t>>> flags;
+        std::vector<std::unique_ptr<AloneGroup>> groups;
         for (int m = 0; m < mimics; ++m) {
             for (int g = 0; g < 2; ++g) {
                 const int count = g == 0 ? normal : fast;
-                flags.push_back(std::make_unique<std::atomic<uint8_t>>(0));
-                const int32_t h = AcqSrvClntDLL::CREATEGROUP2(0, g == 0 ? 500 : 20, flags.back().get(), nullptr, pollFlag);
-                raw.push_back(std::make_unique<TPasspState[]>(size_t(count)));
+                auto ag = std::make_unique<AloneGroup>();
+                ag->handle = AcqSrvClntDLL::CREATEGROUP2(0, g == 0 ? 500 : 20, &ag->flag, nullptr, pollFlag);
+                ag->records = std::make_unique<TPasspState[]>(size_t(count));
+                ag->copies = std::make_unique<TPasspState[]>(size_t(count));
                 for (int i = 0; i < count; ++i) {
-                    raw.back()[size_t(i)].Head = TPasspHead{0, 1, 1, uint16_t(1 + m * 1000 % 3000 + i)};
-                    raw.back()[size_t(i)].State = 254;
-                    AcqSrvClntDLL::ADDPASSPORT(0, h, &raw.back()[size_t(i)]);
+                    TPasspState &r = ag->records[size_t(i)];
+                    r.Head = TPasspHead{0, 1, 1, uint16_t(1 + m * 1000 % 3000 + i)};
+                    r.State = 254;
+                    AcqSrvClntDLL::ADDPASSPORT(0, ag->handle, &r);
+                    ag->from.push_back(&r);
+                    ag->to.push_back(&ag->copies[size_t(i)]);
                 }
-                AcqSrvClntDLL::RESUMEGROUP(0, h);
-                groups.push_back(h);
+                AcqSrvClntDLL::RESUMEGROUP(0, ag->handle);
+                groups.push_back(std::move(ag));
             }
         }
-        spin(1500);
+        auto read = [&] {
+            for (auto &ag : groups) {
+                if (!ag->flag.exchange(0))
+                    continue;
+                if (AcqSrvClntDLL::COPYGROUPSTATES(0, ag->handle, ag->from.data(), ag->to.data(),
+                                                   int32_t(ag->from.size())) != 0)
+                    continue;
+                double sum = 0;
+                for (size_t i = 0; i < ag->from.size(); ++i) {
+                    const TPasspState &s = ag->copies[i];
+                    sum += s.State + (s.ValueType == 2 ? s.Value.Bytes[0] : s.Value.AsFloat);
+                }
+                valueSink = valueSink + sum;
+            }
+        };
+        spin(1500, read);
         const double c0 = cpuSeconds();
-        spin(5000);
+        spin(5000, read);
         const double cpu = (cpuSeconds() - c0) / 5.0;
-        for (int32_t h : groups)
-            AcqSrvClntDLL::DELETEGROUP(0, h);
+        for (auto &ag : groups)
+            AcqSrvClntDLL::DELETEGROUP(0, ag->handle);
         return cpu;
     };
     std::vector<std::unique_ptr<TMnemo>> loaded;

@@ -1,11 +1,16 @@
 # The meter-polling module: two controllers with three metering points in the demo journal database
-# (archive: the demo archive; every field of the journals visible to the demo administrator),
-# ASCUE.ini with EMULATE_GET_DATA=1 and the MODS.ini section of DutyAscue; the running server loads
-# it (RESCAN over its control port) and polls both controllers with the emulated driver. Shown: the
-# finished USPDS rows, today's INDICATORS rows and the number of archive samples of the first point.
+# (archive: the demo archive; every field of the journals visible to the demo administrator): the
+# maker's controller "УСПД Котельная" with two points and the GSM controller "УСПД Насосная" with one.
+# ASCUE.ini with EMULATE_GET_DATA=1 and the half-hour profiles A+ and R+ in the readings' mask, the
+# MODS.ini section of DutyAscue, and a half-hour poll request for the first controller in the poll
+# queue (yesterday 00:00 to now); the running server loads the module (RESCAN over its control port)
+# and polls both controllers with the emulated driver, the first one with its half-hours. Shown: the
+# finished USPDS rows, today's INDICATORS rows, the number of archive samples of the first point and
+# its half-hours.
 : "${DEMO_ADMIN_NAME:=Администратор}"
 ARCH_GUID="{4D8E2C1A-7B3F-4E6A-9C5D-2F1B8A7E6D30}"
 DEMO_ADMIN_NAME="$DEMO_ADMIN_NAME" "$BIN/DemoDutyAscue" setup "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /' || demo_fail "meter polling: the metering journals"
+"$BIN/DemoDutyAscue" request "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /' || demo_fail "meter polling: no half-hour poll request"
 DEMO_CTL_PASSWORD="$DEMO_ADMIN_PASSWORD" python3 - "$DEMO_PROJECT/AcqServer/AcqSrvCtl.crt" "$DEMO_ADMIN_NAME" \
   "$DEMO_CONTROL_PORT" <<'PY' || demo_fail "meter polling: the server did not load DutyAscue"
 import hashlib, os, socket, ssl, struct, sys
@@ -45,10 +50,11 @@ for m in loaded:
     print('  module slot %s %s started=%s' % (m.get('Slot'), m.get('File'), m.get('Started')))
 sys.exit(0 if loaded else 1)
 PY
-for _ in $(seq 1 90); do
+for _ in $(seq 1 120); do
   "$BIN/DemoDutyAscue" show "$DEMO_PROJECT_FILE" "$ARCH_GUID" >/dev/null 2>&1 && break
   sleep 1
 done
 "$BIN/DemoDutyAscue" show "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /'
-[ "${PIPESTATUS[0]}" -eq 0 ] || demo_fail "meter polling: the controllers were not polled (see $DEMO_PROJECT/logs/AcqServer.log)"
-grep -a "DutyAscue:" "$DEMO_PROJECT/logs/AcqServer.log" | tail -n 12 | sed 's/^\[[a-z]*\] /  /'
+[ "${PIPESTATUS[0]}" -eq 0 ] ||
+  demo_fail "meter polling: the controllers were not polled or the first point has no half-hours (see $DEMO_PROJECT/logs/AcqServer.log)"
+grep -a "DutyAscue:" "$DEMO_PROJECT/logs/AcqServer.log" | tail -n 16 | sed 's/^\[[a-z]*\] /  /'

@@ -1,10 +1,11 @@
 # The analysis program on the demo project. LoadAnalyzer loads the journal database package
 # DutyDbAccess.so from its own folder and takes the metering API record from it; the metering points
-# the meter-polling step polled are linked into the energy structure (once), and a chart of the
-# meter readings the poller stored for the first of them is opened through "Новый график". The
-# demo runs the program off screen (DemoLoadAnalyzer: the same program with a driver that logs in
-# and answers the dialog), prints what it got, photographs the main window with the chart and asks
-# the program to end.
+# the meter-polling step polled are linked into the energy structure (once), and a half-hour chart
+# (the profile of active power) of the half-hours the poller stored for the first of them is opened
+# through "Новый график". The demo runs the program off screen (DemoLoadAnalyzer: the same program
+# with a driver that logs in and answers the dialog), prints the chart's series with their values,
+# photographs the main window with the chart into the demo project folder and asks the program to
+# end.
 : "${DEMO_ADMIN_NAME:=Администратор}"
 : "${DEMO_ADMIN_PASSWORD:=demo-admin}"
 echo "to open the analysis program on the demo project: $BIN/LoadAnalyzer $DEMO_PROJECT_FILE"
@@ -50,6 +51,8 @@ SQL
   grep -aq "DemoLoadAnalyzer: package .*: its seven entries bound" "$log" ||
     demo_fail "analysis program: DutyDbAccess.so was not bound"
   grep -aq "DemoLoadAnalyzer: chart window" "$log" || demo_fail "analysis program: no chart window"
+  grep -aqE "DemoLoadAnalyzer: series .*: [1-9][0-9]* values" "$log" ||
+    demo_fail "analysis program: the half-hour chart shows no values"
   [ -s "$shot" ] && echo "  screenshot: $(basename "$shot")" || demo_fail "analysis program: no screenshot"
   # An orderly end writes the window's settings.
   grep -a 'LoadAnalyzer\\MainForm\\\(WndStruct.Tag\|DB\)=' "$XDG_CONFIG_HOME/VERAN/registry.ini" 2>/dev/null |

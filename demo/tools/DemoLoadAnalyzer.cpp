@@ -1,9 +1,11 @@
 // The analysis program of the demo, driven as a person would: the same program as LoadAnalyzer,
 // with a driver that types DEMO_ADMIN_PASSWORD into the rights library's login, prints the
 // metering API record the journal database package handed over and the energy structure, chooses
-// the first metering point linked to a journal record, asks "Новый график" for its meter
-// readings of yesterday and today (what the meter poller stores), photographs the main window with the chart into DEMO_LOADANALYZER_SHOT
-// and asks the program to end (SIGTERM). Exit code 3 when the chart did not come.
+// the first metering point linked to a journal record, asks "Новый график" for its half-hour
+// profile of active power of yesterday and today (the half-hours the meter poller stored), prints
+// the chart's series and their values, photographs the main window with the chart into
+// DEMO_LOADANALYZER_SHOT and asks the program to end (SIGTERM). Exit code 3 when the chart did not
+// come or shows no values.
 #include "ASCUEaddonUnit.h"
 #include "DlgNewChart.h"
 #include "DatePickerEdit.h"
@@ -12,19 +14,24 @@
 #include "FmView.h"
 #include "VTAscue.h"
 
+#include "Platform/Chart/Chart.h"
+#include "Platform/FileTime.h"
 #include "Platform/Firebird/Firebird.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,6 +63,45 @@ TAscueNode *firstLinkedPoint(TVTAscue *tree, TAscueNode *node) {
             return n;
     }
     return nullptr;
+}
+
+// The chart's series (the base line left out): their values, the first and the last ones; the
+// number of values of all of them.
+int printSeries(TFrmViewData *chart) {
+    int total = 0;
+    for (int i = 0; chart->Chart && i < chart->Chart->seriesCount(); ++i) {
+        const platform::chart::ChartSeries *s = chart->Chart->series(i);
+        if (s == chart->BaseLine)
+            continue;
+        std::vector<int> at;
+        double lo = 0, hi = 0;
+        for (int k = 0; k < s->count(); ++k)
+            if (!s->data().isNull(k)) {
+                const double y = s->data().y(k);
+                lo = at.empty() ? y : std::min(lo, y);
+                hi = at.empty() ? y : std::max(hi, y);
+                at.push_back(k);
+            }
+        if (at.empty() && s->title().isEmpty())
+            continue; // the unused series of the reverse direction
+        total += int(at.size());
+        const auto point = [&](int k) {
+            return platform::qDateTimeFromDateTime(s->data().x(k)).toString("dd.MM hh:mm").toStdString() + " " +
+                   QString::number(s->data().y(k), 'f', 2).toStdString();
+        };
+        std::string line = "series \"" + s->title().toStdString() + "\": " + std::to_string(at.size()) + " values";
+        if (!at.empty()) {
+            line += ", " + QString::number(lo, 'f', 2).toStdString() + " to " +
+                    QString::number(hi, 'f', 2).toStdString() + "; first:";
+            for (size_t j = 0; j < at.size() && j < 3; ++j)
+                line += " " + point(at[j]) + (j + 1 < std::min<size_t>(at.size(), 3) ? "," : "");
+            line += "; last:";
+            for (size_t j = at.size() > 3 ? at.size() - 3 : 0; j < at.size(); ++j)
+                line += " " + point(at[j]) + (j + 1 < at.size() ? "," : "");
+        }
+        say(line);
+    }
+    return total;
 }
 
 enum class Stage { Login, Window, Dialog, Chart, Done };
@@ -94,13 +140,17 @@ void drive() {
             return;
         }
         if (auto *dlg = qobject_cast<TFrmNewChart *>(modal)) {
-            // The meter readings of one point, yesterday and today.
-            for (QAction *a : {dlg->ActTbl, dlg->ActOne})
+            // The half-hour profile of active power of one point, yesterday and today.
+            for (QAction *a : {dlg->ActPrf, dlg->ActOne, dlg->ActHhr, dlg->ActA, dlg->ActPrfPrf})
                 if (!a->isChecked())
                     dlg->Click(a);
             dlg->DTP2->setDate(QDate::currentDate());
             dlg->DTP1->setDate(QDate::currentDate().addDays(-1));
-            say("new-chart dialog \"" + dlg->windowTitle().toStdString() + "\": meter readings, " +
+            std::string choice;
+            for (QLabel *l : {dlg->LblDataKind, dlg->LblDataGrp, dlg->LblDataPrd, dlg->LblEnergy, dlg->LblPrf})
+                if (!l->text().isEmpty())
+                    choice += (choice.empty() ? "" : ", ") + l->text().toStdString();
+            say("new-chart dialog \"" + dlg->windowTitle().toStdString() + "\": " + choice + ", " +
                 dlg->DTP1->date().toString("dd.MM.yyyy").toStdString() + " - " +
                 dlg->DTP2->date().toString("dd.MM.yyyy").toStdString() + ", \"Готово\"");
             dlg->BtnOk->click();
@@ -152,13 +202,14 @@ void drive() {
         const int rows = chart->Tree ? chart->Tree->model()->rowCount() : 0;
         say("chart window \"" + chart->windowTitle().toStdString() + "\": " + std::to_string(rows) + " rows" +
             (chart->NoData() ? ", no data" : ""));
-        QTimer::singleShot(1500, FrmMain, [chart] {
+        const int values = printSeries(chart);
+        QTimer::singleShot(1500, FrmMain, [chart, values] {
             const char *shot = std::getenv("DEMO_LOADANALYZER_SHOT");
             if (shot && *shot) {
                 const bool saved = FrmMain->grab().save(QString::fromUtf8(shot));
                 say(std::string(saved ? "screenshot " : "could not write the screenshot ") + shot);
             }
-            end(chart->NoData() ? 3 : 0);
+            end(chart->NoData() || values == 0 ? 3 : 0);
         });
     });
     t->start(100);

@@ -1,6 +1,7 @@
 #include "TUTableFrame.h"
 
 #include "EtMain.h"
+#include "JVViewCells.h"
 #include "Platform/Color.h"
 #include "Platform/Gdi/Gdi.h"
 
@@ -44,6 +45,7 @@ TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
     ElTree1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFocusPolicy(Qt::NoFocus);
+    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1)); // the values take the same texts again
     ElTree1->header()->setSectionsMovable(false);
     ElTree1->header()->setMinimumSectionSize(1);
     ElTree1->header()->setStretchLastSection(false);
@@ -353,8 +355,24 @@ void TTUTableFrame::ShowLive() {
                 break;
             }
         }
-    for (int s = 0; s < 24; ++s)
-        ElTree1->topLevelItem(s % 4 + 1)->setText(s / 4 + 2, CellText(s, Decimals));
+    QString texts[24];
+    bool changed = false;
+    for (int s = 0; s < 24; ++s) {
+        texts[s] = CellText(s, Decimals);
+        changed = changed || ElTree1->topLevelItem(s % 4 + 1)->text(s / 4 + 2) != texts[s];
+    }
+    if (changed) {
+        // The cells repainted as one area: a rectangle for each would add up in the window's
+        // region to repaint.
+        QWidget *cells = ElTree1->viewport();
+        const bool join = cells->updatesEnabled();
+        if (join)
+            cells->setUpdatesEnabled(false);
+        for (int s = 0; s < 24; ++s)
+            ElTree1->topLevelItem(s % 4 + 1)->setText(s / 4 + 2, texts[s]);
+        if (join)
+            cells->setUpdatesEnabled(true);
+    }
     HintSource = nullptr;
     if (!Waiting && slots_)
         for (int s = 0; s < 24; ++s) {

@@ -3,6 +3,7 @@
 #include "Emo_TDiagnCodeEdit.h"
 #include "Emo_common.h"
 #include "Emo_main.h"
+#include "JVViewCells.h"
 #include "Platform/Cp1251.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Log.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace emo {
 
@@ -163,7 +165,8 @@ QString ResolveCodesPath(const QString &name, const QString &projectFolder, bool
     return full;
 }
 
-// Cells drawn without a text margin, wrapped at word boundaries.
+// Cells drawn without a text margin, wrapped at word boundaries; a cell shown before is copied
+// from its picture.
 class TDCDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -172,13 +175,16 @@ class TDCDelegate : public QStyledItemDelegate {
         initStyleOption(&o, index);
         const QString text = o.text;
         o.text.clear();
-        const QWidget *w = option.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
-        painter->save();
-        painter->setFont(o.font);
-        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(o.rect, int(o.displayAlignment) | Qt::TextWordWrap, text);
-        painter->restore();
+        auto draw = [&](QPainter *p) {
+            const QWidget *w = option.widget;
+            (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+            p->save();
+            p->setFont(o.font);
+            p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            p->drawText(o.rect, int(o.displayAlignment) | Qt::TextWordWrap, text);
+            p->restore();
+        };
+        JVMOI::PaintViewCell(painter, o, QStringLiteral("codes\x02") + text, draw);
     }
 };
 
@@ -423,6 +429,28 @@ bool TframeDiagnCodes::SaveCodes(bool askFirst) {
     return true;
 }
 
+namespace {
+
+// The heights of texts wrapped in a column, by font and column width, for every codes table (the
+// GUI thread measures them).
+QHash<QString, int> &measuredHeights(const QString &fontKey, int width) {
+    struct Measured {
+        QString fontKey;
+        int width;
+        QHash<QString, int> heights;
+    };
+    static std::vector<Measured> all;
+    for (Measured &m : all)
+        if (m.width == width && m.fontKey == fontKey)
+            return m.heights;
+    if (all.size() >= 16)
+        all.erase(all.begin());
+    all.push_back({fontKey, width, {}});
+    return all.back().heights;
+}
+
+} // namespace
+
 int TframeDiagnCodes::RowHeightOf(int row) const {
     if (!AutoLineHeight)
         return scaledRowHeight_;
@@ -430,18 +458,16 @@ int TframeDiagnCodes::RowHeightOf(int row) const {
     if (row < 0 || row >= int(list.size()))
         return scaledRowHeight_;
     const QFont font = VT->font();
+    const QString fontKey = font.key();
     auto measure = [&](int column, const QString &text) {
         const int w = std::max(1, VT->columnWidth(column) - 1);
-        Measured &m = measured_[column];
-        if (m.width != w || m.font != font || m.heights.size() > 4096) {
-            m.font = font;
-            m.width = w;
-            m.heights.clear();
-        }
-        if (const auto it = m.heights.constFind(text); it != m.heights.cend())
+        QHash<QString, int> &heights = measuredHeights(fontKey, w);
+        if (const auto it = heights.constFind(text); it != heights.cend())
             return *it;
+        if (heights.size() > 4096)
+            heights.clear();
         const int h = QFontMetrics(font).boundingRect(QRect(0, 0, w, 100000), int(Qt::TextWordWrap), text).height() + 4;
-        m.heights.insert(text, h);
+        heights.insert(text, h);
         return h;
     };
     QString t = list[size_t(row)].Text;

@@ -149,11 +149,4 @@ class TframeDiagnCodes : public TControl {
     bool editable_ = false;
     int scaledRowHeight_ = kDefaultRowHeight;
     int radioFontSize_ = 0;
-    // The heights of the texts measured in a column, for the font and width they were measured at.
-    struct Measured {
-        QFont font;
-        int width = -1;
-        QHash<QString, int> heights;
-    };
-    mutable Measured measured_[2];
 };

@@ -3,6 +3,8 @@
 #include "Emo_main.h"
 #include "Platform/Color.h"
 
+#include <optional>
+
 namespace pc = platform::chart;
 
 namespace {
@@ -282,8 +284,18 @@ void TValuesCurve::AddAllPasspsToGroups(const TCBAddPasspToGroup &addProc) {
 }
 
 void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, const TCBGetPasspErrorString &) {
-    const QString valsFormat = emo::MakeValueFormat(GraphVals.LblsDec);
-    const QString setsFormat = emo::MakeValueFormat(GraphSets.LblsDec);
+    // The formats made when a label is needed, once per call.
+    std::optional<emo::ValueFormatter> valsFormat, setsFormat;
+    auto valsText = [&](double v) {
+        if (!valsFormat)
+            valsFormat.emplace(emo::MakeValueFormat(GraphVals.LblsDec));
+        return (*valsFormat)(v);
+    };
+    auto setsText = [&](double v) {
+        if (!setsFormat)
+            setsFormat.emplace(emo::MakeValueFormat(GraphSets.LblsDec));
+        return (*setsFormat)(v);
+    };
     // A passport the host gave no record for counts as not polled yet.
     auto take = [&](TEmoPassp &e) {
         if (!e.TakeState(getState)) {
@@ -300,7 +312,7 @@ void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, co
             p.Passp.UpdateFromState(p.Passp.Copy);
             QString label;
             if (p.Passp.Good()) {
-                label = emo::FormatValue(valsFormat, p.Passp.Value);
+                label = valsText(p.Passp.Value);
                 if (isNullAt(Series1, i))
                     replacePoint(Series1, i, true, p.Passp.Value, label);
                 else
@@ -328,7 +340,7 @@ void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, co
             const double y = PShowGraphSets ? p.PasspSet.Value : p.Passp.Value;
             QString label;
             if (p.PasspSet.Good()) {
-                label = emo::FormatValue(setsFormat, p.PasspSet.Value);
+                label = setsText(p.PasspSet.Value);
                 if (isNullAt(Series2, i))
                     replacePoint(Series2, i, true, y, label);
                 Series2->setY(i, y);

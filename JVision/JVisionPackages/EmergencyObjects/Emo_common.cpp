@@ -48,6 +48,13 @@ QString FormatValue(const QString &format, double value) {
     return QString::fromStdString(platform::format::formatFloat(format.toStdString(), value));
 }
 
+ValueFormatter::ValueFormatter(const QString &format)
+    : mask_(format.toStdString()), settings_(platform::format::formatSettings()) {}
+
+QString ValueFormatter::operator()(double value) const {
+    return QString::fromStdString(platform::format::formatFloat(mask_, value, settings_));
+}
+
 void MakeDemoValue(TEmoPassp &entry) {
     double top = 100, bottom = 0;
     TPasspInfo info;

@@ -2,6 +2,7 @@
 // What the package's objects share: the passport entry TEmoPassp (its head, its host record, the
 // status and value last taken), the demonstration value, the value format and the fonts.
 #include "JVMOI.h"
+#include "Platform/Format/Format.h"
 #include "Platform/Gdi/Gdi.h"
 
 #include <QString>
@@ -44,6 +45,16 @@ namespace emo {
 QString MakeValueFormat(int digits);
 // A value through such a format, with the process's decimal separator.
 QString FormatValue(const QString &format, double value);
+// FormatValue for many values in a row: the format and the process's settings taken once.
+class ValueFormatter {
+  public:
+    explicit ValueFormatter(const QString &format);
+    QString operator()(double value) const;
+
+  private:
+    std::string mask_;
+    platform::format::FormatSettings settings_;
+};
 // A value drawn for the set-up mode between the passport's first limit pair (100 and 0 when the
 // picker does not know it): bottom plus a random whole number below the span.
 void MakeDemoValue(TEmoPassp &entry);

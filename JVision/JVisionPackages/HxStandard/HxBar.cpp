@@ -32,12 +32,17 @@ void THxBar::PropertiesChanged() {
 }
 
 void THxBar::StateChanged() {
+    UseFont(Font);
     const THxBarLook look = Look();
     setAccessibleName(look.value ? look.valueText : look.mark);
     const QString tip = hasState_ && !GoodState() ? hx::PasspErrorString(state_) : QString();
     if (tip != toolTip())
         setToolTip(tip);
-    JVMOI::UpdateLater(this);
+    // A new time alone changes nothing shown.
+    if (!shownLook_ || !(*shownLook_ == look)) {
+        shownLook_ = look;
+        JVMOI::UpdateLater(this);
+    }
 }
 
 THxBarLook THxBar::Look() {

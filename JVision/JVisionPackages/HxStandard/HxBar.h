@@ -1,9 +1,10 @@
 #pragma once
 // "Столбик": a bar indicator of an analog passport, its scale from the measuring borders or its own
 // range, lines at the warning and alarm borders, zone colours.
+#include "HxBarDraw.h"
 #include "HxControl.h"
 
-struct THxBarLook;
+#include <optional>
 
 class THxBar : public THxPasspControl {
     Q_OBJECT
@@ -49,6 +50,7 @@ class THxBar : public THxPasspControl {
     double textValue_ = 0;
     int textDecimals_ = -1;
     QString valueText_;
+    std::optional<THxBarLook> shownLook_; // the look of the last repaint asked for
 };
 
 inline constexpr TGUID kHxBarId = TGUID::parse("{4180F92C-06E8-4A1F-9B1D-9172066F79D2}");

@@ -55,7 +55,8 @@ void DrawHxBar(QPainter &p, const QRect &r, const THxBarLook &look) {
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QString text = look.value ? look.valueText : look.mark;
     if (!text.isEmpty()) {
-        p.setFont(look.font);
+        if (p.font() != look.font)
+            p.setFont(look.font);
         p.setPen(look.textColor);
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
     }

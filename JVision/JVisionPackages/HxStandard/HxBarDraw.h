@@ -15,6 +15,7 @@ struct THxBarLook {
     struct Line {
         double value = 0;
         QColor color;
+        friend bool operator==(const Line &, const Line &) = default;
     };
     bool vertical = true;
     double min = 0;
@@ -29,6 +30,7 @@ struct THxBarLook {
     QColor textColor = Qt::black;
     std::vector<Line> lines;
     int lineWidth = 1;
+    friend bool operator==(const THxBarLook &, const THxBarLook &) = default;
 };
 
 void DrawHxBar(QPainter &p, const QRect &r, const THxBarLook &look);

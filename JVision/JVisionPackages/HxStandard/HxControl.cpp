@@ -84,6 +84,21 @@ QFont THxControl::ScaledFont(const TFont &font) const {
     return f;
 }
 
+void THxControl::UseFont(const TFont &font) {
+    const QFont f = ScaledFont(font);
+    if (fontUsed_ && usedFont_ == f)
+        return;
+    setFont(f);
+    usedFont_ = f;
+    fontUsed_ = true;
+}
+
+void THxControl::SetPainterFont(QPainter &p, const TFont &font) const {
+    const QFont f = ScaledFont(font);
+    if (p.font() != f)
+        p.setFont(f);
+}
+
 int THxControl::Scaled(int pixels) const {
     return std::max(1, static_cast<int>(std::lround(pixels * scale_)));
 }

@@ -43,6 +43,11 @@ class THxControl : public TControl, public IMOProperties, public IMOResize {
     void DrawSetUpFrame(QPainter &p) const;
 
     QFont ScaledFont(const TFont &font) const;
+    // The scaled font made the widget's own, so that the painter of each repaint starts with it:
+    // a painter's setFont resolves the font and looks its glyphs' engine up again at every paint.
+    void UseFont(const TFont &font);
+    // The painter's font set to the scaled font unless it holds that font already (from UseFont).
+    void SetPainterFont(QPainter &p, const TFont &font) const;
     int Scaled(int pixels) const;
     static QColor ToQColor(TColor c);
 
@@ -53,6 +58,8 @@ class THxControl : public TControl, public IMOProperties, public IMOResize {
     mutable TFont fontOf_;
     mutable double fontScale_ = 0;
     mutable QFont font_;
+    QFont usedFont_; // the font UseFont gave the widget last
+    bool fontUsed_ = false;
 };
 
 class THxPasspControl : public THxControl, public IMOPassp, public IMOChangePassp {

@@ -33,8 +33,12 @@ void THxParamValue::PropertiesChanged() {
 }
 
 void THxParamValue::StateChanged() {
+    const QString text = text_;
+    const QColor color = textColor_;
     Refresh();
-    JVMOI::UpdateLater(this);
+    // A new time alone changes nothing shown.
+    if (text_ != text || textColor_ != color)
+        JVMOI::UpdateLater(this);
 }
 
 // The text, its colour, the tool tip and the cursor for the last state.
@@ -58,6 +62,7 @@ void THxParamValue::Refresh() {
         text_ = hx::ShortErrorString(state_.State);
         tip = hx::PasspErrorString(state_);
     }
+    UseFont(Font);
     textColor_ = ToQColor(AlarmColors && GoodState() ? hx::AlarmColor(state_.State) : Font.Color);
     if (tip != toolTip())
         setToolTip(tip);
@@ -75,7 +80,7 @@ void THxParamValue::paintEvent(QPaintEvent *) {
     QPainter p(this);
     if (!Transparent)
         p.fillRect(rect(), ToQColor(Color));
-    p.setFont(ScaledFont(Font));
+    SetPainterFont(p, Font);
     p.setPen(textColor_);
     const Qt::Alignment h = Alignment == taCenter         ? Qt::AlignHCenter
                             : Alignment == taRightJustify ? Qt::AlignRight

@@ -33,7 +33,7 @@ struct DriverScript {
     // Seen.
     std::mutex m;
     std::vector<std::string> calls;
-    std::map<int, JLOGIC_TU> added;
+    std::map<int, JLOGIC_TU> added; // point id -> its record as AddTU copied it
     void call(const std::string &c) {
         std::lock_guard l(m);
         calls.push_back(c);
@@ -95,11 +95,8 @@ class ScriptedDriver : public dutyascue::IPollDriver {
 
   private:
     void start(bool halfHours) {
-        {
-            std::lock_guard l(s_.m);
-            for (JLOGIC_TU *tu : tus_)
-                s_.added[tu->Id] = *tu; // as the pass left them before the run
-        }
+        // Like the real driver, the poll works with the records as they were added: what the pass
+        // changes in them afterwards does not reach it.
         s_.call(halfHours ? "RunWithHalfHours" : "Run");
         for (JLOGIC_HALFHOUR &h : s_.halfHours) {
             for (JLOGIC_TU *tu : tus_)

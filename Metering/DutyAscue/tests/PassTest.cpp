@@ -8,14 +8,16 @@
 #include "PollQueue.h"
 #include "Readings.h"
 
+#include "CommonUnits/HxDateTime.h"
 #include "Platform/Cp1251.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -171,6 +173,132 @@ TEST(Pass, HalfHoursOfThreeTimesAndTwoTariffTotals) {
     EXPECT_NE(log.find("Сохранено получасовок в БД: 12\n"), std::string::npos) << log;
     // The half-hour window of a point starts after its newest stored half-hour.
     EXPECT_GT(p.script.added[11].HhBegin, 0);
+}
+
+// A half-hour request: the window the driver polls is the request's, for every point.
+TEST(Pass, AHalfHourRequestIsTheWindowTheDriverPolls) {
+    PassProject p;
+    p.script.values[11] = p.goodValues(dutyClock().Now());
+    const double begin = std::floor(dutyClock().Now()) - 1 + 10 / 24.0, end = begin + 2 / 24.0;
+    {
+        fb::Attachment db;
+        db.attach(p.f.dbFile, "SYSDBA", {}, "WIN1251");
+        fb::Transaction tr(db);
+        ASSERT_EQ(RequestPolls(tr, {1}, kRequestHalfHours, dutyClock().Now(), begin, end), 1);
+        tr.commit();
+    }
+    ASSERT_TRUE(p.pollOnce(1, 0x80280800u | 0x20)) << p.log.all();
+    EXPECT_TRUE(p.script.called("RunWithHalfHours"));
+    for (int id : {11, 12}) {
+        EXPECT_NEAR(p.script.added[id].HhBegin, begin, 1e-6) << id;
+        EXPECT_NEAR(p.script.added[id].HhEnd, end, 1e-6) << id;
+    }
+}
+
+// The real driver in emulation, around it a watch of the half-hours it read. Slices before the
+// window's first hour are not handed on: a lost window (slices from 1899) fails the test at once
+// instead of storing a thousand days of them.
+class WindowWatch : public IPollDriver {
+  public:
+    WindowWatch(std::unique_ptr<IPollDriver> real, double from, std::vector<double> &seen)
+        : real_(std::move(real)), from_(from), seen_(seen) {}
+    void SetLogCallback(std::function<void(const std::string &)> log) override {
+        real_->SetLogCallback(std::move(log));
+    }
+    void SetEventReader(TJlogicEventReader r) override { real_->SetEventReader(std::move(r)); }
+    int AddTU(JLOGIC_TU *tu, int id, const char *name) override { return real_->AddTU(tu, id, name); }
+    bool Build() override { return real_->Build(); }
+    bool InitController() override { return real_->InitController(); }
+    std::string Image() const override { return real_->Image(); }
+    void SetAutoExit(bool on) override { real_->SetAutoExit(on); }
+    void Run() override { real_->Run(); }
+    void RunWithHalfHours() override { real_->RunWithHalfHours(); }
+    bool Finished() const override { return real_->Finished(); }
+    bool Success() const override { return real_->Success(); }
+    bool WaitFor(int ms) override { return real_->WaitFor(ms); }
+    bool ReadValuesTU(JLOGIC_TU *tu, JLOGIC_VALUES *v, int pointId, int uspdId) override {
+        return real_->ReadValuesTU(tu, v, pointId, uspdId);
+    }
+    const std::vector<JLOGIC_HALFHOUR *> &HalfHourList() const override {
+        const std::vector<JLOGIC_HALFHOUR *> &all = real_->HalfHourList();
+        if (!looked_) {
+            looked_ = true;
+            for (const JLOGIC_HALFHOUR *h : all) {
+                seen_.push_back(h->Time);
+                inWindow_ = inWindow_ && h->Time >= std::floor(from_ * 24.0 + 1e-9) / 24.0 - 1e-6;
+            }
+        }
+        return inWindow_ ? all : none_;
+    }
+
+  private:
+    std::unique_ptr<IPollDriver> real_;
+    double from_;
+    std::vector<double> &seen_;
+    mutable bool looked_ = false, inWindow_ = true;
+    std::vector<JLOGIC_HALFHOUR *> none_;
+};
+
+TEST(Pass, TheEmulatedMakersControllerStoresTheRequestedHalfHours) {
+    PassProject p("EMULATE_GET_DATA=1\r\nCOMPort=1");
+    p.f.exec("UPDATE DOC_RECORDS SET XML_ATTRIBUTES = ? WHERE ID = 1",
+             {platform::toCp1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?><R F1=\"УСПД 1\" DB_TP=\"" +
+                                 p.arch.guid + "\"><ASCUE_USPD TypeUSPD=\"3\" JLStID=\"1\" JLAddr=\"1\"/></R>")});
+    struct Emulation {
+        Emulation() { SetJlogicEmulation(true); }
+        ~Emulation() { SetJlogicEmulation(false); }
+    } emulation;
+    const double now = dutyClock().Now();
+    const double begin = std::floor(now) - 1 + 10 / 24.0, end = begin + 2 / 24.0;
+    {
+        fb::Attachment db;
+        db.attach(p.f.dbFile, "SYSDBA", {}, "WIN1251");
+        fb::Transaction tr(db);
+        ASSERT_EQ(RequestPolls(tr, {1}, kRequestHalfHours, now, begin, end), 1);
+        tr.commit();
+    }
+    std::vector<double> seen;
+    PollEnvironment env = p.environment();
+    env.drivers = [&](const JLOGIC_USPD *uspd, int port) {
+        return std::make_unique<WindowWatch>(MakeJlogicDriver(uspd, port), begin, seen);
+    };
+    {
+        TRunIndicators poll(env, 0x80280800u | 0x20 | 0x80, 2);
+        poll.Run();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 &&
+               p.f.rows("SELECT 1 FROM USPDS WHERE POLL_STATE = 0 AND POLL_RESULT IS NOT NULL").empty())
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(p.f.rows("SELECT POLL_RESULT, FORCED_POLL_REQ FROM USPDS"), (std::vector<std::string>{"1|0"}))
+        << p.log.all();
+    // The driver read both points from the window's first half-hour on.
+    ASSERT_FALSE(seen.empty()) << p.log.all();
+    EXPECT_NEAR(*std::min_element(seen.begin(), seen.end()), begin, 1e-6);
+    // Stored: the five half-hours 10:00 to 12:00 of A+ and R+ of both points.
+    for (int code : {90, 92})
+        for (int id : {11, 12}) {
+            TR_PasspAddr addr{0, 221, int16_t(code), id};
+            const int32_t pid = p.archive->R_GETPARAMID(p.arch.guid.c_str(), &addr);
+            std::vector<std::pair<double, float>> got;
+            if (pid >= 0)
+                p.archive->GETDBPARAMSDATAUTC(
+                    p.arch.guid.c_str(), 1, &pid, 0, 2958465.0,
+                    [](void *user, const TParamDataRecord *r) -> uint8_t {
+                        static_cast<std::vector<std::pair<double, float>> *>(user)->emplace_back(
+                            HxDateTime::UTCToLocalTime(r->RecordTime), r->Value.AsFloat);
+                        return 1;
+                    },
+                    &got);
+            ASSERT_EQ(got.size(), 5u) << code << " " << id << "\n" << p.log.all();
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_NEAR(got[i].first, begin + double(i) / 48.0, 1.0 / 86400.0) << code << " " << id;
+                const float lo = code == 90 ? 31.6f : 6.3f, hi = code == 90 ? 51.7f : 10.4f;
+                EXPECT_TRUE(got[i].second >= lo && got[i].second <= hi) << code << " " << got[i].second;
+            }
+        }
+    EXPECT_NE(p.log.all().find("Сохранено получасовок в БД: 20\n"), std::string::npos) << p.log.all();
 }
 
 TEST(Pass, AnOperatorsValuesRequestReadsNoHalfHours) {

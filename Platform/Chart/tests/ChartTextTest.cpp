@@ -204,6 +204,18 @@ TEST(ChartGrid, CopiedGridLinesAreTheStrokedOnes) {
                              std::to_string(size.width()));
                 EXPECT_EQ(copied, stroked);
                 EXPECT_EQ(render(*c), stroked); // from the kept strips
+                // On a transparent image, moved by whole pixels and partly off it.
+                auto shifted = [&](bool clip) {
+                    QImage img(c->size(), QImage::Format_ARGB32_Premultiplied);
+                    img.fill(Qt::transparent);
+                    QPainter p(&img);
+                    p.translate(-7, 5);
+                    if (clip)
+                        p.setClipRect(QRect(-100, -100, 2000, 2000));
+                    c->draw(p, QRectF(img.rect()));
+                    return img;
+                };
+                EXPECT_EQ(shifted(false), shifted(true));
             }
 }
 

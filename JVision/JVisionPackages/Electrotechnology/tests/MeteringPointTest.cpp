@@ -10,6 +10,7 @@
 #include "TUValsForm.h"
 #include "TempProject.h"
 #include "etTU.h"
+#include "JVViewCells.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -153,6 +154,34 @@ TEST_F(TUFixture, CellTextsAndTheLineVoltage) {
     // Never "#" again.
     deliver(t.get(), {{0, {0, 6}}});
     EXPECT_NE(t->Cell(1, 2), QStringLiteral("#"));
+}
+
+// Cells copied from the pictures kept of them look as cells drawn each time, with numbers, marks
+// and the row colours, after the values changed, on both image formats.
+TEST_F(TUFixture, CellsFromTheirPicturesLookAsDrawnOnes) {
+    auto t = make();
+    work(t.get());
+    auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            auto shot = [&](bool kept) {
+                JVMOI::SetViewCellsKept(kept);
+                QImage img(t->size(), format);
+                img.fill(Qt::magenta);
+                t->render(&img);
+                return img;
+            };
+            const QImage drawn = shot(false);
+            EXPECT_EQ(shot(true), drawn); // the pictures made
+            EXPECT_EQ(shot(true), drawn); // and copied
+        }
+        JVMOI::SetViewCellsKept(true);
+    };
+    check("waiting");
+    deliver(t.get(), {{4, {0, 230}}, {5, {77, 231}}, {6, {0, 229}}, {0, {0, 5.5f}}, {1, {254, 0}}});
+    check("numbers and marks");
+    deliver(t.get(), {{4, {0, 231}}, {5, {0, 232}}, {6, {0, 228}}, {0, {0, 6.25f}}});
+    check("new values");
 }
 
 TEST_F(TUFixture, OwnVoltagePassportAndUndefinedPhase) {

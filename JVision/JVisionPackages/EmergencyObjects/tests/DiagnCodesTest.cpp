@@ -7,6 +7,7 @@
 #include "Emo_TDiagnCodes.h"
 #include "Emo_TDiagnCodesCfg.h"
 #include "Emo_main.h"
+#include "JVViewCells.h"
 #include "ModalWindow.h"
 #include "PackageTestKit.h"
 #include "Screenshot.h"
@@ -299,6 +300,39 @@ TEST_F(CodesFixture, CodeColumnAndValues) {
     EXPECT_EQ(d->VT->model()->index(0, 1).data().toString(), QStringLiteral("Авария\nпитания"));
     EXPECT_GT(d->VT->rowHeight(0), TframeDiagnCodes::kDefaultRowHeight);
     testing_support::grabToPng(d.get(), "EmergencyObjects_codes_current");
+}
+
+// Cells copied from the pictures kept of them look as cells drawn each time: one row and several,
+// wrapped texts, after the codes changed, the list of all codes, on both image formats.
+TEST_F(CodesFixture, CellsFromTheirPicturesLookAsDrawnOnes) {
+    writeWithIconv(codes, kFive);
+    auto d = make({5.7f, 26.0f, 1.0f});
+    d->resize(300, 160);
+    d->SetWorkMode();
+    d->AddAllPasspsToGroups(records.adder());
+    auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            auto shot = [&](bool kept) {
+                JVMOI::SetViewCellsKept(kept);
+                QImage img(d->size(), format);
+                img.fill(Qt::magenta);
+                d->render(&img);
+                return img;
+            };
+            const QImage drawn = shot(false);
+            EXPECT_EQ(shot(true), drawn); // the pictures made
+            EXPECT_EQ(shot(true), drawn); // and copied
+        }
+        JVMOI::SetViewCellsKept(true);
+    };
+    deliver(d.get(), {5.7f, 26.0f, 1.0f});
+    ASSERT_EQ(d->VT->model()->rowCount(), 3);
+    check("three codes");
+    deliver(d.get(), {3.0f});
+    check("one code");
+    d->SetViewIndex(1);
+    check("all codes");
 }
 
 TEST_F(CodesFixture, OnlyAllRegistersNothingAndShowsTheList) {

@@ -13,6 +13,7 @@
 #include <QMovie>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 
 using hxtest::Head;
@@ -264,6 +265,120 @@ TEST(HxDisplay, BarsAndHistogram) {
     const QImage across = hxtest::Render(h);
     EXPECT_NEAR(double(hxtest::CountColor(across, colors[0])) / hxtest::CountColor(across, colors[2]), 0.4, 0.05);
     testing_support::grabToPng(h, "HxHistogram_horizontal");
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget *w) : QObject(w) { w->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The paints the widget gets for a change once the event loop has run.
+int paintsAfter(QWidget *w, const std::function<void()> &change) {
+    auto *counter = new PaintCounter(w);
+    change();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const int n = counter->count;
+    delete counter;
+    return n;
+}
+
+TEST(HxDisplay, ValuesAndBarsRepaintOnlyWhenWhatTheyShowChanges) {
+    HxFixture fx;
+    fx.knowPassport(kAnalog, info("T_WATER", "°C", 0, 200));
+    for (const char *cls : {"THxParamValue", "THxBar"}) {
+        SCOPED_TRACE(cls);
+        const bool bar = std::string(cls) == "THxBar";
+        TControl *c = fx.create(cls, QRect(10, 10, 40, 100));
+        c->setProperty("AlarmColors", true);
+        hxtest::SetPassp(c, kAnalog);
+        TPassp &r = fx.records[kAnalog];
+        r = hxtest::Record(kAnalog, vtAnalog, 0, 40);
+        fx.records.Bind(c);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        struct Step {
+            const char *what;
+            std::function<void()> change;
+            bool repaint;
+        };
+        const Step steps[] = {
+            {"a new time", [&] { r.Time += 10000000; }, false},
+            {"a new value", [&] { r.Value.AsFloat = 60; }, true},
+            {"a new time again", [&] { r.Time += 10000000; }, false},
+            // The value object shows the same text; the bar's fill follows the value itself.
+            {"a value that rounds to the same text", [&] { r.Value.AsFloat = 60.001f; }, bar},
+            {"a warning state", [&] { r.State = 2; }, true},
+            {"a bad state", [&] { r.State = 77; }, true},
+            {"the same bad state, a new time", [&] { r.Time += 10000000; }, false},
+            {"good again", [&] { r.State = 0; }, true},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            const int paints = paintsAfter(c, [&] {
+                step.change();
+                fx.records.Deliver(c);
+            });
+            EXPECT_EQ(paints > 0, step.repaint) << paints;
+        }
+        delete c;
+    }
+}
+
+// The texts are drawn in the font and the scale of their last change.
+TEST(HxDisplay, ValueTextsFollowTheFontAndTheScale) {
+    HxFixture fx;
+    for (const char *cls : {"THxParamValue", "THxBar"}) {
+        SCOPED_TRACE(cls);
+        TControl *c = fx.create(cls, QRect(0, 0, 120, 60));
+        c->setProperty("ShowUnits", false);
+        c->setProperty("ShowBorders", false);
+        c->setProperty("Color", QVariant::fromValue(TColor(0xFFFFFF)));
+        hxtest::SetPassp(c, kAnalog);
+        fx.records[kAnalog] = hxtest::Record(kAnalog, vtAnalog, 0, 0);
+        fx.records.Bind(c);
+        // The text's height in black ink.
+        auto textHeight = [&] {
+            const QImage image = hxtest::Render(c);
+            int top = -1, bottom = -1;
+            for (int y = 1; y < image.height() - 1; ++y)
+                for (int x = 1; x < image.width() - 1; ++x)
+                    if (qGray(image.pixel(x, y)) < 64) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                    }
+            return top < 0 ? 0 : bottom - top + 1;
+        };
+        const int normal = textHeight();
+        EXPECT_GT(normal, 5);
+        TFont f = c->property("Font").value<TFont>();
+        f.Size = 20;
+        c->setProperty("Font", QVariant::fromValue(f));
+        const int big = textHeight();
+        EXPECT_GT(big, normal * 3 / 2);
+        f.Size = 10;
+        c->setProperty("Font", QVariant::fromValue(f));
+        EXPECT_EQ(textHeight(), normal);
+        JVMOI::Supports<IMOResize>(c)->ScaleChanged(2);
+        EXPECT_GT(textHeight(), normal * 3 / 2);
+        // A new value at that scale, then the scale back.
+        fx.records[kAnalog].Value.AsFloat = 8;
+        fx.records.Deliver(c);
+        EXPECT_GT(textHeight(), normal * 3 / 2);
+        JVMOI::Supports<IMOResize>(c)->ScaleChanged(1);
+        EXPECT_EQ(textHeight(), normal);
+        delete c;
+    }
 }
 
 TEST(HxDisplay, TextAlignmentAndWordWrap) {
