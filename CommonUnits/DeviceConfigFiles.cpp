@@ -1,5 +1,6 @@
 #include "DeviceConfigFiles.h"
 
+#include "ParallelFor.h"
 #include "XmlText.h"
 
 #include "Platform/Cp1251.h"
@@ -8,9 +9,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <pugixml.hpp>
-#include <thread>
 #include <vector>
 
 namespace devcfg {
@@ -229,119 +229,223 @@ bool decodeHex(std::string_view hex, std::string &bytes) {
 namespace {
 const char *const kDevNames[] = {"id", "name", "descr", "cfg"};
 const char *const kGrpNames[] = {"id", "name", "descr"};
-const char *const kTagNames[] = {"id", "name", "descr", "type", "src", "cfg"};
+// In the order the writer puts them (NodeAttributes tries the next one first).
+const char *const kTagNames[] = {"id", "src", "name", "type", "descr", "cfg"};
 
-// One device element with its groups, tags and their blocks in one run.
-struct DeviceRead {
-    DeviceTree device;
-    std::vector<GroupTree> groups;
-    std::vector<TagTree> tags;
-    std::string blocks;
-    std::string error;
-};
+// Counts a device element's groups and tags.
+void countDevice(const pugi::xml_node &dev, TDeviceConfig::Span &groups, TDeviceConfig::Span &tags) {
+    groups.count = tags.count = 0;
+    for (Children grps(dev, "grp"); grps; grps.next()) {
+        ++groups.count;
+        for (Children t(grps.node, "tag"); t; t.next())
+            ++tags.count;
+    }
+}
 
-void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &file, DeviceRead &r) {
-    DeviceTree &d = r.device;
+// Reads device i of the file into its places in out (sized and spanned by the caller).
+void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &file, TDeviceConfig &out, size_t i) {
+    DeviceTree &d = out.Devices[i];
     const NodeAttributes<4> da(dev, kDevNames);
     d.id = intValue(required(da, 0, kDevNames, dev, file), "id", file);
     d.cfgId = configId;
     d.name = required(da, 1, kDevNames, dev, file);
     d.description = required(da, 2, kDevNames, dev, file);
     hexValue(required(da, 3, kDevNames, dev, file), "cfg", file, d.config);
-    for (Children grps(dev, "grp"); grps; grps.next()) {
+    GroupTree *g = out.Groups.data() + out.GroupSpans[i].first;
+    TagTree *t = out.Tags.data() + out.TagSpans[i].first;
+    std::string &blocks = out.TagBlocks[i];
+    uint32_t *size = out.TagBlockSizes.data() + out.TagSpans[i].first;
+    std::string block;
+    for (Children grps(dev, "grp"); grps; grps.next(), ++g) {
         const pugi::xml_node grp = grps.node;
-        GroupTree &g = r.groups.emplace_back();
         const NodeAttributes<3> ga(grp, kGrpNames);
-        g.id = intValue(required(ga, 0, kGrpNames, grp, file), "id", file);
-        g.deviceId = d.id;
-        g.name = required(ga, 1, kGrpNames, grp, file);
-        g.description = required(ga, 2, kGrpNames, grp, file);
-        if (g.name == "RootGroup")
-            d.rootGroupId = g.id;
-        for (Children tagNodes(grp, "tag"); tagNodes; tagNodes.next()) {
+        g->id = intValue(required(ga, 0, kGrpNames, grp, file), "id", file);
+        g->deviceId = d.id;
+        g->name = required(ga, 1, kGrpNames, grp, file);
+        g->description = required(ga, 2, kGrpNames, grp, file);
+        if (g->name == "RootGroup")
+            d.rootGroupId = g->id;
+        for (Children tagNodes(grp, "tag"); tagNodes; tagNodes.next(), ++t) {
             const pugi::xml_node tag = tagNodes.node;
-            TagTree &t = r.tags.emplace_back();
             const NodeAttributes<6> ta(tag, kTagNames);
-            t.id = intValue(required(ta, 0, kTagNames, tag, file), "id", file);
-            t.groupId = g.id;
-            t.name = required(ta, 1, kTagNames, tag, file);
-            t.description = required(ta, 2, kTagNames, tag, file);
-            t.type = static_cast<uint8_t>(intValue(required(ta, 3, kTagNames, tag, file), "type", file));
-            t.source = required(ta, 4, kTagNames, tag, file);
-            hexValue(required(ta, 5, kTagNames, tag, file), "cfg", file, t.config);
-            r.blocks += t.config;
+            t->id = intValue(required(ta, 0, kTagNames, tag, file), "id", file);
+            t->groupId = g->id;
+            t->name = required(ta, 2, kTagNames, tag, file);
+            t->description = required(ta, 4, kTagNames, tag, file);
+            t->type = static_cast<uint8_t>(intValue(required(ta, 3, kTagNames, tag, file), "type", file));
+            t->source = required(ta, 1, kTagNames, tag, file);
+            hexValue(required(ta, 5, kTagNames, tag, file), "cfg", file, block);
+            blocks += block;
+            *size++ = static_cast<uint32_t>(block.size());
         }
     }
 }
 
-// Runs f(i) for i below n on up to `threads` threads (this one among them).
-template <class F> void forEachIndex(size_t n, size_t threads, F &&f) {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < n;)
-            f(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+// A file below this size is read by one thread (about ten thousand tags).
+constexpr size_t kBytesPerThread = 1500000;
+constexpr size_t kBytesPerPiece = 256 * 1024;
+
+// The parsed file: its documents, its device elements in file order and their groups and tags
+// counted (when `counted`).
+struct ParsedFile {
+    std::vector<std::unique_ptr<pugi::xml_document>> docs;
+    std::vector<pugi::xml_node> devices;
+    std::vector<TDeviceConfig::Span> groups, tags;
+    bool counted = false;
+};
+
+void collectDevices(const pugi::xml_node &parent, std::vector<pugi::xml_node> &devices) {
+    for (Children devs(parent, "dev"); devs; devs.next())
+        devices.push_back(devs.node);
 }
 
-// A file below this size is read by one thread (about ten thousand tags).
-constexpr uintmax_t kBytesPerThread = 1500000;
+// A large file parsed in pieces by several threads at once. The pieces start at device elements
+// as the writer indents them ("\n  <dev "); each is parsed as a fragment, and the rest of the file
+// (the root's start with what comes before the first piece, the root's end) as a document. Where
+// a piece holds markup that means something else at the top of a fragment (declarations,
+// comments, sections), or any part fails to parse, the file is to be parsed whole: None when
+// the text is untouched, Failed when pieces of it were parsed in place already.
+enum class Pieces { None, Parsed, Failed };
+Pieces parseInPieces(XmlFileText &text, size_t threads, ParsedFile &out) {
+    if (threads < 2 || text.encoding != pugi::encoding_utf8)
+        return Pieces::None;
+    const std::string_view all(text.data, text.size);
+    static constexpr std::string_view kStart = "\n  <dev ";
+    const size_t first = all.find(kStart), rootEnd = all.rfind("</");
+    if (first == std::string_view::npos || rootEnd == std::string_view::npos || rootEnd <= first)
+        return Pieces::None;
+    // More pieces than threads, so that a thread the system holds back holds up no other.
+    const size_t wanted = std::max<size_t>(threads, std::min(threads * 4, all.size() / kBytesPerPiece));
+    std::vector<size_t> starts{first + 1};
+    for (size_t k = 1; k < wanted; ++k) {
+        const size_t at = all.find(kStart, std::max(starts.back(), all.size() / wanted * k));
+        if (at == std::string_view::npos || at + 1 >= rootEnd)
+            break;
+        starts.push_back(at + 1);
+    }
+    starts.push_back(rootEnd);
+    const size_t pieces = starts.size() - 1;
+    std::string outer(all.substr(0, first + 1));
+    outer.append(all.substr(rootEnd));
+    auto head = std::make_unique<pugi::xml_document>();
+    if (!head->load_buffer(outer.data(), outer.size(), pugi::parse_default, pugi::encoding_utf8) ||
+        !head->document_element())
+        return Pieces::None;
+    std::vector<std::unique_ptr<pugi::xml_document>> docs(pieces);
+    std::vector<std::vector<pugi::xml_node>> devices(pieces);
+    std::vector<std::vector<TDeviceConfig::Span>> groups(pieces), tags(pieces);
+    std::atomic<bool> failed{false};
+    parallel::forEachIndex(pieces, threads, [&](size_t k) {
+        if (failed)
+            return;
+        char *p = text.data + starts[k];
+        const size_t n = starts[k + 1] - starts[k];
+        const std::string_view piece(p, n);
+        if (piece.find("<!") != std::string_view::npos || piece.find("<?") != std::string_view::npos) {
+            failed = true;
+            return;
+        }
+        try {
+            docs[k] = std::make_unique<pugi::xml_document>();
+            if (!docs[k]->load_buffer_inplace(p, n, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
+                failed = true;
+                return;
+            }
+            collectDevices(*docs[k], devices[k]);
+            groups[k].resize(devices[k].size());
+            tags[k].resize(devices[k].size());
+            for (size_t i = 0; i < devices[k].size(); ++i)
+                countDevice(devices[k][i], groups[k][i], tags[k][i]);
+        } catch (...) {
+            failed = true; // no memory: the whole document is tried, and reports it
+        }
+    });
+    if (failed)
+        return Pieces::Failed;
+    collectDevices(head->document_element(), out.devices);
+    out.groups.resize(out.devices.size());
+    out.tags.resize(out.devices.size());
+    for (size_t i = 0; i < out.devices.size(); ++i)
+        countDevice(out.devices[i], out.groups[i], out.tags[i]);
+    for (size_t k = 0; k < pieces; ++k) {
+        out.devices.insert(out.devices.end(), devices[k].begin(), devices[k].end());
+        out.groups.insert(out.groups.end(), groups[k].begin(), groups[k].end());
+        out.tags.insert(out.tags.end(), tags[k].begin(), tags[k].end());
+    }
+    out.counted = true;
+    out.docs.push_back(std::move(head));
+    for (auto &d : docs)
+        out.docs.push_back(std::move(d));
+    return Pieces::Parsed;
+}
+
 } // namespace
 
 bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
     out = TDeviceConfig();
     try {
-        pugi::xml_document doc;
-        if (!loadXmlFile(doc, file, error))
+        XmlFileText text;
+        if (!readXmlFileText(file, text, error))
             return false;
-        const pugi::xml_node root = doc.document_element();
-        if (!root) {
-            error = "Файл " + file + ": нет корневого элемента";
-            return false;
-        }
-        std::vector<pugi::xml_node> devices;
-        for (Children devs(root, "dev"); devs; devs.next())
-            devices.push_back(devs.node);
-        // The devices are independent: a large file is read by several threads at once, each
-        // device whole by one of them; the first failing device (in file order) gives the error.
-        std::error_code sizeError;
-        const uintmax_t bytes = std::filesystem::file_size(file, sizeError);
-        const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), devices.size(),
-                                                 sizeError ? 1 : static_cast<size_t>(bytes / kBytesPerThread) + 1, 8});
-        std::vector<DeviceRead> reads(devices.size());
-        forEachIndex(devices.size(), threads, [&](size_t i) {
-            try {
-                readDevice(devices[i], configId, file, reads[i]);
-            } catch (const std::exception &e) {
-                reads[i].error = *e.what() ? e.what() : "Файл " + file + ": ошибка чтения";
+        const size_t threads = std::min(parallel::threadsFor(text.size / kBytesPerThread + 1), size_t(8));
+        // The pieces' documents parse the text where it lies: it is kept until they are done.
+        std::unique_ptr<char, void (*)(void *)> piecesText(nullptr, pugi::get_memory_deallocation_function());
+        ParsedFile parsed;
+        const Pieces pieces = parseInPieces(text, threads, parsed);
+        if (pieces == Pieces::Parsed) {
+            piecesText.reset(text.release());
+        } else {
+            parsed = ParsedFile();
+            // Pieces parsed in place have changed the text: it is read again.
+            if (pieces == Pieces::Failed && !readXmlFileText(file, text, error))
+                return false;
+            parsed.docs.push_back(std::make_unique<pugi::xml_document>());
+            if (!parseXmlFileText(*parsed.docs[0], text, file, error))
+                return false;
+            const pugi::xml_node root = parsed.docs[0]->document_element();
+            if (!root) {
+                error = "Файл " + file + ": нет корневого элемента";
+                return false;
             }
-        });
-        for (const DeviceRead &r : reads)
-            if (!r.error.empty())
-                throw std::runtime_error(r.error);
-        size_t groups = 0, tags = 0;
-        for (const DeviceRead &r : reads) {
-            out.GroupSpans.push_back({groups, r.groups.size()});
-            out.TagSpans.push_back({tags, r.tags.size()});
-            groups += r.groups.size();
-            tags += r.tags.size();
+            collectDevices(root, parsed.devices);
         }
-        out.Devices.resize(reads.size());
+        // The devices are independent: several threads read them at once, each device whole by
+        // one of them, straight into its places; the first failing device (in file order) gives
+        // the error.
+        const std::vector<pugi::xml_node> &devices = parsed.devices;
+        const size_t n = devices.size();
+        if (parsed.counted) {
+            out.GroupSpans = std::move(parsed.groups);
+            out.TagSpans = std::move(parsed.tags);
+        } else {
+            out.GroupSpans.resize(n);
+            out.TagSpans.resize(n);
+            parallel::forEachIndex(n, threads,
+                                   [&](size_t i) { countDevice(devices[i], out.GroupSpans[i], out.TagSpans[i]); });
+        }
+        size_t groups = 0, tags = 0;
+        for (size_t i = 0; i < n; ++i) {
+            out.GroupSpans[i].first = groups;
+            out.TagSpans[i].first = tags;
+            groups += out.GroupSpans[i].count;
+            tags += out.TagSpans[i].count;
+        }
+        out.Devices.resize(n);
         out.Groups.resize(groups);
         out.Tags.resize(tags);
-        out.TagBlocks.resize(reads.size());
-        forEachIndex(reads.size(), threads, [&](size_t i) {
-            DeviceRead &r = reads[i];
-            out.Devices[i] = std::move(r.device);
-            std::move(r.groups.begin(), r.groups.end(), out.Groups.begin() + static_cast<std::ptrdiff_t>(out.GroupSpans[i].first));
-            std::move(r.tags.begin(), r.tags.end(), out.Tags.begin() + static_cast<std::ptrdiff_t>(out.TagSpans[i].first));
-            out.TagBlocks[i] = std::move(r.blocks);
+        out.TagBlocks.resize(n);
+        out.TagBlockSizes.resize(tags);
+        std::vector<std::string> errors(n);
+        parallel::forEachIndex(n, threads, [&](size_t i) {
+            try {
+                readDevice(devices[i], configId, file, out, i);
+            } catch (const std::exception &e) {
+                errors[i] = *e.what() ? e.what() : "Файл " + file + ": ошибка чтения";
+            }
         });
+        for (const std::string &e : errors)
+            if (!e.empty())
+                throw std::runtime_error(e);
         return true;
     } catch (const std::exception &e) {
         error = e.what();

@@ -90,8 +90,10 @@ struct TDeviceConfig {
         size_t first = 0, count = 0;
     };
     std::vector<Span> GroupSpans, TagSpans;
-    // XML file: each device's tag blocks one after another, in the order of its tags.
+    // XML file: each device's tag blocks one after another, in the order of its tags, and the size
+    // of each tag's block (indexed like Tags); the tags' own config stays empty.
     std::vector<std::string> TagBlocks;
+    std::vector<uint32_t> TagBlockSizes;
 };
 
 namespace devcfg {
@@ -108,7 +110,7 @@ TagTree fromRecord(const TagTreeRecord &r);
 bool decodeHex(std::string_view hex, std::string &bytes);
 
 // Reads DevLibCfg<id>.xml: the "dev" elements with their groups and tags and each one's block
-// ("module" is not read). False with the error when the file cannot be read or an element lacks
+// (a tag's in TagBlocks; "module" is not read). False with the error when the file cannot be read or an element lacks
 // an attribute or has a wrong number. The device's root group is its group named "RootGroup".
 bool readXml(const std::string &path, int32_t configId, TDeviceConfig &out, std::string &error);
 

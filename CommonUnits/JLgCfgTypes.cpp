@@ -1,5 +1,6 @@
 #include "JLgCfgTypes.h"
 
+#include "ParallelFor.h"
 #include "ParamPickerdll.h"
 #include "ScramblePassword.h"
 #include "Stationid.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <exception>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -662,7 +664,33 @@ void SaveParamsToXML(const TListDBParams &list, pugi::xml_node parent) {
         p->SaveToXML(add(ps, "Par"));
 }
 
-void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group) {
+namespace {
+
+// What a loaded parameter takes from outside its file: outside the import its catalogue passport
+// (found by findPassport, which only reads the catalogue); then, on the main thread in load order,
+// the parameter picker's texts and the passport's link to it (a later database's parameter of the
+// same passport takes the link over; derived databases link none).
+void findPassport(TDBParam &p) {
+    const TJDB *db = p.DB;
+    if (PasspTree && !(db && db->Station && db->Station->ImportMode))
+        p.Passport = PasspTree->FindPassport(p);
+}
+
+void attachPassport(TDBParam &p) {
+    p.FillPassportInfo();
+    if (p.Passport && p.DB && p.DB->Type != dbkDerived)
+        p.Passport->Param = &p;
+}
+
+void attachPassports(TListDBParams &params, TListDBGroups &groups) {
+    for (auto &p : params)
+        attachPassport(*p);
+    for (auto &g : groups)
+        attachPassports(g->Params, g->Groups);
+}
+
+// The readers of parameters and groups; `attach` false leaves attachPassport to the caller.
+void loadParams(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group, bool attach) {
     const pugi::xml_node params = node.child("Params");
     size_t n = 0;
     for (pugi::xml_node c = params.first_child(); c; c = c.next_sibling())
@@ -675,16 +703,39 @@ void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db
         p->DB = db;
         p->Group = group;
         p->LoadFromXML(c);
-        p->FillPassportInfo();
-        // Outside the import the parameter links its catalogue passport (a later database's
-        // parameter of the same passport takes the link over); derived databases link none.
-        if (PasspTree && !(db && db->Station && db->Station->ImportMode)) {
-            p->Passport = PasspTree->FindPassport(*p);
-            if (p->Passport && db && db->Type != dbkDerived)
-                p->Passport->Param = p.get();
-        }
+        findPassport(*p);
+        if (attach)
+            attachPassport(*p);
         list.push_back(std::move(p));
     }
+}
+
+void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach);
+
+void loadGroup(TDBGroup &g, const pugi::xml_node &node, bool attach) {
+    readText(node, "Name", g.Name);
+    readBool(node, "OwnCfg", g.OwnCfg);
+    if (g.OwnCfg)
+        g.Cfg.LoadFromXML(node.child("Cfg"), g.DB->Type);
+    loadParams(g.Params, node, g.DB, &g, attach);
+    loadGroups(g.Groups, node, g.DB, &g, attach);
+}
+
+void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach) {
+    for (pugi::xml_node c : node.child("Groups").children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        auto g = std::make_unique<TDBGroup>(db, parent);
+        TDBGroup *raw = g.get();
+        list.push_back(std::move(g));
+        loadGroup(*raw, c, attach);
+    }
+}
+
+} // namespace
+
+void LoadParamsFromXML(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group) {
+    loadParams(list, node, db, group, true);
 }
 
 void SaveGroupsToXML(const TListDBGroups &list, pugi::xml_node parent) {
@@ -696,14 +747,7 @@ void SaveGroupsToXML(const TListDBGroups &list, pugi::xml_node parent) {
 }
 
 void LoadGroupsFromXML(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent) {
-    for (pugi::xml_node c : node.child("Groups").children()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        auto g = std::make_unique<TDBGroup>(db, parent);
-        TDBGroup *raw = g.get();
-        list.push_back(std::move(g));
-        raw->LoadFromXML(c);
-    }
+    loadGroups(list, node, db, parent, true);
 }
 
 TDBGroup::TDBGroup(TJDB *db, TDBGroup *parent) : DB(db), Parent(parent) {
@@ -773,12 +817,7 @@ void TDBGroup::SaveToXML(pugi::xml_node node) const {
 }
 
 void TDBGroup::LoadFromXML(const pugi::xml_node &node) {
-    readText(node, "Name", Name);
-    readBool(node, "OwnCfg", OwnCfg);
-    if (OwnCfg)
-        Cfg.LoadFromXML(node.child("Cfg"), DB->Type);
-    LoadParamsFromXML(Params, node, DB, this);
-    LoadGroupsFromXML(Groups, node, DB, this);
+    loadGroup(*this, node, true);
 }
 
 // ---- database ----
@@ -906,66 +945,83 @@ void TJDB::SaveSettings() {
     Modified = false;
 }
 
-bool TJDB::LoadSettings() {
-    LastError.clear();
-    std::string file = SettingsFileName();
-    if (Station && Station->ImportMode) {
+namespace {
+
+bool settingsFailed(TJDB &db, const std::string &text) {
+    db.LastError = text;
+    const std::string stationName = db.Station ? db.Station->Name : std::string();
+    ShowConfigMessage("Ошибка при чтении настроек БД '" + db.Name + "' (станция '" + stationName + "'):\n" + text,
+                      "Ошибка!", 16);
+    return false;
+}
+
+// Reads the settings file into the database, its groups and parameters (with their passports
+// found), leaving out what attachPassports adds; changes nothing outside the database. False with
+// the error text.
+bool readSettingsFile(TJDB &d, std::string &error) {
+    std::string file = d.SettingsFileName();
+    if (d.Station && d.Station->ImportMode) {
         QFileInfo fi(QString::fromStdString(file));
         file = (fi.path() + "/_" + fi.fileName()).toStdString();
     }
-    const std::string stationName = Station ? Station->Name : std::string();
-    auto fail = [&](const std::string &text) {
-        LastError = text;
-        ShowConfigMessage("Ошибка при чтении настроек БД '" + Name + "' (станция '" + stationName + "'):\n" + text,
-                          "Ошибка!", 16);
+    if (!QFileInfo::exists(QString::fromStdString(file))) {
+        error = "Не найден файл конфигурации БД\n" + file;
         return false;
-    };
-    if (!QFileInfo::exists(QString::fromStdString(file)))
-        return fail("Не найден файл конфигурации БД\n" + file);
+    }
     pugi::xml_document doc;
-    std::string error;
     if (!parseFile(file, doc, error))
-        return fail(error);
+        return false;
     pugi::xml_node db = doc.document_element();
     std::string guidText;
     if (childText(db, "GUID", guidText))
         if (auto g = platform::Guid::tryParse(trimmed(guidText)))
-            GUID = *g;
-    readText(db, "Name", Name);
-    readText(db, "Comments", Comments);
-    if (Station && Station->ImportMode) {
-        IBMainCfg.LoadFromXML(db.child("IBMainCfg"));
-        readBool(db, "Reserving", Reserving);
-        if (Reserving)
-            IBReservCfg.LoadFromXML(db.child("IBReservCfg"));
+            d.GUID = *g;
+    readText(db, "Name", d.Name);
+    readText(db, "Comments", d.Comments);
+    if (d.Station && d.Station->ImportMode) {
+        d.IBMainCfg.LoadFromXML(db.child("IBMainCfg"));
+        readBool(db, "Reserving", d.Reserving);
+        if (d.Reserving)
+            d.IBReservCfg.LoadFromXML(db.child("IBReservCfg"));
     }
-    readInt(db, "Type", Type);
-    if (Type == dbkOrdinary || Type == dbkBackLoading)
-        readBool(db, "AutoCreate", AutoCreate);
-    if (Type == dbkDerived)
-        readText(db, "ConnectionStr", ConnectionStr);
+    readInt(db, "Type", d.Type);
+    if (d.Type == dbkOrdinary || d.Type == dbkBackLoading)
+        readBool(db, "AutoCreate", d.AutoCreate);
+    if (d.Type == dbkDerived)
+        readText(db, "ConnectionStr", d.ConnectionStr);
     else {
-        readInt(db, "Version", Version);
-        readBool(db, "Compressed", Compressed);
+        readInt(db, "Version", d.Version);
+        readBool(db, "Compressed", d.Compressed);
     }
-    readBool(db, "LimitStorage", LimitStorage);
-    readInt(db, "StorageDays", StorageDays);
-    if (Type == dbkOrdinary)
-        readBool(db, "NoBreakpoints", NoBreakpoints);
-    if (Type == dbkOrdinary || Type == dbkBackLoading) {
-        readInt(db, "BufferLimitMB", BufferLimitMB);
-        BufferLimitMB = std::max<int32_t>(1, BufferLimitMB);
+    readBool(db, "LimitStorage", d.LimitStorage);
+    readInt(db, "StorageDays", d.StorageDays);
+    if (d.Type == dbkOrdinary)
+        readBool(db, "NoBreakpoints", d.NoBreakpoints);
+    if (d.Type == dbkOrdinary || d.Type == dbkBackLoading) {
+        readInt(db, "BufferLimitMB", d.BufferLimitMB);
+        d.BufferLimitMB = std::max<int32_t>(1, d.BufferLimitMB);
     }
-    if (Type != dbkMetering && Type != dbkManual)
-        Cfg.LoadFromXML(db.child("Cfg"), Type);
-    readBool(db, "CreateArchives", CreateArchives);
-    if (CreateArchives)
-        ArchiveCfg.LoadFromXML(db.child("ArchiveCfg"));
-    readInt(db, "ParamId", ParamId);
-    Params.clear();
-    Groups.clear();
-    LoadParamsFromXML(Params, db, this, nullptr);
-    LoadGroupsFromXML(Groups, db, this, nullptr);
+    if (d.Type != dbkMetering && d.Type != dbkManual)
+        d.Cfg.LoadFromXML(db.child("Cfg"), d.Type);
+    readBool(db, "CreateArchives", d.CreateArchives);
+    if (d.CreateArchives)
+        d.ArchiveCfg.LoadFromXML(db.child("ArchiveCfg"));
+    readInt(db, "ParamId", d.ParamId);
+    d.Params.clear();
+    d.Groups.clear();
+    loadParams(d.Params, db, &d, nullptr, false);
+    loadGroups(d.Groups, db, &d, nullptr, false);
+    return true;
+}
+
+} // namespace
+
+bool TJDB::LoadSettings() {
+    LastError.clear();
+    std::string error;
+    if (!readSettingsFile(*this, error))
+        return settingsFailed(*this, error);
+    attachPassports(Params, Groups);
     Loaded = true;
     return true;
 }
@@ -1032,9 +1088,34 @@ bool TJStation::LoadDBList() {
 bool TJStation::Load() {
     if (!LoadDBList())
         return false;
+    // The settings files are independent: several threads read them at once; the messages, the
+    // parameter picker and the passport links follow here, database by database in list order.
+    struct Read {
+        bool ok = false;
+        std::string error;
+        std::exception_ptr raised;
+    };
+    std::vector<Read> reads(DBs.size());
+    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size()), [&](size_t i) {
+        try {
+            reads[i].ok = readSettingsFile(*DBs[i], reads[i].error);
+        } catch (...) {
+            reads[i].raised = std::current_exception();
+        }
+    });
     bool ok = true;
-    for (auto &db : DBs)
-        ok = db->LoadSettings() && ok;
+    for (size_t i = 0; i < DBs.size(); ++i) {
+        TJDB &db = *DBs[i];
+        db.LastError.clear();
+        if (reads[i].raised)
+            std::rethrow_exception(reads[i].raised);
+        if (!reads[i].ok) {
+            ok = settingsFailed(db, reads[i].error);
+            continue;
+        }
+        attachPassports(db.Params, db.Groups);
+        db.Loaded = true;
+    }
     return ok;
 }
 

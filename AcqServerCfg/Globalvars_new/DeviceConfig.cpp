@@ -46,8 +46,13 @@ void MODULE::LoadDeviceConfig() {
             const TDeviceConfig::Span groups = file.GroupSpans[i], tags = file.TagSpans[i];
             for (size_t g = groups.first; g < groups.first + groups.count; ++g)
                 Groups.push_back(std::move(file.Groups[g]));
-            // The file reader gives each device's blocks in one run.
+            // The file reader gives each device's blocks in one run; a refused tag keeps its own.
             std::string &buffer = file.TagBlocks[i];
+            const uint32_t *sizes = file.TagBlockSizes.data() + tags.first;
+            std::vector<size_t> offsets(tags.count + 1, 0);
+            for (size_t k = 0; k < tags.count; ++k)
+                offsets[k + 1] = offsets[k] + sizes[k];
+            auto keepBlock = [&](TagTree &tag, size_t k) { tag.config.assign(buffer, offsets[k], sizes[k]); };
             const size_t firstTag = inPlace ? tags.first : Tags.size();
             for (size_t t = tags.first; t < tags.first + tags.count; ++t) {
                 if (!inPlace)
@@ -55,6 +60,8 @@ void MODULE::LoadDeviceConfig() {
                 TagTree &tag = Tags[firstTag + (t - tags.first)];
                 tag.refused = d.refused;
                 tag.deviceHandle = d.refused ? -1 : d.handle;
+                if (d.refused)
+                    keepBlock(tag, t - tags.first);
             }
             const bool refused = d.refused;
             const int32_t deviceHandle = d.handle;
@@ -71,9 +78,9 @@ void MODULE::LoadDeviceConfig() {
                     log(9, formatted("Ошибка при добавлении тега '%s'.^clr_255|", tag.name));
                     tag.refused = true;
                     tag.deviceHandle = -1;
+                    keepBlock(tag, k);
                 } else {
-                    tag.handle = handles[k];
-                    tag.config.clear(); // the driver holds it now
+                    tag.handle = handles[k]; // the driver holds its block now
                 }
             }
         }

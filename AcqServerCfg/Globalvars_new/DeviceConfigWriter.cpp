@@ -1,15 +1,13 @@
 #include "DeviceConfigWriter.h"
 
 
-#include "CommonUnits/ScramblePassword.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <pugixml.hpp>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -43,18 +41,6 @@ bool keepBackup(const std::string &file, const std::string &backup, std::string 
         return false;
     }
     return systemRename(fresh, backup, error);
-}
-
-void putInt(std::string &out, int32_t v) {
-    out.append(reinterpret_cast<const char *>(&v), 4);
-}
-
-void patchInt(std::string &out, size_t at, int32_t v) {
-    std::memcpy(out.data() + at, &v, 4);
-}
-
-template <class R> void putRecord(std::string &out, const R &r) {
-    out.append(reinterpret_cast<const char *>(&r), sizeof(r));
 }
 
 std::string blobBytes(const TMddBlob &b) {
@@ -134,23 +120,55 @@ std::string tagSource(MODULE &m, TMddWindow w, const DeviceTree &d, const TagTre
     return FromDriverText(m.F.GETNAMETAG(w, d.handle, t.handle));
 }
 
-// pugixml's output straight into a file, buffered, synced at the end.
-class FileWriter : public pugi::xml_writer {
+// Output into a file through a large buffer. Each full buffer is written at once and the disk
+// starts writing it back, so that the flush at the end finds little left to do.
+class FileOut {
   public:
-    explicit FileWriter(const std::string &path) : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    FileOut(const std::string &path, int flags) : fd_(::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644)) {
         if (fd_ < 0)
             error_ = errno;
-        buffer_.reserve(kChunk);
+        buffer_.reserve(kChunk + 4096);
     }
-    ~FileWriter() override {
+    ~FileOut() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    void write(const void *data, size_t size) override {
-        buffer_.append(static_cast<const char *>(data), size);
+    FileOut(const FileOut &) = delete;
+    FileOut &operator=(const FileOut &) = delete;
+
+    void append(const char *data, size_t size) {
+        buffer_.append(data, size);
         if (buffer_.size() >= kChunk)
             flush();
     }
+    void append(std::string_view s) { append(s.data(), s.size()); }
+    template <class R> void record(const R &r) { append(reinterpret_cast<const char *>(&r), sizeof(r)); }
+    void int32(int32_t v) { append(reinterpret_cast<const char *>(&v), 4); }
+    // Bytes written so far.
+    int64_t size() const { return written_ + static_cast<int64_t>(buffer_.size()); }
+    std::string &buffer() { return buffer_; }
+    void maybeFlush() {
+        if (buffer_.size() >= kChunk)
+            flush();
+    }
+    // Writes what is buffered and lets the disk start on it.
+    void flush() {
+        size_t done = 0;
+        while (!error_ && done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error_ = errno;
+            else
+                done += size_t(n);
+        }
+        if (!error_ && done > 0)
+            (void)::sync_file_range(fd_, written_, static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+        written_ += static_cast<int64_t>(done);
+        buffer_.clear();
+    }
+    // Flushes, syncs to the disk and closes; false with the system's error text.
     bool finish(std::string &error) {
         flush();
         if (!error_ && ::fsync(fd_) != 0)
@@ -164,48 +182,109 @@ class FileWriter : public pugi::xml_writer {
     }
 
   private:
-    void flush() {
-        size_t done = 0;
-        while (!error_ && done < buffer_.size()) {
-            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                error_ = errno;
-            else
-                done += size_t(n);
-        }
-        buffer_.clear();
-    }
     static constexpr size_t kChunk = 1 << 20;
     int fd_;
     int error_ = 0;
+    int64_t written_ = 0;
     std::string buffer_;
 };
 
-bool writeWhole(const std::string &path, const std::string &data, std::string &error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        error = SystemErrorText(errno);
-        return false;
+// The bytes an attribute value does not carry as they are (NUL ends it).
+struct AttributeSpecials {
+    bool of[256] = {};
+    constexpr AttributeSpecials() {
+        for (int c = 0; c < 32; ++c)
+            of[c] = true;
+        of[int('&')] = of[int('<')] = of[int('"')] = true;
     }
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = SystemErrorText(errno);
-            ::close(fd);
-            return false;
+};
+constexpr AttributeSpecials kSpecial{};
+
+// The XML file written as it goes, byte for byte as pugixml writes the same document with an
+// indent of two blanks: attribute values with &, < and " as entities and the bytes below 32 as
+// "&#NN;", each value ending at a NUL like the C string it is set from.
+class XmlOut {
+  public:
+    explicit XmlOut(FileOut &out) : out_(out) {}
+    // "<name" at the depth's indent.
+    void open(int depth, std::string_view name) {
+        std::string &b = out_.buffer();
+        b.append(size_t(depth) * 2, ' ');
+        b += '<';
+        b.append(name);
+    }
+    void attribute(std::string_view name, const std::string &value) { attribute(name, value.c_str()); }
+    void attribute(std::string_view name, const char *value) {
+        start(name);
+        std::string &b = out_.buffer();
+        const auto *s = reinterpret_cast<const unsigned char *>(value);
+        for (;;) {
+            const unsigned char *p = s;
+            while (!kSpecial.of[*p])
+                ++p;
+            b.append(reinterpret_cast<const char *>(s), size_t(p - s));
+            const unsigned char c = *p;
+            if (c == 0)
+                break;
+            if (c == '&')
+                b.append("&amp;", 5);
+            else if (c == '<')
+                b.append("&lt;", 4);
+            else if (c == '"')
+                b.append("&quot;", 6);
+            else {
+                const char e[] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+                b.append(e, 5);
+            }
+            s = p + 1;
         }
-        done += static_cast<size_t>(n);
+        b += '"';
     }
-    const bool synced = ::fsync(fd) == 0;
-    if (!synced)
-        error = SystemErrorText(errno);
-    return ::close(fd) == 0 && synced;
-}
+    void attribute(std::string_view name, int32_t value) {
+        start(name);
+        char text[16];
+        const auto r = std::to_chars(text, text + sizeof(text), value);
+        std::string &b = out_.buffer();
+        b.append(text, r.ptr);
+        b += '"';
+    }
+    // Two upper-case hexadecimal digits per byte.
+    void hexAttribute(std::string_view name, std::string_view bytes) {
+        start(name);
+        std::string &b = out_.buffer();
+        const size_t at = b.size();
+        b.resize(at + bytes.size() * 2);
+        char *o = b.data() + at;
+        static const char digits[] = "0123456789ABCDEF";
+        for (unsigned char c : bytes) {
+            *o++ = digits[c >> 4];
+            *o++ = digits[c & 15];
+        }
+        b += '"';
+    }
+    // Ends the start tag of an element with children, or the whole element without any.
+    void endOpen(bool children) {
+        out_.buffer().append(children ? ">\n" : " />\n");
+        out_.maybeFlush();
+    }
+    void close(int depth, std::string_view name) {
+        std::string &b = out_.buffer();
+        b.append(size_t(depth) * 2, ' ');
+        b.append("</", 2);
+        b.append(name);
+        b.append(">\n", 2);
+        out_.maybeFlush();
+    }
+
+  private:
+    void start(std::string_view name) {
+        std::string &b = out_.buffer();
+        b += ' ';
+        b.append(name);
+        b.append("=\"", 2);
+    }
+    FileOut &out_;
+};
 
 } // namespace
 
@@ -244,9 +323,10 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
             return false;
     }
 
-    // Write step: both files under their temporary names.
-    std::string bin;
+    // Write step: both files under their temporary names, each written as it is made.
+    int64_t binarySize = 0;
     try {
+        FileOut bin(tmp, O_TRUNC);
         std::string library;
         if (m.F.GETCONFIGLIB)
             library = GuardedCall("GetConfigLib", [&] {
@@ -255,96 +335,97 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
                     RaiseDriverError(18, "GetConfigLib");
                 return blobBytes(b);
             });
-        putInt(bin, static_cast<int32_t>(library.size()));
-        bin += library;
-        putRecord(bin, TStationServerFiles::toRecord(config));
+        bin.int32(static_cast<int32_t>(library.size()));
+        bin.append(library);
+        bin.record(TStationServerFiles::toRecord(config));
 
-        std::vector<SavedDevice> order = savedOrder(m, config.id);
-        size_t tagCount = 0;
-        for (const SavedDevice &d : order)
-            for (const SavedGroup &g : d.groups)
-                tagCount += g.tags.size();
-        bin.reserve(bin.size() + order.size() * 400 + m.Groups.size() * 320 + tagCount * 400);
-        putInt(bin, static_cast<int32_t>(order.size()));
-        for (const SavedDevice &d : order)
-            putRecord(bin, toRecord(*d.device));
-        size_t groups = 0;
-        for (const SavedDevice &d : order)
+        const std::vector<SavedDevice> order = savedOrder(m, config.id);
+        size_t groups = 0, tags = 0;
+        for (const SavedDevice &d : order) {
             groups += d.groups.size();
-        putInt(bin, static_cast<int32_t>(groups));
+            for (const SavedGroup &g : d.groups)
+                tags += g.tags.size();
+        }
+        bin.int32(static_cast<int32_t>(order.size()));
+        for (const SavedDevice &d : order)
+            bin.record(toRecord(*d.device));
+        bin.int32(static_cast<int32_t>(groups));
         for (const SavedDevice &d : order)
             for (const SavedGroup &g : d.groups)
-                putRecord(bin, toRecord(*g.group));
-
-        const size_t tagCountAt = bin.size();
-        putInt(bin, 0);
-        pugi::xml_document doc;
-        pugi::xml_node root = doc.append_child("SDD_cnfg");
-        root.append_child("module").append_attribute("cfg") = BytesToHex(library).c_str();
-        int32_t tags = 0;
-        for (const SavedDevice &sd : order) {
-            const DeviceTree &d = *sd.device;
-            pugi::xml_node dev = root.append_child("dev");
-            dev.append_attribute("id") = d.id;
-            dev.append_attribute("name") = d.name.c_str();
-            dev.append_attribute("descr") = d.description.c_str();
-            dev.append_attribute("cfg") = BytesToHex(deviceBlock(m, w, d)).c_str();
-            bool first = true;
-            for (const SavedGroup &sg : sd.groups) {
-                pugi::xml_node grp = dev.append_child("grp");
-                grp.append_attribute("id") = sg.group->id;
-                grp.append_attribute("name") = sg.group->name.c_str();
-                grp.append_attribute("descr") = sg.group->description.c_str();
-                for (const TagTree *t : sg.tags) {
-                    pugi::xml_node tag = grp.append_child("tag");
-                    tag.append_attribute("id") = t->id;
-                    tag.append_attribute("src") = tagSource(m, w, d, *t).c_str();
-                    tag.append_attribute("name") = t->name.c_str();
-                    tag.append_attribute("type") = int(t->type);
-                    tag.append_attribute("descr") = t->description.c_str();
-                    tag.append_attribute("cfg") = BytesToHex(tagBlock(m, w, d, *t, first)).c_str();
-                    first = false;
-                    putRecord(bin, toRecord(*t));
-                    ++tags;
-                }
-            }
-        }
-        patchInt(bin, tagCountAt, tags);
+                bin.record(toRecord(*g.group));
+        bin.int32(static_cast<int32_t>(tags));
 
         {
-            FileWriter out(xmlTmp);
-            static const char declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-            out.write(declaration, sizeof(declaration) - 1);
-            doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+            FileOut file(xmlTmp, O_CREAT | O_TRUNC);
+            file.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+            XmlOut xml(file);
+            xml.open(0, "SDD_cnfg");
+            xml.endOpen(true);
+            xml.open(1, "module");
+            xml.hexAttribute("cfg", library);
+            xml.endOpen(false);
+            for (const SavedDevice &sd : order) {
+                const DeviceTree &d = *sd.device;
+                xml.open(1, "dev");
+                xml.attribute("id", d.id);
+                xml.attribute("name", d.name);
+                xml.attribute("descr", d.description);
+                xml.hexAttribute("cfg", deviceBlock(m, w, d));
+                xml.endOpen(!sd.groups.empty());
+                bool first = true;
+                for (const SavedGroup &sg : sd.groups) {
+                    xml.open(2, "grp");
+                    xml.attribute("id", sg.group->id);
+                    xml.attribute("name", sg.group->name);
+                    xml.attribute("descr", sg.group->description);
+                    xml.endOpen(!sg.tags.empty());
+                    for (const TagTree *t : sg.tags) {
+                        xml.open(3, "tag");
+                        xml.attribute("id", t->id);
+                        xml.attribute("src", tagSource(m, w, d, *t));
+                        xml.attribute("name", t->name);
+                        xml.attribute("type", int32_t(t->type));
+                        xml.attribute("descr", t->description);
+                        xml.hexAttribute("cfg", tagBlock(m, w, d, *t, first));
+                        xml.endOpen(false);
+                        first = false;
+                        bin.record(toRecord(*t));
+                    }
+                    if (!sg.tags.empty())
+                        xml.close(2, "grp");
+                }
+                if (!sd.groups.empty())
+                    xml.close(1, "dev");
+            }
+            xml.close(0, "SDD_cnfg");
             std::string error;
-            if (!out.finish(error))
+            if (!file.finish(error))
                 RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + error);
         }
 
         // Part 6: the blocks again, device by device.
+        std::string blocks;
         for (const SavedDevice &sd : order) {
             const DeviceTree &d = *sd.device;
             const std::string block = deviceBlock(m, w, d);
-            putInt(bin, static_cast<int32_t>(block.size()));
-            bin += block;
-            const size_t placeholders = bin.size();
-            putInt(bin, 0);
-            putInt(bin, 0);
-            int32_t count = 0, total = 0;
+            bin.int32(static_cast<int32_t>(block.size()));
+            bin.append(block);
+            int32_t count = 0;
             bool first = true;
+            blocks.clear();
             for (const SavedGroup &sg : sd.groups)
                 for (const TagTree *t : sg.tags) {
-                    const std::string b = tagBlock(m, w, d, *t, first);
+                    blocks += tagBlock(m, w, d, *t, first);
                     first = false;
-                    bin += b;
                     ++count;
-                    total += static_cast<int32_t>(b.size());
                 }
-            patchInt(bin, placeholders, count);
-            patchInt(bin, placeholders + 4, total);
+            bin.int32(count);
+            bin.int32(static_cast<int32_t>(blocks.size()));
+            bin.append(blocks);
         }
+        binarySize = bin.size();
         std::string error;
-        if (!writeWhole(tmp, bin, error))
+        if (!bin.finish(error))
             RaiseMessage("Не удалось записать файл " + tmp + ": " + error);
     } catch (const std::exception &e) {
         report(e.what());
@@ -374,9 +455,9 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
             return false;
     }
 
-    g_lastSize = static_cast<int64_t>(bin.size());
+    g_lastSize = binarySize;
     char text[64];
-    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(bin.size()));
+    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(binarySize));
     if (hooks.Event)
         hooks.Event("Сохранена конфигурация \"" + config.name + "\". Размер - " + text + " байт.");
     return true;

@@ -1,5 +1,6 @@
 #include "Chart.h"
 
+#include "Platform/Chart/CosmeticRaster.h"
 #include "Platform/Chart/TextCache.h"
 #include "Platform/Format/Format.h"
 
@@ -15,6 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform::chart {
 
@@ -918,6 +923,52 @@ struct Lines {
     }
 };
 
+// The lowest and the highest of v[0..n), n >= 1; false when one is not a number.
+bool minMax(const double *v, int n, double &lo, double &hi) {
+    int k = 0;
+#ifdef __SSE2__
+    if (n >= 8) {
+        __m128d mn0 = _mm_loadu_pd(v), mn1 = _mm_loadu_pd(v + 2), mn2 = _mm_loadu_pd(v + 4), mn3 = _mm_loadu_pd(v + 6);
+        __m128d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
+        __m128d nan = _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(mn0, mn0), _mm_cmpunord_pd(mn1, mn1)),
+                                _mm_or_pd(_mm_cmpunord_pd(mn2, mn2), _mm_cmpunord_pd(mn3, mn3)));
+        auto eight = [&](const double *w) {
+            const __m128d a = _mm_loadu_pd(w), b = _mm_loadu_pd(w + 2), c = _mm_loadu_pd(w + 4), d = _mm_loadu_pd(w + 6);
+            mn0 = _mm_min_pd(mn0, a);
+            mx0 = _mm_max_pd(mx0, a);
+            mn1 = _mm_min_pd(mn1, b);
+            mx1 = _mm_max_pd(mx1, b);
+            mn2 = _mm_min_pd(mn2, c);
+            mx2 = _mm_max_pd(mx2, c);
+            mn3 = _mm_min_pd(mn3, d);
+            mx3 = _mm_max_pd(mx3, d);
+            nan = _mm_or_pd(nan, _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b)),
+                                           _mm_or_pd(_mm_cmpunord_pd(c, c), _mm_cmpunord_pd(d, d))));
+        };
+        for (k = 8; k + 8 <= n; k += 8)
+            eight(v + k);
+        if (k < n)
+            eight(v + n - 8); // the last eight again: taking a value twice changes neither end
+        if (_mm_movemask_pd(nan))
+            return false;
+        const __m128d mn = _mm_min_pd(_mm_min_pd(mn0, mn1), _mm_min_pd(mn2, mn3));
+        const __m128d mx = _mm_max_pd(_mm_max_pd(mx0, mx1), _mm_max_pd(mx2, mx3));
+        lo = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
+        hi = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
+        return true;
+    }
+#endif
+    lo = hi = v[0];
+    bool nan = false;
+    for (; k < n; ++k) {
+        const double x = v[k];
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+        nan |= x != x;
+    }
+    return !nan;
+}
+
 // Reduces the points of one pixel column (between nulls) to a few: its first and last rows, the rows of its
 // first and last moves, and its lowest and highest rows where the line turns there. Qt's line rules draw an
 // end row or a turning row by the direction the line comes and goes, so the column draws the same rows as
@@ -940,9 +991,9 @@ struct Thinner {
     static double clampY(double py) { return py > -kMaxCoord && py < kMaxCoord ? py : clampCoord(py); }
     // Points sit on pixel centres.
     void put(long long c, double row) {
-        QPointF q(static_cast<double>(c) + 0.5, row + 0.5);
-        if (lines.openEmpty() || lines.points.back() != q)
-            lines.points.push_back(q);
+        const double x = static_cast<double>(c) + 0.5, y = row + 0.5;
+        if (lines.openEmpty() || lines.points.back().x() != x || lines.points.back().y() != y)
+            lines.points.emplace_back(x, y);
     }
     void flush() {
         if (n == 0)
@@ -1048,31 +1099,9 @@ struct Thinner {
         while (q >= p && row(ys[q]) == rLast)
             --q;
         double mn0 = 0, mx0 = 0;
-        if (p <= q) {
-            mn0 = mx0 = ys[p];
-            double mn1 = mn0, mx1 = mn0;
-            bool nan = false;
-            int k = p + 1;
-            for (; k + 1 <= q; k += 2) {
-                const double v0 = ys[k], v1 = ys[k + 1];
-                mn0 = v0 < mn0 ? v0 : mn0;
-                mx0 = v0 > mx0 ? v0 : mx0;
-                mn1 = v1 < mn1 ? v1 : mn1;
-                mx1 = v1 > mx1 ? v1 : mx1;
-                nan |= (v0 != v0) | (v1 != v1);
-            }
-            for (; k <= q; ++k) {
-                const double v = ys[k];
-                mn0 = v < mn0 ? v : mn0;
-                mx0 = v > mx0 ? v : mx0;
-                nan |= v != v;
-            }
-            if (nan || mn0 != mn0) {
-                onePerPoint();
-                return;
-            }
-            mn0 = std::min(mn0, mn1);
-            mx0 = std::max(mx0, mx1);
+        if (p <= q && !minMax(ys + p, q - p + 1, mn0, mx0)) {
+            onePerPoint();
+            return;
         }
         flush();
         start(c, rFirst);
@@ -1123,6 +1152,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             auto column = [&](int k) { return Thinner::columnOf(ha->pixelOfLinear(xs[k])); };
             auto mapLinY = [&](double y) { return va->pixelOfLinear(y); };
             int i = i0;
+            int lastSpan = 1; // points in the column before: the next column's end is looked for there first
             while (i < i1) {
                 if (nulls && nulls[i]) {
                     thin.breakLine();
@@ -1130,12 +1160,29 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     continue;
                 }
                 const long long c = column(i);
-                int lo = i, step = 1;
-                while (lo + step < i1 && column(lo + step) == c) {
-                    lo += step;
-                    step *= 2;
+                int lo = i, hi = -1;
+                const int guess = i + lastSpan - 1;
+                // the next column's end is looked for a column from now: fetched meanwhile
+                if (guess + lastSpan < i1)
+                    __builtin_prefetch(xs + guess + lastSpan);
+                if (guess > i && guess < i1) {
+                    if (column(guess) == c) {
+                        lo = guess;
+                    } else {
+                        hi = guess;
+                        if (guess - 1 > i && column(guess - 1) == c)
+                            lo = guess - 1;
+                    }
                 }
-                int hi = std::min(i1, lo + step); // column(lo) == c, column(hi) != c or hi == i1
+                if (hi < 0) {
+                    int step = 1;
+                    while (lo + step < i1 && column(lo + step) == c) {
+                        lo += step;
+                        step *= 2;
+                    }
+                    hi = std::min(i1, lo + step);
+                }
+                // column(lo) == c, column(hi) != c or hi == i1
                 while (hi - lo > 1) {
                     const int mid = lo + (hi - lo) / 2;
                     if (column(mid) == c)
@@ -1143,6 +1190,11 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     else
                         hi = mid;
                 }
+                lastSpan = hi - i;
+                // the next column's values, read while this one is reduced (the runs between nulls are
+                // read from both ends, which the processor does not fetch ahead by itself)
+                for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
+                    __builtin_prefetch(ys + k);
                 while (i < hi) {
                     int end = hi;
                     if (nulls) {
@@ -1218,22 +1270,31 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // column the thinned points cover the same rows as all of them (Qt leaves out the same end row of
             // each run either way), and the segments between columns are the same ones, so the picture is the
             // same as the polyline of every point.
+            // On a plain raster image the same pixels are written directly, without the painter's spans.
             p.setPen(QPen(lineColor, 0));
+            CosmeticRaster raster;
+            raster.begin(p, lineColor);
             const QPointF half(0.5, 0.5);
             std::vector<QPointF> dots, line;
             for (const auto &seg : segments) {
                 if (seg.empty())
                     continue;
                 if (seg.size() == 1) {
-                    dots.push_back(seg.front() - half);
+                    if (!raster.point(seg.front() - half))
+                        dots.push_back(seg.front() - half);
                     continue;
                 }
+                if (!stairs && raster.polyline(seg.data(), seg.size(), half))
+                    continue;
                 stairPath(seg, line);
                 for (QPointF &q : line)
                     q -= half;
-                p.drawPolyline(line.data(), static_cast<int>(line.size()));
+                if (!raster.polyline(line.data(), line.size()))
+                    p.drawPolyline(line.data(), static_cast<int>(line.size()));
             }
-            p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            raster.finish();
+            if (!dots.empty())
+                p.drawPoints(dots.data(), static_cast<int>(dots.size()));
         } else {
             // Wider or patterned pens are stroked as geometry (a one-pixel pen slightly wider than 1, so that
             // Qt does not use its cosmetic line rules, which drop segment ends).

@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 namespace platform::chart {
@@ -29,6 +30,7 @@ bool plainLine(const QString &text) {
 // One line laid out as the painter lays out a text it draws in a rectangle.
 struct TextCache::Layout {
     std::unique_ptr<QTextLayout> layout;
+    QList<QGlyphRun> runs; // the line's glyphs, drawn again as they are
     double width = 0;   // natural width
     double height = 0;  // ascent and descent
     double advance = 0; // advance of the line
@@ -102,6 +104,7 @@ void TextCache::drawText(QPainter &p, const QRectF &r, int flags, const QString 
         line.setLineWidth(0x01000000);
         line.setPosition(QPointF(0, 0));
         l->layout->endLayout();
+        l->runs = line.glyphRuns();
         l->width = std::max(0.0, line.naturalTextWidth());
         l->height = line.ascent() + line.descent();
         l->advance = line.horizontalAdvance();
@@ -128,7 +131,13 @@ void TextCache::drawText(QPainter &p, const QRectF &r, int flags, const QString 
         xoff = r.width() - l.advance;
     else if (flags & Qt::AlignHCenter)
         xoff = (r.width() - l.advance) / 2;
-    l.layout->lineAt(0).draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    const QPointF at(r.x() + xoff, r.y() + yoff);
+    // Moved only, the kept glyphs give the line's pixels; turned or scaled, the line places them.
+    if (p.deviceTransform().type() <= QTransform::TxTranslate)
+        for (const QGlyphRun &run : l.runs)
+            p.drawGlyphRun(at, run);
+    else
+        l.layout->lineAt(0).draw(&p, at);
     if (clip)
         p.restore();
 }

@@ -1,7 +1,9 @@
 // (1) A configuration of 100 devices x 1 000 tags of the simulator: SaveDeviceConfig,
 //     LoadDeviceConfig and LoadLegacyConfig beside a plain pugixml parse and save of the same XML
 //     file and a plain read and write of the same binary file, five rounds. Targets: the XML save and load
-//     at most 2 x the plain work, the binary load at most 3 x.
+//     at most 2 x the plain work in wall time, the binary load at most 3 x. LoadDeviceConfig parses and
+//     reads a file this large on several threads, the plain parse runs on one: the processor time of
+//     both is printed beside. The plain save writes the XML file without flushing it to the disk.
 // (2) TagCalc.so over 10 000 simulator tags: one poll cycle's driver calls through MULTIREADTAGS
 //     beside READTAG per tag, and READPASSPORT of a driver passport beside one of a catalogue
 //     passport (both answer from memory).
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/resource.h>
@@ -32,6 +35,13 @@ namespace {
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Processor time of the whole process (all its threads), in seconds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 long peakKb() {
@@ -95,8 +105,12 @@ void build(MODULE &m, int devices, int tags) {
 // One round: the save and its plain counterpart, then the loads and theirs, all on the same files.
 struct Round {
     double save = 0, plainSave = 0, loadXml = 0, plainParse = 0, loadBin = 0, plainBinRead = 0;
+    double loadXmlCpu = 0, plainParseCpu = 0; // processor time: the XML load reads a large file on several threads
     size_t xmlBytes = 0, binBytes = 0;
 };
+
+// Where the first round's saved files are copied (CfgBench 1 <folder>), for comparing two builds.
+std::string g_keepFolder;
 
 Round configurationRound() {
     testing_support::TempFolder dir;
@@ -119,16 +133,23 @@ Round configurationRound() {
         }
         r.save = seconds(t0, Clock::now());
     }
+    if (!g_keepFolder.empty()) {
+        for (const char *suffix : {"", ".xml"})
+            QFile::copy(QString::fromStdString(base + suffix), QString::fromStdString(g_keepFolder + "/DevLibCfg1" + suffix));
+        g_keepFolder.clear();
+    }
     r.xmlBytes = platform::readFile(base + ".xml")->size();
     r.binBytes = platform::readFile(base)->size();
 
     // Plain work: parse and save the same XML file, read and write the same binary file.
     double plainXmlSave = 0, plainBinWrite = 0;
     {
+        const double c0 = cpuSeconds();
         auto t0 = Clock::now();
         pugi::xml_document doc;
         doc.load_file((base + ".xml").c_str());
         r.plainParse = seconds(t0, Clock::now());
+        r.plainParseCpu = cpuSeconds() - c0;
         t0 = Clock::now();
         doc.save_file((dir.path() + "plain.xml").c_str(), "  ");
         plainXmlSave = seconds(t0, Clock::now());
@@ -145,9 +166,11 @@ Round configurationRound() {
     {
         MODULE m(&host);
         m.InitializeConfig(cfg);
+        const double c0 = cpuSeconds();
         const auto t0 = Clock::now();
         m.LoadDeviceConfig();
         r.loadXml = seconds(t0, Clock::now());
+        r.loadXmlCpu = cpuSeconds() - c0;
     }
     {
         MODULE m(&host);
@@ -163,10 +186,11 @@ void configurationFiles() {
     std::vector<Round> rounds;
     for (int i = 0; i < 5; ++i)
         rounds.push_back(configurationRound());
-    bench::RatioRuns save, load, legacy;
+    bench::RatioRuns save, load, loadCpu, legacy;
     for (const Round &r : rounds) {
         save.values.push_back(r.save / r.plainSave);
         load.values.push_back(r.loadXml / r.plainParse);
+        loadCpu.values.push_back(r.loadXmlCpu / r.plainParseCpu);
         legacy.values.push_back(r.loadBin / r.plainBinRead);
     }
     const Round &r = rounds.back();
@@ -177,6 +201,7 @@ void configurationFiles() {
                 r.save, r.plainSave, r.loadXml, r.plainParse, r.loadBin, r.plainBinRead);
     bench::printRatio("  SaveDeviceConfig / plain XML save + binary write", save, 2, bench::Goal::AtMost);
     bench::printRatio("  LoadDeviceConfig / plain XML parse", load, 2, bench::Goal::AtMost);
+    bench::printRuns("  processor time (all threads), LoadDeviceConfig / plain XML parse (one thread)", loadCpu);
     bench::printRatio("  LoadLegacyConfig / plain binary read", legacy, 3, bench::Goal::AtMost);
     std::printf("  peak memory %ld KiB\n", peakKb());
 }
@@ -269,7 +294,14 @@ void pollAndRead() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    configurationFiles();
-    pollAndRead();
+    // An argument "1" or "2" runs only that part (for profiling); "1 <folder>" keeps the first
+    // saved pair of files there.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "1" && argc > 2)
+        g_keepFolder = argv[2];
+    if (only.empty() || only == "1")
+        configurationFiles();
+    if (only.empty() || only == "2")
+        pollAndRead();
     return 0;
 }

@@ -1,6 +1,7 @@
 // (1) A project of 20 archive databases x 5 000 parameters loaded and linked to a catalogue of
 //     50 000 passports, with the database tree filled, beside a plain pugixml parse of the same
-//     files, five runs (target: at most 2 x).
+//     files on one thread, five runs (target: at most 2 x in wall time; the load reads the files on
+//     several threads, so the processor time of both is printed too).
 // (2) The passport pane refreshed under the filter "Только неархивируемые" over 5 000 and 50 000
 //     passports (the time should grow linearly).
 // (3) Clearing a version-10 database of 365 day tables ("Все записи" and a range) beside dropping
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <pugixml.hpp>
 
 using Clock = std::chrono::steady_clock;
@@ -31,6 +33,13 @@ namespace {
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Processor time of the whole process (all its threads), in seconds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // A catalogue of n passports in groups of 1000.
@@ -88,9 +97,10 @@ void benchLoad() {
     const std::string folder = TJStation::StationFolder(project.folder(), 0);
     QStringList files = QDir(QString::fromStdString(folder)).entryList({"*.xml"}, QDir::Files);
     // Five runs, each the plain parse and then the load, their ratio kept run by run.
-    double plain = 0, ours = 0;
-    bench::RatioRuns ratios;
+    double plain = 0, ours = 0, plainCpu = 0, oursCpu = 0;
+    bench::RatioRuns ratios, cpuRatios;
     for (int run = 0; run < 5; ++run) {
+        const double c0 = cpuSeconds();
         auto t0 = Clock::now();
         size_t nodes = 0;
         for (const QString &f : files) {
@@ -99,6 +109,7 @@ void benchLoad() {
             nodes += doc.first_child() ? 1 : 0;
         }
         auto t1 = Clock::now();
+        const double c1 = cpuSeconds();
         plain = seconds(t0, t1);
         TJStation st;
         st.Init(project.folder(), 0, "Станция");
@@ -108,8 +119,12 @@ void benchLoad() {
         for (auto &db : st.DBs)
             jlgcfg::FillTree(tree, tree.AddNode(sn, jlgcfg::nkDB, db.get()), *db);
         auto t2 = Clock::now();
+        const double c2 = cpuSeconds();
         ours = seconds(t1, t2);
+        plainCpu = c1 - c0;
+        oursCpu = c2 - c1;
         ratios.values.push_back(ours / plain);
+        cpuRatios.values.push_back(oursCpu / plainCpu);
         if (run == 0) {
             int linked = 0;
             for (auto &db : st.DBs)
@@ -121,9 +136,13 @@ void benchLoad() {
         for (auto &db : st.DBs)
             db.reset(); // the parameters let their passports go
     }
-    std::printf("(1) project load (files, linking, tree): %.3f s; plain pugixml parse: %.3f s (last run)\n", ours,
-                plain);
+    std::printf("(1) project load (files, linking, tree): %.3f s; plain pugixml parse: %.3f s (last run); processor "
+                "time %.3f s and %.3f s\n",
+                ours, plain, oursCpu, plainCpu);
+    // The settings files are read by several threads, the plain parse by one: the wall time is the
+    // target, the processor time of all threads is shown beside it.
     bench::printRatio("    project load / plain parse", ratios, 2, bench::Goal::AtMost);
+    bench::printRuns("    processor time, project load / plain parse", cpuRatios);
 }
 
 void benchRefresh() {

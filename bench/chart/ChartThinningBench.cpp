@@ -2,7 +2,8 @@
 // against QPainter::drawPolyline of the same transformed points, and a zoom to a tenth of the range.
 // Run: build/bin/chart_thinning (offscreen). Prints the milliseconds, the ratio a / b of five runs beside its
 // target and whether each column's drawn extent equals the polyline's (CHART_BENCH_DEBUG=1 lists the columns
-// that differ, CHART_BENCH_PARTS=1 the paint without the line and without the series).
+// that differ, CHART_BENCH_PARTS=1 the paint without the line and without the series, CHART_BENCH_NO_SUMMARY=1
+// runs only the Google Benchmark cases, e.g. under a profiler).
 #include "Platform/Chart/Chart.h"
 #include "RatioRuns.h"
 
@@ -260,6 +261,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    summary();
+    if (!std::getenv("CHART_BENCH_NO_SUMMARY"))
+        summary();
     return 0;
 }

@@ -2,6 +2,8 @@
 // made from the record layouts by make_fixtures.py, XML files written by hand.
 #include "DriverTestSupport.h"
 
+#include "CommonUnits/XmlText.h"
+
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
@@ -342,14 +344,15 @@ TEST(XmlReader, ALargeFileReadsInFileOrderAndNamesTheFirstBrokenDevice) {
         EXPECT_EQ(c.TagSpans[size_t(d)].first, size_t(d * tags));
         EXPECT_EQ(c.TagSpans[size_t(d)].count, size_t(tags));
         std::string blocks;
-        for (size_t t = c.TagSpans[size_t(d)].first; t < c.TagSpans[size_t(d)].first + tags; ++t)
-            blocks += c.Tags[t].config;
+        for (int t = d * tags + 1; t <= (d + 1) * tags; ++t)
+            blocks += bytesOf(hex(t));
         EXPECT_EQ(c.TagBlocks[size_t(d)], blocks);
     }
+    ASSERT_EQ(c.TagBlockSizes.size(), c.Tags.size());
     for (int i = 0; i < devices * tags; ++i) {
         const TagTree &t = c.Tags[size_t(i)];
         if (t.id != i + 1 || t.groupId != i / tags || t.name != "Тег " + std::to_string(i + 1) ||
-            t.source != "s" + std::to_string(i + 1) || t.config != bytesOf(hex(i + 1))) {
+            t.source != "s" + std::to_string(i + 1) || c.TagBlockSizes[size_t(i)] != 2 || !t.config.empty()) {
             ADD_FAILURE() << "tag " << i + 1 << " read as " << t.id << " " << t.name;
             break;
         }
@@ -360,6 +363,69 @@ TEST(XmlReader, ALargeFileReadsInFileOrderAndNamesTheFirstBrokenDevice) {
     EXPECT_FALSE(devcfg::readXml(path, 1, c, error));
     EXPECT_NE(error.find("\"x5\""), std::string::npos) << error;
     EXPECT_TRUE(c.Devices.empty() && c.Tags.empty() && c.TagBlocks.empty());
+}
+
+// A large file is parsed in pieces: whatever the file holds, the reader gives what the file read as
+// one document gives (its devices and tags, or its parse error with the position).
+TEST(XmlReader, PiecesOfALargeFileReadAsTheWholeDocument) {
+    const int devices = 16, tags = 2000;
+    auto file = [&](const std::string &inside, const std::string &end) {
+        std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SDD_cnfg>\n  <module cfg=\"\" />\n";
+        for (int d = 0, id = 1; d < devices; ++d) {
+            x += "  <dev id=\"" + std::to_string(d) + "\" name=\"Устройство " + std::to_string(d) +
+                 "\" descr=\"\" cfg=\"0A\">\n    <grp id=\"" + std::to_string(d) + "\" name=\"RootGroup\" descr=\"\">\n";
+            for (int t = 0; t < tags; ++t, ++id) {
+                x += "      <tag id=\"" + std::to_string(id) + "\" src=\"s\" name=\"Тег " + std::to_string(id) +
+                     "\" type=\"1\" descr=\"Описание тега &amp; &lt;его&gt; &quot;текст&quot;\" cfg=\"0102\" />\n";
+                if (t % 250 == 100) // wherever a piece may start
+                    x += inside;
+            }
+            x += "    </grp>\n  </dev>\n";
+        }
+        return x + end;
+    };
+    const std::string fakeDevice = "\n  <dev id=\"99\" name=\"ложное\" descr=\"\" cfg=\"\" />\n";
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"plain", file("", "</SDD_cnfg>\n")},
+        {"a device's start inside a comment", file("<!--" + fakeDevice + "-->", "</SDD_cnfg>\n")},
+        {"inside a CDATA section", file("<![CDATA[" + fakeDevice + "]]>", "</SDD_cnfg>\n")},
+        {"inside an attribute value", file("<tag id=\"5\" src=\"" + fakeDevice + "\" name=\"\" type=\"1\" descr=\"\" cfg=\"\" />", "</SDD_cnfg>\n")},
+        {"a declaration inside the root", file("<!DOCTYPE x>", "</SDD_cnfg>\n")},
+        {"an element left open", file("<grp id=\"77\" name=\"\" descr=\"\">" + fakeDevice, "</SDD_cnfg>\n")},
+        {"a stray end tag", file(fakeDevice + "</grp>", "</SDD_cnfg>\n")},
+        {"no end of the root", file("", "")},
+        {"another root end", file("", "</Other>\n")},
+        {"a comment after the root", file("", "</SDD_cnfg>\n<!-- </x> -->\n")},
+    };
+    testing_support::TempFolder dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("DevLibCfg1.xml");
+        ASSERT_TRUE(platform::replaceFile(path, c.text));
+        TDeviceConfig read;
+        std::string error;
+        const bool ok = devcfg::readXml(path, 1, read, error);
+        pugi::xml_document whole;
+        std::string wholeError;
+        const bool parsed = loadXmlFile(whole, path, wholeError);
+        ASSERT_EQ(ok, parsed) << error << " / " << wholeError;
+        if (!ok) {
+            EXPECT_EQ(error, wholeError);
+            continue;
+        }
+        size_t devs = 0, tagCount = 0;
+        for (pugi::xml_node d = whole.document_element().child("dev"); d; d = d.next_sibling("dev"), ++devs)
+            for (pugi::xml_node g = d.child("grp"); g; g = g.next_sibling("grp"))
+                for (pugi::xml_node t = g.child("tag"); t; t = t.next_sibling("tag"))
+                    ++tagCount;
+        EXPECT_EQ(read.Devices.size(), devs);
+        ASSERT_EQ(read.Tags.size(), tagCount);
+        EXPECT_EQ(read.Tags.back().description, "Описание тега & <его> \"текст\"");
+        EXPECT_EQ(read.Devices.back().name, "Устройство " + std::to_string(devices - 1));
+    }
 }
 
 TEST(HexText, AnOddLastDigitIsIgnoredAndOnlyDigitsDecode) {

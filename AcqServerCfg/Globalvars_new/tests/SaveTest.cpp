@@ -3,11 +3,13 @@
 
 #include <QProcess>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace cfgtest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -330,6 +332,137 @@ TEST_F(Saving, RefusedDevicesAndTagsSurviveASaveByteForByte) {
     ASSERT_TRUE(m.InitializeConfig(config()));
     ASSERT_EQ(m.LoadConfiguration(), 0);
     EXPECT_EQ(calls.count("ADDDEVICE"), 3);
+}
+
+// The two files as the document component and a plain record writer make them from the same
+// module and driver: the reference the writer must match byte for byte.
+std::pair<std::string, std::string> referenceFiles(MODULE &m, int32_t configId, const ServerConfig &config) {
+    auto blob = [](TMddBlob b) { return b.Data && b.Size > 0 ? std::string(static_cast<const char *>(b.Data), size_t(b.Size)) : std::string(); };
+    auto deviceBlock = [&](const DeviceTree &d) {
+        TMddBlob b{};
+        m.F.GETCONFIGDEVICE(0, d.handle, &b);
+        return blob(b);
+    };
+    auto tagBlock = [&](const DeviceTree &d, const TagTree &t) {
+        TMddBlob b{};
+        m.F.GETCONFIGTAG(0, d.handle, t.handle, &b);
+        return blob(b);
+    };
+    auto put = [](std::string &out, const auto &v) { out.append(reinterpret_cast<const char *>(&v), sizeof(v)); };
+    std::string library;
+    if (m.F.GETCONFIGLIB) {
+        TMddBlob b{};
+        m.F.GETCONFIGLIB(0, &b);
+        library = blob(b);
+    }
+    std::vector<const DeviceTree *> devices;
+    for (const DeviceTree &d : m.Devices)
+        if (d.id >= 0 && d.cfgId == configId)
+            devices.push_back(&d);
+    auto groupsOf = [&](const DeviceTree &d) {
+        std::vector<const GroupTree *> out;
+        for (const GroupTree &g : m.Groups)
+            if (g.id >= 0 && g.deviceId == d.id)
+                out.push_back(&g);
+        return out;
+    };
+    auto tagsOf = [&](const GroupTree &g) {
+        std::vector<const TagTree *> out;
+        for (const TagTree &t : m.Tags)
+            if (t.id >= 0 && t.groupId == g.id)
+                out.push_back(&t);
+        return out;
+    };
+    std::string bin;
+    put(bin, int32_t(library.size()));
+    bin += library;
+    put(bin, TStationServerFiles::toRecord(config));
+    put(bin, int32_t(devices.size()));
+    for (const DeviceTree *d : devices)
+        put(bin, devcfg::toRecord(*d));
+    std::string groupRecords, tagRecords;
+    int32_t groups = 0, tags = 0;
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("SDD_cnfg");
+    root.append_child("module").append_attribute("cfg") = BytesToHex(library).c_str();
+    for (const DeviceTree *d : devices) {
+        pugi::xml_node dev = root.append_child("dev");
+        dev.append_attribute("id") = d->id;
+        dev.append_attribute("name") = d->name.c_str();
+        dev.append_attribute("descr") = d->description.c_str();
+        dev.append_attribute("cfg") = BytesToHex(deviceBlock(*d)).c_str();
+        for (const GroupTree *g : groupsOf(*d)) {
+            put(groupRecords, devcfg::toRecord(*g));
+            ++groups;
+            pugi::xml_node grp = dev.append_child("grp");
+            grp.append_attribute("id") = g->id;
+            grp.append_attribute("name") = g->name.c_str();
+            grp.append_attribute("descr") = g->description.c_str();
+            for (const TagTree *t : tagsOf(*g)) {
+                put(tagRecords, devcfg::toRecord(*t));
+                ++tags;
+                pugi::xml_node tag = grp.append_child("tag");
+                tag.append_attribute("id") = t->id;
+                tag.append_attribute("src") = FromDriverText(m.F.GETNAMETAG(0, d->handle, t->handle)).c_str();
+                tag.append_attribute("name") = t->name.c_str();
+                tag.append_attribute("type") = int(t->type);
+                tag.append_attribute("descr") = t->description.c_str();
+                tag.append_attribute("cfg") = BytesToHex(tagBlock(*d, *t)).c_str();
+            }
+        }
+    }
+    put(bin, groups);
+    bin += groupRecords;
+    put(bin, tags);
+    bin += tagRecords;
+    for (const DeviceTree *d : devices) {
+        const std::string block = deviceBlock(*d);
+        put(bin, int32_t(block.size()));
+        bin += block;
+        std::string blocks;
+        int32_t count = 0;
+        for (const GroupTree *g : groupsOf(*d))
+            for (const TagTree *t : tagsOf(*g)) {
+                blocks += tagBlock(*d, *t);
+                ++count;
+            }
+        put(bin, count);
+        put(bin, int32_t(blocks.size()));
+        bin += blocks;
+    }
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    doc.save(xml, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return {xml.str(), bin};
+}
+
+TEST_F(Saving, BothFilesAreWhatTheDocumentComponentAndTheRecordsGive) {
+    MODULE m(&host.host);
+    open(m, "x=1");
+    build(m);
+    // Every byte in the texts (the markup characters, the control bytes, bytes that are no UTF-8),
+    // a device without groups, a group without tags, extreme ids and deleted records between.
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    m.Devices[0].name = "<&>\"'" + every;
+    m.Groups[0].description = every + "\t\r\n";
+    m.Tags[0].description = "a\0b"s + every;
+    m.Tags[1].name = "";
+    m.Tags[1].id = std::numeric_limits<int32_t>::max();
+    DeviceTree bare;
+    bare.id = 7;
+    bare.cfgId = m.ConfigId;
+    bare.name = "Без групп";
+    bare.handle = m.F.ADDDEVICE(0, simdriver::encodeDevice("bare").data());
+    m.Devices.push_back(bare);
+    m.Groups.push_back({-1, 1, "удалённая", ""});
+    m.Groups.push_back({6, 7, "Пустая", "&"});
+    ASSERT_TRUE(SaveDeviceConfig(m, config()));
+    const auto [xml, bin] = referenceFiles(m, m.ConfigId, config());
+    EXPECT_EQ(*platform::readFile(base() + ".xml"), xml);
+    EXPECT_EQ(*platform::readFile(base()), bin);
+    EXPECT_EQ(LastSavedConfigSize(), static_cast<int64_t>(bin.size()));
 }
 
 TEST_F(Saving, TheConfigurationListWithCyrillicNamesIsWellFormed) {

@@ -174,6 +174,66 @@ TEST(ArchiveConfig, ParameterElements) {
     }
 }
 
+// The databases of a station are read together: the messages of those that fail come in list
+// order, the others load, and the passport links go as the list orders them (the last ordinary
+// database's parameter keeps the link, a derived one takes none).
+TEST(ArchiveConfig, DatabasesReadTogetherReportAndLinkInListOrder) {
+    Fixture f;
+    std::vector<std::string> messages;
+    SetConfigMessageHandler([&](const std::string &text, const std::string &, int) {
+        messages.push_back(text);
+        return 0;
+    });
+    FreePassportTree();
+    PasspTree = new TPasspGroup();
+    auto group = std::make_unique<TPasspGroup>();
+    group->Parent = PasspTree;
+    auto passport = std::make_unique<TJLgPassport>();
+    passport->Type = 1;
+    passport->PsId = 7;
+    passport->Parent = group.get();
+    TJLgPassport *linked = passport.get();
+    group->Passports.push_back(std::move(passport));
+    PasspTree->Groups.push_back(std::move(group));
+    PasspTree->BuildIndex();
+    // Database i: GUID ...0i; 2 has no settings file, 4 does not parse, 5 is derived.
+    auto guid = [](int i) { return "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F" + std::to_string(i) + "}"; };
+    std::string list;
+    for (int i = 1; i <= 7; ++i) {
+        list += "<DB><GUID>" + guid(i) + "</GUID><Name>БД " + std::to_string(i) + "</Name></DB>";
+        const std::string par = "<Params><Par><ParID>" + std::to_string(i) +
+                                "</ParID><Type>1</Type><PsId>7</PsId><Name>Параметр " + std::to_string(i) +
+                                "</Name></Par></Params>";
+        const std::string body = i == 4 ? "<DB><Type>0</Type><Params>" : "<DB><Type>" + std::string(i == 5 ? "3" : "0") + "</Type>" + par + "</DB>";
+        if (i != 2)
+            f.project.writeText("JLogger/" + guid(i).substr(1, 36) + ".xml", body, true);
+    }
+    f.list(list);
+    EXPECT_FALSE(f.station.Load());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Ошибка при чтении настроек БД 'БД 2' (станция 'Станция'):\nНе найден файл", 0), 0u)
+        << messages[0];
+    EXPECT_EQ(messages[1].rfind("Ошибка при чтении настроек БД 'БД 4' (станция 'Станция'):\nОшибка разбора XML", 0), 0u)
+        << messages[1];
+    ASSERT_EQ(f.station.DBs.size(), 7u);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        const TJDB &db = *f.station.DBs[size_t(i - 1)];
+        const bool fails = i == 2 || i == 4;
+        EXPECT_EQ(db.Loaded, !fails);
+        EXPECT_EQ(db.LastError.empty(), !fails);
+        if (fails)
+            continue;
+        ASSERT_EQ(db.Params.size(), 1u);
+        EXPECT_EQ(db.Params[0]->Name, "Параметр " + std::to_string(i));
+        EXPECT_EQ(db.Params[0]->Passport, linked);
+    }
+    EXPECT_EQ(linked->Param, f.station.DBs[6]->Params[0].get());
+    f.station.DBs.clear();
+    FreePassportTree();
+    SetConfigMessageHandler({});
+}
+
 TEST(ArchiveConfig, SaveAndLoadBack) {
     Fixture f;
     TJDB *db = f.station.AddDB();

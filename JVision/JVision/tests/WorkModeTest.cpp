@@ -169,6 +169,14 @@ TEST(WorkMode, LiveValuesThroughTheMimicsGroups) {
     const int n = prop(normal, "NormalCount");
     EXPECT_TRUE(waitFor([&] { return prop(normal, "NormalCount") > n && normal->property("GotState").toBool(); }));
 
+    // Unloaded and loaded again: the hand-overs reach the new objects of both groups.
+    ma->Unload();
+    ASSERT_TRUE(ma->Load());
+    QObject *normalAgain = w.counter(ma, 0), *fastAgain = w.counter(ma, 1);
+    ASSERT_TRUE(normalAgain && fastAgain);
+    EXPECT_TRUE(waitFor([&] { return prop(fastAgain, "FastCount") >= 5 && fastAgain->property("GotState").toBool(); }));
+    EXPECT_TRUE(waitFor([&] { return prop(normalAgain, "NormalCount") >= 2 && prop(normalAgain, "LastState") == 0; }));
+
     std::cout << "screenshot: " << testing_support::grabToPng(w.form.get(), "JVision_work_mode") << std::endl;
 }
 

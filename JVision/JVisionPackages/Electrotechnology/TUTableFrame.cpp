@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <cmath>
 #include <random>
@@ -362,16 +363,15 @@ void TTUTableFrame::ShowLive() {
         changed = changed || ElTree1->topLevelItem(s % 4 + 1)->text(s / 4 + 2) != texts[s];
     }
     if (changed) {
-        // The cells repainted as one area: a rectangle for each would add up in the window's
-        // region to repaint.
-        QWidget *cells = ElTree1->viewport();
-        const bool join = cells->updatesEnabled();
-        if (join)
-            cells->setUpdatesEnabled(false);
-        for (int s = 0; s < 24; ++s)
-            ElTree1->topLevelItem(s % 4 + 1)->setText(s / 4 + 2, texts[s]);
-        if (join)
-            cells->setUpdatesEnabled(true);
+        // One change for the block of cells: a change of each cell would lay its row out again and
+        // mark a rectangle of its own to repaint.
+        QAbstractItemModel *model = ElTree1->model();
+        {
+            const QSignalBlocker quiet(model);
+            for (int s = 0; s < 24; ++s)
+                ElTree1->topLevelItem(s % 4 + 1)->setText(s / 4 + 2, texts[s]);
+        }
+        emit model->dataChanged(model->index(1, 2), model->index(4, 7), {Qt::DisplayRole});
     }
     HintSource = nullptr;
     if (!Waiting && slots_)

@@ -68,7 +68,7 @@ struct CellKey {
     int32_t fields[24];
     QRgb colors[4];
     qint64 icon;
-    QRgb palette[3][13];
+    QRgb palette[2][13];
 };
 
 // The picture of the cell, made when it is not kept yet; none where a picture cannot stand for
@@ -118,7 +118,7 @@ const QImage *pictureOf(QPainter *painter, const QStyleOptionViewItem &o, const 
                               pictures.fontNumber(o.font),
                               pictures.fontNumber(painter->font()),
                               pictures.styleNumber(view->style()->name() + QLatin1Char('\n') + view->styleSheet()),
-                              0};
+                              int32_t(o.palette.currentColorGroup())};
     std::copy(std::begin(fields), std::end(fields), k.fields);
     k.colors[0] = background.color().rgba();
     k.colors[1] = o.backgroundBrush.color().rgba();
@@ -129,10 +129,14 @@ const QImage *pictureOf(QPainter *painter, const QStyleOptionViewItem &o, const 
         QPalette::Text,   QPalette::HighlightedText, QPalette::Highlight, QPalette::Base,  QPalette::AlternateBase,
         QPalette::Window, QPalette::WindowText,      QPalette::Button,    QPalette::ButtonText, QPalette::Light,
         QPalette::Dark,   QPalette::Mid,             QPalette::Shadow};
-    static constexpr QPalette::ColorGroup groups[3] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-    for (int g = 0; g < 3; ++g)
-        for (int r = 0; r < 13; ++r)
-            k.palette[g][r] = o.palette.color(groups[g], roles[r]).rgba();
+    // The styles draw a cell in the group its state gives, or in the palette's current one.
+    const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (o.state & QStyle::State_Active) ? QPalette::Active
+                                                                          : QPalette::Inactive;
+    for (int r = 0; r < 13; ++r) {
+        k.palette[0][r] = o.palette.color(group, roles[r]).rgba();
+        k.palette[1][r] = o.palette.color(roles[r]).rgba();
+    }
     QByteArray key(reinterpret_cast<const char *>(&k), sizeof k);
     key.append(reinterpret_cast<const char *>(what.constData()), what.size() * qsizetype(sizeof(QChar)));
     if (const QImage *kept = pictures.find(key))

@@ -12,6 +12,8 @@
 #include "etTU.h"
 #include "JVViewCells.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include "Platform/FileTime.h"
@@ -182,6 +184,29 @@ TEST_F(TUFixture, CellsFromTheirPicturesLookAsDrawnOnes) {
     check("numbers and marks");
     deliver(t.get(), {{4, {0, 231}}, {5, {0, 232}}, {6, {0, 228}}, {0, {0, 6.25f}}});
     check("new values");
+    // New values repaint their cells on the screen, once for all of them.
+    struct Paints : QObject {
+        QRegion region;
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent *>(e)->region();
+                ++count;
+            }
+            return false;
+        }
+    } paints;
+    QCoreApplication::processEvents();
+    t->ElTree1->viewport()->installEventFilter(&paints);
+    deliver(t.get(), {{4, {0, 233}}, {5, {0, 232}}, {6, {0, 228}}, {0, {0, 7.5f}}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->Cell(1, 2), QStringLiteral("7.50"));
+    EXPECT_EQ(paints.count, 1);
+    for (int row = 1; row <= 4; ++row)
+        for (int column = 2; column < 8; ++column)
+            EXPECT_TRUE(paints.region.contains(
+                t->ElTree1->visualRect(t->ElTree1->model()->index(row, column))))
+                << row << " " << column;
 }
 
 TEST_F(TUFixture, OwnVoltagePassportAndUndefinedPhase) {

@@ -1,0 +1,352 @@
+#pragma once
+// One-pixel solid lines written straight into a 32-bit raster image, pixel for pixel as QPainter draws them
+// with an aliased cosmetic pen (width 0, square caps), for polylines through whole-pixel points.
+// All inline: the builds that compile the chart layer's sources themselves need no other file.
+#include <QColor>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPointF>
+#include <QRegion>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace platform::chart {
+
+class CosmeticRaster {
+public:
+    // Takes the painter's target when the pixels can be written directly: a raster-painted RGB32 or ARGB32
+    // image, no antialiasing, full opacity, source-over or source, an opaque colour, a whole-pixel translation
+    // at most and no clip or a single rectangle. False: draw through the painter.
+    bool begin(QPainter &p, const QColor &color);
+    bool active() const { return m_bits != nullptr; }
+
+    // The polyline of n >= 2 logical whole-pixel points (each less shift); false (nothing drawn) when it has to
+    // go through the painter: a point off the image or not on a whole pixel, or a closed line.
+    bool polyline(const QPointF *pts, std::size_t n, QPointF shift = {});
+    // One pixel, as drawPoint; false as for polyline.
+    bool point(const QPointF &pt);
+    // Writes what is still kept back; the destructor does too.
+    void finish();
+    ~CosmeticRaster() { finish(); }
+
+private:
+    enum { CapBegin = 1, CapEnd = 2 };
+    enum { TopToBottom = 1, BottomToTop = 2, LeftToRight = 4, RightToLeft = 8, VerticalMask = 3, HorizontalMask = 12 };
+
+    bool toDevice(const QPointF *pts, std::size_t n, QPointF shift);
+    void pixel(int x, int y) {
+        if (x < m_cx0 || x > m_cx1 || y < m_cy0 || y > m_cy1)
+            return;
+        m_bits[y * m_stride + x] = m_color;
+    }
+    // Rows y0..y1 - 1 of column x: kept back while the next run in the column overlaps or touches it, so
+    // that the rows a line passes again are written once.
+    void column(int x, int y0, int y1) {
+        if (x == m_runX && y0 <= m_runY1 && y1 >= m_runY0) {
+            m_runY0 = y0 < m_runY0 ? y0 : m_runY0;
+            m_runY1 = y1 > m_runY1 ? y1 : m_runY1;
+            return;
+        }
+        writeRun();
+        m_runX = x;
+        m_runY0 = y0;
+        m_runY1 = y1;
+    }
+    void writeRun();
+    bool segment(int x1, int y1, int x2, int y2, int caps);
+
+    std::uint32_t *m_bits = nullptr;
+    long long m_stride = 0; // pixels
+    std::uint32_t m_color = 0;
+    int m_width = 0, m_height = 0;
+    int m_dx = 0, m_dy = 0;                        // logical to device
+    int m_cx0 = 0, m_cy0 = 0, m_cx1 = -1, m_cy1 = -1; // clip in device pixels, inclusive
+    std::vector<int> m_xy;                         // the device points of the current line
+    int m_runX = INT_MIN, m_runY0 = 0, m_runY1 = 0;  // the run kept back
+
+    // the stroker's state between the segments of one polyline
+    int m_lastX = INT_MIN, m_lastY = INT_MIN;
+    int m_lastDir = 0;
+    bool m_lastAxisAligned = false;
+};
+
+namespace cosmetic_detail {
+
+inline int swapCaps(int caps) { return ((caps & 1) << 1) | ((caps & 2) >> 1); }
+
+// 16.16 quotient of two 26.6 values
+inline int fixedDiv(int x, int y) {
+    if (x == 0)
+        return 0; // the many vertical and horizontal segments need no division
+    if (std::abs(x) > 0x7fff)
+        return static_cast<int>(static_cast<long long>(x) * (1 << 16) / y);
+    return x * (1 << 16) / y;
+}
+
+// A cap moves the start of the major coordinate back half a pixel and the end forward half a pixel.
+inline void capAdjust(int caps, int &a1, int &a2, int &b, int binc) {
+    if (caps & 1) {
+        a1 -= 32;
+        b -= binc >> 1;
+    }
+    if (caps & 2)
+        a2 += 32;
+}
+
+} // namespace cosmetic_detail
+
+inline bool CosmeticRaster::begin(QPainter &p, const QColor &color) {
+    m_bits = nullptr;
+    QPaintEngine *engine = p.paintEngine();
+    QPaintDevice *device = p.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image ||
+        engine->paintDevice() != device)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // the painter writes into the image's own pixels: no other image may share them
+    if (!image->isDetached() || image->width() >= 32768 || image->height() >= 32768)
+        return false;
+    if (p.testRenderHint(QPainter::Antialiasing) || p.opacity() != 1.0 || color.alpha() != 255)
+        return false;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver &&
+        p.compositionMode() != QPainter::CompositionMode_Source)
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::fabs(t.dx()) > 32768 || std::fabs(t.dy()) > 32768)
+        return false;
+    m_dx = static_cast<int>(t.dx());
+    m_dy = static_cast<int>(t.dy());
+    QRect clip = image->rect();
+    if (p.hasClipping()) {
+        const QRegion r = p.clipRegion(); // logical coordinates
+        // one rectangle on whole pixels (a clip between pixels is left to the painter's own rounding)
+        if (r.rectCount() > 1 || (!r.isEmpty() && p.clipBoundingRect() != QRectF(r.boundingRect())))
+            return false;
+        clip &= r.boundingRect().translated(m_dx, m_dy);
+    }
+    m_width = image->width();
+    m_height = image->height();
+    m_cx0 = clip.left();
+    m_cy0 = clip.top();
+    m_cx1 = clip.isEmpty() ? clip.left() - 1 : clip.right();
+    m_cy1 = clip.isEmpty() ? clip.top() - 1 : clip.bottom();
+    m_stride = image->bytesPerLine() / 4;
+    m_color = 0xff000000u | (color.rgb() & 0xffffffu);
+    // constBits: the painter holds these pixels already; bits() would count a detach
+    m_bits = reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()));
+    return true;
+}
+
+inline bool CosmeticRaster::toDevice(const QPointF *pts, std::size_t n, QPointF shift) {
+    if (m_xy.size() < 2 * n)
+        m_xy.resize(2 * n);
+    int *xy = m_xy.data();
+    const double sx = m_dx - shift.x(), sy = m_dy - shift.y();
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = pts[k].x() + sx, y = pts[k].y() + sy;
+        // on the image: the stroker clips lines that leave it
+        if (!(x >= 0 && x <= m_width - 1 && y >= 0 && y <= m_height - 1))
+            return false;
+        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        if (ix != x || iy != y)
+            return false;
+        xy[2 * k] = ix;
+        xy[2 * k + 1] = iy;
+    }
+    return true;
+}
+
+inline bool CosmeticRaster::point(const QPointF &pt) {
+    if (!m_bits || !toDevice(&pt, 1, {}))
+        return false;
+    pixel(m_xy[0], m_xy[1]);
+    return true;
+}
+
+inline void CosmeticRaster::writeRun() {
+    const int x = m_runX;
+    m_runX = INT_MIN;
+    if (x < m_cx0 || x > m_cx1)
+        return;
+    const int y0 = std::max(m_runY0, m_cy0), y1 = std::min(m_runY1, m_cy1 + 1);
+    std::uint32_t *q = m_bits + y0 * m_stride + x;
+    for (int y = y0; y < y1; ++y, q += m_stride)
+        *q = m_color;
+}
+
+inline void CosmeticRaster::finish() {
+    if (m_bits)
+        writeRun();
+}
+
+inline bool CosmeticRaster::polyline(const QPointF *pts, std::size_t n, QPointF shift) {
+    if (!m_bits || n < 2 || !toDevice(pts, n, shift))
+        return false;
+    const int *xy = m_xy.data();
+    // a line that ends where it starts is drawn closed, without caps
+    if (xy[0] == xy[2 * n - 2] && xy[1] == xy[2 * n - 1])
+        return false;
+    m_lastX = m_lastY = INT_MIN;
+    m_lastDir = 0;
+    m_lastAxisAligned = false;
+    int caps = CapBegin;
+    for (std::size_t k = 1; k < n; ++k) {
+        if (k == n - 1)
+            caps |= CapEnd;
+        // whole-pixel points: a segment that draws nothing has no length, so the next one starts at its end
+        segment(xy[2 * k - 2] * 64, xy[2 * k - 1] * 64, xy[2 * k] * 64, xy[2 * k + 1] * 64, caps);
+        caps = 0;
+    }
+    return true;
+}
+
+// One segment in 26.6 coordinates: the pixels along its major axis, each row's or column's pixel where the line
+// crosses it, the last pixel of the segment before neither repeated nor left out of a corner.
+inline bool CosmeticRaster::segment(int x1, int y1, int x2, int y2, int caps) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    int lx = m_lastX, ly = m_lastY;
+    bool drew = false;
+    if (dx < dy) {
+        int dir = TopToBottom;
+        bool swapped = false;
+        if (y1 > y2) {
+            swapped = true;
+            std::swap(y1, y2);
+            std::swap(x1, x2);
+            caps = cosmetic_detail::swapCaps(caps);
+            dir = BottomToTop;
+        }
+        const int xinc = cosmetic_detail::fixedDiv(x2 - x1, y2 - y1);
+        int x = x1 * (1 << 10);
+        if ((m_lastDir ^ VerticalMask) == dir)
+            caps |= swapped ? CapEnd : CapBegin;
+        cosmetic_detail::capAdjust(caps, y1, y2, x, xinc);
+        int y = (y1 + 32) >> 6;
+        int ys = (y2 + 32) >> 6;
+        const int round = xinc > 0 ? 32 : 0;
+        if ((caps & CapBegin) && m_lastY == y + 1)
+            ++y;
+        if (y != ys) {
+            x += ((y * (1 << 6)) + round - y1) * xinc >> 6;
+            int fx = x >> 16, fy = y;
+            lx = (x + (ys - y - 1) * xinc) >> 16;
+            ly = ys - 1;
+            if (swapped) {
+                std::swap(fx, lx);
+                std::swap(fy, ly);
+            }
+            const bool axisAligned = std::abs(xinc) < (1 << 14);
+            if (m_lastX > INT_MIN) {
+                if (fx == m_lastX && fy == m_lastY) {
+                    if (swapped) {
+                        --ys;
+                    } else {
+                        ++y;
+                        x += xinc;
+                    }
+                } else if (m_lastDir != dir &&
+                           ((axisAligned && m_lastAxisAligned && m_lastX != fx && m_lastY != fy) ||
+                            std::abs(m_lastX - fx) > 1 || std::abs(m_lastY - fy) > 1)) {
+                    if (swapped) {
+                        ++ys;
+                    } else {
+                        --y;
+                        x -= xinc;
+                    }
+                } else if (m_lastDir == dir && std::abs(m_lastX - fx) <= 1 && std::abs(m_lastY - fy) > 1) {
+                    x += xinc >> 1;
+                    lx = swapped ? x >> 16 : (x + (ys - y - 1) * xinc) >> 16;
+                }
+            }
+            m_lastDir = dir;
+            m_lastAxisAligned = axisAligned;
+            if (xinc == 0) {
+                column(x >> 16, y, std::max(ys, y + 1));
+            } else {
+                do {
+                    pixel(x >> 16, y);
+                    x += xinc;
+                } while (++y < ys);
+            }
+            drew = true;
+        }
+    } else {
+        if (!dx)
+            return true;
+        int dir = LeftToRight;
+        bool swapped = false;
+        if (x1 > x2) {
+            swapped = true;
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            caps = cosmetic_detail::swapCaps(caps);
+            dir = RightToLeft;
+        }
+        const int yinc = cosmetic_detail::fixedDiv(y2 - y1, x2 - x1);
+        int y = y1 * (1 << 10);
+        if ((m_lastDir ^ HorizontalMask) == dir)
+            caps |= swapped ? CapEnd : CapBegin;
+        cosmetic_detail::capAdjust(caps, x1, x2, y, yinc);
+        int x = (x1 + 32) >> 6;
+        int xs = (x2 + 32) >> 6;
+        const int round = yinc > 0 ? 32 : 0;
+        if ((caps & CapBegin) && m_lastX == x + 1)
+            ++x;
+        if (x != xs) {
+            y += ((x * (1 << 6)) + round - x1) * yinc >> 6;
+            int fx = x, fy = y >> 16;
+            lx = xs - 1;
+            ly = (y + (xs - x - 1) * yinc) >> 16;
+            if (swapped) {
+                std::swap(fx, lx);
+                std::swap(fy, ly);
+            }
+            const bool axisAligned = std::abs(yinc) < (1 << 14);
+            if (m_lastX > INT_MIN) {
+                if (fx == m_lastX && fy == m_lastY) {
+                    if (swapped) {
+                        --xs;
+                    } else {
+                        ++x;
+                        y += yinc;
+                    }
+                } else if (m_lastDir != dir &&
+                           ((axisAligned && m_lastAxisAligned && m_lastX != fx && m_lastY != fy) ||
+                            std::abs(m_lastX - fx) > 1 || std::abs(m_lastY - fy) > 1)) {
+                    if (swapped) {
+                        ++xs;
+                    } else {
+                        --x;
+                        y -= yinc;
+                    }
+                } else if (m_lastDir == dir && std::abs(m_lastX - fx) > 1 && std::abs(m_lastY - fy) <= 1) {
+                    y += yinc >> 1;
+                    ly = swapped ? y >> 16 : (y + (xs - x - 1) * yinc) >> 16;
+                }
+            }
+            m_lastDir = dir;
+            m_lastAxisAligned = axisAligned;
+            do {
+                pixel(x, y >> 16);
+                y += yinc;
+            } while (++x < xs);
+            drew = true;
+        }
+    }
+    m_lastX = lx;
+    m_lastY = ly;
+    return drew;
+}
+
+} // namespace platform::chart

@@ -1,0 +1,229 @@
+// One-pixel lines written straight into the image against the painter's own cosmetic polyline.
+#include "ChartTestUtil.h"
+#include "Platform/Chart/CosmeticRaster.h"
+
+#include <QPixmap>
+#include <QRegion>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace chart_test;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+// Polylines through whole pixels of a w x h image: random points anywhere, columns of points one pixel apart
+// (as thinned lines are), small steps and repeated points, and points on the image's edges.
+std::vector<QPointF> randomLine(std::mt19937 &rng, int kind, int w, int h) {
+    const int n = 2 + static_cast<int>(rng() % (kind == 0 ? 4 : 14));
+    std::vector<QPointF> pts;
+    int x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h);
+    for (int k = 0; k < n; ++k) {
+        switch (kind) {
+        case 0: x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h); break;
+        case 1: x += static_cast<int>(rng() % 2), y = static_cast<int>(rng() % h); break;
+        case 2: x += rng() % 3 == 0, y += static_cast<int>(rng() % 7) - 3; break;
+        default: x += static_cast<int>(rng() % 3) - 1, y += static_cast<int>(rng() % 3) - 1; break;
+        }
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        pts.emplace_back(x, y);
+    }
+    return pts;
+}
+
+} // namespace
+
+TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
+    struct Case {
+        QImage::Format format;
+        QRect clip; // null: no clip
+        QPoint offset;
+    };
+    const int w = 64, h = 48;
+    const Case cases[] = {
+        {QImage::Format_RGB32, {}, {}},
+        {QImage::Format_ARGB32, QRect(7, 5, 40, 30), {}},
+        {QImage::Format_ARGB32_Premultiplied, QRect(0, 10, 64, 20), {3, -2}},
+        {QImage::Format_RGB32, QRect(20, 20, 0, 0), {}}, // empty clip: nothing drawn
+    };
+    std::mt19937 rng(3);
+    for (const Case &c : cases) {
+        int drawn = 0, bad = 0;
+        for (int t = 0; t < 4000 && bad < 3; ++t) {
+            const std::vector<QPointF> pts = randomLine(rng, t % 4, w, h);
+            QImage qt(w, h, c.format), ours(w, h, c.format);
+            qt.fill(Qt::white);
+            ours.fill(Qt::white);
+            auto prepare = [&](QPainter &p) {
+                p.translate(-c.offset);
+                if (!c.clip.isNull())
+                    p.setClipRect(c.clip.translated(-c.offset));
+                p.setPen(QPen(kRed, 0));
+            };
+            std::vector<QPointF> logical;
+            for (const QPointF &q : pts)
+                logical.push_back(q + c.offset);
+            {
+                QPainter p(&qt);
+                prepare(p);
+                p.drawPolyline(logical.data(), static_cast<int>(logical.size()));
+            }
+            QPainter p(&ours);
+            prepare(p);
+            CosmeticRaster raster;
+            ASSERT_TRUE(raster.begin(p, kRed));
+            if (!raster.polyline(logical.data(), logical.size())) {
+                // only a line that ends where it starts goes back to the painter
+                EXPECT_EQ(pts.front(), pts.back());
+                continue;
+            }
+            raster.finish();
+            p.end();
+            ++drawn;
+            if (qt != ours) {
+                ++bad;
+                QString text;
+                for (const QPointF &q : pts)
+                    text += QString(" (%1,%2)").arg(q.x()).arg(q.y());
+                ADD_FAILURE() << "format " << c.format << " line" << text.toStdString();
+            }
+        }
+        EXPECT_GT(drawn, 3000);
+    }
+    // single points as drawPoint draws them, inside and outside the clip
+    QImage qt(w, h, QImage::Format_RGB32), ours(w, h, QImage::Format_RGB32);
+    qt.fill(Qt::white);
+    ours.fill(Qt::white);
+    QPainter a(&qt), b(&ours);
+    for (QPainter *p : {&a, &b}) {
+        p->setClipRect(QRect(10, 10, 20, 20));
+        p->setPen(QPen(kRed, 0));
+    }
+    CosmeticRaster raster;
+    ASSERT_TRUE(raster.begin(b, kRed));
+    for (int k = 0; k < 200; ++k) {
+        const QPointF pt(static_cast<int>(rng() % w), static_cast<int>(rng() % h));
+        a.drawPoint(pt);
+        EXPECT_TRUE(raster.point(pt));
+    }
+    raster.finish();
+    a.end();
+    b.end();
+    EXPECT_EQ(qt, ours);
+}
+
+TEST(CosmeticRaster, OtherTargetsAndLinesAreLeftToThePainter) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    const QPointF line[] = {{2, 2}, {10, 20}};
+    auto takes = [&](QImage &target, const std::function<void(QPainter &)> &setUp, QColor color = kRed) {
+        QPainter p(&target);
+        setUp(p);
+        CosmeticRaster r;
+        return r.begin(p, color);
+    };
+    EXPECT_TRUE(takes(img, [](QPainter &) {}));
+    QImage rgb16(40, 30, QImage::Format_RGB16), rgba(40, 30, QImage::Format_RGBA8888);
+    EXPECT_FALSE(takes(rgb16, [](QPainter &) {}));
+    EXPECT_FALSE(takes(rgba, [](QPainter &) {}));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setRenderHint(QPainter::Antialiasing); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setOpacity(0.5); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.scale(2, 2); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.translate(0.5, 0); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setClipRegion(QRegion(0, 0, 5, 5) + QRegion(10, 10, 5, 5)); }));
+    EXPECT_FALSE(takes(img, [](QPainter &p) { p.setClipRect(QRectF(2.5, 2, 20, 20)); }));
+    EXPECT_TRUE(takes(img, [](QPainter &p) { p.setClipRect(QRectF(2, 2, 20, 20)); }));
+    EXPECT_FALSE(takes(img, [](QPainter &) {}, QColor(255, 0, 0, 128)));
+    QImage hiDpi(80, 60, QImage::Format_RGB32);
+    hiDpi.setDevicePixelRatio(2);
+    EXPECT_FALSE(takes(hiDpi, [](QPainter &) {}));
+    QPixmap pixmap(40, 30);
+    {
+        QPainter p(&pixmap);
+        CosmeticRaster r;
+        EXPECT_FALSE(r.begin(p, kRed));
+        EXPECT_FALSE(r.polyline(line, 2));
+    }
+    // lines that leave the image, points between pixels, closed lines
+    QPainter p(&img);
+    CosmeticRaster r;
+    ASSERT_TRUE(r.begin(p, kRed));
+    const QPointF off[] = {{2, 2}, {45, 20}}, half[] = {{2, 2.5}, {10, 20}}, closed[] = {{2, 2}, {10, 20}, {2, 2}};
+    EXPECT_FALSE(r.polyline(off, 2));
+    EXPECT_FALSE(r.polyline(half, 2));
+    EXPECT_FALSE(r.polyline(closed, 3));
+    EXPECT_FALSE(r.point(QPointF(-1, 3)));
+    EXPECT_TRUE(r.polyline(line, 2));
+}
+
+// The chart's lines on a plain image (written directly at one pixel) and on a pixmap (through the painter) are
+// the same pixels, with and without null points, zoomed so that lines leave the plot, at one and two pixels.
+TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
+    const int n = 200000;
+    for (double nullShare : {0.0, 0.01, 0.3}) {
+        std::mt19937 rng(11);
+        std::normal_distribution<double> step(0, 1);
+        std::uniform_real_distribution<double> u(0, 1);
+        SeriesData data;
+        data.reserve(n);
+        double v = 0;
+        for (int i = 0; i < n; ++i) {
+            v += step(rng);
+            if (u(rng) < nullShare)
+                data.addNull(i);
+            else
+                data.add(i, u(rng) < 0.002 ? v + 200 : v);
+        }
+        for (int variant = 0; variant < 8; ++variant) {
+            const int width = variant & 1 ? 2 : 1;
+            const bool zoomed = variant & 2, stairs = variant & 4;
+            auto c = makeChart(600, 300);
+            ChartSeries *s = c->addSeries(SeriesKind::Line);
+            s->setColor(kRed);
+            s->setPenWidth(width);
+            s->setStairs(stairs);
+            s->assign(data);
+            if (zoomed) {
+                c->bottomAxis()->setMinMax(n * 0.41, n * 0.43);
+                // the middle of the values seen there: lines leave the plot at all sides
+                double lo = 1e300, hi = -1e300;
+                for (int i = static_cast<int>(n * 0.41); i < static_cast<int>(n * 0.43); ++i)
+                    if (!data.isNull(i)) {
+                        lo = std::min(lo, data.y(i));
+                        hi = std::max(hi, data.y(i));
+                    }
+                c->leftAxis()->setMinMax(lo + (hi - lo) * 0.2, hi - (hi - lo) * 0.2);
+            }
+            QPixmap pixmap(c->size());
+            pixmap.fill(Qt::white);
+            {
+                QPainter p(&pixmap);
+                c->draw(p, QRectF(pixmap.rect()));
+            }
+            const QImage painted = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+            for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+                QImage img(c->size(), f);
+                img.fill(Qt::white);
+                {
+                    QPainter p(&img);
+                    c->draw(p, QRectF(img.rect()));
+                }
+                const QImage direct = img.convertToFormat(QImage::Format_RGB32);
+                int differ = 0;
+                for (int y = 0; y < direct.height(); ++y)
+                    for (int x = 0; x < direct.width(); ++x)
+                        if (direct.pixel(x, y) != painted.pixel(x, y) && ++differ <= 3)
+                            ADD_FAILURE() << "nulls " << nullShare << " variant " << variant << " format " << f
+                                          << " pixel " << x << "," << y;
+                EXPECT_EQ(differ, 0);
+            }
+            EXPECT_GT(colorBounds(painted, kRed, c->plotRect()).height(), 100) << variant; // lines were drawn
+        }
+    }
+}
