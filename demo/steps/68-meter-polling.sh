@@ -51,7 +51,9 @@ for m in loaded:
 sys.exit(0 if loaded else 1)
 PY
 for _ in $(seq 1 120); do
-  "$BIN/DemoDutyAscue" show "$DEMO_PROJECT_FILE" "$ARCH_GUID" >/dev/null 2>&1 && break
+  show_rc=0
+  "$BIN/DemoDutyAscue" show "$DEMO_PROJECT_FILE" "$ARCH_GUID" >/dev/null 2>&1 || show_rc=$?
+  [ "$show_rc" -eq 0 ] || [ "$show_rc" -eq 3 ] && break
   sleep 1
 done
 "$BIN/DemoDutyAscue" show "$DEMO_PROJECT_FILE" "$ARCH_GUID" | sed 's/^/  /'

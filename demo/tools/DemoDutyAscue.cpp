@@ -8,7 +8,8 @@
 //     controller in the poll queue, from yesterday 00:00 to now, as the controller test writes one;
 //   DemoDutyAscue show <project file> <archive alias>: the poll queue rows, today's readings, the
 //     archive samples and the half-hours of the first point; exit code 1 until both controllers
-//     were polled, the request was served and the first point has half-hours.
+//     were polled and the request was served, 3 when it was served but the first point has no
+//     half-hours (a module still running with an older ASCUE.ini).
 #include "DataModule.h"
 #include "DemoJournalFields.h"
 #include "PollQueue.h"
@@ -318,7 +319,9 @@ int show(const std::string &project, const std::string &alias) {
             say(line);
         }
     }
-    return good == 2 && readings > 0 && samples > 0 && served && halfHours > 0 ? 0 : 1;
+    if (served && halfHours == 0)
+        return 3; // the request was polled without half-hours: waiting longer changes nothing
+    return good == 2 && readings > 0 && samples > 0 && served ? 0 : 1;
 }
 
 } // namespace
