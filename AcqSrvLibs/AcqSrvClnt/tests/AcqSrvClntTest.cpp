@@ -53,17 +53,25 @@ struct Counter {
 class Client : public ::testing::Test {
 protected:
     void start(const std::string &scenario, int timeoutMs = 100) {
-        port_ = testing_support::freeUdpPortPair();
-        ASSERT_NE(port_, 0);
+        // A free pair can be taken by a parallel test before the scripted server binds it: then
+        // the server ends at once and another pair is tried.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port_ = testing_support::freeUdpPortPair();
+            ASSERT_NE(port_, 0);
+            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            server_.start("python3", {QString::fromStdString(testing_support::sourceDir() +
+                                                             "/AcqSrvLibs/AcqSrvClnt/tests/fake_server.py"),
+                                      QString::number(port_), QString::fromStdString(scenario), "20"});
+            if (server_.waitForReadyRead(10000))
+                break;
+            server_.kill();
+            server_.waitForFinished(2000);
+        }
+        ASSERT_EQ(server_.state(), QProcess::Running);
         project_.writeStations("MyName=Тест\r\nMyIP_address=127.0.0.1\r\nMyUDP_port=" + std::to_string(port_) +
                                    "\r\nTimeOut=" + std::to_string(timeoutMs) + "\r\nQuanStations=1\r\n",
                                "[Station_1]\r\nOS=1\r\nID=5\r\nName=Пятая\r\nUDP_addr=127.0.0.1\r\nUDP_port=" +
                                    std::to_string(port_) + "\r\nTimeOut=100\r\n");
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start("python3", {QString::fromStdString(testing_support::sourceDir() +
-                                                         "/AcqSrvLibs/AcqSrvClnt/tests/fake_server.py"),
-                                  QString::number(port_), QString::fromStdString(scenario), "20"});
-        ASSERT_TRUE(server_.waitForReadyRead(10000));
         std::string file = project_.projectFile();
         TAcqSrvClntInit init{0, file.c_str(), "AcqSrvClnt.so"};
         ASSERT_EQ(INITIALIZE(0, &init), 0);
