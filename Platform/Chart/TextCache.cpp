@@ -1,4 +1,5 @@
 #include "Platform/Chart/TextCache.h"
+#include "Platform/TextLine.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -89,21 +90,10 @@ void TextCache::drawText(QPainter &p, const QRectF &r, int flags, const QString 
             drawText(p, r, flags, text);
             return;
         }
-        // Laid out as the painter does: in its direction, left aligned, one line as wide as needed,
-        // at the top, the glyphs kept for drawing.
         auto l = std::make_shared<Layout>();
         l->direction = direction;
         l->layout = std::make_unique<QTextLayout>(text, font);
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setAlignment(Qt::AlignLeft);
-        l->layout->setTextOption(option);
-        l->layout->setCacheEnabled(true);
-        l->layout->beginLayout();
-        QTextLine line = l->layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        l->layout->endLayout();
+        const QTextLine line = platform::layOutOneLine(*l->layout, direction);
         l->runs = line.glyphRuns();
         l->width = std::max(0.0, line.naturalTextWidth());
         l->height = line.ascent() + line.descent();

@@ -1,4 +1,5 @@
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/TextLine.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -206,16 +207,7 @@ void drawLine(QPainter &p, FontEntry &e, QPoint baseline, const QString &text) {
         l->dpiX = dpiX;
         l->dpiY = dpiY;
         l->layout = std::make_unique<QTextLayout>(text, e.font, device);
-        QTextOption option;
-        option.setTextDirection(p.layoutDirection());
-        option.setAlignment(Qt::AlignLeft);
-        l->layout->setTextOption(option);
-        l->layout->setCacheEnabled(true);
-        l->layout->beginLayout();
-        QTextLine line = l->layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        l->layout->endLayout();
+        platform::layOutOneLine(*l->layout, p.layoutDirection());
         slot = std::move(l);
     }
     const QTextLine line = slot->layout->lineAt(0);
