@@ -5,12 +5,18 @@
 #include "Platform/FirebirdEnv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <ibase.h>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fb {
 namespace {
@@ -142,6 +148,57 @@ struct Described {
     ISC_SHORT type, len, scale, subtype;
 };
 
+// The embedded engine in Classic mode keeps the lock table of a database in a file of its lock
+// folder (FIREBIRD_LOCK), made by the first process that opens the database and removed by the
+// last one that closes it. A process that opens the database while the last other one is closing
+// it can be left with the removed file while the processes after it make a new one: two lock
+// tables for one database, in which each side takes the other's transactions for dead ones and
+// removes their rows. Every open and close of an embedded database is therefore done under one
+// lock in the lock folder, taken by every process of this system.
+class OpenCloseGuard {
+  public:
+    explicit OpenCloseGuard(const std::string &database) {
+        if (!embedded(database))
+            return;
+        const char *folder = std::getenv("FIREBIRD_LOCK");
+        if (!folder || !*folder)
+            return;
+        const std::string path = std::string(folder) + "/veran-open-close.lock";
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0660);
+        if (fd_ < 0)
+            return;
+        struct stat st {};
+        // Made by this account: the other accounts of the group take it too, whatever the umask.
+        if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0660) != 0660)
+            ::fchmod(fd_, 0660);
+        // Held only while the engine opens or closes a database; a holder that hangs there is
+        // not waited for longer than this.
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= until) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ~OpenCloseGuard() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    OpenCloseGuard(const OpenCloseGuard &) = delete;
+    OpenCloseGuard &operator=(const OpenCloseGuard &) = delete;
+
+    // A connection string without a host: the file is opened by the engine in this process.
+    static bool embedded(const std::string &database) {
+        return !database.empty() && (database[0] == '/' || database.find(':') == std::string::npos);
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 // The client ends its engine (the embedded engine's database threads with it) at the exit of the
 // process, before its own clean-up unloads the engine: otherwise the exit can unmap the engine
 // while those threads still end the databases that the last attachments (the per-thread ones
@@ -149,7 +206,13 @@ struct Described {
 // it runs before the handlers the client registered then.
 void endClientAtExit() {
     static std::once_flag once;
-    std::call_once(once, [] { std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); }); });
+    std::call_once(once, [] {
+        std::atexit([] {
+            // Closes the databases that attachments left open.
+            OpenCloseGuard guard("/");
+            fb_shutdown(5000, fb_shutrsn_app_stopped);
+        });
+    });
 }
 
 } // namespace
@@ -208,8 +271,12 @@ struct Attachment::Impl {
         std::string dpb = loginDpb(params);
         ISC_STATUS_ARRAY st{};
         isc_db_handle h = 0;
-        const bool failed =
-            isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        bool failed;
+        {
+            OpenCloseGuard guard(params.database);
+            failed =
+                isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        }
         endClientAtExit();
         if (failed)
             throw makeError(st, "", true);
@@ -307,6 +374,7 @@ void Attachment::Impl::dropHandles() noexcept {
     }
     // The current transaction object stays (inactive) until its owner ends it.
     if (db) {
+        OpenCloseGuard guard(params.database);
         isc_detach_database(st, &db);
         db = 0;
     }
@@ -816,8 +884,11 @@ void Attachment::create(const ConnectParams &params, int pageSize, const std::st
     addDpb(dpb, isc_dpb_set_db_charset, defaultCharset.empty() ? std::string("NONE") : defaultCharset);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
-    const bool failed =
-        isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    bool failed;
+    {
+        OpenCloseGuard guard(params.database);
+        failed = isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    }
     endClientAtExit();
     if (failed)
         throw makeError(st, "", true);
@@ -844,6 +915,7 @@ void Attachment::drop() {
         t->forget();
     }
     d_->current.reset();
+    OpenCloseGuard guard(d_->params.database);
     if (isc_drop_database(st, &d_->db)) {
         Error e = makeError(st, "удаление БД");
         if (e.connectionLost())
@@ -988,6 +1060,7 @@ void Attachment::setForcedWrites(bool on) {
     dpb.push_back(on ? 1 : 0);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
+    OpenCloseGuard guard(d_->params.database);
     if (isc_attach_database(st, 0, d_->params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()))
         throw makeError(st, "режим принудительной записи", true);
     isc_detach_database(st, &h);
