@@ -61,8 +61,12 @@ std::vector<QPointF> randomLine(std::mt19937 &rng) {
                 y = static_cast<int>(rng() % kH);
             else if (move != 1)
                 y = std::clamp(y + static_cast<int>(rng() % 9) - 4, 0, kH - 1);
-            if (rng() % 16 == 0)
+            if (rng() % 6 == 0) {
+                // to the next column, mostly by a row at most
                 x = std::min(x + 1, kW - 1);
+                if (rng() % 8)
+                    y = std::clamp(y + static_cast<int>(rng() % 3) - 1, 0, kH - 1);
+            }
         }
         pts.emplace_back(x + 0.5, y + 0.5);
     }
@@ -83,7 +87,7 @@ QString describe(const std::vector<QPointF> &pts) {
 TEST(WideRaster, LinesAndDotsEqualThePaintersStrokeOnEveryFormatClipAndOffset) {
     std::mt19937 rng(5);
     for (const Case &c : kCases) {
-        int taken = 0, lines = 0, bad = 0;
+        int taken = 0, stepping = 0, lines = 0, bad = 0;
         for (int t = 0; t < 3000 && bad < 3; ++t) {
             std::vector<QPointF> line = randomLine(rng);
             for (QPointF &q : line)
@@ -110,17 +114,18 @@ TEST(WideRaster, LinesAndDotsEqualThePaintersStrokeOnEveryFormatClipAndOffset) {
                 WideRaster raster;
                 ASSERT_TRUE(raster.begin(p, kRed));
                 p.setPen(linePen());
-                if (n > 1) {
-                    ++lines;
-                    if (raster.polyline(line.data(), line.size()))
-                        ++taken;
-                    else
+                lines += n > 1;
+                if (n > 1 && raster.line(line.data(), line.size())) {
+                    ++taken;
+                    stepping += line.front().x() != line.back().x();
+                } else {
+                    if (n > 1)
                         p.drawPolyline(line.data(), n);
+                    p.setPen(dotPen());
+                    for (const QPointF &e : ends)
+                        if (!raster.dot(e))
+                            p.drawPoint(e);
                 }
-                p.setPen(dotPen());
-                for (const QPointF &e : ends)
-                    if (!raster.dot(e))
-                        p.drawPoint(e);
             }
             if (qt != ours) {
                 ++bad;
@@ -128,8 +133,9 @@ TEST(WideRaster, LinesAndDotsEqualThePaintersStrokeOnEveryFormatClipAndOffset) {
                               << describe(line).toStdString();
             }
         }
-        // most lines stay in one column clear of the image's edges
-        EXPECT_GT(taken, lines / 2);
+        // many lines clear of the image's and the clip's edges, in one column or more
+        EXPECT_GT(taken, lines / 4) << c.format;
+        EXPECT_GT(stepping, 100) << c.format;
     }
 }
 
@@ -189,7 +195,7 @@ TEST(WideRaster, OtherTargetsAndShapesAreLeftToThePainter) {
         QPainter p(&pixmap);
         WideRaster r;
         EXPECT_FALSE(r.begin(p, kRed));
-        EXPECT_FALSE(r.polyline(column, 2));
+        EXPECT_FALSE(r.line(column, 2));
         EXPECT_FALSE(r.dot(column[0]));
     }
     QImage img(40, 30, QImage::Format_RGB32);
@@ -209,7 +215,11 @@ TEST(WideRaster, OtherTargetsAndShapesAreLeftToThePainter) {
         std::vector<QPointF> pts;
     };
     const Shape refused[] = {
-        {"two columns", {{5.5, 3.5}, {6.5, 8.5}}},
+        {"a step of two rows", {{5.5, 3.5}, {6.5, 5.5}}},
+        {"a column left out", {{5.5, 3.5}, {7.5, 3.5}}},
+        {"to the left", {{6.5, 3.5}, {5.5, 3.5}}},
+        {"a column of one point between two", {{5.5, 3.5}, {5.5, 6.5}, {6.5, 7.5}, {7.5, 8.5}, {7.5, 12.5}}},
+        {"an end dot in a column the painter draws wider", {{16.5, 3.5}, {16.5, 8.5}}},
         {"between pixels", {{5.5, 3.5}, {5.5, 8.0}}},
         {"off the image", {{5.5, 3.5}, {5.5, 30.5}}},
         {"stroke past the left edge", {{0.5, 3.5}, {0.5, 8.5}}},
@@ -217,7 +227,7 @@ TEST(WideRaster, OtherTargetsAndShapesAreLeftToThePainter) {
         {"a single point", {{5.5, 3.5}}},
     };
     for (const Shape &s : refused)
-        EXPECT_FALSE(r.polyline(s.pts.data(), s.pts.size())) << s.what;
+        EXPECT_FALSE(r.line(s.pts.data(), s.pts.size())) << s.what;
     for (const QPointF &d : {QPointF(5.0, 3.5), QPointF(0.5, 10.5), QPointF(10.5, 28.5), QPointF(16.5, 10.5)})
         EXPECT_FALSE(r.dot(d)) << d.x() << "," << d.y();
     p.end();
