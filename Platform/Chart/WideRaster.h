@@ -53,36 +53,41 @@ public:
         // Where the line moves to the next column, the joins add a few pixels by the way it comes and goes
         // (up, down, or not at all at the line's ends): a column between two others has to move.
         const std::size_t runs = m_runs.size();
-        for (std::size_t j = 0; j < runs; ++j)
-            m_runs[j].moves = movesIn(xy, m_runs[j]);
-        for (std::size_t j = 1; j + 1 < runs; ++j)
-            if (!m_runs[j].moves)
-                return false;
         for (std::size_t j = 0; j < runs; ++j) {
-            const Run &run = m_runs[j];
-            int lo = xy[2 * run.begin + 1], hi = lo;
+            Run &run = m_runs[j];
+            run.lo = run.hi = xy[2 * run.begin + 1];
             for (std::size_t k = run.begin + 1; k < run.end; ++k) {
-                lo = std::min(lo, xy[2 * k + 1]);
-                hi = std::max(hi, xy[2 * k + 1]);
+                run.lo = std::min(run.lo, xy[2 * k + 1]);
+                run.hi = std::max(run.hi, xy[2 * k + 1]);
             }
-            // within a column the stroke is the union of its vertical pieces (reversals end flat), from the
-            // highest point to the lowest; the painter fills the pixels whose top-left corners it covers
-            fill(xy[2 * run.begin], lo + 1, hi + 1);
-            if (j + 1 == runs)
-                break;
-            const std::size_t a = run.end - 1, b = run.end;
+            run.moves = run.lo != run.hi;
+            if (!run.moves && j > 0 && j + 1 < runs)
+                return false;
+        }
+        for (std::size_t j = 0; j + 1 < runs; ++j) {
+            const std::size_t a = m_runs[j].end - 1, b = a + 1;
             const int ra = xy[2 * a + 1], rb = xy[2 * b + 1];
             // the rows the line comes from into the step and goes to from it (the step's own rows at the ends)
-            const int from = j == 0 && !run.moves ? ra : nearestOtherRow(xy, a, run.begin, -1);
-            const int to = j + 2 == runs && !m_runs[j + 1].moves ? rb : nearestOtherRow(xy, b, m_runs[j + 1].end, 1);
+            const int from = m_runs[j].moves ? nearestOtherRow(xy, a, m_runs[j].begin, -1) : ra;
+            const int to = m_runs[j + 1].moves ? nearestOtherRow(xy, b, m_runs[j + 1].end, 1) : rb;
             // a step back to the row one before, or a move of one row back after it: the painter's joins there
             // depend on more of the line
-            if ((rb != ra && (from == rb || to == ra)))
+            if (rb != ra && (from == rb || to == ra))
                 return false;
             const int in = ra > from ? 1 : ra < from ? -1 : 0, out = to > rb ? 1 : to < rb ? -1 : 0;
-            const Extra &e = kExtras[(in + 1) * 9 + (rb - ra + 1) * 3 + out + 1];
-            for (int q = 0; q < e.n; ++q)
-                pixel(xy[2 * a] + e.dx[q], xy[2 * a + 1] + e.dy[q]);
+            m_runs[j].step = (in + 1) * 9 + (rb - ra + 1) * 3 + out + 1;
+        }
+        for (std::size_t j = 0; j < runs; ++j) {
+            const Run &run = m_runs[j];
+            // within a column the stroke is the union of its vertical pieces (reversals end flat), from the
+            // highest point to the lowest; the painter fills the pixels whose top-left corners it covers
+            fill(xy[2 * run.begin], run.lo + 1, run.hi + 1);
+            if (j + 1 < runs) {
+                const Extra &e = kExtras[run.step];
+                const int x = xy[2 * run.end - 2], y = xy[2 * run.end - 1];
+                for (int q = 0; q < e.n; ++q)
+                    pixel(x + e.dx[q], y + e.dy[q]);
+            }
         }
         fill(xy[0], xy[1], xy[1] + 2);
         fill(last, xy[2 * n - 1], xy[2 * n - 1] + 2);
@@ -102,7 +107,9 @@ public:
 private:
     struct Run {
         std::size_t begin, end; // points of one column
-        bool moves = false;     // to another row within the column
+        int lo = 0, hi = 0;     // its rows
+        bool moves = false;     // lo != hi
+        int step = 0;           // the pixels of the step to the next column: index in kExtras
     };
     // Pixels a step to the next column adds to the columns' strokes and the end dots, from the pixel of the
     // step's first point, by the way the line comes into that point (-1 up, 1 down, 0 from nowhere), the step's
@@ -141,12 +148,6 @@ private:
         {2, {0, 1}, {1, 1}},         // in down, step down, out down
     };
 
-    static bool movesIn(const int *xy, const Run &run) {
-        for (std::size_t k = run.begin + 1; k < run.end; ++k)
-            if (xy[2 * k + 1] != xy[2 * run.begin + 1])
-                return true;
-        return false;
-    }
     // The row of the nearest point before k (step -1, back to stop) or after it (step 1, up to stop) on another
     // row than k's; the run moves, so there is one.
     static int nearestOtherRow(const int *xy, std::size_t k, std::size_t stop, int step) {

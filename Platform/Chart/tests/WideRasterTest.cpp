@@ -55,18 +55,15 @@ std::vector<QPointF> randomLine(std::mt19937 &rng) {
     const int n = 1 + static_cast<int>(rng() % (rng() % 4 ? 8 : 40));
     std::vector<QPointF> pts;
     for (int k = 0; k < n; ++k) {
-        if (k > 0) {
-            const int move = static_cast<int>(rng() % 4);
-            if (move == 0)
-                y = static_cast<int>(rng() % kH);
-            else if (move != 1)
-                y = std::clamp(y + static_cast<int>(rng() % 9) - 4, 0, kH - 1);
-            if (rng() % 6 == 0) {
-                // to the next column, mostly by a row at most
-                x = std::min(x + 1, kW - 1);
-                if (rng() % 8)
-                    y = std::clamp(y + static_cast<int>(rng() % 3) - 1, 0, kH - 1);
-            }
+        const int move = k == 0 ? -1 : static_cast<int>(rng() % 24);
+        if (move == 0) {
+            y = static_cast<int>(rng() % kH);
+        } else if (move >= 1 && move < 4) {
+            // to the next column, mostly by a row at most
+            x = std::min(x + 1, kW - 1);
+            y = std::clamp(y + static_cast<int>(rng() % (move == 3 ? 5 : 3)) - (move == 3 ? 2 : 1), 0, kH - 1);
+        } else if (move >= 8) {
+            y = std::clamp(y + static_cast<int>(rng() % 9) - 4, 0, kH - 1);
         }
         pts.emplace_back(x + 0.5, y + 0.5);
     }
@@ -219,6 +216,8 @@ TEST(WideRaster, OtherTargetsAndShapesAreLeftToThePainter) {
         {"a column left out", {{5.5, 3.5}, {7.5, 3.5}}},
         {"to the left", {{6.5, 3.5}, {5.5, 3.5}}},
         {"a column of one point between two", {{5.5, 3.5}, {5.5, 6.5}, {6.5, 7.5}, {7.5, 8.5}, {7.5, 12.5}}},
+        {"a step folded back over a one-row move, after a step taken",
+         {{5.5, 3.5}, {5.5, 6.5}, {6.5, 7.5}, {6.5, 10.5}, {6.5, 9.5}, {7.5, 10.5}}},
         {"an end dot in a column the painter draws wider", {{16.5, 3.5}, {16.5, 8.5}}},
         {"between pixels", {{5.5, 3.5}, {5.5, 8.0}}},
         {"off the image", {{5.5, 3.5}, {5.5, 30.5}}},
