@@ -282,7 +282,8 @@ std::vector<std::string> openLocks(const std::string &database) {
 class OpenCloseGuard {
   public:
     OpenCloseGuard() = default;
-    explicit OpenCloseGuard(std::vector<std::string> paths) {
+    // Quiet: at the exit of the process, when the log may be gone already.
+    explicit OpenCloseGuard(std::vector<std::string> paths, bool quiet = false) : quiet_(quiet) {
         std::sort(paths.begin(), paths.end());
         paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
         for (const std::string &p : paths)
@@ -309,7 +310,8 @@ class OpenCloseGuard {
                 why = std::strerror(errno);
                 break;
             }
-            struct stat own {}, now {};
+            struct stat own {};
+            struct stat now {};
             bool locked = false;
             while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && (errno == EWOULDBLOCK || errno == EINTR) &&
                    Clock::now() < until)
@@ -325,12 +327,14 @@ class OpenCloseGuard {
             if (!locked || Clock::now() >= until)
                 break;
         }
-        platform::log::warning("Firebird: блокировка открытия и закрытия БД " + path + " не взята (" + why +
-                               "), действие выполняется без неё");
+        if (!quiet_)
+            platform::log::warning("Firebird: блокировка открытия и закрытия БД " + path + " не взята (" + why +
+                                   "), действие выполняется без неё");
     }
 
   private:
     std::vector<std::pair<std::string, int>> held_;
+    bool quiet_ = false;
 };
 
 // The file locks of the embedded databases this process has open, one entry per attachment.
@@ -377,7 +381,7 @@ void endClientAtExit() {
     std::call_once(once, [] {
         std::atexit([] {
             // Closes the databases that attachments left open.
-            OpenCloseGuard guard(openFiles().all());
+            OpenCloseGuard guard(openFiles().all(), true);
             fb_shutdown(5000, fb_shutrsn_app_stopped);
         });
     });
