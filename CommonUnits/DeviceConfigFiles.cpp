@@ -519,8 +519,7 @@ class DirectReader {
             p_ = s + 1;
             if (*p_ == '/') {
                 ++p_;
-                std::string_view n;
-                if (!xmlscan::name(p_, n) || !sameName(n, open.back()))
+                if (!xmlscan::endNameIs(p_, end_, open.back()))
                     return false;
                 p_ = xmlscan::skipBlanks(p_);
                 if (*p_ != '>')
@@ -618,13 +617,15 @@ void collectDevices(const pugi::xml_node &parent, std::vector<pugi::xml_node> &d
 
 } // namespace
 
-bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+namespace {
+
+bool readXmlFile(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error, bool fromText) {
     out = TDeviceConfig();
     try {
         XmlFileText text;
         if (!readXmlFileText(file, text, error))
             return false;
-        if (text.encoding == pugi::encoding_utf8 && DirectReader(text.data, text.size, configId, out).read())
+        if (fromText && text.encoding == pugi::encoding_utf8 && DirectReader(text.data, text.size, configId, out).read())
             return true;
         // Anything else is parsed as a document, which also gives the errors.
         out = TDeviceConfig();
@@ -675,6 +676,16 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
         out = TDeviceConfig();
         return false;
     }
+}
+
+} // namespace
+
+bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+    return readXmlFile(file, configId, out, error, true);
+}
+
+bool readXmlDocument(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+    return readXmlFile(file, configId, out, error, false);
 }
 
 bool readBinaryInt(QIODevice &f, int32_t &v) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #ifdef __SSE2__
@@ -60,6 +61,42 @@ inline bool sameName(std::string_view a, std::string_view b) {
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+// A name of at most eight characters as one little-endian word.
+constexpr uint64_t nameWord(std::string_view n) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n.size() && i < 8; ++i)
+        w |= uint64_t(static_cast<unsigned char>(n[i])) << (8 * i);
+    return w;
+}
+
+// The name at s when it is n, whose word is given (the name ends there; s is stepped over it).
+inline bool nameIs(const char *&s, const char *end, std::string_view n, uint64_t word) {
+    const size_t size = n.size();
+    if (size <= 8 && end - s >= 8) {
+        uint64_t a;
+        std::memcpy(&a, s, 8);
+        const uint64_t mask = size == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * size)) - 1;
+        if ((a ^ word) & mask)
+            return false;
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            if (s[i] != n[i])
+                return false;
+    }
+    if (is(s[size], kNameChar))
+        return false;
+    s += size;
+    return true;
+}
+
+// The end tag's name at s when it is n, a name earlier in the same text.
+inline bool endNameIs(const char *&s, const char *end, std::string_view n) {
+    uint64_t word = 0;
+    if (n.size() <= 8 && end - s >= 8)
+        std::memcpy(&word, n.data(), 8); // n lies before s: its eight bytes are in the text
+    return nameIs(s, end, n, word);
 }
 
 // An XML declaration of plain characters at s is stepped over; false when one starts there
