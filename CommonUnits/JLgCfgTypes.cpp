@@ -1378,7 +1378,7 @@ bool TJStation::LoadDBList() {
 bool TJStation::Load() {
     if (!LoadDBList())
         return false;
-    // The settings files are independent: several threads read them at once; the messages, the
+    // The settings files are independent: two threads read them at once; the messages, the
     // parameter picker and the passport links follow here, database by database in list order.
     struct Read {
         bool ok = false;
@@ -1386,7 +1386,9 @@ bool TJStation::Load() {
         std::exception_ptr raised;
     };
     std::vector<Read> reads(DBs.size());
-    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size()), [&](size_t i) {
+    // Two threads: each further one costs more processor time (the fresh memory of its own
+    // allocator arena) than it saves.
+    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size(), 2), [&](size_t i) {
         try {
             reads[i].ok = readSettingsFile(*DBs[i], reads[i].error);
         } catch (...) {

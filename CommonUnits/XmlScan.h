@@ -164,9 +164,8 @@ inline size_t countOf(const char *s, const char *end, char c) {
     return n;
 }
 
-// Steps over attributes up to the element's '>' or "/>" (empty set for the latter); false when
-// they are not in plain form (blank-separated, quoted, no '<' in a value).
-inline bool skipAttributes(const char *&s, const char *end, bool &empty) {
+// The general case of skipAttributes.
+inline bool skipSomeAttributes(const char *&s, const char *end, bool &empty) {
     for (;;) {
         const char *before = s;
         s = skipBlanks(s);
@@ -197,6 +196,17 @@ inline bool skipAttributes(const char *&s, const char *end, bool &empty) {
         }
         ++s;
     }
+}
+
+// Steps over attributes up to the element's '>' or "/>" (empty set for the latter); false when
+// they are not in plain form (blank-separated, quoted, no '<' in a value).
+inline bool skipAttributes(const char *&s, const char *end, bool &empty) {
+    if (*s == '>') {
+        ++s;
+        empty = false;
+        return true;
+    }
+    return skipSomeAttributes(s, end, empty);
 }
 
 // Decodes the five predefined entities of [b, e) onto out; false when the text holds another
