@@ -375,8 +375,9 @@ class DirectReader {
         bool empty = false;
         if (!xmlscan::name(p_, root) || !xmlscan::skipAttributes(p_, end_, empty))
             return false;
-        // Room for as many tags as the text has elements at most.
-        const size_t tagBound = xmlscan::countOf(p_, end_, '<');
+        // Room for as many tags as the text has elements at most, and no more than tags with all
+        // their attributes fit in.
+        const size_t tagBound = std::min(xmlscan::countOf(p_, end_, '<'), size_t(end_ - p_) / 53 + 1);
         out_.Tags.reserve(tagBound);
         out_.TagBlockSizes.reserve(tagBound);
         if (!empty && !content(root))
