@@ -526,11 +526,14 @@ class Chart : public QWidget {
     void doLayout(QPaintDevice *device, const QRectF &rect);
     void computeRanges();
     void layoutLegend(QPaintDevice *device, QRect &area);
-    void drawPanel(QPainter &painter, const QRect &r);
+    // The panel, but under covered (a part filled opaquely next).
+    void drawPanel(QPainter &painter, const QRect &r, const QRect &covered = {});
     void drawTitle(QPainter &painter, ChartTitle &t);
     void drawLegend(QPainter &painter);
     void drawAxisGrid(QPainter &painter, ChartAxis &axis);
     void drawAxis(QPainter &painter, ChartAxis &axis);
+    bool labelAnchor(const ChartAxis &axis, const AxisLabel &label, QPointF &anchor) const;
+    QPointF titleAnchor(const ChartAxis &axis) const;
     void drawSeries(QPainter &painter, ChartSeries &s, int barIndex, int barCount);
     void drawLineLike(QPainter &painter, ChartSeries &s);
     void drawBars(QPainter &painter, ChartSeries &s, int barIndex, int barCount);
