@@ -905,6 +905,10 @@ struct Lines {
     }
     void add(int c, int r) { points.emplace_back(c + 0.5, r + 0.5); }
     void repeatLast() { points.push_back(QPointF(points.back())); }
+    void columnLine(int c, const int *rows, int n) {
+        for (int k = 0; k < n; ++k)
+            add(c, rows[k]);
+    }
     void endLine() {
         if (!openEmpty())
             starts.push_back(points.size());
@@ -953,6 +957,18 @@ struct RasterLines {
     void repeatLast() {
         const int c = xy[xy.size() - 2], r = xy.back();
         add(c, r);
+    }
+    // a whole line inside column c
+    void columnLine(int c, const int *rows, int n) {
+        if (n == 1) {
+            if (!raster.point(c, rows[0]))
+                dots.emplace_back(c, rows[0]);
+        } else if (!raster.columnPolyline(c, rows, static_cast<std::size_t>(n))) {
+            line.clear();
+            for (int k = 0; k < n; ++k)
+                line.emplace_back(c, rows[k]);
+            painter.drawPolyline(line.data(), n);
+        }
     }
     void endLine() {
         const std::size_t n = xy.size() / 2;
@@ -1019,6 +1035,22 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
         nan |= x != x;
     }
     return !nan;
+}
+
+// The first null flag set in [from, to), else to.
+int nextNull(const std::uint8_t *nulls, int from, int to) {
+    int k = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= to; k += 16) {
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)), zero));
+        if (clear != 0xffff)
+            return k + __builtin_ctz(~clear);
+    }
+#endif
+    while (k < to && !nulls[k])
+        ++k;
+    return k;
 }
 
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
@@ -1169,26 +1201,17 @@ template <typename Sink> struct Thinner {
         return k;
     }
     // The points ys[a..b) of column c, no null among them, reduced at once: the first and the last moves are
-    // looked for, and the values between them give the turning rows (the map to pixels is monotonic).
-    void addRun(int c, const double *ys, int a, int b, const LinearMap &map) {
+    // looked for, and the values between them give the turning rows (the map to pixels is monotonic). They
+    // become the pending column (the one before written first); false, nothing taken, when one is not a number.
+    bool take(int c, const double *ys, int a, int b, const LinearMap &map) {
         auto row = [&](double y) { return pixelOf(map(y)); };
-        auto onePerPoint = [&] {
-            for (int k = a; k < b; ++k)
-                addAt(c, row(ys[k]));
-        };
-        if (!enabled || b - a < 8) {
-            onePerPoint();
-            return;
-        }
         const int rFirst = row(ys[a]), rLast = row(ys[b - 1]);
         // ys[a..p) on the first row, ys(q..b) on the last one
         const int p = sameRowUntil(ys, a + 1, b, rFirst, map);
         const int q = p < b - 1 ? sameRowFrom(ys, p, b - 1, rLast, map) - 1 : b - 2;
         double mn0 = 0, mx0 = 0;
-        if (p <= q && !minMax(ys + p, q - p + 1, mn0, mx0)) {
-            onePerPoint();
-            return;
-        }
+        if (p <= q && !minMax(ys + p, q - p + 1, mn0, mx0))
+            return false;
         flush();
         start(c, rFirst);
         n = b - a;
@@ -1205,7 +1228,53 @@ template <typename Sink> struct Thinner {
             innerHi = std::max(ra, rb);
             beforeLastRow = row(ys[q]);
         }
-        flush();
+        return true;
+    }
+    void onePerPoint(int c, const double *ys, int a, int b, const LinearMap &map) {
+        for (int k = a; k < b; ++k)
+            addAt(c, pixelOf(map(ys[k])));
+    }
+    void addRun(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map))
+            onePerPoint(c, ys, a, b, map);
+        else
+            flush();
+    }
+    // Nothing pending and the open line empty: a run that starts a line.
+    bool lineEmpty() const { return n == 0 && lines.openEmpty(); }
+    // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
+    // the caller ends the line.
+    void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map)) {
+            onePerPoint(c, ys, a, b, map);
+            return;
+        }
+        int rows[8];
+        int k = 0;
+        auto put = [&](int r) {
+            if (rows[k - 1] != r)
+                rows[k++] = r;
+        };
+        rows[k++] = firstRow;
+        if (firstTwin)
+            rows[k++] = firstRow;
+        if (moved) {
+            if (inner) {
+                put(firstMoveRow);
+                if (innerLo <= std::min(firstRow, lastRow))
+                    put(innerLo);
+                if (innerHi >= std::max(firstRow, lastRow))
+                    put(innerHi);
+                put(beforeLastRow);
+            }
+            put(lastRow);
+        }
+        if (lastTwin) {
+            rows[k] = rows[k - 1];
+            ++k;
+        }
+        n = 0;
+        lines.columnLine(c, rows, k);
     }
 };
 
@@ -1290,19 +1359,21 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
                 __builtin_prefetch(ys + k);
             while (i < hi) {
-                int end = hi;
-                if (nulls) {
-                    const void *z = std::memchr(nulls + i, 1, static_cast<std::size_t>(hi - i));
-                    if (z)
-                        end = static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls);
-                }
-                if (end > i)
+                const int end = nulls ? nextNull(nulls, i, hi) : hi;
+                if (end == hi) {
                     thin.addRun(c, ys, i, end, mapLinY);
-                if (end < hi) {
-                    thin.breakLine();
-                    ++end;
+                    i = hi;
+                    break;
                 }
-                i = end;
+                // a line that starts and ends in this column is handed over whole
+                if (end > i) {
+                    if (thin.lineEmpty())
+                        thin.addLine(c, ys, i, end, mapLinY);
+                    else
+                        thin.addRun(c, ys, i, end, mapLinY);
+                }
+                thin.breakLine();
+                i = end + 1;
             }
         }
         thin.finish();

@@ -32,8 +32,9 @@ public:
     bool polyline(const QPointF *pts, std::size_t n, QPointF shift = {});
     // One pixel, as drawPoint; false as for polyline.
     bool point(const QPointF &pt);
-    // The same for logical whole-pixel points given as x, y pairs.
+    // The same for logical whole-pixel points given as x, y pairs, and for n >= 2 points in column x.
     bool polyline(const int *xy, std::size_t n);
+    bool columnPolyline(int x, const int *ys, std::size_t n);
     bool point(int x, int y);
     // Writes what is still kept back; the destructor does too.
     void finish();
@@ -204,6 +205,37 @@ inline bool CosmeticRaster::polyline(const QPointF *pts, std::size_t n, QPointF 
 
 inline bool CosmeticRaster::polyline(const int *xy, std::size_t n) {
     return m_bits && n >= 2 && stroke(xy, n, m_dx, m_dy);
+}
+
+inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) {
+    x += m_dx;
+    if (!m_bits || n < 2 || x < 0 || x >= m_width)
+        return false;
+    int lo = ys[0], hi = ys[0];
+    for (std::size_t k = 1; k < n; ++k) {
+        lo = std::min(lo, ys[k]);
+        hi = std::max(hi, ys[k]);
+    }
+    if (lo + m_dy < 0 || hi + m_dy >= m_height)
+        return false;
+    const int dy = m_dy;
+    m_lastX = m_lastY = INT_MIN;
+    m_lastDir = 0;
+    m_lastAxisAligned = false;
+    int caps = CapBegin, endCap = CapEnd;
+    if (ys[0] == ys[n - 1]) { // closed, as in stroke()
+        if (n < 3)
+            return true;
+        lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
+        caps = endCap = 0;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if (k == n - 1)
+            caps |= endCap;
+        vertical(x, ys[k - 1] + dy, ys[k] + dy, caps);
+        caps = 0;
+    }
+    return true;
 }
 
 inline bool CosmeticRaster::point(int x, int y) {
