@@ -1042,6 +1042,17 @@ int nextNull(const std::uint8_t *nulls, int from, int to) {
     int k = from;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
+    auto clearAt = [&](int at) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + at)), zero));
+    };
+    for (; k + 32 <= to; k += 32) {
+        const __m128i two = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k + 16)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(two, zero)) != 0xffff) {
+            const int clear = clearAt(k);
+            return clear != 0xffff ? k + __builtin_ctz(~clear) : k + 16 + __builtin_ctz(~clearAt(k + 16));
+        }
+    }
     for (; k + 16 <= to; k += 16) {
         const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)), zero));
         if (clear != 0xffff)
@@ -1092,6 +1103,21 @@ template <typename Sink> struct Thinner {
         // floor without a library call
         const int k = static_cast<int>(v);
         return v < static_cast<double>(k) ? k - 1 : k;
+    }
+    // pixelOf of two coordinates at once
+    static void pixelsOf(double a, double b, int &ra, int &rb) {
+#ifdef __SSE2__
+        // NaN takes the lower bound, as in clampCoord
+        const __m128d v = _mm_min_pd(_mm_max_pd(_mm_set_pd(b, a), _mm_set1_pd(-kMaxCoord)), _mm_set1_pd(kMaxCoord));
+        const __m128i t = _mm_cvttpd_epi32(v);
+        const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(t)));
+        const __m128i f = _mm_add_epi32(t, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 0, 2, 0)));
+        ra = _mm_cvtsi128_si32(f);
+        rb = _mm_cvtsi128_si32(_mm_srli_si128(f, 4));
+#else
+        ra = pixelOf(a);
+        rb = pixelOf(b);
+#endif
     }
     void flush() {
         if (n == 0)
@@ -1204,8 +1230,8 @@ template <typename Sink> struct Thinner {
     // looked for, and the values between them give the turning rows (the map to pixels is monotonic). They
     // become the pending column (the one before written first); false, nothing taken, when one is not a number.
     bool take(int c, const double *ys, int a, int b, const LinearMap &map) {
-        auto row = [&](double y) { return pixelOf(map(y)); };
-        const int rFirst = row(ys[a]), rLast = row(ys[b - 1]);
+        int rFirst, rLast;
+        pixelsOf(map(ys[a]), map(ys[b - 1]), rFirst, rLast);
         // ys[a..p) on the first row, ys(q..b) on the last one
         const int p = sameRowUntil(ys, a + 1, b, rFirst, map);
         const int q = p < b - 1 ? sameRowFrom(ys, p, b - 1, rLast, map) - 1 : b - 2;
@@ -1219,14 +1245,15 @@ template <typename Sink> struct Thinner {
         firstTwin = p > a + 1;
         lastTwin = p == b || q < b - 2;
         moved = p < b;
-        if (moved)
-            firstMoveRow = row(ys[p]);
         inner = p <= q;
         if (inner) {
-            const int ra = row(mn0), rb = row(mx0);
+            int ra, rb;
+            pixelsOf(map(mn0), map(mx0), ra, rb);
             innerLo = std::min(ra, rb);
             innerHi = std::max(ra, rb);
-            beforeLastRow = row(ys[q]);
+            pixelsOf(map(ys[p]), map(ys[q]), firstMoveRow, beforeLastRow);
+        } else if (moved) {
+            firstMoveRow = pixelOf(map(ys[p]));
         }
         return true;
     }

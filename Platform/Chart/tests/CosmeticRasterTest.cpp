@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
@@ -91,10 +93,17 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
             prepare(p);
             CosmeticRaster raster;
             ASSERT_TRUE(raster.begin(p, kRed));
-            // as points or as whole-pixel x, y pairs
+            // as points, as whole-pixel x, y pairs or as the rows of one column
             bool taken = false;
+            const bool oneColumn = std::all_of(logical.begin(), logical.end(),
+                                               [&](const QPointF &q) { return q.x() == logical.front().x(); });
             if (t % 2) {
                 taken = raster.polyline(logical.data(), logical.size());
+            } else if (oneColumn) {
+                std::vector<int> rows;
+                for (const QPointF &q : logical)
+                    rows.push_back(static_cast<int>(q.y()));
+                taken = raster.columnPolyline(static_cast<int>(logical.front().x()), rows.data(), rows.size());
             } else {
                 std::vector<int> xy;
                 for (const QPointF &q : logical) {
@@ -189,9 +198,14 @@ TEST(CosmeticRaster, OtherTargetsAndLinesAreLeftToThePainter) {
 
 // The chart's lines on a plain image (written directly at one pixel) and on a pixmap (through the painter) are
 // the same pixels, with and without null points, zoomed so that lines leave the plot, at one and two pixels.
+// Values on coarse steps make many lines between nulls that stay on one row at their ends or end where they
+// start.
 TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
     const int n = 200000;
-    for (double nullShare : {0.0, 0.01, 0.3}) {
+    const struct {
+        double nullShare, step;
+    } sets[] = {{0.0, 0}, {0.01, 0}, {0.3, 0}, {0.05, 6}};
+    for (const auto [nullShare, quantum] : sets) {
         std::mt19937 rng(11);
         std::normal_distribution<double> step(0, 1);
         std::uniform_real_distribution<double> u(0, 1);
@@ -200,10 +214,11 @@ TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
         double v = 0;
         for (int i = 0; i < n; ++i) {
             v += step(rng);
+            const double y = quantum > 0 ? std::round(v / quantum) * quantum : v;
             if (u(rng) < nullShare)
                 data.addNull(i);
             else
-                data.add(i, u(rng) < 0.002 ? v + 200 : v);
+                data.add(i, u(rng) < 0.002 ? y + 200 : y);
         }
         for (int variant = 0; variant < 8; ++variant) {
             const int width = variant & 1 ? 2 : 1;
