@@ -1,6 +1,7 @@
 #include "Chart.h"
 
 #include "Platform/Chart/CosmeticRaster.h"
+#include "Platform/Chart/WideRaster.h"
 #include "Platform/Chart/TextCache.h"
 #include "Platform/Format/Format.h"
 
@@ -1507,14 +1508,20 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // short ones. Each piece repeats the last segment of the one before and ends flat, so every join is
             // still drawn once. The flat ends leave the end pixels out: square dots put them in.
             constexpr std::size_t kPiece = 128;
+            // Solid two-pixel lines of one piece that stay in one column or step by a row to the next ones, with
+            // their dots, are written directly on a plain raster image.
+            WideRaster raster;
+            if (width == 2 && pen.style() == Qt::SolidLine)
+                raster.begin(p, lineColor);
             std::vector<QPointF> dots, stairLine;
             for (const auto &seg : segments) {
                 if (seg.empty())
                     continue;
-                dots.push_back(seg.front());
-                if (seg.size() == 1)
+                if (seg.size() == 1) {
+                    if (!raster.dot(seg.front()))
+                        dots.push_back(seg.front());
                     continue;
-                dots.push_back(seg.back());
+                }
                 const QPointF *line = seg.data();
                 std::size_t size = seg.size();
                 if (stairs) {
@@ -1522,13 +1529,18 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                     line = stairLine.data();
                     size = stairLine.size();
                 }
+                if (size <= kPiece + 2 && raster.line(line, size))
+                    continue;
+                dots.push_back(seg.front());
+                dots.push_back(seg.back());
                 for (std::size_t start = 0; start + 1 < size; start += kPiece)
                     p.drawPolyline(line + start, static_cast<int>(std::min(kPiece + 2, size - start)));
             }
             QPen dot = pen;
             dot.setCapStyle(Qt::SquareCap);
             p.setPen(dot);
-            p.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            if (!dots.empty())
+                p.drawPoints(dots.data(), static_cast<int>(dots.size()));
         }
     }
     const bool pointers = s.kind() == SeriesKind::Point ||

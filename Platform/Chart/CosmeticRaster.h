@@ -2,12 +2,11 @@
 // One-pixel solid lines written straight into a 32-bit raster image, pixel for pixel as QPainter draws them
 // with an aliased cosmetic pen (width 0, square caps), for polylines through whole-pixel points.
 // All inline: the builds that compile the chart layer's sources themselves need no other file.
+#include "Platform/Chart/RasterTarget.h"
+
 #include <QColor>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPointF>
-#include <QRegion>
 
 #include <algorithm>
 #include <climits>
@@ -112,48 +111,21 @@ inline void capAdjust(int caps, int &a1, int &a2, int &b, int binc) {
 } // namespace cosmetic_detail
 
 inline bool CosmeticRaster::begin(QPainter &p, const QColor &color) {
+    RasterTarget t;
     m_bits = nullptr;
-    QPaintEngine *engine = p.paintEngine();
-    QPaintDevice *device = p.device();
-    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image ||
-        engine->paintDevice() != device)
+    if (!t.take(p, color))
         return false;
-    auto *image = static_cast<QImage *>(device);
-    const QImage::Format f = image->format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    // the painter writes into the image's own pixels: no other image may share them
-    if (!image->isDetached() || image->width() >= 32768 || image->height() >= 32768)
-        return false;
-    if (p.testRenderHint(QPainter::Antialiasing) || p.opacity() != 1.0 || color.alpha() != 255)
-        return false;
-    if (p.compositionMode() != QPainter::CompositionMode_SourceOver &&
-        p.compositionMode() != QPainter::CompositionMode_Source)
-        return false;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        std::fabs(t.dx()) > 32768 || std::fabs(t.dy()) > 32768)
-        return false;
-    m_dx = static_cast<int>(t.dx());
-    m_dy = static_cast<int>(t.dy());
-    QRect clip = image->rect();
-    if (p.hasClipping()) {
-        const QRegion r = p.clipRegion(); // logical coordinates
-        // one rectangle on whole pixels (a clip between pixels is left to the painter's own rounding)
-        if (r.rectCount() > 1 || (!r.isEmpty() && p.clipBoundingRect() != QRectF(r.boundingRect())))
-            return false;
-        clip &= r.boundingRect().translated(m_dx, m_dy);
-    }
-    m_width = image->width();
-    m_height = image->height();
-    m_cx0 = clip.left();
-    m_cy0 = clip.top();
-    m_cx1 = clip.isEmpty() ? clip.left() - 1 : clip.right();
-    m_cy1 = clip.isEmpty() ? clip.top() - 1 : clip.bottom();
-    m_stride = image->bytesPerLine() / 4;
-    m_color = 0xff000000u | (color.rgb() & 0xffffffu);
-    // constBits: the painter holds these pixels already; bits() would count a detach
-    m_bits = reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()));
+    m_width = t.width;
+    m_height = t.height;
+    m_dx = t.dx;
+    m_dy = t.dy;
+    m_cx0 = t.cx0;
+    m_cy0 = t.cy0;
+    m_cx1 = t.cx1;
+    m_cy1 = t.cy1;
+    m_stride = t.stride;
+    m_color = t.color;
+    m_bits = t.bits;
     return true;
 }
 

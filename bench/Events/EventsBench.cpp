@@ -5,8 +5,10 @@
 // event is stored), with the median and the 99th percentile of a call, beside the reference
 // measured in the same run: the same rows, through the same prepared insert as the events
 // server's, into both databases in one transaction each. The insert with a commit per row is the
-// second reference; the replay rate of a reserve file comes last. Five runs; targets: 4 processes at least
-// 0.8 of the one-transaction insert, 1 process at least 0.5.
+// second reference; the same one-transaction insert into both databases at once on two threads (as
+// the server writes them) is a third, printed for information; the replay rate of a reserve file
+// comes last. Five runs; targets: 4 processes at least 0.8 of the one-transaction insert, 1 process
+// at least 0.5.
 #include "EventActions.h"
 #include "EventsIpc.h"
 #include "JLoggerDBCall.h"
@@ -18,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
+
+#include <thread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -118,39 +122,48 @@ Figures processes(const std::string &project, int clients, int n, int threads) {
     return f;
 }
 
-// The same rows as the server writes, through its insert, into both databases: all in one
-// transaction per database, or one commit per row. Rows per second of both databases together.
-double reference(const QString &folder, int rows, bool commitPerRow) {
-    double total = 0;
-    for (const char *name : {"/RefMain.fdb", "/RefReserve.fdb"}) {
-        evs::TDBObject db;
-        db.FileName = createDb((folder + name).toStdString());
-        db.UserName = "SYSDBA";
-        db.Connect(false);
-        db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
-                     "CURRENT_TIMESTAMP, 'd')");
-        db.Db().commit();
-        jec::TEvsObj_AddEvent e;
-        e.GroupId = 1;
-        e.ClientId = "127.0.0.1";
-        e.UserName = "tester";
-        auto t0 = Clock::now();
-        if (!commitPerRow)
+// The same rows as the server writes, through its insert, into one database: all in one
+// transaction, or one commit per row. Seconds taken.
+double insertRows(const std::string &file, int rows, bool commitPerRow) {
+    evs::TDBObject db;
+    db.FileName = createDb(file);
+    db.UserName = "SYSDBA";
+    db.Connect(false);
+    db.Db().exec("INSERT INTO GROUPS_LIST (GROUP_ID, GROUP_NAME, GROUP_CREATE, GROUP_DESCRIPTION) VALUES (1, 'G', "
+                 "CURRENT_TIMESTAMP, 'd')");
+    db.Db().commit();
+    jec::TEvsObj_AddEvent e;
+    e.GroupId = 1;
+    e.ClientId = "127.0.0.1";
+    e.UserName = "tester";
+    auto t0 = Clock::now();
+    if (!commitPerRow)
+        db.Db().start();
+    for (int i = 0; i < rows; ++i) {
+        if (commitPerRow)
             db.Db().start();
-        for (int i = 0; i < rows; ++i) {
-            if (commitPerRow)
-                db.Db().start();
-            e.EventText = "c0 событие " + std::to_string(i);
-            e.EventTime = jec::nowUtc();
-            e.Run(db);
-            if (commitPerRow)
-                db.Db().commit();
-        }
-        if (!commitPerRow)
+        e.EventText = "c0 событие " + std::to_string(i);
+        e.EventTime = jec::nowUtc();
+        e.Run(db);
+        if (commitPerRow)
             db.Db().commit();
-        total += seconds(t0, Clock::now());
     }
-    return rows / total;
+    if (!commitPerRow)
+        db.Db().commit();
+    return seconds(t0, Clock::now());
+}
+
+// Rows per second into both databases: one after the other, or both at once on two threads
+// (as the server writes them).
+double reference(const QString &folder, int rows, bool commitPerRow, bool together = false) {
+    const std::string main = (folder + "/RefMain.fdb").toStdString(), reserve = (folder + "/RefReserve.fdb").toStdString();
+    if (!together)
+        return rows / (insertRows(main, rows, commitPerRow) + insertRows(reserve, rows, commitPerRow));
+    auto t0 = Clock::now();
+    std::thread second([&] { insertRows(reserve, rows, commitPerRow); });
+    insertRows(main, rows, commitPerRow);
+    second.join();
+    return rows / seconds(t0, Clock::now());
 }
 
 double replayRate(const QString &folder, int lines) {
@@ -196,8 +209,8 @@ int main(int argc, char **argv) {
     qputenv("VERAN_RUNTIME_DIR", (dir.path() + "/run").toLocal8Bit());
 
     bool forced = true;
-    bench::RatioRuns r1, r4;
-    double batch = 0, perRow = 0;
+    bench::RatioRuns r1, r4, r1together, r4together;
+    double batch = 0, together = 0, perRow = 0;
     Figures f1, f4;
     for (int run = 0; run < 5; ++run) {
         // Each run in folders of its own: the reference inserts, then 1 and 4 client processes.
@@ -213,6 +226,8 @@ int main(int argc, char **argv) {
                         n, threads);
         }
         batch = reference(base, 4 * n, false);
+        QDir().mkpath(base + "/together");
+        together = reference(base + "/together", 4 * n, false, true);
         if (run == 0)
             perRow = reference(base + "/p1", std::min(n, 300), true);
         f1 = processes(one, 1, n, threads);
@@ -226,9 +241,12 @@ int main(int argc, char **argv) {
         }
         r1.values.push_back(f1.eventsPerSecond / batch);
         r4.values.push_back(f4.eventsPerSecond / batch);
+        r1together.values.push_back(f1.eventsPerSecond / together);
+        r4together.values.push_back(f4.eventsPerSecond / together);
     }
     std::printf("last run:\n");
     std::printf("  %-34s: %8.0f rows/s (both databases)\n", "insert, one transaction per database", batch);
+    std::printf("  %-34s: %8.0f rows/s (both databases)\n", "the same, both databases at once", together);
     std::printf("  %-34s: %8.0f rows/s (both databases, first run)\n", "insert, one commit per row", perRow);
     figureLine("1 client process", f1);
     figureLine("4 client processes (worst client)", f4);
@@ -238,5 +256,8 @@ int main(int argc, char **argv) {
     bench::printRatio("  4 client processes", r4, 0.8, bench::Goal::AtLeast);
     bench::printRatio("  1 client process", r1, 0.5, bench::Goal::AtLeast);
     std::printf("  commit per row: %.3f (first run)\n", perRow / batch);
+    std::printf("ratios to the same insert into both databases at once (information, no target):\n");
+    bench::printRuns("  4 client processes", r4together);
+    bench::printRuns("  1 client process", r1together);
     return 0;
 }
