@@ -46,25 +46,38 @@ QStringList splitMarkLines(const QString &s) {
     return t.split(QLatin1Char('\n'));
 }
 
-// Draws text lines anchored at a point: h/v alignment of the text block around it, rotated by angle.
-void drawTextAt(TextCache &cache, QPainter &p, const QPointF &anchor, const QStringList &lines, int angle,
-                Qt::Alignment align, const QFont &font, const QColor &color) {
-    const QFontMetricsF fm = cache.metrics(font, p.device());
+// Where text lines anchored at a point lie before their turn: h/v alignment of the block around
+// the anchor, one line of the given height per text.
+struct TextBlock {
+    QRectF rect;
+    double lineHeight = 0;
+};
+
+TextBlock textBlock(TextCache &cache, const QPaintDevice *device, const QStringList &lines, Qt::Alignment align,
+                    const QFont &font) {
+    const QFontMetricsF &fm = cache.metrics(font, device);
     double w = 0;
     for (const QString &l : lines)
-        w = std::max(w, cache.advance(font, p.device(), l));
-    double h = fm.height() * lines.size();
-    p.save();
-    p.setFont(font);
-    p.setPen(color);
+        w = std::max(w, cache.advance(font, device, l));
+    const double lh = fm.height();
+    const double h = lh * lines.size();
+    const double x = align & Qt::AlignLeft ? 0 : align & Qt::AlignRight ? -w : -w / 2;
+    const double y = align & Qt::AlignTop ? 0 : align & Qt::AlignBottom ? -h : -h / 2;
+    return {QRectF(x, y, w, h), lh};
+}
+
+// Draws text lines anchored at a point, turned by an angle, in the painter's font and pen; the
+// painter's world transformation is base with the anchor's move and turn.
+void drawTextAt(TextCache &cache, QPainter &p, const QTransform &base, const QPointF &anchor,
+                const QStringList &lines, int angle, Qt::Alignment align, const TextBlock &b) {
+    p.setWorldTransform(base);
     p.translate(anchor);
-    p.rotate(-angle);
-    double x = align & Qt::AlignLeft ? 0 : align & Qt::AlignRight ? -w : -w / 2;
-    double y = align & Qt::AlignTop ? 0 : align & Qt::AlignBottom ? -h : -h / 2;
-    int hflag = align & Qt::AlignLeft ? Qt::AlignLeft : align & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
+    if (angle)
+        p.rotate(-angle);
+    const int hflag = align & Qt::AlignLeft ? Qt::AlignLeft : align & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
     for (int i = 0; i < lines.size(); ++i)
-        cache.drawText(p, QRectF(x, y + i * fm.height(), w, fm.height()), hflag | Qt::AlignVCenter, lines[i]);
-    p.restore();
+        cache.drawText(p, QRectF(b.rect.x(), b.rect.y() + i * b.lineHeight, b.rect.width(), b.lineHeight),
+                       hflag | Qt::AlignVCenter, lines[i]);
 }
 
 // Axis label alignment so that a label at angle sits outside the axis line.
@@ -607,8 +620,17 @@ void Chart::onBeforeDrawAxes(QPainter &painter) { emit beforeDrawAxes(&painter);
 void Chart::onBeforeDrawSeries(QPainter &painter) { emit beforeDrawSeries(&painter); }
 void Chart::onAfterDraw(QPainter &painter) { emit afterDraw(&painter); }
 
-void Chart::drawPanel(QPainter &p, const QRect &r) {
-    p.fillRect(r, m_color);
+void Chart::drawPanel(QPainter &p, const QRect &r, const QRect &covered) {
+    // Around a part an opaque fill covers next: the panel's pixels there would not show.
+    const QRect hole = covered & r;
+    if (hole.isEmpty()) {
+        p.fillRect(r, m_color);
+    } else {
+        p.fillRect(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), hole.top() - 1)), m_color);
+        p.fillRect(QRect(QPoint(r.left(), hole.bottom() + 1), QPoint(r.right(), r.bottom())), m_color);
+        p.fillRect(QRect(QPoint(r.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())), m_color);
+        p.fillRect(QRect(QPoint(hole.right() + 1, hole.top()), QPoint(r.right(), hole.bottom())), m_color);
+    }
     drawBevel(p, r, m_bevelOuter, m_bevelWidth);
     int outer = m_bevelOuter != BevelStyle::None ? m_bevelWidth : 0;
     drawBevel(p, r.adjusted(outer, outer, -outer, -outer), m_bevelInner, m_bevelWidth);
@@ -823,34 +845,67 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
             }
         }
     }
-    if (a.labelsVisible()) {
+    const bool labels = a.labelsVisible() && !a.labels().empty(), title = !a.title().isEmpty();
+    if (!labels && !title)
+        return;
+    // The painter's state once for all texts, each text moved (and turned) from the same base.
+    p.save();
+    const QTransform base = p.worldTransform();
+    TextCache &cache = textCache();
+    if (labels) {
         const Qt::Alignment al = labelAlignment(a);
+        p.setFont(a.labelsFont());
+        p.setPen(a.labelsColor());
         for (const AxisLabel &l : a.labels()) {
-            if (l.text.isEmpty())
+            QPointF anchor;
+            if (!labelAnchor(a, l, anchor))
                 continue;
-            double px = a.calcPosValue(l.value);
-            if (px < std::min(a.startPixel(), a.endPixel()) - 0.5 || px > std::max(a.startPixel(), a.endPixel()) + 0.5)
-                continue;
-            QPointF anchor = h ? QPointF(std::floor(px) + 0.5, a.labelsPosition()) : QPointF(a.labelsPosition(), std::floor(px) + 0.5);
-            drawTextAt(textCache(), p, anchor, labelLines(a, l.text), a.labelsAngle(), al, a.labelsFont(), a.labelsColor());
+            const QStringList lines = labelLines(a, l.text);
+            const TextBlock b = textBlock(cache, p.device(), lines, al, a.labelsFont());
+            drawTextAt(cache, p, base, anchor, lines, a.labelsAngle(), al, b);
         }
     }
-    if (!a.title().isEmpty()) {
-        QPointF anchor = h ? QPointF((a.startPixel() + a.endPixel()) / 2.0, a.titlePosition())
-                           : QPointF(a.titlePosition(), (a.startPixel() + a.endPixel()) / 2.0);
-        drawTextAt(textCache(), p, anchor, {a.title()}, a.titleAngle(), Qt::AlignCenter, a.titleFont(), a.titleColor());
+    if (title) {
+        const QPointF anchor = titleAnchor(a);
+        const QStringList lines{a.title()};
+        p.setFont(a.titleFont());
+        p.setPen(a.titleColor());
+        drawTextAt(cache, p, base, anchor, lines, a.titleAngle(), Qt::AlignCenter, textBlock(cache, p.device(), lines, Qt::AlignCenter, a.titleFont()));
     }
+    p.restore();
+}
+
+bool Chart::labelAnchor(const ChartAxis &a, const AxisLabel &l, QPointF &anchor) const {
+    if (l.text.isEmpty())
+        return false;
+    const double px = a.calcPosValue(l.value);
+    if (px < std::min(a.startPixel(), a.endPixel()) - 0.5 || px > std::max(a.startPixel(), a.endPixel()) + 0.5)
+        return false;
+    anchor = a.isHorizontal() ? QPointF(std::floor(px) + 0.5, a.labelsPosition())
+                              : QPointF(a.labelsPosition(), std::floor(px) + 0.5);
+    return true;
+}
+
+QPointF Chart::titleAnchor(const ChartAxis &a) const {
+    return a.isHorizontal() ? QPointF((a.startPixel() + a.endPixel()) / 2.0, a.titlePosition())
+                            : QPointF(a.titlePosition(), (a.startPixel() + a.endPixel()) / 2.0);
 }
 
 namespace {
 
-void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fill) {
-    const int w = std::max(0, s.pointerWidth()), h = std::max(0, s.pointerHeight());
-    const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
-    QColor penColor = s.pointerOutline() ? s.pointerPenColor() : fill;
-    p.setPen(QPen(penColor, 1));
-    p.setBrush(fill);
-    switch (s.pointerStyle()) {
+// A pointer's looks: everything its pixels depend on but its place.
+struct PointerLook {
+    PointerStyle style;
+    int w, h;
+    bool outline;
+    QRgb pen, fill;
+    bool operator==(const PointerLook &) const = default;
+};
+
+// The pointer drawn by the painter with its centre at a pixel (pen and brush set).
+void paintPointer(QPainter &p, const PointerLook &k, int cx, int cy, const QColor &penColor, const QColor &fill) {
+    const int w = k.w, h = k.h;
+    switch (k.style) {
     case PointerStyle::Rectangle: p.drawRect(QRect(cx - w, cy - h, 2 * w, 2 * h)); break;
     case PointerStyle::Circle: p.drawEllipse(QRect(cx - w, cy - h, 2 * w, 2 * h)); break;
     case PointerStyle::Triangle: {
@@ -869,17 +924,17 @@ void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fil
         break;
     }
     case PointerStyle::Cross:
-        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.setPen(QPen(k.outline ? penColor : fill, 1));
         p.drawLine(cx - w, cy, cx + w, cy);
         p.drawLine(cx, cy - h, cx, cy + h);
         break;
     case PointerStyle::DiagCross:
-        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.setPen(QPen(k.outline ? penColor : fill, 1));
         p.drawLine(cx - w, cy - h, cx + w, cy + h);
         p.drawLine(cx - w, cy + h, cx + w, cy - h);
         break;
     case PointerStyle::Star:
-        p.setPen(QPen(s.pointerOutline() ? penColor : fill, 1));
+        p.setPen(QPen(k.outline ? penColor : fill, 1));
         p.drawLine(cx - w, cy, cx + w, cy);
         p.drawLine(cx, cy - h, cx, cy + h);
         p.drawLine(cx - w, cy - h, cx + w, cy + h);
@@ -889,6 +944,112 @@ void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fil
         p.setPen(QPen(fill, 1));
         p.drawPoint(cx, cy);
         break;
+    }
+}
+
+
+// A pointer's pixels drawn once at a centre and kept: aliased and opaque, they are the same
+// wherever it stands (whole-pixel moves); each is then put where a pointer of those looks goes.
+struct PointerStamp {
+    PointerLook look;
+    std::vector<std::pair<QPoint, QRgb>> opaque; // offsets from the centre
+    bool plain = true;                           // every other pixel left as it was
+};
+
+const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, const QColor &fill) {
+    thread_local std::vector<PointerStamp> stamps;
+    for (const PointerStamp &st : stamps)
+        if (st.look == k)
+            return st;
+    if (stamps.size() >= 64)
+        stamps.clear();
+    const int m = std::max(k.w, k.h) + 4;
+    QImage img(2 * m + 1, 2 * m + 1, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter q(&img);
+        q.setRenderHint(QPainter::Antialiasing, false);
+        q.setPen(QPen(penColor, 1));
+        q.setBrush(fill);
+        paintPointer(q, k, m, m, penColor, fill);
+    }
+    PointerStamp st{k, {}, true};
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(row[x]) == 255)
+                st.opaque.emplace_back(QPoint(x - m, y - m), row[x]);
+            else if (qAlpha(row[x]) != 0)
+                st.plain = false;
+            if ((x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1) && qAlpha(row[x]) != 0)
+                st.plain = false; // reached the margin: may have been cut
+        }
+    }
+    stamps.push_back(std::move(st));
+    return stamps.back();
+}
+
+// Puts a pointer's kept pixels into the painter's 32-bit image when it draws there at whole pixels,
+// aliased, opaque and unclipped or clipped to the chart's plot; false, with nothing done, otherwise.
+bool stampPointer(QPainter &p, const ChartSeries &s, const PointerLook &k, int cx, int cy, const QColor &penColor,
+                  const QColor &fill) {
+    if (qAlpha(k.pen) != 255 || qAlpha(k.fill) != 255 || !p.device() || p.device()->devType() != QInternal::Image ||
+        !p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster || p.testRenderHint(QPainter::Antialiasing) ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
+        return false;
+    auto *img = static_cast<QImage *>(p.device());
+    const QImage::Format f = img->format();
+    const QTransform t = p.deviceTransform();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+        !img->isDetached() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()) || std::abs(t.dx()) > kMaxCoord || std::abs(t.dy()) > kMaxCoord)
+        return false;
+    const int tx = static_cast<int>(t.dx()), ty = static_cast<int>(t.dy());
+    QRect limit = img->rect();
+    if (p.hasClipping()) {
+        const Chart *chart = s.chart();
+        if (!chart || !chart->clipPoints())
+            return false; // a clip of the caller's
+        limit &= chart->plotRect().translated(tx, ty);
+    }
+    // Slanted edges cut by a clip are walked from where the cut puts them: those only when whole.
+    const bool cutsAlike = k.style == PointerStyle::Rectangle || k.style == PointerStyle::Circle ||
+                           k.style == PointerStyle::Cross || k.style == PointerStyle::SmallDot;
+    const int m = std::max(k.w, k.h) + 4;
+    if (!cutsAlike && !limit.contains(QRect(cx + tx - m, cy + ty - m, 2 * m + 1, 2 * m + 1)))
+        return false;
+    const PointerStamp &st = pointerStamp(k, penColor, fill);
+    if (!st.plain)
+        return false;
+    const qsizetype stride = img->bytesPerLine();
+    uchar *bits = img->bits();
+    const int x0 = cx + tx, y0 = cy + ty;
+    for (const auto &[at, pixel] : st.opaque) {
+        const int px = x0 + at.x(), py = y0 + at.y();
+        if (limit.contains(px, py))
+            reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
+    }
+    return true;
+}
+
+void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fill) {
+    const int w = std::max(0, s.pointerWidth()), h = std::max(0, s.pointerHeight());
+    const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
+    QColor penColor = s.pointerOutline() ? s.pointerPenColor() : fill;
+    p.setPen(QPen(penColor, 1));
+    p.setBrush(fill);
+    const PointerLook k{s.pointerStyle(), w, h, s.pointerOutline(), penColor.rgba(), fill.rgba()};
+    if (!stampPointer(p, s, k, cx, cy, penColor, fill)) {
+        paintPointer(p, k, cx, cy, penColor, fill);
+        return;
+    }
+    // The pen the drawing leaves in the painter.
+    switch (k.style) {
+    case PointerStyle::Cross:
+    case PointerStyle::DiagCross:
+    case PointerStyle::Star: p.setPen(QPen(k.outline ? penColor : fill, 1)); break;
+    case PointerStyle::SmallDot: p.setPen(QPen(fill, 1)); break;
+    default: break;
     }
 }
 
@@ -1902,11 +2063,16 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
 }
 
 void Chart::drawStatic(QPainter &p, bool skipLive) {
-    drawPanel(p, m_chartRect);
     bool anyAxes = false;
     for (ChartAxis *a : allAxes())
         anyAxes = anyAxes || (a->visible() && a->inUse());
-    if (!m_backWallTransparent && (anyAxes || m_series.empty()))
+    const bool wall = !m_backWallTransparent && (anyAxes || m_series.empty());
+    // An opaque wall sets its pixels whatever was under it.
+    const bool wallCovers = wall && m_backWallColor.alpha() == 255 && p.opacity() == 1.0 &&
+                            (p.compositionMode() == QPainter::CompositionMode_SourceOver ||
+                             p.compositionMode() == QPainter::CompositionMode_Source);
+    drawPanel(p, m_chartRect, wallCovers ? m_plot : QRect());
+    if (wall)
         p.fillRect(m_plot, m_backWallColor);
     onBeforeDrawAxes(p);
     for (ChartAxis *a : allAxes())
@@ -1944,7 +2110,9 @@ void Chart::ensureBacking() {
         m_backingDirty = true;
     }
     if (m_backingDirty) {
-        m_backing.fill(m_color);
+        // An opaque panel (or the kept layer) covers every pixel the fill would set.
+        if (m_color.alpha() != 255)
+            m_backing.fill(m_color);
         QPainter p(&m_backing);
         draw(p, QRectF(rect()));
         m_backingDirty = false;
