@@ -6,6 +6,7 @@
 #include "Platform/Chart/SeriesData.h"
 
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -21,6 +22,9 @@
 #include <vector>
 
 class QPainter;
+namespace platform::format {
+struct FormatSettings;
+}
 class QDragMoveEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -224,6 +228,8 @@ class ChartAxis : public ChartElement {
   private:
     friend class Chart;
     QString defaultLabelText(double value) const;
+    // The text of a number in the value format, through the texts made lately (while labels are computed).
+    QString numberText(double value);
     // Pixel of a value in linear (for logarithmic axes: log10) units; one expression for every caller, so
     // that a point lands in the same pixel column wherever it is mapped.
     double pixelOfLinear(double lin) const { return m_px0 + (lin - m_linMin) * m_pxPerUnit; }
@@ -243,6 +249,9 @@ class ChartAxis : public ChartElement {
     double m_drawMin = 0, m_drawMax = 1; // the sound range that is drawn
     double m_px0 = 0, m_pxPerUnit = 1;    // pixel of m_linMin and pixels per linear unit (signed)
     std::vector<AxisLabel> m_labels;
+    QHash<double, QString> m_numberTexts;
+    std::string m_numberMask;
+    std::shared_ptr<const platform::format::FormatSettings> m_numberSettings;
 };
 
 enum class VertAxis { Left, Right, Custom };
@@ -526,11 +535,14 @@ class Chart : public QWidget {
     void doLayout(QPaintDevice *device, const QRectF &rect);
     void computeRanges();
     void layoutLegend(QPaintDevice *device, QRect &area);
-    void drawPanel(QPainter &painter, const QRect &r);
+    // The panel, but under covered (a part filled opaquely next).
+    void drawPanel(QPainter &painter, const QRect &r, const QRect &covered = {});
     void drawTitle(QPainter &painter, ChartTitle &t);
     void drawLegend(QPainter &painter);
     void drawAxisGrid(QPainter &painter, ChartAxis &axis);
     void drawAxis(QPainter &painter, ChartAxis &axis);
+    bool labelAnchor(const ChartAxis &axis, const AxisLabel &label, QPointF &anchor) const;
+    QPointF titleAnchor(const ChartAxis &axis) const;
     void drawSeries(QPainter &painter, ChartSeries &s, int barIndex, int barCount);
     void drawLineLike(QPainter &painter, ChartSeries &s);
     void drawBars(QPainter &painter, ChartSeries &s, int barIndex, int barCount);

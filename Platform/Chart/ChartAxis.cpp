@@ -302,7 +302,28 @@ int ChartAxis::titleSize() const {
     return static_cast<int>(std::ceil(along ? fm.height() : fm.horizontalAdvance(m_title))) + 2;
 }
 
+QString ChartAxis::numberText(double value) {
+    if (const auto it = m_numberTexts.constFind(value); it != m_numberTexts.cend())
+        return *it;
+    if (m_numberTexts.size() >= 512)
+        m_numberTexts.clear();
+    const QString text = QString::fromStdString(platform::format::formatFloat(m_numberMask, value, *m_numberSettings));
+    m_numberTexts.insert(value, text);
+    return text;
+}
+
 void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
+    // Number texts made before stay while the format and the process' settings do.
+    {
+        auto settings = std::make_shared<platform::format::FormatSettings>(platform::format::formatSettings());
+        const std::string mask = m_valueFormat.toStdString();
+        if (!m_numberSettings || mask != m_numberMask || settings->decimalSeparator != m_numberSettings->decimalSeparator ||
+            settings->thousandSeparator != m_numberSettings->thousandSeparator) {
+            m_numberTexts.clear();
+            m_numberMask = mask;
+        }
+        m_numberSettings = std::move(settings);
+    }
     m_labels.clear();
     m_maxLabelWidth = 0;
     m_currentIncrement = 0;
@@ -406,9 +427,9 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
         const double range = hi - lo;
         double widest;
         if (m_horizontal != rotated) {
-            widest = std::max(textWidth(measure, fmtNumber(m_valueFormat, lo), m_labelsMultiLine),
-                              textWidth(measure, fmtNumber(m_valueFormat, hi), m_labelsMultiLine));
-            widest = std::max(widest, textWidth(measure, fmtNumber(m_valueFormat, (lo + hi) / 2), m_labelsMultiLine));
+            widest = std::max(textWidth(measure, numberText(lo), m_labelsMultiLine),
+                              textWidth(measure, numberText(hi), m_labelsMultiLine));
+            widest = std::max(widest, textWidth(measure, numberText((lo + hi) / 2), m_labelsMultiLine));
         } else {
             widest = fm.height();
         }
@@ -442,8 +463,9 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
 
     if (m_chart)
         m_chart->labelsComputed(this, values);
+    const bool numbers = !isDateTime();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        QString def = i < texts.size() ? texts[i] : defaultLabelText(values[i]);
+        QString def = i < texts.size() ? texts[i] : numbers ? numberText(values[i]) : defaultLabelText(values[i]);
         QString text = m_chart ? m_chart->labelText(this, values[i], def) : def;
         m_labels.push_back({values[i], text});
         if (text.isEmpty())

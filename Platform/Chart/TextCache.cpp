@@ -6,12 +6,15 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace platform::chart {
 
 namespace {
 
 constexpr qsizetype kTextsPerFace = 2048;
 constexpr std::size_t kFaces = 32;
+constexpr std::size_t kAliases = 8; // equal fonts of other copies, kept per face
 
 // A text drawn as one line with nothing for the painter to replace or split: no control
 // characters, line or paragraph separators, length variants, and no blanks at either end.
@@ -43,13 +46,23 @@ TextCache::~TextCache() = default;
 
 TextCache::Face &TextCache::face(const QFont &font, const QPaintDevice *device) {
     const int dpiX = device ? device->logicalDpiX() : -1, dpiY = device ? device->logicalDpiY() : -1;
+    // Copies of a font share its data: found by that first, without comparing the fonts' settings.
     for (const auto &f : m_faces)
-        if (f->dpiX == dpiX && f->dpiY == dpiY && f->font == font)
+        if (f->dpiX == dpiX && f->dpiY == dpiY &&
+            (f->font.isCopyOf(font) || std::any_of(f->aliases.begin(), f->aliases.end(),
+                                                   [&](const QFont &a) { return a.isCopyOf(font); })))
             return *f;
+    for (const auto &f : m_faces)
+        if (f->dpiX == dpiX && f->dpiY == dpiY && f->font == font) {
+            if (f->aliases.size() >= kAliases)
+                f->aliases.erase(f->aliases.begin());
+            f->aliases.push_back(font);
+            return *f;
+        }
     if (m_faces.size() >= kFaces)
         m_faces.erase(m_faces.begin()); // the oldest; callers hold no face across calls
     m_faces.push_back(std::make_unique<Face>(
-        Face{font, dpiX, dpiY, device ? QFontMetricsF(font, device) : QFontMetricsF(font), {}, {}}));
+        Face{font, dpiX, dpiY, device ? QFontMetricsF(font, device) : QFontMetricsF(font), {}, {}, {}}));
     return *m_faces.back();
 }
 

@@ -43,6 +43,7 @@ class TextCache {
         QFontMetricsF metrics;
         QHash<QString, double> advances;
         QHash<QString, std::shared_ptr<Layout>> layouts;
+        std::vector<QFont> aliases; // other copies of an equal font met lately
     };
     Face &face(const QFont &font, const QPaintDevice *device);
     std::vector<std::unique_ptr<Face>> m_faces;

@@ -7,7 +7,8 @@
 //    vectors, phase diagrams, metering points) at their own sizes, side by side as a designer lays
 //    them out (none covering another, all shown), every passport changed, per cycle of the host's 500 ms poll: the
 //    main-thread time of the notifications and the repaints they cause (target under 5 ms) beside
-//    the bare copy loop of the same records.
+//    the bare copy loop of the same records; beside them, for information, the time to fill each
+//    object's rectangle once (the least a repaint of every object writes).
 // Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
 // EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
 // EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point);
@@ -31,6 +32,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -291,7 +294,11 @@ int main(int argc, char **argv) {
             JVMOI::Supports<IMOAdjust>(objects[i])->SetWorkMode();
         }
         QApplication::processEvents();
-        bench::RatioRuns cycle, copy, ratio;
+        bench::RatioRuns cycle, copy, ratio, floor;
+        // The floor beside it: each object's rectangle filled once in a picture of the mimic's size, as
+        // little as a repaint of every object writes.
+        QImage floorImage(mimic.size(), QImage::Format_RGB32);
+        floorImage.fill(Qt::white);
         const int cycles = qEnvironmentVariableIsSet("EMO_BENCH_CYCLES") ? qEnvironmentVariableIntValue("EMO_BENCH_CYCLES") : runs * 2;
         for (int r = 0; r < cycles; ++r) {
             rec.step(r + 1);
@@ -322,6 +329,12 @@ int main(int argc, char **argv) {
             if (sink < 0)
                 std::printf("%f", sink);
         }
+        for (int r = 0; r < int(cycle.values.size()); ++r)
+            floor.values.push_back(millis([&] {
+                QPainter p(&floorImage);
+                for (QWidget *o : objects)
+                    p.fillRect(o->geometry(), QColor(r % 2 ? 0x40 : 0x80, 0x80, 0x80));
+            }));
         if (qEnvironmentVariableIsSet("EMO_BENCH_SHOT"))
             mimic.grab().save(qEnvironmentVariable("EMO_BENCH_SHOT"));
         std::printf("mimic: 200 objects, %zu passports, %s, %d x %d\n", rec.all.size(),
@@ -330,6 +343,7 @@ int main(int argc, char **argv) {
         std::printf("%-62s %s (target under 5 ms in 4 runs of 5)\n", "", cycle.met(5.0, bench::Goal::AtMost) ? "met" : "not met");
         printRuns("bare copy of the same records", copy, "ms");
         printRuns("ratio", ratio, "x");
+        printRuns("floor (information): every object's rectangle filled once", floor, "ms");
     }
     emo::ReleaseHost();
     et::DeinitPackage();

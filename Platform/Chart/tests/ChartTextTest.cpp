@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -276,4 +277,84 @@ TEST(ChartLayer, KeptLayerShowsWhatAFullDrawingShows) {
         builds = now;
     }
     EXPECT_EQ(charts[1]->staticLayerBuilds(), 0);
+}
+
+// Pointers put from their kept pixels give the pixels the painter draws (a pixmap makes the chart
+// draw each one): every style and a few sizes, outlined or not, opaque or translucent, cut by the
+// plot's edges, on opaque and transparent images, moved by whole pixels.
+TEST(ChartPointers, KeptPointerPixelsAreTheDrawnOnes) {
+    const PointerStyle styles[] = {PointerStyle::Rectangle, PointerStyle::Circle,   PointerStyle::Triangle,
+                                   PointerStyle::DownTriangle, PointerStyle::Diamond, PointerStyle::Cross,
+                                   PointerStyle::DiagCross, PointerStyle::Star,     PointerStyle::SmallDot};
+    for (const PointerStyle style : styles)
+        for (const QSize half : {QSize(3, 3), QSize(5, 2), QSize(0, 0)})
+            for (const bool outline : {true, false})
+                for (const QColor &fill : {QColor(Qt::blue), QColor(0, 128, 0, 120)}) {
+                    auto c = makeChart(233, 171);
+                    c->leftAxis()->setMinMax(0, 10);
+                    c->bottomAxis()->setMinMax(0, 10);
+                    for (ChartAxis *a : {c->leftAxis(), c->bottomAxis()})
+                        a->setGridVisible(false);
+                    ChartSeries *s = c->addSeries(SeriesKind::Line);
+                    s->setPenVisible(false);
+                    s->setPointerVisible(true);
+                    s->setPointerStyle(style);
+                    s->setPointerWidth(half.width());
+                    s->setPointerHeight(half.height());
+                    s->setPointerOutline(outline);
+                    s->setPointerPenColor(Qt::red);
+                    s->setPointerBrushColor(fill);
+                    // Inside, on and over every edge of the plot.
+                    for (int i = 0; i <= 20; ++i)
+                        s->add(i * 0.5, (i * 7) % 12 - 0.5 + (i % 3) * 0.25);
+                    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                        const QColor ground = format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent);
+                        auto drawn = [&](QPaintDevice &d) {
+                            QPainter p(&d);
+                            p.translate(-7, 5);
+                            c->draw(p, QRectF(0, 0, 233, 171));
+                        };
+                        QImage kept(c->size(), format);
+                        kept.fill(ground);
+                        drawn(kept);
+                        QPixmap painted(c->size());
+                        painted.fill(ground);
+                        drawn(painted);
+                        SCOPED_TRACE(std::to_string(int(style)) + " " + std::to_string(half.width()) + "x" +
+                                     std::to_string(half.height()) + (outline ? " outlined " : " ") +
+                                     fill.name(QColor::HexArgb).toStdString() + " format " + std::to_string(int(format)));
+                        EXPECT_EQ(kept, painted.toImage().convertToFormat(format));
+                    }
+                }
+}
+
+// An opaque panel and back wall set every pixel of the chart, whatever the target held before and
+// in the widget's own picture: the wall's colour over the plot, the panel's around it.
+TEST(ChartPanel, OpaquePanelAndWallSetEveryPixel) {
+    for (const QColor &wall : {QColor(0, 200, 0), QColor(0, 200, 0, 100)}) {
+        auto c = makeChart(233, 171);
+        c->setColor(QColor(200, 0, 0));
+        c->setBackWallColor(wall);
+        for (ChartAxis *a : c->allAxes())
+            a->setVisible(false);
+        c->show();
+        QImage onto(c->size(), QImage::Format_RGB32);
+        onto.fill(Qt::magenta);
+        {
+            QPainter p(&onto);
+            c->draw(p, QRectF(onto.rect()));
+        }
+        const QRect plot = c->plotRect();
+        ASSERT_FALSE(plot.isEmpty());
+        ASSERT_NE(plot, onto.rect());
+        QImage expected(c->size(), QImage::Format_RGB32);
+        expected.fill(QColor(200, 0, 0));
+        {
+            QPainter p(&expected);
+            p.fillRect(plot, wall);
+        }
+        SCOPED_TRACE(wall.name(QColor::HexArgb).toStdString());
+        EXPECT_EQ(onto, expected);
+        EXPECT_EQ(c->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
 }
