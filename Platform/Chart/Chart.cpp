@@ -1160,8 +1160,7 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
     if (n >= 8) {
         __m128d mn0 = _mm_loadu_pd(v), mn1 = _mm_loadu_pd(v + 2), mn2 = _mm_loadu_pd(v + 4), mn3 = _mm_loadu_pd(v + 6);
         __m128d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
-        __m128d nan = _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(mn0, mn0), _mm_cmpunord_pd(mn1, mn1)),
-                                _mm_or_pd(_mm_cmpunord_pd(mn2, mn2), _mm_cmpunord_pd(mn3, mn3)));
+        __m128d nan = _mm_or_pd(_mm_cmpunord_pd(mn0, mn1), _mm_cmpunord_pd(mn2, mn3));
         auto eight = [&](const double *w) {
             const __m128d a = _mm_loadu_pd(w), b = _mm_loadu_pd(w + 2), c = _mm_loadu_pd(w + 4), d = _mm_loadu_pd(w + 6);
             mn0 = _mm_min_pd(mn0, a);
@@ -1172,8 +1171,8 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
             mx2 = _mm_max_pd(mx2, c);
             mn3 = _mm_min_pd(mn3, d);
             mx3 = _mm_max_pd(mx3, d);
-            nan = _mm_or_pd(nan, _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b)),
-                                           _mm_or_pd(_mm_cmpunord_pd(c, c), _mm_cmpunord_pd(d, d))));
+            // unordered: one of the two is not a number
+            nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
         };
         for (k = 8; k + 8 <= n; k += 8)
             eight(v + k);
@@ -1201,29 +1200,8 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
 
 // The first null flag set in [from, to), else to.
 int nextNull(const std::uint8_t *nulls, int from, int to) {
-    int k = from;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    auto clearAt = [&](int at) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + at)), zero));
-    };
-    for (; k + 32 <= to; k += 32) {
-        const __m128i two = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k + 16)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(two, zero)) != 0xffff) {
-            const int clear = clearAt(k);
-            return clear != 0xffff ? k + __builtin_ctz(~clear) : k + 16 + __builtin_ctz(~clearAt(k + 16));
-        }
-    }
-    for (; k + 16 <= to; k += 16) {
-        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)), zero));
-        if (clear != 0xffff)
-            return k + __builtin_ctz(~clear);
-    }
-#endif
-    while (k < to && !nulls[k])
-        ++k;
-    return k;
+    const void *z = std::memchr(nulls + from, 1, static_cast<std::size_t>(to - from));
+    return z ? static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls) : to;
 }
 
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
