@@ -1412,10 +1412,11 @@ template <typename Sink> struct Thinner {
     // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
     // the caller ends the line.
     void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
-        if (!enabled || b - a < 8 || !take(c, ys, a, b, map)) {
+        // point by point, all in column c: the column stays pending
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map))
             onePerPoint(c, ys, a, b, map);
+        if (!enabled)
             return;
-        }
         int rows[8];
         int k = 0;
         auto put = [&](int r) {
