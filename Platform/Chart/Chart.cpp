@@ -1526,6 +1526,10 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // read from both ends, which the processor does not fetch ahead by itself)
             for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
                 __builtin_prefetch(ys + k);
+            // and its null flags, which the runs are split by
+            if (nulls)
+                for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
+                    __builtin_prefetch(nulls + k);
             while (i < hi) {
                 const int end = nulls ? nextNull(nulls, i, hi) : hi;
                 if (end == hi) {
