@@ -22,6 +22,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::chart {
 
@@ -1153,8 +1156,50 @@ struct RasterLines {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// minMax four values a lane, for n >= 16 where the processor has AVX2.
+__attribute__((target("avx2"))) bool minMaxAvx2(const double *v, int n, double &lo, double &hi) {
+    __m256d mn0 = _mm256_loadu_pd(v), mn1 = _mm256_loadu_pd(v + 4), mn2 = _mm256_loadu_pd(v + 8),
+            mn3 = _mm256_loadu_pd(v + 12);
+    __m256d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
+    __m256d nan = _mm256_or_pd(_mm256_cmp_pd(mn0, mn1, _CMP_UNORD_Q), _mm256_cmp_pd(mn2, mn3, _CMP_UNORD_Q));
+    auto sixteen = [&](const double *w) __attribute__((target("avx2"))) {
+        const __m256d a = _mm256_loadu_pd(w), b = _mm256_loadu_pd(w + 4), c = _mm256_loadu_pd(w + 8),
+                      d = _mm256_loadu_pd(w + 12);
+        mn0 = _mm256_min_pd(mn0, a);
+        mx0 = _mm256_max_pd(mx0, a);
+        mn1 = _mm256_min_pd(mn1, b);
+        mx1 = _mm256_max_pd(mx1, b);
+        mn2 = _mm256_min_pd(mn2, c);
+        mx2 = _mm256_max_pd(mx2, c);
+        mn3 = _mm256_min_pd(mn3, d);
+        mx3 = _mm256_max_pd(mx3, d);
+        nan = _mm256_or_pd(nan, _mm256_or_pd(_mm256_cmp_pd(a, b, _CMP_UNORD_Q), _mm256_cmp_pd(c, d, _CMP_UNORD_Q)));
+    };
+    int k = 16;
+    for (; k + 16 <= n; k += 16)
+        sixteen(v + k);
+    if (k < n)
+        sixteen(v + n - 16); // the last sixteen again: taking a value twice changes neither end
+    if (_mm256_movemask_pd(nan))
+        return false;
+    const __m256d mn4 = _mm256_min_pd(_mm256_min_pd(mn0, mn1), _mm256_min_pd(mn2, mn3));
+    const __m256d mx4 = _mm256_max_pd(_mm256_max_pd(mx0, mx1), _mm256_max_pd(mx2, mx3));
+    const __m128d mn = _mm_min_pd(_mm256_castpd256_pd128(mn4), _mm256_extractf128_pd(mn4, 1));
+    const __m128d mx = _mm_max_pd(_mm256_castpd256_pd128(mx4), _mm256_extractf128_pd(mx4, 1));
+    lo = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
+    hi = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
+    return true;
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The lowest and the highest of v[0..n), n >= 1; false when one is not a number.
 bool minMax(const double *v, int n, double &lo, double &hi) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (n >= 16 && kHasAvx2)
+        return minMaxAvx2(v, n, lo, hi);
+#endif
     int k = 0;
 #ifdef __SSE2__
     if (n >= 8) {
