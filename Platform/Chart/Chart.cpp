@@ -1105,22 +1105,26 @@ struct Lines {
 // corners, as the painter takes them) are kept until it ends. A line the writer does not take is drawn by
 // the painter (its pen set), single points after the rest.
 struct RasterLines {
+    RasterLines(CosmeticRaster &r, QPainter &p) : raster(r), painter(p), xy(1024) {}
     CosmeticRaster &raster;
     QPainter &painter;
-    std::vector<int> xy; // x, y of each point of the open line
+    std::vector<int> xy; // x, y of each point of the open line in xy[0..size)
+    std::size_t size = 0;
     std::vector<QPointF> dots, line;
-    bool openEmpty() const { return xy.empty(); }
+    bool openEmpty() const { return size == 0; }
     void put(int c, int r) {
-        const std::size_t n = xy.size();
-        if (n == 0 || xy[n - 2] != c || xy[n - 1] != r)
+        if (size == 0 || xy[size - 2] != c || xy[size - 1] != r)
             add(c, r);
     }
     void add(int c, int r) {
-        xy.push_back(c);
-        xy.push_back(r);
+        if (size + 2 > xy.size())
+            xy.resize(xy.size() * 2);
+        xy[size] = c;
+        xy[size + 1] = r;
+        size += 2;
     }
     void repeatLast() {
-        const int c = xy[xy.size() - 2], r = xy.back();
+        const int c = xy[size - 2], r = xy[size - 1];
         add(c, r);
     }
     // a whole line inside column c
@@ -1136,7 +1140,7 @@ struct RasterLines {
         }
     }
     void endLine() {
-        const std::size_t n = xy.size() / 2;
+        const std::size_t n = size / 2;
         if (n == 1) {
             if (!raster.point(xy[0], xy[1]))
                 dots.emplace_back(xy[0], xy[1]);
@@ -1146,7 +1150,7 @@ struct RasterLines {
                 line.emplace_back(xy[2 * k], xy[2 * k + 1]);
             painter.drawPolyline(line.data(), static_cast<int>(n));
         }
-        xy.clear();
+        size = 0;
     }
     void finish() {
         endLine();
@@ -1599,7 +1603,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
     if (direct) {
         p.setPen(QPen(lineColor, 0));
         p.setBrush(Qt::NoBrush);
-        RasterLines sink{raster, p, {}, {}, {}};
+        RasterLines sink(raster, p);
         Thinner<RasterLines> thin(sink, true);
         reduceColumns(thin);
         sink.finish();
