@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -204,7 +205,7 @@ const EngineOwner &engineOwner() {
 }
 
 // The engine's lock folder, made as the engine makes it when missing (rights 0770 whatever the
-// umask, given to the engine's group); empty when none is set.
+// umask, given to the engine's group, before it appears); empty when none is set.
 std::string lockFolder() {
     const char *env = std::getenv("FIREBIRD_LOCK");
     if (!env || !*env)
@@ -212,11 +213,18 @@ std::string lockFolder() {
     std::string folder = env;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    if (::mkdir(folder.c_str(), 0770) == 0) {
-        const EngineOwner &o = engineOwner();
-        if (o.gid != static_cast<gid_t>(-1) && ::chown(folder.c_str(), o.uid, o.gid) != 0)
-            (void)::chown(folder.c_str(), static_cast<uid_t>(-1), o.gid);
-        ::chmod(folder.c_str(), 0770);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+        // Made beside it and moved in with its rights, so that no process finds it without them.
+        std::string made = folder + ".tmp.XXXXXX";
+        if (::mkdtemp(made.data())) {
+            const EngineOwner &o = engineOwner();
+            if (o.gid != static_cast<gid_t>(-1) && ::chown(made.c_str(), o.uid, o.gid) != 0)
+                (void)::chown(made.c_str(), static_cast<uid_t>(-1), o.gid);
+            ::chmod(made.c_str(), 0770);
+            if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0)
+                ::rmdir(made.c_str());
+        }
     }
     return folder;
 }
