@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -1064,11 +1065,23 @@ void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fil
 }
 
 // The lines of a series one after another in one buffer (a null point ends a line), so that many short lines
-// cost no allocation each.
+// cost no allocation each. Points sit on pixel centres.
 struct Lines {
     std::vector<QPointF> points;
     std::vector<std::size_t> starts{0}; // where each line begins; the last one is still open
     bool openEmpty() const { return points.size() == starts.back(); }
+    // The point of column c and row r, unless the open line ends there already.
+    void put(int c, int r) {
+        const double x = c + 0.5, y = r + 0.5;
+        if (openEmpty() || points.back().x() != x || points.back().y() != y)
+            points.emplace_back(x, y);
+    }
+    void add(int c, int r) { points.emplace_back(c + 0.5, r + 0.5); }
+    void repeatLast() { points.push_back(QPointF(points.back())); }
+    void columnLine(int c, const int *rows, int n) {
+        for (int k = 0; k < n; ++k)
+            add(c, rows[k]);
+    }
     void endLine() {
         if (!openEmpty())
             starts.push_back(points.size());
@@ -1093,6 +1106,61 @@ struct Lines {
             out.push_back({points.data() + starts[k], end - starts[k]});
         }
         return out;
+    }
+};
+
+// One-pixel solid lines written into the image as they come: the open line's whole-pixel points (pixel
+// corners, as the painter takes them) are kept until it ends. A line the writer does not take is drawn by
+// the painter (its pen set), single points after the rest.
+struct RasterLines {
+    CosmeticRaster &raster;
+    QPainter &painter;
+    std::vector<int> xy; // x, y of each point of the open line
+    std::vector<QPointF> dots, line;
+    bool openEmpty() const { return xy.empty(); }
+    void put(int c, int r) {
+        const std::size_t n = xy.size();
+        if (n == 0 || xy[n - 2] != c || xy[n - 1] != r)
+            add(c, r);
+    }
+    void add(int c, int r) {
+        xy.push_back(c);
+        xy.push_back(r);
+    }
+    void repeatLast() {
+        const int c = xy[xy.size() - 2], r = xy.back();
+        add(c, r);
+    }
+    // a whole line inside column c
+    void columnLine(int c, const int *rows, int n) {
+        if (n == 1) {
+            if (!raster.point(c, rows[0]))
+                dots.emplace_back(c, rows[0]);
+        } else if (!raster.columnPolyline(c, rows, static_cast<std::size_t>(n))) {
+            line.clear();
+            for (int k = 0; k < n; ++k)
+                line.emplace_back(c, rows[k]);
+            painter.drawPolyline(line.data(), n);
+        }
+    }
+    void endLine() {
+        const std::size_t n = xy.size() / 2;
+        if (n == 1) {
+            if (!raster.point(xy[0], xy[1]))
+                dots.emplace_back(xy[0], xy[1]);
+        } else if (n > 1 && !raster.polyline(xy.data(), n)) {
+            line.clear();
+            for (std::size_t k = 0; k < n; ++k)
+                line.emplace_back(xy[2 * k], xy[2 * k + 1]);
+            painter.drawPolyline(line.data(), static_cast<int>(n));
+        }
+        xy.clear();
+    }
+    void finish() {
+        endLine();
+        raster.finish();
+        if (!dots.empty())
+            painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
     }
 };
 
@@ -1142,49 +1210,105 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
     return !nan;
 }
 
+// The first null flag set in [from, to), else to.
+int nextNull(const std::uint8_t *nulls, int from, int to) {
+    int k = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto clearAt = [&](int at) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + at)), zero));
+    };
+    for (; k + 32 <= to; k += 32) {
+        const __m128i two = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k + 16)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(two, zero)) != 0xffff) {
+            const int clear = clearAt(k);
+            return clear != 0xffff ? k + __builtin_ctz(~clear) : k + 16 + __builtin_ctz(~clearAt(k + 16));
+        }
+    }
+    for (; k + 16 <= to; k += 16) {
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)), zero));
+        if (clear != 0xffff)
+            return k + __builtin_ctz(~clear);
+    }
+#endif
+    while (k < to && !nulls[k])
+        ++k;
+    return k;
+}
+
+// An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
+struct LinearMap {
+    double px0, lin0, scale;
+    double operator()(double v) const { return px0 + (v - lin0) * scale; }
+#ifdef __SSE2__
+    // lanes whose pixel lies in [lo, hi)
+    __m128d inRow(__m128d v, __m128d lo, __m128d hi) const {
+        const __m128d px = _mm_add_pd(_mm_set1_pd(px0), _mm_mul_pd(_mm_sub_pd(v, _mm_set1_pd(lin0)), _mm_set1_pd(scale)));
+        return _mm_and_pd(_mm_cmple_pd(lo, px), _mm_cmplt_pd(px, hi));
+    }
+#endif
+};
+
 // Reduces the points of one pixel column (between nulls) to a few: its first and last rows, the rows of its
 // first and last moves, and its lowest and highest rows where the line turns there. Qt's line rules draw an
 // end row or a turning row by the direction the line comes and goes, so the column draws the same rows as
 // with every point, and the lines to the next columns start and end alike.
-struct Thinner {
-    Thinner(Lines &l, bool on) : lines(l), enabled(on) {}
-    Lines &lines;
+template <typename Sink> struct Thinner {
+    Thinner(Sink &l, bool on) : lines(l), enabled(on) {}
+    Sink &lines;
     bool enabled;
-    long long col = 0;
+    int col = 0;
     int n = 0;
-    double firstRow = 0, lastRow = 0;
+    int firstRow = 0, lastRow = 0;
     bool moved = false;    // a row other than the first one came
-    double firstMoveRow = 0;
+    int firstMoveRow = 0;
     bool inner = false;    // rows between the first move and the last run of the last row
-    double innerLo = 0, innerHi = 0, beforeLastRow = 0;
+    int innerLo = 0, innerHi = 0, beforeLastRow = 0;
     // The first two or the last two points on one pixel: Qt puts the end pixels of a line only on its first and
     // last segments, even when these have no length, so a line that starts or ends so keeps that segment.
     bool firstTwin = false, lastTwin = false, endTwin = false;
 
-    static double clampY(double py) { return py > -kMaxCoord && py < kMaxCoord ? py : clampCoord(py); }
-    // Points sit on pixel centres.
-    void put(long long c, double row) {
-        const double x = static_cast<double>(c) + 0.5, y = row + 0.5;
-        if (lines.openEmpty() || lines.points.back().x() != x || lines.points.back().y() != y)
-            lines.points.emplace_back(x, y);
+    // The pixel column or row of a coordinate (its floor), far ones clamped.
+    static int pixelOf(double v) {
+        if (!(v > -kMaxCoord && v < kMaxCoord))
+            v = clampCoord(v);
+        // floor without a library call
+        const int k = static_cast<int>(v);
+        return v < static_cast<double>(k) ? k - 1 : k;
+    }
+    // pixelOf of two coordinates at once
+    static void pixelsOf(double a, double b, int &ra, int &rb) {
+#ifdef __SSE2__
+        // NaN takes the lower bound, as in clampCoord
+        const __m128d v = _mm_min_pd(_mm_max_pd(_mm_set_pd(b, a), _mm_set1_pd(-kMaxCoord)), _mm_set1_pd(kMaxCoord));
+        const __m128i t = _mm_cvttpd_epi32(v);
+        const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(t)));
+        const __m128i f = _mm_add_epi32(t, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 0, 2, 0)));
+        ra = _mm_cvtsi128_si32(f);
+        rb = _mm_cvtsi128_si32(_mm_srli_si128(f, 4));
+#else
+        ra = pixelOf(a);
+        rb = pixelOf(b);
+#endif
     }
     void flush() {
         if (n == 0)
             return;
         const bool lineStart = lines.openEmpty();
-        put(col, firstRow);
+        lines.put(col, firstRow);
         if (lineStart && firstTwin)
-            lines.points.push_back(lines.points.back());
+            lines.repeatLast();
         if (moved) {
             if (inner) {
-                put(col, firstMoveRow);
+                lines.put(col, firstMoveRow);
                 if (innerLo <= std::min(firstRow, lastRow))
-                    put(col, innerLo);
+                    lines.put(col, innerLo);
                 if (innerHi >= std::max(firstRow, lastRow))
-                    put(col, innerHi);
-                put(col, beforeLastRow);
+                    lines.put(col, innerHi);
+                lines.put(col, beforeLastRow);
             }
-            put(col, lastRow);
+            lines.put(col, lastRow);
         }
         endTwin = lastTwin;
         n = 0;
@@ -1193,7 +1317,7 @@ struct Thinner {
     void finish() {
         flush();
         if (endTwin && !lines.openEmpty())
-            lines.points.push_back(lines.points.back());
+            lines.repeatLast();
         endTwin = false;
     }
     // A null point ends the run and the line, so gaps survive.
@@ -1201,27 +1325,17 @@ struct Thinner {
         finish();
         lines.endLine();
     }
-    static long long columnOf(double px) {
-        if (!(px > -kMaxCoord && px < kMaxCoord))
-            px = clampCoord(px);
-        // floor without a library call
-        long long c = static_cast<long long>(px);
-        if (px < static_cast<double>(c))
-            --c;
-        return c;
-    }
-    void start(long long c, double row) {
+    void start(int c, int row) {
         col = c;
         firstRow = lastRow = row;
         moved = inner = firstTwin = lastTwin = false;
         n = 1;
     }
-    void add(double px, double py) {
-        const long long c = columnOf(px);
-        const double row = std::floor(clampY(py));
+    void add(double px, double py) { addAt(pixelOf(px), pixelOf(py)); }
+    void addAt(int c, int row) {
         if (!enabled) {
             // every point, as it comes
-            lines.points.emplace_back(static_cast<double>(c) + 0.5, row + 0.5);
+            lines.add(c, row);
             return;
         }
         if (n > 0) {
@@ -1251,48 +1365,116 @@ struct Thinner {
         }
         start(c, row);
     }
+    // The first k in [from, to) whose row is not r, else to; and the same backwards from the end.
+    static int sameRowUntil(const double *ys, int from, int to, int r, const LinearMap &map) {
+        int k = from;
+#ifdef __SSE2__
+        if (r > -kMaxCoord && r < kMaxCoord) {
+            // row(y) == r exactly when r <= pixel(y) < r + 1 for rows short of the clamp
+            const __m128d lo = _mm_set1_pd(r), hi = _mm_set1_pd(r + 1.0);
+            for (; k + 2 <= to; k += 2) {
+                const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k), lo, hi));
+                if (in != 3)
+                    return k + (in & 1);
+            }
+        }
+#endif
+        while (k < to && pixelOf(map(ys[k])) == r)
+            ++k;
+        return k;
+    }
+    static int sameRowFrom(const double *ys, int from, int to, int r, const LinearMap &map) {
+        int k = to; // ys[k..to) are on row r
+#ifdef __SSE2__
+        if (r > -kMaxCoord && r < kMaxCoord) {
+            const __m128d lo = _mm_set1_pd(r), hi = _mm_set1_pd(r + 1.0);
+            for (; k - 2 >= from; k -= 2) {
+                const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k - 2), lo, hi));
+                if (in != 3)
+                    return k - (in >> 1);
+            }
+        }
+#endif
+        while (k > from && pixelOf(map(ys[k - 1])) == r)
+            --k;
+        return k;
+    }
     // The points ys[a..b) of column c, no null among them, reduced at once: the first and the last moves are
-    // looked for, and the values between them give the turning rows (the map to pixels is monotonic).
-    template <typename MapY> void addRun(long long c, const double *ys, int a, int b, MapY mapY) {
-        auto row = [&](double y) { return std::floor(clampY(mapY(y))); };
-        const double px = static_cast<double>(c) + 0.5;
-        auto onePerPoint = [&] {
-            for (int k = a; k < b; ++k)
-                add(px, mapY(ys[k]));
-        };
-        if (!enabled || b - a < 8) {
-            onePerPoint();
-            return;
-        }
-        const double rFirst = row(ys[a]), rLast = row(ys[b - 1]);
-        int p = a + 1;
-        while (p < b && row(ys[p]) == rFirst)
-            ++p;
-        int q = b - 2;
-        while (q >= p && row(ys[q]) == rLast)
-            --q;
+    // looked for, and the values between them give the turning rows (the map to pixels is monotonic). They
+    // become the pending column (the one before written first); false, nothing taken, when one is not a number.
+    bool take(int c, const double *ys, int a, int b, const LinearMap &map) {
+        int rFirst, rLast;
+        pixelsOf(map(ys[a]), map(ys[b - 1]), rFirst, rLast);
+        // ys[a..p) on the first row, ys(q..b) on the last one
+        const int p = sameRowUntil(ys, a + 1, b, rFirst, map);
+        const int q = p < b - 1 ? sameRowFrom(ys, p, b - 1, rLast, map) - 1 : b - 2;
         double mn0 = 0, mx0 = 0;
-        if (p <= q && !minMax(ys + p, q - p + 1, mn0, mx0)) {
-            onePerPoint();
-            return;
-        }
+        if (p <= q && !minMax(ys + p, q - p + 1, mn0, mx0))
+            return false;
         flush();
         start(c, rFirst);
         n = b - a;
         lastRow = rLast;
         firstTwin = p > a + 1;
-        lastTwin = row(ys[b - 2]) == rLast;
+        lastTwin = p == b || q < b - 2;
         moved = p < b;
-        if (moved)
-            firstMoveRow = row(ys[p]);
         inner = p <= q;
         if (inner) {
-            const double ra = row(mn0), rb = row(mx0);
+            int ra, rb;
+            pixelsOf(map(mn0), map(mx0), ra, rb);
             innerLo = std::min(ra, rb);
             innerHi = std::max(ra, rb);
-            beforeLastRow = row(ys[q]);
+            pixelsOf(map(ys[p]), map(ys[q]), firstMoveRow, beforeLastRow);
+        } else if (moved) {
+            firstMoveRow = pixelOf(map(ys[p]));
         }
-        flush();
+        return true;
+    }
+    void onePerPoint(int c, const double *ys, int a, int b, const LinearMap &map) {
+        for (int k = a; k < b; ++k)
+            addAt(c, pixelOf(map(ys[k])));
+    }
+    void addRun(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map))
+            onePerPoint(c, ys, a, b, map);
+        else
+            flush();
+    }
+    // Nothing pending and the open line empty: a run that starts a line.
+    bool lineEmpty() const { return n == 0 && lines.openEmpty(); }
+    // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
+    // the caller ends the line.
+    void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map)) {
+            onePerPoint(c, ys, a, b, map);
+            return;
+        }
+        int rows[8];
+        int k = 0;
+        auto put = [&](int r) {
+            if (rows[k - 1] != r)
+                rows[k++] = r;
+        };
+        rows[k++] = firstRow;
+        if (firstTwin)
+            rows[k++] = firstRow;
+        if (moved) {
+            if (inner) {
+                put(firstMoveRow);
+                if (innerLo <= std::min(firstRow, lastRow))
+                    put(innerLo);
+                if (innerHi >= std::max(firstRow, lastRow))
+                    put(innerHi);
+                put(beforeLastRow);
+            }
+            put(lastRow);
+        }
+        if (lastTwin) {
+            rows[k] = rows[k - 1];
+            ++k;
+        }
+        n = 0;
+        lines.columnLine(c, rows, k);
     }
 };
 
@@ -1310,95 +1492,120 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         i1 = std::min(d.count(), d.upperBound(ha->m_drawMax) + 1);
     }
     const bool drawLines = s.kind() != SeriesKind::Point;
-    Lines lines;
-    Thinner thin(lines, s.thinning());
     const bool hLog = ha->logarithmic(), vLog = va->logarithmic();
     auto mapX = [&](double x) { return hLog ? ha->calcPosValue(x) : ha->pixelOfLinear(x); };
     auto mapY = [&](double y) { return vLog ? va->calcPosValue(y) : va->pixelOfLinear(y); };
-    if (drawLines) {
-        const double *xs = d.xs().data();
-        const double *ys = d.ys().data();
-        const std::uint8_t *nulls = d.nullFlags();
-        if (!hLog && !vLog && s.thinning() && d.order() == XOrder::Ascending) {
-            // Columns at a time: the end of a column is found by galloping over the ascending X, and its
-            // points between nulls are reduced together.
-            auto column = [&](int k) { return Thinner::columnOf(ha->pixelOfLinear(xs[k])); };
-            auto mapLinY = [&](double y) { return va->pixelOfLinear(y); };
-            int i = i0;
-            int lastSpan = 1; // points in the column before: the next column's end is looked for there first
-            while (i < i1) {
-                if (nulls && nulls[i]) {
-                    thin.breakLine();
-                    ++i;
-                    continue;
-                }
-                const long long c = column(i);
-                int lo = i, hi = -1;
-                const int guess = i + lastSpan - 1;
-                // the next column's end is looked for a column from now: fetched meanwhile
-                if (guess + lastSpan < i1)
-                    __builtin_prefetch(xs + guess + lastSpan);
-                if (guess > i && guess < i1) {
-                    if (column(guess) == c) {
-                        lo = guess;
-                    } else {
-                        hi = guess;
-                        if (guess - 1 > i && column(guess - 1) == c)
-                            lo = guess - 1;
-                    }
-                }
-                if (hi < 0) {
-                    int step = 1;
-                    while (lo + step < i1 && column(lo + step) == c) {
-                        lo += step;
-                        step *= 2;
-                    }
-                    hi = std::min(i1, lo + step);
-                }
-                // column(lo) == c, column(hi) != c or hi == i1
-                while (hi - lo > 1) {
-                    const int mid = lo + (hi - lo) / 2;
-                    if (column(mid) == c)
-                        lo = mid;
-                    else
-                        hi = mid;
-                }
-                lastSpan = hi - i;
-                // the next column's values, read while this one is reduced (the runs between nulls are
-                // read from both ends, which the processor does not fetch ahead by itself)
-                for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
-                    __builtin_prefetch(ys + k);
-                while (i < hi) {
-                    int end = hi;
-                    if (nulls) {
-                        const void *z = std::memchr(nulls + i, 1, static_cast<std::size_t>(hi - i));
-                        if (z)
-                            end = static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls);
-                    }
-                    if (end > i)
-                        thin.addRun(c, ys, i, end, mapLinY);
-                    if (end < hi) {
-                        thin.breakLine();
-                        ++end;
-                    }
-                    i = end;
+    const bool stairs = s.stairs() && s.kind() != SeriesKind::FastLine;
+    const bool fast = s.penWidth() <= 1 && (s.kind() == SeriesKind::FastLine || s.penStyle() == Qt::SolidLine);
+    QColor lineColor = s.color();
+    if (s.kind() == SeriesKind::Area)
+        lineColor = s.outlineVisible() ? s.outlineColor() : s.color();
+    const bool columns = !hLog && !vLog && s.thinning() && d.order() == XOrder::Ascending;
+    // One-pixel solid lines on a plain raster image: each line written as soon as it is reduced.
+    CosmeticRaster raster;
+    const bool direct = drawLines && columns && s.penVisible() && fast && !stairs && s.kind() != SeriesKind::Area &&
+                        raster.begin(p, lineColor);
+    const double *xs = d.xs().data();
+    const double *ys = d.ys().data();
+    const std::uint8_t *nulls = d.nullFlags();
+    // Columns at a time: the end of a column is found by galloping over the ascending X, and its points
+    // between nulls are reduced together.
+    auto reduceColumns = [&](auto &thin) {
+        using T = std::remove_reference_t<decltype(thin)>;
+        auto column = [&](int k) { return T::pixelOf(ha->pixelOfLinear(xs[k])); };
+        const LinearMap mapLinY{va->m_px0, va->m_linMin, va->m_pxPerUnit};
+        int i = i0;
+        int lastSpan = 1; // points in the column before: the next column's end is looked for there first
+        while (i < i1) {
+            if (nulls && nulls[i]) {
+                thin.breakLine();
+                ++i;
+                continue;
+            }
+            const int c = column(i);
+            int lo = i, hi = -1;
+            const int guess = i + lastSpan - 1;
+            // the next column's end is looked for a column from now: fetched meanwhile
+            if (guess + lastSpan < i1)
+                __builtin_prefetch(xs + guess + lastSpan);
+            if (guess > i && guess < i1) {
+                if (column(guess) == c) {
+                    lo = guess;
+                } else {
+                    hi = guess;
+                    if (guess - 1 > i && column(guess - 1) == c)
+                        lo = guess - 1;
                 }
             }
-        } else if (!hLog && !vLog && !nulls) {
-            for (int i = i0; i < i1; ++i)
-                thin.add(ha->pixelOfLinear(xs[i]), va->pixelOfLinear(ys[i]));
-        } else {
-            for (int i = i0; i < i1; ++i) {
-                if (nulls && nulls[i]) {
-                    thin.breakLine();
-                    continue;
+            if (hi < 0) {
+                int step = 1;
+                while (lo + step < i1 && column(lo + step) == c) {
+                    lo += step;
+                    step *= 2;
                 }
-                thin.add(mapX(xs[i]), mapY(ys[i]));
+                hi = std::min(i1, lo + step);
+            }
+            // column(lo) == c, column(hi) != c or hi == i1
+            while (hi - lo > 1) {
+                const int mid = lo + (hi - lo) / 2;
+                if (column(mid) == c)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            lastSpan = hi - i;
+            // the next column's values, read while this one is reduced (the runs between nulls are
+            // read from both ends, which the processor does not fetch ahead by itself)
+            for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
+                __builtin_prefetch(ys + k);
+            while (i < hi) {
+                const int end = nulls ? nextNull(nulls, i, hi) : hi;
+                if (end == hi) {
+                    thin.addRun(c, ys, i, end, mapLinY);
+                    i = hi;
+                    break;
+                }
+                // a line that starts and ends in this column is handed over whole
+                if (end > i) {
+                    if (thin.lineEmpty())
+                        thin.addLine(c, ys, i, end, mapLinY);
+                    else
+                        thin.addRun(c, ys, i, end, mapLinY);
+                }
+                thin.breakLine();
+                i = end + 1;
             }
         }
         thin.finish();
+    };
+    Lines lines;
+    if (direct) {
+        p.setPen(QPen(lineColor, 0));
+        p.setBrush(Qt::NoBrush);
+        RasterLines sink{raster, p, {}, {}, {}};
+        Thinner<RasterLines> thin(sink, true);
+        reduceColumns(thin);
+        sink.finish();
+    } else if (drawLines) {
+        Thinner<Lines> thin(lines, s.thinning());
+        if (columns) {
+            reduceColumns(thin);
+        } else {
+            if (!hLog && !vLog && !nulls) {
+                for (int i = i0; i < i1; ++i)
+                    thin.add(ha->pixelOfLinear(xs[i]), va->pixelOfLinear(ys[i]));
+            } else {
+                for (int i = i0; i < i1; ++i) {
+                    if (nulls && nulls[i]) {
+                        thin.breakLine();
+                        continue;
+                    }
+                    thin.add(mapX(xs[i]), mapY(ys[i]));
+                }
+            }
+            thin.finish();
+        }
     }
-    const bool stairs = s.stairs() && s.kind() != SeriesKind::FastLine;
     const std::vector<Lines::View> segments = lines.views();
     // A line as drawn (with its stair corners) into out.
     auto stairPath = [&](const Lines::View &pts, std::vector<QPointF> &out) {
@@ -1432,11 +1639,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             p.drawPolygon(poly.data(), static_cast<int>(poly.size()));
         }
     }
-    if (drawLines && s.penVisible()) {
-        const bool fast = s.penWidth() <= 1 && (s.kind() == SeriesKind::FastLine || s.penStyle() == Qt::SolidLine);
-        QColor lineColor = s.color();
-        if (s.kind() == SeriesKind::Area)
-            lineColor = s.outlineVisible() ? s.outlineColor() : s.color();
+    if (drawLines && s.penVisible() && !direct) {
         p.setBrush(Qt::NoBrush);
         if (fast) {
             // One-pixel solid lines: each segment one polyline with a cosmetic pen on whole pixels. Within a
@@ -1445,7 +1648,6 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // same as the polyline of every point.
             // On a plain raster image the same pixels are written directly, without the painter's spans.
             p.setPen(QPen(lineColor, 0));
-            CosmeticRaster raster;
             raster.begin(p, lineColor);
             const QPointF half(0.5, 0.5);
             std::vector<QPointF> dots, line;

@@ -31,6 +31,10 @@ public:
     bool polyline(const QPointF *pts, std::size_t n, QPointF shift = {});
     // One pixel, as drawPoint; false as for polyline.
     bool point(const QPointF &pt);
+    // The same for logical whole-pixel points given as x, y pairs, and for n >= 2 points in column x.
+    bool polyline(const int *xy, std::size_t n);
+    bool columnPolyline(int x, const int *ys, std::size_t n);
+    bool point(int x, int y);
     // Writes what is still kept back; the destructor does too.
     void finish();
     ~CosmeticRaster() { finish(); }
@@ -40,6 +44,9 @@ private:
     enum { TopToBottom = 1, BottomToTop = 2, LeftToRight = 4, RightToLeft = 8, VerticalMask = 3, HorizontalMask = 12 };
 
     bool toDevice(const QPointF *pts, std::size_t n, QPointF shift);
+    // The line of n >= 2 points x, y pairs, each plus (dx, dy) in device pixels: false when one is off the image
+    // or the line is closed.
+    bool stroke(const int *xy, std::size_t n, int dx, int dy);
     void pixel(int x, int y) {
         if (x < m_cx0 || x > m_cx1 || y < m_cy0 || y > m_cy1)
             return;
@@ -60,6 +67,8 @@ private:
     }
     void writeRun();
     bool segment(int x1, int y1, int x2, int y2, int caps);
+    void vertical(int x, int y1, int y2, int caps);
+    void lastPixelOf(int x1, int y1, int x2, int y2);
 
     std::uint32_t *m_bits = nullptr;
     long long m_stride = 0; // pixels
@@ -163,21 +172,81 @@ inline void CosmeticRaster::finish() {
 }
 
 inline bool CosmeticRaster::polyline(const QPointF *pts, std::size_t n, QPointF shift) {
-    if (!m_bits || n < 2 || !toDevice(pts, n, shift))
+    return m_bits && n >= 2 && toDevice(pts, n, shift) && stroke(m_xy.data(), n, 0, 0);
+}
+
+inline bool CosmeticRaster::polyline(const int *xy, std::size_t n) {
+    return m_bits && n >= 2 && stroke(xy, n, m_dx, m_dy);
+}
+
+inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) {
+    x += m_dx;
+    if (!m_bits || n < 2 || x < 0 || x >= m_width)
         return false;
-    const int *xy = m_xy.data();
-    // a line that ends where it starts is drawn closed, without caps
-    if (xy[0] == xy[2 * n - 2] && xy[1] == xy[2 * n - 1])
+    int lo = ys[0], hi = ys[0];
+    for (std::size_t k = 1; k < n; ++k) {
+        lo = std::min(lo, ys[k]);
+        hi = std::max(hi, ys[k]);
+    }
+    if (lo + m_dy < 0 || hi + m_dy >= m_height)
         return false;
+    const int dy = m_dy;
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = 0;
     m_lastAxisAligned = false;
-    int caps = CapBegin;
+    int caps = CapBegin, endCap = CapEnd;
+    if (ys[0] == ys[n - 1]) { // closed, as in stroke()
+        if (n < 3)
+            return true;
+        lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
+        caps = endCap = 0;
+    }
     for (std::size_t k = 1; k < n; ++k) {
         if (k == n - 1)
-            caps |= CapEnd;
+            caps |= endCap;
+        vertical(x, ys[k - 1] + dy, ys[k] + dy, caps);
+        caps = 0;
+    }
+    return true;
+}
+
+inline bool CosmeticRaster::point(int x, int y) {
+    x += m_dx;
+    y += m_dy;
+    if (!m_bits || x < 0 || x >= m_width || y < 0 || y >= m_height)
+        return false;
+    pixel(x, y);
+    return true;
+}
+
+inline bool CosmeticRaster::stroke(const int *xy, std::size_t n, int dx, int dy) {
+    // on the image: the stroker clips lines that leave it
+    for (std::size_t k = 0; k < n; ++k) {
+        const int x = xy[2 * k] + dx, y = xy[2 * k + 1] + dy;
+        if (x < 0 || x >= m_width || y < 0 || y >= m_height)
+            return false;
+    }
+    m_lastX = m_lastY = INT_MIN;
+    m_lastDir = 0;
+    m_lastAxisAligned = false;
+    int caps = CapBegin, endCap = CapEnd;
+    // a line that ends where it starts is drawn closed: no caps, and it starts as if its last segment had just
+    // been drawn
+    if (xy[0] == xy[2 * n - 2] && xy[1] == xy[2 * n - 1]) {
+        if (n < 3)
+            return true; // one pixel twice: nothing
+        lastPixelOf((xy[2 * n - 4] + dx) * 64, (xy[2 * n - 3] + dy) * 64, (xy[0] + dx) * 64, (xy[1] + dy) * 64);
+        caps = endCap = 0;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if (k == n - 1)
+            caps |= endCap;
         // whole-pixel points: a segment that draws nothing has no length, so the next one starts at its end
-        segment(xy[2 * k - 2] * 64, xy[2 * k - 1] * 64, xy[2 * k] * 64, xy[2 * k + 1] * 64, caps);
+        const int x1 = xy[2 * k - 2] + dx, y1 = xy[2 * k - 1] + dy, x2 = xy[2 * k] + dx, y2 = xy[2 * k + 1] + dy;
+        if (x1 == x2)
+            vertical(x1, y1, y2, caps);
+        else
+            segment(x1 * 64, y1 * 64, x2 * 64, y2 * 64, caps);
         caps = 0;
     }
     return true;
@@ -319,6 +388,109 @@ inline bool CosmeticRaster::segment(int x1, int y1, int x2, int y2, int caps) {
     m_lastX = lx;
     m_lastY = ly;
     return drew;
+}
+
+// The last pixel and direction segment() leaves for (x1, y1) to (x2, y2) in 26.6, without drawing it.
+inline void CosmeticRaster::lastPixelOf(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    if (dx < dy) {
+        const bool swapped = y1 > y2;
+        if (swapped) {
+            std::swap(y1, y2);
+            std::swap(x1, x2);
+        }
+        const int xinc = cosmetic_detail::fixedDiv(x2 - x1, y2 - y1);
+        int x = x1 * (1 << 10);
+        const int y = (y1 + 32) >> 6, ys = (y2 + 32) >> 6;
+        if (y == ys)
+            return;
+        x += ((y * (1 << 6)) + (xinc > 0 ? 32 : 0) - y1) * xinc >> 6;
+        if (swapped) {
+            m_lastX = x >> 16;
+            m_lastY = y;
+            m_lastDir = BottomToTop;
+        } else {
+            m_lastX = (x + (ys - y - 1) * xinc) >> 16;
+            m_lastY = ys - 1;
+            m_lastDir = TopToBottom;
+        }
+        m_lastAxisAligned = std::abs(xinc) < (1 << 14);
+    } else {
+        if (!dx)
+            return;
+        const bool swapped = x1 > x2;
+        if (swapped) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int yinc = cosmetic_detail::fixedDiv(y2 - y1, x2 - x1);
+        int y = y1 * (1 << 10);
+        const int x = (x1 + 32) >> 6, xs = (x2 + 32) >> 6;
+        if (x == xs)
+            return;
+        y += ((x * (1 << 6)) + (yinc > 0 ? 32 : 0) - x1) * yinc >> 6;
+        if (swapped) {
+            m_lastX = x;
+            m_lastY = y >> 16;
+            m_lastDir = RightToLeft;
+        } else {
+            m_lastX = xs - 1;
+            m_lastY = (y + (xs - x - 1) * yinc) >> 16;
+            m_lastDir = LeftToRight;
+        }
+        m_lastAxisAligned = std::abs(yinc) < (1 << 14);
+    }
+}
+
+// segment() for whole-pixel points in one column: no step across, the end rows by the same rules.
+inline void CosmeticRaster::vertical(int x, int y1, int y2, int caps) {
+    if (y1 == y2)
+        return;
+    const bool after = m_lastX > INT_MIN;
+    if (y1 < y2) {
+        if (m_lastDir == BottomToTop)
+            caps |= CapBegin;
+        int y = y1;
+        const int ys = caps & CapEnd ? y2 + 1 : y2;
+        if ((caps & CapBegin) && m_lastY == y + 1)
+            ++y;
+        if (y == ys)
+            return;
+        if (after) {
+            if (x == m_lastX && y == m_lastY)
+                ++y;
+            else if (m_lastDir != TopToBottom && ((m_lastAxisAligned && m_lastX != x && m_lastY != y) ||
+                                                  std::abs(m_lastX - x) > 1 || std::abs(m_lastY - y) > 1))
+                --y;
+        }
+        column(x, y, std::max(ys, y + 1));
+        m_lastDir = TopToBottom;
+        m_lastY = ys - 1;
+    } else {
+        // upwards: drawn from the bottom row, the caps swapped
+        int swapped = cosmetic_detail::swapCaps(caps);
+        if (m_lastDir == TopToBottom)
+            swapped |= CapEnd;
+        int y = y2;
+        int ys = swapped & CapEnd ? y1 + 1 : y1;
+        if ((swapped & CapBegin) && m_lastY == y + 1)
+            ++y;
+        if (y == ys)
+            return;
+        const int first = ys - 1;
+        if (after) {
+            if (x == m_lastX && first == m_lastY)
+                --ys;
+            else if (m_lastDir != BottomToTop && ((m_lastAxisAligned && m_lastX != x && m_lastY != first) ||
+                                                  std::abs(m_lastX - x) > 1 || std::abs(m_lastY - first) > 1))
+                ++ys;
+        }
+        column(x, y, std::max(ys, y + 1));
+        m_lastDir = BottomToTop;
+        m_lastY = y;
+    }
+    m_lastX = x;
+    m_lastAxisAligned = true;
 }
 
 } // namespace platform::chart

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
@@ -18,7 +20,8 @@ namespace {
 const QColor kRed(255, 0, 0);
 
 // Polylines through whole pixels of a w x h image: random points anywhere, columns of points one pixel apart
-// (as thinned lines are), small steps and repeated points, and points on the image's edges.
+// (as thinned lines are), small steps and repeated points, points on the image's edges, lines inside one
+// column that may start or end on one row twice (as thinned lines between nulls do); every third one closed.
 std::vector<QPointF> randomLine(std::mt19937 &rng, int kind, int w, int h) {
     const int n = 2 + static_cast<int>(rng() % (kind == 0 ? 4 : 14));
     std::vector<QPointF> pts;
@@ -28,12 +31,24 @@ std::vector<QPointF> randomLine(std::mt19937 &rng, int kind, int w, int h) {
         case 0: x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h); break;
         case 1: x += static_cast<int>(rng() % 2), y = static_cast<int>(rng() % h); break;
         case 2: x += rng() % 3 == 0, y += static_cast<int>(rng() % 7) - 3; break;
-        default: x += static_cast<int>(rng() % 3) - 1, y += static_cast<int>(rng() % 3) - 1; break;
+        case 3: x += static_cast<int>(rng() % 3) - 1, y += static_cast<int>(rng() % 3) - 1; break;
+        default: y = std::clamp(y + static_cast<int>(rng() % 9) - 4, 0, h - 1); break;
         }
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
-        pts.emplace_back(x, y);
+        if (kind != 4 || pts.empty() || pts.back() != QPointF(x, y))
+            pts.emplace_back(x, y);
     }
+    if (kind == 4) {
+        if (rng() % 3 == 0)
+            pts.insert(pts.begin(), pts.front());
+        if (rng() % 3 == 0)
+            pts.push_back(pts.back());
+    }
+    if (rng() % 3 == 0)
+        pts.push_back(pts.front());
+    if (pts.size() < 2)
+        pts.push_back(pts.front());
     return pts;
 }
 
@@ -55,8 +70,8 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
     std::mt19937 rng(3);
     for (const Case &c : cases) {
         int drawn = 0, bad = 0;
-        for (int t = 0; t < 4000 && bad < 3; ++t) {
-            const std::vector<QPointF> pts = randomLine(rng, t % 4, w, h);
+        for (int t = 0; t < 5000 && bad < 3; ++t) {
+            const std::vector<QPointF> pts = randomLine(rng, t % 5, w, h);
             QImage qt(w, h, c.format), ours(w, h, c.format);
             qt.fill(Qt::white);
             ours.fill(Qt::white);
@@ -78,11 +93,26 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
             prepare(p);
             CosmeticRaster raster;
             ASSERT_TRUE(raster.begin(p, kRed));
-            if (!raster.polyline(logical.data(), logical.size())) {
-                // only a line that ends where it starts goes back to the painter
-                EXPECT_EQ(pts.front(), pts.back());
-                continue;
+            // as points, as whole-pixel x, y pairs or as the rows of one column
+            bool taken = false;
+            const bool oneColumn = std::all_of(logical.begin(), logical.end(),
+                                               [&](const QPointF &q) { return q.x() == logical.front().x(); });
+            if (t % 2) {
+                taken = raster.polyline(logical.data(), logical.size());
+            } else if (oneColumn) {
+                std::vector<int> rows;
+                for (const QPointF &q : logical)
+                    rows.push_back(static_cast<int>(q.y()));
+                taken = raster.columnPolyline(static_cast<int>(logical.front().x()), rows.data(), rows.size());
+            } else {
+                std::vector<int> xy;
+                for (const QPointF &q : logical) {
+                    xy.push_back(static_cast<int>(q.x()));
+                    xy.push_back(static_cast<int>(q.y()));
+                }
+                taken = raster.polyline(xy.data(), logical.size());
             }
+            ASSERT_TRUE(taken);
             raster.finish();
             p.end();
             ++drawn;
@@ -94,7 +124,7 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
                 ADD_FAILURE() << "format " << c.format << " line" << text.toStdString();
             }
         }
-        EXPECT_GT(drawn, 3000);
+        EXPECT_EQ(drawn, 5000);
     }
     // single points as drawPoint draws them, inside and outside the clip
     QImage qt(w, h, QImage::Format_RGB32), ours(w, h, QImage::Format_RGB32);
@@ -150,23 +180,32 @@ TEST(CosmeticRaster, OtherTargetsAndLinesAreLeftToThePainter) {
         EXPECT_FALSE(r.begin(p, kRed));
         EXPECT_FALSE(r.polyline(line, 2));
     }
-    // lines that leave the image, points between pixels, closed lines
+    // lines that leave the image, points between pixels
     QPainter p(&img);
     CosmeticRaster r;
     ASSERT_TRUE(r.begin(p, kRed));
-    const QPointF off[] = {{2, 2}, {45, 20}}, half[] = {{2, 2.5}, {10, 20}}, closed[] = {{2, 2}, {10, 20}, {2, 2}};
+    const QPointF off[] = {{2, 2}, {45, 20}}, half[] = {{2, 2.5}, {10, 20}};
+    const int offXy[] = {2, 2, 2, 30}, inXy[] = {2, 2, 2, 29};
     EXPECT_FALSE(r.polyline(off, 2));
     EXPECT_FALSE(r.polyline(half, 2));
-    EXPECT_FALSE(r.polyline(closed, 3));
+    EXPECT_FALSE(r.polyline(offXy, 2));
     EXPECT_FALSE(r.point(QPointF(-1, 3)));
+    EXPECT_FALSE(r.point(40, 3));
     EXPECT_TRUE(r.polyline(line, 2));
+    EXPECT_TRUE(r.polyline(inXy, 2));
+    EXPECT_TRUE(r.point(39, 29));
 }
 
 // The chart's lines on a plain image (written directly at one pixel) and on a pixmap (through the painter) are
 // the same pixels, with and without null points, zoomed so that lines leave the plot, at one and two pixels.
+// Values on coarse steps make many lines between nulls that stay on one row at their ends or end where they
+// start.
 TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
     const int n = 200000;
-    for (double nullShare : {0.0, 0.01, 0.3}) {
+    const struct {
+        double nullShare, step;
+    } sets[] = {{0.0, 0}, {0.01, 0}, {0.3, 0}, {0.05, 6}};
+    for (const auto [nullShare, quantum] : sets) {
         std::mt19937 rng(11);
         std::normal_distribution<double> step(0, 1);
         std::uniform_real_distribution<double> u(0, 1);
@@ -175,10 +214,11 @@ TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
         double v = 0;
         for (int i = 0; i < n; ++i) {
             v += step(rng);
+            const double y = quantum > 0 ? std::round(v / quantum) * quantum : v;
             if (u(rng) < nullShare)
                 data.addNull(i);
             else
-                data.add(i, u(rng) < 0.002 ? v + 200 : v);
+                data.add(i, u(rng) < 0.002 ? y + 200 : y);
         }
         for (int variant = 0; variant < 8; ++variant) {
             const int width = variant & 1 ? 2 : 1;

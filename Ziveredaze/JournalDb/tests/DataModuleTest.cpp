@@ -6,6 +6,7 @@
 
 #include "EmbeddedDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -155,12 +156,22 @@ TEST(DataModuleDeathTest, AnOperationInsideAnotherEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     JournalProject p;
     ASSERT_TRUE(p.dm->CheckConnected(true));
+    // The child runs this test again from the start and dies without its destructors: its
+    // temporary folders go below this project, which this process removes.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const std::string childTmp = p.project.path("death-child-tmp");
+    QDir().mkpath(QString::fromStdString(childTmp));
+    qputenv("TMPDIR", QByteArray::fromStdString(childTmp));
     EXPECT_DEATH(
         {
             TDM::Work outer = p.dm->IBTr();
             TDM::Work inner = p.dm->IBTr();
         },
         "IBTr is started while another operation holds it");
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
     // The second transaction beside the first is the module's own way.
     TDM::Work outer = p.dm->IBTr();
     TDM::Work second = p.dm->IBTrans_TROVEL();
