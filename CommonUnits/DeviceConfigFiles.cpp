@@ -1,12 +1,12 @@
 #include "DeviceConfigFiles.h"
 
 #include "ParallelFor.h"
+#include "XmlScan.h"
 #include "XmlText.h"
 
 #include "Platform/Cp1251.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -78,14 +78,19 @@ const char *required(const NodeAttributes<N> &a, size_t k, const char *const (&n
     return a.value[k];
 }
 
-int32_t intValue(const char *text, const char *name, const std::string &file) {
-    const std::string_view t = text;
-    int32_t v = 0;
+// A decimal number with an optional sign ('+' left out first), nothing else.
+bool parseInt32(std::string_view t, int32_t &v) {
     const char *b = t.data(), *e = t.data() + t.size();
     if (b != e && *b == '+')
         ++b;
     auto [p, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || p != e || b == e)
+    return ec == std::errc() && p == e && b != e;
+}
+
+int32_t intValue(const char *text, const char *name, const std::string &file) {
+    const std::string_view t = text;
+    int32_t v = 0;
+    if (!parseInt32(t, v))
         throw std::runtime_error("Файл " + file + ": неверное значение атрибута " + name + " \"" + std::string(t) +
                                  "\"");
     return v;
@@ -205,14 +210,36 @@ struct HexDigits {
 const HexDigits kHex;
 } // namespace
 
-bool decodeHex(std::string_view hex, std::string &bytes) {
+namespace {
+// Appends the bytes of a "cfg" text; false (to left as it was) when a character is no digit.
+bool appendHex(std::string_view hex, std::string &to) {
     // Every character must be a digit; an odd last one is checked and left out.
     const auto *s = reinterpret_cast<const unsigned char *>(hex.data());
-    const size_t n = hex.size() / 2;
-    bytes.resize(n);
-    char *out = bytes.data();
+    const size_t n = hex.size() / 2, at = to.size();
+    to.resize(at + n);
+    char *out = to.data() + at;
     int bad = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen digits at a time: '0'-'9' and, as lower case, 'a'-'f'.
+    const __m128i zero = _mm_set1_epi8('0'), a = _mm_set1_epi8('a'), nine = _mm_set1_epi8(9),
+                  five = _mm_set1_epi8(5), ten = _mm_set1_epi8(10), lower = _mm_set1_epi8(0x20),
+                  lowByte = _mm_set1_epi16(0x00FF);
+    int valid = 0xFFFF;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * i));
+        const __m128i d = _mm_sub_epi8(v, zero), l = _mm_sub_epi8(_mm_or_si128(v, lower), a);
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(l, five), l);
+        valid &= _mm_movemask_epi8(_mm_or_si128(isDigit, isLetter));
+        const __m128i x = _mm_or_si128(_mm_and_si128(d, isDigit), _mm_and_si128(_mm_add_epi8(l, ten), isLetter));
+        const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, lowByte), 4), _mm_srli_epi16(x, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(bytes, bytes));
+    }
+    if (valid != 0xFFFF)
+        bad = -1;
+#endif
+    for (; i < n; ++i) {
         const int hi = kHex.of[s[2 * i]], lo = kHex.of[s[2 * i + 1]];
         bad |= hi | lo;
         out[i] = static_cast<char>(((hi & 15) << 4) | (lo & 15));
@@ -220,10 +247,16 @@ bool decodeHex(std::string_view hex, std::string &bytes) {
     if (hex.size() % 2)
         bad |= kHex.of[s[hex.size() - 1]];
     if (bad < 0) {
-        bytes.clear();
+        to.resize(at);
         return false;
     }
     return true;
+}
+} // namespace
+
+bool decodeHex(std::string_view hex, std::string &bytes) {
+    bytes.clear();
+    return appendHex(hex, bytes);
 }
 
 namespace {
@@ -281,148 +314,340 @@ void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &
     }
 }
 
+// ---- the file as the writer writes it, read straight from its text ----
+
+constexpr std::string_view kDevViews[] = {"id", "name", "descr", "cfg"};
+constexpr std::string_view kGrpViews[] = {"id", "name", "descr"};
+constexpr std::string_view kTagViews[] = {"id", "src", "name", "type", "descr", "cfg"};
+
+// One attribute value as it lies in the text; `plain` when it holds no entity and no blank that
+// the parser would turn into a space.
+struct RawValue {
+    const char *begin, *end;
+    char quote;
+    bool plain;
+    bool found() const { return begin != nullptr; }
+    std::string_view view() const { return {begin, size_t(end - begin)}; }
+};
+
+// The value as the document parser gives it (a C string: it ends at a NUL).
+bool decodedValue(const RawValue &v, std::string &out) {
+    if (v.plain) {
+        out.assign(v.begin, v.end);
+        return true;
+    }
+    if (xmlscan::decodeSimple(v.begin, v.end, out) &&
+        std::find_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n'; }) == out.end())
+        return true;
+    // Character references and blanks by the parser itself.
+    std::string element = "<a v=";
+    element += v.quote;
+    element.append(v.begin, v.end);
+    element += v.quote;
+    element += "/>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer(element.data(), element.size(), pugi::parse_default, pugi::encoding_utf8))
+        return false;
+    out = doc.first_child().attribute("v").value();
+    return true;
+}
+
+// Reads the devices, groups and tags straight from the text when it is a well-formed document in
+// plain form: an optional declaration, one root element, elements with attributes and text, no
+// comments, sections, declarations or instructions inside. It gives exactly what the document
+// parser and readDevice give. False for anything else or anything wrong (out then holds part of
+// the file): the caller parses the document, which reports the error.
+class DirectReader {
+  public:
+    DirectReader(char *text, size_t size, int32_t configId, TDeviceConfig &out)
+        : p_(text), end_(text + size), configId_(configId), out_(out) {
+        text[size] = 0; // the buffer has room for it: every scan stops there
+    }
+
+    bool read() {
+        if (!xmlscan::declaration(p_, end_))
+            return false;
+        p_ = xmlscan::skipBlanks(p_);
+        if (*p_ != '<')
+            return false;
+        ++p_;
+        std::string_view root;
+        bool empty = false;
+        if (!xmlscan::name(p_, root) || !xmlscan::skipAttributes(p_, end_, empty))
+            return false;
+        // Room for as many tags as the text has elements at most, and no more than tags with all
+        // their attributes fit in.
+        const size_t tagBound = std::min(xmlscan::countOf(p_, end_, '<'), size_t(end_ - p_) / 53 + 1);
+        out_.Tags.reserve(tagBound);
+        out_.TagBlockSizes.reserve(tagBound);
+        if (!empty && !content(root))
+            return false;
+        p_ = xmlscan::skipBlanks(p_);
+        return p_ == end_;
+    }
+
+  private:
+    const char *p_;
+    const char *end_;
+    const int32_t configId_;
+    TDeviceConfig &out_;
+    std::string value_;
+
+    // The attributes after an element's name up to its '>' or "/>": the first value of each of
+    // the n names into values (they come in the writer's order, so the next one is tried first).
+    template <size_t n> bool attributes(const std::string_view (&names)[n], RawValue (&values)[n], bool &empty) {
+        for (RawValue &v : values)
+            v.begin = nullptr;
+        const char *s = p_;
+        const bool ok = attributesAt(s, end_, names, values, n, empty);
+        p_ = s;
+        return ok;
+    }
+
+    static bool attributesAt(const char *&s, const char *end, const std::string_view *names, RawValue *values,
+                             size_t n, bool &empty) {
+        using namespace xmlscan;
+        for (size_t next = 0;;) {
+            // The writer's form first: one blank, the next name expected, '=' and '"'.
+            if (next < n && *s == ' ') {
+                const std::string_view want = names[next];
+                size_t j = 0;
+                while (j < want.size() && s[1 + j] == want[j])
+                    ++j;
+                if (j == want.size() && s[1 + j] == '=' && s[2 + j] == '"') {
+                    const char *b = s + want.size() + 3;
+                    bool plain = true;
+                    for (s = b;; ++s) {
+                        s = xmlscan::next<kAttributeStop>(s, end);
+                        if (*s == '"')
+                            break;
+                        if (*s == 0 || *s == '<')
+                            return false;
+                        if (*s != '\'')
+                            plain = false;
+                    }
+                    if (!values[next].found())
+                        values[next] = RawValue{b, s, '"', plain};
+                    ++s;
+                    ++next;
+                    continue;
+                }
+            }
+            const char *before = s;
+            s = skipBlanks(s);
+            if (*s == '/') {
+                if (s[1] != '>')
+                    return false;
+                s += 2;
+                empty = true;
+                return true;
+            }
+            if (*s == '>') {
+                ++s;
+                empty = false;
+                return true;
+            }
+            std::string_view an;
+            if (s == before || !name(s, an) || *s != '=')
+                return false;
+            ++s;
+            RawValue v;
+            v.plain = true;
+            v.quote = *s;
+            if (v.quote != '"' && v.quote != '\'')
+                return false;
+            v.begin = ++s;
+            for (;; ++s) {
+                s = xmlscan::next<kAttributeStop>(s, end);
+                const char c = *s;
+                if (c == v.quote)
+                    break;
+                if (c == 0 || c == '<')
+                    return false;
+                if (c != '"' && c != '\'')
+                    v.plain = false;
+            }
+            v.end = s++;
+            size_t k = n;
+            if (next < n && xmlscan::sameName(an, names[next]))
+                k = next;
+            for (size_t j = 0; k == n && j < n; ++j)
+                if (xmlscan::sameName(an, names[j]))
+                    k = j;
+            if (k < n && !values[k].found())
+                values[k] = v;
+            next = k + 1;
+        }
+    }
+
+    bool text(const RawValue &v, std::string &to) {
+        if (!v.found())
+            return false;
+        if (v.plain) {
+            to = std::string(v.begin, v.end);
+            return true;
+        }
+        return decodedValue(v, to);
+    }
+    bool number(const RawValue &v, int32_t &to) {
+        if (!v.found())
+            return false;
+        if (v.plain)
+            return parseInt32(v.view(), to);
+        return decodedValue(v, value_) && parseInt32(value_, to);
+    }
+    bool hex(const RawValue &v, std::string &to) {
+        if (!v.found())
+            return false;
+        if (v.plain)
+            return appendHex(v.view(), to);
+        return decodedValue(v, value_) && appendHex(value_, to);
+    }
+
+    // The content of the root: its "dev" children are read, as are their "grp" children and those
+    // ones' "tag" children; other elements are checked and left out with all they hold.
+    bool content(std::string_view root) {
+        using xmlscan::sameName;
+        std::vector<std::string_view> open{root};
+        size_t skipFrom = 0; // the depth of an element left out, while inside it
+        for (;;) {
+            const char *s = p_;
+            while (*s != '<') {
+                if (!*s)
+                    return false;
+                ++s;
+            }
+            p_ = s + 1;
+            if (*p_ == '/') {
+                ++p_;
+                if (!xmlscan::endNameIs(p_, end_, open.back()))
+                    return false;
+                p_ = xmlscan::skipBlanks(p_);
+                if (*p_ != '>')
+                    return false;
+                ++p_;
+                if (skipFrom == open.size())
+                    skipFrom = 0;
+                open.pop_back();
+                if (open.empty())
+                    return true;
+                continue;
+            }
+            std::string_view n;
+            if (!xmlscan::name(p_, n))
+                return false;
+            const size_t parent = skipFrom ? 0 : open.size(); // 1 the root, 2 a device, 3 a group
+            bool empty = false;
+            if (parent == 1 && sameName(n, "dev")) {
+                if (!device(empty))
+                    return false;
+            } else if (parent == 2 && sameName(n, "grp")) {
+                if (!group(empty))
+                    return false;
+            } else if (parent == 3 && sameName(n, "tag")) {
+                if (!tag(empty))
+                    return false;
+                if (!empty)
+                    skipFrom = open.size() + 1;
+            } else {
+                if (!xmlscan::skipAttributes(p_, end_, empty))
+                    return false;
+                if (!empty && !skipFrom)
+                    skipFrom = open.size() + 1;
+            }
+            if (!empty)
+                open.push_back(n);
+        }
+    }
+
+    bool device(bool &empty) {
+        RawValue a[4];
+        if (!attributes(kDevViews, a, empty))
+            return false;
+        DeviceTree &d = out_.Devices.emplace_back();
+        d.cfgId = configId_;
+        out_.GroupSpans.push_back({out_.Groups.size(), 0});
+        out_.TagSpans.push_back({out_.Tags.size(), 0});
+        // Devices are mostly alike: room for as many blocks as the one before had.
+        const size_t guess = out_.TagBlocks.empty() ? 0 : out_.TagBlocks.back().size();
+        out_.TagBlocks.emplace_back().reserve(guess);
+        return number(a[0], d.id) && text(a[1], d.name) && text(a[2], d.description) && hex(a[3], d.config);
+    }
+
+    bool group(bool &empty) {
+        RawValue a[3];
+        if (!attributes(kGrpViews, a, empty))
+            return false;
+        DeviceTree &d = out_.Devices.back();
+        GroupTree &g = out_.Groups.emplace_back();
+        ++out_.GroupSpans.back().count;
+        g.deviceId = d.id;
+        if (!number(a[0], g.id) || !text(a[1], g.name) || !text(a[2], g.description))
+            return false;
+        if (g.name == "RootGroup")
+            d.rootGroupId = g.id;
+        return true;
+    }
+
+    bool tag(bool &empty) {
+        RawValue a[6];
+        if (!attributes(kTagViews, a, empty))
+            return false;
+        TagTree &t = out_.Tags.emplace_back();
+        ++out_.TagSpans.back().count;
+        t.groupId = out_.Groups.back().id;
+        int32_t type = 0;
+        std::string &blocks = out_.TagBlocks.back();
+        const size_t before = blocks.size();
+        if (!number(a[0], t.id) || !text(a[1], t.source) || !text(a[2], t.name) || !number(a[3], type) ||
+            !text(a[4], t.description) || !hex(a[5], blocks))
+            return false;
+        t.type = static_cast<uint8_t>(type);
+        out_.TagBlockSizes.push_back(static_cast<uint32_t>(blocks.size() - before));
+        return true;
+    }
+};
+
 // A file below this size is read by one thread (about ten thousand tags).
 constexpr size_t kBytesPerThread = 1500000;
-constexpr size_t kBytesPerPiece = 256 * 1024;
-
-// The parsed file: its documents, its device elements in file order and their groups and tags
-// counted (when `counted`).
-struct ParsedFile {
-    std::vector<std::unique_ptr<pugi::xml_document>> docs;
-    std::vector<pugi::xml_node> devices;
-    std::vector<TDeviceConfig::Span> groups, tags;
-    bool counted = false;
-};
 
 void collectDevices(const pugi::xml_node &parent, std::vector<pugi::xml_node> &devices) {
     for (Children devs(parent, "dev"); devs; devs.next())
         devices.push_back(devs.node);
 }
 
-// A large file parsed in pieces by several threads at once. The pieces start at device elements
-// as the writer indents them ("\n  <dev "); each is parsed as a fragment, and the rest of the file
-// (the root's start with what comes before the first piece, the root's end) as a document. Where
-// a piece holds markup that means something else at the top of a fragment (declarations,
-// comments, sections), or any part fails to parse, the file is to be parsed whole: None when
-// the text is untouched, Failed when pieces of it were parsed in place already.
-enum class Pieces { None, Parsed, Failed };
-Pieces parseInPieces(XmlFileText &text, size_t threads, ParsedFile &out) {
-    if (threads < 2 || text.encoding != pugi::encoding_utf8)
-        return Pieces::None;
-    const std::string_view all(text.data, text.size);
-    static constexpr std::string_view kStart = "\n  <dev ";
-    const size_t first = all.find(kStart), rootEnd = all.rfind("</");
-    if (first == std::string_view::npos || rootEnd == std::string_view::npos || rootEnd <= first)
-        return Pieces::None;
-    // More pieces than threads, so that a thread the system holds back holds up no other.
-    const size_t wanted = std::max<size_t>(threads, std::min(threads * 4, all.size() / kBytesPerPiece));
-    std::vector<size_t> starts{first + 1};
-    for (size_t k = 1; k < wanted; ++k) {
-        const size_t at = all.find(kStart, std::max(starts.back(), all.size() / wanted * k));
-        if (at == std::string_view::npos || at + 1 >= rootEnd)
-            break;
-        starts.push_back(at + 1);
-    }
-    starts.push_back(rootEnd);
-    const size_t pieces = starts.size() - 1;
-    std::string outer(all.substr(0, first + 1));
-    outer.append(all.substr(rootEnd));
-    auto head = std::make_unique<pugi::xml_document>();
-    if (!head->load_buffer(outer.data(), outer.size(), pugi::parse_default, pugi::encoding_utf8) ||
-        !head->document_element())
-        return Pieces::None;
-    std::vector<std::unique_ptr<pugi::xml_document>> docs(pieces);
-    std::vector<std::vector<pugi::xml_node>> devices(pieces);
-    std::vector<std::vector<TDeviceConfig::Span>> groups(pieces), tags(pieces);
-    std::atomic<bool> failed{false};
-    parallel::forEachIndex(pieces, threads, [&](size_t k) {
-        if (failed)
-            return;
-        char *p = text.data + starts[k];
-        const size_t n = starts[k + 1] - starts[k];
-        const std::string_view piece(p, n);
-        if (piece.find("<!") != std::string_view::npos || piece.find("<?") != std::string_view::npos) {
-            failed = true;
-            return;
-        }
-        try {
-            docs[k] = std::make_unique<pugi::xml_document>();
-            if (!docs[k]->load_buffer_inplace(p, n, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
-                failed = true;
-                return;
-            }
-            collectDevices(*docs[k], devices[k]);
-            groups[k].resize(devices[k].size());
-            tags[k].resize(devices[k].size());
-            for (size_t i = 0; i < devices[k].size(); ++i)
-                countDevice(devices[k][i], groups[k][i], tags[k][i]);
-        } catch (...) {
-            failed = true; // no memory: the whole document is tried, and reports it
-        }
-    });
-    if (failed)
-        return Pieces::Failed;
-    collectDevices(head->document_element(), out.devices);
-    out.groups.resize(out.devices.size());
-    out.tags.resize(out.devices.size());
-    for (size_t i = 0; i < out.devices.size(); ++i)
-        countDevice(out.devices[i], out.groups[i], out.tags[i]);
-    for (size_t k = 0; k < pieces; ++k) {
-        out.devices.insert(out.devices.end(), devices[k].begin(), devices[k].end());
-        out.groups.insert(out.groups.end(), groups[k].begin(), groups[k].end());
-        out.tags.insert(out.tags.end(), tags[k].begin(), tags[k].end());
-    }
-    out.counted = true;
-    out.docs.push_back(std::move(head));
-    for (auto &d : docs)
-        out.docs.push_back(std::move(d));
-    return Pieces::Parsed;
-}
-
 } // namespace
 
-bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+namespace {
+
+bool readXmlFile(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error, bool fromText) {
     out = TDeviceConfig();
     try {
         XmlFileText text;
         if (!readXmlFileText(file, text, error))
             return false;
-        const size_t threads = std::min(parallel::threadsFor(text.size / kBytesPerThread + 1), size_t(8));
-        // The pieces' documents parse the text where it lies: it is kept until they are done.
-        std::unique_ptr<char, void (*)(void *)> piecesText(nullptr, pugi::get_memory_deallocation_function());
-        ParsedFile parsed;
-        const Pieces pieces = parseInPieces(text, threads, parsed);
-        if (pieces == Pieces::Parsed) {
-            piecesText.reset(text.release());
-        } else {
-            parsed = ParsedFile();
-            // Pieces parsed in place have changed the text: it is read again.
-            if (pieces == Pieces::Failed && !readXmlFileText(file, text, error))
-                return false;
-            parsed.docs.push_back(std::make_unique<pugi::xml_document>());
-            if (!parseXmlFileText(*parsed.docs[0], text, file, error))
-                return false;
-            const pugi::xml_node root = parsed.docs[0]->document_element();
-            if (!root) {
-                error = "Файл " + file + ": нет корневого элемента";
-                return false;
-            }
-            collectDevices(root, parsed.devices);
+        if (fromText && text.encoding == pugi::encoding_utf8 && DirectReader(text.data, text.size, configId, out).read())
+            return true;
+        // Anything else is parsed as a document, which also gives the errors.
+        out = TDeviceConfig();
+        pugi::xml_document doc;
+        if (!parseXmlFileText(doc, text, file, error))
+            return false;
+        const pugi::xml_node root = doc.document_element();
+        if (!root) {
+            error = "Файл " + file + ": нет корневого элемента";
+            return false;
         }
-        // The devices are independent: several threads read them at once, each device whole by
-        // one of them, straight into its places; the first failing device (in file order) gives
-        // the error.
-        const std::vector<pugi::xml_node> &devices = parsed.devices;
+        std::vector<pugi::xml_node> devices;
+        collectDevices(root, devices);
+        // The devices are independent: several threads read a large file's at once, each device
+        // whole by one of them, straight into its places; the first failing device (in file
+        // order) gives the error.
         const size_t n = devices.size();
-        if (parsed.counted) {
-            out.GroupSpans = std::move(parsed.groups);
-            out.TagSpans = std::move(parsed.tags);
-        } else {
-            out.GroupSpans.resize(n);
-            out.TagSpans.resize(n);
-            parallel::forEachIndex(n, threads,
-                                   [&](size_t i) { countDevice(devices[i], out.GroupSpans[i], out.TagSpans[i]); });
-        }
+        const size_t threads = std::min(parallel::threadsFor(text.size / kBytesPerThread + 1), size_t(8));
+        out.GroupSpans.resize(n);
+        out.TagSpans.resize(n);
+        parallel::forEachIndex(n, threads, [&](size_t i) { countDevice(devices[i], out.GroupSpans[i], out.TagSpans[i]); });
         size_t groups = 0, tags = 0;
         for (size_t i = 0; i < n; ++i) {
             out.GroupSpans[i].first = groups;
@@ -452,6 +677,16 @@ bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std:
         out = TDeviceConfig();
         return false;
     }
+}
+
+} // namespace
+
+bool readXml(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+    return readXmlFile(file, configId, out, error, true);
+}
+
+bool readXmlDocument(const std::string &file, int32_t configId, TDeviceConfig &out, std::string &error) {
+    return readXmlFile(file, configId, out, error, false);
 }
 
 bool readBinaryInt(QIODevice &f, int32_t &v) {

@@ -112,7 +112,11 @@ bool decodeHex(std::string_view hex, std::string &bytes);
 // Reads DevLibCfg<id>.xml: the "dev" elements with their groups and tags and each one's block
 // (a tag's in TagBlocks; "module" is not read). False with the error when the file cannot be read or an element lacks
 // an attribute or has a wrong number. The device's root group is its group named "RootGroup".
+// A file in the writer's plain form is read straight from its text, anything else through the
+// parsed document; both give the same.
 bool readXml(const std::string &path, int32_t configId, TDeviceConfig &out, std::string &error);
+// The same through the parsed document only.
+bool readXmlDocument(const std::string &path, int32_t configId, TDeviceConfig &out, std::string &error);
 
 // Reads parts 1 to 5 of an open binary file (library block and configuration record skipped)
 // into out; false at a short read, keeping what was read. No count or length is trusted beyond

@@ -10,6 +10,8 @@
 #include "Platform/ModuleLoader.h"
 #include "Platform/SafeFile.h"
 
+#include "XmlScan.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -54,6 +56,18 @@ void readText(const pugi::xml_node &node, const char *name, std::string &field) 
 // A decimal integer with optional surrounding blanks and sign; the field stays as it was for
 // anything else or a value outside its type.
 template <class T> void parseInt(std::string_view t, T &field) {
+    if (!t.empty() && t.size() < 10) {
+        // Plain digits, as the writer puts them.
+        long long v = 0;
+        size_t i = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            v = v * 10 + (t[i++] - '0');
+        if (i == t.size()) {
+            if (v <= static_cast<long long>(std::numeric_limits<T>::max()))
+                field = static_cast<T>(v);
+            return;
+        }
+    }
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!t.empty() && blank(t.front()))
         t.remove_prefix(1);
@@ -161,9 +175,21 @@ void loadPassp(const pugi::xml_node &parent, TPasspKey &k) {
     readInt(p, "PsId", k.PsId);
 }
 
+// The parameters of a settings file taken straight from its text (see SettingsScan), list by list
+// in the order the readers ask for them.
+struct PreReadParams {
+    bool active = false;
+    std::vector<TListDBParams> lists;
+    size_t next = 0;
+    bool mismatch = false;
+};
+
+bool preReadParams(char *text, size_t size, PreReadParams &pre, size_t &newSize);
+
 // A document's bytes as UTF-8 text: a windows-1251 declaration (or bytes that are no UTF-8)
-// are converted.
-bool parseFile(const std::string &path, pugi::xml_document &doc, std::string &error) {
+// are converted. With pre, the parameter lists are read from the text first where it has the
+// plain form, and the document is parsed without them.
+bool parseFile(const std::string &path, pugi::xml_document &doc, std::string &error, PreReadParams *pre = nullptr) {
     // The file is read into a buffer the document takes over and parses in place; a file in
     // windows-1251 (declared so, or not valid UTF-8) is converted first.
     auto unreadable = [&] {
@@ -190,13 +216,24 @@ bool parseFile(const std::string &path, pugi::xml_document &doc, std::string &er
     const bool cp1251 = head.find("windows-1251") != std::string::npos || !platform::isValidUtf8(text);
     pugi::xml_parse_result r;
     if (cp1251) {
-        const std::string utf8 = platform::fromCp1251(text);
+        std::string utf8 = platform::fromCp1251(text);
         pugi::get_memory_deallocation_function()(buffer);
+        size_t n = utf8.size();
+        if (pre && preReadParams(utf8.data(), utf8.size(), *pre, n))
+            utf8.resize(n);
         r = doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
     } else {
-        r = doc.load_buffer_inplace_own(buffer, size_t(size), pugi::parse_default, pugi::encoding_utf8);
+        size_t n = size_t(size);
+        if (pre)
+            preReadParams(buffer, size_t(size), *pre, n);
+        r = doc.load_buffer_inplace_own(buffer, n, pugi::parse_default, pugi::encoding_utf8);
     }
     if (!r) {
+        if (pre && pre->active) {
+            // Not expected of a text that scanned well; the file is read the usual way.
+            *pre = PreReadParams();
+            return parseFile(path, doc, error);
+        }
         error = std::string("Ошибка разбора XML: ") + r.description() + " (" + path + ")";
         return false;
     }
@@ -585,6 +622,283 @@ void TDBParam::SaveToXML(pugi::xml_node node) const {
     addText(node, "Name", Name);
 }
 
+namespace {
+
+// The stored fields of a parameter by element name (-1 for any other name), and their reading.
+int paramField(std::string_view n) {
+    if (n.empty())
+        return -1;
+    switch (n[0]) {
+    case 'P':
+        return n == "ParID" ? 0 : n == "PsId" ? 4 : -1;
+    case 'S':
+        return n == "StId" ? 1 : -1;
+    case 'T':
+        return n == "Type" ? 2 : n == "TypeName" ? 6 : -1;
+    case 'G':
+        return n == "GrId" ? 3 : -1;
+    case 'V':
+        return n == "ValType" ? 5 : -1;
+    case 'C':
+        return n == "Cipher" ? 7 : -1;
+    case 'N':
+        return n == "Name" ? 8 : -1;
+    default:
+        return -1;
+    }
+}
+
+// The field names by index, in the order the writer puts them.
+constexpr std::string_view kParamFields[] = {"ParID", "StId", "Type", "GrId", "PsId", "ValType", "TypeName", "Cipher", "Name"};
+constexpr uint64_t kParamWords[] = {
+    xmlscan::nameWord(kParamFields[0]), xmlscan::nameWord(kParamFields[1]), xmlscan::nameWord(kParamFields[2]),
+    xmlscan::nameWord(kParamFields[3]), xmlscan::nameWord(kParamFields[4]), xmlscan::nameWord(kParamFields[5]),
+    xmlscan::nameWord(kParamFields[6]), xmlscan::nameWord(kParamFields[7]), xmlscan::nameWord(kParamFields[8])};
+
+void setParamField(TDBParam &p, int f, std::string_view t) {
+    switch (f) {
+    case 0:
+        parseInt(t, p.ParID);
+        break;
+    case 1:
+        parseInt(t, p.Key.StId);
+        break;
+    case 2:
+        parseInt(t, p.Key.Type);
+        break;
+    case 3:
+        parseInt(t, p.Key.GrId);
+        break;
+    case 4:
+        parseInt(t, p.Key.PsId);
+        break;
+    case 5:
+        parseInt(t, p.ValType);
+        break;
+    case 6:
+        p.TypeName = t;
+        break;
+    case 7:
+        p.Cipher = t;
+        break;
+    default:
+        p.Name = t;
+        break;
+    }
+}
+
+// A settings file's parameters read straight from its text when the whole text is a well-formed
+// document in plain form (an optional declaration, one root element, elements with attributes and
+// text, no comments, sections, declarations or instructions). The readers' "Params" lists are
+// those of the root and of every element of a read node's first "Groups", recursively; each one
+// is the node's first "Params" and comes before its first "Groups", so the lists come in the
+// order the readers take them. Each parameter is what TDBParam::LoadFromXML reads from the
+// element. The lists' contents are then cut from the text, which the document parser reads
+// without them.
+class SettingsScan {
+  public:
+    SettingsScan(char *text, size_t size, PreReadParams &out) : text_(text), end_(text + size), out_(out) {}
+
+    bool read() {
+        using namespace xmlscan;
+        const char *s = text_;
+        if (!declaration(s, end_))
+            return false;
+        s = skipBlanks(s);
+        if (*s != '<')
+            return false;
+        ++s;
+        std::string_view root;
+        bool empty = false;
+        if (!name(s, root) || !skipAttributes(s, end_, empty))
+            return false;
+        if (!empty) {
+            open_.push_back({root, Kind::Reading, s});
+            if (!content(s))
+                return false;
+        }
+        return skipBlanks(s) == end_;
+    }
+
+    // Removes the lists' contents from the text; its new size.
+    size_t cut() {
+        char *to = text_;
+        const char *from = text_;
+        for (const auto &[b, e] : cuts_) {
+            std::memmove(to, from, size_t(b - from));
+            to += b - from;
+            from = e;
+        }
+        std::memmove(to, from, size_t(end_ - from));
+        to += end_ - from;
+        *to = 0;
+        return size_t(to - text_);
+    }
+
+  private:
+    enum class Kind : uint8_t { Reading, Groups, Params, Param, Other };
+    struct Frame {
+        std::string_view name;
+        Kind kind;
+        const char *content; // where its content starts
+        bool params = false, groups = false;
+    };
+    char *text_;
+    const char *end_;
+    PreReadParams &out_;
+    std::vector<Frame> open_;
+    std::vector<std::pair<const char *, const char *>> cuts_;
+    std::unique_ptr<TDBParam> param_;
+    unsigned seen_ = 0;
+    size_t next_ = 0; // the field expected next
+    std::string value_;
+
+    // A field's text as the parser gives it: none when it is only blanks, the references decoded.
+    bool fieldText(const char *b, const char *e, std::string_view &t) {
+        const char *s = b;
+        while (s < e && xmlscan::is(*s, xmlscan::kBlank))
+            ++s;
+        if (s == e) {
+            t = {};
+            return true;
+        }
+        if (std::find_if(b, e, [](char c) { return c == '&' || c == '\r'; }) == e) {
+            t = {b, size_t(e - b)};
+            return true;
+        }
+        if (!xmlscan::decodeSimple(b, e, value_)) {
+            std::string element = "<a>";
+            element.append(b, e);
+            element += "</a>";
+            pugi::xml_document doc;
+            if (!doc.load_buffer(element.data(), element.size(), pugi::parse_default, pugi::encoding_utf8))
+                return false;
+            value_ = doc.first_child().text().get();
+        }
+        t = value_;
+        return true;
+    }
+
+    bool content(const char *&s) {
+        using namespace xmlscan;
+        for (;;) {
+            while (*s != '<') {
+                if (!*s)
+                    return false;
+                ++s;
+            }
+            const char *lt = s++;
+            if (*s == '/') {
+                ++s;
+                if (!endNameIs(s, end_, open_.back().name))
+                    return false;
+                s = skipBlanks(s);
+                if (*s != '>')
+                    return false;
+                ++s;
+                const Frame f = open_.back();
+                open_.pop_back();
+                if (f.kind == Kind::Params)
+                    cuts_.push_back({f.content, lt});
+                else if (f.kind == Kind::Param)
+                    out_.lists.back().push_back(std::move(param_));
+                if (open_.empty())
+                    return true;
+                continue;
+            }
+            std::string_view n;
+            // A parameter's fields come in the writer's order: the next one is tried first.
+            const char *nameStart = s;
+            const bool predicted = open_.back().kind == Kind::Param && next_ < std::size(kParamFields) &&
+                                   nameIs(s, end_, kParamFields[next_], kParamWords[next_]);
+            if (predicted)
+                n = {nameStart, size_t(s - nameStart)}; // names of open elements lie in the text
+            else if (!name(s, n))
+                return false;
+            Frame &parent = open_.back();
+            Kind kind = Kind::Other;
+            switch (parent.kind) {
+            case Kind::Reading:
+                if (!parent.params && sameName(n, "Params")) {
+                    if (parent.groups)
+                        return false; // its lists would come before this one
+                    parent.params = true;
+                    kind = Kind::Params;
+                    out_.lists.emplace_back();
+                } else if (!parent.groups && sameName(n, "Groups")) {
+                    parent.groups = true;
+                    kind = Kind::Groups;
+                }
+                break;
+            case Kind::Groups:
+                kind = Kind::Reading;
+                break;
+            case Kind::Params:
+                kind = Kind::Param;
+                param_ = std::make_unique<TDBParam>();
+                seen_ = 0;
+                next_ = 0;
+                break;
+            case Kind::Param: {
+                const int f = predicted ? int(next_) : paramField(n);
+                if (f < 0 || (seen_ & (1u << f)))
+                    break;
+                seen_ |= 1u << f;
+                next_ = size_t(f) + 1;
+                bool empty = false;
+                if (!skipAttributes(s, end_, empty))
+                    return false;
+                std::string_view t;
+                if (!empty) {
+                    // Text only, then the field's end.
+                    const char *b = s;
+                    while (*s != '<') {
+                        if (!*s)
+                            return false;
+                        ++s;
+                    }
+                    const char *e = s;
+                    if (s[1] != '/' || !(s += 2, endNameIs(s, end_, n)))
+                        return false;
+                    s = skipBlanks(s);
+                    if (*s != '>')
+                        return false;
+                    ++s;
+                    if (!fieldText(b, e, t))
+                        return false;
+                }
+                setParamField(*param_, f, t);
+                continue;
+            }
+            case Kind::Other:
+                break;
+            }
+            bool empty = false;
+            if (!skipAttributes(s, end_, empty))
+                return false;
+            if (!empty)
+                open_.push_back({n, kind, s});
+            else if (kind == Kind::Param)
+                out_.lists.back().push_back(std::move(param_));
+        }
+    }
+};
+
+bool preReadParams(char *text, size_t size, PreReadParams &pre, size_t &newSize) {
+    pre = PreReadParams();
+    text[size] = 0; // the buffer has room for it: every scan stops there
+    SettingsScan scan(text, size, pre);
+    if (!scan.read()) {
+        pre = PreReadParams();
+        return false;
+    }
+    newSize = scan.cut();
+    pre.active = true;
+    return true;
+}
+
+} // namespace
+
 void TDBParam::LoadFromXML(const pugi::xml_node &node) {
     // One pass over the elements (a file holds thousands of parameters); the first element of
     // each name counts.
@@ -592,67 +906,11 @@ void TDBParam::LoadFromXML(const pugi::xml_node &node) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        const char *n = c.name();
-        auto is = [n](const char *name) { return std::strcmp(n, name) == 0; };
-        int f = -1;
-        switch (n[0]) {
-        case 'P':
-            f = is("ParID") ? 0 : is("PsId") ? 4 : -1;
-            break;
-        case 'S':
-            f = is("StId") ? 1 : -1;
-            break;
-        case 'T':
-            f = is("Type") ? 2 : is("TypeName") ? 6 : -1;
-            break;
-        case 'G':
-            f = is("GrId") ? 3 : -1;
-            break;
-        case 'V':
-            f = is("ValType") ? 5 : -1;
-            break;
-        case 'C':
-            f = is("Cipher") ? 7 : -1;
-            break;
-        case 'N':
-            f = is("Name") ? 8 : -1;
-            break;
-        default:
-            break;
-        }
+        const int f = paramField(c.name());
         if (f < 0 || (seen & (1u << f)))
             continue;
         seen |= 1u << f;
-        const char *t = c.text().get();
-        switch (f) {
-        case 0:
-            parseInt(t, ParID);
-            break;
-        case 1:
-            parseInt(t, Key.StId);
-            break;
-        case 2:
-            parseInt(t, Key.Type);
-            break;
-        case 3:
-            parseInt(t, Key.GrId);
-            break;
-        case 4:
-            parseInt(t, Key.PsId);
-            break;
-        case 5:
-            parseInt(t, ValType);
-            break;
-        case 6:
-            TypeName = t;
-            break;
-        case 7:
-            Cipher = t;
-            break;
-        default:
-            Name = t;
-            break;
-        }
+        setParamField(*this, f, c.text().get());
     }
 }
 
@@ -689,9 +947,31 @@ void attachPassports(TListDBParams &params, TListDBGroups &groups) {
         attachPassports(g->Params, g->Groups);
 }
 
-// The readers of parameters and groups; `attach` false leaves attachPassport to the caller.
-void loadParams(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group, bool attach) {
+// The readers of parameters and groups; `attach` false leaves attachPassport to the caller. With
+// pre, the parameters were read from the file's text already: a list is taken for each "Params".
+void loadParams(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGroup *group, bool attach,
+                PreReadParams *pre = nullptr) {
     const pugi::xml_node params = node.child("Params");
+    if (pre) {
+        if (!params)
+            return;
+        if (pre->next >= pre->lists.size()) {
+            pre->mismatch = true;
+            return;
+        }
+        TListDBParams &read = pre->lists[pre->next++];
+        list.reserve(list.size() + read.size());
+        for (auto &p : read) {
+            p->DB = db;
+            p->Group = group;
+            findPassport(*p);
+            if (attach)
+                attachPassport(*p);
+            list.push_back(std::move(p));
+        }
+        read.clear();
+        return;
+    }
     size_t n = 0;
     for (pugi::xml_node c = params.first_child(); c; c = c.next_sibling())
         ++n;
@@ -710,25 +990,27 @@ void loadParams(TListDBParams &list, const pugi::xml_node &node, TJDB *db, TDBGr
     }
 }
 
-void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach);
+void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach,
+                PreReadParams *pre = nullptr);
 
-void loadGroup(TDBGroup &g, const pugi::xml_node &node, bool attach) {
+void loadGroup(TDBGroup &g, const pugi::xml_node &node, bool attach, PreReadParams *pre = nullptr) {
     readText(node, "Name", g.Name);
     readBool(node, "OwnCfg", g.OwnCfg);
     if (g.OwnCfg)
         g.Cfg.LoadFromXML(node.child("Cfg"), g.DB->Type);
-    loadParams(g.Params, node, g.DB, &g, attach);
-    loadGroups(g.Groups, node, g.DB, &g, attach);
+    loadParams(g.Params, node, g.DB, &g, attach, pre);
+    loadGroups(g.Groups, node, g.DB, &g, attach, pre);
 }
 
-void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach) {
+void loadGroups(TListDBGroups &list, const pugi::xml_node &node, TJDB *db, TDBGroup *parent, bool attach,
+                PreReadParams *pre) {
     for (pugi::xml_node c : node.child("Groups").children()) {
         if (c.type() != pugi::node_element)
             continue;
         auto g = std::make_unique<TDBGroup>(db, parent);
         TDBGroup *raw = g.get();
         list.push_back(std::move(g));
-        loadGroup(*raw, c, attach);
+        loadGroup(*raw, c, attach, pre);
     }
 }
 
@@ -958,7 +1240,7 @@ bool settingsFailed(TJDB &db, const std::string &text) {
 // Reads the settings file into the database, its groups and parameters (with their passports
 // found), leaving out what attachPassports adds; changes nothing outside the database. False with
 // the error text.
-bool readSettingsFile(TJDB &d, std::string &error) {
+bool readSettingsFile(TJDB &d, std::string &error, bool fromText = true) {
     std::string file = d.SettingsFileName();
     if (d.Station && d.Station->ImportMode) {
         QFileInfo fi(QString::fromStdString(file));
@@ -969,8 +1251,10 @@ bool readSettingsFile(TJDB &d, std::string &error) {
         return false;
     }
     pugi::xml_document doc;
-    if (!parseFile(file, doc, error))
+    PreReadParams pre;
+    if (!parseFile(file, doc, error, fromText ? &pre : nullptr))
         return false;
+    PreReadParams *lists = pre.active ? &pre : nullptr;
     pugi::xml_node db = doc.document_element();
     std::string guidText;
     if (childText(db, "GUID", guidText))
@@ -1009,8 +1293,14 @@ bool readSettingsFile(TJDB &d, std::string &error) {
     readInt(db, "ParamId", d.ParamId);
     d.Params.clear();
     d.Groups.clear();
-    loadParams(d.Params, db, &d, nullptr, false);
-    loadGroups(d.Groups, db, &d, nullptr, false);
+    loadParams(d.Params, db, &d, nullptr, false, lists);
+    loadGroups(d.Groups, db, &d, nullptr, false, lists);
+    if (lists && (lists->mismatch || lists->next != lists->lists.size())) {
+        // Not expected of the scan; the file is read the usual way.
+        d.Params.clear();
+        d.Groups.clear();
+        return readSettingsFile(d, error, false);
+    }
     return true;
 }
 
@@ -1088,7 +1378,7 @@ bool TJStation::LoadDBList() {
 bool TJStation::Load() {
     if (!LoadDBList())
         return false;
-    // The settings files are independent: several threads read them at once; the messages, the
+    // The settings files are independent: two threads read them at once; the messages, the
     // parameter picker and the passport links follow here, database by database in list order.
     struct Read {
         bool ok = false;
@@ -1096,7 +1386,9 @@ bool TJStation::Load() {
         std::exception_ptr raised;
     };
     std::vector<Read> reads(DBs.size());
-    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size()), [&](size_t i) {
+    // Two threads: each further one costs more processor time (the fresh memory of its own
+    // allocator arena) than it saves.
+    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size(), 2), [&](size_t i) {
         try {
             reads[i].ok = readSettingsFile(*DBs[i], reads[i].error);
         } catch (...) {

@@ -49,29 +49,36 @@ void MODULE::LoadDeviceConfig() {
             // The file reader gives each device's blocks in one run; a refused tag keeps its own.
             std::string &buffer = file.TagBlocks[i];
             const uint32_t *sizes = file.TagBlockSizes.data() + tags.first;
-            std::vector<size_t> offsets(tags.count + 1, 0);
-            for (size_t k = 0; k < tags.count; ++k)
-                offsets[k + 1] = offsets[k] + sizes[k];
-            auto keepBlock = [&](TagTree &tag, size_t k) { tag.config.assign(buffer, offsets[k], sizes[k]); };
+            std::vector<size_t> offsets;
+            auto keepBlock = [&](TagTree &tag, size_t k) {
+                if (offsets.empty()) {
+                    offsets.assign(tags.count + 1, 0);
+                    for (size_t j = 0; j < tags.count; ++j)
+                        offsets[j + 1] = offsets[j] + sizes[j];
+                }
+                tag.config.assign(buffer, offsets[k], sizes[k]);
+            };
             const size_t firstTag = inPlace ? tags.first : Tags.size();
-            for (size_t t = tags.first; t < tags.first + tags.count; ++t) {
-                if (!inPlace)
+            if (!inPlace)
+                for (size_t t = tags.first; t < tags.first + tags.count; ++t)
                     Tags.push_back(std::move(file.Tags[t]));
-                TagTree &tag = Tags[firstTag + (t - tags.first)];
-                tag.refused = d.refused;
-                tag.deviceHandle = d.refused ? -1 : d.handle;
-                if (d.refused)
-                    keepBlock(tag, t - tags.first);
-            }
             const bool refused = d.refused;
             const int32_t deviceHandle = d.handle;
             Devices.push_back(std::move(d));
-            if (refused)
+            if (refused) {
+                for (size_t k = 0; k < tags.count; ++k) {
+                    TagTree &tag = Tags[firstTag + k];
+                    tag.refused = true;
+                    tag.deviceHandle = -1;
+                    keepBlock(tag, k);
+                }
                 continue;
+            }
             std::vector<int32_t> handles(tags.count, -1);
             if (!F.ADDTAGS ||
                 F.ADDTAGS(window, deviceHandle, static_cast<int32_t>(tags.count), buffer.data(), handles.data()) == -1)
                 log(8, "");
+            // One pass over the device's records.
             for (size_t k = 0; k < tags.count; ++k) {
                 TagTree &tag = Tags[firstTag + k];
                 if (handles[k] == -1) {
@@ -80,6 +87,8 @@ void MODULE::LoadDeviceConfig() {
                     tag.deviceHandle = -1;
                     keepBlock(tag, k);
                 } else {
+                    tag.refused = false;
+                    tag.deviceHandle = deviceHandle;
                     tag.handle = handles[k]; // the driver holds its block now
                 }
             }

@@ -1,9 +1,9 @@
 // (1) A configuration of 100 devices x 1 000 tags of the simulator: SaveDeviceConfig,
 //     LoadDeviceConfig and LoadLegacyConfig beside a plain pugixml parse and save of the same XML
-//     file and a plain read and write of the same binary file, five rounds. Targets: the XML save and load
-//     at most 2 x the plain work in wall time, the binary load at most 3 x. LoadDeviceConfig parses and
-//     reads a file this large on several threads, the plain parse runs on one: the processor time of
-//     both is printed beside. The plain save writes the XML file without flushing it to the disk.
+//     file and a plain read and write of the same binary file, five rounds. Targets: the XML save at most
+//     2 x the plain work in wall time, the XML load at most 2 x the plain parse in processor time (of all
+//     threads; the wall time is printed beside), the binary load at most 3 x. The plain save writes the
+//     XML file without flushing it to the disk.
 // (2) TagCalc.so over 10 000 simulator tags: one poll cycle's driver calls through MULTIREADTAGS
 //     beside READTAG per tag, and READPASSPORT of a driver passport beside one of a catalogue
 //     passport (both answer from memory).
@@ -105,7 +105,7 @@ void build(MODULE &m, int devices, int tags) {
 // One round: the save and its plain counterpart, then the loads and theirs, all on the same files.
 struct Round {
     double save = 0, plainSave = 0, loadXml = 0, plainParse = 0, loadBin = 0, plainBinRead = 0;
-    double loadXmlCpu = 0, plainParseCpu = 0; // processor time: the XML load reads a large file on several threads
+    double loadXmlCpu = 0, plainParseCpu = 0; // processor time of all threads
     size_t xmlBytes = 0, binBytes = 0;
 };
 
@@ -200,8 +200,9 @@ void configurationFiles() {
                 "plain XML parse %.3f s; LoadLegacyConfig %.3f s, plain binary read %.3f s\n",
                 r.save, r.plainSave, r.loadXml, r.plainParse, r.loadBin, r.plainBinRead);
     bench::printRatio("  SaveDeviceConfig / plain XML save + binary write", save, 2, bench::Goal::AtMost);
-    bench::printRatio("  LoadDeviceConfig / plain XML parse", load, 2, bench::Goal::AtMost);
-    bench::printRuns("  processor time (all threads), LoadDeviceConfig / plain XML parse (one thread)", loadCpu);
+    bench::printRatio("  processor time (all threads), LoadDeviceConfig / plain XML parse", loadCpu, 2,
+                      bench::Goal::AtMost);
+    bench::printRuns("  wall time, LoadDeviceConfig / plain XML parse", load);
     bench::printRatio("  LoadLegacyConfig / plain binary read", legacy, 3, bench::Goal::AtMost);
     std::printf("  peak memory %ld KiB\n", peakKb());
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace cfgtest;
@@ -425,6 +426,116 @@ TEST(XmlReader, PiecesOfALargeFileReadAsTheWholeDocument) {
         ASSERT_EQ(read.Tags.size(), tagCount);
         EXPECT_EQ(read.Tags.back().description, "Описание тега & <его> \"текст\"");
         EXPECT_EQ(read.Devices.back().name, "Устройство " + std::to_string(devices - 1));
+    }
+}
+
+// The reader that takes the records straight from the text gives, for every file, what the
+// reader of the parsed document gives: the same records, or the same error.
+TEST(XmlReader, TheTextReaderGivesWhatTheDocumentReaderGives) {
+    auto file = [](const std::string &tags, const std::string &more = "", const std::string &head =
+                                                                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {
+        return head + "<SDD_cnfg>\n  <module cfg=\"\" />\n  <dev id=\"1\" name=\"Устройство «1»\" descr=\"d\" cfg=\"0A0b\">\n"
+                      "    <grp id=\"3\" name=\"RootGroup\" descr=\"\">\n" +
+               tags + "    </grp>\n  </dev>\n" + more + "</SDD_cnfg>\n";
+    };
+    auto tag = [](const std::string &attributes) { return "      <tag " + attributes + " />\n"; };
+    const std::string plain = "id=\"7\" src=\"s\" name=\"Тег\" type=\"1\" descr=\"Описание\" cfg=\"0102\"";
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"the writer's form", file(tag(plain) + tag(plain))},
+        {"predefined entities", file(tag("id=\"1\" src=\"&lt;s&gt;\" name=\"a &amp; b\" type=\"1\" "
+                                         "descr=\"&quot;d&quot; &apos;e&apos;\" cfg=\"0&#x31;\""))},
+        {"character references", file(tag("id=\"&#49;2\" src=\"&#1058;&#x435;г\" name=\"x&#9;y&#10;z\" type=\"1\" "
+                                          "descr=\"&amp;&#38;amp;\" cfg=\"\""))},
+        {"unknown entity", file(tag("id=\"1\" src=\"&nbsp;\" name=\"&\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"blanks in values", file(tag("id=\"1\" src=\"a\tb\" name=\"c\nd\" type=\"1\" descr=\"e\r\nf\rg\" cfg=\"\""))},
+        {"single quotes", file(tag("id='2' src='\"он\"' name='a\"b' type='2' descr=\"'\" cfg='FF'"))},
+        {"other order, unknown and repeated attributes",
+         file(tag("cfg=\"01\" type=\"2\" extra=\"x\" descr=\"\" name=\"n\" src=\"\" id=\"5\" id=\"6\" name=\"m\""))},
+        {"blanks around the parts", file("      <tag\n\tid=\"1\"  src=\"s\" name=\"n\" type=\"1\"\n descr=\"\" cfg=\"\"/>\n"
+                                         "      <tag id=\"2\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\"></tag >\n")},
+        {"empty values", file(tag("id=\"1\" src=\"\" name=\"\" type=\"0\" descr=\"\" cfg=\"\""))},
+        {"numbers with a sign", file(tag("id=\"+5\" src=\"\" name=\"\" type=\"+1\" descr=\"\" cfg=\"\"") +
+                                     tag("id=\"-2147483648\" src=\"\" name=\"\" type=\"300\" descr=\"\" cfg=\"\"") +
+                                     tag("id=\"+-5\" src=\"\" name=\"\" type=\"-1\" descr=\"\" cfg=\"\""))},
+        {"a number with blanks", file(tag("id=\" 5\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a number with a tail", file(tag("id=\"5x\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"an empty number", file(tag("id=\"7\" src=\"\" name=\"\" type=\"\" descr=\"\" cfg=\"\""))},
+        {"a number too large", file(tag("id=\"2147483648\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a hexadecimal number", file(tag("id=\"0x5\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a missing attribute", file(tag(plain) + tag("id=\"8\" src=\"\" name=\"\" type=\"1\" descr=\"\""))},
+        {"a block that is no hexadecimal", file(tag("id=\"1\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"0G\""))},
+        {"an odd block", file(tag("id=\"1\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"0A1\""))},
+        {"a broken device and a broken tag after it",
+         file(tag("id=\"x\" src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""),
+              "  <dev id=\"y\" name=\"\" descr=\"\" cfg=\"\"/>\n")},
+        {"content and other elements inside",
+         file("      <tag " + plain + ">text <b>bold</b><tag id=\"9\"/></tag>\n      <other><tag " + plain +
+                  "/></other>\n      junk &amp; text\n" + tag(plain),
+              "  <module><dev id=\"4\" name=\"\" descr=\"\" cfg=\"\"/></module>\n  <grp id=\"9\" name=\"RootGroup\" descr=\"\"/>\n"
+              "  <dev id=\"2\" name=\"пустое\" descr=\"\" cfg=\"\"/>\n  <dev id=\"3\" name=\"\" descr=\"\" cfg=\"\">"
+              "<grp id=\"4\" name=\"RootGroup\" descr=\"\"/><grp id=\"5\" name=\"RootGroup\" descr=\"\"><x/></grp></dev>\n")},
+        {"no declaration, attributes on the root", "<SDD_cnfg a=\"1\"><dev id=\"1\" name=\"\" descr=\"\" cfg=\"\"/></SDD_cnfg>"},
+        {"an empty root", "<SDD_cnfg/>"},
+        {"a comment", file(tag(plain) + "<!-- <tag " + plain + "/> -->\n" + tag(plain))},
+        {"a section", file("      <tag " + plain + "><![CDATA[<dev>]]></tag>\n")},
+        {"an instruction", file(tag(plain) + "<?x y?>\n")},
+        {"a '<' in a value", file(tag("id=\"1\" src=\"<\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a '>' in a value", file(tag("id=\"1\" src=\">\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a NUL in the text", file(tag(plain)) + std::string(1, '\0') + "x"},
+        {"an element left open", file(tag(plain) + "      <tag " + plain + ">\n")},
+        {"end tags that do not match", file(tag(plain) + "      </grp2>\n")},
+        {"no attribute separation", file(tag("id=\"1\"src=\"\" name=\"\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"a second root", file(tag(plain)) + "<SDD_cnfg/>\n"},
+        {"text after the root", file(tag(plain)) + "x"},
+        {"a byte order mark", "\xEF\xBB\xBF" + file(tag(plain))},
+        {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<SDD_cnfg><dev id=\"1\" name=\"\xD2\xE5\xE3\" "
+                         "descr=\"\xC0\" cfg=\"\"><grp id=\"1\" name=\"RootGroup\" descr=\"\"><tag id=\"1\" src=\"\" "
+                         "name=\"\xD2\" type=\"1\" descr=\"\" cfg=\"\"/></grp></dev></SDD_cnfg>"},
+    };
+    auto same = [](const TDeviceConfig &a, const TDeviceConfig &b) {
+        ASSERT_EQ(a.Devices.size(), b.Devices.size());
+        for (size_t i = 0; i < a.Devices.size(); ++i) {
+            const DeviceTree &x = a.Devices[i], &y = b.Devices[i];
+            EXPECT_EQ(std::tie(x.id, x.cfgId, x.rootGroupId, x.handle, x.name, x.description, x.refused, x.config),
+                      std::tie(y.id, y.cfgId, y.rootGroupId, y.handle, y.name, y.description, y.refused, y.config))
+                << "device " << i;
+            EXPECT_EQ(a.GroupSpans[i].first, b.GroupSpans[i].first);
+            EXPECT_EQ(a.GroupSpans[i].count, b.GroupSpans[i].count);
+            EXPECT_EQ(a.TagSpans[i].first, b.TagSpans[i].first);
+            EXPECT_EQ(a.TagSpans[i].count, b.TagSpans[i].count);
+        }
+        ASSERT_EQ(a.Groups.size(), b.Groups.size());
+        for (size_t i = 0; i < a.Groups.size(); ++i)
+            EXPECT_EQ(std::tie(a.Groups[i].id, a.Groups[i].deviceId, a.Groups[i].name, a.Groups[i].description),
+                      std::tie(b.Groups[i].id, b.Groups[i].deviceId, b.Groups[i].name, b.Groups[i].description))
+                << "group " << i;
+        ASSERT_EQ(a.Tags.size(), b.Tags.size());
+        for (size_t i = 0; i < a.Tags.size(); ++i) {
+            const TagTree &x = a.Tags[i], &y = b.Tags[i];
+            EXPECT_EQ(std::tie(x.handle, x.deviceHandle, x.id, x.groupId, x.name, x.type, x.description, x.source,
+                               x.refused, x.config),
+                      std::tie(y.handle, y.deviceHandle, y.id, y.groupId, y.name, y.type, y.description, y.source,
+                               y.refused, y.config))
+                << "tag " << i;
+        }
+        EXPECT_EQ(a.TagBlocks, b.TagBlocks);
+        EXPECT_EQ(a.TagBlockSizes, b.TagBlockSizes);
+        EXPECT_TRUE(a.TagPointers.empty() && b.TagPointers.empty());
+    };
+    testing_support::TempFolder dir;
+    const std::string path = dir.file("DevLibCfg1.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::replaceFile(path, c.text));
+        TDeviceConfig text, document;
+        std::string textError, documentError;
+        const bool ok = devcfg::readXml(path, 4, text, textError);
+        ASSERT_EQ(ok, devcfg::readXmlDocument(path, 4, document, documentError)) << textError << " / " << documentError;
+        EXPECT_EQ(textError, documentError);
+        same(text, document);
     }
 }
 

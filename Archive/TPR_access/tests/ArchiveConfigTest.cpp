@@ -7,6 +7,8 @@
 #include "Platform/SafeFile.h"
 
 #include <QDate>
+#include <tuple>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +234,109 @@ TEST(ArchiveConfig, DatabasesReadTogetherReportAndLinkInListOrder) {
     f.station.DBs.clear();
     FreePassportTree();
     SetConfigMessageHandler({});
+}
+
+// A settings file's parameters are read straight from its text where it has the plain form: for
+// every file the database reads as through the parsed document (forced here by a comment).
+TEST(ArchiveConfig, ParametersReadFromTheTextAsFromTheDocument) {
+    auto par = [](const std::string &fields) { return "<Par>" + fields + "</Par>"; };
+    const std::string plain = "<ParID>1</ParID><StId>2</StId><Type>1</Type><GrId>3</GrId><PsId>44</PsId>"
+                              "<ValType>5</ValType><TypeName>Тип</TypeName><Cipher>P44</Cipher><Name>Параметр</Name>";
+    const std::string head = "<GUID>" + std::string(kGuid) + "</GUID><Name>БД</Name><Type>0</Type><ParamId>9</ParamId>";
+    auto groups = [&](const std::string &inner) {
+        return "<Groups><Grp><Name>Г1</Name><OwnCfg>True</OwnCfg><Cfg><PeriodMsec>5</PeriodMsec></Cfg><Params>" +
+               par(plain) + "</Params>" + inner + "</Grp><Grp><Name>Г2</Name></Grp></Groups>";
+    };
+    const struct {
+        const char *what;
+        std::string body; // the root's content
+        std::string prolog = "";
+    } cases[] = {
+        {"the writer's form", head + "<Params>" + par(plain) + par(plain) + "</Params>" +
+                                  groups("<Groups><Grp><Name>Г1.1</Name><Params>" + par(plain) + "</Params></Grp></Groups>")},
+        {"predefined entities and references",
+         "<Params>" + par("<Name>a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;</Name><Cipher>&#1058;&#x435;&#9;</Cipher>"
+                          "<TypeName>&nbsp;&</TypeName><ParID>&#49;2</ParID>") +
+             "</Params>"},
+        {"blanks", "<Params>" + par("<Name>  </Name><Cipher> x </Cipher><TypeName>a\r\nb\rc\td</TypeName><ParID> 12 "
+                                    "</ParID><PsId>\n7\n</PsId>") +
+                       par("<Name>\r\n</Name>") + "</Params>"},
+        {"numbers", "<Params>" + par("<ParID>+5</ParID><StId>+-5</StId><Type>300</Type><GrId>-1</GrId><PsId>65535</PsId>"
+                                     "<ValType>007</ValType>") +
+                        par("<ParID>99999999999</ParID><StId>12a</StId><Type></Type><GrId> </GrId><PsId>65536</PsId>"
+                            "<ValType>0x5</ValType>") +
+                        par("<ParID>2147483647</ParID><PsId>-0</PsId><Type>255</Type><StId>256</StId>") + "</Params>"},
+        {"other order, repeated, unknown fields and attributes",
+         "<Params>" + par("<Name>n1</Name><Extra>x<Name>inner</Name></Extra><Name>n2</Name><ParID a=\"1\">3</ParID>"
+                          "<Cipher/><Cipher>c2</Cipher><TypeName></TypeName>") +
+             "<Par id=\"x\"><PsId>4</PsId></Par><Par/><Other><Name>другой элемент</Name></Other>text</Params>"},
+        {"empty lists and other places",
+         head + "<Params/><Params>" + par(plain) + "</Params>" + "<Cfg><Params>" + par(plain) + "</Params></Cfg>" +
+             "<Groups><Grp><Params/><Groups/></Grp><X><Name>не Grp</Name><Params>" + par(plain) + "</Params></X></Groups>" +
+             "<Groups><Grp><Name>второй список</Name></Grp></Groups>"},
+        {"groups before the parameters", groups("") + "<Params>" + par(plain) + "</Params>"},
+        {"an element inside a field", "<Params>" + par("<Name>a<b/>c</Name>") + "</Params>"},
+        {"a section", "<Params>" + par("<Name><![CDATA[<x>]]></Name>") + "</Params>"},
+        {"a declaration", "<Params>" + par(plain) + "</Params>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"},
+        {"a broken file", "<Params>" + par(plain) + "</Params><Name>"},
+        {"a field left open", "<Params>" + par("<Name>x</Nam>") + "</Params>"},
+    };
+    auto sameParams = [](const TListDBParams &a, const TListDBParams &b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            const TDBParam &x = *a[i], &y = *b[i];
+            EXPECT_EQ(std::tie(x.ParID, x.Key.StId, x.Key.Type, x.Key.GrId, x.Key.PsId, x.ValType, x.TypeName, x.Cipher,
+                               x.Name, x.ZoneName),
+                      std::tie(y.ParID, y.Key.StId, y.Key.Type, y.Key.GrId, y.Key.PsId, y.ValType, y.TypeName, y.Cipher,
+                               y.Name, y.ZoneName))
+                << "parameter " << i;
+        }
+    };
+    std::function<void(const TListDBGroups &, const TListDBGroups &)> sameGroups = [&](const TListDBGroups &a,
+                                                                                       const TListDBGroups &b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE("group " + a[i]->Name);
+            EXPECT_EQ(a[i]->Name, b[i]->Name);
+            EXPECT_EQ(a[i]->OwnCfg, b[i]->OwnCfg);
+            EXPECT_EQ(a[i]->Cfg.PeriodMsec, b[i]->Cfg.PeriodMsec);
+            for (const auto &p : a[i]->Params)
+                EXPECT_EQ(p->Group, a[i].get());
+            sameParams(a[i]->Params, b[i]->Params);
+            sameGroups(a[i]->Groups, b[i]->Groups);
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto load = [&](const std::string &text) {
+            f.project.writeText(std::string("JLogger/") + std::string(kGuid).substr(1, 36) + ".xml", text, true);
+            TJDB *db = f.station.AddDB();
+            db->GUID = *platform::Guid::tryParse(kGuid);
+            db->LoadSettings();
+            return db;
+        };
+        const TJDB &text = *load(c.prolog + "<DB>" + c.body + "</DB>");
+        const TJDB &document = *load(c.prolog + "<DB><!-- -->" + c.body + "</DB>");
+        EXPECT_EQ(text.Loaded, document.Loaded);
+        EXPECT_EQ(text.LastError, document.LastError);
+        EXPECT_EQ(std::tie(text.Name, text.Type, text.ParamId, text.Cfg.PeriodMsec),
+                  std::tie(document.Name, document.Type, document.ParamId, document.Cfg.PeriodMsec));
+        for (const auto &p : text.Params)
+            EXPECT_TRUE(p->DB == &text && !p->Group);
+        sameParams(text.Params, document.Params);
+        sameGroups(text.Groups, document.Groups);
+    }
+    // A file in windows-1251, as declared.
+    Fixture f;
+    f.project.writeText(std::string("JLogger/") + std::string(kGuid).substr(1, 36) + ".xml",
+                        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<DB><Params>" + par(plain) + "</Params></DB>");
+    TJDB *db = f.station.AddDB();
+    db->GUID = *platform::Guid::tryParse(kGuid);
+    ASSERT_TRUE(db->LoadSettings()) << db->LastError;
+    ASSERT_EQ(db->Params.size(), 1u);
+    EXPECT_EQ(db->Params[0]->Name, "Параметр");
+    EXPECT_EQ(db->Params[0]->Key.PsId, 44);
 }
 
 TEST(ArchiveConfig, SaveAndLoadBack) {
