@@ -418,7 +418,7 @@ class DirectReader {
                     const char *b = s + want.size() + 3;
                     bool plain = true;
                     for (s = b;; ++s) {
-                        s = xmlscan::next<kAttributeStop>(s, end);
+                        s = xmlscan::valueStop(s, end);
                         if (*s == '"')
                             break;
                         if (*s == 0 || *s == '<')
@@ -458,7 +458,7 @@ class DirectReader {
                 return false;
             v.begin = ++s;
             for (;; ++s) {
-                s = xmlscan::next<kAttributeStop>(s, end);
+                s = xmlscan::valueStop(s, end);
                 const char c = *s;
                 if (c == v.quote)
                     break;

@@ -14,7 +14,7 @@
 
 namespace xmlscan {
 
-enum : uint8_t { kNameStart = 1, kNameChar = 2, kBlank = 4, kAttributeStop = 8, kTextStop = 16 };
+enum : uint8_t { kNameStart = 1, kNameChar = 2, kBlank = 4, kValueStop = 8 };
 
 struct Classes {
     uint8_t of[256] = {};
@@ -28,9 +28,7 @@ struct Classes {
         for (int c : {' ', '\t', '\r', '\n'})
             of[c] = kBlank;
         for (char c : {'\0', '<', '&', '\t', '\r', '\n', '"', '\''})
-            of[static_cast<unsigned char>(c)] |= kAttributeStop;
-        for (char c : {'\0', '<', '&', '\r'})
-            of[static_cast<unsigned char>(c)] |= kTextStop;
+            of[static_cast<unsigned char>(c)] |= kValueStop;
     }
 };
 inline const Classes kClasses;
@@ -116,9 +114,8 @@ inline bool declaration(const char *&s, const char *end) {
     return false;
 }
 
-// The first character from s on of the class k (kAttributeStop or kTextStop).
-template <uint8_t k> inline const char *next(const char *s, const char *end) {
-    static_assert(k == kAttributeStop || k == kTextStop);
+// The first character from s on where an attribute value may end or need decoding.
+inline const char *valueStop(const char *s, const char *end) {
 #ifdef __SSE2__
     const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), quote = _mm_set1_epi8('"'),
                   apos = _mm_set1_epi8('\''), low = _mm_set1_epi8(13);
@@ -127,20 +124,19 @@ template <uint8_t k> inline const char *next(const char *s, const char *end) {
         // Every byte up to 13 is taken (NUL, tab, line feed, carriage return among them).
         __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
                                    _mm_cmpeq_epi8(_mm_min_epu8(v, low), v));
-        if constexpr (k == kAttributeStop)
-            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apos)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apos)));
         const int bits = _mm_movemask_epi8(hit);
         if (!bits) {
             s += 16;
             continue;
         }
         s += __builtin_ctz(static_cast<unsigned>(bits));
-        if (is(*s, k))
+        if (is(*s, kValueStop))
             return s;
         ++s;
     }
 #endif
-    while (!is(*s, k))
+    while (!is(*s, kValueStop))
         ++s;
     return s;
 }
@@ -188,7 +184,7 @@ inline bool skipSomeAttributes(const char *&s, const char *end, bool &empty) {
         if (quote != '"' && quote != '\'')
             return false;
         for (++s;; ++s) {
-            s = next<kAttributeStop>(s, end);
+            s = valueStop(s, end);
             if (*s == quote)
                 break;
             if (*s == 0 || *s == '<')
