@@ -22,6 +22,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::chart {
 
@@ -1113,22 +1116,26 @@ struct Lines {
 // corners, as the painter takes them) are kept until it ends. A line the writer does not take is drawn by
 // the painter (its pen set), single points after the rest.
 struct RasterLines {
+    RasterLines(CosmeticRaster &r, QPainter &p) : raster(r), painter(p), xy(1024) {}
     CosmeticRaster &raster;
     QPainter &painter;
-    std::vector<int> xy; // x, y of each point of the open line
+    std::vector<int> xy; // x, y of each point of the open line in xy[0..size)
+    std::size_t size = 0;
     std::vector<QPointF> dots, line;
-    bool openEmpty() const { return xy.empty(); }
+    bool openEmpty() const { return size == 0; }
     void put(int c, int r) {
-        const std::size_t n = xy.size();
-        if (n == 0 || xy[n - 2] != c || xy[n - 1] != r)
+        if (size == 0 || xy[size - 2] != c || xy[size - 1] != r)
             add(c, r);
     }
     void add(int c, int r) {
-        xy.push_back(c);
-        xy.push_back(r);
+        if (size + 2 > xy.size())
+            xy.resize(xy.size() * 2);
+        xy[size] = c;
+        xy[size + 1] = r;
+        size += 2;
     }
     void repeatLast() {
-        const int c = xy[xy.size() - 2], r = xy.back();
+        const int c = xy[size - 2], r = xy[size - 1];
         add(c, r);
     }
     // a whole line inside column c
@@ -1144,7 +1151,7 @@ struct RasterLines {
         }
     }
     void endLine() {
-        const std::size_t n = xy.size() / 2;
+        const std::size_t n = size / 2;
         if (n == 1) {
             if (!raster.point(xy[0], xy[1]))
                 dots.emplace_back(xy[0], xy[1]);
@@ -1154,7 +1161,7 @@ struct RasterLines {
                 line.emplace_back(xy[2 * k], xy[2 * k + 1]);
             painter.drawPolyline(line.data(), static_cast<int>(n));
         }
-        xy.clear();
+        size = 0;
     }
     void finish() {
         endLine();
@@ -1164,15 +1171,56 @@ struct RasterLines {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// minMax four values a lane, for n >= 16 where the processor has AVX2.
+__attribute__((target("avx2"))) bool minMaxAvx2(const double *v, int n, double &lo, double &hi) {
+    __m256d mn0 = _mm256_loadu_pd(v), mn1 = _mm256_loadu_pd(v + 4), mn2 = _mm256_loadu_pd(v + 8),
+            mn3 = _mm256_loadu_pd(v + 12);
+    __m256d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
+    __m256d nan = _mm256_or_pd(_mm256_cmp_pd(mn0, mn1, _CMP_UNORD_Q), _mm256_cmp_pd(mn2, mn3, _CMP_UNORD_Q));
+    auto sixteen = [&](const double *w) __attribute__((target("avx2"))) {
+        const __m256d a = _mm256_loadu_pd(w), b = _mm256_loadu_pd(w + 4), c = _mm256_loadu_pd(w + 8),
+                      d = _mm256_loadu_pd(w + 12);
+        mn0 = _mm256_min_pd(mn0, a);
+        mx0 = _mm256_max_pd(mx0, a);
+        mn1 = _mm256_min_pd(mn1, b);
+        mx1 = _mm256_max_pd(mx1, b);
+        mn2 = _mm256_min_pd(mn2, c);
+        mx2 = _mm256_max_pd(mx2, c);
+        mn3 = _mm256_min_pd(mn3, d);
+        mx3 = _mm256_max_pd(mx3, d);
+        nan = _mm256_or_pd(nan, _mm256_or_pd(_mm256_cmp_pd(a, b, _CMP_UNORD_Q), _mm256_cmp_pd(c, d, _CMP_UNORD_Q)));
+    };
+    int k = 16;
+    for (; k + 16 <= n; k += 16)
+        sixteen(v + k);
+    if (k < n)
+        sixteen(v + n - 16); // the last sixteen again: taking a value twice changes neither end
+    if (_mm256_movemask_pd(nan))
+        return false;
+    const __m256d mn4 = _mm256_min_pd(_mm256_min_pd(mn0, mn1), _mm256_min_pd(mn2, mn3));
+    const __m256d mx4 = _mm256_max_pd(_mm256_max_pd(mx0, mx1), _mm256_max_pd(mx2, mx3));
+    const __m128d mn = _mm_min_pd(_mm256_castpd256_pd128(mn4), _mm256_extractf128_pd(mn4, 1));
+    const __m128d mx = _mm_max_pd(_mm256_castpd256_pd128(mx4), _mm256_extractf128_pd(mx4, 1));
+    lo = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
+    hi = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
+    return true;
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The lowest and the highest of v[0..n), n >= 1; false when one is not a number.
 bool minMax(const double *v, int n, double &lo, double &hi) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (n >= 16 && kHasAvx2)
+        return minMaxAvx2(v, n, lo, hi);
+#endif
     int k = 0;
 #ifdef __SSE2__
     if (n >= 8) {
         __m128d mn0 = _mm_loadu_pd(v), mn1 = _mm_loadu_pd(v + 2), mn2 = _mm_loadu_pd(v + 4), mn3 = _mm_loadu_pd(v + 6);
         __m128d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
-        __m128d nan = _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(mn0, mn0), _mm_cmpunord_pd(mn1, mn1)),
-                                _mm_or_pd(_mm_cmpunord_pd(mn2, mn2), _mm_cmpunord_pd(mn3, mn3)));
+        __m128d nan = _mm_or_pd(_mm_cmpunord_pd(mn0, mn1), _mm_cmpunord_pd(mn2, mn3));
         auto eight = [&](const double *w) {
             const __m128d a = _mm_loadu_pd(w), b = _mm_loadu_pd(w + 2), c = _mm_loadu_pd(w + 4), d = _mm_loadu_pd(w + 6);
             mn0 = _mm_min_pd(mn0, a);
@@ -1183,8 +1231,8 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
             mx2 = _mm_max_pd(mx2, c);
             mn3 = _mm_min_pd(mn3, d);
             mx3 = _mm_max_pd(mx3, d);
-            nan = _mm_or_pd(nan, _mm_or_pd(_mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b)),
-                                           _mm_or_pd(_mm_cmpunord_pd(c, c), _mm_cmpunord_pd(d, d))));
+            // unordered: one of the two is not a number
+            nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
         };
         for (k = 8; k + 8 <= n; k += 8)
             eight(v + k);
@@ -1212,29 +1260,8 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
 
 // The first null flag set in [from, to), else to.
 int nextNull(const std::uint8_t *nulls, int from, int to) {
-    int k = from;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    auto clearAt = [&](int at) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + at)), zero));
-    };
-    for (; k + 32 <= to; k += 32) {
-        const __m128i two = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k + 16)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(two, zero)) != 0xffff) {
-            const int clear = clearAt(k);
-            return clear != 0xffff ? k + __builtin_ctz(~clear) : k + 16 + __builtin_ctz(~clearAt(k + 16));
-        }
-    }
-    for (; k + 16 <= to; k += 16) {
-        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(nulls + k)), zero));
-        if (clear != 0xffff)
-            return k + __builtin_ctz(~clear);
-    }
-#endif
-    while (k < to && !nulls[k])
-        ++k;
-    return k;
+    const void *z = std::memchr(nulls + from, 1, static_cast<std::size_t>(to - from));
+    return z ? static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls) : to;
 }
 
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
@@ -1445,10 +1472,11 @@ template <typename Sink> struct Thinner {
     // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
     // the caller ends the line.
     void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
-        if (!enabled || b - a < 8 || !take(c, ys, a, b, map)) {
+        // point by point, all in column c: the column stays pending
+        if (!enabled || b - a < 8 || !take(c, ys, a, b, map))
             onePerPoint(c, ys, a, b, map);
+        if (!enabled)
             return;
-        }
         int rows[8];
         int k = 0;
         auto put = [&](int r) {
@@ -1558,6 +1586,10 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             // read from both ends, which the processor does not fetch ahead by itself)
             for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
                 __builtin_prefetch(ys + k);
+            // and its null flags, which the runs are split by
+            if (nulls)
+                for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
+                    __builtin_prefetch(nulls + k);
             while (i < hi) {
                 const int end = nulls ? nextNull(nulls, i, hi) : hi;
                 if (end == hi) {
@@ -1582,7 +1614,7 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
     if (direct) {
         p.setPen(QPen(lineColor, 0));
         p.setBrush(Qt::NoBrush);
-        RasterLines sink{raster, p, {}, {}, {}};
+        RasterLines sink(raster, p);
         Thinner<RasterLines> thin(sink, true);
         reduceColumns(thin);
         sink.finish();

@@ -188,12 +188,11 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         lo = std::min(lo, ys[k]);
         hi = std::max(hi, ys[k]);
     }
-    if (lo + m_dy < 0 || hi + m_dy >= m_height)
-        return false;
     const int dy = m_dy;
+    if (lo + dy < 0 || hi + dy >= m_height)
+        return false;
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = 0;
-    m_lastAxisAligned = false;
     int caps = CapBegin, endCap = CapEnd;
     if (ys[0] == ys[n - 1]) { // closed, as in stroke()
         if (n < 3)
@@ -201,11 +200,78 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
         caps = endCap = 0;
     }
+    // vertical() with the stroker's state kept here: every pixel drawn before is in this column
+    bool after = m_lastX > INT_MIN;
+    int lastY = m_lastY, lastDir = m_lastDir;
+    // the rows drawn so far that join, [u0, u1)
+    int u0 = 0, u1 = 0;
+    bool rows = false;
+    auto draw = [&](int y0, int y1) {
+        if (rows && y0 <= u1 && y1 >= u0) {
+            u0 = std::min(u0, y0);
+            u1 = std::max(u1, y1);
+            return;
+        }
+        if (rows)
+            column(x, u0, u1);
+        u0 = y0;
+        u1 = y1;
+        rows = true;
+    };
     for (std::size_t k = 1; k < n; ++k) {
         if (k == n - 1)
             caps |= endCap;
-        vertical(x, ys[k - 1] + dy, ys[k] + dy, caps);
+        const int y1 = ys[k - 1] + dy, y2 = ys[k] + dy;
+        const int c = caps;
         caps = 0;
+        if (y1 < y2) {
+            const int begin = (c & CapBegin) || lastDir == BottomToTop;
+            int y = y1;
+            const int ye = c & CapEnd ? y2 + 1 : y2;
+            if (begin && lastY == y + 1)
+                ++y;
+            if (y == ye)
+                continue;
+            if (after) {
+                if (y == lastY)
+                    ++y;
+                else if (lastDir != TopToBottom && std::abs(lastY - y) > 1)
+                    --y;
+            }
+            draw(y, std::max(ye, y + 1));
+            lastDir = TopToBottom;
+            lastY = ye - 1;
+        } else if (y1 > y2) {
+            // upwards: drawn from the bottom row, the caps swapped
+            const bool atTop = c & CapEnd;
+            const bool atBottom = (c & CapBegin) || lastDir == TopToBottom;
+            int y = y2;
+            int ye = atBottom ? y1 + 1 : y1;
+            if (atTop && lastY == y + 1)
+                ++y;
+            if (y == ye)
+                continue;
+            if (after) {
+                if (ye - 1 == lastY)
+                    --ye;
+                else if (lastDir != BottomToTop && std::abs(lastY - (ye - 1)) > 1)
+                    ++ye;
+            }
+            draw(y, std::max(ye, y + 1));
+            lastDir = BottomToTop;
+            lastY = y;
+        } else {
+            continue;
+        }
+        after = true;
+    }
+    if (rows)
+        column(x, u0, u1);
+    if (after) {
+        m_lastX = x;
+        m_lastY = lastY;
+        m_lastDir = lastDir;
+        m_lastAxisAligned = true;
     }
     return true;
 }
