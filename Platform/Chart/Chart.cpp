@@ -1399,6 +1399,13 @@ template <typename Sink> struct Thinner {
         if (r > -kMaxCoord && r < kMaxCoord) {
             // row(y) == r exactly when r <= pixel(y) < r + 1 for rows short of the clamp
             const __m128d lo = _mm_set1_pd(r), hi = _mm_set1_pd(r + 1.0);
+            // four at a time: the row mostly changes within them
+            for (; k + 4 <= to; k += 4) {
+                const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k), lo, hi)) |
+                               _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k + 2), lo, hi)) << 2;
+                if (in != 15)
+                    return k + __builtin_ctz(~in);
+            }
             for (; k + 2 <= to; k += 2) {
                 const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k), lo, hi));
                 if (in != 3)
@@ -1415,6 +1422,13 @@ template <typename Sink> struct Thinner {
 #ifdef __SSE2__
         if (r > -kMaxCoord && r < kMaxCoord) {
             const __m128d lo = _mm_set1_pd(r), hi = _mm_set1_pd(r + 1.0);
+            for (; k - 4 >= from; k -= 4) {
+                // bit 3 for ys[k - 1] down to bit 0 for ys[k - 4]
+                const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k - 4), lo, hi)) |
+                               _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k - 2), lo, hi)) << 2;
+                if (in != 15)
+                    return k - (__builtin_clz(~in & 15) - 28);
+            }
             for (; k - 2 >= from; k -= 2) {
                 const int in = _mm_movemask_pd(map.inRow(_mm_loadu_pd(ys + k - 2), lo, hi));
                 if (in != 3)
