@@ -1206,7 +1206,8 @@ __attribute__((target("avx2"))) bool minMaxAvx2(const double *v, int n, double &
     hi = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
     return true;
 }
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// (the processor's features read first: this may run before the runtime's own initialisers)
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 // The lowest and the highest of v[0..n), n >= 1; false when one is not a number.
