@@ -63,16 +63,38 @@ bool shareWithGroup(const QString &path) {
     return ::chmod(p.constData(), (st.st_mode & 07777) | want) == 0;
 }
 
-int openSharedLockFile(const QString &path) {
+int openSharedLockFile(const QString &path, gid_t group) {
     const QByteArray p = QFile::encodeName(path);
-    int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+    int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        // Made with its rights and group before it appears, so that no other account finds it
+        // with the rights the umask left.
+        const int slash = p.lastIndexOf('/');
+        const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : p.left(slash);
+        const int made = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
+        if (made >= 0) {
+            ::fchmod(made, 0660);
+            if (group != static_cast<gid_t>(-1))
+                (void)::fchown(made, static_cast<uid_t>(-1), group);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(made);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, p.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return made;
+            ::close(made);
+        }
+        // Made meanwhile, or a file system without unnamed files.
+        fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+    }
     if (fd < 0 && errno == EACCES) // another account's file without group write: flock needs no write
         fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0660) != 0660)
-        ::fchmod(fd, (st.st_mode & 07777) | 0660);
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::getuid()) {
+        if ((st.st_mode & 0660) != 0660)
+            ::fchmod(fd, (st.st_mode & 07777) | 0660);
+        if (group != static_cast<gid_t>(-1) && st.st_gid != group)
+            (void)::fchown(fd, static_cast<uid_t>(-1), group);
+    }
     return fd;
 }
 

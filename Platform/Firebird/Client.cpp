@@ -3,14 +3,28 @@
 
 #include "Platform/Cp1251Text.h"
 #include "Platform/FirebirdEnv.h"
+#include "Platform/Log.h"
+#include "Platform/RuntimeFolder.h"
+
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
 #include <ibase.h>
 #include <map>
 #include <mutex>
+#include <pwd.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fb {
 namespace {
@@ -142,6 +156,221 @@ struct Described {
     ISC_SHORT type, len, scale, subtype;
 };
 
+// The embedded engine in Classic mode keeps the lock table of a database in a file of its lock
+// folder (FIREBIRD_LOCK), fb_lock_<id> with the id made of the database file's device and inode,
+// made by the first process that opens the database and removed by the last one that closes it. A
+// process that opens the database while the last other one is closing it can be left with the
+// removed file while the processes after it make a new one: two lock tables for one database, in
+// which each side takes the other's transactions for dead ones and removes their rows. Every open
+// and close of an embedded database is therefore done under locks of that database in the lock
+// folder, taken by every process of this system: one per file (device and inode, as the engine
+// names its table), and for opening, creating and dropping one per name too (the canonical
+// folder's device and inode, and the file name), so that a create meets an open of the same path.
+// Where several are taken, they are taken in the order of their names (the name locks first).
+
+// A connection string without a host: the file is opened by the engine in this process.
+bool embedded(const std::string &database) {
+    return !database.empty() && (database[0] == '/' || database.find(':') == std::string::npos);
+}
+
+// The bytes of the device and inode numbers in memory order, as the engine writes its ids.
+std::string fileId(dev_t dev, ino_t ino) {
+    const uint64_t numbers[2] = {static_cast<uint64_t>(dev), static_cast<uint64_t>(ino)};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(numbers);
+    static const char digits[] = "0123456789abcdef";
+    std::string id;
+    for (size_t i = 0; i < sizeof numbers; ++i) {
+        id += digits[bytes[i] >> 4];
+        id += digits[bytes[i] & 15];
+    }
+    return id;
+}
+
+// The group (and, for root, the owner) the engine gives its files in the lock folder.
+struct EngineOwner {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+};
+const EngineOwner &engineOwner() {
+    static const EngineOwner owner = [] {
+        EngineOwner o;
+        if (const group *g = ::getgrnam("firebird"))
+            o.gid = g->gr_gid;
+        if (const passwd *pw = ::getpwnam("firebird"); pw && ::geteuid() == 0)
+            o.uid = pw->pw_uid;
+        return o;
+    }();
+    return owner;
+}
+
+// The engine's lock folder, made as the engine makes it when missing (rights 0770 whatever the
+// umask, given to the engine's group); empty when none is set.
+std::string lockFolder() {
+    const char *env = std::getenv("FIREBIRD_LOCK");
+    if (!env || !*env)
+        return {};
+    std::string folder = env;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (::mkdir(folder.c_str(), 0770) == 0) {
+        const EngineOwner &o = engineOwner();
+        if (o.gid != static_cast<gid_t>(-1) && ::chown(folder.c_str(), o.uid, o.gid) != 0)
+            (void)::chown(folder.c_str(), static_cast<uid_t>(-1), o.gid);
+        ::chmod(folder.c_str(), 0770);
+    }
+    return folder;
+}
+
+// The engine's id of the database file as it is now; empty when it cannot be seen.
+std::string fileIdOf(const std::string &database) {
+    struct stat st {};
+    return ::stat(database.c_str(), &st) == 0 ? fileId(st.st_dev, st.st_ino) : std::string();
+}
+
+// The lock of the database file with that id.
+std::string fileLock(const std::string &folder, const std::string &id) {
+    return folder.empty() || id.empty() ? std::string() : folder + "/veran-open-" + id + ".lock";
+}
+
+// The lock of the database's name: its canonical folder (device and inode) and the file name
+// (symbolic links followed); empty when the folder cannot be seen.
+std::string nameLock(const std::string &folder, const std::string &database) {
+    if (folder.empty())
+        return {};
+    auto canonical = [](const std::string &path) {
+        std::string out;
+        if (char *real = ::realpath(path.c_str(), nullptr)) {
+            out = real;
+            std::free(real);
+        }
+        return out;
+    };
+    std::string full = canonical(database);
+    if (full.empty()) { // not made yet
+        const size_t slash = database.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : database.substr(0, slash);
+        const std::string parent = canonical(dir);
+        if (parent.empty())
+            return {};
+        full = (parent == "/" ? "" : parent) + "/" + database.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    const size_t slash = full.find_last_of('/');
+    const std::string dir = slash == 0 ? "/" : full.substr(0, slash);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return {};
+    uint64_t hash = 1469598103934665603ull; // FNV-1a of the name
+    for (size_t i = slash + 1; i < full.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(full[i])) * 1099511628211ull;
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return folder + "/veran-name-" + fileId(st.st_dev, st.st_ino) + "-" + name + ".lock";
+}
+
+// The locks to open, create or drop a database by its connection string (none for a server's).
+std::vector<std::string> openLocks(const std::string &database) {
+    if (!embedded(database))
+        return {};
+    const std::string folder = lockFolder();
+    return {nameLock(folder, database), fileLock(folder, fileIdOf(database))};
+}
+
+// Locks of one open or close in the lock folder, held until the object ends. A lock file is
+// removed by its holder when it lets go (a waiter that then holds a removed file takes the new
+// one), so that the folder keeps no file per database ever opened. A holder that hangs is not
+// waited for longer than 30 s: the call then goes ahead without the lock, and says so in the log.
+class OpenCloseGuard {
+  public:
+    OpenCloseGuard() = default;
+    // Quiet: at the exit of the process, when the log may be gone already.
+    explicit OpenCloseGuard(std::vector<std::string> paths, bool quiet = false) : quiet_(quiet) {
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const std::string &p : paths)
+            take(p);
+    }
+    ~OpenCloseGuard() {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+            ::unlink(it->first.c_str());
+            ::close(it->second); // releases the lock
+        }
+    }
+    OpenCloseGuard(const OpenCloseGuard &) = delete;
+    OpenCloseGuard &operator=(const OpenCloseGuard &) = delete;
+
+    // Takes one more lock; callers keep the order of the names.
+    void take(const std::string &path) {
+        if (path.empty() || std::any_of(held_.begin(), held_.end(), [&](const auto &h) { return h.first == path; }))
+            return;
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        const char *why = "занята другим процессом";
+        for (;;) {
+            const int fd = platform::openSharedLockFile(QFile::decodeName(path.c_str()), engineOwner().gid);
+            if (fd < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            struct stat own {};
+            struct stat now {};
+            bool locked = false;
+            while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && (errno == EWOULDBLOCK || errno == EINTR) &&
+                   Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (locked && ::fstat(fd, &own) == 0 && ::stat(path.c_str(), &now) == 0 && own.st_dev == now.st_dev &&
+                own.st_ino == now.st_ino) {
+                held_.emplace_back(path, fd);
+                return;
+            }
+            if (!locked && errno != EWOULDBLOCK && errno != EINTR)
+                why = std::strerror(errno);
+            ::close(fd);
+            if (!locked || Clock::now() >= until)
+                break;
+        }
+        if (!quiet_)
+            platform::log::warning("Firebird: блокировка открытия и закрытия БД " + path + " не взята (" + why +
+                                   "), действие выполняется без неё");
+    }
+
+  private:
+    std::vector<std::pair<std::string, int>> held_;
+    bool quiet_ = false;
+};
+
+// The file locks of the embedded databases this process has open, one entry per attachment.
+struct OpenFiles {
+    std::mutex mutex;
+    std::multiset<std::string> locks;
+    void add(const std::string &lock) {
+        std::lock_guard<std::mutex> g(mutex);
+        locks.insert(lock);
+    }
+    void remove(const std::string &lock) {
+        std::lock_guard<std::mutex> g(mutex);
+        if (auto it = locks.find(lock); it != locks.end())
+            locks.erase(it);
+    }
+    std::vector<std::string> all() {
+        std::lock_guard<std::mutex> g(mutex);
+        return {locks.begin(), locks.end()};
+    }
+};
+OpenFiles &openFiles() {
+    static auto *files = new OpenFiles; // used by the handler at exit
+    return *files;
+}
+
+// True when this process has the engine's lock table of the database id mapped from a file that
+// was removed from the lock folder.
+bool lockTableRemoved(const std::string &id) {
+    std::ifstream maps("/proc/self/maps");
+    const std::string name = "/fb_lock_" + id + " (deleted)";
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+            return true;
+    return false;
+}
+
 // The client ends its engine (the embedded engine's database threads with it) at the exit of the
 // process, before its own clean-up unloads the engine: otherwise the exit can unmap the engine
 // while those threads still end the databases that the last attachments (the per-thread ones
@@ -149,7 +378,13 @@ struct Described {
 // it runs before the handlers the client registered then.
 void endClientAtExit() {
     static std::once_flag once;
-    std::call_once(once, [] { std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); }); });
+    std::call_once(once, [] {
+        std::atexit([] {
+            // Closes the databases that attachments left open.
+            OpenCloseGuard guard(openFiles().all(), true);
+            fb_shutdown(5000, fb_shutrsn_app_stopped);
+        });
+    });
 }
 
 } // namespace
@@ -200,21 +435,42 @@ struct Attachment::Impl {
     std::map<std::string, std::unique_ptr<Prepared>, std::less<>> cache;
     std::vector<Transaction::Impl *> live;
     std::unique_ptr<Transaction> current;
+    // The lock to close the embedded database file that db has open (empty for a server's).
+    std::string closeLock;
 
     explicit Impl(Attachment &a) : self(a) {}
+
+    // The engine attachment h of params.database is made: what closes it is known.
+    void opened(isc_db_handle h) {
+        db = h;
+        ++generation;
+        closeLock = embedded(params.database) ? fileLock(lockFolder(), fileIdOf(params.database)) : std::string();
+        if (!closeLock.empty())
+            openFiles().add(closeLock);
+    }
+    void closed() {
+        db = 0;
+        if (!closeLock.empty())
+            openFiles().remove(closeLock);
+        closeLock.clear();
+    }
 
     void attachHandle() {
         platform::ensureFirebirdEnvironment();
         std::string dpb = loginDpb(params);
         ISC_STATUS_ARRAY st{};
         isc_db_handle h = 0;
-        const bool failed =
-            isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        bool failed;
+        {
+            OpenCloseGuard guard(openLocks(params.database));
+            failed =
+                isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+            if (!failed)
+                opened(h);
+        }
         endClientAtExit();
         if (failed)
             throw makeError(st, "", true);
-        db = h;
-        ++generation;
     }
 
     // A usable engine attachment, or an Error of kind Connection.
@@ -307,8 +563,9 @@ void Attachment::Impl::dropHandles() noexcept {
     }
     // The current transaction object stays (inactive) until its owner ends it.
     if (db) {
+        OpenCloseGuard guard({closeLock});
         isc_detach_database(st, &db);
-        db = 0;
+        closed();
     }
 }
 
@@ -816,14 +1073,29 @@ void Attachment::create(const ConnectParams &params, int pageSize, const std::st
     addDpb(dpb, isc_dpb_set_db_charset, defaultCharset.empty() ? std::string("NONE") : defaultCharset);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
+    const bool local = embedded(params.database);
+    const std::string folder = local ? lockFolder() : std::string();
+    OpenCloseGuard guard({nameLock(folder, params.database)});
     const bool failed =
         isc_create_database(st, 0, params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
     endClientAtExit();
     if (failed)
         throw makeError(st, "", true);
     d_->params = params;
-    d_->db = h;
-    ++d_->generation;
+    if (local) {
+        // The new file may have the inode of a file just closed elsewhere, whose lock table the
+        // engine here took while its last user removed it: then it opens the database again.
+        const std::string id = fileIdOf(params.database);
+        guard.take(fileLock(folder, id));
+        if (!id.empty() && lockTableRemoved(id)) {
+            isc_detach_database(st, &h);
+            const std::string login = loginDpb(params);
+            h = 0;
+            if (isc_attach_database(st, 0, params.database.c_str(), &h, static_cast<short>(login.size()), login.data()))
+                throw makeError(st, "", true);
+        }
+    }
+    d_->opened(h);
     d_->open = true;
 }
 
@@ -844,13 +1116,19 @@ void Attachment::drop() {
         t->forget();
     }
     d_->current.reset();
-    if (isc_drop_database(st, &d_->db)) {
+    bool failed;
+    {
+        const std::string &database = d_->params.database;
+        OpenCloseGuard guard({embedded(database) ? nameLock(lockFolder(), database) : std::string(), d_->closeLock});
+        failed = isc_drop_database(st, &d_->db);
+    }
+    if (failed) {
         Error e = makeError(st, "удаление БД");
         if (e.connectionLost())
             d_->markLost(e.what());
         throw e;
     }
-    d_->db = 0;
+    d_->closed();
     d_->open = false;
 }
 
@@ -988,6 +1266,7 @@ void Attachment::setForcedWrites(bool on) {
     dpb.push_back(on ? 1 : 0);
     ISC_STATUS_ARRAY st{};
     isc_db_handle h = 0;
+    OpenCloseGuard guard(openLocks(d_->params.database));
     if (isc_attach_database(st, 0, d_->params.database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()))
         throw makeError(st, "режим принудительной записи", true);
     isc_detach_database(st, &h);

@@ -575,6 +575,8 @@ class KillTest {
     };
     std::vector<Client> clients;
 
+    // A client stays connected after its events until the kill that follows its start: the
+    // server (which ends with its last client) is there to be killed however slow the machine.
     void start(const std::string &prefix, int count) {
         Client c;
         c.prefix = prefix;
@@ -584,9 +586,12 @@ class KillTest {
         c.process->setProcessChannelMode(QProcess::MergedChannels);
         c.process->start(QString::fromStdString(platform::programFolder() + "EventsTestClient"),
                          {QString::fromStdString(p.file()), "KILLTEST", QString::number(count),
-                          QString::fromStdString(prefix), QString::fromStdString("acks=" + c.acks), "threads=8"});
+                          QString::fromStdString(prefix), QString::fromStdString("acks=" + c.acks), "threads=8",
+                          QString::fromStdString("hold=" + holdFile())});
         clients.push_back(std::move(c));
     }
+    std::string holdFile() const { return acks.file("hold" + std::to_string(kills)); }
+    int kills = 0;
     // Reads what the clients from the given one on (and the server that inherited the output of
     // one of them) printed.
     bool printed(const QByteArray &text, size_t from = 0) {
@@ -612,6 +617,9 @@ class KillTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        // The clients started before go on (through a new server) and end.
+        std::ofstream(holdFile()).put('\n');
+        ++kills;
     }
     void finish() {
         // Every client's output is read meanwhile: a server that inherited one of them logs each

@@ -6,6 +6,7 @@
 //   nodeinit        ends without DEINITIALIZE, as a program that crashed would
 //   threads=<n>     records from n threads at once (the events divided among them)
 //   acks=<file>     writes the number i of every event the library reported as recorded
+//   hold=<file>     stays connected after its events until the file exists (at most 5 minutes)
 #include "EventsClient.h"
 
 #include "Platform/Cp1251.h"
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char **argv) {
@@ -30,7 +32,7 @@ int main(int argc, char **argv) {
     }
     bool deinit = true;
     int threads = 1;
-    std::string acksFile;
+    std::string acksFile, holdFile;
     for (int i = 5; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "nodeinit")
@@ -39,6 +41,8 @@ int main(int argc, char **argv) {
             threads = std::max(1, std::atoi(a.c_str() + 8));
         else if (a.rfind("acks=", 0) == 0)
             acksFile = a.substr(5);
+        else if (a.rfind("hold=", 0) == 0)
+            holdFile = a.substr(5);
     }
     EventsClient ev;
     std::string error;
@@ -94,6 +98,11 @@ int main(int argc, char **argv) {
         std::ofstream out(acksFile);
         for (int i : acked)
             out << i << '\n';
+    }
+    if (!holdFile.empty()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (::access(holdFile.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!deinit) {
         std::printf("ok %d 0 0\n", ok.load());
