@@ -807,8 +807,17 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
             p.drawLine(a.startPixel(), pos, a.endPixel(), pos);
         else
             p.drawLine(pos, a.startPixel(), pos, a.endPixel());
-        // ticks
+        // ticks: each one a line of its own, all given to the painter at once when opaque (where
+        // two meet, a translucent colour would be laid once)
         p.setPen(QPen(a.axisColor(), 1));
+        const bool batch = a.axisColor().alpha() == 255;
+        std::vector<QLine> ticks;
+        auto tick = [&](int x1, int y1, int x2, int y2) {
+            if (batch)
+                ticks.emplace_back(x1, y1, x2, y2);
+            else
+                p.drawLine(x1, y1, x2, y2);
+        };
         std::vector<double> pixels;
         for (const AxisLabel &l : a.labels())
             pixels.push_back(a.calcPosValue(l.value));
@@ -818,14 +827,14 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
                 continue;
             if (h) {
                 if (a.tickLength() > 0)
-                    p.drawLine(c, pos, c, pos + out * a.tickLength());
+                    tick(c, pos, c, pos + out * a.tickLength());
                 if (a.tickInnerLength() > 0)
-                    p.drawLine(c, pos, c, pos - out * a.tickInnerLength());
+                    tick(c, pos, c, pos - out * a.tickInnerLength());
             } else {
                 if (a.tickLength() > 0)
-                    p.drawLine(pos, c, pos + out * a.tickLength(), c);
+                    tick(pos, c, pos + out * a.tickLength(), c);
                 if (a.tickInnerLength() > 0)
-                    p.drawLine(pos, c, pos - out * a.tickInnerLength(), c);
+                    tick(pos, c, pos - out * a.tickInnerLength(), c);
             }
         }
         if (a.minorTicksVisible() && a.minorTickCount() > 0 && a.minorTickLength() > 0 && pixels.size() >= 2 &&
@@ -841,12 +850,14 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
                         if (c < lo || c > hi)
                             continue;
                         if (h)
-                            p.drawLine(c, pos, c, pos + out * a.minorTickLength());
+                            tick(c, pos, c, pos + out * a.minorTickLength());
                         else
-                            p.drawLine(pos, c, pos + out * a.minorTickLength(), c);
+                            tick(pos, c, pos + out * a.minorTickLength(), c);
                     }
             }
         }
+        if (!ticks.empty())
+            p.drawLines(ticks.data(), static_cast<int>(ticks.size()));
     }
     const bool labels = a.labelsVisible() && !a.labels().empty(), title = !a.title().isEmpty();
     if (!labels && !title)

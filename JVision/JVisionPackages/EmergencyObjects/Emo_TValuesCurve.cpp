@@ -303,6 +303,8 @@ void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, co
             e.Copy.State = 254;
         }
     };
+    // Points changed in place are told to the chart once at the end, as one change.
+    bool changed = false;
     for (int i = 0; i < int(Points.size()); ++i) {
         TCurvePoint &p = *Points[size_t(i)];
         if (i >= Series1->count() || i >= Series3->count())
@@ -310,22 +312,22 @@ void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, co
         take(p.Passp);
         if (refresh_ || p.Passp.DiffersFrom(p.Passp.Copy)) {
             p.Passp.UpdateFromState(p.Passp.Copy);
+            changed = true;
             QString label;
             if (p.Passp.Good()) {
                 label = valsText(p.Passp.Value);
                 if (isNullAt(Series1, i))
                     replacePoint(Series1, i, true, p.Passp.Value, label);
                 else
-                    Series1->setY(i, p.Passp.Value);
-                Series3->setY(i, p.Passp.Value);
+                    Series1->data().setY(i, p.Passp.Value);
+                Series3->data().setY(i, p.Passp.Value);
                 Series3->data().setNull(i, true);
-                Series3->changedData();
             } else {
                 label = p.Passp.ErrorMark();
                 if (!isNullAt(Series1, i))
                     replacePoint(Series1, i, false, p.Passp.Value, label);
             }
-            Series1->setLabel(i, label);
+            Series1->data().setLabel(i, label);
         }
         if (!PShowSettings || i >= Series2->count())
             continue;
@@ -337,21 +339,25 @@ void TValuesCurve::PasspsChanged(TPasGroup, const TCBGetPasspState &getState, co
         take(p.PasspSet);
         if (refresh_ || p.PasspSet.DiffersFrom(p.PasspSet.Copy)) {
             p.PasspSet.UpdateFromState(p.PasspSet.Copy);
+            changed = true;
             const double y = PShowGraphSets ? p.PasspSet.Value : p.Passp.Value;
             QString label;
             if (p.PasspSet.Good()) {
                 label = setsText(p.PasspSet.Value);
                 if (isNullAt(Series2, i))
                     replacePoint(Series2, i, true, y, label);
-                Series2->setY(i, y);
+                Series2->data().setY(i, y);
             } else {
                 label = p.PasspSet.ErrorMark();
                 if (!isNullAt(Series2, i))
                     replacePoint(Series2, i, false, y, label);
             }
-            Series2->setLabel(i, label);
+            Series2->data().setLabel(i, label);
         }
     }
+    if (changed)
+        for (pc::ChartSeries *s : {Series1, Series2, Series3})
+            s->changedData();
     refresh_ = false;
 }
 
