@@ -433,24 +433,10 @@ class DirectReader {
                     continue;
                 }
             }
-            const char *before = s;
-            s = skipBlanks(s);
-            if (*s == '/') {
-                if (s[1] != '>')
-                    return false;
-                s += 2;
-                empty = true;
-                return true;
-            }
-            if (*s == '>') {
-                ++s;
-                empty = false;
-                return true;
-            }
             std::string_view an;
-            if (s == before || !name(s, an) || *s != '=')
-                return false;
-            ++s;
+            const AttributeStep step = nextAttribute(s, empty, an);
+            if (step != AttributeStep::Attribute)
+                return step == AttributeStep::End;
             RawValue v;
             v.plain = true;
             v.quote = *s;

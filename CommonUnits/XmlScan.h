@@ -160,27 +160,39 @@ inline size_t countOf(const char *s, const char *end, char c) {
     return n;
 }
 
+// What follows an element's name or an attribute's value: the element's '>' or "/>" (stepped
+// over; empty set for the latter), or blanks, the next attribute's name and '=' (stepped over up
+// to the value's quote; the name in n).
+enum class AttributeStep { End, Attribute, Bad };
+inline AttributeStep nextAttribute(const char *&s, bool &empty, std::string_view &n) {
+    const char *before = s;
+    s = skipBlanks(s);
+    if (*s == '/') {
+        if (s[1] != '>')
+            return AttributeStep::Bad;
+        s += 2;
+        empty = true;
+        return AttributeStep::End;
+    }
+    if (*s == '>') {
+        ++s;
+        empty = false;
+        return AttributeStep::End;
+    }
+    if (s == before || !name(s, n) || *s != '=')
+        return AttributeStep::Bad;
+    ++s;
+    return AttributeStep::Attribute;
+}
+
 // The general case of skipAttributes.
 inline bool skipSomeAttributes(const char *&s, const char *end, bool &empty) {
     for (;;) {
-        const char *before = s;
-        s = skipBlanks(s);
-        if (*s == '/') {
-            if (s[1] != '>')
-                return false;
-            s += 2;
-            empty = true;
-            return true;
-        }
-        if (*s == '>') {
-            ++s;
-            empty = false;
-            return true;
-        }
         std::string_view n;
-        if (s == before || !name(s, n) || *s != '=')
-            return false;
-        const char quote = *++s;
+        const AttributeStep step = nextAttribute(s, empty, n);
+        if (step != AttributeStep::Attribute)
+            return step == AttributeStep::End;
+        const char quote = *s;
         if (quote != '"' && quote != '\'')
             return false;
         for (++s;; ++s) {
