@@ -41,9 +41,8 @@ bool isLocalServer(const std::string &server) {
 // On an attachment of its own: a refused user management leaves that attachment unusable.
 void addReaderUser(const std::string &conn, const std::string &user, const std::string &password) {
     try {
-        fb::Attachment db;
-        db.attach(conn, user, password);
-        db.execImmediate(evs::createReaderUserSql(install::readerUser(), install::readerPassword()));
+        evs::createReaderUser([&](fb::Attachment &db) { db.attach(conn, user, password); }, install::readerUser(),
+                              install::readerPassword());
     } catch (const fb::Error &e) {
         // An existing user, or a server without user management for this login.
         std::string why = e.what();

@@ -1,5 +1,12 @@
 #include "EventsSchema.h"
 
+#include "Platform/Firebird/Firebird.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
 namespace evs {
 
 std::string sqlLiteral(const std::string &text) {
@@ -123,6 +130,28 @@ std::string createReaderUserSql(const std::string &readerUser, const std::string
     // The user may exist already (another database of the installation made it).
     return "CREATE OR ALTER USER " + readerUser + " PASSWORD " + sqlLiteral(password) +
            " FIRSTNAME 'registrator' MIDDLENAME 'tehnologicheskih' LASTNAME 'parametrov'";
+}
+
+void createReaderUser(const std::function<void(fb::Attachment &)> &attach, const std::string &readerUser,
+                      const std::string &password) {
+    // modify record error (the user management's first code), deadlock, update conflict
+    constexpr long kConflicts[] = {336723988L, 335544336L, 335544451L, 335544345L};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::Attachment security;
+            attach(security);
+            security.execImmediate(createReaderUserSql(readerUser, password));
+            return;
+        } catch (const fb::Error &e) {
+            const bool conflict = std::find(std::begin(kConflicts), std::end(kConflicts), e.gdsCode()) !=
+                                  std::end(kConflicts);
+            if (!conflict || attempt == 10)
+                throw;
+        }
+        // a pause of its own length, so that the processes that conflicted do not meet again
+        static thread_local std::minstd_rand random(std::random_device{}());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt + random() % 50));
+    }
 }
 
 std::vector<std::string> upgradeStepA(const std::string &readerUser) {

@@ -311,10 +311,8 @@ void TDBObject::UpgradeSchema() {
     std::string reader = install::readerUser();
     if (install::available()) {
         try {
-            // Its own attachment: a refused user management leaves the attachment unusable.
-            fb::Attachment security;
-            security.attach(db_->database(), UserName, Password);
-            security.execImmediate(createReaderUserSql(reader, install::readerPassword()));
+            createReaderUser([&](fb::Attachment &security) { security.attach(db_->database(), UserName, Password); },
+                             reader, install::readerPassword());
         } catch (const fb::Error &) {
             // An existing user, or no user management on this server: nothing to report.
         }

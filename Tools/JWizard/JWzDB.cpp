@@ -88,10 +88,8 @@ void TDMJWzDB::DropDB() noexcept {
 
 bool TDMJWzDB::AddServerUser(std::string *error) {
     try {
-        // An attachment of its own: a refused user management leaves that attachment unusable.
-        fb::Attachment security;
-        security.attach(Params());
-        security.execImmediate(evs::createReaderUserSql(install::readerUser(), install::readerPassword()));
+        evs::createReaderUser([&](fb::Attachment &security) { security.attach(Params()); }, install::readerUser(),
+                              install::readerPassword());
         return true;
     } catch (const std::exception &e) {
         if (error)

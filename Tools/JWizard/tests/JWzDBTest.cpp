@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -134,6 +135,22 @@ TEST_F(JWzDBEngine, CreateConnectDropAndTheReaderUser) {
     }
 }
 
+
+// Programs of other stations make the reader user at the same moment: the security database's
+// conflicts between them are run again, and every one of them succeeds.
+TEST(JWzDBEngineProcesses, TheReaderUserMadeByManyProcessesAtOnce) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+        runs.back()->start(QCoreApplication::applicationFilePath(),
+                           {"--gtest_filter=JWzDBEngine.CreateConnectDropAndTheReaderUser"});
+    }
+    for (auto &run : runs) {
+        ASSERT_TRUE(run->waitForFinished(120000));
+        EXPECT_EQ(run->exitCode(), 0) << run->readAll().toStdString();
+    }
+}
 TEST(FrameJWzDB, StationOrServerTheBrowseRuleAndTheFill) {
     Context() = {"/srv/proj/", "kotelnaya", false};
     TfrmJWzDB frame(TfrmJWzDB::Kind::Users);
