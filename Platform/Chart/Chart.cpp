@@ -1611,8 +1611,18 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             lastSpan = hi - i;
             // the next column's values, read while this one is reduced (the runs between nulls are
             // read from both ends, which the processor does not fetch ahead by itself)
-            for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
-                __builtin_prefetch(ys + k);
+            {
+                int k = hi;
+                const int e = std::min(i1, hi + lastSpan + 8);
+                for (; k + 32 <= e; k += 32) {
+                    __builtin_prefetch(ys + k);
+                    __builtin_prefetch(ys + k + 8);
+                    __builtin_prefetch(ys + k + 16);
+                    __builtin_prefetch(ys + k + 24);
+                }
+                for (; k < e; k += 8)
+                    __builtin_prefetch(ys + k);
+            }
             // and its null flags, which the runs are split by
             if (nulls)
                 for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
