@@ -247,6 +247,7 @@ void Chart::scheduleRepaint() {
         return;
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     update();
 }
 
@@ -255,6 +256,7 @@ void Chart::seriesChanged() {
         return;
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     update();
 }
 
@@ -265,8 +267,8 @@ void Chart::setStaticLayerKept(bool on) {
     scheduleRepaint();
 }
 
-Chart::StaticKey Chart::staticKey() const {
-    StaticKey k{m_backing.size(), m_chartRect, m_plot, m_series.empty(), {}};
+Chart::StaticKey Chart::staticKey(QSize size) const {
+    StaticKey k{size, m_chartRect, m_plot, m_series.empty(), {}};
     for (const ChartAxis *a : allAxes()) {
         AxisKey ak{a->visible() && a->inUse(), a->m_pos, a->m_startPx, a->m_endPx, a->m_labelsPos, a->m_titlePos,
                    a->m_px0, a->m_pxPerUnit, {}, {}};
@@ -2032,8 +2034,12 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     // Into the backing, the kept layer when it shows what would be drawn; the layer is made when
     // what it shows stayed the same over two draws (the points moving an automatic axis each time
     // leave it unmade).
-    if (m_keepStatic && p.device() == &m_backing) {
-        StaticKey key = staticKey();
+    // the widget's own picture: its backing, or the window's pixels it covers
+    const QImage *own = p.device() == &m_backing                                   ? &m_backing
+                        : m_directImage && p.device() == m_directImage ? m_directImage
+                                                                                   : nullptr;
+    if (m_keepStatic && own) {
+        StaticKey key = staticKey(own->size());
         const std::vector<ChartAxis *> axes = allAxes();
         // The same as a key drawn before; texts that changed alone make their axis live.
         auto same = [&](const StaticKey &before, unsigned generation) {
@@ -2059,9 +2065,9 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
         if (layered) {
             onBeforeDrawAxes(p);
         } else if (same(m_lastKey, m_lastGeneration)) {
-            if (m_static.size() != m_backing.size() || m_static.format() != m_backing.format())
-                m_static = QImage(m_backing.size(), m_backing.format());
-            m_static.setDevicePixelRatio(m_backing.devicePixelRatio());
+            if (m_static.size() != own->size() || m_static.format() != own->format())
+                m_static = QImage(own->size(), own->format());
+            m_static.setDevicePixelRatio(own->devicePixelRatio());
             m_static.fill(m_color);
             QPainter q(&m_static);
             q.setRenderHints(p.renderHints());
@@ -2193,10 +2199,54 @@ void Chart::drawOverlay(const std::function<void(QPainter &)> &paint) {
     update();
 }
 
+bool Chart::paintDirect(QPainter &wp) {
+    // An opaque panel sets every pixel as the backing's copy does; a translucent one is laid over the
+    // backing's first fill, which the window does not hold.
+    if (m_color.alpha() != 255 || devicePixelRatioF() != 1.0)
+        return false;
+    QPaintEngine *engine = wp.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *window = static_cast<QImage *>(device);
+    // the backing's own format, pixels no other image shares
+    if (window->format() != QImage::Format_RGB32 || !window->isDetached() || window->devicePixelRatio() != 1.0)
+        return false;
+    if (wp.hasClipping() || wp.opacity() != 1.0 || wp.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = wp.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+        return false;
+    // the whole chart shown and painted now: not covered, scrolled away or repainted in part
+    const QRect target(static_cast<int>(t.dx()), static_cast<int>(t.dy()), width(), height());
+    const QRegion clip = engine->systemClip();
+    if (target.isEmpty() || !window->rect().contains(target) || clip.isEmpty() || !(QRegion(target) - clip).isEmpty())
+        return false;
+    QImage view(const_cast<uchar *>(window->constBits()) + target.y() * window->bytesPerLine() + target.x() * 4,
+                target.width(), target.height(), window->bytesPerLine(), window->format());
+    view.setDotsPerMeterX(window->dotsPerMeterX());
+    view.setDotsPerMeterY(window->dotsPerMeterY());
+    {
+        QPainter q(&view);
+        m_directImage = &view;
+        draw(q, QRectF(rect()));
+        m_directImage = nullptr;
+    }
+    m_shownDirect = true;
+    ++m_directPaints;
+    return true;
+}
+
 void Chart::paintEvent(QPaintEvent *) {
-    ensureBacking();
     QPainter p(this);
-    p.drawImage(0, 0, m_backing);
+    // A changed picture goes straight into the window once; painted again unchanged, it is kept in the backing.
+    if (!m_backingDirty || m_shownDirect || !paintDirect(p)) {
+        ensureBacking();
+        p.drawImage(0, 0, m_backing);
+    }
     if (m_drag == Drag::Zoom && !m_rubber.isNull()) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
@@ -2207,6 +2257,7 @@ void Chart::paintEvent(QPaintEvent *) {
 void Chart::resizeEvent(QResizeEvent *) {
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     emit chartResized();
 }
 

@@ -486,6 +486,8 @@ class Chart : public QWidget {
     void scheduleRepaint();
     // Paints counted so far (the widget's own paints and draw calls).
     int paintCount() const { return m_paintCount; }
+    // Paints drawn straight into the window's picture instead of through the backing (for tests).
+    int directPaints() const { return m_directPaints; }
 
   signals:
     void beforeDrawAxes(QPainter *painter);
@@ -571,7 +573,10 @@ class Chart : public QWidget {
         bool noSeries;
         std::vector<AxisKey> axes;
     };
-    StaticKey staticKey() const;
+    StaticKey staticKey(QSize size) const;
+    // The chart drawn straight into the part of the window's picture it covers, when that gives the
+    // pixels the backing's copy gives; false (nothing drawn) otherwise.
+    bool paintDirect(QPainter &widgetPainter);
     void saveZoomState();
     void applyRanges(const std::vector<std::pair<double, double>> &ranges);
 
@@ -602,6 +607,11 @@ class Chart : public QWidget {
 
     QImage m_backing;
     bool m_backingDirty = true;
+    // The picture went straight into the window since the last change (the backing does not show it).
+    bool m_shownDirect = false;
+    int m_directPaints = 0;
+    // The image of the widget's own picture while it is drawn straight into the window.
+    const QImage *m_directImage = nullptr;
     // The kept layer: its picture, what it shows, the settings' generation it was drawn for, and the
     // axes drawn over it each time.
     bool m_keepStatic = false;
