@@ -712,14 +712,13 @@ bool Chart::putStrip(QPainter &p, int x, int y, const GridStrip &strip) {
         return false;
     x += static_cast<int>(t.dx());
     y += static_cast<int>(t.dy());
-    const int w = img->width(), h = img->height();
+    // A line the image cuts is stroked from the cut on: its dashes start there.
+    if (!img->rect().contains(QRect(QPoint(x, y), strip.image.size())))
+        return false;
     const qsizetype stride = img->bytesPerLine();
     uchar *bits = img->bits();
-    for (const auto &[at, pixel] : strip.opaque) {
-        const int px = x + at.x(), py = y + at.y();
-        if (px >= 0 && py >= 0 && px < w && py < h)
-            reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
-    }
+    for (const auto &[at, pixel] : strip.opaque)
+        reinterpret_cast<QRgb *>(bits + (y + at.y()) * stride)[x + at.x()] = pixel;
     return true;
 }
 
@@ -779,7 +778,7 @@ void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
             if (copy && m_plot.bottom() >= m_plot.top()) {
                 const GridStrip &strip = gridStrip(pen, true, m_plot.bottom() - m_plot.top());
                 if (!strip.plain || !putStrip(p, x - 1, m_plot.top() - 1, strip))
-                    p.drawImage(x - 1, m_plot.top() - 1, strip.image);
+                    p.drawLine(x, m_plot.top(), x, m_plot.bottom());
             } else
                 p.drawLine(x, m_plot.top(), x, m_plot.bottom());
         } else {
@@ -789,7 +788,7 @@ void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
             if (copy && m_plot.right() >= m_plot.left()) {
                 const GridStrip &strip = gridStrip(pen, false, m_plot.right() - m_plot.left());
                 if (!strip.plain || !putStrip(p, m_plot.left() - 1, y - 1, strip))
-                    p.drawImage(m_plot.left() - 1, y - 1, strip.image);
+                    p.drawLine(m_plot.left(), y, m_plot.right(), y);
             } else
                 p.drawLine(m_plot.left(), y, m_plot.right(), y);
         }
@@ -803,18 +802,28 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
     const int pos = a.axisPosition();
     const int out = h ? (a.otherSide() ? -1 : 1) : (a.otherSide() ? 1 : -1);
     if (a.axisVisible()) {
+        // Opaque one-pixel lines written straight into a raster image, pixel for pixel as the painter
+        // strokes them; all of one colour, so in any order.
+        CosmeticRaster raster;
+        const bool direct = raster.begin(p, a.axisColor());
+        auto written = [&](int x1, int y1, int x2, int y2) {
+            const int xy[4] = {x1, y1, x2, y2};
+            return direct && (x1 != x2 || y1 != y2) && raster.polyline(xy, 2);
+        };
         QPen pen(a.axisColor(), std::max(1, a.axisWidth()));
         p.setPen(pen);
-        if (h)
-            p.drawLine(a.startPixel(), pos, a.endPixel(), pos);
-        else
-            p.drawLine(pos, a.startPixel(), pos, a.endPixel());
+        const int x1 = h ? a.startPixel() : pos, y1 = h ? pos : a.startPixel();
+        const int x2 = h ? a.endPixel() : pos, y2 = h ? pos : a.endPixel();
+        if (a.axisWidth() > 1 || !written(x1, y1, x2, y2))
+            p.drawLine(x1, y1, x2, y2);
         // ticks: each one a line of its own, all given to the painter at once when opaque (where
         // two meet, a translucent colour would be laid once)
         p.setPen(QPen(a.axisColor(), 1));
         const bool batch = a.axisColor().alpha() == 255;
         std::vector<QLine> ticks;
         auto tick = [&](int x1, int y1, int x2, int y2) {
+            if (written(x1, y1, x2, y2))
+                return;
             if (batch)
                 ticks.emplace_back(x1, y1, x2, y2);
             else
@@ -860,6 +869,7 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
         }
         if (!ticks.empty())
             p.drawLines(ticks.data(), static_cast<int>(ticks.size()));
+        raster.finish();
     }
     const bool labels = a.labelsVisible() && !a.labels().empty(), title = !a.title().isEmpty();
     if (!labels && !title)
@@ -2144,7 +2154,13 @@ void Chart::drawStatic(QPainter &p, bool skipLive) {
     if (anyAxes && m_view3D.wallsVisible) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(m_plot.adjusted(0, 0, -1, -1));
+        // the outline closed on itself, straight into a raster image when it can
+        const QRect r = m_plot.adjusted(0, 0, -1, -1);
+        const int xy[10] = {r.left(), r.top(), r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1,
+                            r.left(), r.bottom() + 1, r.left(), r.top()};
+        CosmeticRaster raster;
+        if (r.width() < 1 || r.height() < 1 || !raster.begin(p, Qt::black) || !raster.polyline(xy, 5))
+            p.drawRect(r);
     }
     for (ChartAxis *a : allAxes())
         if (!skipLive || std::find(m_liveAxes.begin(), m_liveAxes.end(), a) == m_liveAxes.end())
