@@ -882,13 +882,43 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
         const Qt::Alignment al = labelAlignment(a);
         p.setFont(a.labelsFont());
         p.setPen(a.labelsColor());
-        for (const AxisLabel &l : a.labels()) {
-            QPointF anchor;
-            if (!labelAnchor(a, l, anchor))
-                continue;
-            const QStringList lines = labelLines(a, l.text);
-            const TextBlock b = textBlock(cache, p.device(), lines, al, a.labelsFont());
-            drawTextAt(cache, p, base, anchor, lines, a.labelsAngle(), al, b);
+        if (a.labelsAngle() == 0) {
+            // Not turned: every text moved from the base, their glyphs drawn together where they can be.
+            TextCache::Run run(cache, p);
+            const int hflag = al & Qt::AlignLeft ? Qt::AlignLeft : al & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
+            // measured in the axis' font, as textBlock measures
+            const double lh = cache.metrics(a.labelsFont(), p.device()).height();
+            auto drawLines = [&](const QPointF &anchor, const QStringList &lines) {
+                double w = 0;
+                for (const QString &line : lines)
+                    w = std::max(w, cache.advance(a.labelsFont(), p.device(), line));
+                const double x = al & Qt::AlignLeft ? 0 : al & Qt::AlignRight ? -w : -w / 2;
+                const double hgt = lh * lines.size();
+                const double y = al & Qt::AlignTop ? 0 : al & Qt::AlignBottom ? -hgt : -hgt / 2;
+                for (int i = 0; i < lines.size(); ++i)
+                    run.draw(anchor, QRectF(x, y + i * lh, w, lh), hflag | Qt::AlignVCenter, lines[i]);
+            };
+            QStringList one(QString{});
+            for (const AxisLabel &l : a.labels()) {
+                QPointF anchor;
+                if (!labelAnchor(a, l, anchor))
+                    continue;
+                if (a.labelsMultiLine()) {
+                    drawLines(anchor, labelLines(a, l.text));
+                } else {
+                    one.front() = l.text;
+                    drawLines(anchor, one);
+                }
+            }
+        } else {
+            for (const AxisLabel &l : a.labels()) {
+                QPointF anchor;
+                if (!labelAnchor(a, l, anchor))
+                    continue;
+                const QStringList lines = labelLines(a, l.text);
+                const TextBlock b = textBlock(cache, p.device(), lines, al, a.labelsFont());
+                drawTextAt(cache, p, base, anchor, lines, a.labelsAngle(), al, b);
+            }
         }
     }
     if (title) {

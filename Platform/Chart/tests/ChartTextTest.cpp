@@ -281,6 +281,15 @@ TEST(ChartAxisDrawing, LinesTicksFrameAndLabelsOnImagesAreThePaintersOnes) {
              c.leftAxis()->setLogarithmic(true);
              c.leftAxis()->setMinMax(0.5, 2000);
          }},
+        {"italic labels wider than their boxes, texts of a handler",
+         [](Chart &c) {
+             QFont italic = defaultChartFont(12);
+             italic.setItalic(true);
+             c.leftAxis()->setLabelsFont(italic);
+             c.setAxisLabelHandler([](ChartAxis *a, double v, const QString &text) {
+                 return a->isHorizontal() && v > 20 ? QString() : text + QStringLiteral(" ƒ");
+             });
+         }},
         {"turned and multi-line labels",
          [](Chart &c) {
              c.bottomAxis()->setLabelsAngle(90);
