@@ -542,10 +542,17 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
         (a == m_bottom.get() ? estBottom : estTop) = e;
     }
     const int estHeight = std::max(1, area.height() - estBottom - estTop);
+    // the process' format settings, once for every axis
+    std::shared_ptr<const platform::format::FormatSettings> settings;
+    auto formats = [&]() -> const std::shared_ptr<const platform::format::FormatSettings> & {
+        if (!settings)
+            settings = std::make_shared<const platform::format::FormatSettings>(platform::format::formatSettings());
+        return settings;
+    };
     for (ChartAxis *a : allAxes())
         if (!a->isHorizontal()) {
             if (used(a))
-                a->computeLabels(device, bandLength(a, estHeight));
+                a->computeLabels(device, bandLength(a, estHeight), formats());
             else
                 a->m_labels.clear();
         }
@@ -563,7 +570,7 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
     for (ChartAxis *a : allAxes())
         if (a->isHorizontal()) {
             if (used(a))
-                a->computeLabels(device, bandLength(a, plotWidth));
+                a->computeLabels(device, bandLength(a, plotWidth), formats());
             else
                 a->m_labels.clear();
         }

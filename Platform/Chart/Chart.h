@@ -234,7 +234,9 @@ class ChartAxis : public ChartElement {
     // that a point lands in the same pixel column wherever it is mapped.
     double pixelOfLinear(double lin) const { return m_px0 + (lin - m_linMin) * m_pxPerUnit; }
     void updateMapping();
-    void computeLabels(QPaintDevice *device, double lengthPx);
+    // settings: the process' format settings, read once for a layout.
+    void computeLabels(QPaintDevice *device, double lengthPx,
+                       const std::shared_ptr<const platform::format::FormatSettings> &settings);
     bool inUse() const;
     double toLinear(double v) const;
 
@@ -250,6 +252,7 @@ class ChartAxis : public ChartElement {
     double m_px0 = 0, m_pxPerUnit = 1;    // pixel of m_linMin and pixels per linear unit (signed)
     std::vector<AxisLabel> m_labels;
     QHash<double, QString> m_numberTexts;
+    QString m_numberFormat;
     std::string m_numberMask;
     std::shared_ptr<const platform::format::FormatSettings> m_numberSettings;
 };

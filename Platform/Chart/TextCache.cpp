@@ -50,6 +50,13 @@ struct TextCache::Layout {
     double advance = 0; // advance of the line
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
     bool onGrid = false; // every glyph position on the 1/256 grid, no run with lines
+    // the runs' fonts, glyphs and positions, read out once
+    struct Piece {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Piece> pieces;
 };
 
 // A kept line and where it goes in its rectangle.
@@ -125,8 +132,13 @@ bool TextCache::place(QPainter &p, Face &f, const QRectF &r, int flags, const QS
         l->onGrid = true;
         for (const QGlyphRun &run : l->runs) {
             l->onGrid = l->onGrid && !run.overline() && !run.underline() && !run.strikeOut();
-            for (const QPointF &at : run.positions())
+            Layout::Piece piece{run.rawFont(), run.glyphIndexes(), run.positions()};
+            const qsizetype n = std::min(piece.glyphs.size(), piece.positions.size());
+            piece.glyphs.resize(n);
+            piece.positions.resize(n);
+            for (const QPointF &at : piece.positions)
                 l->onGrid = l->onGrid && onGrid(at);
+            l->pieces.push_back(std::move(piece));
         }
         it = f.layouts.insert(text, std::move(l));
     } else if ((*it)->direction != direction) {
@@ -206,19 +218,14 @@ void TextCache::Run::draw(const QPointF &offset, const QRectF &rect, int flags, 
     }
     // The painter puts glyph i of a text drawn at a point, moved by offset, at point + position i + offset
     // (in device pixels, plus the whole pixels of its transformation): exactly that, on the grid.
-    for (const QGlyphRun &run : placed.layout->runs) {
-        const QRawFont font = run.rawFont();
-        if (!(font == m_rawFont)) {
+    for (const Layout::Piece &piece : placed.layout->pieces) {
+        if (!(piece.font == m_rawFont)) {
             flush();
-            m_rawFont = font;
+            m_rawFont = piece.font;
         }
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        const qsizetype n = std::min(glyphs.size(), positions.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            m_glyphs.append(glyphs[i]);
-            m_positions.append(placed.at + positions[i] + offset);
-        }
+        m_glyphs.append(piece.glyphs);
+        for (const QPointF &at : piece.positions)
+            m_positions.append(placed.at + at + offset);
     }
 }
 
