@@ -776,29 +776,39 @@ void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
                       p.compositionMode() == QPainter::CompositionMode_SourceOver && pen.color().alpha() == 255 &&
                       t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
                       t.dy() == std::floor(t.dy());
+    const bool h = a.isHorizontal();
+    const GridStrip *strip = nullptr;
+    if (copy && (h ? m_plot.bottom() >= m_plot.top() : m_plot.right() >= m_plot.left())) {
+        strip = &gridStrip(pen, h, h ? m_plot.bottom() - m_plot.top() : m_plot.right() - m_plot.left());
+        if (!strip->plain)
+            strip = nullptr;
+    }
     for (const AxisLabel &l : a.labels()) {
-        double px = a.calcPosValue(l.value);
-        if (a.isHorizontal()) {
-            int x = static_cast<int>(std::floor(px));
-            if (x < m_plot.left() || x > m_plot.right())
+        const int c = static_cast<int>(std::floor(a.calcPosValue(l.value)));
+        if (h ? c < m_plot.left() || c > m_plot.right() : c < a.startPixel() || c > a.endPixel())
+            continue;
+        const QPoint at = h ? QPoint(c - 1, m_plot.top() - 1) : QPoint(m_plot.left() - 1, c - 1);
+        if (strip) {
+            // The same strip put at the same place since, with nothing put over it: its pixels are there.
+            const QRect put(at, strip->image.size());
+            const GridPut me{strip->color, strip->style, strip->vertical, strip->length, put};
+            auto same = std::find_if(m_gridPuts.begin(), m_gridPuts.end(), [&](const GridPut &g) {
+                return g.color == me.color && g.style == me.style && g.vertical == me.vertical &&
+                       g.length == me.length && g.rect == me.rect;
+            });
+            if (same != m_gridPuts.end() &&
+                std::none_of(same + 1, m_gridPuts.end(), [&](const GridPut &g) { return g.rect.intersects(put); }))
                 continue;
-            if (copy && m_plot.bottom() >= m_plot.top()) {
-                const GridStrip &strip = gridStrip(pen, true, m_plot.bottom() - m_plot.top());
-                if (!strip.plain || !putStrip(p, x - 1, m_plot.top() - 1, strip))
-                    p.drawLine(x, m_plot.top(), x, m_plot.bottom());
-            } else
-                p.drawLine(x, m_plot.top(), x, m_plot.bottom());
-        } else {
-            int y = static_cast<int>(std::floor(px));
-            if (y < a.startPixel() || y > a.endPixel())
+            if (putStrip(p, at.x(), at.y(), *strip)) {
+                m_gridPuts.push_back(me);
                 continue;
-            if (copy && m_plot.right() >= m_plot.left()) {
-                const GridStrip &strip = gridStrip(pen, false, m_plot.right() - m_plot.left());
-                if (!strip.plain || !putStrip(p, m_plot.left() - 1, y - 1, strip))
-                    p.drawLine(m_plot.left(), y, m_plot.right(), y);
-            } else
-                p.drawLine(m_plot.left(), y, m_plot.right(), y);
+            }
         }
+        m_gridPuts.clear(); // the painter's pixels may lie over any strip put so far
+        if (h)
+            p.drawLine(c, m_plot.top(), c, m_plot.bottom());
+        else
+            p.drawLine(m_plot.left(), c, m_plot.right(), c);
     }
 }
 
@@ -2186,8 +2196,10 @@ void Chart::drawStatic(QPainter &p, bool skipLive) {
     if (wall)
         p.fillRect(m_plot, m_backWallColor);
     onBeforeDrawAxes(p);
+    m_gridPuts.clear();
     for (ChartAxis *a : allAxes())
         drawAxisGrid(p, *a);
+    m_gridPuts.clear();
     if (anyAxes && m_view3D.wallsVisible) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);

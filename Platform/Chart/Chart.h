@@ -640,6 +640,15 @@ class Chart : public QWidget {
     };
     static bool putStrip(QPainter &p, int x, int y, const GridStrip &strip);
     std::vector<GridStrip> m_gridStrips;
+    // The strips put so far by the grid being drawn, in order.
+    struct GridPut {
+        QRgb color;
+        Qt::PenStyle style;
+        bool vertical;
+        int length;
+        QRect rect;
+    };
+    std::vector<GridPut> m_gridPuts;
     const GridStrip &gridStrip(const QPen &pen, bool vertical, int length);
 
     bool m_zoomEnabled = true;

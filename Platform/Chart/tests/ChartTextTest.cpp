@@ -258,6 +258,16 @@ TEST(ChartAxisDrawing, LinesTicksFrameAndLabelsOnImagesAreThePaintersOnes) {
              c.topAxis()->setTitle(QStringLiteral("Time"));
              c.topAxis()->setAxisColor(Qt::darkBlue);
          }},
+        {"grids of three axes over each other",
+         [](Chart &c) {
+             c.series(0)->setHorizAxis(HorizAxis::Both);
+             ChartAxis *third = c.addCustomAxis(true);
+             third->setPositionPercent(50);
+             for (ChartAxis *a : {c.topAxis(), c.bottomAxis(), third})
+                 a->setMinMax(0, 40);
+             c.bottomAxis()->setGridColor(Qt::red); // between two equal grids
+             c.bottomAxis()->setGridStyle(Qt::DashLine);
+         }},
         {"wide and translucent axis lines",
          [](Chart &c) {
              c.leftAxis()->setAxisWidth(2);
