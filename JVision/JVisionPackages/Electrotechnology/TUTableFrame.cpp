@@ -38,7 +38,7 @@ QString TTUTableFrame::SlotName(int s) {
 }
 
 TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
-    ElTree1 = new QTreeWidget(this);
+    ElTree1 = new JVMOI::TKeptCellsView<QTreeWidget>(this); // the cells come back with the same texts
     ElTree1->setObjectName(QStringLiteral("ElTree1"));
     ElTree1->setFrameShape(QFrame::NoFrame);
     ElTree1->setRootIsDecorated(false);
@@ -46,7 +46,7 @@ TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
     ElTree1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFocusPolicy(Qt::NoFocus);
-    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1)); // the values take the same texts again
+    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1));
     ElTree1->header()->setSectionsMovable(false);
     ElTree1->header()->setMinimumSectionSize(1);
     ElTree1->header()->setStretchLastSection(false);

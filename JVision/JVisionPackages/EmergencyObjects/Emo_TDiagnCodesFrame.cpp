@@ -247,7 +247,7 @@ TframeDiagnCodes::TframeDiagnCodes(QWidget *owner) : TControl(owner) {
     ToolBarEditCodes->setOrientation(Qt::Vertical);
     ToolBarEditCodes->setIconSize(QSize(16, 16));
     ToolBarEditCodes->hide();
-    VT = new QTableView(this);
+    VT = new JVMOI::TKeptCellsView<QTableView>(this); // the codes come back with the same texts
     VT->setObjectName(QStringLiteral("VT"));
     model_ = new emo::TDCModel(this);
     model_->setParent(this);
