@@ -388,6 +388,10 @@ bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t lo
             out = -1;
             return true;
         }
+        if (v.userType() == QMetaType::Int) {
+            out = *static_cast<const int *>(v.constData());
+            return true;
+        }
         bool ok = false;
         out = v.toInt(&ok);
         return ok;
