@@ -441,15 +441,9 @@ class DirectReader {
                 if (((word ^ want.lead) & want.mask) == 0) {
                     const char *b = s + want.leadSize;
                     bool plain = true;
-                    for (s = b;; ++s) {
-                        s = xmlscan::valueStop(s, end);
-                        if (*s == '"')
-                            break;
-                        if (*s == 0 || *s == '<')
-                            return false;
-                        if (*s != '\'')
-                            plain = false;
-                    }
+                    s = xmlscan::quotedValueEnd(b, end, plain);
+                    if (!s)
+                        return false;
                     if (!values[next].found())
                         values[next] = RawValue{b, s, '"', plain};
                     ++s;
