@@ -17,9 +17,10 @@ namespace devcfg {
 
 namespace {
 
-// Into a cleared text area: as much of the windows-1251 text as it holds.
 void putText(char *field, size_t size, const std::string &utf8) {
-    platform::toCp1251(utf8, field, size);
+    const std::string bytes = platform::toCp1251(utf8);
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.data(), std::min(size, bytes.size()));
 }
 
 // A text area and the slot after it (cleared by the caller): the text ends at the latest there.

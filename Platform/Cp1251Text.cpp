@@ -101,14 +101,15 @@ std::string fromCp1251(std::string_view bytes) {
     return out;
 }
 
-size_t toCp1251(std::string_view utf8, char *out, size_t capacity) {
-    // One byte out for each character in.
-    char *o = out;
-    char *const last = out + capacity;
+std::string toCp1251(std::string_view utf8) {
+    // One byte out for each character in, never more than the bytes in.
+    std::string out;
+    out.resize(utf8.size());
+    char *o = out.data();
     const auto *u = reinterpret_cast<const unsigned char *>(utf8.data());
     const size_t n = utf8.size();
     size_t i = 0;
-    while (i < n && o != last) {
+    while (i < n) {
         const unsigned char c = u[i];
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
@@ -142,14 +143,7 @@ size_t toCp1251(std::string_view utf8, char *out, size_t capacity) {
         auto it = rev.find(cp);
         *o++ = it == rev.end() ? '?' : it->second;
     }
-    return static_cast<size_t>(o - out);
-}
-
-std::string toCp1251(std::string_view utf8) {
-    // Never more bytes out than in.
-    std::string out;
-    out.resize(utf8.size());
-    out.resize(toCp1251(utf8, out.data(), out.size()));
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

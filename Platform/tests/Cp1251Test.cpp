@@ -19,20 +19,6 @@ TEST(Cp1251, KnownCharacters) {
     EXPECT_FALSE(platform::isValidUtf8("\xCF\xF0\xE8"));
 }
 
-// Into a field of a given size: the first bytes of the whole conversion, nothing past the field.
-TEST(Cp1251, IntoAFieldGivesTheFirstBytesOfTheText) {
-    for (const std::string text : {"Ошибка!", "a\xD0" "b日€\xFF\xC0\x80Ё", "", "plain"}) {
-        const std::string whole = platform::toCp1251(text);
-        for (size_t size = 0; size <= whole.size() + 2; ++size) {
-            SCOPED_TRACE(text + " / " + std::to_string(size));
-            std::string field(size + 1, '#');
-            const size_t n = platform::toCp1251(text, field.data(), size);
-            EXPECT_EQ(field.substr(0, n), whole.substr(0, size));
-            EXPECT_EQ(field.substr(n), std::string(size + 1 - n, '#'));
-        }
-    }
-}
-
 TEST(Cp1251, Utf8Validity) {
     const std::string ascii = "0123456789abcdef";
     const struct {
