@@ -1259,10 +1259,26 @@ bool minMax(const double *v, int n, double &lo, double &hi) {
     return !nan;
 }
 
-// The first null flag set in [from, to), else to.
-int nextNull(const std::uint8_t *nulls, int from, int to) {
-    const void *z = std::memchr(nulls + from, 1, static_cast<std::size_t>(to - from));
-    return z ? static_cast<int>(static_cast<const std::uint8_t *>(z) - nulls) : to;
+// Bit k set where flags[k] is set, for k < n <= 64; flags[0..64) may all be read when whole64.
+inline std::uint64_t setFlags(const std::uint8_t *flags, int n, bool whole64) {
+#ifdef __SSE2__
+    if (whole64) {
+        const __m128i zero = _mm_setzero_si128();
+        auto clear16 = [&](int k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(flags + k));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
+        };
+        const std::uint64_t clear = clear16(0) | clear16(16) << 16 | clear16(32) << 32 | clear16(48) << 48;
+        const std::uint64_t set = ~clear;
+        return n == 64 ? set : set & ((std::uint64_t(1) << n) - 1);
+    }
+#else
+    (void)whole64;
+#endif
+    std::uint64_t m = 0;
+    for (int k = 0; k < n; ++k)
+        m |= static_cast<std::uint64_t>(flags[k] != 0) << k;
+    return m;
 }
 
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
@@ -1559,12 +1575,8 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         const LinearMap mapLinY{va->m_px0, va->m_linMin, va->m_pxPerUnit};
         int i = i0;
         int lastSpan = 1; // points in the column before: the next column's end is looked for there first
+        const int count = d.count();
         while (i < i1) {
-            if (nulls && nulls[i]) {
-                thin.breakLine();
-                ++i;
-                continue;
-            }
             const int c = column(i);
             int lo = i, hi = -1;
             const int guess = i + lastSpan - 1;
@@ -1605,23 +1617,26 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             if (nulls)
                 for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
                     __builtin_prefetch(nulls + k);
-            while (i < hi) {
-                const int end = nulls ? nextNull(nulls, i, hi) : hi;
-                if (end == hi) {
-                    thin.addRun(c, ys, i, end, mapLinY);
-                    i = hi;
-                    break;
+            // the column's null flags 64 at a time: each ends the run before it and the line
+            if (nulls) {
+                for (int s = i; s < hi; s += 64) {
+                    for (std::uint64_t m = setFlags(nulls + s, std::min(64, hi - s), s + 64 <= count); m; m &= m - 1) {
+                        const int end = s + __builtin_ctzll(m);
+                        // a line that starts and ends in this column is handed over whole
+                        if (end > i) {
+                            if (thin.lineEmpty())
+                                thin.addLine(c, ys, i, end, mapLinY);
+                            else
+                                thin.addRun(c, ys, i, end, mapLinY);
+                        }
+                        thin.breakLine();
+                        i = end + 1;
+                    }
                 }
-                // a line that starts and ends in this column is handed over whole
-                if (end > i) {
-                    if (thin.lineEmpty())
-                        thin.addLine(c, ys, i, end, mapLinY);
-                    else
-                        thin.addRun(c, ys, i, end, mapLinY);
-                }
-                thin.breakLine();
-                i = end + 1;
             }
+            if (i < hi)
+                thin.addRun(c, ys, i, hi, mapLinY);
+            i = hi;
         }
         thin.finish();
     };

@@ -191,6 +191,35 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
     const int dy = m_dy;
     if (lo + dy < 0 || hi + dy >= m_height)
         return false;
+    if (ys[0] != ys[n - 1]) {
+        // An open line in one column draws the rows lo..hi but for two cases. Its bottom row is left out when
+        // the line comes there only on a first or a last segment of no length: the stroker puts the end pixels
+        // on those segments, and the segments beside them leave out their lower end. Its top row is left out
+        // when only the last point is there and the stroker's start rule moves the last segment's top down a
+        // row: after a segment downwards two rows above, or after one upwards a row above.
+        std::size_t atHi = 0, atLo = 0, lead = 1, trail = 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            atHi += ys[k] == hi;
+            atLo += ys[k] == lo;
+        }
+        while (ys[lead] == ys[0])
+            ++lead;
+        while (ys[n - 1 - trail] == ys[n - 1])
+            ++trail;
+        int y0 = lo, y1 = hi + 1;
+        if ((ys[0] == hi && lead >= 2 && lead == atHi) || (ys[n - 1] == hi && trail >= 2 && trail == atHi))
+            --y1;
+        if (atLo == 1 && ys[n - 1] == lo && n > 2) {
+            const int top = ys[n - 2];
+            std::size_t k = n - 2;
+            while (k > 0 && ys[k - 1] == top)
+                --k;
+            if (k > 0 && top - lo == (ys[k - 1] < top ? 2 : 1))
+                ++y0;
+        }
+        column(x, y0 + dy, y1 + dy);
+        return true;
+    }
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = 0;
     int caps = CapBegin, endCap = CapEnd;

@@ -148,6 +148,50 @@ TEST(CosmeticRaster, PixelsEqualThePaintersPolylineOnEveryFormatClipAndOffset) {
     EXPECT_EQ(qt, ours);
 }
 
+// Every line of up to eight points inside one column over five rows (up to seven points) or four rows (eight):
+// open and closed, with rows repeated anywhere, as the painter draws them.
+TEST(CosmeticRaster, EveryShortLineInOneColumnEqualsThePaintersPolyline) {
+    const int w = 3, h = 9, x = 1, top = 2;
+    QImage qt(w, h, QImage::Format_RGB32), ours(w, h, QImage::Format_RGB32);
+    QPainter a(&qt), b(&ours);
+    a.setPen(QPen(kRed, 0));
+    CosmeticRaster raster;
+    ASSERT_TRUE(raster.begin(b, kRed));
+    int bad = 0;
+    for (int n = 2; n <= 8 && bad < 5; ++n) {
+        const int rows = n < 8 ? 5 : 4;
+        std::vector<int> ys(static_cast<std::size_t>(n), 0);
+        std::vector<QPointF> pts(static_cast<std::size_t>(n));
+        for (bool more = true; more && bad < 5;) {
+            a.fillRect(qt.rect(), Qt::white);
+            b.fillRect(ours.rect(), Qt::white);
+            for (int k = 0; k < n; ++k)
+                pts[static_cast<std::size_t>(k)] = QPointF(x, top + ys[static_cast<std::size_t>(k)]);
+            a.drawPolyline(pts.data(), n);
+            std::vector<int> device(ys);
+            for (int &y : device)
+                y += top;
+            ASSERT_TRUE(raster.columnPolyline(x, device.data(), device.size()));
+            raster.finish();
+            if (qt != ours) {
+                ++bad;
+                QString text;
+                for (int y : ys)
+                    text += QString(" %1").arg(y);
+                ADD_FAILURE() << "rows" << text.toStdString();
+            }
+            // the next sequence of rows
+            more = false;
+            for (int k = 0; k < n && !more; ++k) {
+                if (++ys[static_cast<std::size_t>(k)] < rows)
+                    more = true;
+                else
+                    ys[static_cast<std::size_t>(k)] = 0;
+            }
+        }
+    }
+}
+
 TEST(CosmeticRaster, OtherTargetsAndLinesAreLeftToThePainter) {
     QImage img(40, 30, QImage::Format_RGB32);
     const QPointF line[] = {{2, 2}, {10, 20}};
