@@ -135,6 +135,7 @@ class FileOut {
             return;
         }
         buffer_.reserve(kChunk + 4096);
+        spare_.reserve(kChunk + 4096);
         try {
             writer_ = std::thread([this] { write(); });
             syncer_ = std::thread([this] { syncData(); });
