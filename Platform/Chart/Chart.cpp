@@ -247,6 +247,7 @@ void Chart::scheduleRepaint() {
         return;
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     update();
 }
 
@@ -255,6 +256,7 @@ void Chart::seriesChanged() {
         return;
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     update();
 }
 
@@ -265,8 +267,8 @@ void Chart::setStaticLayerKept(bool on) {
     scheduleRepaint();
 }
 
-Chart::StaticKey Chart::staticKey() const {
-    StaticKey k{m_backing.size(), m_chartRect, m_plot, m_series.empty(), {}};
+Chart::StaticKey Chart::staticKey(QSize size) const {
+    StaticKey k{size, m_chartRect, m_plot, m_series.empty(), {}};
     for (const ChartAxis *a : allAxes()) {
         AxisKey ak{a->visible() && a->inUse(), a->m_pos, a->m_startPx, a->m_endPx, a->m_labelsPos, a->m_titlePos,
                    a->m_px0, a->m_pxPerUnit, {}, {}};
@@ -540,10 +542,17 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
         (a == m_bottom.get() ? estBottom : estTop) = e;
     }
     const int estHeight = std::max(1, area.height() - estBottom - estTop);
+    // the process' format settings, once for every axis
+    std::shared_ptr<const platform::format::FormatSettings> settings;
+    auto formats = [&]() -> const std::shared_ptr<const platform::format::FormatSettings> & {
+        if (!settings)
+            settings = std::make_shared<const platform::format::FormatSettings>(platform::format::formatSettings());
+        return settings;
+    };
     for (ChartAxis *a : allAxes())
         if (!a->isHorizontal()) {
             if (used(a))
-                a->computeLabels(device, bandLength(a, estHeight));
+                a->computeLabels(device, bandLength(a, estHeight), formats());
             else
                 a->m_labels.clear();
         }
@@ -561,7 +570,7 @@ void Chart::doLayout(QPaintDevice *device, const QRectF &rectF) {
     for (ChartAxis *a : allAxes())
         if (a->isHorizontal()) {
             if (used(a))
-                a->computeLabels(device, bandLength(a, plotWidth));
+                a->computeLabels(device, bandLength(a, plotWidth), formats());
             else
                 a->m_labels.clear();
         }
@@ -710,14 +719,13 @@ bool Chart::putStrip(QPainter &p, int x, int y, const GridStrip &strip) {
         return false;
     x += static_cast<int>(t.dx());
     y += static_cast<int>(t.dy());
-    const int w = img->width(), h = img->height();
+    // A line the image cuts is stroked from the cut on: its dashes start there.
+    if (!img->rect().contains(QRect(QPoint(x, y), strip.image.size())))
+        return false;
     const qsizetype stride = img->bytesPerLine();
     uchar *bits = img->bits();
-    for (const auto &[at, pixel] : strip.opaque) {
-        const int px = x + at.x(), py = y + at.y();
-        if (px >= 0 && py >= 0 && px < w && py < h)
-            reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
-    }
+    for (const auto &[at, pixel] : strip.opaque)
+        reinterpret_cast<QRgb *>(bits + (y + at.y()) * stride)[x + at.x()] = pixel;
     return true;
 }
 
@@ -768,29 +776,39 @@ void Chart::drawAxisGrid(QPainter &p, ChartAxis &a) {
                       p.compositionMode() == QPainter::CompositionMode_SourceOver && pen.color().alpha() == 255 &&
                       t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
                       t.dy() == std::floor(t.dy());
+    const bool h = a.isHorizontal();
+    const GridStrip *strip = nullptr;
+    if (copy && (h ? m_plot.bottom() >= m_plot.top() : m_plot.right() >= m_plot.left())) {
+        strip = &gridStrip(pen, h, h ? m_plot.bottom() - m_plot.top() : m_plot.right() - m_plot.left());
+        if (!strip->plain)
+            strip = nullptr;
+    }
     for (const AxisLabel &l : a.labels()) {
-        double px = a.calcPosValue(l.value);
-        if (a.isHorizontal()) {
-            int x = static_cast<int>(std::floor(px));
-            if (x < m_plot.left() || x > m_plot.right())
+        const int c = static_cast<int>(std::floor(a.calcPosValue(l.value)));
+        if (h ? c < m_plot.left() || c > m_plot.right() : c < a.startPixel() || c > a.endPixel())
+            continue;
+        const QPoint at = h ? QPoint(c - 1, m_plot.top() - 1) : QPoint(m_plot.left() - 1, c - 1);
+        if (strip) {
+            // The same strip put at the same place since, with nothing put over it: its pixels are there.
+            const QRect put(at, strip->image.size());
+            const GridPut me{strip->color, strip->style, strip->vertical, strip->length, put};
+            auto same = std::find_if(m_gridPuts.begin(), m_gridPuts.end(), [&](const GridPut &g) {
+                return g.color == me.color && g.style == me.style && g.vertical == me.vertical &&
+                       g.length == me.length && g.rect == me.rect;
+            });
+            if (same != m_gridPuts.end() &&
+                std::none_of(same + 1, m_gridPuts.end(), [&](const GridPut &g) { return g.rect.intersects(put); }))
                 continue;
-            if (copy && m_plot.bottom() >= m_plot.top()) {
-                const GridStrip &strip = gridStrip(pen, true, m_plot.bottom() - m_plot.top());
-                if (!strip.plain || !putStrip(p, x - 1, m_plot.top() - 1, strip))
-                    p.drawImage(x - 1, m_plot.top() - 1, strip.image);
-            } else
-                p.drawLine(x, m_plot.top(), x, m_plot.bottom());
-        } else {
-            int y = static_cast<int>(std::floor(px));
-            if (y < a.startPixel() || y > a.endPixel())
+            if (putStrip(p, at.x(), at.y(), *strip)) {
+                m_gridPuts.push_back(me);
                 continue;
-            if (copy && m_plot.right() >= m_plot.left()) {
-                const GridStrip &strip = gridStrip(pen, false, m_plot.right() - m_plot.left());
-                if (!strip.plain || !putStrip(p, m_plot.left() - 1, y - 1, strip))
-                    p.drawImage(m_plot.left() - 1, y - 1, strip.image);
-            } else
-                p.drawLine(m_plot.left(), y, m_plot.right(), y);
+            }
         }
+        m_gridPuts.clear(); // the painter's pixels may lie over any strip put so far
+        if (h)
+            p.drawLine(c, m_plot.top(), c, m_plot.bottom());
+        else
+            p.drawLine(m_plot.left(), c, m_plot.right(), c);
     }
 }
 
@@ -801,18 +819,28 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
     const int pos = a.axisPosition();
     const int out = h ? (a.otherSide() ? -1 : 1) : (a.otherSide() ? 1 : -1);
     if (a.axisVisible()) {
+        // Opaque one-pixel lines written straight into a raster image, pixel for pixel as the painter
+        // strokes them; all of one colour, so in any order.
+        CosmeticRaster raster;
+        const bool direct = raster.begin(p, a.axisColor());
+        auto written = [&](int x1, int y1, int x2, int y2) {
+            const int xy[4] = {x1, y1, x2, y2};
+            return direct && (x1 != x2 || y1 != y2) && raster.polyline(xy, 2);
+        };
         QPen pen(a.axisColor(), std::max(1, a.axisWidth()));
         p.setPen(pen);
-        if (h)
-            p.drawLine(a.startPixel(), pos, a.endPixel(), pos);
-        else
-            p.drawLine(pos, a.startPixel(), pos, a.endPixel());
+        const int x1 = h ? a.startPixel() : pos, y1 = h ? pos : a.startPixel();
+        const int x2 = h ? a.endPixel() : pos, y2 = h ? pos : a.endPixel();
+        if (a.axisWidth() > 1 || !written(x1, y1, x2, y2))
+            p.drawLine(x1, y1, x2, y2);
         // ticks: each one a line of its own, all given to the painter at once when opaque (where
         // two meet, a translucent colour would be laid once)
         p.setPen(QPen(a.axisColor(), 1));
         const bool batch = a.axisColor().alpha() == 255;
         std::vector<QLine> ticks;
         auto tick = [&](int x1, int y1, int x2, int y2) {
+            if (written(x1, y1, x2, y2))
+                return;
             if (batch)
                 ticks.emplace_back(x1, y1, x2, y2);
             else
@@ -858,6 +886,7 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
         }
         if (!ticks.empty())
             p.drawLines(ticks.data(), static_cast<int>(ticks.size()));
+        raster.finish();
     }
     const bool labels = a.labelsVisible() && !a.labels().empty(), title = !a.title().isEmpty();
     if (!labels && !title)
@@ -870,13 +899,43 @@ void Chart::drawAxis(QPainter &p, ChartAxis &a) {
         const Qt::Alignment al = labelAlignment(a);
         p.setFont(a.labelsFont());
         p.setPen(a.labelsColor());
-        for (const AxisLabel &l : a.labels()) {
-            QPointF anchor;
-            if (!labelAnchor(a, l, anchor))
-                continue;
-            const QStringList lines = labelLines(a, l.text);
-            const TextBlock b = textBlock(cache, p.device(), lines, al, a.labelsFont());
-            drawTextAt(cache, p, base, anchor, lines, a.labelsAngle(), al, b);
+        if (a.labelsAngle() == 0) {
+            // Not turned: every text moved from the base, their glyphs drawn together where they can be.
+            TextCache::Run run(cache, p);
+            const int hflag = al & Qt::AlignLeft ? Qt::AlignLeft : al & Qt::AlignRight ? Qt::AlignRight : Qt::AlignHCenter;
+            // measured in the axis' font, as textBlock measures
+            const double lh = cache.metrics(a.labelsFont(), p.device()).height();
+            auto drawLines = [&](const QPointF &anchor, const QStringList &lines) {
+                double w = 0;
+                for (const QString &line : lines)
+                    w = std::max(w, cache.advance(a.labelsFont(), p.device(), line));
+                const double x = al & Qt::AlignLeft ? 0 : al & Qt::AlignRight ? -w : -w / 2;
+                const double hgt = lh * lines.size();
+                const double y = al & Qt::AlignTop ? 0 : al & Qt::AlignBottom ? -hgt : -hgt / 2;
+                for (int i = 0; i < lines.size(); ++i)
+                    run.draw(anchor, QRectF(x, y + i * lh, w, lh), hflag | Qt::AlignVCenter, lines[i]);
+            };
+            QStringList one(QString{});
+            for (const AxisLabel &l : a.labels()) {
+                QPointF anchor;
+                if (!labelAnchor(a, l, anchor))
+                    continue;
+                if (a.labelsMultiLine()) {
+                    drawLines(anchor, labelLines(a, l.text));
+                } else {
+                    one.front() = l.text;
+                    drawLines(anchor, one);
+                }
+            }
+        } else {
+            for (const AxisLabel &l : a.labels()) {
+                QPointF anchor;
+                if (!labelAnchor(a, l, anchor))
+                    continue;
+                const QStringList lines = labelLines(a, l.text);
+                const TextBlock b = textBlock(cache, p.device(), lines, al, a.labelsFont());
+                drawTextAt(cache, p, base, anchor, lines, a.labelsAngle(), al, b);
+            }
         }
     }
     if (title) {
@@ -1611,8 +1670,18 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
             lastSpan = hi - i;
             // the next column's values, read while this one is reduced (the runs between nulls are
             // read from both ends, which the processor does not fetch ahead by itself)
-            for (int k = hi, e = std::min(i1, hi + lastSpan + 8); k < e; k += 8)
-                __builtin_prefetch(ys + k);
+            {
+                int k = hi;
+                const int e = std::min(i1, hi + lastSpan + 8);
+                for (; k + 32 <= e; k += 32) {
+                    __builtin_prefetch(ys + k);
+                    __builtin_prefetch(ys + k + 8);
+                    __builtin_prefetch(ys + k + 16);
+                    __builtin_prefetch(ys + k + 24);
+                }
+                for (; k < e; k += 8)
+                    __builtin_prefetch(ys + k);
+            }
             // and its null flags, which the runs are split by
             if (nulls)
                 for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
@@ -2047,8 +2116,12 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     // Into the backing, the kept layer when it shows what would be drawn; the layer is made when
     // what it shows stayed the same over two draws (the points moving an automatic axis each time
     // leave it unmade).
-    if (m_keepStatic && p.device() == &m_backing) {
-        StaticKey key = staticKey();
+    // the widget's own picture: its backing, or the window's pixels it covers
+    const QImage *own = p.device() == &m_backing                                   ? &m_backing
+                        : m_directImage && p.device() == m_directImage ? m_directImage
+                                                                                   : nullptr;
+    if (m_keepStatic && own) {
+        StaticKey key = staticKey(own->size());
         const std::vector<ChartAxis *> axes = allAxes();
         // The same as a key drawn before; texts that changed alone make their axis live.
         auto same = [&](const StaticKey &before, unsigned generation) {
@@ -2074,9 +2147,9 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
         if (layered) {
             onBeforeDrawAxes(p);
         } else if (same(m_lastKey, m_lastGeneration)) {
-            if (m_static.size() != m_backing.size() || m_static.format() != m_backing.format())
-                m_static = QImage(m_backing.size(), m_backing.format());
-            m_static.setDevicePixelRatio(m_backing.devicePixelRatio());
+            if (m_static.size() != own->size() || m_static.format() != own->format())
+                m_static = QImage(own->size(), own->format());
+            m_static.setDevicePixelRatio(own->devicePixelRatio());
             m_static.fill(m_color);
             QPainter q(&m_static);
             q.setRenderHints(p.renderHints());
@@ -2148,12 +2221,20 @@ void Chart::drawStatic(QPainter &p, bool skipLive) {
     if (wall)
         p.fillRect(m_plot, m_backWallColor);
     onBeforeDrawAxes(p);
+    m_gridPuts.clear();
     for (ChartAxis *a : allAxes())
         drawAxisGrid(p, *a);
+    m_gridPuts.clear();
     if (anyAxes && m_view3D.wallsVisible) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(m_plot.adjusted(0, 0, -1, -1));
+        // the outline closed on itself, straight into a raster image when it can
+        const QRect r = m_plot.adjusted(0, 0, -1, -1);
+        const int xy[10] = {r.left(), r.top(), r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1,
+                            r.left(), r.bottom() + 1, r.left(), r.top()};
+        CosmeticRaster raster;
+        if (r.width() < 1 || r.height() < 1 || !raster.begin(p, Qt::black) || !raster.polyline(xy, 5))
+            p.drawRect(r);
     }
     for (ChartAxis *a : allAxes())
         if (!skipLive || std::find(m_liveAxes.begin(), m_liveAxes.end(), a) == m_liveAxes.end())
@@ -2208,10 +2289,54 @@ void Chart::drawOverlay(const std::function<void(QPainter &)> &paint) {
     update();
 }
 
+bool Chart::paintDirect(QPainter &wp) {
+    // An opaque panel sets every pixel as the backing's copy does; a translucent one is laid over the
+    // backing's first fill, which the window does not hold.
+    if (m_color.alpha() != 255 || devicePixelRatioF() != 1.0)
+        return false;
+    QPaintEngine *engine = wp.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *window = static_cast<QImage *>(device);
+    // the backing's own format, pixels no other image shares
+    if (window->format() != QImage::Format_RGB32 || !window->isDetached() || window->devicePixelRatio() != 1.0)
+        return false;
+    if (wp.hasClipping() || wp.opacity() != 1.0 || wp.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = wp.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+        return false;
+    // the whole chart shown and painted now: not covered, scrolled away or repainted in part
+    const QRect target(static_cast<int>(t.dx()), static_cast<int>(t.dy()), width(), height());
+    const QRegion clip = engine->systemClip();
+    if (target.isEmpty() || !window->rect().contains(target) || clip.isEmpty() || !(QRegion(target) - clip).isEmpty())
+        return false;
+    QImage view(const_cast<uchar *>(window->constBits()) + target.y() * window->bytesPerLine() + target.x() * 4,
+                target.width(), target.height(), window->bytesPerLine(), window->format());
+    view.setDotsPerMeterX(window->dotsPerMeterX());
+    view.setDotsPerMeterY(window->dotsPerMeterY());
+    {
+        QPainter q(&view);
+        m_directImage = &view;
+        draw(q, QRectF(rect()));
+        m_directImage = nullptr;
+    }
+    m_shownDirect = true;
+    ++m_directPaints;
+    return true;
+}
+
 void Chart::paintEvent(QPaintEvent *) {
-    ensureBacking();
     QPainter p(this);
-    p.drawImage(0, 0, m_backing);
+    // A changed picture goes straight into the window once; painted again unchanged, it is kept in the backing.
+    if (!m_backingDirty || m_shownDirect || !paintDirect(p)) {
+        ensureBacking();
+        p.drawImage(0, 0, m_backing);
+    }
     if (m_drag == Drag::Zoom && !m_rubber.isNull()) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
@@ -2222,6 +2347,7 @@ void Chart::paintEvent(QPaintEvent *) {
 void Chart::resizeEvent(QResizeEvent *) {
     m_layoutValid = false;
     m_backingDirty = true;
+    m_shownDirect = false;
     emit chartResized();
 }
 

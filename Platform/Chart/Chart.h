@@ -234,7 +234,9 @@ class ChartAxis : public ChartElement {
     // that a point lands in the same pixel column wherever it is mapped.
     double pixelOfLinear(double lin) const { return m_px0 + (lin - m_linMin) * m_pxPerUnit; }
     void updateMapping();
-    void computeLabels(QPaintDevice *device, double lengthPx);
+    // settings: the process' format settings, read once for a layout.
+    void computeLabels(QPaintDevice *device, double lengthPx,
+                       const std::shared_ptr<const platform::format::FormatSettings> &settings);
     bool inUse() const;
     double toLinear(double v) const;
 
@@ -250,6 +252,7 @@ class ChartAxis : public ChartElement {
     double m_px0 = 0, m_pxPerUnit = 1;    // pixel of m_linMin and pixels per linear unit (signed)
     std::vector<AxisLabel> m_labels;
     QHash<double, QString> m_numberTexts;
+    QString m_numberFormat;
     std::string m_numberMask;
     std::shared_ptr<const platform::format::FormatSettings> m_numberSettings;
 };
@@ -486,6 +489,8 @@ class Chart : public QWidget {
     void scheduleRepaint();
     // Paints counted so far (the widget's own paints and draw calls).
     int paintCount() const { return m_paintCount; }
+    // Paints drawn straight into the window's picture instead of through the backing (for tests).
+    int directPaints() const { return m_directPaints; }
 
   signals:
     void beforeDrawAxes(QPainter *painter);
@@ -571,7 +576,10 @@ class Chart : public QWidget {
         bool noSeries;
         std::vector<AxisKey> axes;
     };
-    StaticKey staticKey() const;
+    StaticKey staticKey(QSize size) const;
+    // The chart drawn straight into the part of the window's picture it covers, when that gives the
+    // pixels the backing's copy gives; false (nothing drawn) otherwise.
+    bool paintDirect(QPainter &widgetPainter);
     void saveZoomState();
     void applyRanges(const std::vector<std::pair<double, double>> &ranges);
 
@@ -602,6 +610,11 @@ class Chart : public QWidget {
 
     QImage m_backing;
     bool m_backingDirty = true;
+    // The picture went straight into the window since the last change (the backing does not show it).
+    bool m_shownDirect = false;
+    int m_directPaints = 0;
+    // The image of the widget's own picture while it is drawn straight into the window.
+    const QImage *m_directImage = nullptr;
     // The kept layer: its picture, what it shows, the settings' generation it was drawn for, and the
     // axes drawn over it each time.
     bool m_keepStatic = false;
@@ -627,6 +640,15 @@ class Chart : public QWidget {
     };
     static bool putStrip(QPainter &p, int x, int y, const GridStrip &strip);
     std::vector<GridStrip> m_gridStrips;
+    // The strips put so far by the grid being drawn, in order.
+    struct GridPut {
+        QRgb color;
+        Qt::PenStyle style;
+        bool vertical;
+        int length;
+        QRect rect;
+    };
+    std::vector<GridPut> m_gridPuts;
     const GridStrip &gridStrip(const QPen &pen, bool vertical, int length);
 
     bool m_zoomEnabled = true;

@@ -312,18 +312,17 @@ QString ChartAxis::numberText(double value) {
     return text;
 }
 
-void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx) {
+void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx,
+                              const std::shared_ptr<const platform::format::FormatSettings> &settings) {
     // Number texts made before stay while the format and the process' settings do.
-    {
-        auto settings = std::make_shared<platform::format::FormatSettings>(platform::format::formatSettings());
-        const std::string mask = m_valueFormat.toStdString();
-        if (!m_numberSettings || mask != m_numberMask || settings->decimalSeparator != m_numberSettings->decimalSeparator ||
-            settings->thousandSeparator != m_numberSettings->thousandSeparator) {
-            m_numberTexts.clear();
-            m_numberMask = mask;
-        }
-        m_numberSettings = std::move(settings);
+    if (!m_numberSettings || m_valueFormat != m_numberFormat ||
+        settings->decimalSeparator != m_numberSettings->decimalSeparator ||
+        settings->thousandSeparator != m_numberSettings->thousandSeparator) {
+        m_numberTexts.clear();
+        m_numberFormat = m_valueFormat;
+        m_numberMask = m_valueFormat.toStdString();
     }
+    m_numberSettings = settings;
     m_labels.clear();
     m_maxLabelWidth = 0;
     m_currentIncrement = 0;

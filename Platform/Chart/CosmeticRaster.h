@@ -68,6 +68,7 @@ private:
     void writeRun();
     bool segment(int x1, int y1, int x2, int y2, int caps);
     void vertical(int x, int y1, int y2, int caps);
+    void columnSegments(int x, const int *ys, std::size_t stride, std::size_t n, int dy, int caps, int endCap);
     void lastPixelOf(int x1, int y1, int x2, int y2);
 
     std::uint32_t *m_bits = nullptr;
@@ -183,10 +184,15 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
     x += m_dx;
     if (!m_bits || n < 2 || x < 0 || x >= m_width)
         return false;
+    // the lowest and the highest row and how many points are on each
     int lo = ys[0], hi = ys[0];
+    std::size_t atLo = 1, atHi = 1;
     for (std::size_t k = 1; k < n; ++k) {
-        lo = std::min(lo, ys[k]);
-        hi = std::max(hi, ys[k]);
+        const int y = ys[k];
+        atLo = y < lo ? 1 : atLo + (y == lo);
+        atHi = y > hi ? 1 : atHi + (y == hi);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
     }
     const int dy = m_dy;
     if (lo + dy < 0 || hi + dy >= m_height)
@@ -197,11 +203,7 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         // on those segments, and the segments beside them leave out their lower end. Its top row is left out
         // when only the last point is there and the stroker's start rule moves the last segment's top down a
         // row: after a segment downwards two rows above, or after one upwards a row above.
-        std::size_t atHi = 0, atLo = 0, lead = 1, trail = 1;
-        for (std::size_t k = 0; k < n; ++k) {
-            atHi += ys[k] == hi;
-            atLo += ys[k] == lo;
-        }
+        std::size_t lead = 1, trail = 1;
         while (ys[lead] == ys[0])
             ++lead;
         while (ys[n - 1 - trail] == ys[n - 1])
@@ -220,16 +222,21 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         column(x, y0 + dy, y1 + dy);
         return true;
     }
+    // closed, as in stroke()
+    if (n < 3)
+        return true;
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = 0;
-    int caps = CapBegin, endCap = CapEnd;
-    if (ys[0] == ys[n - 1]) { // closed, as in stroke()
-        if (n < 3)
-            return true;
-        lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
-        caps = endCap = 0;
-    }
-    // vertical() with the stroker's state kept here: every pixel drawn before is in this column
+    lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
+    columnSegments(x, ys, 1, n, dy, 0, 0);
+    return true;
+}
+
+// The segments between the n points of column x with rows ys[0], ys[stride], ... (each plus dy), caps on the
+// first and the last one; every pixel the stroker drew before in this line is in this column. vertical() with
+// its state kept in locals: the rules that compare the column fall away.
+inline void CosmeticRaster::columnSegments(int x, const int *ys, std::size_t stride, std::size_t n, int dy, int caps,
+                                           int endCap) {
     bool after = m_lastX > INT_MIN;
     int lastY = m_lastY, lastDir = m_lastDir;
     // the rows drawn so far that join, [u0, u1)
@@ -247,10 +254,12 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         u1 = y1;
         rows = true;
     };
+    int y2 = ys[0] + dy;
     for (std::size_t k = 1; k < n; ++k) {
         if (k == n - 1)
             caps |= endCap;
-        const int y1 = ys[k - 1] + dy, y2 = ys[k] + dy;
+        const int y1 = y2;
+        y2 = ys[k * stride] + dy;
         const int c = caps;
         caps = 0;
         if (y1 < y2) {
@@ -302,7 +311,6 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
         m_lastDir = lastDir;
         m_lastAxisAligned = true;
     }
-    return true;
 }
 
 inline bool CosmeticRaster::point(int x, int y) {
@@ -316,11 +324,12 @@ inline bool CosmeticRaster::point(int x, int y) {
 
 inline bool CosmeticRaster::stroke(const int *xy, std::size_t n, int dx, int dy) {
     // on the image: the stroker clips lines that leave it
-    for (std::size_t k = 0; k < n; ++k) {
-        const int x = xy[2 * k] + dx, y = xy[2 * k + 1] + dy;
-        if (x < 0 || x >= m_width || y < 0 || y >= m_height)
-            return false;
-    }
+    bool off = false;
+    for (std::size_t k = 0; k < n; ++k)
+        off |= static_cast<unsigned>(xy[2 * k] + dx) >= static_cast<unsigned>(m_width) ||
+               static_cast<unsigned>(xy[2 * k + 1] + dy) >= static_cast<unsigned>(m_height);
+    if (off)
+        return false;
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = 0;
     m_lastAxisAligned = false;
@@ -333,15 +342,25 @@ inline bool CosmeticRaster::stroke(const int *xy, std::size_t n, int dx, int dy)
         lastPixelOf((xy[2 * n - 4] + dx) * 64, (xy[2 * n - 3] + dy) * 64, (xy[0] + dx) * 64, (xy[1] + dy) * 64);
         caps = endCap = 0;
     }
-    for (std::size_t k = 1; k < n; ++k) {
-        if (k == n - 1)
-            caps |= endCap;
+    for (std::size_t k = 1; k < n;) {
         // whole-pixel points: a segment that draws nothing has no length, so the next one starts at its end
         const int x1 = xy[2 * k - 2] + dx, y1 = xy[2 * k - 1] + dy, x2 = xy[2 * k] + dx, y2 = xy[2 * k + 1] + dy;
-        if (x1 == x2)
-            vertical(x1, y1, y2, caps);
-        else
-            segment(x1 * 64, y1 * 64, x2 * 64, y2 * 64, caps);
+        if (x1 == x2 && (m_lastX == x1 || m_lastX == INT_MIN)) {
+            // the segments up to the column's last point at once
+            std::size_t e = k + 1;
+            while (e < n && xy[2 * e] + dx == x1)
+                ++e;
+            columnSegments(x1, xy + 2 * k - 1, 2, e - k + 1, dy, caps, e == n ? endCap : 0);
+            k = e;
+        } else {
+            if (k == n - 1)
+                caps |= endCap;
+            if (x1 == x2)
+                vertical(x1, y1, y2, caps);
+            else
+                segment(x1 * 64, y1 * 64, x2 * 64, y2 * 64, caps);
+            ++k;
+        }
         caps = 0;
     }
     return true;

@@ -6,7 +6,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -32,11 +36,39 @@ class TextCache {
     void drawText(QPainter &painter, const QRectF &rect, int flags, const QString &text);
     // Everything forgotten (the fonts on offer changed).
     void clear();
+
+    // Texts drawn one after another in the painter's font and pen, each moved by its own offset from
+    // the painter's transformation: the pixels of drawText with the painter translated by each offset.
+    // On a raster image moved by whole pixels at most, the glyphs of texts that need no clip go to the
+    // painter together, at the very positions the painter gives them one text at a time (every offset
+    // and glyph position a multiple of 1/256 within +-2^20, so that no sum rounds). The painter keeps
+    // its transformation, font and pen while a run lasts; the glyphs are drawn at the latest when it ends.
+    class Run {
+      public:
+        Run(TextCache &cache, QPainter &painter);
+        ~Run();
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        void draw(const QPointF &offset, const QRectF &rect, int flags, const QString &text);
+        // Draws the glyphs held back.
+        void flush();
+
+      private:
+        TextCache &m_cache;
+        QPainter &m_painter;
+        QFont m_font;
+        QTransform m_base;
+        bool m_together = false;
+        QRawFont m_rawFont;
+        QList<quint32> m_glyphs;
+        QList<QPointF> m_positions;
+    };
     // Texts laid out so far and kept (for tests).
     int layoutCount() const;
 
   private:
     struct Layout;
+    struct Placed;
     struct Face {
         QFont font;
         int dpiX, dpiY;
@@ -46,6 +78,11 @@ class TextCache {
         std::vector<QFont> aliases; // other copies of an equal font met lately
     };
     Face &face(const QFont &font, const QPaintDevice *device);
+    double advance(Face &f, const QString &text);
+    // The kept line of a text drawn in a rectangle and where it goes in it (false: the painter draws
+    // the text itself).
+    bool place(QPainter &p, Face &f, const QRectF &rect, int flags, const QString &text, Placed &placed);
+    void drawPlaced(QPainter &p, const QRectF &rect, const Placed &placed);
     std::vector<std::unique_ptr<Face>> m_faces;
 };
 

@@ -5,6 +5,7 @@
 #include "Platform/Color.h"
 #include "Platform/Gdi/Gdi.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QIcon>
 #include <QResizeEvent>
@@ -22,6 +23,34 @@ const char *const kEnergies[8] = {"A0+ со сброса",        "A0- со сб
                                   "R0+ на начало месяца", "R0- на начало месяца"};
 const char *const kRowNames[5] = {"", "A", "B", "C", "Сум"};
 
+// The table's view. Every cell's height is set by its size hint, so new texts of the values
+// repaint their rows without the rows being measured again and every changed cell's place found.
+class TUTree : public JVMOI::TKeptCellsView<QTreeWidget> {
+  public:
+    using TKeptCellsView::TKeptCellsView;
+    bool fixedHeights = false;
+
+  protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override {
+        if (!fixedHeights || roles != QList<int>{Qt::DisplayRole} || topLeft.parent().isValid() ||
+            bottomRight.parent().isValid() || QAccessible::isActive()) {
+            QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        int shown = -1;
+        for (int c = topLeft.column(); c <= bottomRight.column() && shown < 0; ++c)
+            if (!isColumnHidden(c))
+                shown = c;
+        if (shown < 0)
+            return; // none of the cells is shown
+        QRect rows;
+        for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+            rows |= visualRect(model()->index(r, shown));
+        if (!rows.isEmpty())
+            viewport()->update(QRect(0, rows.top(), viewport()->width(), rows.height()));
+    }
+};
+
 QIcon markIcon(int mark) {
     return QIcon(mark == TTUTableFrame::kMarkOn ? QStringLiteral(":/Electrotechnology/icons/MARK_13.png")
                                                 : QStringLiteral(":/Electrotechnology/icons/MARK_9.png"));
@@ -38,7 +67,7 @@ QString TTUTableFrame::SlotName(int s) {
 }
 
 TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
-    ElTree1 = new QTreeWidget(this);
+    ElTree1 = new TUTree(this);
     ElTree1->setObjectName(QStringLiteral("ElTree1"));
     ElTree1->setFrameShape(QFrame::NoFrame);
     ElTree1->setRootIsDecorated(false);
@@ -46,7 +75,7 @@ TTUTableFrame::TTUTableFrame(QWidget *owner) : TControl(owner) {
     ElTree1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFocusPolicy(Qt::NoFocus);
-    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1)); // the values take the same texts again
+    ElTree1->setItemDelegate(new JVMOI::TKeptCellsDelegate(ElTree1));
     ElTree1->header()->setSectionsMovable(false);
     ElTree1->header()->setMinimumSectionSize(1);
     ElTree1->header()->setStretchLastSection(false);
@@ -98,6 +127,7 @@ void TTUTableFrame::BindPassports(TTUSlots *passports) {
 }
 
 void TTUTableFrame::ClearTable() {
+    static_cast<TUTree *>(ElTree1)->fixedHeights = false;
     ElTree1->clear();
     ElTree1->setColumnCount(0);
     for (QString &u : units_)
@@ -106,6 +136,7 @@ void TTUTableFrame::ClearTable() {
 
 void TTUTableFrame::BuildTable(bool setup) {
     ElTree1->setUpdatesEnabled(false);
+    static_cast<TUTree *>(ElTree1)->fixedHeights = false; // new rows, no heights yet
     setup_ = setup;
     ElTree1->clear();
     QStringList captions{QString(), QString()};
@@ -278,6 +309,7 @@ void TTUTableFrame::Relayout() {
         for (int r = 0; r < ElTree1->topLevelItemCount(); ++r)
             for (int c = 0; c < ElTree1->columnCount(); ++c)
                 ElTree1->topLevelItem(r)->setSizeHint(c, QSize(0, line));
+        static_cast<TUTree *>(ElTree1)->fixedHeights = true;
     }
     ElTree1->viewport()->update();
 }
@@ -298,7 +330,9 @@ void TTUTableFrame::FitColumns() {
     ElTree1->viewport()->update();
 }
 
-QString TTUTableFrame::CellText(int s, int decimals) const {
+QString TTUTableFrame::CellText(int s, int decimals) const { return CellText(s, decimals, IsRowOn(0)); }
+
+QString TTUTableFrame::CellText(int s, int decimals, bool captions) const {
     if (s == 3)
         return QString();
     if (Waiting && slots_ && (*slots_)[size_t(s)].Defined())
@@ -320,7 +354,7 @@ QString TTUTableFrame::CellText(int s, int decimals) const {
         }
     }
     const int column = s / 4 + 2;
-    if (s < 24 && !IsRowOn(0) && !units_[column].isEmpty())
+    if (s < 24 && !captions && !units_[column].isEmpty())
         text += QLatin1Char(' ') + units_[column];
     return text;
 }
@@ -358,8 +392,9 @@ void TTUTableFrame::ShowLive() {
         }
     QString texts[24];
     bool changed = false;
+    const bool captions = IsRowOn(0);
     for (int s = 0; s < 24; ++s) {
-        texts[s] = CellText(s, Decimals);
+        texts[s] = CellText(s, Decimals, captions);
         changed = changed || ElTree1->topLevelItem(s % 4 + 1)->text(s / 4 + 2) != texts[s];
     }
     if (changed) {

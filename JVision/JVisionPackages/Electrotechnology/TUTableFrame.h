@@ -42,6 +42,8 @@ class TTUTableFrame : public TControl {
     void FitColumns();
     void ShowLive();
     QString CellText(int s, int decimals) const;
+    // The same, the caption row's being on given.
+    QString CellText(int s, int decimals, bool captions) const;
     // Records 0-23 into the cells (record 7 computed); the records are changed there.
     void ShowRecords(TTUValueRec *records);
     QString RecordText(const TTUValueRec &r) const;

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -247,7 +248,7 @@ TframeDiagnCodes::TframeDiagnCodes(QWidget *owner) : TControl(owner) {
     ToolBarEditCodes->setOrientation(Qt::Vertical);
     ToolBarEditCodes->setIconSize(QSize(16, 16));
     ToolBarEditCodes->hide();
-    VT = new QTableView(this);
+    VT = new JVMOI::TKeptCellsView<QTableView>(this); // the codes come back with the same texts
     VT->setObjectName(QStringLiteral("VT"));
     model_ = new emo::TDCModel(this);
     model_->setParent(this);
@@ -485,8 +486,13 @@ void TframeDiagnCodes::RefreshView() {
             if (const int h = RowHeightOf(r); VT->rowHeight(r) != h)
                 VT->setRowHeight(r, h);
         emit model_->dataChanged(model_->index(0, 0), model_->index(n - 1, 1));
-        VT->scrollTo(model_->index(n - 1, 0));
-        VT->scrollTo(model_->index(0, 0));
+        // At the top and every row in sight: the list stays where it is.
+        const QScrollBar *v = VT->verticalScrollBar(), *h = VT->horizontalScrollBar();
+        if (v->value() != v->minimum() || h->value() != h->minimum() ||
+            VT->verticalHeader()->length() > VT->viewport()->height()) {
+            VT->scrollTo(model_->index(n - 1, 0));
+            VT->scrollTo(model_->index(0, 0));
+        }
         updateActions();
         return;
     }

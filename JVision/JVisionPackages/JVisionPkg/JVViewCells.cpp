@@ -1,11 +1,16 @@
 #include "JVViewCells.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,6 +41,9 @@ class CellPictures {
     // A small number for each font, style and style sheet met (the key holds the numbers).
     int fontNumber(const QFont &font) { return numberOf(fonts_, font); }
     int styleNumber(const QString &style) { return numberOf(styles_, style); }
+    int lookNumber(const QByteArray &look) { return numberOf(looks_, look); }
+    // How often the numbers started again.
+    int restarts() const { return restarts_; }
 
   private:
     template <typename T>
@@ -47,6 +55,7 @@ class CellPictures {
             seen.clear();
             pictures_.clear();
             bytes_ = 0;
+            ++restarts_;
         }
         seen.push_back(value);
         return int(seen.size() - 1);
@@ -56,9 +65,17 @@ class CellPictures {
     qsizetype bytes_ = 0;
     std::vector<QFont> fonts_;
     std::vector<QString> styles_;
+    std::vector<QByteArray> looks_;
+    int restarts_ = 0;
 };
 
 CellPictures &cellPictures() {
+    static CellPictures pictures;
+    return pictures;
+}
+
+// The pictures of whole cells that views paint their viewports from.
+CellPictures &viewCellPictures() {
     static CellPictures pictures;
     return pictures;
 }
@@ -168,6 +185,387 @@ void PaintViewCell(QPainter *painter, const QStyleOptionViewItem &option, const 
 
 void SetViewCellsKept(bool kept) { cellsKept = kept; }
 
+namespace {
+
+constexpr QPalette::ColorRole kLookRoles[13] = {
+    QPalette::Text,   QPalette::HighlightedText, QPalette::Highlight, QPalette::Base,       QPalette::AlternateBase,
+    QPalette::Window, QPalette::WindowText,      QPalette::Button,    QPalette::ButtonText, QPalette::Light,
+    QPalette::Dark,   QPalette::Mid,             QPalette::Shadow};
+
+// Everything of a view a cell's picture depends on besides the cell's own data and place.
+struct ViewLook {
+    int32_t fields[24];
+    QRgb colors[3][13];
+    QRgb viewport[2];
+    const void *meta;
+};
+
+// A cell's key besides its text.
+struct CellFields {
+    int32_t fields[20];
+    qint64 decoration;
+};
+
+// A cell as the viewport shows it: its slot (the cell with its grid lines), the slot's part inside
+// the viewport, and its picture once found.
+struct CellSlot {
+    QRect slot;
+    QRect shown;
+    QModelIndex index;
+    int32_t place = 0; // row and column position bits
+    QByteArray key;
+    QImage picture; // shares the kept one
+};
+
+// A section of a header as the viewport shows it.
+struct Section {
+    int logical, position, size, place;
+};
+
+// The shown sections of a header that meet [0, extent), in visual order. The place bits hold what
+// a tree's row painting tells the delegate of a column's neighbours.
+std::vector<Section> shownSections(const QHeaderView *header, int extent, int treeColumn) {
+    std::vector<Section> out;
+    const int count = header->count();
+    int previous = -1;
+    std::vector<int> shown;
+    shown.reserve(size_t(count));
+    for (int v = 0; v < count; ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            shown.push_back(logical);
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int logical = shown[i];
+        const int next = i + 1 < shown.size() ? shown[i + 1] : -1;
+        const int position = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        if (size > 0 && position < extent && position + size > 0) {
+            const int place = (logical == 0) | (logical == treeColumn) << 1 | (previous == -1) << 2 |
+                              (previous == 0) << 3 | (next == -1) << 4 | (next == 0) << 5 | (count == 1) << 6;
+            out.push_back({logical, position, size, place});
+        }
+        previous = logical;
+    }
+    return out;
+}
+
+// The cells the viewport shows; false where the view is to draw itself.
+bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
+    QAbstractItemModel *model = view->model();
+    QWidget *port = view->viewport();
+    if (!model)
+        return false;
+    const QModelIndex root = view->rootIndex();
+    const QRect area = port->rect();
+    if (auto *table = qobject_cast<QTableView *>(view)) {
+        if (table->showGrid() && table->gridStyle() != Qt::SolidLine)
+            return false;
+        const std::vector<Section> columns = shownSections(table->horizontalHeader(), area.width(), -1);
+        const std::vector<Section> rows = shownSections(table->verticalHeader(), area.height(), -1);
+        for (const Section &r : rows)
+            for (const Section &c : columns) {
+                if (table->rowSpan(r.logical, c.logical) != 1 || table->columnSpan(r.logical, c.logical) != 1)
+                    return false;
+                CellSlot cell;
+                cell.slot = QRect(c.position, r.position, c.size, r.size);
+                cell.shown = cell.slot & area;
+                cell.index = model->index(r.logical, c.logical, root);
+                cells.push_back(std::move(cell));
+            }
+        return true;
+    }
+    auto *tree = qobject_cast<QTreeView *>(view);
+    if (!tree || tree->rootIsDecorated())
+        return false;
+    const int treeColumn = tree->treePosition() < 0 ? tree->header()->logicalIndex(0) : tree->treePosition();
+    const std::vector<Section> columns = shownSections(tree->header(), area.width(), treeColumn);
+    if (columns.empty())
+        return true;
+    const int rowCount = model->rowCount(root);
+    int lastShown = rowCount - 1;
+    while (lastShown >= 0 && tree->isRowHidden(lastShown, root))
+        --lastShown;
+    const QModelIndex first = tree->indexAt(QPoint(columns.front().position, 0));
+    if (first.isValid() && first.parent() != root)
+        return false;
+    for (int r = first.isValid() ? first.row() : 0; r < rowCount; ++r) {
+        if (tree->isRowHidden(r, root))
+            continue;
+        const QModelIndex head = model->index(r, 0, root);
+        const bool children = model->hasChildren(head);
+        if ((children && tree->isExpanded(head)) || tree->isFirstColumnSpanned(r, root))
+            return false;
+        const QRect row = tree->visualRect(model->index(r, columns.front().logical, root));
+        if (row.isEmpty() || row.top() >= area.height())
+            break;
+        if (row.bottom() < 0)
+            continue;
+        const int place = (r == lastShown) << 8 | children << 9;
+        for (const Section &c : columns) {
+            CellSlot cell;
+            cell.slot = QRect(c.position, row.top(), c.size, row.height());
+            cell.shown = cell.slot & area;
+            cell.index = model->index(r, c.logical, root);
+            cell.place = place | c.place;
+            cells.push_back(std::move(cell));
+        }
+    }
+    return true;
+}
+
+// The style of a view, its style sheets (its own, its parents', the application's) and names.
+QString styleText(const QAbstractItemView *view) {
+    QString text = view->style()->name() + QLatin1Char('\n') + QLatin1String(view->style()->metaObject()->className()) +
+                   QLatin1Char('\n') + QLatin1String(view->metaObject()->className()) +
+                   QLatin1Char('\n') + view->objectName();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        text += QLatin1Char('\n') + app->styleSheet();
+    for (const QWidget *w = view; w; w = w->parentWidget()) {
+        text += QLatin1Char('\n');
+        text += w->styleSheet();
+    }
+    return text;
+}
+
+bool brushFields(const QVariant &v, int32_t &style, int32_t &color) {
+    if (!v.isValid()) {
+        style = -1;
+        return true;
+    }
+    QBrush b;
+    if (v.userType() == QMetaType::QBrush)
+        b = v.value<QBrush>();
+    else if (v.userType() == QMetaType::QColor)
+        b = QBrush(v.value<QColor>());
+    else
+        return false;
+    if (b.style() != Qt::NoBrush && b.style() != Qt::SolidPattern)
+        return false;
+    style = int32_t(b.style());
+    color = int32_t(b.color().rgba());
+    return true;
+}
+
+// The key of a cell from what the standard delegate draws it from; false for data that cannot be
+// keyed (a picture would not stand for the drawing).
+bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t look, CellSlot &cell) {
+    QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole),   QModelRoleData(Qt::DecorationRole),
+                              QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::TextAlignmentRole),
+                              QModelRoleData(Qt::FontRole),      QModelRoleData(Qt::ForegroundRole),
+                              QModelRoleData(Qt::BackgroundRole)};
+    model->multiData(cell.index, roles);
+    CellFields k;
+    std::memset(&k, 0, sizeof k);
+    const QVariant &display = roles[0].data();
+    const bool text = display.userType() == QMetaType::QString;
+    if (display.isValid() && !text)
+        return false;
+    const QVariant &decoration = roles[1].data();
+    int32_t decorationKind = 0;
+    switch (decoration.isValid() ? decoration.userType() : QMetaType::UnknownType) {
+    case QMetaType::UnknownType: break;
+    case QMetaType::QIcon:
+        decorationKind = 1;
+        k.decoration = decoration.value<QIcon>().cacheKey();
+        break;
+    case QMetaType::QPixmap:
+        decorationKind = 2;
+        k.decoration = decoration.value<QPixmap>().cacheKey();
+        break;
+    case QMetaType::QImage:
+        decorationKind = 3;
+        k.decoration = decoration.value<QImage>().cacheKey();
+        break;
+    case QMetaType::QColor:
+        decorationKind = 4;
+        k.decoration = decoration.value<QColor>().rgba();
+        break;
+    default: return false;
+    }
+    auto number = [](const QVariant &v, int32_t &out) {
+        if (!v.isValid()) {
+            out = -1;
+            return true;
+        }
+        if (v.userType() == QMetaType::Int) {
+            out = *static_cast<const int *>(v.constData());
+            return true;
+        }
+        bool ok = false;
+        out = v.toInt(&ok);
+        return ok;
+    };
+    int32_t check = 0, alignment = 0, font = -1, fgStyle = 0, fgColor = 0, bgStyle = 0, bgColor = 0;
+    if (!number(roles[2].data(), check) || !number(roles[3].data(), alignment))
+        return false;
+    if (roles[4].data().isValid()) {
+        if (roles[4].data().userType() != QMetaType::QFont)
+            return false;
+        font = pictures.fontNumber(roles[4].data().value<QFont>());
+    }
+    if (!brushFields(roles[5].data(), fgStyle, fgColor) || !brushFields(roles[6].data(), bgStyle, bgColor))
+        return false;
+    const int32_t fields[] = {look,
+                              cell.slot.width(),
+                              cell.slot.height(),
+                              cell.shown.x() - cell.slot.x(),
+                              cell.shown.y() - cell.slot.y(),
+                              cell.shown.width(),
+                              cell.shown.height(),
+                              cell.place,
+                              int32_t(model->flags(cell.index)),
+                              display.isValid(),
+                              decorationKind,
+                              check,
+                              alignment,
+                              font,
+                              fgStyle,
+                              fgColor,
+                              bgStyle,
+                              bgColor};
+    std::copy(std::begin(fields), std::end(fields), k.fields);
+    cell.key = QByteArray(reinterpret_cast<const char *>(&k), sizeof k);
+    if (text) {
+        const QString s = display.toString();
+        cell.key.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    }
+    return true;
+}
+
+// The painter paints a 32-bit image at whole pixels, unscaled and opaque.
+const QImage *plainImageOf(QPainter &painter) {
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(device);
+    const QTransform &t = painter.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        painter.opacity() != 1)
+        return nullptr;
+    return image;
+}
+
+bool covers(const QRegion &region, const QRect &r) {
+    if (region.rectCount() == 1)
+        return region.boundingRect().contains(r);
+    return (QRegion(r) - region).isEmpty();
+}
+
+} // namespace
+
+void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
+                    const std::function<void(QPaintEvent *)> &paint) {
+    QWidget *port = view->viewport();
+    const QBrush background = port->palette().brush(port->backgroundRole());
+    const QItemSelectionModel *selection = view->selectionModel();
+    const QWidget *focus = QApplication::focusWidget();
+    // The viewport shows its plain background under the cells and nothing but them.
+    if (!cellsKept || !port->autoFillBackground() || port->testAttribute(Qt::WA_OpaquePaintEvent) ||
+        port->testAttribute(Qt::WA_NoSystemBackground) || background.style() != Qt::SolidPattern ||
+        background.color().alpha() != 255 || !plain ||
+        view->alternatingRowColors() || (selection && selection->hasSelection()) ||
+        ((view->hasFocus() || port->hasFocus()) && view->currentIndex().isValid()) ||
+        (focus && port->isAncestorOf(focus))) {
+        paint(event);
+        return;
+    }
+    std::vector<CellSlot> cells;
+    if (!cellSlots(view, cells)) {
+        paint(event);
+        return;
+    }
+    QPainter painter(port);
+    const QImage *target = plainImageOf(painter);
+    if (!target) {
+        painter.end();
+        paint(event);
+        return;
+    }
+    CellPictures &pictures = viewCellPictures();
+    const int restarts = pictures.restarts();
+    ViewLook look;
+    std::memset(&look, 0, sizeof look);
+    const auto *table = qobject_cast<const QTableView *>(view);
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    const bool grid = table && table->showGrid();
+    const int32_t fields[] = {int32_t(option.state),
+                              int32_t(option.features),
+                              int32_t(option.displayAlignment),
+                              int32_t(option.decorationAlignment),
+                              int32_t(option.decorationPosition),
+                              option.decorationSize.width(),
+                              option.decorationSize.height(),
+                              int32_t(option.textElideMode),
+                              option.showDecorationSelected,
+                              int32_t(option.direction),
+                              int32_t(option.palette.currentColorGroup()),
+                              pictures.fontNumber(option.font),
+                              pictures.fontNumber(port->font()),
+                              pictures.styleNumber(styleText(view)),
+                              int32_t(target->format()),
+                              int32_t(view->layoutDirection()),
+                              grid,
+                              grid ? int32_t(table->gridStyle()) : 0,
+                              grid ? view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, view) : 0,
+                              tree ? tree->indentation() : -1,
+                              tree ? tree->treePosition() : -1};
+    std::copy(std::begin(fields), std::end(fields), look.fields);
+    for (int g = 0; g < 3; ++g)
+        for (int r = 0; r < 13; ++r)
+            look.colors[g][r] = option.palette.color(QPalette::ColorGroup(g), kLookRoles[r]).rgba();
+    look.viewport[0] = background.color().rgba();
+    look.viewport[1] = port->palette().color(port->foregroundRole()).rgba();
+    look.meta = view->metaObject();
+    const int32_t lookNumber = pictures.lookNumber(QByteArray(reinterpret_cast<const char *>(&look), sizeof look));
+    const QRegion &region = event->region();
+    const QRect dirty = region.boundingRect();
+    for (CellSlot &cell : cells)
+        if (cell.shown.intersects(dirty) && !cellKey(pictures, view->model(), lookNumber, cell)) {
+            painter.end();
+            paint(event);
+            return;
+        }
+    if (pictures.restarts() != restarts) { // numbers of two countings in the keys
+        painter.end();
+        paint(event);
+        return;
+    }
+    bool missing = false;
+    for (CellSlot &cell : cells)
+        if (!cell.key.isEmpty()) {
+            if (const QImage *kept = pictures.find(cell.key))
+                cell.picture = *kept;
+            missing = missing || cell.picture.isNull();
+        }
+    if (missing) {
+        // The view draws the cells not kept yet, and they are kept from what it drew.
+        QRegion drawn;
+        for (const CellSlot &cell : cells)
+            if (!cell.key.isEmpty() && cell.picture.isNull())
+                drawn += cell.shown;
+        painter.end();
+        QPaintEvent part(drawn & region);
+        paint(&part);
+        painter.begin(port);
+        target = plainImageOf(painter);
+        if (!target)
+            return;
+        const QPoint offset(int(painter.deviceTransform().dx()), int(painter.deviceTransform().dy()));
+        for (CellSlot &cell : cells) {
+            if (cell.key.isEmpty() || !cell.picture.isNull() || !covers(region, cell.shown))
+                continue;
+            const QRect from = cell.shown.translated(offset);
+            if (target->rect().contains(from))
+                pictures.add(cell.key, target->copy(from));
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const CellSlot &cell : cells)
+        if (!cell.picture.isNull())
+            painter.drawImage(cell.shown.topLeft(), cell.picture);
+}
 void TKeptCellsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);

@@ -2,10 +2,13 @@
 // Cells of item views kept as pictures: a view showing a cell again, or another view the same
 // cell, copies the cell's pixels instead of drawing it. For the tables of mimic objects, whose
 // cells change with the values and take the same few texts again and again. GUI thread only.
+#include <QEvent>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QAbstractItemView;
+class QPaintEvent;
 class QPainter;
 
 namespace JVMOI {
@@ -25,6 +28,50 @@ class TKeptCellsDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// Paints a view's viewport from kept pictures of its whole cells (a cell with its grid lines): a
+// cell shown before with the same data, size, place and look, in this view or another, is copied.
+// The cells not kept yet the view draws itself through paint (given an event of their part, or the
+// whole event where pictures cannot stand for its drawing), and they are kept from what it drew.
+// Used where the viewport shows nothing but cells: a table without spans or dashed grid lines, or a
+// tree of top-level rows without root decoration; nothing selected, no focus on a current cell, no
+// alternating rows. The cells are keyed by the roles QStyledItemDelegate draws from (text, icon,
+// check state, alignment, font, colours) and the flags, so the view's delegate must draw from those
+// only. option is the view's item option; plain tells that the view is in no state (editing,
+// dragging) and draws no cell as under the pointer. SetViewCellsKept(false) turns it off too.
+void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
+                    const std::function<void(QPaintEvent *)> &paint);
+
+// A view whose viewport is painted through PaintKeptCells.
+template <typename View>
+class TKeptCellsView : public View {
+  public:
+    using View::View;
+
+  protected:
+    bool viewportEvent(QEvent *event) override {
+        // The view marks the cell under a pointer that moved or pressed over it, until it leaves.
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove: pointed_ = true; break;
+        case QEvent::Leave:
+        case QEvent::HoverLeave: pointed_ = false; break;
+        default: break;
+        }
+        return View::viewportEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override {
+        QStyleOptionViewItem option;
+        this->initViewItemOption(&option);
+        PaintKeptCells(this, event, option, this->state() == View::NoState && !pointed_,
+                       [this](QPaintEvent *e) { View::paintEvent(e); });
+    }
+
+  private:
+    bool pointed_ = false;
 };
 
 } // namespace JVMOI

@@ -220,6 +220,122 @@ TEST(ChartGrid, CopiedGridLinesAreTheStrokedOnes) {
             }
 }
 
+// Axis lines, ticks, the plot's frame and the labels written straight into an image are what the
+// painter draws on a pixmap (where the chart leaves every line and text to it): axes of every side,
+// inside the plot and in bands, inner and outer ticks, minor ticks, wide and translucent axis lines,
+// turned and multi-line labels, titles; on opaque and transparent images, moved by whole pixels and
+// partly off the image.
+TEST(ChartAxisDrawing, LinesTicksFrameAndLabelsOnImagesAreThePaintersOnes) {
+    struct Case {
+        const char *what;
+        std::function<void(Chart &)> setUp;
+    };
+    const Case cases[] = {
+        {"plain", [](Chart &) {}},
+        {"inner and outer ticks, minor ticks",
+         [](Chart &c) {
+             for (ChartAxis *a : {c.leftAxis(), c.bottomAxis()}) {
+                 a->setTickInnerLength(3);
+                 a->setTickLength(6);
+                 a->setMinorTickCount(4);
+                 a->setMinorTickLength(3);
+             }
+         }},
+        {"no outer ticks, no frame",
+         [](Chart &c) {
+             c.leftAxis()->setTickLength(0);
+             c.bottomAxis()->setTickInnerLength(2);
+             Chart::View3D v = c.view3D();
+             v.wallsVisible = false;
+             c.setView3D(v);
+         }},
+        {"other sides, inverted, titles",
+         [](Chart &c) {
+             c.series(0)->setVertAxis(VertAxis::Right);
+             c.series(0)->setHorizAxis(HorizAxis::Both);
+             c.rightAxis()->setInverted(true);
+             c.rightAxis()->setTitle(QStringLiteral("Мощность, кВт"));
+             c.topAxis()->setTitle(QStringLiteral("Time"));
+             c.topAxis()->setAxisColor(Qt::darkBlue);
+         }},
+        {"grids of three axes over each other",
+         [](Chart &c) {
+             c.series(0)->setHorizAxis(HorizAxis::Both);
+             ChartAxis *third = c.addCustomAxis(true);
+             third->setPositionPercent(50);
+             for (ChartAxis *a : {c.topAxis(), c.bottomAxis(), third})
+                 a->setMinMax(0, 40);
+             c.bottomAxis()->setGridColor(Qt::red); // between two equal grids
+             c.bottomAxis()->setGridStyle(Qt::DashLine);
+         }},
+        {"wide and translucent axis lines",
+         [](Chart &c) {
+             c.leftAxis()->setAxisWidth(2);
+             c.bottomAxis()->setAxisColor(QColor(200, 0, 0, 120));
+             c.bottomAxis()->setTickInnerLength(4);
+         }},
+        {"custom axes inside the plot and in bands",
+         [](Chart &c) {
+             ChartAxis *band = c.addCustomAxis(false);
+             band->setStartPosition(0);
+             band->setEndPosition(45);
+             band->setPositionPercent(30);
+             band->setAxisColor(Qt::darkGreen);
+             band->setTickInnerLength(3);
+             ChartAxis *across = c.addCustomAxis(true);
+             across->setPositionPercent(60);
+             across->setOtherSide(true);
+             across->setMinMax(-3, 17);
+             c.series(0)->setCustomVertAxis(band);
+             c.leftAxis()->setEndPosition(50);
+             c.leftAxis()->setLogarithmic(true);
+             c.leftAxis()->setMinMax(0.5, 2000);
+         }},
+        {"italic labels wider than their boxes, texts of a handler",
+         [](Chart &c) {
+             QFont italic = defaultChartFont(12);
+             italic.setItalic(true);
+             c.leftAxis()->setLabelsFont(italic);
+             c.setAxisLabelHandler([](ChartAxis *a, double v, const QString &text) {
+                 return a->isHorizontal() && v > 20 ? QString() : text + QStringLiteral(" ƒ");
+             });
+         }},
+        {"turned and multi-line labels",
+         [](Chart &c) {
+             c.bottomAxis()->setLabelsAngle(90);
+             c.leftAxis()->setLabelsMultiLine(true);
+             c.leftAxis()->setValueFormat(QStringLiteral("0.0 'kW'"));
+             c.bottomAxis()->setLabelsFont(defaultChartFont(13));
+         }},
+    };
+    for (const Case &k : cases)
+        for (const QSize size : {QSize(400, 300), QSize(233, 171)}) {
+            auto c = makeChart(size.width(), size.height());
+            ChartSeries *s = c->addSeries(SeriesKind::Line);
+            for (int i = 0; i < 23; ++i)
+                s->add(i * 1.7, (i * 37) % 11 + 1);
+            k.setUp(*c);
+            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+                for (const QPoint shift : {QPoint(0, 0), QPoint(-7, 5), QPoint(31, -40)}) {
+                    const QColor ground = format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent);
+                    auto drawn = [&](QPaintDevice &d) {
+                        QPainter p(&d);
+                        p.translate(shift);
+                        c->draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
+                    };
+                    QImage written(size, format);
+                    written.fill(ground);
+                    drawn(written);
+                    QPixmap painted(size);
+                    painted.fill(ground);
+                    drawn(painted);
+                    SCOPED_TRACE(std::string(k.what) + " " + std::to_string(size.width()) + " format " +
+                                 std::to_string(int(format)) + " shift " + std::to_string(shift.x()));
+                    EXPECT_EQ(written, painted.toImage().convertToFormat(format));
+                }
+        }
+}
+
 // A chart that keeps its panel, grid and axes in a picture shows what a chart drawing everything
 // each time shows: while points move on a fixed axis, while the label texts of one axis change
 // with them, while an automatic axis follows the points, after a setting changes, after a resize;

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -262,6 +263,33 @@ TEST_F(CodesFixture, TheTableIsRefreshedOnlyWhenTheCodesChange) {
     deliver(d.get(), {5.0f});
     EXPECT_GT(refreshes(), before);
     EXPECT_EQ(d->VT->model()->rowCount(), 1);
+}
+
+// New codes in place of as many shown bring a list the user scrolled back to its top.
+TEST_F(CodesFixture, ARefreshShowsTheListFromItsTop) {
+    std::string file;
+    for (int c = 1; c <= 14; ++c)
+        file += "#" + std::to_string(c) + "\nКод " + std::to_string(c) + "\n";
+    writeWithIconv(codes, file);
+    std::vector<float> first, second;
+    for (int i = 0; i < 12; ++i) {
+        first.push_back(float(i + 1));
+        second.push_back(float(i + 3));
+    }
+    auto d = make(first);
+    d->resize(300, 120);
+    d->SetWorkMode();
+    d->AddAllPasspsToGroups(records.adder());
+    deliver(d.get(), first);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = d->VT->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0); // more rows than the list shows
+    bar->setValue(bar->maximum());
+    deliver(d.get(), second);
+    ASSERT_EQ(d->VT->model()->rowCount(), 12);
+    EXPECT_EQ(d->VT->model()->index(0, 1).data().toString(), QStringLiteral("Код 3"));
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(d->VT->indexAt(QPoint(1, 1)).row(), 0);
 }
 
 TEST_F(CodesFixture, CodeColumnAndValues) {
