@@ -425,7 +425,8 @@ TEST_F(JlogicCore, EmulatedMakersControllerSlicesAndStatus) {
     SetJlogicEmulation(true);
     JLOGIC_USPD u = uspd(3, "", "", 1, 5);
     const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime begin(now.date().addDays(-1), QTime(10, 17));
+    // Two days back, so that at least 48 half-hours lie before now at any hour of the run.
+    const QDateTime begin(now.date().addDays(-2), QTime(10, 17));
     {
         TJlogicCntrl c(&u, 1);
         ASSERT_EQ(c.TypeUSPD(), 3);
