@@ -1027,6 +1027,7 @@ struct PointerStamp {
     PointerLook look;
     std::vector<std::pair<QPoint, QRgb>> opaque; // offsets from the centre
     bool plain = true;                           // every other pixel left as it was
+    QRect bounds;                                // of the opaque offsets
 };
 
 const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, const QColor &fill) {
@@ -1046,12 +1047,14 @@ const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, c
         q.setBrush(fill);
         paintPointer(q, k, m, m, penColor, fill);
     }
-    PointerStamp st{k, {}, true};
+    PointerStamp st{k, {}, true, {}};
     for (int y = 0; y < img.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            if (qAlpha(row[x]) == 255)
+            if (qAlpha(row[x]) == 255) {
                 st.opaque.emplace_back(QPoint(x - m, y - m), row[x]);
+                st.bounds |= QRect(x - m, y - m, 1, 1);
+            }
             else if (qAlpha(row[x]) != 0)
                 st.plain = false;
             if ((x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1) && qAlpha(row[x]) != 0)
@@ -1097,9 +1100,15 @@ bool stampPointer(QPainter &p, const ChartSeries &s, const PointerLook &k, int c
     const qsizetype stride = img->bytesPerLine();
     uchar *bits = img->bits();
     const int x0 = cx + tx, y0 = cy + ty;
+    if (limit.contains(st.bounds.translated(x0, y0))) {
+        for (const auto &[at, pixel] : st.opaque)
+            reinterpret_cast<QRgb *>(bits + (y0 + at.y()) * stride)[x0 + at.x()] = pixel;
+        return true;
+    }
+    const int l = limit.left(), top = limit.top(), r = limit.right(), b = limit.bottom();
     for (const auto &[at, pixel] : st.opaque) {
         const int px = x0 + at.x(), py = y0 + at.y();
-        if (limit.contains(px, py))
+        if (px >= l && px <= r && py >= top && py <= b)
             reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
     }
     return true;
