@@ -455,14 +455,30 @@ bool covers(const QRegion &region, const QRect &r) {
 
 } // namespace
 
-void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
-                    const std::function<void(QPaintEvent *)> &paint) {
+namespace {
+
+void fillRegion(QWidget *port, const QRegion &region, const QBrush &background) {
+    if (region.isEmpty())
+        return;
+    QPainter p(port);
+    for (const QRect &r : region)
+        p.fillRect(r, background);
+}
+
+// fill: the viewport is opaque by our word, and its background is ours to fill.
+void paintCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain, bool fill,
+                const std::function<void(QPaintEvent *)> &paintView) {
     QWidget *port = view->viewport();
     const QBrush background = port->palette().brush(port->backgroundRole());
+    auto paint = [&](QPaintEvent *e) {
+        if (fill)
+            fillRegion(port, e->region(), background);
+        paintView(e);
+    };
     const QItemSelectionModel *selection = view->selectionModel();
     const QWidget *focus = QApplication::focusWidget();
     // The viewport shows its plain background under the cells and nothing but them.
-    if (!cellsKept || !port->autoFillBackground() || port->testAttribute(Qt::WA_OpaquePaintEvent) ||
+    if (!cellsKept || !port->autoFillBackground() || (!fill && port->testAttribute(Qt::WA_OpaquePaintEvent)) ||
         port->testAttribute(Qt::WA_NoSystemBackground) || background.style() != Qt::SolidPattern ||
         background.color().alpha() != 255 || !plain ||
         view->alternatingRowColors() || (selection && selection->hasSelection()) ||
@@ -539,15 +555,28 @@ void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOpt
                 cell.picture = *kept;
             missing = missing || cell.picture.isNull();
         }
+    if (fill || missing)
+        painter.end();
+    if (fill) {
+        // The background where no picture goes: outside the cells (they tile one rectangle) and
+        // under the cells the view draws.
+        QRect cellsArea;
+        for (const CellSlot &cell : cells)
+            cellsArea |= cell.shown;
+        QRegion bare = region - QRegion(cellsArea);
+        for (const CellSlot &cell : cells)
+            if (!cell.key.isEmpty() && cell.picture.isNull())
+                bare += QRegion(cell.shown) & region;
+        fillRegion(port, bare, background);
+    }
     if (missing) {
         // The view draws the cells not kept yet, and they are kept from what it drew.
         QRegion drawn;
         for (const CellSlot &cell : cells)
             if (!cell.key.isEmpty() && cell.picture.isNull())
                 drawn += cell.shown;
-        painter.end();
         QPaintEvent part(drawn & region);
-        paint(&part);
+        paintView(&part);
         painter.begin(port);
         target = plainImageOf(painter);
         if (!target)
@@ -561,10 +590,34 @@ void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOpt
                 pictures.add(cell.key, target->copy(from));
         }
     }
+    if (!painter.isActive())
+        painter.begin(port);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const CellSlot &cell : cells)
         if (!cell.picture.isNull())
             painter.drawImage(cell.shown.topLeft(), cell.picture);
+}
+
+} // namespace
+
+void KeepViewportFill(QAbstractItemView *view, bool &ownFill) {
+    QWidget *port = view->viewport();
+    if (!ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent))
+        return; // opaque by another's word
+    const QBrush b = port->palette().brush(port->backgroundRole());
+    const bool fill = cellsKept && port->autoFillBackground() && !port->testAttribute(Qt::WA_NoSystemBackground) &&
+                      !port->testAttribute(Qt::WA_StyledBackground) && b.style() == Qt::SolidPattern &&
+                      b.color().alpha() == 255;
+    port->setAttribute(Qt::WA_OpaquePaintEvent, fill);
+    ownFill = fill;
+}
+
+void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
+                    bool &ownFill, const std::function<void(QPaintEvent *)> &paint) {
+    QWidget *port = view->viewport();
+    const bool fill = ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent) && port->autoFillBackground();
+    paintCells(view, event, option, plain, fill, paint);
+    KeepViewportFill(view, ownFill);
 }
 void TKeptCellsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem o = option;

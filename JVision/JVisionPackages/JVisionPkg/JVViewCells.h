@@ -40,8 +40,14 @@ class TKeptCellsDelegate : public QStyledItemDelegate {
 // check state, alignment, font, colours) and the flags, so the view's delegate must draw from those
 // only. option is the view's item option; plain tells that the view is in no state (editing,
 // dragging) and draws no cell as under the pointer. SetViewCellsKept(false) turns it off too.
+// ownFill tells that the viewport was made opaque to Qt here (WA_OpaquePaintEvent), so that its
+// plain background is filled here, only where no cell's picture goes; it is kept for the next
+// paint by KeepViewportFill.
 void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
-                    const std::function<void(QPaintEvent *)> &paint);
+                    bool &ownFill, const std::function<void(QPaintEvent *)> &paint);
+// Makes the viewport opaque to Qt where its background is a plain opaque colour that
+// PaintKeptCells fills itself, or gives the filling back to Qt (ownFill as above).
+void KeepViewportFill(QAbstractItemView *view, bool &ownFill);
 
 // A view whose viewport is painted through PaintKeptCells.
 template <typename View>
@@ -61,17 +67,22 @@ class TKeptCellsView : public View {
         case QEvent::HoverLeave: pointed_ = false; break;
         default: break;
         }
-        return View::viewportEvent(event);
+        const bool handled = View::viewportEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::Polish)
+            KeepViewportFill(this, ownFill_);
+        return handled;
     }
     void paintEvent(QPaintEvent *event) override {
         QStyleOptionViewItem option;
         this->initViewItemOption(&option);
-        PaintKeptCells(this, event, option, this->state() == View::NoState && !pointed_,
+        PaintKeptCells(this, event, option, this->state() == View::NoState && !pointed_, ownFill_,
                        [this](QPaintEvent *e) { View::paintEvent(e); });
     }
 
   private:
     bool pointed_ = false;
+    bool ownFill_ = false;
 };
 
 } // namespace JVMOI
