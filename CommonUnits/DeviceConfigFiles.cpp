@@ -316,9 +316,31 @@ void readDevice(const pugi::xml_node &dev, int32_t configId, const std::string &
 
 // ---- the file as the writer writes it, read straight from its text ----
 
-constexpr std::string_view kDevViews[] = {"id", "name", "descr", "cfg"};
-constexpr std::string_view kGrpViews[] = {"id", "name", "descr"};
-constexpr std::string_view kTagViews[] = {"id", "src", "name", "type", "descr", "cfg"};
+// An attribute's name, and how the writer puts it before the value (` name="`) as one
+// little-endian word with the mask of its bytes.
+struct AttributeName {
+    std::string_view name;
+    uint64_t lead = 0, mask = 0;
+    size_t leadSize = 0;
+    constexpr AttributeName(std::string_view n) : name(n), leadSize(n.size() + 3) {
+        const std::string_view quote = "=\"";
+        for (size_t i = 0; i < leadSize; ++i) {
+            const char c = i == 0 ? ' ' : i <= n.size() ? n[i - 1] : quote[i - 1 - n.size()];
+            lead |= uint64_t(static_cast<unsigned char>(c)) << (8 * i);
+            mask |= uint64_t(0xFF) << (8 * i);
+        }
+    }
+};
+constexpr AttributeName kDevViews[] = {{"id"}, {"name"}, {"descr"}, {"cfg"}};
+constexpr AttributeName kGrpViews[] = {{"id"}, {"name"}, {"descr"}};
+constexpr AttributeName kTagViews[] = {{"id"}, {"src"}, {"name"}, {"type"}, {"descr"}, {"cfg"}};
+constexpr bool leadsFit(const AttributeName *names, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (names[i].leadSize > 8)
+            return false;
+    return true;
+}
+static_assert(leadsFit(kDevViews, 4) && leadsFit(kGrpViews, 3) && leadsFit(kTagViews, 6));
 
 // One attribute value as it lies in the text; `plain` when it holds no entity and no blank that
 // the parser would turn into a space.
@@ -375,9 +397,13 @@ class DirectReader {
         bool empty = false;
         if (!xmlscan::name(p_, root) || !xmlscan::skipAttributes(p_, end_, empty))
             return false;
-        // Room for as many tags as the text has elements at most, and no more than tags with all
-        // their attributes fit in.
-        const size_t tagBound = std::min(xmlscan::countOf(p_, end_, '<'), size_t(end_ - p_) / 53 + 1);
+        // Room for the tags: as many as the elements of the text's first part foretell for the
+        // whole (a file's devices are alike), and no more than tags with all their attributes fit
+        // in. A file that holds more only makes the records grow.
+        const size_t rest = size_t(end_ - p_), sample = std::min<size_t>(rest, 1 << 16);
+        const size_t seen = xmlscan::countOf(p_, p_ + sample, '<');
+        const size_t guess = sample == rest ? seen : size_t(double(seen) * double(rest) / double(sample) * 1.0625) + 64;
+        const size_t tagBound = std::min(guess, rest / 53 + 1);
         out_.Tags.reserve(tagBound);
         out_.TagBlockSizes.reserve(tagBound);
         if (!empty && !content(root))
@@ -395,7 +421,7 @@ class DirectReader {
 
     // The attributes after an element's name up to its '>' or "/>": the first value of each of
     // the n names into values (they come in the writer's order, so the next one is tried first).
-    template <size_t n> bool attributes(const std::string_view (&names)[n], RawValue (&values)[n], bool &empty) {
+    template <size_t n> bool attributes(const AttributeName (&names)[n], RawValue (&values)[n], bool &empty) {
         for (RawValue &v : values)
             v.begin = nullptr;
         const char *s = p_;
@@ -404,28 +430,21 @@ class DirectReader {
         return ok;
     }
 
-    static bool attributesAt(const char *&s, const char *end, const std::string_view *names, RawValue *values,
+    static bool attributesAt(const char *&s, const char *end, const AttributeName *names, RawValue *values,
                              size_t n, bool &empty) {
         using namespace xmlscan;
         for (size_t next = 0;;) {
             // The writer's form first: one blank, the next name expected, '=' and '"'.
-            if (next < n && *s == ' ') {
-                const std::string_view want = names[next];
-                size_t j = 0;
-                while (j < want.size() && s[1 + j] == want[j])
-                    ++j;
-                if (j == want.size() && s[1 + j] == '=' && s[2 + j] == '"') {
-                    const char *b = s + want.size() + 3;
+            if (next < n && end - s >= 8) {
+                const AttributeName &want = names[next];
+                uint64_t word;
+                std::memcpy(&word, s, 8);
+                if (((word ^ want.lead) & want.mask) == 0) {
+                    const char *b = s + want.leadSize;
                     bool plain = true;
-                    for (s = b;; ++s) {
-                        s = xmlscan::valueStop(s, end);
-                        if (*s == '"')
-                            break;
-                        if (*s == 0 || *s == '<')
-                            return false;
-                        if (*s != '\'')
-                            plain = false;
-                    }
+                    s = xmlscan::quotedValueEnd(b, end, plain);
+                    if (!s)
+                        return false;
                     if (!values[next].found())
                         values[next] = RawValue{b, s, '"', plain};
                     ++s;
@@ -455,10 +474,10 @@ class DirectReader {
             }
             v.end = s++;
             size_t k = n;
-            if (next < n && xmlscan::sameName(an, names[next]))
+            if (next < n && xmlscan::sameName(an, names[next].name))
                 k = next;
             for (size_t j = 0; k == n && j < n; ++j)
-                if (xmlscan::sameName(an, names[j]))
+                if (xmlscan::sameName(an, names[j].name))
                     k = j;
             if (k < n && !values[k].found())
                 values[k] = v;

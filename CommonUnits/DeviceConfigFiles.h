@@ -30,6 +30,9 @@ struct GroupTree {
 };
 
 struct TagTree {
+    // Member by member (a file reader makes a hundred thousand of them: no clearing of the whole
+    // record first).
+    TagTree() {}
     int32_t handle = -1;
     int32_t deviceHandle = -1;
     int32_t id = -1;

@@ -1,6 +1,5 @@
 #include "JLgCfgTypes.h"
 
-#include "ParallelFor.h"
 #include "ParamPickerdll.h"
 #include "ScramblePassword.h"
 #include "Stationid.h"
@@ -835,7 +834,7 @@ class SettingsScan {
                 break;
             case Kind::Params:
                 kind = Kind::Param;
-                param_ = std::make_unique<TDBParam>();
+                param_ = std::make_unique_for_overwrite<TDBParam>(); // every member has its initialiser
                 seen_ = 0;
                 next_ = 0;
                 break;
@@ -1378,23 +1377,23 @@ bool TJStation::LoadDBList() {
 bool TJStation::Load() {
     if (!LoadDBList())
         return false;
-    // The settings files are independent: two threads read them at once; the messages, the
-    // parameter picker and the passport links follow here, database by database in list order.
+    // The settings files are read first, one after another; the messages, the parameter picker
+    // and the passport links follow, database by database in list order. (More threads would
+    // save time but cost more processor time than they save: each one's allocator arena makes
+    // its memory afresh.)
     struct Read {
         bool ok = false;
         std::string error;
         std::exception_ptr raised;
     };
     std::vector<Read> reads(DBs.size());
-    // Two threads: each further one costs more processor time (the fresh memory of its own
-    // allocator arena) than it saves.
-    parallel::forEachIndex(DBs.size(), parallel::threadsFor(DBs.size(), 2), [&](size_t i) {
+    for (size_t i = 0; i < DBs.size(); ++i) {
         try {
             reads[i].ok = readSettingsFile(*DBs[i], reads[i].error);
         } catch (...) {
             reads[i].raised = std::current_exception();
         }
-    });
+    }
     bool ok = true;
     for (size_t i = 0; i < DBs.size(); ++i) {
         TJDB &db = *DBs[i];

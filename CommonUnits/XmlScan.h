@@ -141,6 +141,41 @@ inline const char *valueStop(const char *s, const char *end) {
     return s;
 }
 
+// The closing '"' of a value that starts at s, or null when a '<' or the text's end comes first;
+// plain is cleared when a character that needs decoding (an entity, a blank other than ' ') comes
+// before it.
+inline const char *quotedValueEnd(const char *s, const char *end, bool &plain) {
+    for (;;) {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"'), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'),
+                      low = _mm_set1_epi8(13);
+        while (end - s >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            const unsigned q = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+            // Every byte up to 13 is taken (NUL, tab, line feed, carriage return among them).
+            const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)), _mm_cmpeq_epi8(_mm_min_epu8(v, low), v))));
+            if (q && !(other & ((q & -q) - 1)))
+                return s + __builtin_ctz(q);
+            if (other) {
+                s += __builtin_ctz(other);
+                break;
+            }
+            s += 16;
+        }
+#endif
+        s = valueStop(s, end);
+        const char c = *s;
+        if (c == '"')
+            return s;
+        if (c == 0 || c == '<')
+            return nullptr;
+        if (c != '\'')
+            plain = false;
+        ++s;
+    }
+}
+
 // How many times c occurs in [s, end).
 inline size_t countOf(const char *s, const char *end, char c) {
     size_t n = 0;

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <unordered_map>
@@ -148,28 +151,67 @@ std::string toCp1251(std::string_view utf8) {
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp;
-    while (i < bytes.size()) {
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    // One character from i on.
+    auto step = [&] {
+        const unsigned char c = u[i];
+        if (c < 0x80) {
+            ++i;
+            return true;
+        }
+        // Two-byte sequences (Cyrillic) without the general decoder.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (u[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            return true;
+        }
+        return decodeUtf8(bytes, i, cp);
+    };
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they hold only ASCII and two-byte sequences: each continuation
+    // byte must follow a lead byte (carry: the block before ended with one), and each lead byte
+    // be followed by one. Any other byte has the block read character by character.
+    const __m128i leadFirst = _mm_set1_epi8(static_cast<char>(0xC2)), leadRange = _mm_set1_epi8(0xDF - 0xC2),
+                  contFirst = _mm_set1_epi8(static_cast<char>(0x80)), contRange = _mm_set1_epi8(0x3F);
+    unsigned carry = 0;
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        if (!high && !carry) {
+            i += 16;
+            continue;
+        }
+        const __m128i l = _mm_sub_epi8(v, leadFirst), k = _mm_sub_epi8(v, contFirst);
+        const unsigned lead = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(l, leadRange), l)));
+        const unsigned cont = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(k, contRange), k)));
+        if ((high & ~(lead | cont)) == 0) {
+            if (cont != (((lead << 1) | carry) & 0xFFFF))
+                return false;
+            carry = lead >> 15;
+            i += 16;
+            continue;
+        }
+        // A longer sequence or a wrong byte: this block character by character.
+        i -= carry;
+        carry = 0;
+        const size_t past = i + 16;
+        while (i < past && i < n)
+            if (!step())
+                return false;
+    }
+    i -= carry;
+#endif
+    while (i < n) {
         // Runs of plain ASCII eight bytes at a time.
-        if (i + 8 <= bytes.size()) {
+        if (i + 8 <= n) {
             uint64_t w;
-            std::memcpy(&w, bytes.data() + i, 8);
+            std::memcpy(&w, u + i, 8);
             if ((w & 0x8080808080808080ULL) == 0) {
                 i += 8;
                 continue;
             }
         }
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        // Two-byte sequences (Cyrillic) without the general decoder.
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < bytes.size() &&
-            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        if (!decodeUtf8(bytes, i, cp))
+        if (!step())
             return false;
     }
     return true;

@@ -87,7 +87,7 @@ void MODULE::LoadDeviceConfig() {
                     tag.deviceHandle = -1;
                     keepBlock(tag, k);
                 } else {
-                    tag.refused = false;
+                    // refused stays false, as every record the file reader makes
                     tag.deviceHandle = deviceHandle;
                     tag.handle = handles[k]; // the driver holds its block now
                 }

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -120,19 +123,29 @@ std::string tagSource(MODULE &m, TMddWindow w, const DeviceTree &d, const TagTre
     return FromDriverText(m.F.GETNAMETAG(w, d.handle, t.handle));
 }
 
-// Output into a file through a large buffer. Each full buffer is written at once and the disk
-// starts writing it back, so that the flush at the end finds little left to do.
+// Output into a file through large buffers. A thread of the file's own writes each full buffer
+// while the next one fills, and lets the disk start writing it back; another one syncs the data
+// written so far now and then, so that the sync at the end finds little left to do. At the end
+// the writer syncs the file and closes it.
 class FileOut {
   public:
     FileOut(const std::string &path, int flags) : fd_(::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644)) {
-        if (fd_ < 0)
+        if (fd_ < 0) {
             error_ = errno;
+            return;
+        }
         buffer_.reserve(kChunk + 4096);
+        spare_.reserve(kChunk + 4096);
+        try {
+            writer_ = std::thread([this] { write(); });
+            syncer_ = std::thread([this] { syncData(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
     }
-    ~FileOut() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    // Without close(), what is still buffered is dropped and the file closed unsynced.
+    ~FileOut() { stop(); }
     FileOut(const FileOut &) = delete;
     FileOut &operator=(const FileOut &) = delete;
 
@@ -145,37 +158,53 @@ class FileOut {
     template <class R> void record(const R &r) { append(reinterpret_cast<const char *>(&r), sizeof(r)); }
     void int32(int32_t v) { append(reinterpret_cast<const char *>(&v), 4); }
     // Bytes written so far.
-    int64_t size() const { return written_ + static_cast<int64_t>(buffer_.size()); }
+    int64_t size() const { return handed_ + static_cast<int64_t>(buffer_.size()); }
     std::string &buffer() { return buffer_; }
     void maybeFlush() {
         if (buffer_.size() >= kChunk)
             flush();
     }
-    // Writes what is buffered and lets the disk start on it.
+    // Hands what is buffered to the writer, once it is done with the buffer before.
     void flush() {
-        size_t done = 0;
-        while (!error_ && done < buffer_.size()) {
-            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                error_ = errno;
-            else
-                done += size_t(n);
+        if (buffer_.empty())
+            return;
+        handed_ += static_cast<int64_t>(buffer_.size());
+        if (!writer_.joinable()) {
+            buffer_.clear(); // the file did not open: its error is kept
+            return;
         }
-        if (!error_ && done > 0)
-            (void)::sync_file_range(fd_, written_, static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
-        written_ += static_cast<int64_t>(done);
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !full_; });
+            spare_.swap(buffer_);
+            full_ = true;
+        }
+        changed_.notify_all();
         buffer_.clear();
     }
-    // Flushes, syncs to the disk and closes; false with the system's error text.
-    bool finish(std::string &error) {
+    // Hands the rest to the writer, which then syncs the file and closes it.
+    void close() {
         flush();
-        if (!error_ && ::fsync(fd_) != 0)
-            error_ = errno;
-        if (fd_ >= 0 && ::close(fd_) != 0 && !error_)
-            error_ = errno;
-        fd_ = -1;
+        if (!writer_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+    }
+    // True with the system's error text when the file did not open or a write or sync failed so
+    // far; does not wait.
+    bool failed(std::string &error) {
+        std::lock_guard lock(mutex_);
+        if (error_)
+            error = SystemErrorText(error_);
+        return error_ != 0;
+    }
+    // Waits for the writer after close(); false with the system's error text when the file did
+    // not open or a write, a sync or the close failed.
+    bool wait(std::string &error) {
+        join();
         if (error_)
             error = SystemErrorText(error_);
         return !error_;
@@ -183,10 +212,117 @@ class FileOut {
 
   private:
     static constexpr size_t kChunk = 1 << 20;
+    // The data is synced whenever this much more was written since the last sync.
+    static constexpr int64_t kSyncStep = 8 << 20;
+
+    void stop() {
+        if (writer_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!closing_)
+                    abandoned_ = closing_ = true;
+            }
+            changed_.notify_all();
+        }
+        join();
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    void join() {
+        if (writer_.joinable())
+            writer_.join();
+        if (syncer_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopSync_ = true;
+            }
+            changed_.notify_all();
+            syncer_.join();
+        }
+    }
+
+    void write() {
+        int64_t written = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return full_ || closing_; });
+            if (full_ && !abandoned_) {
+                const bool failed = error_ != 0;
+                lock.unlock();
+                int e = 0;
+                size_t done = 0;
+                while (!failed && !e && done < spare_.size()) {
+                    const ssize_t n = ::write(fd_, spare_.data() + done, spare_.size() - done);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        e = errno;
+                    else
+                        done += size_t(n);
+                }
+                if (!failed && !e)
+                    (void)::sync_file_range(fd_, written, static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+                written += static_cast<int64_t>(done);
+                lock.lock();
+                written_ = written;
+                if (e && !error_)
+                    error_ = e;
+                spare_.clear();
+                full_ = false;
+                changed_.notify_all();
+                continue;
+            }
+            // Closing, with every buffer written: no sync of the data is under way after this.
+            stopSync_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !syncing_; });
+            const bool sync = !abandoned_ && !error_;
+            lock.unlock();
+            int e = 0;
+            if (sync && ::fsync(fd_) != 0)
+                e = errno;
+            if (::close(fd_) != 0 && sync && !e)
+                e = errno;
+            lock.lock();
+            fd_ = -1;
+            if (e && !error_)
+                error_ = e;
+            return;
+        }
+    }
+
+    // A failed sync is kept as the file's error: the sync at the end would not see it again.
+    void syncData() {
+        int64_t synced = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopSync_ || written_ - synced >= kSyncStep; });
+            if (stopSync_)
+                return;
+            const int64_t upTo = written_;
+            syncing_ = true;
+            lock.unlock();
+            const int e = ::fdatasync(fd_) == 0 ? 0 : errno;
+            lock.lock();
+            syncing_ = false;
+            synced = upTo;
+            if (e && !error_)
+                error_ = e;
+            changed_.notify_all();
+        }
+    }
+
     int fd_;
-    int error_ = 0;
+    int64_t handed_ = 0;
+    std::string buffer_; // filled by the caller
+    std::string spare_;  // being written
+    std::mutex mutex_;
+    std::condition_variable changed_;
     int64_t written_ = 0;
-    std::string buffer_;
+    bool full_ = false, closing_ = false, abandoned_ = false, syncing_ = false, stopSync_ = false;
+    int error_ = 0;
+    std::thread writer_, syncer_;
 };
 
 // The bytes an attribute value does not carry as they are (NUL ends it).
@@ -355,53 +491,53 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
                 bin.record(toRecord(*g.group));
         bin.int32(static_cast<int32_t>(tags));
 
-        {
-            FileOut file(xmlTmp, O_CREAT | O_TRUNC);
-            file.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-            XmlOut xml(file);
-            xml.open(0, "SDD_cnfg");
-            xml.endOpen(true);
-            xml.open(1, "module");
-            xml.hexAttribute("cfg", library);
-            xml.endOpen(false);
-            for (const SavedDevice &sd : order) {
-                const DeviceTree &d = *sd.device;
-                xml.open(1, "dev");
-                xml.attribute("id", d.id);
-                xml.attribute("name", d.name);
-                xml.attribute("descr", d.description);
-                xml.hexAttribute("cfg", deviceBlock(m, w, d));
-                xml.endOpen(!sd.groups.empty());
-                bool first = true;
-                for (const SavedGroup &sg : sd.groups) {
-                    xml.open(2, "grp");
-                    xml.attribute("id", sg.group->id);
-                    xml.attribute("name", sg.group->name);
-                    xml.attribute("descr", sg.group->description);
-                    xml.endOpen(!sg.tags.empty());
-                    for (const TagTree *t : sg.tags) {
-                        xml.open(3, "tag");
-                        xml.attribute("id", t->id);
-                        xml.attribute("src", tagSource(m, w, d, *t));
-                        xml.attribute("name", t->name);
-                        xml.attribute("type", int32_t(t->type));
-                        xml.attribute("descr", t->description);
-                        xml.hexAttribute("cfg", tagBlock(m, w, d, *t, first));
-                        xml.endOpen(false);
-                        first = false;
-                        bin.record(toRecord(*t));
-                    }
-                    if (!sg.tags.empty())
-                        xml.close(2, "grp");
+        FileOut file(xmlTmp, O_CREAT | O_TRUNC);
+        file.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        XmlOut xml(file);
+        xml.open(0, "SDD_cnfg");
+        xml.endOpen(true);
+        xml.open(1, "module");
+        xml.hexAttribute("cfg", library);
+        xml.endOpen(false);
+        for (const SavedDevice &sd : order) {
+            const DeviceTree &d = *sd.device;
+            xml.open(1, "dev");
+            xml.attribute("id", d.id);
+            xml.attribute("name", d.name);
+            xml.attribute("descr", d.description);
+            xml.hexAttribute("cfg", deviceBlock(m, w, d));
+            xml.endOpen(!sd.groups.empty());
+            bool first = true;
+            for (const SavedGroup &sg : sd.groups) {
+                xml.open(2, "grp");
+                xml.attribute("id", sg.group->id);
+                xml.attribute("name", sg.group->name);
+                xml.attribute("descr", sg.group->description);
+                xml.endOpen(!sg.tags.empty());
+                for (const TagTree *t : sg.tags) {
+                    xml.open(3, "tag");
+                    xml.attribute("id", t->id);
+                    xml.attribute("src", tagSource(m, w, d, *t));
+                    xml.attribute("name", t->name);
+                    xml.attribute("type", int32_t(t->type));
+                    xml.attribute("descr", t->description);
+                    xml.hexAttribute("cfg", tagBlock(m, w, d, *t, first));
+                    xml.endOpen(false);
+                    first = false;
+                    bin.record(toRecord(*t));
                 }
-                if (!sd.groups.empty())
-                    xml.close(1, "dev");
+                if (!sg.tags.empty())
+                    xml.close(2, "grp");
             }
-            xml.close(0, "SDD_cnfg");
-            std::string error;
-            if (!file.finish(error))
-                RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + error);
+            if (!sd.groups.empty())
+                xml.close(1, "dev");
         }
+        xml.close(0, "SDD_cnfg");
+        // Synced while part 6 is made; an error known already ends the step before it.
+        file.close();
+        std::string error;
+        if (file.failed(error))
+            RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + error);
 
         // Part 6: the blocks again, device by device.
         std::string blocks;
@@ -424,8 +560,10 @@ bool SaveDeviceConfig(MODULE &m, const ServerConfig &config, const TSaveDeviceCo
             bin.append(blocks);
         }
         binarySize = bin.size();
-        std::string error;
-        if (!bin.finish(error))
+        bin.close();
+        if (!file.wait(error))
+            RaiseMessage("Не удалось записать файл " + xmlTmp + ": " + error);
+        if (!bin.wait(error))
             RaiseMessage("Не удалось записать файл " + tmp + ": " + error);
     } catch (const std::exception &e) {
         report(e.what());

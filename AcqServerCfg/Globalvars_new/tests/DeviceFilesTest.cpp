@@ -491,6 +491,17 @@ TEST(XmlReader, TheTextReaderGivesWhatTheDocumentReaderGives) {
         {"a second root", file(tag(plain)) + "<SDD_cnfg/>\n"},
         {"text after the root", file(tag(plain)) + "x"},
         {"a byte order mark", "\xEF\xBB\xBF" + file(tag(plain))},
+        {"names that begin like the expected ones",
+         file(tag("ids=\"9\" id=\"1\" srcs=\"x\" src=\"s\" nam=\"y\" name=\"n\" type=\"1\" descr=\"\" cfg=\"\"") +
+              tag("id =\"2\" src= \"s\" name=\"n\" type=\"1\" descr=\"\" cfg=\"\""))},
+        {"more tags than the text's first part foretells",
+         file(tag(plain), "  <dev id=\"2\" name=\"\" descr=\"" + std::string(100000, 'x') + "\" cfg=\"\">\n"
+                          "    <grp id=\"4\" name=\"RootGroup\" descr=\"\">\n" + [&] {
+                              std::string many;
+                              for (int i = 0; i < 3000; ++i)
+                                  many += tag("id=\"" + std::to_string(i) + "\" src=\"s\" name=\"Тег\" type=\"2\" descr=\"\" cfg=\"0A\"");
+                              return many;
+                          }() + "    </grp>\n  </dev>\n")},
         {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<SDD_cnfg><dev id=\"1\" name=\"\xD2\xE5\xE3\" "
                          "descr=\"\xC0\" cfg=\"\"><grp id=\"1\" name=\"RootGroup\" descr=\"\"><tag id=\"1\" src=\"\" "
                          "name=\"\xD2\" type=\"1\" descr=\"\" cfg=\"\"/></grp></dev></SDD_cnfg>"},

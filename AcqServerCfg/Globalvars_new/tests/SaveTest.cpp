@@ -2,9 +2,11 @@
 #include "DriverTestSupport.h"
 
 #include <QProcess>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -78,6 +80,22 @@ class Saving : public ::testing::Test {
         t.deviceHandle = m.Devices[1].handle;
         m.Tags.push_back(t);
         addSimDevice(m, 2, "Пустой", {}, 5, 3);
+    }
+
+    // The driver without the call log, for configurations of many tags.
+    void openQuiet(MODULE &m) {
+        writeLibraryBlock(base(9), "x=1");
+        ServerConfig c = config();
+        c.id = 9;
+        ASSERT_TRUE(m.InitializeConfig(c));
+        m.ConfigId = 1;
+    }
+    // A device of n tags after those of build(): its files are written in many pieces.
+    void addLarge(MODULE &m, int n) {
+        std::vector<std::pair<std::string, simdriver::TagBlock>> tags;
+        for (int i = 0; i < n; ++i)
+            tags.push_back({"Тег " + std::to_string(i), i % 2 ? discrete(simdriver::Toggle) : analog(simdriver::Ramp)});
+        addSimDevice(m, 3, "Большое", tags, 100, 4);
     }
 
     testing_support::TempProject project;
@@ -463,6 +481,61 @@ TEST_F(Saving, BothFilesAreWhatTheDocumentComponentAndTheRecordsGive) {
     EXPECT_EQ(*platform::readFile(base() + ".xml"), xml);
     EXPECT_EQ(*platform::readFile(base()), bin);
     EXPECT_EQ(LastSavedConfigSize(), static_cast<int64_t>(bin.size()));
+}
+
+TEST_F(Saving, LargeFilesWrittenInPiecesAreWhatTheDocumentComponentAndTheRecordsGive) {
+    MODULE m(&host.host);
+    openQuiet(m);
+    build(m);
+    addLarge(m, 40000);
+    ASSERT_TRUE(SaveDeviceConfig(m, config()));
+    const auto [xml, bin] = referenceFiles(m, m.ConfigId, config());
+    ASSERT_GT(bin.size(), size_t(12) << 20); // many buffers, and syncs on the way
+    EXPECT_TRUE(*platform::readFile(base() + ".xml") == xml);
+    EXPECT_TRUE(*platform::readFile(base()) == bin);
+    EXPECT_EQ(LastSavedConfigSize(), static_cast<int64_t>(bin.size()));
+}
+
+// A file that cannot be written whole (here: past the process's file size limit) fails the save
+// with its report and leaves the previous pair; the XML file's error comes first.
+TEST_F(Saving, AFileThatCannotBeWrittenWholeFailsTheSave) {
+    {
+        MODULE m(&host.host);
+        open(m, "x=1");
+        build(m);
+        ASSERT_TRUE(SaveDeviceConfig(m, config()));
+    }
+    const std::string oldBin = *platform::readFile(base()), oldXml = *platform::readFile(base() + ".xml");
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const struct {
+        rlim_t limit;
+        std::string file;
+    } cases[] = {{rlim_t(1) << 20, base() + ".xml.tmp"}, {rlim_t(6) << 20, base() + ".tmp"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        MODULE m(&host.host);
+        openQuiet(m);
+        build(m);
+        addLarge(m, 30000); // about 4 MB of XML, 10 MB of records
+        std::vector<std::string> reports;
+        TSaveDeviceConfigHooks hooks;
+        hooks.Log = [&](uint16_t code, const std::string &text) { reports.push_back(std::to_string(code) + text); };
+        rlimit limited = unlimited;
+        limited.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool saved = SaveDeviceConfig(m, config(), hooks);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind("126Не удалось записать файл " + c.file + ": ", 0), 0u) << reports[0];
+        EXPECT_TRUE(*platform::readFile(base()) == oldBin);
+        EXPECT_TRUE(*platform::readFile(base() + ".xml") == oldXml);
+    }
+    sigaction(SIGXFSZ, &before, nullptr);
 }
 
 TEST_F(Saving, TheConfigurationListWithCyrillicNamesIsWellFormed) {
