@@ -166,7 +166,13 @@ TEST_F(AverageTableTest, DaysOverAMonthWithTheChangeAreLocalDaysOfTheLocalExport
 }
 
 TEST_F(AverageTableTest, TrimmedStepEndsAtThePresentMoment) {
-    const double now = toUtc(IntervalNow());
+    // The present moment held at today's noon, so that both samples lie in today at any hour of the run.
+    const double noon = std::floor(IntervalNow()) + 0.5;
+    SetIntervalClock([noon] { return noon; });
+    struct ClockReset {
+        ~ClockReset() { SetIntervalClock({}); }
+    } clockReset;
+    const double now = toUtc(noon);
     write(0, 1, {analogAt(now - kHour, 1), analogAt(now + kHour, 100)});
     use({param(1)});
     alg->Step = 1;
