@@ -1270,7 +1270,7 @@ const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 // The lowest and the highest of v[0..n), n >= 1; false when one is not a number.
-bool minMax(const double *v, int n, double &lo, double &hi) {
+[[gnu::always_inline]] inline bool minMax(const double *v, int n, double &lo, double &hi) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (n >= 16 && kHasAvx2)
         return minMaxAvx2(v, n, lo, hi);
@@ -1469,7 +1469,7 @@ template <typename Sink> struct Thinner {
         start(c, row);
     }
     // The first k in [from, to) whose row is not r, else to; and the same backwards from the end.
-    static int sameRowUntil(const double *ys, int from, int to, int r, const LinearMap &map) {
+    [[gnu::always_inline]] static int sameRowUntil(const double *ys, int from, int to, int r, const LinearMap &map) {
         int k = from;
 #ifdef __SSE2__
         if (r > -kMaxCoord && r < kMaxCoord) {
@@ -1493,7 +1493,7 @@ template <typename Sink> struct Thinner {
             ++k;
         return k;
     }
-    static int sameRowFrom(const double *ys, int from, int to, int r, const LinearMap &map) {
+    [[gnu::always_inline]] static int sameRowFrom(const double *ys, int from, int to, int r, const LinearMap &map) {
         int k = to; // ys[k..to) are on row r
 #ifdef __SSE2__
         if (r > -kMaxCoord && r < kMaxCoord) {
