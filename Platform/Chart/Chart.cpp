@@ -267,19 +267,33 @@ void Chart::setStaticLayerKept(bool on) {
     scheduleRepaint();
 }
 
-Chart::StaticKey Chart::staticKey(QSize size) const {
-    StaticKey k{size, m_chartRect, m_plot, m_series.empty(), {}};
-    for (const ChartAxis *a : allAxes()) {
-        AxisKey ak{a->visible() && a->inUse(), a->m_pos, a->m_startPx, a->m_endPx, a->m_labelsPos, a->m_titlePos,
-                   a->m_px0, a->m_pxPerUnit, {}, {}};
+void Chart::staticKey(QSize size, StaticKey &k) const {
+    // into the buffers of a key made before
+    k.size = size;
+    k.chartRect = m_chartRect;
+    k.plot = m_plot;
+    k.noSeries = m_series.empty();
+    const std::vector<ChartAxis *> axes = allAxes();
+    k.axes.resize(axes.size());
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const ChartAxis *a = axes[i];
+        AxisKey &ak = k.axes[i];
+        ak.shown = a->visible() && a->inUse();
+        ak.pos = a->m_pos;
+        ak.startPx = a->m_startPx;
+        ak.endPx = a->m_endPx;
+        ak.labelsPos = a->m_labelsPos;
+        ak.titlePos = a->m_titlePos;
+        ak.px0 = a->m_px0;
+        ak.pxPerUnit = a->m_pxPerUnit;
+        ak.values.clear();
+        ak.texts.clear();
         if (ak.shown)
             for (const AxisLabel &l : a->labels()) {
                 ak.values.push_back(l.value);
                 ak.texts.push_back(l.text);
             }
-        k.axes.push_back(std::move(ak));
     }
-    return k;
 }
 
 void Chart::ensureLayout() {
@@ -1027,6 +1041,7 @@ struct PointerStamp {
     PointerLook look;
     std::vector<std::pair<QPoint, QRgb>> opaque; // offsets from the centre
     bool plain = true;                           // every other pixel left as it was
+    QRect bounds;                                // of the opaque offsets
 };
 
 const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, const QColor &fill) {
@@ -1046,12 +1061,14 @@ const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, c
         q.setBrush(fill);
         paintPointer(q, k, m, m, penColor, fill);
     }
-    PointerStamp st{k, {}, true};
+    PointerStamp st{k, {}, true, {}};
     for (int y = 0; y < img.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            if (qAlpha(row[x]) == 255)
+            if (qAlpha(row[x]) == 255) {
                 st.opaque.emplace_back(QPoint(x - m, y - m), row[x]);
+                st.bounds |= QRect(x - m, y - m, 1, 1);
+            }
             else if (qAlpha(row[x]) != 0)
                 st.plain = false;
             if ((x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1) && qAlpha(row[x]) != 0)
@@ -1097,9 +1114,15 @@ bool stampPointer(QPainter &p, const ChartSeries &s, const PointerLook &k, int c
     const qsizetype stride = img->bytesPerLine();
     uchar *bits = img->bits();
     const int x0 = cx + tx, y0 = cy + ty;
+    if (limit.contains(st.bounds.translated(x0, y0))) {
+        for (const auto &[at, pixel] : st.opaque)
+            reinterpret_cast<QRgb *>(bits + (y0 + at.y()) * stride)[x0 + at.x()] = pixel;
+        return true;
+    }
+    const int l = limit.left(), top = limit.top(), r = limit.right(), b = limit.bottom();
     for (const auto &[at, pixel] : st.opaque) {
         const int px = x0 + at.x(), py = y0 + at.y();
-        if (limit.contains(px, py))
+        if (px >= l && px <= r && py >= top && py <= b)
             reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
     }
     return true;
@@ -2113,15 +2136,15 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     doLayout(p.device(), rect);
-    // Into the backing, the kept layer when it shows what would be drawn; the layer is made when
-    // what it shows stayed the same over two draws (the points moving an automatic axis each time
-    // leave it unmade).
-    // the widget's own picture: its backing, or the window's pixels it covers
-    const QImage *own = p.device() == &m_backing                                   ? &m_backing
+    // Into the widget's own picture (its backing, or the window's pixels it covers), the kept layer
+    // when it shows what would be drawn; the layer is made when what it shows stayed the same over
+    // two draws (the points moving an automatic axis each time leave it unmade).
+    const QImage *own = p.device() == &m_backing                       ? &m_backing
                         : m_directImage && p.device() == m_directImage ? m_directImage
-                                                                                   : nullptr;
+                                                                       : nullptr;
     if (m_keepStatic && own) {
-        StaticKey key = staticKey(own->size());
+        StaticKey &key = m_nextKey;
+        staticKey(own->size(), key);
         const std::vector<ChartAxis *> axes = allAxes();
         // The same as a key drawn before; texts that changed alone make their axis live.
         auto same = [&](const StaticKey &before, unsigned generation) {
@@ -2169,7 +2192,7 @@ void Chart::draw(QPainter &p, const QRectF &rect) {
             m_static = QImage();
             drawStatic(p, false);
         }
-        m_lastKey = std::move(key);
+        std::swap(m_lastKey, m_nextKey);
         m_lastGeneration = m_settingsGeneration;
     } else {
         drawStatic(p, false);
@@ -2315,13 +2338,17 @@ bool Chart::paintDirect(QPainter &wp) {
     const QRegion clip = engine->systemClip();
     if (target.isEmpty() || !window->rect().contains(target) || clip.isEmpty() || !(QRegion(target) - clip).isEmpty())
         return false;
-    QImage view(const_cast<uchar *>(window->constBits()) + target.y() * window->bytesPerLine() + target.x() * 4,
-                target.width(), target.height(), window->bytesPerLine(), window->format());
-    view.setDotsPerMeterX(window->dotsPerMeterX());
-    view.setDotsPerMeterY(window->dotsPerMeterY());
+    // The view of those pixels is kept while they stay where they are, and with it its paint engine.
+    const uchar *pixels = window->constBits() + target.y() * window->bytesPerLine() + target.x() * 4;
+    if (m_view.constBits() != pixels || m_view.size() != target.size() ||
+        m_view.bytesPerLine() != window->bytesPerLine() || m_view.format() != window->format())
+        m_view = QImage(const_cast<uchar *>(pixels), target.width(), target.height(), window->bytesPerLine(),
+                        window->format());
+    m_view.setDotsPerMeterX(window->dotsPerMeterX());
+    m_view.setDotsPerMeterY(window->dotsPerMeterY());
     {
-        QPainter q(&view);
-        m_directImage = &view;
+        QPainter q(&m_view);
+        m_directImage = &m_view;
         draw(q, QRectF(rect()));
         m_directImage = nullptr;
     }

@@ -576,7 +576,7 @@ class Chart : public QWidget {
         bool noSeries;
         std::vector<AxisKey> axes;
     };
-    StaticKey staticKey(QSize size) const;
+    void staticKey(QSize size, StaticKey &key) const;
     // The chart drawn straight into the part of the window's picture it covers, when that gives the
     // pixels the backing's copy gives; false (nothing drawn) otherwise.
     bool paintDirect(QPainter &widgetPainter);
@@ -613,13 +613,15 @@ class Chart : public QWidget {
     // The picture went straight into the window since the last change (the backing does not show it).
     bool m_shownDirect = false;
     int m_directPaints = 0;
-    // The image of the widget's own picture while it is drawn straight into the window.
+    // The window's pixels the chart covers, as an image, while they stay where they are; the image
+    // of the widget's own picture while it is drawn straight into them.
+    QImage m_view;
     const QImage *m_directImage = nullptr;
     // The kept layer: its picture, what it shows, the settings' generation it was drawn for, and the
     // axes drawn over it each time.
     bool m_keepStatic = false;
     QImage m_static;
-    StaticKey m_staticKey, m_lastKey;
+    StaticKey m_staticKey, m_lastKey, m_nextKey;
     unsigned m_settingsGeneration = 0, m_staticGeneration = ~0u, m_lastGeneration = ~0u;
     std::vector<const ChartAxis *> m_liveAxes;
     int m_staticBuilds = 0;

@@ -341,6 +341,7 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx,
     const double lo = m_drawMin, hi = m_drawMax;
 
     if (m_labelStyle == AxisLabelStyle::Text) {
+        double highest = 0;
         if (m_chart) {
             for (int si = 0; si < m_chart->seriesCount(); ++si) {
                 ChartSeries *s = m_chart->series(si);
@@ -353,28 +354,38 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx,
                 const SeriesData &d = s->data();
                 int i0 = d.order() == XOrder::Ascending ? d.lowerBound(lo) : 0;
                 int i1 = d.order() == XOrder::Ascending ? d.upperBound(hi) : d.count();
+                values.reserve(values.size() + std::max(0, i1 - i0));
+                texts.reserve(texts.size() + std::max(0, i1 - i0));
                 for (int i = i0; i < i1 && static_cast<int>(values.size()) < maxCount; ++i) {
-                    if (d.x(i) < lo || d.x(i) > hi || d.label(i).isEmpty())
+                    if (d.x(i) < lo || d.x(i) > hi)
                         continue;
-                    if (std::find(values.begin(), values.end(), d.x(i)) != values.end())
+                    QString label = d.label(i);
+                    if (label.isEmpty())
                         continue;
+                    // a value above every one taken is not among them
+                    if (!(values.empty() || d.x(i) > highest) &&
+                        std::find(values.begin(), values.end(), d.x(i)) != values.end())
+                        continue;
+                    highest = values.empty() ? d.x(i) : std::max(highest, d.x(i));
                     values.push_back(d.x(i));
-                    texts.push_back(d.label(i));
+                    texts.push_back(std::move(label));
                 }
             }
         }
-        std::vector<std::size_t> order(values.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-        std::vector<double> v2;
-        std::vector<QString> t2;
-        for (std::size_t i : order) {
-            v2.push_back(values[i]);
-            t2.push_back(texts[i]);
+        if (!std::is_sorted(values.begin(), values.end())) {
+            std::vector<std::size_t> order(values.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+            std::vector<double> v2;
+            std::vector<QString> t2;
+            for (std::size_t i : order) {
+                v2.push_back(values[i]);
+                t2.push_back(texts[i]);
+            }
+            values.swap(v2);
+            texts.swap(t2);
         }
-        values.swap(v2);
-        texts.swap(t2);
     } else if (m_logarithmic) {
         double a = std::floor(m_linMin + 1e-9), b = std::ceil(m_linMax - 1e-9);
         double labelSpace = (m_horizontal != rotated ? measure(QStringLiteral("0000000")) : fm.height()) + 4;

@@ -53,6 +53,7 @@ struct TextCache::Layout {
     // the runs' fonts, glyphs and positions, read out once
     struct Piece {
         QRawFont font;
+        int fontId; // its index among the face's fonts
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
@@ -87,7 +88,7 @@ TextCache::Face &TextCache::face(const QFont &font, const QPaintDevice *device) 
     if (m_faces.size() >= kFaces)
         m_faces.erase(m_faces.begin()); // the oldest; callers hold no face across calls
     m_faces.push_back(std::make_unique<Face>(
-        Face{font, dpiX, dpiY, device ? QFontMetricsF(font, device) : QFontMetricsF(font), {}, {}, {}}));
+        Face{font, dpiX, dpiY, device ? QFontMetricsF(font, device) : QFontMetricsF(font), {}, {}, {}, {}}));
     return *m_faces.back();
 }
 
@@ -132,7 +133,11 @@ bool TextCache::place(QPainter &p, Face &f, const QRectF &r, int flags, const QS
         l->onGrid = true;
         for (const QGlyphRun &run : l->runs) {
             l->onGrid = l->onGrid && !run.overline() && !run.underline() && !run.strikeOut();
-            Layout::Piece piece{run.rawFont(), run.glyphIndexes(), run.positions()};
+            const QRawFont font = run.rawFont();
+            auto known = std::find(f.rawFonts.begin(), f.rawFonts.end(), font);
+            if (known == f.rawFonts.end())
+                known = f.rawFonts.insert(f.rawFonts.end(), font);
+            Layout::Piece piece{font, static_cast<int>(known - f.rawFonts.begin()), run.glyphIndexes(), run.positions()};
             const qsizetype n = std::min(piece.glyphs.size(), piece.positions.size());
             piece.glyphs.resize(n);
             piece.positions.resize(n);
@@ -203,7 +208,13 @@ TextCache::Run::~Run() { flush(); }
 
 void TextCache::Run::draw(const QPointF &offset, const QRectF &rect, int flags, const QString &text) {
     Placed placed;
-    const bool kept = m_cache.place(m_painter, m_cache.face(m_font, m_painter.device()), rect, flags, text, placed);
+    Face &face = m_cache.face(m_font, m_painter.device());
+    if (&face != m_face) { // fonts are numbered per face
+        flush();
+        m_face = &face;
+        m_fontId = -1;
+    }
+    const bool kept = m_cache.place(m_painter, face, rect, flags, text, placed);
     if (!kept || !m_together || placed.clip || !placed.layout->onGrid || !onGrid(offset) || !onGrid(placed.at)) {
         // one text at a time, after the glyphs held back
         flush();
@@ -219,9 +230,10 @@ void TextCache::Run::draw(const QPointF &offset, const QRectF &rect, int flags, 
     // The painter puts glyph i of a text drawn at a point, moved by offset, at point + position i + offset
     // (in device pixels, plus the whole pixels of its transformation): exactly that, on the grid.
     for (const Layout::Piece &piece : placed.layout->pieces) {
-        if (!(piece.font == m_rawFont)) {
+        if (piece.fontId != m_fontId) {
             flush();
             m_rawFont = piece.font;
+            m_fontId = piece.fontId;
         }
         m_glyphs.append(piece.glyphs);
         for (const QPointF &at : piece.positions)

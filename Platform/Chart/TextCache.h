@@ -23,6 +23,8 @@ class QTextLayout;
 namespace platform::chart {
 
 class TextCache {
+    struct Face;
+
   public:
     TextCache();
     ~TextCache();
@@ -59,7 +61,9 @@ class TextCache {
         QFont m_font;
         QTransform m_base;
         bool m_together = false;
+        const Face *m_face = nullptr;
         QRawFont m_rawFont;
+        int m_fontId = -1;
         QList<quint32> m_glyphs;
         QList<QPointF> m_positions;
     };
@@ -76,6 +80,7 @@ class TextCache {
         QHash<QString, double> advances;
         QHash<QString, std::shared_ptr<Layout>> layouts;
         std::vector<QFont> aliases; // other copies of an equal font met lately
+        std::vector<QRawFont> rawFonts; // the fonts of the kept lines' glyphs
     };
     Face &face(const QFont &font, const QPaintDevice *device);
     double advance(Face &f, const QString &text);

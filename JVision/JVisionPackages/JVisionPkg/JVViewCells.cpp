@@ -263,6 +263,7 @@ bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
             return false;
         const std::vector<Section> columns = shownSections(table->horizontalHeader(), area.width(), -1);
         const std::vector<Section> rows = shownSections(table->verticalHeader(), area.height(), -1);
+        cells.reserve(rows.size() * columns.size());
         for (const Section &r : rows)
             for (const Section &c : columns) {
                 if (table->rowSpan(r.logical, c.logical) != 1 || table->columnSpan(r.logical, c.logical) != 1)
@@ -283,6 +284,7 @@ bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
     if (columns.empty())
         return true;
     const int rowCount = model->rowCount(root);
+    cells.reserve(size_t(std::min(rowCount, 64)) * columns.size());
     int lastShown = rowCount - 1;
     while (lastShown >= 0 && tree->isRowHidden(lastShown, root))
         --lastShown;
@@ -388,8 +390,10 @@ bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t lo
             out = -1;
             return true;
         }
-        if (v.userType() == QMetaType::Int) {
-            out = *static_cast<const int *>(v.constData());
+        // An int, or an enumeration such as a check state held as its own type.
+        const QMetaType type = v.metaType();
+        if (type.id() == QMetaType::Int || ((type.flags() & QMetaType::IsEnumeration) && type.sizeOf() == 4)) {
+            out = *static_cast<const int32_t *>(v.constData());
             return true;
         }
         bool ok = false;
