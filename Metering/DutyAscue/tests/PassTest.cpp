@@ -26,11 +26,15 @@ using namespace duty_test;
 
 namespace {
 
+// The poller's day.
+QDate clockDate() {
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(dutyClock().Now())));
+}
 std::string today() {
-    return QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    return clockDate().toString("yyyy-MM-dd").toStdString();
 }
 std::string firstOfMonth() {
-    const QDate d = QDate::currentDate();
+    const QDate d = clockDate();
     return QDate(d.year(), d.month(), 1).toString("yyyy-MM-dd").toStdString();
 }
 
@@ -43,6 +47,9 @@ std::string pollResults(JournalFixture &f, int id) {
 
 TEST(Pass, StoresReadingsSamplesAndThePollResults) {
     PassProject p;
+    // Mid-month at noon, running on: today and the month's start are different days at any hour.
+    const QDate real = QDate::currentDate();
+    p.clock.advanceMinutes((dateTime(real.year(), real.month(), 15, 12) - dutyClock().Now()) * 1440);
     const double now = dutyClock().Now();
     p.script.values[11] = p.goodValues(now);
     p.script.logLine = "Пароль счётчика 424242 принят";
