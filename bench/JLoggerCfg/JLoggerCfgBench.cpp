@@ -1,7 +1,7 @@
 // (1) A project of 20 archive databases x 5 000 parameters loaded and linked to a catalogue of
 //     50 000 passports, with the database tree filled, beside a plain pugixml parse of the same
-//     files on one thread, five runs (target: at most 2 x in processor time of all threads; the load
-//     reads the files on several threads, its wall time is printed beside).
+//     files on one thread, five runs (target: at most 2 x in processor time of all threads, which
+//     counts any thread the load may use; its wall time is printed beside).
 // (2) The passport pane refreshed under the filter "Только неархивируемые" over 5 000 and 50 000
 //     passports (the time should grow linearly).
 // (3) Clearing a version-10 database of 365 day tables ("Все записи" and a range) beside dropping
@@ -139,8 +139,8 @@ void benchLoad() {
     std::printf("(1) project load (files, linking, tree): %.3f s; plain pugixml parse: %.3f s (last run); processor "
                 "time %.3f s and %.3f s\n",
                 ours, plain, oursCpu, plainCpu);
-    // The settings files are read by several threads, the plain parse by one: the processor time of
-    // all threads is the target, the wall time is shown beside it.
+    // The processor time of all threads is the target, so a load on more threads gains nothing from
+    // them against the one-thread parse; the wall time is shown beside it.
     bench::printRatio("    processor time (all threads), project load / plain parse", cpuRatios, 2, bench::Goal::AtMost);
     bench::printRuns("    wall time, project load / plain parse", ratios);
 }
