@@ -1232,6 +1232,8 @@ struct RasterLines {
             painter.drawPolyline(line.data(), n);
         }
     }
+    // rows y0..y1 - 1 of column c for a line there over the rows lo..hi
+    bool columnRows(int c, int lo, int hi, int y0, int y1) { return raster.columnRows(c, lo, hi, y0, y1); }
     void endLine() {
         const std::size_t n = size / 2;
         if (n == 1) {
@@ -1570,6 +1572,11 @@ template <typename Sink> struct Thinner {
         }
         return true;
     }
+    // The row of the point before the run of row r that ends at ys[e] (ys[a..e] not all on row r).
+    static int rowBeforeRun(const double *ys, int a, int e, int r, const LinearMap &map) {
+        const int k = sameRowFrom(ys, a, e + 1, r, map);
+        return pixelOf(map(ys[k > a ? k - 1 : a]));
+    }
     void onePerPoint(int c, const double *ys, int a, int b, const LinearMap &map) {
         for (int k = a; k < b; ++k)
             addAt(c, pixelOf(map(ys[k])));
@@ -1582,6 +1589,46 @@ template <typename Sink> struct Thinner {
     }
     // Nothing pending and the open line empty: a run that starts a line.
     bool lineEmpty() const { return n == 0 && lines.openEmpty(); }
+    // ys[a..b), the whole of an open line inside column c (nothing pending, the open line empty), drawn as the
+    // rows its points cover: the rows lo..hi, the bottom one left out when the line comes there only on its
+    // twin first or last points, the top one when only the last point is there and the last segment starts a
+    // row or two below it (as columnPolyline). False, nothing drawn, when it is short or closed, a value is not
+    // a number or it leaves the image: addLine then.
+    bool columnRows(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8)
+            return false;
+        int rF, rL;
+        pixelsOf(map(ys[a]), map(ys[b - 1]), rF, rL);
+        if (rF == rL)
+            return false;
+        // ys[a..p) on the first row, ys(q..b) on the last one; p < b as the rows differ
+        const int p = sameRowUntil(ys, a + 1, b, rF, map);
+        const int q = p < b - 1 ? sameRowFrom(ys, p, b - 1, rL, map) - 1 : b - 2;
+        const bool firstTwin = p > a + 1, lastTwin = q < b - 2;
+        int lo = std::min(rF, rL), hi = std::max(rF, rL);
+        // the rows between the end runs, below lo and above hi when there are none
+        int innerLo = INT_MAX, innerHi = INT_MIN, beforeLast = 0;
+        if (p <= q) {
+            double mn, mx;
+            if (!minMax(ys + p, q - p + 1, mn, mx))
+                return false;
+            pixelsOf(map(mn), map(mx), innerLo, innerHi);
+            if (innerLo > innerHi)
+                std::swap(innerLo, innerHi);
+            beforeLast = pixelOf(map(ys[q]));
+        }
+        int y0 = std::min(lo, innerLo), y1 = std::max(hi, innerHi) + 1;
+        if (((rF == y1 - 1 && firstTwin) || (rL == y1 - 1 && lastTwin)) && innerHi < y1 - 1)
+            --y1;
+        if (rL == y0 && !lastTwin && innerLo > y0 && p <= q) {
+            const int prev = rowBeforeRun(ys, a, q, beforeLast, map);
+            if (beforeLast - y0 == (prev < beforeLast ? 2 : 1))
+                ++y0;
+        }
+        lo = std::min(lo, innerLo);
+        hi = std::max(hi, innerHi);
+        return lines.columnRows(c, lo, hi, y0, y1);
+    }
     // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
     // the caller ends the line.
     void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
@@ -1590,7 +1637,7 @@ template <typename Sink> struct Thinner {
             onePerPoint(c, ys, a, b, map);
         if (!enabled)
             return;
-        int rows[8];
+        int rows[10];
         int k = 0;
         auto put = [&](int r) {
             if (rows[k - 1] != r)
@@ -1606,6 +1653,15 @@ template <typename Sink> struct Thinner {
                     put(innerLo);
                 if (innerHi >= std::max(firstRow, lastRow))
                     put(innerHi);
+                // the last point alone on the top row: the way the line comes to the point before decides
+                // whether that row is drawn, so the point it comes from is kept when the rows put so far come
+                // the other way
+                if (!lastTwin && lastRow < firstRow && innerLo > lastRow) {
+                    const int from = rowBeforeRun(ys, a, b - 2, beforeLastRow, map);
+                    const int before = rows[k - 1] != beforeLastRow ? rows[k - 1] : rows[k - 2];
+                    if ((from < beforeLastRow) != (before < beforeLastRow))
+                        put(from);
+                }
                 put(beforeLastRow);
             }
             put(lastRow);
@@ -1716,10 +1772,17 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                         const int end = s + __builtin_ctzll(m);
                         // a line that starts and ends in this column is handed over whole
                         if (end > i) {
-                            if (thin.lineEmpty())
-                                thin.addLine(c, ys, i, end, mapLinY);
-                            else
+                            if (!thin.lineEmpty()) {
                                 thin.addRun(c, ys, i, end, mapLinY);
+                            } else if constexpr (std::is_same_v<T, Thinner<RasterLines>>) {
+                                if (thin.columnRows(c, ys, i, end, mapLinY)) {
+                                    i = end + 1;
+                                    continue;
+                                }
+                                thin.addLine(c, ys, i, end, mapLinY);
+                            } else {
+                                thin.addLine(c, ys, i, end, mapLinY);
+                            }
                         }
                         thin.breakLine();
                         i = end + 1;
