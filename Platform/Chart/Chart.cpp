@@ -1343,28 +1343,6 @@ const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return !nan;
 }
 
-// Bit k set where flags[k] is set, for k < n <= 64; flags[0..64) may all be read when whole64.
-inline std::uint64_t setFlags(const std::uint8_t *flags, int n, bool whole64) {
-#ifdef __SSE2__
-    if (whole64) {
-        const __m128i zero = _mm_setzero_si128();
-        auto clear16 = [&](int k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(flags + k));
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
-        };
-        const std::uint64_t clear = clear16(0) | clear16(16) << 16 | clear16(32) << 32 | clear16(48) << 48;
-        const std::uint64_t set = ~clear;
-        return n == 64 ? set : set & ((std::uint64_t(1) << n) - 1);
-    }
-#else
-    (void)whole64;
-#endif
-    std::uint64_t m = 0;
-    for (int k = 0; k < n; ++k)
-        m |= static_cast<std::uint64_t>(flags[k] != 0) << k;
-    return m;
-}
-
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
 struct LinearMap {
     double px0, lin0, scale;
@@ -1713,7 +1691,10 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         const LinearMap mapLinY{va->m_px0, va->m_linMin, va->m_pxPerUnit};
         int i = i0;
         int lastSpan = 1; // points in the column before: the next column's end is looked for there first
-        const int count = d.count();
+        // the nulls from i0 on
+        const std::span<const int> nullAt = nulls ? d.nullIndexes() : std::span<const int>();
+        const int *nextNull = std::lower_bound(nullAt.data(), nullAt.data() + nullAt.size(), i0);
+        const int *const lastNull = nullAt.data() + nullAt.size();
         while (i < i1) {
             const int c = column(i);
             int lo = i, hi = -1;
@@ -1761,33 +1742,25 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                 for (; k < e; k += 8)
                     __builtin_prefetch(ys + k);
             }
-            // and its null flags, which the runs are split by
-            if (nulls)
-                for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
-                    __builtin_prefetch(nulls + k);
-            // the column's null flags 64 at a time: each ends the run before it and the line
-            if (nulls) {
-                for (int s = i; s < hi; s += 64) {
-                    for (std::uint64_t m = setFlags(nulls + s, std::min(64, hi - s), s + 64 <= count); m; m &= m - 1) {
-                        const int end = s + __builtin_ctzll(m);
-                        // a line that starts and ends in this column is handed over whole
-                        if (end > i) {
-                            if (!thin.lineEmpty()) {
-                                thin.addRun(c, ys, i, end, mapLinY);
-                            } else if constexpr (std::is_same_v<T, Thinner<RasterLines>>) {
-                                if (thin.columnRows(c, ys, i, end, mapLinY)) {
-                                    i = end + 1;
-                                    continue;
-                                }
-                                thin.addLine(c, ys, i, end, mapLinY);
-                            } else {
-                                thin.addLine(c, ys, i, end, mapLinY);
-                            }
+            // the column's nulls: each ends the run before it and the line
+            for (; nextNull != lastNull && *nextNull < hi; ++nextNull) {
+                const int end = *nextNull;
+                // a line that starts and ends in this column is handed over whole
+                if (end > i) {
+                    if (!thin.lineEmpty()) {
+                        thin.addRun(c, ys, i, end, mapLinY);
+                    } else if constexpr (std::is_same_v<T, Thinner<RasterLines>>) {
+                        if (thin.columnRows(c, ys, i, end, mapLinY)) {
+                            i = end + 1;
+                            continue;
                         }
-                        thin.breakLine();
-                        i = end + 1;
+                        thin.addLine(c, ys, i, end, mapLinY);
+                    } else {
+                        thin.addLine(c, ys, i, end, mapLinY);
                     }
                 }
+                thin.breakLine();
+                i = end + 1;
             }
             if (i < hi)
                 thin.addRun(c, ys, i, hi, mapLinY);
