@@ -41,7 +41,6 @@
 #include <optional>
 
 class QImage;
-class QPaintEngine;
 class QPainter;
 
 namespace platform::gdi {
@@ -182,7 +181,10 @@ class Canvas {
 class DirectPixels;
 
 // The canvas over a QPainter (a widget's paint event, an image, a printer). The painter keeps
-// its own transformation and clipping; the canvas switches its antialiasing off.
+// its own transformation and clipping; the canvas switches its antialiasing off. Where the painter
+// paints a 32-bit raster image (a widget's backing store too), the canvas writes some pixels itself,
+// the very ones the painter would: fills, lines of one and two pixels, shapes outlined with one
+// pixel, and texts over one colour that it drew there before.
 class PainterCanvas : public Canvas {
   public:
     // System colours through the fixed table, or from the palette (a picture shown beside Qt controls).
