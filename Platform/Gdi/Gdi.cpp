@@ -7,12 +7,22 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPalette>
+#include <QRawFont>
+#include <QGlyphRun>
+#include <QRegion>
+#include <QTransform>
 #include <QPen>
 #include <QPolygon>
 #include <QTextLayout>
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -113,10 +123,286 @@ void watchFontDatabase() {
     });
 }
 
+// n pixels set to v / all n pixels equal to v, four at a time where the processor has SSE2.
+void fillPixels(uint32_t *p, int n, uint32_t v) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i v4 = _mm_set1_epi32(int(v));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), v4);
+#endif
+    for (; i < n; ++i)
+        p[i] = v;
+}
+
+bool allPixels(const uint32_t *p, int n, uint32_t v) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i v4 = _mm_set1_epi32(int(v));
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), v4)) != 0xFFFF)
+            return false;
+#endif
+    for (; i < n; ++i)
+        if (p[i] != v)
+            return false;
+    return true;
+}
+
+// The pixels of the painter's target when the canvas may write them itself: a raster-painted 32-bit
+// image (a widget's backing store, an image) at full opacity, source-over, moved by whole pixels at
+// most and without a clip of the painter's own. Inside one rectangle of the system clip (the part of
+// a widget being painted) a pixel written here is the pixel the painter writes for an opaque colour.
+class DirectPixels {
+  public:
+    QPoint offset; // logical to device
+    QImage::Format format = QImage::Format_Invalid;
+
+    bool take(QPainter &p) {
+        QPaintEngine *engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster)
+            return false;
+        QPaintDevice *target = engine->paintDevice();
+        if (!target || target->devType() != QInternal::Image)
+            return false;
+        auto *image = static_cast<QImage *>(target);
+        format = image->format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping())
+            return false;
+        const QTransform &t = p.deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+            std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+            return false;
+        if (image->width() >= 32768 || image->height() >= 32768)
+            return false; // rows in 16.16 fixed point
+        offset = QPoint(int(t.dx()), int(t.dy()));
+        bounds_ = image->rect();
+        clip_ = engine->systemClip();
+        stride_ = image->bytesPerLine();
+        // The painter holds these pixels already: constBits, as bits() would detach a shared image.
+        bits_ = const_cast<uchar *>(image->constBits());
+        return true;
+    }
+    // The device rectangle lies where pixels may be written.
+    bool holds(const QRect &r) const {
+        if (!bounds_.contains(r))
+            return false;
+        if (clip_.isEmpty())
+            return true;
+        for (const QRect &c : clip_)
+            if (c.contains(r))
+                return true;
+        return false;
+    }
+    uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits_ + stride_ * y); }
+    uint32_t pixel(int x, int y) const { return row(y)[x]; }
+    bool uniform(const QRect &r, uint32_t v) const {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (!allPixels(row(y) + r.left(), r.width(), v))
+                return false;
+        return true;
+    }
+    // The outermost pixels of the rectangle all hold v.
+    bool ringIs(const QRect &r, uint32_t v) const {
+        if (!uniform(QRect(r.left(), r.top(), r.width(), 1), v) || !uniform(QRect(r.left(), r.bottom(), r.width(), 1), v))
+            return false;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (row(y)[r.left()] != v || row(y)[r.right()] != v)
+                return false;
+        return true;
+    }
+    void get(const QRect &r, uint32_t *out) const {
+        for (int y = r.top(); y <= r.bottom(); ++y, out += r.width())
+            std::copy_n(row(y) + r.left(), r.width(), out);
+    }
+    void put(const QRect &r, const uint32_t *in) {
+        for (int y = r.top(); y <= r.bottom(); ++y, in += r.width())
+            std::copy_n(in, r.width(), row(y) + r.left());
+    }
+    void fill(const QRect &r, uint32_t v) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            fillPixels(row(y) + r.left(), r.width(), v);
+    }
+    // The pixel value of an opaque colour in the image's formats above.
+    static uint32_t value(QRgb rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
+
+  private:
+    uchar *bits_ = nullptr;
+    qsizetype stride_ = 0;
+    QRect bounds_;
+    QRegion clip_;
+};
+
+// The pixels of a solid two-pixel pen's line from a to b with square ends, written as the painter
+// draws them without antialiasing: the stroker's outline of the line (the two sides, a pixel out,
+// each end carried a pixel on), filled by the scan converter's rules (a pixel is in when its centre
+// is, edges in 26.6 and 16.16 fixed point). Only where the whole outline lies inside what d holds;
+// false: nothing written, the painter draws it.
+bool squareLine2(DirectPixels &d, QPoint a, QPoint b, uint32_t color) {
+    struct P {
+        double x, y;
+    };
+    // QLineF::setLength: p2 moved along the line to the length.
+    auto setLength = [](P p1, P p2, double length) {
+        const double dx = p2.x - p1.x, dy = p2.y - p1.y, old = std::hypot(dx, dy);
+        return old > 0 ? P{p1.x + length * (dx / old), p1.y + length * (dy / old)} : p2;
+    };
+    auto moved = [](P p, double dx, double dy) { return P{p.x + dx, p.y + dy}; };
+    const P p0{double(a.x()), double(a.y())}, p1{double(b.x()), double(b.y())};
+    if (a == b)
+        return true; // the stroker makes nothing of it
+    // One side: the line moved a pixel along its normal; the other side the way back.
+    auto side = [&](P s, P e, P &from, P &to) {
+        const P n = setLength(s, P{s.x + (e.y - s.y), s.y - (e.x - s.x)}, 1.0);
+        const double nx = n.x - s.x, ny = n.y - s.y;
+        from = moved(s, nx, ny);
+        to = moved(e, nx, ny);
+    };
+    // A square end between the side that comes (c1 -> c2) and the side that goes (g1 -> g2).
+    auto cap = [&](P c1, P c2, P g1, P g2, P *out) {
+        double dx = c2.x - c1.x, dy = c2.y - c1.y;
+        const P l1 = setLength(moved(c1, dx, dy), moved(c2, dx, dy), 1.0);
+        dx = g1.x - g2.x;
+        dy = g1.y - g2.y;
+        const P l2a = moved(g2, dx, dy);
+        const P l2b = setLength(l2a, moved(g1, dx, dy), 1.0);
+        out[0] = l1;
+        out[1] = l2b;
+        out[2] = l2a;
+    };
+    P outline[9];
+    P fa, fb, ba, bb;
+    side(p0, p1, fa, fb);
+    side(p1, p0, ba, bb);
+    outline[0] = fa;
+    outline[1] = fb;
+    cap(fa, fb, ba, bb, outline + 2);
+    outline[5] = bb;
+    cap(ba, bb, fa, fb, outline + 6);
+    // To the device, then to 26.6 fixed point, as the painter's outline goes.
+    int fx[9], fy[9];
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (int i = 0; i < 9; ++i) {
+        const double x = outline[i].x + double(d.offset.x()), y = outline[i].y + double(d.offset.y());
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        outline[i] = P{x, y};
+    }
+    if (!(minX > -1e6 && maxX < 1e6 && minY > -1e6 && maxY < 1e6))
+        return false;
+    const QRect reach(QPoint(int(std::floor(minX)) - 1, int(std::floor(minY)) - 1),
+                      QPoint(int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1));
+    if (!d.holds(reach))
+        return false;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int i = 0; i < 9; ++i) {
+        fx[i] = int(std::lround(outline[i].x * 64));
+        fy[i] = int(std::lround(outline[i].y * 64));
+        top = std::min(top, fy[i]);
+        bottom = std::max(bottom, fy[i]);
+    }
+    top = (top + 32) >> 6;
+    bottom = (bottom - 32) >> 6;
+    if (top > bottom)
+        return true;
+    struct Edge {
+        int x, delta, top, bottom, winding;
+    };
+    Edge edges[9];
+    int count = 0;
+    for (int i = 0; i < 9; ++i) {
+        int ax = fx[i], ay = fy[i], bx = fx[(i + 1) % 9], by = fy[(i + 1) % 9];
+        int winding = 1;
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+            winding = -1;
+        }
+        const int iTop = std::max(top, (ay + 32) >> 6), iBottom = std::min(bottom, (by - 32) >> 6);
+        if (iTop > iBottom)
+            continue;
+        const int aFP = 0x8000 + ax * 1024;
+        if (bx == ax) {
+            edges[count++] = Edge{aFP, 0, iTop, iBottom, winding};
+        } else {
+            const int slope = int((bx - ax) / double(by - ay) * 65536.);
+            const int x = aFP + int((int64_t(slope) * int64_t(iTop * 65536 + 0x8000 - ay * 1024)) >> 16);
+            edges[count++] = Edge{x, slope, iTop, iBottom, winding};
+        }
+    }
+    for (int i = 1; i < count; ++i) // by their top row
+        for (int j = i; j > 0 && edges[j].top < edges[j - 1].top; --j)
+            std::swap(edges[j], edges[j - 1]);
+    Edge *active[9];
+    int actives = 0, next = 0;
+    for (int y = count ? edges[0].top : bottom + 1; y <= bottom; ++y) {
+        for (; next < count && edges[next].top == y; ++next)
+            active[actives++] = &edges[next];
+        for (int i = 1; i < actives; ++i) {
+            Edge *e = active[i];
+            int j = i - 1;
+            for (; j >= 0 && e->x < active[j]->x; --j)
+                active[j + 1] = active[j];
+            active[j + 1] = e;
+        }
+        uint32_t *line = d.row(y);
+        int x = 0, winding = 0;
+        for (int i = 0; i < actives; ++i) {
+            Edge *e = active[i];
+            const int current = e->x >> 16;
+            if (winding != 0 && current > x)
+                fillPixels(line + x, current - x, color);
+            x = current;
+            winding += e->winding;
+            if (e->bottom == y) {
+                for (int j = i; j < actives - 1; ++j)
+                    active[j] = active[j + 1];
+                --actives;
+                --i;
+            } else {
+                e->x += e->delta;
+            }
+        }
+    }
+    return true;
+}
+
+// The pixels a text left over a background of one colour, copied again where the same text in the
+// same colours goes over that background once more (the painter's glyph drawing costs far more).
+struct KeptText {
+    QRgb color = 0;         // the text's
+    uint32_t background = 0; // the pixel value under the whole box
+    QImage::Format format = QImage::Format_Invalid;
+    int hints = 0;
+    int deviceType = 0;
+    bool usable = false; // false: the text reached the box's edge, drawn by the painter each time
+    std::vector<uint32_t> pixels; // the box's rows
+};
+
+// Pixels kept by all texts of the thread, so that changing texts cannot pile up pictures.
+thread_local std::size_t keptTextPixels = 0;
+constexpr std::size_t kKeptTextPixels = std::size_t(4) << 20;
+
 // One line of text shaped once for a device resolution, drawn again from its glyphs.
 struct ShapedLine {
     std::unique_ptr<QTextLayout> layout;
     int dpiX = 0, dpiY = 0;
+    // The box, from the top left the text is placed at, that holds every pixel its glyphs may touch
+    // (their ink with a margin); empty when not known.
+    QRect box;
+    std::vector<KeptText> kept;
+    ShapedLine() = default;
+    ShapedLine(const ShapedLine &) = delete;
+    ShapedLine &operator=(const ShapedLine &) = delete;
+    ~ShapedLine() {
+        for (const KeptText &k : kept)
+            keptTextPixels -= k.pixels.size();
+    }
 };
 
 // A font as drawings use it: the Qt font, its metrics, the widths of the texts measured in it and
@@ -182,24 +468,48 @@ bool plainLine(const QFont &font, const QString &text) {
     return true;
 }
 
-// painter.drawText(baseline, text) in the entry's font (the painter's), its glyphs shaped once:
-// shaping a text costs far more than drawing it, and a drawing shows the same texts again and again.
-void drawLine(QPainter &p, FontEntry &e, QPoint baseline, const QString &text) {
+// The ink of the line's glyphs, placed as drawLine places them for a top left at (0, 0), with a margin.
+QRect inkBox(const QTextLine &line, int ascent) {
+    QRectF ink;
+    const QPointF origin(0, ascent - line.ascent());
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(glyphs[i]).translated(positions[i] + origin);
+    }
+    if (ink.isEmpty())
+        return QRect();
+    return ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+// painter.drawText(baseline, text) in the entry's font, its glyphs shaped once: shaping a text costs
+// far more than drawing it, and a drawing shows the same texts again and again. Over a background of
+// one colour the pixels the text left there before are copied instead, where the canvas may write the
+// painter's pixels itself. prepare() puts the font and the colour into the painter before it draws.
+template <class Prepare>
+void drawLine(QPainter &p, FontEntry &e, QPoint at, int ascent, const QString &text, QRgb color,
+              const Prepare &prepare) {
     constexpr qsizetype kLines = 2048;
+    const QPoint baseline(at.x(), at.y() + ascent);
     const QPaintDevice *device = p.device();
     if (!device || p.layoutDirection() == Qt::RightToLeft || !plainLine(e.font, text)) {
+        prepare();
         p.drawText(baseline, text);
         return;
     }
     const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
     std::shared_ptr<ShapedLine> &slot = e.lines[text];
     if (slot && (slot->dpiX != dpiX || slot->dpiY != dpiY)) {
+        prepare();
         p.drawText(baseline, text); // shaped for another device
         return;
     }
     if (!slot) {
         if (e.lines.size() > kLines) {
             e.lines.clear();
+            prepare();
             p.drawText(baseline, text);
             return;
         }
@@ -208,10 +518,50 @@ void drawLine(QPainter &p, FontEntry &e, QPoint baseline, const QString &text) {
         l->dpiY = dpiY;
         l->layout = std::make_unique<QTextLayout>(text, e.font, device);
         platform::layOutOneLine(*l->layout, p.layoutDirection());
+        l->box = inkBox(l->layout->lineAt(0), ascent);
         slot = std::move(l);
     }
-    const QTextLine line = slot->layout->lineAt(0);
-    line.draw(&p, QPointF(baseline.x(), baseline.y() - line.ascent()));
+    ShapedLine &shaped = *slot;
+    const QTextLine line = shaped.layout->lineAt(0);
+    auto paint = [&] {
+        prepare();
+        line.draw(&p, QPointF(baseline.x(), baseline.y() - line.ascent()));
+    };
+    DirectPixels d;
+    if (shaped.box.isEmpty() || qAlpha(color) != 255 || !d.take(p))
+        return paint();
+    const QRect box = shaped.box.translated(at + d.offset);
+    if (!d.holds(box))
+        return paint();
+    const uint32_t background = d.pixel(box.left(), box.top());
+    if (!d.uniform(box, background))
+        return paint();
+    const int hints = int(p.renderHints());
+    const int deviceType = device->devType();
+    for (KeptText &k : shaped.kept)
+        if (k.color == color && k.background == background && k.format == d.format && k.hints == hints &&
+            k.deviceType == deviceType) {
+            if (!k.usable)
+                return paint();
+            d.put(box, k.pixels.data());
+            return;
+        }
+    paint();
+    if (keptTextPixels + std::size_t(box.width()) * std::size_t(box.height()) > kKeptTextPixels)
+        return;
+    KeptText k{color, background, d.format, hints, deviceType, false, {}};
+    // The margin's outer ring untouched: the box held all the text drew.
+    k.usable = d.ringIs(box, background);
+    if (k.usable) {
+        k.pixels.resize(std::size_t(box.width()) * std::size_t(box.height()));
+        d.get(box, k.pixels.data());
+        keptTextPixels += k.pixels.size();
+    }
+    if (shaped.kept.size() >= 4) {
+        keptTextPixels -= shaped.kept.front().pixels.size();
+        shaped.kept.erase(shaped.kept.begin());
+    }
+    shaped.kept.push_back(std::move(k));
 }
 
 } // namespace
@@ -346,54 +696,72 @@ QColor PainterCanvas::color(TColor c) const {
     return ResolveColor(c, palette_ ? &*palette_ : nullptr);
 }
 
-void PainterCanvas::PenChanged() {
-    if (held_ == Held::Shape)
-        held_ = Held::Nothing;
-}
-void PainterCanvas::BrushChanged() {
-    if (held_ == Held::Shape)
-        held_ = Held::Nothing;
-}
+void PainterCanvas::PenChanged() {}
+void PainterCanvas::BrushChanged() {}
 void PainterCanvas::FontChanged() {
     fontValid_ = false;
 }
 
 void PainterCanvas::applyShapeState() {
-    if (held_ == Held::Shape)
-        return;
     const Pen &pen = GetPen();
     const Brush &brush = GetBrush();
-    penColor_ = color(pen.Color);
-    brushColor_ = color(brush.Color);
-    QPen q(penColor_);
-    if (pen.Style == PenStyle::Clear) {
-        q = QPen(Qt::NoPen);
-    } else if (pen.Width > 1) {
-        // A wide pen: solid whatever its style, round ends and joins. The round ends of a 2-pixel
-        // pen cover the same pixels as square ones, which the painter draws much faster.
-        q.setWidth(pen.Width);
-        q.setStyle(Qt::SolidLine);
-        q.setCapStyle(pen.Width == 2 ? Qt::SquareCap : Qt::RoundCap);
-        q.setJoinStyle(Qt::RoundJoin);
-    } else {
-        q.setWidth(1);
-        q.setCapStyle(Qt::FlatCap);
-        q.setJoinStyle(Qt::MiterJoin);
+    // The painter's pen, brush and composition are made again only for another canvas state, and
+    // put into the painter only when it holds something else.
+    if (held_ != Held::Shape)
+        painterPen_ = painterBrush_ = false;
+    if (!shapeBuilt_ || !(pen == shapeFor_)) {
+        penColor_ = color(pen.Color);
+        QPen q(penColor_);
+        if (pen.Style == PenStyle::Clear) {
+            q = QPen(Qt::NoPen);
+        } else if (pen.Width > 1) {
+            // A wide pen: solid whatever its style, round ends and joins. The round ends of a 2-pixel
+            // pen cover the same pixels as square ones, which the painter draws much faster.
+            q.setWidth(pen.Width);
+            q.setStyle(Qt::SolidLine);
+            q.setCapStyle(pen.Width == 2 ? Qt::SquareCap : Qt::RoundCap);
+            q.setJoinStyle(Qt::RoundJoin);
+        } else {
+            q.setWidth(1);
+            q.setCapStyle(Qt::FlatCap);
+            q.setJoinStyle(Qt::MiterJoin);
+        }
+        shapePen_ = q;
+        painterPen_ = false;
+        if (shapeBuilt_ && pen.Mode != shapeFor_.Mode)
+            held_ = Held::Nothing;
+        shapeFor_ = pen;
+        shapeBuilt_ = true;
     }
-    shapePen_ = q;
-    p_.setPen(q);
-    if (brush.Style == BrushStyle::Solid)
-        p_.setBrush(brushColor_);
-    else
-        p_.setBrush(Qt::NoBrush);
-    p_.setCompositionMode(pen.Mode == PenMode::Xor ? QPainter::RasterOp_SourceXorDestination
-                                                   : QPainter::CompositionMode_SourceOver);
+    if (!brushBuilt_ || !(brush == brushFor_)) {
+        brushColor_ = color(brush.Color);
+        painterBrush_ = false;
+        brushFor_ = brush;
+        brushBuilt_ = true;
+    }
+    if (!painterPen_) {
+        p_.setPen(shapePen_);
+        painterPen_ = true;
+    }
+    if (!painterBrush_) {
+        if (brush.Style == BrushStyle::Solid)
+            p_.setBrush(brushColor_);
+        else
+            p_.setBrush(Qt::NoBrush);
+        painterBrush_ = true;
+    }
+    if (held_ != Held::Shape)
+        p_.setCompositionMode(pen.Mode == PenMode::Xor ? QPainter::RasterOp_SourceXorDestination
+                                                       : QPainter::CompositionMode_SourceOver);
     held_ = Held::Shape;
 }
 
 void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
     const Pen &pen = GetPen();
     const Pattern &pattern = patternOf(pen.Style);
+    DirectPixels d;
+    const bool direct = penColor_.alpha() == 255 && !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_);
+    const uint32_t value = DirectPixels::value(penColor_.rgb());
     // Solid straight runs go as filled spans (the same pixels, much less work).
     QPolygon dots;
     int phase = 0, left = pattern.count ? pattern.lengths[0] : 0;
@@ -415,15 +783,26 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
             // The end point stays out: it is the next segment's start.
             const QRect span =
                 y == y2 ? QRect(x < x2 ? l : l + 1, y, r - l, 1) : QRect(x, y < y2 ? t : t + 1, 1, b - t);
-            p_.fillRect(span, penColor_);
+            if (direct && d.holds(span.translated(d.offset)))
+                d.fill(span.translated(d.offset), value);
+            else
+                p_.fillRect(span, penColor_);
             continue;
         }
+        // The segment's pixels written here when all of them may be.
+        const bool here = direct && d.holds(QRect(QPoint(std::min(x, x2), std::min(y, y2)),
+                                                  QPoint(std::max(x, x2), std::max(y, y2)))
+                                                .translated(d.offset));
         const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
         const int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
         int err = dx + dy;
         while (x != x2 || y != y2) {
-            if (advance())
-                dots << QPoint(x, y);
+            if (advance()) {
+                if (here)
+                    d.row(y + d.offset.y())[x + d.offset.x()] = value;
+                else
+                    dots << QPoint(x, y);
+            }
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -454,10 +833,16 @@ void PainterCanvas::DoPolyline(const QVector<QPoint> &points) {
     const Pen &pen = GetPen();
     if (pen.Style == PenStyle::Clear || points.size() < 2)
         return;
-    if (pen.Width > 1)
+    if (pen.Width > 1) {
+        DirectPixels d;
+        if (pen.Width == 2 && points.size() == 2 && penColor_.alpha() == 255 &&
+            !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_) &&
+            squareLine2(d, points[0], points[1], DirectPixels::value(penColor_.rgb())))
+            return;
         p_.drawPolyline(points.data(), int(points.size()));
-    else
+    } else {
         thinPolyline(points);
+    }
 }
 
 void PainterCanvas::DoPolygon(const QVector<QPoint> &points) {
@@ -507,7 +892,19 @@ void PainterCanvas::DoFillRect(QPoint a, QPoint b) {
     const int x1 = std::min(a.x(), b.x()), x2 = std::max(a.x(), b.x());
     const int y1 = std::min(a.y(), b.y()), y2 = std::max(a.y(), b.y());
     if (x1 < x2 && y1 < y2)
-        p_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), brushColor_);
+        fill(QRect(x1, y1, x2 - x1, y2 - y1), brushColor_);
+}
+
+void PainterCanvas::fill(const QRect &r, const QColor &c) {
+    DirectPixels d;
+    if (c.alpha() == 255 && !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_)) {
+        const QRect device = r.translated(d.offset);
+        if (d.holds(device)) {
+            d.fill(device, DirectPixels::value(c.rgb()));
+            return;
+        }
+    }
+    p_.fillRect(r, c);
 }
 
 void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
@@ -515,16 +912,27 @@ void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
     FontEntry &e = fontEntry(GetFont());
     const QFontMetrics &fm = e.metrics;
     if (opaque)
-        p_.fillRect(QRect(at, QSize(widthIn(e, text), fm.height())), brushColor_);
+        fill(QRect(at, QSize(widthIn(e, text), fm.height())), brushColor_);
     if (!fontValid_) {
         font_ = e.font;
         fontValid_ = true;
     }
-    const int ascent = fm.ascent();
-    p_.setFont(font_);
-    p_.setPen(color(GetFont().Color));
-    drawLine(p_, e, QPoint(at.x(), at.y() + ascent), text);
-    p_.setPen(shapePen_);
+    if (!textColorValid_ || textColorFor_ != GetFont().Color) {
+        textColor_ = color(GetFont().Color);
+        textColorFor_ = GetFont().Color;
+        textColorValid_ = true;
+    }
+    const QColor c = textColor_;
+    bool prepared = false;
+    drawLine(p_, e, at, fm.ascent(), text, c.rgba(), [&] {
+        if (prepared)
+            return;
+        p_.setFont(font_);
+        p_.setPen(c);
+        prepared = true;
+    });
+    if (prepared)
+        p_.setPen(shapePen_);
 }
 
 void PainterCanvas::DoTextOut(QPoint at, const QString &t) {

@@ -222,6 +222,8 @@ class PainterCanvas : public Canvas {
     // The pixels of a one-pixel line through the points, the last one left out, with the pen's
     // dash pattern running on across the segments.
     void thinPolyline(const QVector<QPoint> &points);
+    // The rectangle filled with an opaque colour, its pixels written directly where they may be.
+    void fill(const QRect &r, const QColor &c);
     // The text in the font's colour at its top left, on the brush colour when opaque.
     void text(QPoint at, const QString &text, bool opaque);
     QColor color(TColor c) const;
@@ -235,6 +237,13 @@ class PainterCanvas : public Canvas {
     QColor penColor_;
     QColor brushColor_;
     QPen shapePen_; // the pen outlines are drawn with
+    Pen shapeFor_;  // the canvas pen shapePen_ and penColor_ were made for
+    Brush brushFor_;
+    bool shapeBuilt_ = false, brushBuilt_ = false;
+    bool painterPen_ = false, painterBrush_ = false; // the painter holds shapePen_, the brush
+    QColor textColor_;
+    TColor textColorFor_ = 0;
+    bool textColorValid_ = false;
     QFont font_;
     bool fontValid_ = false;
 };

@@ -46,6 +46,8 @@ int truncToInt(double v) {
 
 } // namespace
 
+QString TBWSPassp::Hint() const { return HintIsStamp ? emo::StampText(HintState) : HintText; }
+
 TBarWithSets::TBarWithSets(QWidget *owner) : TControl(owner), current_(std::make_unique<TBWSPassp>()) {
     resize(360, 70);
     setMouseTracking(true);
@@ -185,10 +187,11 @@ void TBarWithSets::PasspsChanged(TPasGroup, const TCBGetPasspState &getState,
     auto hintOf = [&](TBWSPassp &e) {
         if (!e.HasCopy)
             return;
-        if (!e.Good())
-            e.HintText = getErrorText ? getErrorText(e.State) : QString();
+        e.HintIsStamp = e.Good();
+        if (e.HintIsStamp)
+            e.HintState = e.Copy;
         else
-            e.HintText = emo::StampText(e.Copy);
+            e.HintText = getErrorText ? getErrorText(e.State) : QString();
     };
     if (defined)
         hintOf(*current_);
@@ -239,8 +242,8 @@ void TBarWithSets::MakeDemoValues() {
 
 void TBarWithSets::UpdateValueFormat() { format_ = emo::MakeValueFormat(dec_); }
 
-QString TBarWithSets::entryText(const TEmoPassp &e) const {
-    return e.Good() ? emo::FormatValue(format_, e.Value) : e.ErrorMark();
+QString TBarWithSets::entryText(const TEmoPassp &e, const emo::ValueFormatter &format) const {
+    return e.Good() ? format(e.Value) : e.ErrorMark();
 }
 
 const TBarWithSets::ScaleTexts &TBarWithSets::scaleTexts() {
@@ -256,8 +259,7 @@ const TBarWithSets::ScaleTexts &TBarWithSets::scaleTexts() {
     return t;
 }
 
-void TBarWithSets::drawEntryText(gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString *given) {
-    const QString text = given ? *given : entryText(e);
+void TBarWithSets::drawEntryText(gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString &text) {
     gdi::Font f = canvas.GetFont();
     if (e.Good()) {
         canvas.SetBrushClear();
@@ -298,7 +300,8 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
     const bool showCurrent = !noData_ && defined;
     const ScaleTexts &ends = scaleTexts();
     int w = std::max(canvas.TextWidth(ends.topText), canvas.TextWidth(ends.bottomText));
-    const QString currentText = showCurrent ? entryText(*current_) : QString();
+    const emo::ValueFormatter format(format_);
+    const QString currentText = showCurrent ? entryText(*current_, format) : QString();
     if (showCurrent)
         w = std::max(w, canvas.TextWidth(currentText));
 
@@ -309,7 +312,7 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
     current_->TextRect = QRect(QPoint(0, 0), QPoint(0, 0));
     if (showCurrent) {
         const QSize ext = canvas.TextExtent(currentText);
-        drawEntryText(canvas, *current_, x0 + (W - x0 - ext.width()) / 2, (H - ext.height()) / 2, &currentText);
+        drawEntryText(canvas, *current_, x0 + (W - x0 - ext.width()) / 2, (H - ext.height()) / 2, currentText);
         canvas.SetFont(valueFont);
     }
 
@@ -328,9 +331,9 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
     const int upperTop = (g + mid - h) / 2;
     const int lowerTop = mid + (H - mid - h) / 2;
     if (PBarSmooth)
-        paintSmoothMarks(canvas, b, upperTop, lowerTop);
+        paintSmoothMarks(canvas, format, b, upperTop, lowerTop);
     else
-        paintSteppedColumns(canvas, b, upperTop, lowerTop);
+        paintSteppedColumns(canvas, format, b, upperTop, lowerTop);
 
     canvas.SetBrushColor(PGridColor);
     canvas.FillRect(0, mid, x0, mid + g);
@@ -340,7 +343,8 @@ void TBarWithSets::PaintBar(gdi::Canvas &canvas) {
     canvas.SetFont(savedFont);
 }
 
-void TBarWithSets::paintSmoothMarks(gdi::Canvas &canvas, int b, int upperTop, int lowerTop) {
+void TBarWithSets::paintSmoothMarks(gdi::Canvas &canvas, const emo::ValueFormatter &format, int b, int upperTop,
+                                    int lowerTop) {
     const int H = height();
     const int g = truncToInt(gridWidth_ * scale_);
     const int m = kTextMargin;
@@ -371,11 +375,12 @@ void TBarWithSets::paintSmoothMarks(gdi::Canvas &canvas, int b, int upperTop, in
         canvas.SetBrushClear();
         canvas.TextOut(o + 2 * g + m, upperTop, QString::number(i + 1));
         if (!noData_)
-            drawEntryText(canvas, e, o + 2 * g + m, lowerTop);
+            drawEntryText(canvas, e, o + 2 * g + m, lowerTop, entryText(e, format));
     }
 }
 
-void TBarWithSets::paintSteppedColumns(gdi::Canvas &canvas, int b, int upperTop, int lowerTop) {
+void TBarWithSets::paintSteppedColumns(gdi::Canvas &canvas, const emo::ValueFormatter &format, int b, int upperTop,
+                                       int lowerTop) {
     const int H = height();
     const int g = truncToInt(gridWidth_ * scale_);
     const int n = int(sets_.size());
@@ -405,8 +410,8 @@ void TBarWithSets::paintSteppedColumns(gdi::Canvas &canvas, int b, int upperTop,
         const QString number = QString::number(i + 1);
         canvas.TextOut(left + (right - left - canvas.TextWidth(number)) / 2, upperTop, number);
         if (!noData_) {
-            const QString text = entryText(e);
-            drawEntryText(canvas, e, left + (right - left - canvas.TextWidth(text)) / 2, lowerTop, &text);
+            const QString text = entryText(e, format);
+            drawEntryText(canvas, e, left + (right - left - canvas.TextWidth(text)) / 2, lowerTop, text);
         }
         previousRight = right;
     }
@@ -425,7 +430,7 @@ void TBarWithSets::PointerAt(QPoint at) {
     if (noData_)
         return;
     if (TBWSPassp *e = FindEntryAt(at)) {
-        hint_ = e->HintText;
+        hint_ = e->Hint();
         hintShown_ = !e->Good();
         setToolTip(hintShown_ ? hint_ : QString());
         const uint8_t kind = emo::HostPicker ? emo::HostPicker->GetPasspValueType(&e->Head->PasspHead) : 0;

@@ -14,7 +14,12 @@
 class TBWSPassp : public TEmoPassp {
   public:
     QRect TextRect; // where the value text was last drawn, all zeros when it was not
+    // The hint of the last notification: the error text, or the time stamp of the record then
+    // taken (made into a text only when the pointer asks for it).
     QString HintText;
+    bool HintIsStamp = false;
+    TPassp HintState{};
+    QString Hint() const;
 };
 
 class TBarWithSets : public TControl,
@@ -124,11 +129,13 @@ class TBarWithSets : public TControl,
     void mousePressEvent(QMouseEvent *event) override;
 
   private:
-    void paintSmoothMarks(platform::gdi::Canvas &canvas, int b, int upperTop, int lowerTop);
-    void paintSteppedColumns(platform::gdi::Canvas &canvas, int b, int upperTop, int lowerTop);
-    QString entryText(const TEmoPassp &e) const;
+    void paintSmoothMarks(platform::gdi::Canvas &canvas, const emo::ValueFormatter &format, int b, int upperTop,
+                          int lowerTop);
+    void paintSteppedColumns(platform::gdi::Canvas &canvas, const emo::ValueFormatter &format, int b, int upperTop,
+                             int lowerTop);
+    QString entryText(const TEmoPassp &e, const emo::ValueFormatter &format) const;
     // The entry's text (given, or made from its value) at x, y.
-    void drawEntryText(platform::gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString *text = nullptr);
+    void drawEntryText(platform::gdi::Canvas &canvas, TBWSPassp &e, int x, int y, const QString &text);
     // The scale's ends as texts, made again only when the ends or the format change.
     struct ScaleTexts {
         QString format;
