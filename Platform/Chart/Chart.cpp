@@ -1232,6 +1232,8 @@ struct RasterLines {
             painter.drawPolyline(line.data(), n);
         }
     }
+    // rows y0..y1 - 1 of column c for a line there over the rows lo..hi
+    bool columnRows(int c, int lo, int hi, int y0, int y1) { return raster.columnRows(c, lo, hi, y0, y1); }
     void endLine() {
         const std::size_t n = size / 2;
         if (n == 1) {
@@ -1339,28 +1341,6 @@ const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
         nan |= x != x;
     }
     return !nan;
-}
-
-// Bit k set where flags[k] is set, for k < n <= 64; flags[0..64) may all be read when whole64.
-inline std::uint64_t setFlags(const std::uint8_t *flags, int n, bool whole64) {
-#ifdef __SSE2__
-    if (whole64) {
-        const __m128i zero = _mm_setzero_si128();
-        auto clear16 = [&](int k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(flags + k));
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
-        };
-        const std::uint64_t clear = clear16(0) | clear16(16) << 16 | clear16(32) << 32 | clear16(48) << 48;
-        const std::uint64_t set = ~clear;
-        return n == 64 ? set : set & ((std::uint64_t(1) << n) - 1);
-    }
-#else
-    (void)whole64;
-#endif
-    std::uint64_t m = 0;
-    for (int k = 0; k < n; ++k)
-        m |= static_cast<std::uint64_t>(flags[k] != 0) << k;
-    return m;
 }
 
 // An axis's linear map from values to pixels, as ChartAxis::pixelOfLinear.
@@ -1570,6 +1550,11 @@ template <typename Sink> struct Thinner {
         }
         return true;
     }
+    // The row of the point before the run of row r that ends at ys[e] (ys[a..e] not all on row r).
+    static int rowBeforeRun(const double *ys, int a, int e, int r, const LinearMap &map) {
+        const int k = sameRowFrom(ys, a, e + 1, r, map);
+        return pixelOf(map(ys[k > a ? k - 1 : a]));
+    }
     void onePerPoint(int c, const double *ys, int a, int b, const LinearMap &map) {
         for (int k = a; k < b; ++k)
             addAt(c, pixelOf(map(ys[k])));
@@ -1582,6 +1567,46 @@ template <typename Sink> struct Thinner {
     }
     // Nothing pending and the open line empty: a run that starts a line.
     bool lineEmpty() const { return n == 0 && lines.openEmpty(); }
+    // ys[a..b), the whole of an open line inside column c (nothing pending, the open line empty), drawn as the
+    // rows its points cover: the rows lo..hi, the bottom one left out when the line comes there only on its
+    // twin first or last points, the top one when only the last point is there and the last segment starts a
+    // row or two below it (as columnPolyline). False, nothing drawn, when it is short or closed, a value is not
+    // a number or it leaves the image: addLine then.
+    bool columnRows(int c, const double *ys, int a, int b, const LinearMap &map) {
+        if (!enabled || b - a < 8)
+            return false;
+        int rF, rL;
+        pixelsOf(map(ys[a]), map(ys[b - 1]), rF, rL);
+        if (rF == rL)
+            return false;
+        // ys[a..p) on the first row, ys(q..b) on the last one; p < b as the rows differ
+        const int p = sameRowUntil(ys, a + 1, b, rF, map);
+        const int q = p < b - 1 ? sameRowFrom(ys, p, b - 1, rL, map) - 1 : b - 2;
+        const bool firstTwin = p > a + 1, lastTwin = q < b - 2;
+        int lo = std::min(rF, rL), hi = std::max(rF, rL);
+        // the rows between the end runs, below lo and above hi when there are none
+        int innerLo = INT_MAX, innerHi = INT_MIN, beforeLast = 0;
+        if (p <= q) {
+            double mn, mx;
+            if (!minMax(ys + p, q - p + 1, mn, mx))
+                return false;
+            pixelsOf(map(mn), map(mx), innerLo, innerHi);
+            if (innerLo > innerHi)
+                std::swap(innerLo, innerHi);
+            beforeLast = pixelOf(map(ys[q]));
+        }
+        int y0 = std::min(lo, innerLo), y1 = std::max(hi, innerHi) + 1;
+        if (((rF == y1 - 1 && firstTwin) || (rL == y1 - 1 && lastTwin)) && innerHi < y1 - 1)
+            --y1;
+        if (rL == y0 && !lastTwin && innerLo > y0 && p <= q) {
+            const int prev = rowBeforeRun(ys, a, q, beforeLast, map);
+            if (beforeLast - y0 == (prev < beforeLast ? 2 : 1))
+                ++y0;
+        }
+        lo = std::min(lo, innerLo);
+        hi = std::max(hi, innerHi);
+        return lines.columnRows(c, lo, hi, y0, y1);
+    }
     // ys[a..b), the whole of a line inside column c, given to the sink at once (as flush and finish would);
     // the caller ends the line.
     void addLine(int c, const double *ys, int a, int b, const LinearMap &map) {
@@ -1590,7 +1615,7 @@ template <typename Sink> struct Thinner {
             onePerPoint(c, ys, a, b, map);
         if (!enabled)
             return;
-        int rows[8];
+        int rows[10];
         int k = 0;
         auto put = [&](int r) {
             if (rows[k - 1] != r)
@@ -1606,6 +1631,15 @@ template <typename Sink> struct Thinner {
                     put(innerLo);
                 if (innerHi >= std::max(firstRow, lastRow))
                     put(innerHi);
+                // the last point alone on the top row: the way the line comes to the point before decides
+                // whether that row is drawn, so the point it comes from is kept when the rows put so far come
+                // the other way
+                if (!lastTwin && lastRow < firstRow && innerLo > lastRow) {
+                    const int from = rowBeforeRun(ys, a, b - 2, beforeLastRow, map);
+                    const int before = rows[k - 1] != beforeLastRow ? rows[k - 1] : rows[k - 2];
+                    if ((from < beforeLastRow) != (before < beforeLastRow))
+                        put(from);
+                }
                 put(beforeLastRow);
             }
             put(lastRow);
@@ -1657,7 +1691,10 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
         const LinearMap mapLinY{va->m_px0, va->m_linMin, va->m_pxPerUnit};
         int i = i0;
         int lastSpan = 1; // points in the column before: the next column's end is looked for there first
-        const int count = d.count();
+        // the nulls from i0 on
+        const std::span<const int> nullAt = nulls ? d.nullIndexes() : std::span<const int>();
+        const int *nextNull = std::lower_bound(nullAt.data(), nullAt.data() + nullAt.size(), i0);
+        const int *const lastNull = nullAt.data() + nullAt.size();
         while (i < i1) {
             const int c = column(i);
             int lo = i, hi = -1;
@@ -1705,26 +1742,25 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                 for (; k < e; k += 8)
                     __builtin_prefetch(ys + k);
             }
-            // and its null flags, which the runs are split by
-            if (nulls)
-                for (int k = hi, e = std::min(i1, hi + lastSpan + 64); k < e; k += 64)
-                    __builtin_prefetch(nulls + k);
-            // the column's null flags 64 at a time: each ends the run before it and the line
-            if (nulls) {
-                for (int s = i; s < hi; s += 64) {
-                    for (std::uint64_t m = setFlags(nulls + s, std::min(64, hi - s), s + 64 <= count); m; m &= m - 1) {
-                        const int end = s + __builtin_ctzll(m);
-                        // a line that starts and ends in this column is handed over whole
-                        if (end > i) {
-                            if (thin.lineEmpty())
-                                thin.addLine(c, ys, i, end, mapLinY);
-                            else
-                                thin.addRun(c, ys, i, end, mapLinY);
+            // the column's nulls: each ends the run before it and the line
+            for (; nextNull != lastNull && *nextNull < hi; ++nextNull) {
+                const int end = *nextNull;
+                // a line that starts and ends in this column is handed over whole
+                if (end > i) {
+                    if (!thin.lineEmpty()) {
+                        thin.addRun(c, ys, i, end, mapLinY);
+                    } else if constexpr (std::is_same_v<T, Thinner<RasterLines>>) {
+                        if (thin.columnRows(c, ys, i, end, mapLinY)) {
+                            i = end + 1;
+                            continue;
                         }
-                        thin.breakLine();
-                        i = end + 1;
+                        thin.addLine(c, ys, i, end, mapLinY);
+                    } else {
+                        thin.addLine(c, ys, i, end, mapLinY);
                     }
                 }
+                thin.breakLine();
+                i = end + 1;
             }
             if (i < hi)
                 thin.addRun(c, ys, i, hi, mapLinY);

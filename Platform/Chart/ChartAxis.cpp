@@ -474,15 +474,20 @@ void ChartAxis::computeLabels(QPaintDevice *device, double lengthPx,
     if (m_chart)
         m_chart->labelsComputed(this, values);
     const bool numbers = !isDateTime();
+    const double lineHeight = fm.height();
+    // a horizontal axis needs the labels' heights, a vertical one their widths (each turned by 90 at most)
+    const bool byHeight = m_horizontal != rotated;
+    m_labels.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        QString def = i < texts.size() ? texts[i] : numbers ? numberText(values[i]) : defaultLabelText(values[i]);
+        QString def = i < texts.size() ? std::move(texts[i]) : numbers ? numberText(values[i]) : defaultLabelText(values[i]);
         QString text = m_chart ? m_chart->labelText(this, values[i], def) : def;
-        m_labels.push_back({values[i], text});
-        if (text.isEmpty())
-            continue;
-        double w = rotated ? fm.height() * lineCount(text, m_labelsMultiLine) : textWidth(measure, text, m_labelsMultiLine);
-        double h = rotated ? textWidth(measure, text, m_labelsMultiLine) : fm.height() * lineCount(text, m_labelsMultiLine);
-        m_maxLabelWidth = std::max(m_maxLabelWidth, static_cast<int>(std::ceil(m_horizontal ? h : w)));
+        const bool empty = text.isEmpty();
+        const double size = empty      ? 0
+                            : byHeight ? lineHeight * lineCount(text, m_labelsMultiLine)
+                                       : textWidth(measure, text, m_labelsMultiLine);
+        m_labels.push_back({values[i], std::move(text)});
+        if (!empty)
+            m_maxLabelWidth = std::max(m_maxLabelWidth, static_cast<int>(std::ceil(size)));
     }
 }
 

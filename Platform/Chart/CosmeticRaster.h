@@ -34,6 +34,9 @@ public:
     // The same for logical whole-pixel points given as x, y pairs, and for n >= 2 points in column x.
     bool polyline(const int *xy, std::size_t n);
     bool columnPolyline(int x, const int *ys, std::size_t n);
+    // The rows y0..y1 - 1 of column x that an open line there over the rows lo..hi draws, as columnPolyline
+    // writes them; false, nothing written, when the line leaves the image.
+    bool columnRows(int x, int lo, int hi, int y0, int y1);
     bool point(int x, int y);
     // Writes what is still kept back; the destructor does too.
     void finish();
@@ -229,6 +232,14 @@ inline bool CosmeticRaster::columnPolyline(int x, const int *ys, std::size_t n) 
     m_lastDir = 0;
     lastPixelOf(x * 64, (ys[n - 2] + dy) * 64, x * 64, (ys[0] + dy) * 64);
     columnSegments(x, ys, 1, n, dy, 0, 0);
+    return true;
+}
+
+inline bool CosmeticRaster::columnRows(int x, int lo, int hi, int y0, int y1) {
+    x += m_dx;
+    if (!m_bits || x < 0 || x >= m_width || lo + m_dy < 0 || hi + m_dy >= m_height)
+        return false;
+    column(x, y0 + m_dy, y1 + m_dy);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace platform::chart {
@@ -141,6 +142,30 @@ void SeriesData::assign(const SeriesData &other) {
     m_color = other.m_color;
     m_order = other.m_order;
     touch();
+}
+
+std::span<const int> SeriesData::nullIndexes() const {
+    if (m_nullIndexesRevision != m_revision) {
+        m_nullIndexes.clear();
+        const std::uint8_t *f = m_null.data();
+        const std::size_t n = m_null.size();
+        std::size_t i = 0;
+        // eight flags at a time: most are clear
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, f + i, 8);
+            if (w == 0)
+                continue;
+            for (std::size_t k = 0; k < 8; ++k)
+                if (f[i + k])
+                    m_nullIndexes.push_back(static_cast<int>(i + k));
+        }
+        for (; i < n; ++i)
+            if (f[i])
+                m_nullIndexes.push_back(static_cast<int>(i));
+        m_nullIndexesRevision = m_revision;
+    }
+    return {m_nullIndexes.data(), m_nullIndexes.size()};
 }
 
 QString SeriesData::label(int i) const {

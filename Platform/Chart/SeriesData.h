@@ -130,6 +130,8 @@ class SeriesData {
     std::span<const double> ys() const { return {m_y.data(), m_y.size()}; }
     // Null flags, one per point, or nullptr while no point is null.
     const std::uint8_t *nullFlags() const { return m_null.empty() ? nullptr : m_null.data(); }
+    // The indexes of the null points in ascending order (found again after a change, when first asked).
+    std::span<const int> nullIndexes() const;
     // Grows with every change; views compare it to find out whether to repaint.
     std::uint64_t revision() const { return m_revision; }
 
@@ -145,6 +147,9 @@ class SeriesData {
     detail::Column<QString> m_label;     // empty while no point has a label
     detail::Column<QColor> m_color;      // empty while no point has a colour
     std::uint64_t m_revision = 0;
+    // nullIndexes() as of a revision
+    mutable std::vector<int> m_nullIndexes;
+    mutable std::uint64_t m_nullIndexesRevision = ~std::uint64_t(0);
     // range cache
     mutable bool m_rangeValid = false;
     mutable double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0, m_minYv = 0, m_maxYv = 0;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace platform::chart {
 
 class TextCache {
     struct Face;
+    struct Layout;
 
   public:
     TextCache();
@@ -45,6 +47,9 @@ class TextCache {
     // painter together, at the very positions the painter gives them one text at a time (every offset
     // and glyph position a multiple of 1/256 within +-2^20, so that no sum rounds). The painter keeps
     // its transformation, font and pen while a run lasts; the glyphs are drawn at the latest when it ends.
+    // On the GUI thread, a text met before whose glyphs' box holds one colour is copied from a kept
+    // picture of the painter's glyphs over that colour (at the same fractions of a pixel, in the same
+    // font, pen, render hints and image format).
     class Run {
       public:
         Run(TextCache &cache, QPainter &painter);
@@ -56,6 +61,8 @@ class TextCache {
         void flush();
 
       private:
+        void putKept();
+        void drawGlyphs(const QList<quint32> &glyphs, const QList<QPointF> &positions);
         TextCache &m_cache;
         QPainter &m_painter;
         QFont m_font;
@@ -66,12 +73,22 @@ class TextCache {
         int m_fontId = -1;
         QList<quint32> m_glyphs;
         QList<QPointF> m_positions;
+        struct Text {
+            qsizetype from; // where its glyphs begin
+            std::shared_ptr<const Layout> layout;
+            int piece;
+        };
+        std::vector<Text> m_texts;
+        QList<quint32> m_rest; // glyphs left to the painter
+        QList<QPointF> m_restAt;
+        int m_dx = 0, m_dy = 0;         // the painter's whole-pixel move
     };
+    // Texts copied from kept pictures so far (for tests).
+    static long long keptTexts();
     // Texts laid out so far and kept (for tests).
     int layoutCount() const;
 
   private:
-    struct Layout;
     struct Placed;
     struct Face {
         QFont font;

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -307,7 +308,42 @@ TEST(ChartAxisDrawing, LinesTicksFrameAndLabelsOnImagesAreThePaintersOnes) {
              c.leftAxis()->setValueFormat(QStringLiteral("0.0 'kW'"));
              c.bottomAxis()->setLabelsFont(defaultChartFont(13));
          }},
+        // Labels kept as pictures are copied only over one colour, in their order with the others.
+        {"labels over a gradient a handler draws first",
+         [](Chart &c) {
+             QObject::connect(&c, &Chart::beforeDrawAxes, &c, [&c](QPainter *p) {
+                 QLinearGradient g(0, 0, c.width(), c.height() / 3.0);
+                 g.setColorAt(0, QColor(0xF0, 0xF0, 0xFF));
+                 g.setColorAt(1, QColor(0xC0, 0xE0, 0xC0));
+                 p->fillRect(QRect(0, 0, c.width(), c.height()), g);
+             });
+         }},
+        {"labels half over a patch of another colour",
+         [](Chart &c) {
+             QObject::connect(&c, &Chart::beforeDrawAxes, &c, [&c](QPainter *p) {
+                 p->fillRect(QRect(0, c.height() / 2 - 1, c.width() / 2 + 3, c.height() / 2 + 1), QColor(0xFF, 0xF0, 0xA0));
+                 p->fillRect(QRect(c.width() / 3, 0, 7, c.height()), QColor(0xA0, 0xF0, 0xFF));
+             });
+             c.bottomAxis()->setLabelsColor(QColor(0x80, 0, 0x20));
+         }},
+        {"labels running into each other, in two colours",
+         [](Chart &c) {
+             // a value over each of many points, as a values curve shows them
+             ChartSeries *values = c.addSeries(SeriesKind::Line);
+             for (int i = 0; i < 40; ++i)
+                 values->add(i, i % 7, QString::number(50 + (i * 37 % 40) / 1.6, 'f', 2), Qt::blue);
+             values->setHorizAxis(HorizAxis::Both);
+             for (ChartAxis *a : {c.topAxis(), c.bottomAxis()}) {
+                 a->setLabelStyle(AxisLabelStyle::Text);
+                 a->setMinMax(-0.5, 39.5);
+             }
+             c.topAxis()->setLabelsColor(Qt::blue);
+             QFont bold = defaultChartFont(12);
+             bold.setBold(true);
+             c.bottomAxis()->setLabelsFont(bold);
+         }},
     };
+    const long long kept = TextCache::keptTexts();
     for (const Case &k : cases)
         for (const QSize size : {QSize(400, 300), QSize(233, 171)}) {
             auto c = makeChart(size.width(), size.height());
@@ -316,24 +352,35 @@ TEST(ChartAxisDrawing, LinesTicksFrameAndLabelsOnImagesAreThePaintersOnes) {
                 s->add(i * 1.7, (i * 37) % 11 + 1);
             k.setUp(*c);
             for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-                for (const QPoint shift : {QPoint(0, 0), QPoint(-7, 5), QPoint(31, -40)}) {
+                for (const auto &[shift, clip] : {std::pair(QPoint(0, 0), QRectF()), std::pair(QPoint(-7, 5), QRectF()),
+                                                  std::pair(QPoint(31, -40), QRectF()),
+                                                  // a clip across labels, on whole pixels and between them
+                                                  std::pair(QPoint(2, 1), QRectF(24, 9, 150, 150)),
+                                                  std::pair(QPoint(2, 1), QRectF(30.5, 12.25, 120, 140))}) {
                     const QColor ground = format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent);
                     auto drawn = [&](QPaintDevice &d) {
                         QPainter p(&d);
                         p.translate(shift);
+                        if (!clip.isNull())
+                            p.setClipRect(clip);
                         c->draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
                     };
-                    QImage written(size, format);
-                    written.fill(ground);
-                    drawn(written);
                     QPixmap painted(size);
                     painted.fill(ground);
                     drawn(painted);
                     SCOPED_TRACE(std::string(k.what) + " " + std::to_string(size.width()) + " format " +
-                                 std::to_string(int(format)) + " shift " + std::to_string(shift.x()));
-                    EXPECT_EQ(written, painted.toImage().convertToFormat(format));
+                                 std::to_string(int(format)) + " shift " + std::to_string(shift.x()) +
+                                 (clip.isNull() ? "" : " clipped at " + std::to_string(clip.x())));
+                    // drawn twice: the second time texts met before are copied from their pictures
+                    for (int round = 0; round < 2; ++round) {
+                        QImage written(size, format);
+                        written.fill(ground);
+                        drawn(written);
+                        EXPECT_EQ(written, painted.toImage().convertToFormat(format)) << "round " << round;
+                    }
                 }
         }
+    EXPECT_GT(TextCache::keptTexts(), kept); // texts were copied from their pictures
 }
 
 // A chart that keeps its panel, grid and axes in a picture shows what a chart drawing everything

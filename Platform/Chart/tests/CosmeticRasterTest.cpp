@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -309,5 +310,97 @@ TEST(ChartSeries, LinesOnImagesEqualTheSameLinesDrawnByThePainter) {
             }
             EXPECT_GT(colorBounds(painted, kRed, c->plotRect()).height(), 100) << variant; // lines were drawn
         }
+    }
+}
+
+// One line a column, each between nulls inside its column, of up to thirty points on a few neighbouring rows:
+// ends on one row twice, extremes at the ends, a last or first point alone a row or two beyond the rest, lines
+// that end where they start, short ones. Each equals Qt's polyline of all its points.
+TEST(ChartSeries, LinesInsideOneColumnBetweenNullsEqualThePaintersPolylines) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        auto c = makeChart(1200, 300);
+        for (ChartAxis *a : c->allAxes())
+            a->setGridVisible(false);
+        ChartSeries *s = c->addSeries(SeriesKind::Line);
+        s->setColor(kRed);
+        const int perColumn = 40;
+        c->bottomAxis()->setMinMax(0, 1200 * perColumn);
+        c->leftAxis()->setMinMax(0, 250);
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        SeriesData data;
+        std::vector<std::vector<QPointF>> lines;
+        std::vector<double> run; // the values of the column's line
+        int col = INT_MIN, runStart = 0, runLength = 0, inColumn = 0;
+        for (int i = 0; i <= 1200 * perColumn; ++i) {
+            const double x = i;
+            const int cx = static_cast<int>(std::floor(c->bottomAxis()->calcPosValue(x)));
+            if (cx != col) {
+                col = cx;
+                inColumn = 0;
+                runStart = 1 + pick(6);
+                runLength = pick(4) == 0 ? 1 + pick(7) : 8 + pick(23);
+                // values on a few rows around a base, the ends sometimes twice or alone beyond the rest
+                const double base = 20 + pick(200);
+                const int spread = 1 + pick(4);
+                run.clear();
+                for (int k = 0; k < runLength; ++k)
+                    run.push_back(base + pick(spread + 1) + 0.5);
+                if (runLength >= 4) {
+                    const double lo = *std::min_element(run.begin(), run.end() - 1),
+                                 hi = *std::max_element(run.begin(), run.end() - 1);
+                    const double below = lo - 1 - pick(2), above = hi + 1 + pick(2);
+                    const auto last = static_cast<std::size_t>(runLength - 1);
+                    if (pick(3) == 0)
+                        run[1] = run[0];
+                    if (pick(3) == 0)
+                        run[last - 1] = run[last];
+                    switch (pick(10)) {
+                    case 0: run[last] = below; break;
+                    case 1: run[last] = above; break;
+                    case 2: run[last] = run.front(); break;
+                    case 3: run[0] = below; break;
+                    case 4: run[0] = run[1] = below; break;
+                    case 5: run[0] = run[1] = above; break;
+                    case 6: run[last] = run[last - 1] = below; break;
+                    case 7: run[last] = run[last - 1] = above; break;
+                    default: break;
+                    }
+                }
+                lines.emplace_back();
+            }
+            const int k = inColumn++ - runStart;
+            if (k >= 0 && k < runLength) {
+                const double y = run[static_cast<std::size_t>(k)];
+                data.add(x, y);
+                lines.back().emplace_back(std::floor(c->bottomAxis()->calcPosValue(x)),
+                                          std::floor(c->leftAxis()->calcPosValue(y)));
+            } else {
+                data.addNull(x);
+            }
+        }
+        s->assign(data);
+        const QImage chart = render(*c);
+        const QRect plot = c->plotRect();
+        s->setPenVisible(false);
+        QImage ref = render(*c);
+        {
+            QPainter p(&ref);
+            p.setClipRect(plot);
+            p.setPen(QPen(kRed, 0));
+            for (const auto &line : lines) {
+                if (line.size() > 1)
+                    p.drawPolyline(line.data(), static_cast<int>(line.size()));
+                else if (line.size() == 1)
+                    p.drawPoint(line.front());
+            }
+        }
+        int differ = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                if (chart.pixel(x, y) != ref.pixel(x, y) && ++differ <= 5)
+                    ADD_FAILURE() << "seed " << seed << " pixel " << x << "," << y;
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(colorBounds(chart, kRed, plot).width(), plot.width() * 9 / 10); // every column has its line
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace platform::chart;
 
@@ -177,4 +178,37 @@ TEST(SeriesData, RemoveFrontKeepsColumnsAligned) {
     EXPECT_TRUE(d.isEmpty());
     d.add(1, 1, "again");
     EXPECT_EQ(d.label(0), "again");
+}
+
+// The null points' indexes follow every change that moves, adds or clears a null.
+TEST(SeriesData, NullIndexesFollowEveryChange) {
+    SeriesData d;
+    auto indexes = [&] {
+        const auto s = d.nullIndexes();
+        return std::vector<int>(s.begin(), s.end());
+    };
+    EXPECT_TRUE(indexes().empty());
+    for (int i = 0; i < 40; ++i) {
+        if (i % 9 == 4)
+            d.addNull(i);
+        else
+            d.add(i, i);
+    }
+    EXPECT_EQ(indexes(), (std::vector<int>{4, 13, 22, 31}));
+    d.add(2.5, 0); // a point before the nulls moves them on
+    EXPECT_EQ(indexes(), (std::vector<int>{5, 14, 23, 32}));
+    d.setY(0, std::numeric_limits<double>::infinity()); // not finite: null
+    d.setNull(14, false);
+    d.remove(23);
+    EXPECT_EQ(indexes(), (std::vector<int>{0, 5, 31}));
+    d.removeFront(3);
+    EXPECT_EQ(indexes(), (std::vector<int>{2, 28}));
+    SeriesData copy;
+    copy.assign(d);
+    d.setNull(10, true);
+    EXPECT_EQ(indexes(), (std::vector<int>{2, 10, 28}));
+    const auto c = copy.nullIndexes();
+    EXPECT_EQ(std::vector<int>(c.begin(), c.end()), (std::vector<int>{2, 28}));
+    d.clear();
+    EXPECT_TRUE(indexes().empty());
 }
