@@ -149,6 +149,8 @@ bool allPixels(const uint32_t *p, int n, uint32_t v) {
     return true;
 }
 
+} // namespace
+
 // The pixels of the painter's target when the canvas may write them itself: a raster-painted 32-bit
 // image (a widget's backing store, an image) at full opacity, source-over, moved by whole pixels at
 // most and without a clip of the painter's own. Inside one rectangle of the system clip (the part of
@@ -181,6 +183,7 @@ class DirectPixels {
         offset = QPoint(int(t.dx()), int(t.dy()));
         bounds_ = image->rect();
         clip_ = engine->systemClip();
+        rows_ = clip_.isEmpty() ? bounds_ : bounds_ & clip_.boundingRect();
         stride_ = image->bytesPerLine();
         // The painter holds these pixels already: constBits, as bits() would detach a shared image.
         bits_ = const_cast<uchar *>(image->constBits());
@@ -197,6 +200,8 @@ class DirectPixels {
                 return true;
         return false;
     }
+    // The rectangle the painter's scan converter keeps to: the image and the system clip's bounds.
+    const QRect &rasterClip() const { return rows_; }
     uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits_ + stride_ * y); }
     uint32_t pixel(int x, int y) const { return row(y)[x]; }
     bool uniform(const QRect &r, uint32_t v) const {
@@ -232,15 +237,23 @@ class DirectPixels {
   private:
     uchar *bits_ = nullptr;
     qsizetype stride_ = 0;
-    QRect bounds_;
+    QRect bounds_, rows_;
     QRegion clip_;
 };
+
+namespace {
 
 // The pixels of a solid two-pixel pen's line from a to b with square ends, written as the painter
 // draws them without antialiasing: the stroker's outline of the line (the two sides, a pixel out,
 // each end carried a pixel on), filled by the scan converter's rules (a pixel is in when its centre
 // is, edges in 26.6 and 16.16 fixed point). Only where the whole outline lies inside what d holds;
 // false: nothing written, the painter draws it.
+// A coordinate in 26.6 fixed point, rounded to nearest with halves away from zero.
+int to26Dot6(double v) {
+    v *= 64;
+    return v >= 0 ? int(v + 0.5) : int(std::lround(v));
+}
+
 bool squareLine2(DirectPixels &d, QPoint a, QPoint b, uint32_t color) {
     struct P {
         double x, y;
@@ -295,19 +308,24 @@ bool squareLine2(DirectPixels &d, QPoint a, QPoint b, uint32_t color) {
     }
     if (!(minX > -1e6 && maxX < 1e6 && minY > -1e6 && maxY < 1e6))
         return false;
-    const QRect reach(QPoint(int(std::floor(minX)) - 1, int(std::floor(minY)) - 1),
-                      QPoint(int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1));
+    // Rows above or below the painter's clip bounds are left out as its scan converter leaves
+    // them; the rows that stay must lie in one rectangle of the clip, the outline inside it across.
+    const QRect &rows = d.rasterClip();
+    const QRect reach(QPoint(int(std::floor(minX)) - 1, std::max(int(std::floor(minY)) - 1, rows.top())),
+                      QPoint(int(std::ceil(maxX)) + 1, std::min(int(std::ceil(maxY)) + 1, rows.bottom())));
+    if (reach.top() > reach.bottom())
+        return true; // all of it above or below
     if (!d.holds(reach))
         return false;
     int top = INT_MAX, bottom = INT_MIN;
     for (int i = 0; i < 9; ++i) {
-        fx[i] = int(std::lround(outline[i].x * 64));
-        fy[i] = int(std::lround(outline[i].y * 64));
+        fx[i] = to26Dot6(outline[i].x);
+        fy[i] = to26Dot6(outline[i].y);
         top = std::min(top, fy[i]);
         bottom = std::max(bottom, fy[i]);
     }
-    top = (top + 32) >> 6;
-    bottom = (bottom - 32) >> 6;
+    top = std::max(rows.top(), (top + 32) >> 6);
+    bottom = std::min(rows.bottom(), (bottom - 32) >> 6);
     if (top > bottom)
         return true;
     struct Edge {
@@ -489,7 +507,7 @@ QRect inkBox(const QTextLine &line, int ascent) {
 // one colour the pixels the text left there before are copied instead, where the canvas may write the
 // painter's pixels itself. prepare() puts the font and the colour into the painter before it draws.
 template <class Prepare>
-void drawLine(QPainter &p, FontEntry &e, QPoint at, int ascent, const QString &text, QRgb color,
+void drawLine(QPainter &p, DirectPixels *direct, FontEntry &e, QPoint at, int ascent, const QString &text, QRgb color,
               const Prepare &prepare) {
     constexpr qsizetype kLines = 2048;
     const QPoint baseline(at.x(), at.y() + ascent);
@@ -527,9 +545,9 @@ void drawLine(QPainter &p, FontEntry &e, QPoint at, int ascent, const QString &t
         prepare();
         line.draw(&p, QPointF(baseline.x(), baseline.y() - line.ascent()));
     };
-    DirectPixels d;
-    if (shaped.box.isEmpty() || qAlpha(color) != 255 || !d.take(p))
+    if (shaped.box.isEmpty() || qAlpha(color) != 255 || !direct)
         return paint();
+    DirectPixels &d = *direct;
     const QRect box = shaped.box.translated(at + d.offset);
     if (!d.holds(box))
         return paint();
@@ -562,6 +580,114 @@ void drawLine(QPainter &p, FontEntry &e, QPoint at, int ascent, const QString &t
         shaped.kept.erase(shaped.kept.begin());
     }
     shaped.kept.push_back(std::move(k));
+}
+
+// The pixels of a shape as the painter draws it without antialiasing, outlined with a solid pen of
+// one pixel (or none) and filled with a solid brush (or not): runs of the pen's and of the brush's
+// pixels from the shape's origin, the same wherever whole pixels move it. Kept by the shape's form.
+struct KeptShape {
+    enum Kind { Polygon, Ellipse } kind = Polygon;
+    std::vector<QPoint> form; // the polygon's points or the ellipse's box size, from the origin
+    bool pen = false, brush = false;
+    bool usable = false;
+    QRect reach; // from the origin: every pixel the shape sets, with a pixel around
+    struct Run {
+        int y, x0, x1;
+        bool pen;
+    };
+    std::vector<Run> runs;
+};
+
+// Draws the shape through a painter into a picture of its own and reads back its runs.
+KeptShape keepShape(KeptShape::Kind kind, std::vector<QPoint> form, bool pen, bool brush, const QPen &shapePen) {
+    KeptShape k{kind, std::move(form), pen, brush, false, {}, {}};
+    QRect box;
+    if (kind == KeptShape::Ellipse)
+        box = QRect(QPoint(0, 0), QSize(k.form[1].x(), k.form[1].y()));
+    else
+        for (const QPoint &p : k.form)
+            box |= QRect(p, QSize(1, 1));
+    constexpr int m = 3;
+    const QRect area = kind == KeptShape::Ellipse ? QRect(QPoint(0, 0), k.form[1]) : box;
+    if (area.width() > 4096 || area.height() > 4096)
+        return k;
+    const QPoint shift = QPoint(m, m) - area.topLeft();
+    QImage picture(area.size() + QSize(2 * m + 1, 2 * m + 1), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    const QRgb penRgb = 0xFFFF0000u, brushRgb = 0xFF0000FFu;
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen q = shapePen;
+        q.setColor(QColor::fromRgba(penRgb));
+        p.setPen(pen ? q : QPen(Qt::NoPen));
+        p.setBrush(brush ? QBrush(QColor::fromRgba(brushRgb)) : QBrush(Qt::NoBrush));
+        p.translate(shift);
+        if (kind == KeptShape::Ellipse) {
+            p.drawEllipse(box);
+        } else {
+            p.drawPolygon(k.form.data(), int(k.form.size()), Qt::OddEvenFill);
+        }
+    }
+    QRect set;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width();) {
+            const QRgb v = row[x];
+            int e = x + 1;
+            while (e < picture.width() && row[e] == v)
+                ++e;
+            if (v == penRgb || v == brushRgb) {
+                k.runs.push_back({y - shift.y(), x - shift.x(), e - shift.x(), v == penRgb});
+                set |= QRect(x, y, e - x, 1);
+            } else if (v != 0) {
+                return k; // a pixel neither the pen's nor the brush's: left to the painter
+            }
+            x = e;
+        }
+    }
+    // Nothing reached the picture's edge: it held the whole shape.
+    if (!set.isEmpty() && (set.left() < 1 || set.top() < 1 || set.right() > picture.width() - 2 ||
+                           set.bottom() > picture.height() - 2))
+        return k;
+    k.reach = set.isEmpty() ? QRect() : set.adjusted(-1, -1, 1, 1).translated(-shift);
+    k.usable = true;
+    return k;
+}
+
+// The shape drawn from its kept runs where the canvas may write the pixels; false: through the painter.
+bool drawKeptShape(DirectPixels &d, KeptShape::Kind kind, std::vector<QPoint> form, QPoint origin, bool pen,
+                   bool brush, const QPen &shapePen, uint32_t penValue, uint32_t brushValue) {
+    constexpr std::size_t kShapes = 64;
+    thread_local std::vector<KeptShape> shapes;
+    thread_local std::size_t next = 0;
+    const KeptShape *k = nullptr;
+    for (const KeptShape &s : shapes)
+        if (s.kind == kind && s.pen == pen && s.brush == brush && s.form == form) {
+            k = &s;
+            break;
+        }
+    if (!k) {
+        KeptShape made = keepShape(kind, std::move(form), pen, brush, shapePen);
+        if (shapes.size() < kShapes) {
+            shapes.push_back(std::move(made));
+            k = &shapes.back();
+        } else {
+            next = (next + 1) % kShapes;
+            shapes[next] = std::move(made);
+            k = &shapes[next];
+        }
+    }
+    if (!k->usable)
+        return false;
+    const QPoint at = origin + d.offset;
+    if (k->reach.isEmpty())
+        return true; // the painter sets no pixel
+    if (!d.holds(k->reach.translated(at)))
+        return false;
+    for (const KeptShape::Run &r : k->runs)
+        fillPixels(d.row(at.y() + r.y) + at.x() + r.x0, r.x1 - r.x0, r.pen ? penValue : brushValue);
+    return true;
 }
 
 } // namespace
@@ -692,6 +818,36 @@ PainterCanvas::~PainterCanvas() {
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+// The painter's pixels as last taken, and what they were taken under.
+struct PainterCanvas::Target {
+    DirectPixels pixels;
+    bool taken = false, usable = false;
+    const QPaintEngine *engine = nullptr;
+    QTransform transform;
+};
+
+DirectPixels *PainterCanvas::target(bool shapes) {
+    if (shapes && p_.testRenderHint(QPainter::Antialiasing))
+        return nullptr;
+    if (!target_)
+        target_ = std::make_unique<Target>();
+    Target &t = *target_;
+    const QPaintEngine *engine = p_.paintEngine();
+    // The painter's engine and system clip stay while it paints; what the painter's state says
+    // is looked at again each time.
+    if (t.taken && t.engine == engine && p_.deviceTransform() == t.transform) {
+        if (!t.usable || p_.opacity() != 1.0 || p_.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            p_.hasClipping())
+            return nullptr;
+        return &t.pixels;
+    }
+    t.taken = true;
+    t.engine = engine;
+    t.transform = p_.deviceTransform();
+    t.usable = t.pixels.take(p_);
+    return t.usable ? &t.pixels : nullptr;
+}
+
 QColor PainterCanvas::color(TColor c) const {
     return ResolveColor(c, palette_ ? &*palette_ : nullptr);
 }
@@ -756,11 +912,10 @@ void PainterCanvas::applyShapeState() {
     held_ = Held::Shape;
 }
 
-void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
+void PainterCanvas::thinPolyline(const QPoint *points, qsizetype count) {
     const Pen &pen = GetPen();
     const Pattern &pattern = patternOf(pen.Style);
-    DirectPixels d;
-    const bool direct = penColor_.alpha() == 255 && !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_);
+    DirectPixels *d = penColor_.alpha() == 255 ? target(true) : nullptr;
     const uint32_t value = DirectPixels::value(penColor_.rgb());
     // Solid straight runs go as filled spans (the same pixels, much less work).
     QPolygon dots;
@@ -775,7 +930,7 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
         }
         return on;
     };
-    for (qsizetype i = 1; i < points.size(); ++i) {
+    for (qsizetype i = 1; i < count; ++i) {
         int x = points[i - 1].x(), y = points[i - 1].y();
         const int x2 = points[i].x(), y2 = points[i].y();
         if (!pattern.count && (x == x2 || y == y2) && !(x == x2 && y == y2)) {
@@ -783,23 +938,23 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
             // The end point stays out: it is the next segment's start.
             const QRect span =
                 y == y2 ? QRect(x < x2 ? l : l + 1, y, r - l, 1) : QRect(x, y < y2 ? t : t + 1, 1, b - t);
-            if (direct && d.holds(span.translated(d.offset)))
-                d.fill(span.translated(d.offset), value);
+            if (d && d->holds(span.translated(d->offset)))
+                d->fill(span.translated(d->offset), value);
             else
                 p_.fillRect(span, penColor_);
             continue;
         }
         // The segment's pixels written here when all of them may be.
-        const bool here = direct && d.holds(QRect(QPoint(std::min(x, x2), std::min(y, y2)),
-                                                  QPoint(std::max(x, x2), std::max(y, y2)))
-                                                .translated(d.offset));
+        const bool here = d && d->holds(QRect(QPoint(std::min(x, x2), std::min(y, y2)),
+                                              QPoint(std::max(x, x2), std::max(y, y2)))
+                                            .translated(d->offset));
         const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
         const int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
         int err = dx + dy;
         while (x != x2 || y != y2) {
             if (advance()) {
                 if (here)
-                    d.row(y + d.offset.y())[x + d.offset.x()] = value;
+                    d->row(y + d->offset.y())[x + d->offset.x()] = value;
                 else
                     dots << QPoint(x, y);
             }
@@ -825,29 +980,57 @@ void PainterCanvas::thinPolyline(const QVector<QPoint> &points) {
 }
 
 void PainterCanvas::DoLineTo(QPoint from, QPoint to) {
-    DoPolyline({from, to});
+    const QPoint points[2] = {from, to};
+    polyline(points, 2);
 }
 
 void PainterCanvas::DoPolyline(const QVector<QPoint> &points) {
+    polyline(points.data(), points.size());
+}
+
+void PainterCanvas::polyline(const QPoint *points, qsizetype count) {
     applyShapeState();
     const Pen &pen = GetPen();
-    if (pen.Style == PenStyle::Clear || points.size() < 2)
+    if (pen.Style == PenStyle::Clear || count < 2)
         return;
     if (pen.Width > 1) {
-        DirectPixels d;
-        if (pen.Width == 2 && points.size() == 2 && penColor_.alpha() == 255 &&
-            !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_) &&
-            squareLine2(d, points[0], points[1], DirectPixels::value(penColor_.rgb())))
-            return;
-        p_.drawPolyline(points.data(), int(points.size()));
+        if (pen.Width == 2 && count == 2 && penColor_.alpha() == 255)
+            if (DirectPixels *d = target(true);
+                d && squareLine2(*d, points[0], points[1], DirectPixels::value(penColor_.rgb())))
+                return;
+        p_.drawPolyline(points, int(count));
     } else {
-        thinPolyline(points);
+        thinPolyline(points, count);
     }
 }
 
 void PainterCanvas::DoPolygon(const QVector<QPoint> &points) {
     applyShapeState();
+    if (!points.isEmpty() && points.size() <= 64 && keptShape(KeptShape::Polygon, points.data(), points.size()))
+        return;
     p_.drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+}
+
+bool PainterCanvas::keptShape(int kind, const QPoint *points, qsizetype count) {
+    const Pen &pen = GetPen();
+    const bool outlined = pen.Style != PenStyle::Clear, filled = GetBrush().Style == BrushStyle::Solid;
+    if (outlined && (pen.Width > 1 || pen.Style != PenStyle::Solid || penColor_.alpha() != 255))
+        return false;
+    if (filled && brushColor_.alpha() != 255)
+        return false;
+    DirectPixels *d = target(true);
+    if (!d)
+        return false;
+    QPoint origin = points[0];
+    for (qsizetype i = 1; i < count; ++i)
+        origin = QPoint(std::min(origin.x(), points[i].x()), std::min(origin.y(), points[i].y()));
+    if (std::abs(origin.x()) > 1000000 || std::abs(origin.y()) > 1000000)
+        return false;
+    std::vector<QPoint> form(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        form[std::size_t(i)] = points[i] - origin;
+    return drawKeptShape(*d, KeptShape::Kind(kind), std::move(form), origin, outlined, filled, shapePen_,
+                         DirectPixels::value(penColor_.rgb()), DirectPixels::value(brushColor_.rgb()));
 }
 
 void PainterCanvas::DoRectangle(QPoint a, QPoint b) {
@@ -870,7 +1053,12 @@ void PainterCanvas::DoEllipse(QPoint a, QPoint b) {
     if (emptyBox(a, b))
         return;
     applyShapeState();
-    p_.drawEllipse(outlineBox(a, b));
+    const QRect box = outlineBox(a, b);
+    // The ellipse's form: the size of its box; its origin: the box's top left.
+    const QPoint form[2] = {box.topLeft(), box.topLeft() + QPoint(box.width(), box.height())};
+    if (keptShape(KeptShape::Ellipse, form, 2))
+        return;
+    p_.drawEllipse(box);
 }
 
 void PainterCanvas::DoArc(QPoint a, QPoint b, QPoint start, QPoint end) {
@@ -896,11 +1084,10 @@ void PainterCanvas::DoFillRect(QPoint a, QPoint b) {
 }
 
 void PainterCanvas::fill(const QRect &r, const QColor &c) {
-    DirectPixels d;
-    if (c.alpha() == 255 && !p_.testRenderHint(QPainter::Antialiasing) && d.take(p_)) {
-        const QRect device = r.translated(d.offset);
-        if (d.holds(device)) {
-            d.fill(device, DirectPixels::value(c.rgb()));
+    if (DirectPixels *d = c.alpha() == 255 ? target(true) : nullptr) {
+        const QRect device = r.translated(d->offset);
+        if (d->holds(device)) {
+            d->fill(device, DirectPixels::value(c.rgb()));
             return;
         }
     }
@@ -924,7 +1111,7 @@ void PainterCanvas::text(QPoint at, const QString &text, bool opaque) {
     }
     const QColor c = textColor_;
     bool prepared = false;
-    drawLine(p_, e, at, fm.ascent(), text, c.rgba(), [&] {
+    drawLine(p_, target(false), e, at, fm.ascent(), text, c.rgba(), [&] {
         if (prepared)
             return;
         p_.setFont(font_);

@@ -37,9 +37,11 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QImage;
+class QPaintEngine;
 class QPainter;
 
 namespace platform::gdi {
@@ -177,6 +179,8 @@ class Canvas {
     QPoint penPos_;
 };
 
+class DirectPixels;
+
 // The canvas over a QPainter (a widget's paint event, an image, a printer). The painter keeps
 // its own transformation and clipping; the canvas switches its antialiasing off.
 class PainterCanvas : public Canvas {
@@ -221,14 +225,23 @@ class PainterCanvas : public Canvas {
     void applyGpFill(TColor color);
     // The pixels of a one-pixel line through the points, the last one left out, with the pen's
     // dash pattern running on across the segments.
-    void thinPolyline(const QVector<QPoint> &points);
+    void thinPolyline(const QPoint *points, qsizetype count);
+    void polyline(const QPoint *points, qsizetype count);
+    // A polygon (the points) or an ellipse (its box's top left and top left plus size) from the
+    // runs of pixels kept for its form; false: draw it through the painter.
+    bool keptShape(int kind, const QPoint *points, qsizetype count);
     // The rectangle filled with an opaque colour, its pixels written directly where they may be.
     void fill(const QRect &r, const QColor &c);
     // The text in the font's colour at its top left, on the brush colour when opaque.
     void text(QPoint at, const QString &text, bool opaque);
     QColor color(TColor c) const;
+    // The painter's pixels where the canvas may write them itself (for shapes: not antialiased),
+    // or null: draw through the painter.
+    struct Target;
+    DirectPixels *target(bool shapes);
 
     QPainter &p_;
+    std::unique_ptr<Target> target_;
     std::optional<QPalette> palette_;
     enum class Held { Nothing, Shape, GpPen, GpFill };
     Held held_ = Held::Nothing;

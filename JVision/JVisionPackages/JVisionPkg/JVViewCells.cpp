@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace JVMOI {
@@ -200,21 +201,40 @@ struct ViewLook {
     const void *meta;
 };
 
-// A cell's key besides its text.
-struct CellFields {
-    int32_t fields[20];
+// What a cell's picture depends on from its data, besides the text.
+struct CellData {
+    int32_t fields[11];
     qint64 decoration;
 };
 
+// The look, size and place of a cell: with its data, the key of its picture.
+struct CellPlace {
+    int32_t fields[8];
+    friend bool operator==(const CellPlace &a, const CellPlace &b) {
+        return std::memcmp(a.fields, b.fields, sizeof a.fields) == 0;
+    }
+};
+
+// What a view keeps of a cell: its data key, read again once the model tells of a change, and the
+// key and picture of the cell at its place.
+struct KeptCell {
+    bool fresh = false;
+    bool keyable = false;
+    bool placed = false;
+    CellPlace place;
+    QByteArray data;
+    QByteArray key;
+    QImage picture;
+};
+
 // A cell as the viewport shows it: its slot (the cell with its grid lines), the slot's part inside
-// the viewport, and its picture once found.
+// the viewport, and what is kept of it.
 struct CellSlot {
     QRect slot;
     QRect shown;
-    QModelIndex index;
+    int row = 0, column = 0;
     int32_t place = 0; // row and column position bits
-    QByteArray key;
-    QImage picture; // shares the kept one
+    KeptCell *kept = nullptr; // what is kept of it, once looked at in this paint
 };
 
 // A section of a header as the viewport shows it.
@@ -223,22 +243,35 @@ struct Section {
 };
 
 // The shown sections of a header that meet [0, extent), in visual order. The place bits hold what
-// a tree's row painting tells the delegate of a column's neighbours.
-std::vector<Section> shownSections(const QHeaderView *header, int extent, int treeColumn) {
-    std::vector<Section> out;
+// a tree's row painting tells the delegate of a column's neighbours. A vertical header (never
+// mirrored) is looked at from its first section in sight on.
+void shownSections(const QHeaderView *header, int extent, int treeColumn, std::vector<Section> &out) {
+    out.clear();
     const int count = header->count();
+    const bool vertical = header->orientation() == Qt::Vertical;
     int previous = -1;
-    std::vector<int> shown;
-    shown.reserve(size_t(count));
-    for (int v = 0; v < count; ++v) {
-        const int logical = header->logicalIndex(v);
-        if (!header->isSectionHidden(logical))
-            shown.push_back(logical);
+    int from = 0;
+    if (vertical && count > 0) {
+        from = std::max(0, header->visualIndexAt(0));
+        for (int b = from - 1; b >= 0; --b)
+            if (const int logical = header->logicalIndex(b); !header->isSectionHidden(logical)) {
+                previous = logical;
+                break;
+            }
     }
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const int logical = shown[i];
-        const int next = i + 1 < shown.size() ? shown[i + 1] : -1;
+    auto nextShown = [&](int v) {
+        for (; v < count; ++v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                return v;
+        return -1;
+    };
+    for (int v = nextShown(from); v >= 0;) {
+        const int logical = header->logicalIndex(v);
+        const int after = nextShown(v + 1);
+        const int next = after < 0 ? -1 : header->logicalIndex(after);
         const int position = header->sectionViewportPosition(logical);
+        if (vertical && position >= extent)
+            break;
         const int size = header->sectionSize(logical);
         if (size > 0 && position < extent && position + size > 0) {
             const int place = (logical == 0) | (logical == treeColumn) << 1 | (previous == -1) << 2 |
@@ -246,12 +279,113 @@ std::vector<Section> shownSections(const QHeaderView *header, int extent, int tr
             out.push_back({logical, position, size, place});
         }
         previous = logical;
+        v = after;
     }
-    return out;
 }
 
+} // namespace
+
+// What a view kept of its cells between paints: each cell's data key (until the model tells of a
+// change) and the picture it last showed at its place.
+struct TKeptCellsState::Cells {
+    using Kept = KeptCell;
+    QPointer<QAbstractItemModel> model;
+    QPersistentModelIndex root;
+    bool rootValid = false;
+    std::vector<QMetaObject::Connection> connections;
+    int restarts = -1;
+    // The cells of the rows [top, top + rowCount) and the columns [0, columnCount).
+    std::vector<Kept> kept;
+    int top = 0, rowCount = 0, columnCount = 0;
+    std::vector<Kept> scratch; // for a paint of more cells than are kept
+    std::vector<CellSlot> cells;
+    std::vector<Section> columns, rows;
+
+    static constexpr qint64 kMostKept = 4096;
+    Kept *at(int row, int column) {
+        if (row < top || row >= top + rowCount || column < 0 || column >= columnCount)
+            return nullptr;
+        return &kept[size_t(row - top) * size_t(columnCount) + size_t(column)];
+    }
+    // Keeps the cells of rows [first, last] and of every column; false where they are too many.
+    bool window(int first, int last, int columnsOfModel) {
+        if (first == top && last - first + 1 == rowCount && columnsOfModel == columnCount)
+            return true;
+        kept.clear();
+        top = first;
+        rowCount = 0;
+        columnCount = 0;
+        if (first > last || columnsOfModel <= 0 || qint64(last - first + 1) * columnsOfModel > kMostKept)
+            return false;
+        rowCount = last - first + 1;
+        columnCount = columnsOfModel;
+        kept.resize(size_t(rowCount) * size_t(columnCount));
+        return true;
+    }
+    void forget() {
+        for (Kept &k : kept)
+            k.fresh = false;
+    }
+    void forget(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != root || bottomRight.parent() != root) {
+            forget();
+            return;
+        }
+        const int r0 = std::max(top, std::min(topLeft.row(), bottomRight.row()));
+        const int r1 = std::min(top + rowCount - 1, std::max(topLeft.row(), bottomRight.row()));
+        const int c0 = std::max(0, std::min(topLeft.column(), bottomRight.column()));
+        const int c1 = std::min(columnCount - 1, std::max(topLeft.column(), bottomRight.column()));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                kept[size_t(r - top) * size_t(columnCount) + size_t(c)].fresh = false;
+    }
+    void drop() {
+        kept.clear();
+        top = rowCount = columnCount = 0;
+    }
+    void disconnectAll() {
+        for (const QMetaObject::Connection &c : connections)
+            QObject::disconnect(c);
+        connections.clear();
+    }
+    // Follows the view's model and root: their changes, and every change the model tells of, make
+    // what was kept of the cells concerned stale.
+    void follow(QAbstractItemView *view) {
+        QAbstractItemModel *m = view->model();
+        const QModelIndex r = view->rootIndex();
+        if (m == model.data() && rootValid && r == root)
+            return;
+        disconnectAll();
+        drop();
+        model = m;
+        root = r;
+        rootValid = true;
+        if (!m)
+            return;
+        auto all = [this] { drop(); };
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::dataChanged, view,
+                                               [this](const QModelIndex &a, const QModelIndex &b) { forget(a, b); }));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::layoutChanged, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::modelReset, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::rowsInserted, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::rowsRemoved, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::rowsMoved, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::columnsInserted, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::columnsRemoved, view, all));
+        connections.push_back(QObject::connect(m, &QAbstractItemModel::columnsMoved, view, all));
+    }
+    ~Cells() { disconnectAll(); }
+};
+
+TKeptCellsState::TKeptCellsState() = default;
+TKeptCellsState::~TKeptCellsState() = default;
+
+namespace {
+
 // The cells the viewport shows; false where the view is to draw itself.
-bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
+bool cellSlots(QAbstractItemView *view, TKeptCellsState::Cells &state) {
+    std::vector<CellSlot> &cells = state.cells;
+    cells.clear();
     QAbstractItemModel *model = view->model();
     QWidget *port = view->viewport();
     if (!model)
@@ -261,18 +395,18 @@ bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
     if (auto *table = qobject_cast<QTableView *>(view)) {
         if (table->showGrid() && table->gridStyle() != Qt::SolidLine)
             return false;
-        const std::vector<Section> columns = shownSections(table->horizontalHeader(), area.width(), -1);
-        const std::vector<Section> rows = shownSections(table->verticalHeader(), area.height(), -1);
-        cells.reserve(rows.size() * columns.size());
-        for (const Section &r : rows)
-            for (const Section &c : columns) {
+        shownSections(table->horizontalHeader(), area.width(), -1, state.columns);
+        shownSections(table->verticalHeader(), area.height(), -1, state.rows);
+        cells.reserve(state.rows.size() * state.columns.size());
+        for (const Section &r : state.rows)
+            for (const Section &c : state.columns) {
                 if (table->rowSpan(r.logical, c.logical) != 1 || table->columnSpan(r.logical, c.logical) != 1)
                     return false;
-                CellSlot cell;
+                CellSlot &cell = cells.emplace_back();
                 cell.slot = QRect(c.position, r.position, c.size, r.size);
                 cell.shown = cell.slot & area;
-                cell.index = model->index(r.logical, c.logical, root);
-                cells.push_back(std::move(cell));
+                cell.row = r.logical;
+                cell.column = c.logical;
             }
         return true;
     }
@@ -280,7 +414,8 @@ bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
     if (!tree || tree->rootIsDecorated())
         return false;
     const int treeColumn = tree->treePosition() < 0 ? tree->header()->logicalIndex(0) : tree->treePosition();
-    const std::vector<Section> columns = shownSections(tree->header(), area.width(), treeColumn);
+    shownSections(tree->header(), area.width(), treeColumn, state.columns);
+    const std::vector<Section> &columns = state.columns;
     if (columns.empty())
         return true;
     const int rowCount = model->rowCount(root);
@@ -298,19 +433,20 @@ bool cellSlots(QAbstractItemView *view, std::vector<CellSlot> &cells) {
         const bool children = model->hasChildren(head);
         if ((children && tree->isExpanded(head)) || tree->isFirstColumnSpanned(r, root))
             return false;
-        const QRect row = tree->visualRect(model->index(r, columns.front().logical, root));
+        const QRect row = tree->visualRect(columns.front().logical == 0 ? head
+                                                                        : model->index(r, columns.front().logical, root));
         if (row.isEmpty() || row.top() >= area.height())
             break;
         if (row.bottom() < 0)
             continue;
         const int place = (r == lastShown) << 8 | children << 9;
         for (const Section &c : columns) {
-            CellSlot cell;
+            CellSlot &cell = cells.emplace_back();
             cell.slot = QRect(c.position, row.top(), c.size, row.height());
             cell.shown = cell.slot & area;
-            cell.index = model->index(r, c.logical, root);
+            cell.row = r;
+            cell.column = c.logical;
             cell.place = place | c.place;
-            cells.push_back(std::move(cell));
         }
     }
     return true;
@@ -349,15 +485,15 @@ bool brushFields(const QVariant &v, int32_t &style, int32_t &color) {
     return true;
 }
 
-// The key of a cell from what the standard delegate draws it from; false for data that cannot be
-// keyed (a picture would not stand for the drawing).
-bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t look, CellSlot &cell) {
+// The data key of a cell from what the standard delegate draws it from; false for data that
+// cannot be keyed (a picture would not stand for the drawing).
+bool cellData(CellPictures &pictures, const QAbstractItemModel *model, const QModelIndex &index, QByteArray &out) {
     QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole),   QModelRoleData(Qt::DecorationRole),
                               QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::TextAlignmentRole),
                               QModelRoleData(Qt::FontRole),      QModelRoleData(Qt::ForegroundRole),
                               QModelRoleData(Qt::BackgroundRole)};
-    model->multiData(cell.index, roles);
-    CellFields k;
+    model->multiData(index, roles);
+    CellData k;
     std::memset(&k, 0, sizeof k);
     const QVariant &display = roles[0].data();
     const bool text = display.userType() == QMetaType::QString;
@@ -410,15 +546,7 @@ bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t lo
     }
     if (!brushFields(roles[5].data(), fgStyle, fgColor) || !brushFields(roles[6].data(), bgStyle, bgColor))
         return false;
-    const int32_t fields[] = {look,
-                              cell.slot.width(),
-                              cell.slot.height(),
-                              cell.shown.x() - cell.slot.x(),
-                              cell.shown.y() - cell.slot.y(),
-                              cell.shown.width(),
-                              cell.shown.height(),
-                              cell.place,
-                              int32_t(model->flags(cell.index)),
+    const int32_t fields[] = {int32_t(model->flags(index)),
                               display.isValid(),
                               decorationKind,
                               check,
@@ -427,13 +555,15 @@ bool cellKey(CellPictures &pictures, const QAbstractItemModel *model, int32_t lo
                               fgStyle,
                               fgColor,
                               bgStyle,
-                              bgColor};
+                              bgColor,
+                              0};
     std::copy(std::begin(fields), std::end(fields), k.fields);
-    cell.key = QByteArray(reinterpret_cast<const char *>(&k), sizeof k);
-    if (text) {
-        const QString s = display.toString();
-        cell.key.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
-    }
+    const QString s = text ? display.toString() : QString();
+    const qsizetype textBytes = s.size() * qsizetype(sizeof(QChar));
+    out.resize(qsizetype(sizeof k) + textBytes);
+    std::memcpy(out.data(), &k, sizeof k);
+    if (textBytes)
+        std::memcpy(out.data() + sizeof k, s.constData(), size_t(textBytes));
     return true;
 }
 
@@ -457,21 +587,69 @@ bool covers(const QRegion &region, const QRect &r) {
     return (QRegion(r) - region).isEmpty();
 }
 
-} // namespace
+// Copies pictures of the target's format into it at whole pixels, inside the painter's clip only:
+// what the painter draws with the composition mode Source, without its engine's work per picture.
+class PictureCopier {
+  public:
+    PictureCopier(QPainter &painter, const QImage &target) : painter_(painter) {
+        const QTransform &t = painter.deviceTransform();
+        offset_ = QPoint(int(t.dx()), int(t.dy()));
+        // Straight copies where the clip is the widget's own system clip (no clip of the painter's
+        // own, no painter shared with a widget drawn into another's); else the painter draws.
+        if (painter.hasClipping() || target.depth() != 32)
+            return;
+        clip_ = painter.paintEngine()->systemClip() & QRegion(target.rect());
+        if (clip_.isEmpty())
+            return;
+        bits_ = const_cast<uchar *>(target.constBits()); // the painter's engine writes the same bits
+        stride_ = target.bytesPerLine();
+        format_ = target.format();
+    }
+    void put(const QPoint &at, const QImage &picture) {
+        if (!bits_ || picture.format() != format_) {
+            painter_.drawImage(at, picture);
+            return;
+        }
+        const QRect r(at + offset_, picture.size());
+        if (!clip_.boundingRect().intersects(r))
+            return;
+        for (const QRect &c : clip_) {
+            const QRect part = r & c;
+            if (part.isEmpty())
+                continue;
+            const qsizetype bytes = qsizetype(part.width()) * 4;
+            uchar *to = bits_ + qsizetype(part.top()) * stride_ + qsizetype(part.left()) * 4;
+            const uchar *from = picture.constScanLine(part.top() - r.top()) + qsizetype(part.left() - r.left()) * 4;
+            const qsizetype fromStride = picture.bytesPerLine();
+            for (int y = 0; y < part.height(); ++y, to += stride_, from += fromStride)
+                std::memcpy(to, from, size_t(bytes));
+        }
+    }
 
-namespace {
+  private:
+    QPainter &painter_;
+    QPoint offset_;
+    QRegion clip_;
+    uchar *bits_ = nullptr;
+    qsizetype stride_ = 0;
+    QImage::Format format_ = QImage::Format_Invalid;
+};
+
+void fillRegion(QPainter &painter, const QRegion &region, const QBrush &background) {
+    for (const QRect &r : region)
+        painter.fillRect(r, background);
+}
 
 void fillRegion(QWidget *port, const QRegion &region, const QBrush &background) {
     if (region.isEmpty())
         return;
     QPainter p(port);
-    for (const QRect &r : region)
-        p.fillRect(r, background);
+    fillRegion(p, region, background);
 }
 
 // fill: the viewport is opaque by our word, and its background is ours to fill.
 void paintCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain, bool fill,
-                const std::function<void(QPaintEvent *)> &paintView) {
+                TKeptCellsState::Cells &state, const std::function<void(QPaintEvent *)> &paintView) {
     QWidget *port = view->viewport();
     const QBrush background = port->palette().brush(port->backgroundRole());
     auto paint = [&](QPaintEvent *e) {
@@ -491,11 +669,12 @@ void paintCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionV
         paint(event);
         return;
     }
-    std::vector<CellSlot> cells;
-    if (!cellSlots(view, cells)) {
+    state.follow(view);
+    if (!cellSlots(view, state)) {
         paint(event);
         return;
     }
+    std::vector<CellSlot> &cells = state.cells;
     QPainter painter(port);
     const QImage *target = plainImageOf(painter);
     if (!target) {
@@ -539,45 +718,90 @@ void paintCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionV
     look.viewport[1] = port->palette().color(port->foregroundRole()).rgba();
     look.meta = view->metaObject();
     const int32_t lookNumber = pictures.lookNumber(QByteArray(reinterpret_cast<const char *>(&look), sizeof look));
+    // Numbers of another counting in what was kept: the kept keys name other looks and fonts.
+    if (state.restarts != restarts) {
+        state.forget();
+        state.restarts = restarts;
+    }
     const QRegion &region = event->region();
     const QRect dirty = region.boundingRect();
-    for (CellSlot &cell : cells)
-        if (cell.shown.intersects(dirty) && !cellKey(pictures, view->model(), lookNumber, cell)) {
+    QAbstractItemModel *model = view->model();
+    const QModelIndex root = view->rootIndex();
+    int firstRow = std::numeric_limits<int>::max(), lastRow = -1;
+    for (const CellSlot &cell : cells) {
+        firstRow = std::min(firstRow, cell.row);
+        lastRow = std::max(lastRow, cell.row);
+    }
+    const bool windowed = state.window(firstRow, lastRow, model->columnCount(root));
+    std::vector<KeptCell> &scratch = state.scratch;
+    scratch.clear();
+    if (!windowed)
+        scratch.resize(cells.size());
+    bool missing = false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        CellSlot &cell = cells[i];
+        if (!cell.shown.intersects(dirty))
+            continue;
+        KeptCell *kept = windowed ? state.at(cell.row, cell.column) : &scratch[i];
+        if (!kept) {
             painter.end();
             paint(event);
             return;
         }
+        if (!kept->fresh) {
+            // New data: its key and picture again.
+            kept->keyable = cellData(pictures, model, model->index(cell.row, cell.column, root), kept->data);
+            kept->fresh = true;
+            kept->placed = false;
+            kept->picture = QImage();
+        }
+        if (!kept->keyable) {
+            painter.end();
+            paint(event);
+            return;
+        }
+        const CellPlace place{{lookNumber, cell.slot.width(), cell.slot.height(), cell.shown.x() - cell.slot.x(),
+                               cell.shown.y() - cell.slot.y(), cell.shown.width(), cell.shown.height(), cell.place}};
+        if (!kept->placed || !(kept->place == place)) {
+            kept->key.resize(qsizetype(sizeof place) + kept->data.size());
+            std::memcpy(kept->key.data(), &place, sizeof place);
+            std::memcpy(kept->key.data() + sizeof place, kept->data.constData(), size_t(kept->data.size()));
+            kept->place = place;
+            kept->placed = true;
+            kept->picture = QImage();
+        }
+        cell.kept = kept;
+        if (kept->picture.isNull())
+            if (const QImage *found = pictures.find(kept->key))
+                kept->picture = *found;
+        missing = missing || kept->picture.isNull();
+    }
     if (pictures.restarts() != restarts) { // numbers of two countings in the keys
+        state.forget();
         painter.end();
         paint(event);
         return;
     }
-    bool missing = false;
-    for (CellSlot &cell : cells)
-        if (!cell.key.isEmpty()) {
-            if (const QImage *kept = pictures.find(cell.key))
-                cell.picture = *kept;
-            missing = missing || cell.picture.isNull();
-        }
-    if (fill || missing)
-        painter.end();
     if (fill) {
         // The background where no picture goes: outside the cells (they tile one rectangle) and
         // under the cells the view draws.
         QRect cellsArea;
         for (const CellSlot &cell : cells)
             cellsArea |= cell.shown;
-        QRegion bare = region - QRegion(cellsArea);
+        QRegion bare = region;
+        if (!cellsArea.isEmpty())
+            bare -= QRegion(cellsArea);
         for (const CellSlot &cell : cells)
-            if (!cell.key.isEmpty() && cell.picture.isNull())
+            if (cell.kept && cell.kept->picture.isNull())
                 bare += QRegion(cell.shown) & region;
-        fillRegion(port, bare, background);
+        fillRegion(painter, bare, background);
     }
     if (missing) {
         // The view draws the cells not kept yet, and they are kept from what it drew.
+        painter.end();
         QRegion drawn;
         for (const CellSlot &cell : cells)
-            if (!cell.key.isEmpty() && cell.picture.isNull())
+            if (cell.kept && cell.kept->picture.isNull())
                 drawn += cell.shown;
         QPaintEvent part(drawn & region);
         paintView(&part);
@@ -587,42 +811,48 @@ void paintCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionV
             return;
         const QPoint offset(int(painter.deviceTransform().dx()), int(painter.deviceTransform().dy()));
         for (CellSlot &cell : cells) {
-            if (cell.key.isEmpty() || !cell.picture.isNull() || !covers(region, cell.shown))
+            if (!cell.kept || !cell.kept->picture.isNull())
                 continue;
             const QRect from = cell.shown.translated(offset);
-            if (target->rect().contains(from))
-                pictures.add(cell.key, target->copy(from));
+            if (covers(region, cell.shown) && target->rect().contains(from)) {
+                const QImage &made = pictures.add(cell.kept->key, target->copy(from));
+                if (pictures.restarts() == restarts)
+                    cell.kept->picture = made;
+            }
+            cell.kept = nullptr; // drawn by the view
         }
     }
-    if (!painter.isActive())
-        painter.begin(port);
+    PictureCopier copier(painter, *target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const CellSlot &cell : cells)
-        if (!cell.picture.isNull())
-            painter.drawImage(cell.shown.topLeft(), cell.picture);
+        if (cell.kept && !cell.kept->picture.isNull())
+            copier.put(cell.shown.topLeft(), cell.kept->picture);
 }
 
 } // namespace
 
-void KeepViewportFill(QAbstractItemView *view, bool &ownFill) {
+void KeepViewportFill(QAbstractItemView *view, TKeptCellsState &state) {
     QWidget *port = view->viewport();
-    if (!ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent))
+    if (!state.ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent))
         return; // opaque by another's word
     const QBrush b = port->palette().brush(port->backgroundRole());
     const bool fill = cellsKept && port->autoFillBackground() && !port->testAttribute(Qt::WA_NoSystemBackground) &&
                       !port->testAttribute(Qt::WA_StyledBackground) && b.style() == Qt::SolidPattern &&
                       b.color().alpha() == 255;
     port->setAttribute(Qt::WA_OpaquePaintEvent, fill);
-    ownFill = fill;
+    state.ownFill = fill;
 }
 
 void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
-                    bool &ownFill, const std::function<void(QPaintEvent *)> &paint) {
+                    TKeptCellsState &state, const std::function<void(QPaintEvent *)> &paint) {
     QWidget *port = view->viewport();
-    const bool fill = ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent) && port->autoFillBackground();
-    paintCells(view, event, option, plain, fill, paint);
-    KeepViewportFill(view, ownFill);
+    const bool fill = state.ownFill && port->testAttribute(Qt::WA_OpaquePaintEvent) && port->autoFillBackground();
+    if (!state.cells)
+        state.cells = std::make_unique<TKeptCellsState::Cells>();
+    paintCells(view, event, option, plain, fill, *state.cells, paint);
+    KeepViewportFill(view, state);
 }
+
 void TKeptCellsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QPaintEvent;
@@ -30,6 +31,20 @@ class TKeptCellsDelegate : public QStyledItemDelegate {
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
+// What a view painted through PaintKeptCells keeps between its paints.
+class TKeptCellsState {
+  public:
+    TKeptCellsState();
+    ~TKeptCellsState();
+    TKeptCellsState(const TKeptCellsState &) = delete;
+    TKeptCellsState &operator=(const TKeptCellsState &) = delete;
+    // The viewport was made opaque to Qt here (WA_OpaquePaintEvent), so that its plain background
+    // is filled by PaintKeptCells, only where no cell's picture goes.
+    bool ownFill = false;
+    struct Cells;
+    std::unique_ptr<Cells> cells;
+};
+
 // Paints a view's viewport from kept pictures of its whole cells (a cell with its grid lines): a
 // cell shown before with the same data, size, place and look, in this view or another, is copied.
 // The cells not kept yet the view draws itself through paint (given an event of their part, or the
@@ -38,16 +53,15 @@ class TKeptCellsDelegate : public QStyledItemDelegate {
 // tree of top-level rows without root decoration; nothing selected, no focus on a current cell, no
 // alternating rows. The cells are keyed by the roles QStyledItemDelegate draws from (text, icon,
 // check state, alignment, font, colours) and the flags, so the view's delegate must draw from those
-// only. option is the view's item option; plain tells that the view is in no state (editing,
-// dragging) and draws no cell as under the pointer. SetViewCellsKept(false) turns it off too.
-// ownFill tells that the viewport was made opaque to Qt here (WA_OpaquePaintEvent), so that its
-// plain background is filled here, only where no cell's picture goes; it is kept for the next
-// paint by KeepViewportFill.
+// only; a cell's key is kept until the model signals a change of the cell (dataChanged) or of its
+// rows, columns or layout, as every model does for its views. option is the view's item option;
+// plain tells that the view is in no state (editing, dragging) and draws no cell as under the
+// pointer. SetViewCellsKept(false) turns it off too.
 void PaintKeptCells(QAbstractItemView *view, QPaintEvent *event, const QStyleOptionViewItem &option, bool plain,
-                    bool &ownFill, const std::function<void(QPaintEvent *)> &paint);
+                    TKeptCellsState &state, const std::function<void(QPaintEvent *)> &paint);
 // Makes the viewport opaque to Qt where its background is a plain opaque colour that
-// PaintKeptCells fills itself, or gives the filling back to Qt (ownFill as above).
-void KeepViewportFill(QAbstractItemView *view, bool &ownFill);
+// PaintKeptCells fills itself, or gives the filling back to Qt (state.ownFill).
+void KeepViewportFill(QAbstractItemView *view, TKeptCellsState &state);
 
 // A view whose viewport is painted through PaintKeptCells.
 template <typename View>
@@ -70,19 +84,19 @@ class TKeptCellsView : public View {
         const bool handled = View::viewportEvent(event);
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
             event->type() == QEvent::Polish)
-            KeepViewportFill(this, ownFill_);
+            KeepViewportFill(this, state_);
         return handled;
     }
     void paintEvent(QPaintEvent *event) override {
         QStyleOptionViewItem option;
         this->initViewItemOption(&option);
-        PaintKeptCells(this, event, option, this->state() == View::NoState && !pointed_, ownFill_,
+        PaintKeptCells(this, event, option, this->state() == View::NoState && !pointed_, state_,
                        [this](QPaintEvent *e) { View::paintEvent(e); });
     }
 
   private:
     bool pointed_ = false;
-    bool ownFill_ = false;
+    TKeptCellsState state_;
 };
 
 } // namespace JVMOI

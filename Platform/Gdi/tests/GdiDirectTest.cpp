@@ -82,6 +82,13 @@ TEST(GdiDirect, TwoPixelLinesAreThePaintersStroke) {
             for (int dx = -11; dx <= 11; ++dx)
                 for (int dy = -11; dy <= 11; ++dy)
                     lines.push_back({QPoint(20, 20), QPoint(20 + dx, 20 + dy)});
+            // Lines that leave the image above or below only, and lines all above it.
+            for (int dx = -30; dx <= 30; dx += 3)
+                for (const auto &[from, to] : {std::pair{QPoint(100, 3), QPoint(100 + dx, -6)},
+                                               std::pair{QPoint(100, 196), QPoint(100 + dx, 207)},
+                                               std::pair{QPoint(100, -2), QPoint(100 + dx, -9)},
+                                               std::pair{QPoint(100, -20), QPoint(100 + dx, 220)}})
+                    lines.push_back({from, to});
             for (int k = 0; k < 300; ++k) {
                 auto v = [&] { return int(rng() % 220) - 10; }; // some ends outside the 200 x 200 image
                 lines.push_back({QPoint(v(), v()), QPoint(v(), v())});
@@ -148,6 +155,74 @@ TEST(GdiDirect, OnePixelLinesAndFillsAreThePaintersPixels) {
                 const QImage want = viaPainter(ground, offset, d), got = viaCanvas(ground, offset, d);
                 ASSERT_TRUE(got == want) << c.what << " format " << int(format) << " offset " << offset.x() << ","
                                          << offset.y();
+            }
+}
+
+// Ellipses and polygons, outlined with one-pixel pens or none, filled or not, of many sizes and
+// forms (crossing themselves too), inside and across the image's edges, each drawn twice (the second
+// time from the runs of pixels kept for its form) and moved by translations.
+TEST(GdiDirect, EllipsesAndPolygonsAreThePaintersPixels) {
+    using Moved = std::function<void(gdi::Canvas &, QPoint o)>;
+    struct Case {
+        std::string what;
+        Moved drawing;
+    };
+    std::vector<Case> cases;
+    struct Look {
+        gdi::Pen pen;
+        bool filled;
+    };
+    const Look looks[] = {{gdi::Pen{col::clBlack, 1}, true},
+                          {gdi::Pen{col::clBlack, 0}, false},
+                          {gdi::Pen{col::clBlack, 1, gdi::PenStyle::Clear}, true},
+                          {gdi::Pen{col::clBlack, 1, gdi::PenStyle::Dot}, true},
+                          {gdi::Pen{col::clBlack, 3}, false}};
+    std::mt19937 rng(7);
+    for (const Look &look : looks) {
+        auto styled = [look](gdi::Canvas &c) {
+            c.SetPen(look.pen);
+            if (look.filled)
+                c.SetBrushColor(col::clLime);
+            else
+                c.SetBrushClear();
+        };
+        for (int w = 1; w <= 34; w += 3)
+            for (int h = 1; h <= 34; h += 5)
+                cases.push_back({"ellipse " + std::to_string(w) + "x" + std::to_string(h), [=](gdi::Canvas &c, QPoint o) {
+                                     styled(c);
+                                     c.Ellipse(o.x() + 3, o.y() + 2, o.x() + 3 + w, o.y() + 2 + h);
+                                 }});
+        for (const QRect r : {QRect(-5, 4, 20, 12), QRect(30, 30, 9, 9), QRect(-3, -3, 45, 45)})
+            cases.push_back({"ellipse across the edges", [=](gdi::Canvas &c, QPoint o) {
+                                 styled(c);
+                                 c.Ellipse(o.x() + r.left(), o.y() + r.top(), o.x() + r.right(), o.y() + r.bottom());
+                             }});
+        for (int k = 0; k < 40; ++k) {
+            QVector<QPoint> points;
+            const int n = 3 + int(rng() % 5);
+            const bool across = k % 8 == 0;
+            for (int i = 0; i < n; ++i)
+                points << (across ? QPoint(int(rng() % 50) - 8, int(rng() % 50) - 8)
+                                  : QPoint(2 + int(rng() % 30), 2 + int(rng() % 30)));
+            cases.push_back({"polygon " + std::to_string(k), [=](gdi::Canvas &c, QPoint o) {
+                                 styled(c);
+                                 QVector<QPoint> moved = points;
+                                 for (QPoint &p : moved)
+                                     p += o;
+                                 c.Polygon(moved);
+                             }});
+        }
+    }
+    for (const QImage::Format format : kFormats)
+        for (const QPoint offset : {QPoint(0, 0), QPoint(5, -9), QPoint(-2500, 1300)})
+            for (const Case &c : cases) {
+                const Drawing d = [&](gdi::Canvas &canvas) { c.drawing(canvas, -offset); };
+                const QImage ground = blank(QSize(36, 36), format, QColor(20, 30, 40));
+                const QImage want = viaPainter(ground, offset, d);
+                for (int round = 0; round < 2; ++round)
+                    ASSERT_TRUE(viaCanvas(ground, offset, d) == want)
+                        << c.what << " format " << int(format) << " offset " << offset.x() << "," << offset.y()
+                        << " round " << round;
             }
 }
 
@@ -251,6 +326,9 @@ class Drawn : public QWidget {
         }
         c.SetPen(gdi::Pen{col::clNavy, 1});
         c.Polyline({{2, 2}, {117, 2}, {117, 97}, {2, 97}, {2, 2}, {117, 97}});
+        c.SetBrushColor(col::clFuchsia);
+        c.Ellipse(70, 55, 118, 99);
+        c.Polygon({{100, 5}, {119, 20}, {85, 40}});
         gdi::Font f;
         f.Name = QStringLiteral("DejaVu Sans");
         f.Height = -12;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -322,3 +323,211 @@ TEST_F(KeptCellsView, CellsShownAgainAreCopied) {
 }
 
 } // namespace
+
+namespace {
+
+// A window with a patterned background that shows through wherever nothing covers it.
+class PatternedWindow : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        for (int y = 0; y < height(); y += 8)
+            for (int x = 0; x < width(); x += 8)
+                p.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? QColor(200, 210, 255) : QColor(250, 240, 200));
+    }
+};
+
+// A sibling drawn over what lies under it: half-transparent bands and an outline (upright
+// rectangles only: the edges of slanted or antialiased shapes change with the clip they are drawn in).
+class Overlay : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QColor colour{200, 0, 0, 120};
+
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        for (int y = 4; y < height() - 4; y += 12)
+            p.fillRect(4, y, width() - 8, 7, colour);
+        p.fillRect(width() / 2 - 2, 0, 5, height(), QColor(0, 0, 160, 160));
+        p.setPen(QColor(0, 0, 160));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// The bounding rectangle of the pixels that differ (the whole picture for different sizes).
+QRect differingPixels(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return a.rect() | b.rect();
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    QRect out;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c)
+            if (x.pixel(c, r) != y.pixel(c, r))
+                out |= QRect(c, r, 1, 1);
+    return out;
+}
+
+// The window's pixels as the repaints left them (the window's own store), and the window drawn
+// afresh into a picture of its own, every cell drawn by its view.
+QImage storePixels(QWidget *window) { return window->screen()->grabWindow(window->winId()).toImage(); }
+QImage drawnPixels(QWidget *window) {
+    JVMOI::SetViewCellsKept(false);
+    const QImage drawn = window->grab().toImage();
+    JVMOI::SetViewCellsKept(true);
+    return drawn;
+}
+
+struct Mimic {
+    PatternedWindow window;
+    JVMOI::TKeptCellsView<QTreeWidget> *tree;
+    JVMOI::TKeptCellsView<QTreeWidget> *twin; // the same look beside it
+    JVMOI::TKeptCellsView<QTableView> *table;
+    QStandardItemModel model{40, 3};
+    Overlay *overlay;
+    QWidget *cover;
+    static void fill(QTreeWidget *t) {
+        t->setFrameShape(QFrame::NoFrame);
+        t->setRootIsDecorated(false);
+        t->setFocusPolicy(Qt::NoFocus);
+        t->setSelectionMode(QAbstractItemView::NoSelection);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setColumnCount(5);
+        const QColor tints[4] = {QColor(), QColor(255, 255, 128), QColor(128, 255, 128), QColor(255, 128, 128)};
+        for (int r = 0; r < 5; ++r) {
+            auto *item = new QTreeWidgetItem(t);
+            item->setText(0, QStringLiteral("ABCΣ-").mid(r, 1));
+            for (int c = 0; c < 5; ++c) {
+                item->setTextAlignment(c, Qt::AlignCenter);
+                item->setSizeHint(c, QSize(0, 22));
+                if (tints[r % 4].isValid())
+                    item->setBackground(c, tints[r % 4]);
+                if (c > 0)
+                    item->setText(c, QStringLiteral("%1.00").arg(200 + r * 5 + c));
+            }
+        }
+        for (int c = 0; c < 5; ++c)
+            t->setColumnWidth(c, 44);
+    }
+    Mimic() {
+        window.resize(560, 330);
+        tree = new JVMOI::TKeptCellsView<QTreeWidget>(&window);
+        fill(tree);
+        tree->setGeometry(10, 10, 230, 150);
+        twin = new JVMOI::TKeptCellsView<QTreeWidget>(&window);
+        fill(twin);
+        twin->setHeaderHidden(true);
+        twin->setGeometry(10, 170, 230, 130);
+        table = new JVMOI::TKeptCellsView<QTableView>(&window);
+        table->setModel(&model);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < 3; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("%1:%2").arg(r).arg(c * 7)));
+        table->setColumnWidth(1, 130);
+        table->setGeometry(260, 10, 280, 300);
+        // Over the tree and the table's edge: drawn over them; over the twin: an opaque cover.
+        overlay = new Overlay(&window);
+        overlay->setGeometry(150, 40, 150, 90);
+        cover = new QWidget(&window);
+        cover->setAutoFillBackground(true);
+        QPalette p = cover->palette();
+        p.setColor(QPalette::Window, QColor(30, 120, 30));
+        cover->setPalette(p);
+        cover->setGeometry(180, 200, 90, 60);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    // New values as a metering point gives them: texts set quietly, one change for the block.
+    void values(QTreeWidget *t, int seed) {
+        QAbstractItemModel *m = t->model();
+        {
+            const QSignalBlocker quiet(m);
+            for (int r = 1; r < 5; ++r)
+                for (int c = 1; c < 5; ++c)
+                    t->topLevelItem(r)->setText(c, QStringLiteral("%1.%2").arg(100 + (seed * 7 + r * 3 + c) % 60).arg(seed % 10));
+        }
+        emit m->dataChanged(m->index(1, 1), m->index(4, 4), {Qt::DisplayRole});
+    }
+};
+
+} // namespace
+
+// After each change, what the repaints of changed cells left in the window's pixels (cells copied
+// inside the region Qt repaints, kept keys dropped by the model's changes) is what the views draw
+// themselves: over a patterned background, under a sibling drawn over them, partly covered by an
+// opaque one, scrolled, with another view of the same look beside.
+TEST_F(KeptCellsView, WindowPixelsAsDrawnAfterChanges) {
+    Mimic m;
+    const std::vector<std::pair<const char *, std::function<void(Mimic &)>>> steps = {
+        {"as built", [](Mimic &) {}},
+        {"new values", [](Mimic &x) { x.values(x.tree, 1); }},
+        {"new values again", [](Mimic &x) { x.values(x.tree, 2); }},
+        {"values back", [](Mimic &x) { x.values(x.tree, 1); }},
+        {"twin's values under the cover", [](Mimic &x) { x.values(x.twin, 3); }},
+        {"twin's values from kept pictures, under the cover", [](Mimic &x) { x.values(x.twin, 1); }},
+        {"values from kept pictures, under the overlay", [](Mimic &x) { x.values(x.tree, 2); }},
+        {"both, same texts", [](Mimic &x) {
+             x.values(x.tree, 4);
+             x.values(x.twin, 4);
+         }},
+        {"one cell, signalled", [](Mimic &x) { x.tree->topLevelItem(2)->setText(3, QStringLiteral("Ош254")); }},
+        {"row colour", [](Mimic &x) { x.tree->topLevelItem(3)->setBackground(2, QColor(180, 180, 255)); }},
+        {"row hidden", [](Mimic &x) { x.tree->topLevelItem(1)->setHidden(true); }},
+        {"row shown, values", [](Mimic &x) {
+             x.tree->topLevelItem(1)->setHidden(false);
+             x.values(x.tree, 5);
+         }},
+        {"column hidden", [](Mimic &x) { x.tree->setColumnHidden(2, true); }},
+        {"overlay moves", [](Mimic &x) {
+             x.overlay->move(120, 60);
+             x.overlay->colour = QColor(0, 160, 0, 90);
+             x.overlay->update();
+         }},
+        {"table texts", [](Mimic &x) {
+             for (int r = 0; r < 12; ++r)
+                 x.model.item(r, 1)->setText(QStringLiteral("значение %1").arg(r * 11));
+         }},
+        {"table scrolled", [](Mimic &x) {
+             x.table->verticalScrollBar()->setValue(37);
+             x.table->horizontalScrollBar()->setValue(9);
+         }},
+        {"table texts in sight", [](Mimic &x) {
+             for (int r = 0; r < 20; ++r)
+                 x.model.item(r, 0)->setText(QString::number(r * 3));
+         }},
+        {"table rows removed", [](Mimic &x) { x.model.removeRows(2, 3); }},
+        {"table row inserted", [](Mimic &x) {
+             x.model.insertRow(4, {new QStandardItem(QStringLiteral("new")), new QStandardItem(QStringLiteral("row")),
+                                   new QStandardItem(QStringLiteral("!"))});
+         }},
+        {"table sorted", [](Mimic &x) { x.model.sort(1); }},
+        {"table scrolled back", [](Mimic &x) {
+             x.table->verticalScrollBar()->setValue(0);
+             x.table->horizontalScrollBar()->setValue(0);
+         }},
+        {"table's model replaced", [](Mimic &x) {
+             auto *other = new QStandardItemModel(5, 2, x.table);
+             for (int r = 0; r < 5; ++r)
+                 for (int c = 0; c < 2; ++c)
+                     other->setItem(r, c, new QStandardItem(QStringLiteral("%1:%2").arg(r).arg(c * 7)));
+             x.table->setModel(other);
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(m);
+        QTest::qWait(20); // the views' delayed layouts, then their repaints
+        const QImage left = storePixels(&m.window);
+        const QImage drawn = drawnPixels(&m.window);
+        EXPECT_EQ(differingPixels(left, drawn), QRect());
+        if (getenv("KEEP_SHOTS") && left != drawn) {
+            left.save(QStringLiteral("/tmp/i50f-left-%1.png").arg(QString::fromUtf8(name).replace(' ', '_')));
+            drawn.save(QStringLiteral("/tmp/i50f-drawn-%1.png").arg(QString::fromUtf8(name).replace(' ', '_')));
+        }
+    }
+}
