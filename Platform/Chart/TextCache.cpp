@@ -249,8 +249,10 @@ TextCache::Face &TextCache::face(const QFont &font, const QPaintDevice *device) 
             f->aliases.push_back(font);
             return *f;
         }
-    if (m_faces.size() >= kFaces)
+    if (m_faces.size() >= kFaces) {
         m_faces.erase(m_faces.begin()); // the oldest; callers hold no face across calls
+        ++m_facesGone;
+    }
     m_faces.push_back(std::make_unique<Face>(
         Face{font, dpiX, dpiY, device ? QFontMetricsF(font, device) : QFontMetricsF(font), {}, {}, {}, {}}));
     return *m_faces.back();
@@ -371,15 +373,38 @@ TextCache::Run::Run(TextCache &cache, QPainter &painter)
         m_dx = static_cast<int>(t.dx());
         m_dy = static_cast<int>(t.dy());
     }
+    // the lists of the cache's last run, with their room
+    m_glyphs.swap(cache.m_runLists.glyphs);
+    m_positions.swap(cache.m_runLists.positions);
+    m_texts.swap(cache.m_runLists.texts);
+    m_rest.swap(cache.m_runLists.rest);
+    m_restAt.swap(cache.m_runLists.restAt);
+    m_glyphs.clear();
+    m_positions.clear();
+    m_texts.clear();
+    m_rest.clear();
+    m_restAt.clear();
 }
 
-TextCache::Run::~Run() { flush(); }
+TextCache::Run::~Run() {
+    flush();
+    m_cache.m_runLists.glyphs.swap(m_glyphs);
+    m_cache.m_runLists.positions.swap(m_positions);
+    m_cache.m_runLists.texts.swap(m_texts);
+    m_cache.m_runLists.rest.swap(m_rest);
+    m_cache.m_runLists.restAt.swap(m_restAt);
+}
 
 long long TextCache::keptTexts() { return g_keptTexts; }
 
 void TextCache::Run::draw(const QPointF &offset, const QRectF &rect, int flags, const QString &text) {
     Placed placed;
-    Face &face = m_cache.face(m_font, m_painter.device());
+    // the run's font is found once while no face goes
+    if (!m_runFace || m_runFacesGone != m_cache.m_facesGone) {
+        m_runFace = &m_cache.face(m_font, m_painter.device());
+        m_runFacesGone = m_cache.m_facesGone;
+    }
+    Face &face = *m_runFace;
     if (&face != m_face) { // fonts are numbered per face
         flush();
         m_face = &face;
@@ -415,8 +440,10 @@ void TextCache::Run::draw(const QPointF &offset, const QRectF &rect, int flags, 
 }
 
 void TextCache::Run::flush() {
-    if (m_glyphs.isEmpty())
+    if (m_glyphs.isEmpty()) {
+        m_texts.clear(); // of no glyphs
         return;
+    }
     putKept();
     m_glyphs.clear();
     m_positions.clear();
@@ -497,7 +524,7 @@ void TextCache::Run::putKept() {
     for (std::size_t u = 0; u < m_texts.size(); ++u) {
         const qsizetype from = m_texts[u].from, to = u + 1 < m_texts.size() ? m_texts[u + 1].from : m_glyphs.size();
         const Layout::Piece &piece = m_texts[u].layout->pieces[std::size_t(m_texts[u].piece)];
-        if (from == to)
+        if (from >= to)
             continue;
         auto leave = [&](const QRect &box) {
             for (qsizetype i = from; i < to; ++i) {
@@ -621,7 +648,10 @@ void TextCache::Run::putKept() {
     m_texts.clear();
 }
 
-void TextCache::clear() { m_faces.clear(); }
+void TextCache::clear() {
+    m_faces.clear();
+    ++m_facesGone;
+}
 
 int TextCache::layoutCount() const {
     int n = 0;

@@ -26,6 +26,11 @@ namespace platform::chart {
 class TextCache {
     struct Face;
     struct Layout;
+    struct RunText { // a text a run holds the glyphs of
+        qsizetype from; // where its glyphs begin
+        std::shared_ptr<const Layout> layout;
+        int piece;
+    };
 
   public:
     TextCache();
@@ -73,15 +78,12 @@ class TextCache {
         int m_fontId = -1;
         QList<quint32> m_glyphs;
         QList<QPointF> m_positions;
-        struct Text {
-            qsizetype from; // where its glyphs begin
-            std::shared_ptr<const Layout> layout;
-            int piece;
-        };
-        std::vector<Text> m_texts;
+        std::vector<RunText> m_texts;
         QList<quint32> m_rest; // glyphs left to the painter
         QList<QPointF> m_restAt;
         int m_dx = 0, m_dy = 0;         // the painter's whole-pixel move
+        Face *m_runFace = nullptr; // the face of the run's font
+        unsigned m_runFacesGone = 0;
     };
     // Texts copied from kept pictures so far (for tests).
     static long long keptTexts();
@@ -106,6 +108,15 @@ class TextCache {
     bool place(QPainter &p, Face &f, const QRectF &rect, int flags, const QString &text, Placed &placed);
     void drawPlaced(QPainter &p, const QRectF &rect, const Placed &placed);
     std::vector<std::unique_ptr<Face>> m_faces;
+    unsigned m_facesGone = 0; // faces dropped so far
+    // the lists a run fills, kept with their room for the next run
+    struct RunLists {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        std::vector<RunText> texts;
+        QList<quint32> rest;
+        QList<QPointF> restAt;
+    } m_runLists;
 };
 
 } // namespace platform::chart
