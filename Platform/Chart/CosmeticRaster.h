@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform::chart {
 
 class CosmeticRaster {
@@ -336,7 +340,20 @@ inline bool CosmeticRaster::point(int x, int y) {
 inline bool CosmeticRaster::stroke(const int *xy, std::size_t n, int dx, int dy) {
     // on the image: the stroker clips lines that leave it
     bool off = false;
-    for (std::size_t k = 0; k < n; ++k)
+    std::size_t k = 0;
+#ifdef __SSE2__
+    {
+        // two points at a time: a coordinate off when below 0 or not below the image's size
+        const __m128i shift = _mm_set_epi32(dy, dx, dy, dx), size = _mm_set_epi32(m_height, m_width, m_height, m_width);
+        __m128i in = _mm_set1_epi32(-1);
+        for (; k + 2 <= n; k += 2) {
+            const __m128i v = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(xy + 2 * k)), shift);
+            in = _mm_and_si128(in, _mm_andnot_si128(_mm_cmplt_epi32(v, _mm_setzero_si128()), _mm_cmplt_epi32(v, size)));
+        }
+        off = _mm_movemask_epi8(in) != 0xffff;
+    }
+#endif
+    for (; k < n; ++k)
         off |= static_cast<unsigned>(xy[2 * k] + dx) >= static_cast<unsigned>(m_width) ||
                static_cast<unsigned>(xy[2 * k + 1] + dy) >= static_cast<unsigned>(m_height);
     if (off)

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numeric>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform::chart {
 
@@ -150,16 +153,16 @@ std::span<const int> SeriesData::nullIndexes() const {
         const std::uint8_t *f = m_null.data();
         const std::size_t n = m_null.size();
         std::size_t i = 0;
-        // eight flags at a time: most are clear
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, f + i, 8);
-            if (w == 0)
-                continue;
-            for (std::size_t k = 0; k < 8; ++k)
-                if (f[i + k])
-                    m_nullIndexes.push_back(static_cast<int>(i + k));
+#ifdef __SSE2__
+        // sixteen flags at a time: most are clear
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + i));
+            for (unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xffffu; m;
+                 m &= m - 1)
+                m_nullIndexes.push_back(static_cast<int>(i + static_cast<std::size_t>(__builtin_ctz(m))));
         }
+#endif
         for (; i < n; ++i)
             if (f[i])
                 m_nullIndexes.push_back(static_cast<int>(i));
