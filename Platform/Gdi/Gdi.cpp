@@ -609,7 +609,8 @@ KeptShape keepShape(KeptShape::Kind kind, std::vector<QPoint> form, bool pen, bo
             box |= QRect(p, QSize(1, 1));
     constexpr int m = 3;
     const QRect area = kind == KeptShape::Ellipse ? QRect(QPoint(0, 0), k.form[1]) : box;
-    if (area.width() > 4096 || area.height() > 4096)
+    // A large shape whose form changes would be drawn twice per paint, through a big picture.
+    if (area.width() > 512 || area.height() > 512)
         return k;
     const QPoint shift = QPoint(m, m) - area.topLeft();
     QImage picture(area.size() + QSize(2 * m + 1, 2 * m + 1), QImage::Format_ARGB32_Premultiplied);
