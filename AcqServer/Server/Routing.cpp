@@ -237,9 +237,16 @@ void Router::readMany(char *states, uint32_t count, uint32_t stride, int32_t *re
         const TPasspHead head = at(k)->Head;
         const bool controller = isControllerPassport(head.PasspType);
         uint32_t end = k + 1;
-        while (end < count && at(end)->Head.StationID == head.StationID &&
-               isControllerPassport(at(end)->Head.PasspType) == controller)
-            ++end;
+        // The same station and type (one two-byte word) continue the run at once.
+        uint16_t word;
+        std::memcpy(&word, &head, sizeof(word));
+        for (const char *p = states + size_t(end) * stride; end < count; ++end, p += stride) {
+            uint16_t next;
+            std::memcpy(&next, p, sizeof(next));
+            if (next != word && (p[offsetof(TPasspHead, StationID)] != char(head.StationID) ||
+                                 isControllerPassport(uint8_t(p[offsetof(TPasspHead, PasspType)])) != controller))
+                break;
+        }
         const Route r = resolve(head);
         PLUGIN *m = r.module;
         if ((r.target == RouteTarget::Controller || r.target == RouteTarget::Passports) && m->READPASSPORTS) {

@@ -49,14 +49,22 @@ struct Value {
 // Current value of a passport: changed only with Module::valuesMutex held, published through seq
 // (odd while a change is being written), so that a numeric read takes no lock. Kept apart from the
 // passport's description, packed, so that reads touch one small record.
+// Besides the time and the value it keeps the last eight bytes of the record a read fills (the
+// time's last byte, quality, status, value kind and the value as the record holds it), so that a
+// read copies two words.
 struct Live {
     std::atomic<uint32_t> seq{0};
     uint8_t kind = vtAnalog; // fixed
-    std::atomic<uint8_t> state{0};
-    std::atomic<int32_t> textSize{0};
     std::atomic<int64_t> time{0};
     std::atomic<double> value{0};
+    std::atomic<uint64_t> tail{0}; // the status and a text's size are read from here
 };
+static_assert(sizeof(Live) == 32);
+constexpr size_t kTailOffset = sizeof(TPasspState) - sizeof(uint64_t);
+static_assert(offsetof(TPasspState, Time) + sizeof(int64_t) == kTailOffset + 1);
+static_assert(offsetof(TPasspState, State) == kTailOffset + 2 && offsetof(TPasspState, Value) == kTailOffset + 4);
+
+void fillState(uint8_t kind, const Value &v, TPasspState &s);
 
 struct Entry {
     TagPassport info;
@@ -123,11 +131,28 @@ inline bool tryLoad(const Live &e, Value &v) {
     if (before & 1)
         return false;
     v.time = e.time.load(std::memory_order_relaxed);
-    v.state = e.state.load(std::memory_order_relaxed);
     v.value = e.value.load(std::memory_order_relaxed);
-    v.textSize = e.textSize.load(std::memory_order_relaxed);
+    const uint64_t tail = e.tail.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
+    v.state = uint8_t(tail >> 16);
+    v.textSize = e.kind == vtText ? int32_t(uint32_t(tail >> 32)) : 0;
     return e.seq.load(std::memory_order_relaxed) == before;
+}
+
+// One attempt at filling a record's time, quality, status, kind and value (as fillState() does)
+// straight from the published words: false when a change was under way.
+inline bool tryFill(const Live &e, char *record) {
+    const uint32_t before = e.seq.load(std::memory_order_acquire);
+    if (before & 1)
+        return false;
+    const int64_t time = e.time.load(std::memory_order_relaxed);
+    const uint64_t tail = e.tail.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (e.seq.load(std::memory_order_relaxed) != before)
+        return false;
+    std::memcpy(record + kTailOffset, &tail, sizeof(tail));
+    std::memcpy(record + offsetof(TPasspState, Time), &time, sizeof(time));
+    return true;
 }
 
 [[gnu::noinline]] Value loadContended(const Live &e) {
@@ -150,10 +175,13 @@ void store(Live &e, const Value &v) {
     const uint32_t s = e.seq.load(std::memory_order_relaxed);
     e.seq.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
+    TPasspState read{};
+    fillState(e.kind, v, read);
+    uint64_t tail;
+    std::memcpy(&tail, reinterpret_cast<const char *>(&read) + kTailOffset, sizeof(tail));
     e.time.store(v.time, std::memory_order_relaxed);
-    e.state.store(v.state, std::memory_order_relaxed);
     e.value.store(v.value, std::memory_order_relaxed);
-    e.textSize.store(v.textSize, std::memory_order_relaxed);
+    e.tail.store(tail, std::memory_order_relaxed);
     e.seq.store(s + 2, std::memory_order_release);
 }
 
@@ -362,6 +390,44 @@ inline void readPassport(Module &m, TPasspState &s) {
     fillState(live.kind, load(live), s);
 }
 
+// readPassport() for count records stride bytes apart: the catalogue of the last type met is
+// kept while the types repeat, and whether the module runs is seen once for the batch.
+void readPassports(Module &m, char *first, uint32_t count, uint32_t stride, int32_t *results) {
+    std::fill(results, results + count, 0);
+    if (!m.started) {
+        for (uint32_t k = 0; k < count; ++k) {
+            TPasspState &s = *reinterpret_cast<TPasspState *>(first + size_t(k) * stride);
+            s.Quality = 0;
+            s.State = stStopped;
+        }
+        return;
+    }
+    const Live *const live = m.live.data();
+    int type = -1;
+    const uint32_t *numbers = nullptr;
+    size_t known = 0;
+    char *at = first;
+    for (uint32_t k = 0; k < count; ++k, at += stride) {
+        TPasspState &s = *reinterpret_cast<TPasspState *>(at);
+        if (s.Head.PasspType != type) [[unlikely]] {
+            type = s.Head.PasspType;
+            numbers = m.byType[type].data();
+            known = m.byType[type].size();
+        }
+        const uint32_t id = s.Head.PasspID;
+        const uint32_t n = id < known ? numbers[id] : 0;
+        if (n == 0) [[unlikely]] {
+            s.Quality = 0;
+            if (!m.drivers.read(s))
+                s.State = stNotInConfig;
+            continue;
+        }
+        const Live &e = live[n - 1];
+        if (!tryFill(e, at)) [[unlikely]]
+            fillState(e.kind, loadContended(e), s);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -496,11 +562,7 @@ void READPASSPORTS(void *states, uint32_t count, uint32_t stride, int32_t *resul
     }
     char *const first = static_cast<char *>(states);
     platform::guardedCall("READPASSPORTS", "TagCalc", 0, [first, count, stride, results] {
-        Module &m = mod();
-        for (uint32_t k = 0; k < count; ++k) {
-            readPassport(m, *reinterpret_cast<TPasspState *>(first + size_t(k) * stride));
-            results[k] = 0;
-        }
+        readPassports(mod(), first, count, stride, results);
         return 0;
     });
 }

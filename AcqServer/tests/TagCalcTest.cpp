@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -253,6 +254,93 @@ TEST(TagCalcStationTest, EveryChangeCarriesTheLocalStationNumber) {
     }
     EXPECT_TRUE(signalled);
     EXPECT_FALSE(asZero);
+    core.stopModules();
+}
+
+} // namespace
+
+namespace {
+
+// A datagram's reads in one call give each record what a read of it alone gives, whatever the
+// mix of passport types, kinds and unknown numbers, before the start and after a write.
+TEST(TagCalcBatchTest, ABatchReadGivesEachRecordWhatItsOwnReadGives) {
+    ServerLog::instance().clear();
+    testing_support::TempProject project;
+    acqtest::ProgramFolder program;
+    acqtest::CallRecord calls;
+    ServerCore core;
+    project.writeText("AcqServer/TagCalc.xml",
+                      R"(<?xml version="1.0" encoding="windows-1251"?>
+<TagCalc>
+  <PasspType Id="1" Name="A"><Group Id="1" Name="G">
+    <Passport Id="1" Kind="1" Low1="10" High1="80" Low2="5" High2="90" Low3="0" High3="100" Value="20"/>
+    <Passport Id="2" Kind="2" Value="1"/>
+    <Passport Id="3" Kind="3" Value="норма"/>
+  </Group></PasspType>
+  <PasspType Id="2" Name="B"><Group Id="1" Name="G"><Passport Id="1" Kind="1" Value="7"/></Group></PasspType>
+</TagCalc>
+)");
+    program.addFile(testing_support::binDir() + "/TagCalc.so", "TagCalc.so");
+    core.setProgramFolder(program.path());
+    core.setProject(project.projectFile(), 0);
+    core.loadModules();
+
+    const std::vector<TPasspHead> heads = {{0, 1, 1, 1}, {0, 2, 1, 1}, {0, 1, 1, 2},  {0, 1, 1, 3},
+                                           {0, 2, 1, 1}, {0, 1, 1, 99}, {0, 7, 1, 1}, {0, 2, 1, 2}};
+    constexpr uint32_t kStride = 26;
+    auto batch = [&] {
+        std::vector<char> bytes(heads.size() * kStride, '\x5A');
+        for (size_t k = 0; k < heads.size(); ++k) {
+            TPasspState s{};
+            s.Head = heads[k];
+            std::memcpy(bytes.data() + k * kStride, &s, sizeof(s));
+        }
+        std::vector<int32_t> results(heads.size(), 12345);
+        core.initRecord().SrvReadPassports(bytes.data(), uint32_t(heads.size()), kStride, results.data());
+        std::vector<TPasspState> states(heads.size());
+        for (size_t k = 0; k < heads.size(); ++k) {
+            std::memcpy(&states[k], bytes.data() + k * kStride, sizeof(TPasspState));
+            EXPECT_EQ(results[k], 0) << k;
+            EXPECT_EQ(bytes[k * kStride + 24], '\x5A') << k;
+            EXPECT_EQ(bytes[k * kStride + 25], '\x5A') << k;
+            TPasspState single{};
+            single.Head = heads[k];
+            EXPECT_EQ(core.initRecord().SrvReadPassport(&single), 0) << k;
+            EXPECT_EQ(std::memcmp(&states[k], &single, sizeof(single)), 0)
+                << k << ": state " << int(states[k].State) << " against " << int(single.State);
+        }
+        return states;
+    };
+
+    for (const TPasspState &s : batch())
+        EXPECT_EQ(s.State, 105) << "not started yet";
+    core.startModules();
+    std::vector<TPasspState> s = batch();
+    EXPECT_EQ(s[0].Quality, 192);
+    EXPECT_FLOAT_EQ(s[0].Value.AsFloat, 20.0f);
+    EXPECT_GT(s[0].Time, 0);
+    EXPECT_FLOAT_EQ(s[1].Value.AsFloat, 7.0f);
+    EXPECT_EQ(s[2].ValueType, vtDiscrete);
+    EXPECT_TRUE(discreteValue(s[2]));
+    EXPECT_EQ(s[3].ValueType, vtText);
+    EXPECT_GT(s[3].Value.AsInt, 0);
+    for (size_t k : {5, 6, 7})
+        EXPECT_EQ(s[k].State, 101) << k;
+
+    TPasspState w{};
+    w.Head = heads[0];
+    setAnalogValue(w, 95);
+    ASSERT_EQ(core.initRecord().SrvWritePassport(&w), 0);
+    const int64_t written = w.Time;
+    w = TPasspState{};
+    w.Head = heads[2];
+    setDiscreteValue(w, false);
+    ASSERT_EQ(core.initRecord().SrvWritePassport(&w), 0);
+    s = batch();
+    EXPECT_FLOAT_EQ(s[0].Value.AsFloat, 95.0f);
+    EXPECT_EQ(s[0].State, 4);
+    EXPECT_EQ(s[0].Time, written);
+    EXPECT_FALSE(discreteValue(s[2]));
     core.stopModules();
 }
 

@@ -169,13 +169,19 @@ private:
         // The request's items (head, index) are copied into the answer with their states cleared,
         // then the states are read straight into them (the state record is packed), so that no
         // copy of a freshly written state follows the read.
+        static_assert(sizeof(TPasspHead) == 5 && offsetof(Item, index) == 24);
         char *items = out.data() + len;
         const char *asked = reinterpret_cast<const char *>(d.items);
         for (size_t k = 0; k < d.count; ++k) {
             char *item = items + k * kItemSize;
-            std::memcpy(item, asked + k * kItemSize, sizeof(TPasspHead));
-            std::memset(item + sizeof(TPasspHead), 0, sizeof(TPasspState) - sizeof(TPasspHead));
-            std::memcpy(item + offsetof(Item, index), asked + k * kItemSize + offsetof(Item, index), sizeof(uint16_t));
+            const char *a = asked + k * kItemSize;
+            // The head and the three bytes after it in one word; those three are cleared.
+            uint64_t head;
+            std::memcpy(&head, a, sizeof(head));
+            head &= 0x000000ffffffffffull;
+            std::memcpy(item, &head, sizeof(head));
+            std::memset(item + 8, 0, 16);
+            std::memcpy(item + offsetof(Item, index), a + offsetof(Item, index), sizeof(uint16_t));
         }
         // The whole datagram in one call when the server offers it.
         if (initRecordHas(&init_, SrvReadPassports) && init_.SrvReadPassports) {
@@ -186,17 +192,20 @@ private:
                 results[k] = init_.SrvReadPassport ? init_.SrvReadPassport(s) : kSrvNoTarget;
             }
         }
-        // Statuses of the reads that failed; every head as it was asked.
+        // Every head as it was asked; statuses of the reads that failed.
         for (size_t k = 0; k < d.count; ++k) {
-            auto &s = *reinterpret_cast<TPasspState *>(items + k * kItemSize);
+            char *item = items + k * kItemSize;
+            std::memcpy(item, asked + k * kItemSize, sizeof(TPasspHead));
             const int32_t r = results[k];
-            if (r == kSrvNoTarget)
-                s.State = kStatusNoTarget;
-            else if (r == kSrvWrongStation)
-                s.State = kStatusWrongStation;
-            else if (r < 0 && s.State < 5)
-                s.State = 109;
-            std::memcpy(&s.Head, asked + k * kItemSize, sizeof(TPasspHead));
+            if (r < 0) [[unlikely]] {
+                uint8_t &state = reinterpret_cast<TPasspState *>(item)->State;
+                if (r == kSrvNoTarget)
+                    state = kStatusNoTarget;
+                else if (r == kSrvWrongStation)
+                    state = kStatusWrongStation;
+                else if (state < 5)
+                    state = 109;
+            }
         }
         return len + d.count * kItemSize;
     }

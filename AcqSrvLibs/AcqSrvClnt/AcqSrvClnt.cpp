@@ -239,10 +239,7 @@ private:
     bool cycle() {
         {
             std::lock_guard l(lock);
-            bool same = builtGeneration_ == generation_;
-            for (size_t k = 0; same && k < ptr_.size(); ++k)
-                same = std::memcmp(&ptr_[k]->Head, &head_[k], sizeof(TPasspHead)) == 0;
-            if (!same)
+            if (builtGeneration_ != generation_ || !headsKept())
                 rebuild();
         }
         if (ptr_.empty())
@@ -292,6 +289,30 @@ private:
         return true;
     }
 
+    // The five bytes of a head in the low bytes of a word, read with the three bytes after it
+    // (the state record's spare bytes): a head compares in one instruction.
+    static constexpr uint64_t kHeadBits = (uint64_t(1) << (8 * sizeof(TPasspHead))) - 1;
+    static_assert(sizeof(TPasspHead) == 5 && sizeof(TPasspState) >= sizeof(uint64_t));
+    static uint64_t headWord(const void *state) {
+        uint64_t w;
+        std::memcpy(&w, state, sizeof(w));
+        return w;
+    }
+    TPasspHead headAt(size_t s) const {
+        TPasspHead h;
+        std::memcpy(&h, &head_[s], sizeof(h));
+        return h;
+    }
+
+    // Every record still has the head its request was built with. Caller holds the lock.
+    bool headsKept() const {
+        uint64_t changed = 0;
+        const size_t n = ptr_.size();
+        for (size_t k = 0; k < n; ++k)
+            changed |= headWord(ptr_[k]) ^ head_[k];
+        return (changed & kHeadBits) == 0;
+    }
+
     // The records in request order (by station, counting sort), their heads, the requests with
     // their items and the runs of stations that cannot be reached. Kept from cycle to cycle while
     // no record is added or removed and no head changes, so that a steady cycle only stamps and
@@ -318,16 +339,16 @@ private:
                 const size_t at = bucket_[r->Head.StationID]++;
                 ptr_[at] = r;
                 slot_[at] = i;
-                head_[at] = r->Head;
+                head_[at] = headWord(r) & kHeadBits;
             }
 
         chunks_.clear();
         unreachable_.clear();
         size_t bytes = 0;
         for (size_t i = 0; i < n;) {
-            const uint8_t station = head_[i].StationID;
+            const uint8_t station = headAt(i).StationID;
             size_t end = i;
-            while (end < n && head_[end].StationID == station)
+            while (end < n && headAt(end).StationID == station)
                 ++end;
             const acqclnt::ClientStation *st = stations_.find(station);
             if (!st || st->addresses.empty()) {
@@ -444,18 +465,27 @@ private:
         const bool intact = builtGeneration_ == generation_;
         // Fields taken straight from the datagram (no copy of the whole item first).
         const char *items = reinterpret_cast<const char *>(d.items);
-        for (size_t k = 0; k < d.count; ++k) {
-            const char *item = items + k * kItemSize;
+        static_assert(offsetof(Item, state) == 0 && offsetof(TPasspState, Head) == 0);
+        // The chunk's heads and records, taken once (the copies into records could alias them).
+        const uint64_t *const heads = head_.data() + ch.first;
+        TPasspState *const *const records = ptr_.data() + ch.first;
+        const size_t asked = ch.count;
+        const char *const end = items + size_t(d.count) * kItemSize;
+        for (const char *item = items; item != end; item += kItemSize) {
             uint16_t index;
             std::memcpy(&index, item + offsetof(Item, index), sizeof(index));
-            if (index >= ch.count)
+            if (index >= asked) [[unlikely]]
                 continue;
-            const size_t s = ch.first + index;
-            TPasspHead head;
-            std::memcpy(&head, item + offsetof(Item, state) + offsetof(TPasspState, Head), sizeof(head));
-            if (!samePassport(head, head_[s]) || (!intact && !alive(s)))
+            // The head as asked (the usual answer) is the same passport; any other is compared.
+            if ((headWord(item) ^ heads[index]) & kHeadBits) [[unlikely]] {
+                TPasspHead head;
+                std::memcpy(&head, item, sizeof(head));
+                if (!samePassport(head, headAt(ch.first + index)))
+                    continue;
+            }
+            if (!intact && !alive(ch.first + index)) [[unlikely]]
                 continue;
-            std::memcpy(ptr_[s], item + offsetof(Item, state), sizeof(TPasspState));
+            std::memcpy(records[index], item, sizeof(TPasspState));
         }
     }
 
@@ -491,7 +521,7 @@ private:
     uint64_t builtGeneration_ = ~0ull;  // the generation the requests were built for
     std::vector<TPasspState *> ptr_;    // in request order
     std::vector<size_t> slot_;          // their slots in records_
-    std::vector<TPasspHead> head_;      // their heads when the requests were built
+    std::vector<uint64_t> head_;        // their heads when the requests were built (headWord)
     std::vector<std::pair<size_t, size_t>> unreachable_; // runs of ptr_ with no station to ask
     uint32_t bucket_[256] = {};
     std::vector<Chunk> chunks_;
