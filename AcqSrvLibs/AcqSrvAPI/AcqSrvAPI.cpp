@@ -127,6 +127,7 @@ private:
         std::vector<char> in(kMaxDatagram + 2 + kMaxTextSize + 16);
         std::vector<char> out(kMaxDatagram + 2 + kMaxTextSize);
         std::vector<int32_t> results(kMaxItems);
+        std::vector<uint64_t> heads(kMaxItems);
         // A blocking receive that gives up after 100 ms, so that a stop is seen: one system call a
         // request rather than a wait and a receive.
         timeval wait{0, 100000};
@@ -142,21 +143,30 @@ private:
                 ++malformed_;
                 continue;
             }
-            size_t len = writes ? handleWrite(*d, from, out) : handleRead(*d, from, out, results.data());
+            const char *answer = out.data();
+            size_t len = writes ? handleWrite(*d, from, out)
+                                : handleRead(*d, from, in.data(), out, results.data(), heads.data(), answer);
             if (len)
-                ::sendto(fd, out.data(), len, 0, reinterpret_cast<sockaddr *>(&from), sizeof(from));
+                ::sendto(fd, answer, len, 0, reinterpret_cast<sockaddr *>(&from), sizeof(from));
         }
     }
 
-    size_t answerHeader(const Datagram &d, uint8_t status, uint16_t count, std::vector<char> &out) {
+    size_t answerHeader(const Datagram &d, uint8_t status, uint16_t count, char *out) {
         Header h;
         initHeader(h, d.header.command | kAnswerBit, d.header.requestId, d.header.station, count);
         h.status = status;
-        std::memcpy(out.data(), &h, kHeaderSize);
+        std::memcpy(out, &h, kHeaderSize);
         return kHeaderSize;
     }
+    size_t answerHeader(const Datagram &d, uint8_t status, uint16_t count, std::vector<char> &out) {
+        return answerHeader(d, status, count, out.data());
+    }
 
-    size_t handleRead(const Datagram &d, const sockaddr_in &from, std::vector<char> &out, int32_t *results) {
+    // A read's answer is written over its request in the receive buffer (request), each item
+    // keeping its place and index, and is then in answer; any other answer is built in out.
+    // heads holds the asked heads meanwhile.
+    size_t handleRead(const Datagram &d, const sockaddr_in &from, char *request, std::vector<char> &out,
+                      int32_t *results, uint64_t *heads, const char *&answer) {
         if (d.header.command == cmdErrorText)
             return handleErrorText(d, from, out);
         if (d.header.command != cmdRead)
@@ -165,23 +175,20 @@ private:
             refusal("чтение", from);
             return answerHeader(d, stReadRefused, 0, out);
         }
-        size_t len = answerHeader(d, stOk, d.count, out);
-        // The request's items (head, index) are copied into the answer with their states cleared,
-        // then the states are read straight into them (the state record is packed), so that no
-        // copy of a freshly written state follows the read.
-        static_assert(sizeof(TPasspHead) == 5 && offsetof(Item, index) == 24);
-        char *items = out.data() + len;
-        const char *asked = reinterpret_cast<const char *>(d.items);
+        // The states are cleared and then read straight into the items (the state record is
+        // packed), so that no copy of a freshly written state follows the read.
+        static_assert(sizeof(TPasspHead) == 5 && offsetof(Item, index) == 24 && sizeof(TPasspState) == 24);
+        constexpr uint64_t kHeadBits = 0x000000ffffffffffull;
+        char *const items = request + kHeaderSize;
         for (size_t k = 0; k < d.count; ++k) {
             char *item = items + k * kItemSize;
-            const char *a = asked + k * kItemSize;
             // The head and the three bytes after it in one word; those three are cleared.
             uint64_t head;
-            std::memcpy(&head, a, sizeof(head));
-            head &= 0x000000ffffffffffull;
+            std::memcpy(&head, item, sizeof(head));
+            heads[k] = head;
+            head &= kHeadBits;
             std::memcpy(item, &head, sizeof(head));
             std::memset(item + 8, 0, 16);
-            std::memcpy(item + offsetof(Item, index), a + offsetof(Item, index), sizeof(uint16_t));
         }
         // The whole datagram in one call when the server offers it.
         if (initRecordHas(&init_, SrvReadPassports) && init_.SrvReadPassports) {
@@ -192,22 +199,26 @@ private:
                 results[k] = init_.SrvReadPassport ? init_.SrvReadPassport(s) : kSrvNoTarget;
             }
         }
-        // Every head as it was asked; statuses of the reads that failed.
+        // Every head as it was asked (put back only where the read changed it); statuses of the
+        // reads that failed.
         for (size_t k = 0; k < d.count; ++k) {
             char *item = items + k * kItemSize;
-            std::memcpy(item, asked + k * kItemSize, sizeof(TPasspHead));
+            uint64_t now;
+            std::memcpy(&now, item, sizeof(now));
             const int32_t r = results[k];
-            if (r < 0) [[unlikely]] {
+            if ((((now ^ heads[k]) & kHeadBits) != 0) | (r < 0)) [[unlikely]] {
+                std::memcpy(item, &heads[k], sizeof(TPasspHead));
                 uint8_t &state = reinterpret_cast<TPasspState *>(item)->State;
                 if (r == kSrvNoTarget)
                     state = kStatusNoTarget;
                 else if (r == kSrvWrongStation)
                     state = kStatusWrongStation;
-                else if (state < 5)
+                else if (r < 0 && state < 5)
                     state = 109;
             }
         }
-        return len + d.count * kItemSize;
+        answer = request;
+        return answerHeader(d, stOk, d.count, request) + d.count * kItemSize;
     }
 
     size_t handleErrorText(const Datagram &d, const sockaddr_in &from, std::vector<char> &out) {
