@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -48,16 +49,20 @@ public:
             return false;
         }
         stop_ = false;
-        // Reads are served by two threads on the one socket, so that the requests of a large
-        // group (several datagrams at once) are answered side by side.
-        for (int k = 0; k < kReadThreads; ++k)
-            readThreads_.emplace_back([this] { serve(readFd_, false); });
-        writeThread_ = std::thread([this] { serve(writeFd_, true); });
+        handOver_ = false;
+        helperBusy_ = false;
+        readThreads_.emplace_back([this] { serveReads(); });
+        readThreads_.emplace_back([this] { helpReads(); });
+        writeThread_ = std::thread([this] { serveWrites(); });
         return true;
     }
 
     void stop() {
         stop_ = true;
+        {
+            std::lock_guard l(helperMutex_); // a helper between its test and its wait sees the stop
+        }
+        helperWake_.notify_all();
         for (std::thread &t : readThreads_)
             t.join();
         readThreads_.clear();
@@ -123,32 +128,114 @@ private:
         readFd_ = writeFd_ = -1;
     }
 
-    void serve(int fd, bool writes) {
-        std::vector<char> in(kMaxDatagram + 2 + kMaxTextSize + 16);
-        std::vector<char> out(kMaxDatagram + 2 + kMaxTextSize);
-        std::vector<int32_t> results(kMaxItems);
-        std::vector<uint64_t> heads(kMaxItems);
-        // A blocking receive that gives up after 100 ms, so that a stop is seen: one system call a
-        // request rather than a wait and a receive.
+    // One thread's buffers for a request and its answer.
+    struct Work {
+        std::vector<char> in = std::vector<char>(kMaxDatagram + 2 + kMaxTextSize + 16);
+        std::vector<char> out = std::vector<char>(kMaxDatagram + 2 + kMaxTextSize);
+        std::vector<int32_t> results = std::vector<int32_t>(kMaxItems);
+        std::vector<uint64_t> heads = std::vector<uint64_t>(kMaxItems);
+        sockaddr_in from{};
+        size_t size = 0;
+    };
+
+    // A blocking receive that gives up after 100 ms, so that a stop is seen: one system call a
+    // request rather than a wait and a receive.
+    static void receiveTimeout(int fd) {
         timeval wait{0, 100000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    }
+
+    // Reads are served by two threads, so that the requests of a large group (several datagrams
+    // at once) are answered side by side. One thread waits on the socket and answers every
+    // request; when another request already waits behind the one it takes, that one is received
+    // with it into the second thread's buffer and handed over, and the second thread then takes
+    // what else waits until none is left. A lone request so never wakes a second thread: threads
+    // that wait on the socket together are woken in turn, each after a longer sleep.
+    void serveReads() {
+        Work own;
+        Work &helper = helperWork_;
+        receiveTimeout(readFd_);
+        Work *into[2] = {&own, &helper};
         while (!stop_) {
-            sockaddr_in from{};
-            socklen_t fl = sizeof(from);
-            ssize_t got = ::recvfrom(fd, in.data(), in.size(), 0, reinterpret_cast<sockaddr *>(&from), &fl);
+            mmsghdr msgs[2]{};
+            iovec iov[2];
+            for (int k = 0; k < 2; ++k) {
+                iov[k] = {into[k]->in.data(), into[k]->in.size()};
+                msgs[k].msg_hdr.msg_name = &into[k]->from;
+                msgs[k].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                msgs[k].msg_hdr.msg_iov = &iov[k];
+                msgs[k].msg_hdr.msg_iovlen = 1;
+            }
+            // The second thread's buffer only while it is free (its release of it is seen here).
+            const unsigned vlen = helperBusy_.load(std::memory_order_acquire) ? 1 : 2;
+            const int got = ::recvmmsg(readFd_, msgs, vlen, MSG_WAITFORONE, nullptr);
             if (got <= 0)
                 continue;
-            auto d = parse(in.data(), size_t(got));
-            if (!d || (d->header.command & kAnswerBit)) {
-                ++malformed_;
-                continue;
+            if (got == 2) {
+                helper.size = msgs[1].msg_len;
+                helperBusy_.store(true, std::memory_order_relaxed);
+                {
+                    std::lock_guard l(helperMutex_);
+                    handOver_ = true;
+                }
+                helperWake_.notify_one();
             }
-            const char *answer = out.data();
-            size_t len = writes ? handleWrite(*d, from, out)
-                                : handleRead(*d, from, in.data(), out, results.data(), heads.data(), answer);
-            if (len)
-                ::sendto(fd, answer, len, 0, reinterpret_cast<sockaddr *>(&from), sizeof(from));
+            own.size = msgs[0].msg_len;
+            answer(readFd_, own, false);
         }
+    }
+
+    void helpReads() {
+        Work &w = helperWork_;
+        for (;;) {
+            {
+                std::unique_lock l(helperMutex_);
+                helperWake_.wait(l, [this] { return handOver_ || stop_; });
+                if (!handOver_)
+                    return;
+                handOver_ = false;
+            }
+            answer(readFd_, w, false);
+            while (!stop_) {
+                socklen_t fl = sizeof(w.from);
+                const ssize_t got = ::recvfrom(readFd_, w.in.data(), w.in.size(), MSG_DONTWAIT,
+                                               reinterpret_cast<sockaddr *>(&w.from), &fl);
+                if (got < 0)
+                    break;
+                w.size = size_t(got);
+                answer(readFd_, w, false);
+            }
+            helperBusy_.store(false, std::memory_order_release);
+        }
+    }
+
+    void serveWrites() {
+        Work w;
+        receiveTimeout(writeFd_);
+        while (!stop_) {
+            socklen_t fl = sizeof(w.from);
+            const ssize_t got =
+                ::recvfrom(writeFd_, w.in.data(), w.in.size(), 0, reinterpret_cast<sockaddr *>(&w.from), &fl);
+            if (got <= 0)
+                continue;
+            w.size = size_t(got);
+            answer(writeFd_, w, true);
+        }
+    }
+
+    void answer(int fd, Work &w, bool writes) {
+        if (w.size == 0)
+            return;
+        auto d = parse(w.in.data(), w.size);
+        if (!d || (d->header.command & kAnswerBit)) {
+            ++malformed_;
+            return;
+        }
+        const char *answer = w.out.data();
+        size_t len = writes ? handleWrite(*d, w.from, w.out)
+                            : handleRead(*d, w.from, w.in.data(), w.out, w.results.data(), w.heads.data(), answer);
+        if (len)
+            ::sendto(fd, answer, len, 0, reinterpret_cast<const sockaddr *>(&w.from), sizeof(w.from));
     }
 
     size_t answerHeader(const Datagram &d, uint8_t status, uint16_t count, char *out) {
@@ -298,8 +385,12 @@ private:
     Permissions perms_;
     int readFd_ = -1, writeFd_ = -1;
     std::atomic<bool> stop_{false};
-    static constexpr int kReadThreads = 2;
     std::vector<std::thread> readThreads_;
+    Work helperWork_;                     // the second read thread's request and answer
+    std::atomic<bool> helperBusy_{false}; // helperWork_ handed over and not answered yet
+    std::mutex helperMutex_;
+    std::condition_variable helperWake_;
+    bool handOver_ = false;               // guarded by helperMutex_
     std::thread writeThread_;
     std::atomic<uint64_t> malformed_{0};
     int32_t eventsGroup_ = -1;

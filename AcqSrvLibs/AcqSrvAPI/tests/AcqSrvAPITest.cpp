@@ -5,13 +5,19 @@
 #include "TempProject.h"
 
 #include "../RequestPermissions.h"
+#include "RequestProtocol.h"
 
 #include <QProcess>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using testing_support::TempProject;
 
@@ -97,8 +103,15 @@ int32_t testRead(TPasspState *s) {
 // The server's batch read: each record as testRead gives it, with the outcomes a server may
 // answer for some numbers (77 no target, 78 a failure, 79 a head the callee disturbed).
 std::atomic<int> gBatches{0};
+std::atomic<int> gBatchDelayMs{0};  // a slow server
+std::set<std::thread::id> gReaders; // the threads that read, under gMutex
 void testReadMany(void *states, uint32_t count, uint32_t stride, int32_t *results) {
     ++gBatches;
+    {
+        std::lock_guard l(gMutex);
+        gReaders.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(gBatchDelayMs.load()));
     for (uint32_t k = 0; k < count; ++k) {
         auto *s = reinterpret_cast<TPasspState *>(static_cast<char *>(states) + size_t(k) * stride);
         const uint16_t number = s->Head.PasspID;
@@ -224,4 +237,64 @@ TEST_F(RequestModule, RepeatedStartKeepsServing) {
     ASSERT_EQ(module_.function<TSTARTPROCESS>("STARTPROCESS")(nullptr), 0);
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"write", "5", "2.5"}), "cmd=b000 id=4242 status=0 count=1 5:0:2.5");
     EXPECT_EQ(ask("127.0.0.1", "127.0.0.1", {"read", "5"}), "cmd=a000 id=4242 status=0 count=1 5:0:2.5");
+}
+
+// Requests that come faster than they are answered (the several datagrams of a large group) are
+// each answered once, with their own items, and on both read threads.
+TEST_F(RequestModule, RequestsThatComeTogetherAreAllAnsweredSideBySide) {
+    using namespace acqproto;
+    start("127.0.0.1", "FreeRead=no\r\nFreeWrite=no", true);
+    {
+        std::lock_guard l(gMutex);
+        gReaders.clear();
+    }
+    gBatchDelayMs = 5;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr = ip("127.0.0.1");
+    to.sin_port = htons(port_);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    constexpr int kRequests = 24;
+    for (int r = 0; r < kRequests; ++r) {
+        char datagram[kHeaderSize + 2 * kItemSize] = {};
+        Header h;
+        initHeader(h, cmdRead, uint32_t(1000 + r), 0, 2);
+        std::memcpy(datagram, &h, sizeof(h));
+        for (uint16_t k = 0; k < 2; ++k) {
+            Item it{};
+            it.state.Head = {0, 1, 0, uint16_t(r * 2 + k + 1)};
+            it.index = k;
+            std::memcpy(datagram + kHeaderSize + k * kItemSize, &it, sizeof(it));
+        }
+        ASSERT_EQ(::sendto(fd, datagram, sizeof(datagram), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to)),
+                  ssize_t(sizeof(datagram)));
+    }
+    std::set<uint32_t> answered;
+    for (int r = 0; r < kRequests; ++r) {
+        char buf[kMaxDatagram];
+        const ssize_t got = ::recv(fd, buf, sizeof(buf), 0);
+        ASSERT_GT(got, 0) << "answers " << answered.size();
+        auto d = parse(buf, size_t(got));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->header.command, cmdRead | kAnswerBit);
+        EXPECT_EQ(d->header.status, stOk);
+        ASSERT_EQ(d->count, 2);
+        const int request = int(d->header.requestId) - 1000;
+        EXPECT_TRUE(answered.insert(d->header.requestId).second) << request;
+        for (uint16_t k = 0; k < 2; ++k) {
+            const Item it = d->item(k);
+            const uint16_t number = uint16_t(request * 2 + k + 1);
+            EXPECT_EQ(it.index, k);
+            EXPECT_EQ(it.state.Head.PasspID, number);
+            EXPECT_FLOAT_EQ(analogValue(it.state), number * 2.0f);
+        }
+    }
+    EXPECT_EQ(answered.size(), size_t(kRequests));
+    ::close(fd);
+    gBatchDelayMs = 0;
+    std::lock_guard l(gMutex);
+    EXPECT_EQ(gReaders.size(), 2u);
 }
