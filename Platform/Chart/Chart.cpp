@@ -737,9 +737,21 @@ bool Chart::putStrip(QPainter &p, int x, int y, const GridStrip &strip) {
     if (!img->rect().contains(QRect(QPoint(x, y), strip.image.size())))
         return false;
     const qsizetype stride = img->bytesPerLine();
-    uchar *bits = img->bits();
-    for (const auto &[at, pixel] : strip.opaque)
-        reinterpret_cast<QRgb *>(bits + (y + at.y()) * stride)[x + at.x()] = pixel;
+    QRgb *origin = reinterpret_cast<QRgb *>(img->bits() + y * stride) + x;
+    if (stride % 4 != 0 || !strip.oneColor || strip.opaque.empty()) {
+        for (const auto &[at, pixel] : strip.opaque)
+            reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(origin) + at.y() * stride)[at.x()] = pixel;
+        return true;
+    }
+    if (strip.offsetsStride != stride) {
+        strip.offsets.clear();
+        for (const auto &[at, pixel] : strip.opaque)
+            strip.offsets.push_back(at.y() * (stride / 4) + at.x());
+        strip.offsetsStride = stride;
+    }
+    const QRgb pixel = strip.opaque.front().second;
+    for (const qsizetype o : strip.offsets)
+        origin[o] = pixel;
     return true;
 }
 
@@ -766,10 +778,12 @@ const Chart::GridStrip &Chart::gridStrip(const QPen &pen, bool vertical, int len
     for (int y = 0; y < img.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(row[x]) == 255)
+            if (qAlpha(row[x]) == 255) {
+                strip.oneColor = strip.oneColor && (strip.opaque.empty() || strip.opaque.front().second == row[x]);
                 strip.opaque.emplace_back(QPoint(x, y), row[x]);
-            else if (qAlpha(row[x]) != 0)
+            } else if (qAlpha(row[x]) != 0) {
                 strip.plain = false;
+            }
     }
     m_gridStrips.push_back(std::move(strip));
     return m_gridStrips.back();
@@ -1079,75 +1093,120 @@ const PointerStamp &pointerStamp(const PointerLook &k, const QColor &penColor, c
     return stamps.back();
 }
 
-// Puts a pointer's kept pixels into the painter's 32-bit image when it draws there at whole pixels,
-// aliased, opaque and unclipped or clipped to the chart's plot; false, with nothing done, otherwise.
-bool stampPointer(QPainter &p, const ChartSeries &s, const PointerLook &k, int cx, int cy, const QColor &penColor,
-                  const QColor &fill) {
-    if (qAlpha(k.pen) != 255 || qAlpha(k.fill) != 255 || !p.device() || p.device()->devType() != QInternal::Image ||
-        !p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster || p.testRenderHint(QPainter::Antialiasing) ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
-        return false;
-    auto *img = static_cast<QImage *>(p.device());
-    const QImage::Format f = img->format();
-    const QTransform t = p.deviceTransform();
-    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
-        !img->isDetached() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
-        t.dy() != std::floor(t.dy()) || std::abs(t.dx()) > kMaxCoord || std::abs(t.dy()) > kMaxCoord)
-        return false;
-    const int tx = static_cast<int>(t.dx()), ty = static_cast<int>(t.dy());
-    QRect limit = img->rect();
-    if (p.hasClipping()) {
-        const Chart *chart = s.chart();
-        if (!chart || !chart->clipPoints())
-            return false; // a clip of the caller's
-        limit &= chart->plotRect().translated(tx, ty);
+// A series' pointers drawn one after another. Where the painter draws into a 32-bit image at whole
+// pixels, aliased, opaque and unclipped or clipped to the chart's plot, a pointer's kept pixels are put
+// there; any other pointer is drawn by the painter. The painter is checked once for all, and its pen and
+// brush are set only for the pointers it draws and, at the end, as the last pointer leaves them.
+class PointerRun {
+  public:
+    PointerRun(QPainter &p, const ChartSeries &s) : m_p(p), m_s(s) {
+        if (!p.device() || p.device()->devType() != QInternal::Image || !p.paintEngine() ||
+            p.paintEngine()->type() != QPaintEngine::Raster || p.testRenderHint(QPainter::Antialiasing) ||
+            p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
+            return;
+        auto *img = static_cast<QImage *>(p.device());
+        const QImage::Format f = img->format();
+        const QTransform t = p.deviceTransform();
+        if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+            !img->isDetached() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+            t.dy() != std::floor(t.dy()) || std::abs(t.dx()) > kMaxCoord || std::abs(t.dy()) > kMaxCoord)
+            return;
+        m_tx = static_cast<int>(t.dx());
+        m_ty = static_cast<int>(t.dy());
+        m_limit = img->rect();
+        if (p.hasClipping()) {
+            const Chart *chart = s.chart();
+            if (!chart || !chart->clipPoints())
+                return; // a clip of the caller's
+            m_limit &= chart->plotRect().translated(m_tx, m_ty);
+        }
+        m_bits = img->bits();
+        m_stride = img->bytesPerLine();
+        m_stamps = true;
     }
-    // Slanted edges cut by a clip are walked from where the cut puts them: those only when whole.
-    const bool cutsAlike = k.style == PointerStyle::Rectangle || k.style == PointerStyle::Circle ||
-                           k.style == PointerStyle::Cross || k.style == PointerStyle::SmallDot;
-    const int m = std::max(k.w, k.h) + 4;
-    if (!cutsAlike && !limit.contains(QRect(cx + tx - m, cy + ty - m, 2 * m + 1, 2 * m + 1)))
-        return false;
-    const PointerStamp &st = pointerStamp(k, penColor, fill);
-    if (!st.plain)
-        return false;
-    const qsizetype stride = img->bytesPerLine();
-    uchar *bits = img->bits();
-    const int x0 = cx + tx, y0 = cy + ty;
-    if (limit.contains(st.bounds.translated(x0, y0))) {
-        for (const auto &[at, pixel] : st.opaque)
-            reinterpret_cast<QRgb *>(bits + (y0 + at.y()) * stride)[x0 + at.x()] = pixel;
+    PointerRun(const PointerRun &) = delete;
+    PointerRun &operator=(const PointerRun &) = delete;
+
+    void draw(QPointF c, const QColor &fill) {
+        const int w = std::max(0, m_s.pointerWidth()), h = std::max(0, m_s.pointerHeight());
+        const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
+        const QColor penColor = m_s.pointerOutline() ? m_s.pointerPenColor() : fill;
+        const PointerLook k{m_s.pointerStyle(), w, h, m_s.pointerOutline(), penColor.rgba(), fill.rgba()};
+        m_drawn = true;
+        if (stamp(k, cx, cy, penColor, fill)) {
+            m_lastPen = penColor;
+            m_lastFill = fill;
+            m_lastStyle = k.style;
+            m_lastOutline = k.outline;
+            m_lastStamped = true;
+            return;
+        }
+        m_p.setPen(QPen(penColor, 1));
+        m_p.setBrush(fill);
+        paintPointer(m_p, k, cx, cy, penColor, fill);
+        m_lastStamped = false;
+    }
+
+    // The pen and brush the last pointer leaves in the painter.
+    ~PointerRun() {
+        if (!m_drawn || !m_lastStamped)
+            return;
+        const QColor &penColor = m_lastPen, &fill = m_lastFill;
+        m_p.setPen(QPen(penColor, 1));
+        m_p.setBrush(fill);
+        switch (m_lastStyle) {
+        case PointerStyle::Cross:
+        case PointerStyle::DiagCross:
+        case PointerStyle::Star: m_p.setPen(QPen(m_lastOutline ? penColor : fill, 1)); break;
+        case PointerStyle::SmallDot: m_p.setPen(QPen(fill, 1)); break;
+        default: break;
+        }
+    }
+
+  private:
+    bool stamp(const PointerLook &k, int cx, int cy, const QColor &penColor, const QColor &fill) {
+        if (!m_stamps || qAlpha(k.pen) != 255 || qAlpha(k.fill) != 255)
+            return false;
+        // Slanted edges cut by a clip are walked from where the cut puts them: those only when whole.
+        const bool cutsAlike = k.style == PointerStyle::Rectangle || k.style == PointerStyle::Circle ||
+                               k.style == PointerStyle::Cross || k.style == PointerStyle::SmallDot;
+        const int m = std::max(k.w, k.h) + 4;
+        if (!cutsAlike && !m_limit.contains(QRect(cx + m_tx - m, cy + m_ty - m, 2 * m + 1, 2 * m + 1)))
+            return false;
+        // the stamp of the last looks, found again only when they change (finding may move the others)
+        if (!m_stamp || !(m_stamp->look == k))
+            m_stamp = &pointerStamp(k, penColor, fill);
+        const PointerStamp &st = *m_stamp;
+        if (!st.plain)
+            return false;
+        const int x0 = cx + m_tx, y0 = cy + m_ty;
+        if (m_limit.contains(st.bounds.translated(x0, y0))) {
+            uchar *origin = m_bits + y0 * m_stride + qsizetype(x0) * 4;
+            for (const auto &[at, pixel] : st.opaque)
+                reinterpret_cast<QRgb *>(origin + at.y() * m_stride)[at.x()] = pixel;
+            return true;
+        }
+        const int l = m_limit.left(), top = m_limit.top(), r = m_limit.right(), b = m_limit.bottom();
+        for (const auto &[at, pixel] : st.opaque) {
+            const int px = x0 + at.x(), py = y0 + at.y();
+            if (px >= l && px <= r && py >= top && py <= b)
+                reinterpret_cast<QRgb *>(m_bits + py * m_stride)[px] = pixel;
+        }
         return true;
     }
-    const int l = limit.left(), top = limit.top(), r = limit.right(), b = limit.bottom();
-    for (const auto &[at, pixel] : st.opaque) {
-        const int px = x0 + at.x(), py = y0 + at.y();
-        if (px >= l && px <= r && py >= top && py <= b)
-            reinterpret_cast<QRgb *>(bits + py * stride)[px] = pixel;
-    }
-    return true;
-}
 
-void drawPointer(QPainter &p, const ChartSeries &s, QPointF c, const QColor &fill) {
-    const int w = std::max(0, s.pointerWidth()), h = std::max(0, s.pointerHeight());
-    const int cx = static_cast<int>(std::floor(c.x())), cy = static_cast<int>(std::floor(c.y()));
-    QColor penColor = s.pointerOutline() ? s.pointerPenColor() : fill;
-    p.setPen(QPen(penColor, 1));
-    p.setBrush(fill);
-    const PointerLook k{s.pointerStyle(), w, h, s.pointerOutline(), penColor.rgba(), fill.rgba()};
-    if (!stampPointer(p, s, k, cx, cy, penColor, fill)) {
-        paintPointer(p, k, cx, cy, penColor, fill);
-        return;
-    }
-    // The pen the drawing leaves in the painter.
-    switch (k.style) {
-    case PointerStyle::Cross:
-    case PointerStyle::DiagCross:
-    case PointerStyle::Star: p.setPen(QPen(k.outline ? penColor : fill, 1)); break;
-    case PointerStyle::SmallDot: p.setPen(QPen(fill, 1)); break;
-    default: break;
-    }
-}
+    QPainter &m_p;
+    const ChartSeries &m_s;
+    bool m_stamps = false;
+    int m_tx = 0, m_ty = 0;
+    QRect m_limit;
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    const PointerStamp *m_stamp = nullptr;
+    bool m_drawn = false, m_lastStamped = false, m_lastOutline = false;
+    QColor m_lastPen, m_lastFill;
+    PointerStyle m_lastStyle = PointerStyle::Rectangle;
+};
 
 // The lines of a series one after another in one buffer (a null point ends a line), so that many short lines
 // cost no allocation each. Points sit on pixel centres.
@@ -1909,11 +1968,12 @@ void Chart::drawLineLike(QPainter &p, ChartSeries &s) {
                           (s.pointerVisible() && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Area));
     if (pointers) {
         const QColor brush = s.pointerBrushColor().isValid() ? s.pointerBrushColor() : QColor();
+        PointerRun run(p, s);
         for (int i = i0; i < i1; ++i) {
             if (d.isNull(i))
                 continue;
             QPointF c(clampCoord(mapX(d.x(i))), clampCoord(mapY(d.y(i))));
-            drawPointer(p, s, c, brush.isValid() ? brush : s.pointColor(i));
+            run.draw(c, brush.isValid() ? brush : s.pointColor(i));
         }
     }
 }

@@ -639,6 +639,11 @@ class Chart : public QWidget {
         QImage image;
         std::vector<std::pair<QPoint, QRgb>> opaque; // the image's opaque pixels
         bool plain = true;                           // every other pixel clear
+        // The opaque pixels' offsets in pixels for the last row stride met, and their one colour
+        // when they all share it.
+        mutable qsizetype offsetsStride = 0;
+        mutable std::vector<qsizetype> offsets;
+        bool oneColor = true;
     };
     static bool putStrip(QPainter &p, int x, int y, const GridStrip &strip);
     std::vector<GridStrip> m_gridStrips;

@@ -491,6 +491,54 @@ TEST(ChartPointers, KeptPointerPixelsAreTheDrawnOnes) {
                 }
 }
 
+// Points of one series in colours of their own, opaque (kept pixels) and translucent (the painter's)
+// in turn: the same pixels as the painter's, and the same pen and brush left for what draws after.
+TEST(ChartPointers, PointsOfTheirOwnColoursKeptOrDrawnInTurn) {
+    for (const PointerStyle style : {PointerStyle::Circle, PointerStyle::Star, PointerStyle::Diamond,
+                                     PointerStyle::SmallDot})
+        for (const bool lastTranslucent : {false, true}) {
+            auto c = makeChart(233, 171);
+            c->leftAxis()->setMinMax(0, 10);
+            c->bottomAxis()->setMinMax(0, 10);
+            ChartSeries *s = c->addSeries(SeriesKind::Line);
+            s->setPenVisible(false);
+            s->setPointerVisible(true);
+            s->setPointerStyle(style);
+            s->setPointerWidth(3);
+            s->setPointerHeight(3);
+            s->setPointerOutline(false);
+            s->setPointerBrushColor(QColor()); // each point's own colour
+            const QColor colours[] = {QColor(Qt::blue), QColor(200, 0, 0, 110), QColor(0, 150, 0), QColor(Qt::black)};
+            const int n = lastTranslucent ? 18 : 20;
+            for (int i = 0; i < n; ++i)
+                s->add(i * 0.5, (i * 5) % 11 - 0.25, {}, colours[i % 4]);
+            QPen pen;
+            QBrush brush;
+            QObject::connect(c.get(), &Chart::afterDraw, [&](QPainter *p) {
+                pen = p->pen();
+                brush = p->brush();
+            });
+            QImage kept(c->size(), QImage::Format_RGB32);
+            kept.fill(Qt::white);
+            {
+                QPainter p(&kept);
+                c->draw(p, QRectF(0, 0, 233, 171));
+            }
+            const QPen keptPen = pen;
+            const QBrush keptBrush = brush;
+            QPixmap painted(c->size());
+            painted.fill(Qt::white);
+            {
+                QPainter p(&painted);
+                c->draw(p, QRectF(0, 0, 233, 171));
+            }
+            SCOPED_TRACE(std::to_string(int(style)) + (lastTranslucent ? " last translucent" : " last opaque"));
+            EXPECT_EQ(kept, painted.toImage().convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(keptPen, pen);
+            EXPECT_EQ(keptBrush, brush);
+        }
+}
+
 // An opaque panel and back wall set every pixel of the chart, whatever the target held before and
 // in the widget's own picture: the wall's colour over the plot, the panel's around it.
 TEST(ChartPanel, OpaquePanelAndWallSetEveryPixel) {
