@@ -53,7 +53,10 @@ void TDBThread::Start() {
             platform::log::error("Поток записи событий: неизвестное исключение");
         }
         // Whatever happened, nobody waits for ever.
-        ready_ = true;
+        {
+            std::lock_guard<std::mutex> lock(readyMutex_);
+            ready_ = true;
+        }
         readyCv_.notify_all();
         std::vector<TEventObject *> left;
         {

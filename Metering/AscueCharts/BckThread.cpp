@@ -65,7 +65,11 @@ TBackThread::TBackThread() {
 }
 
 TBackThread::~TBackThread() {
-    m_stop.store(true);
+    {
+        // Under the lock: a worker between its look at the flag and its wait still gets the wake.
+        std::lock_guard<std::mutex> l(m_lock);
+        m_stop.store(true);
+    }
     m_cv.notify_all();
     // Calls the worker hands to the main thread are served until it has ended.
     if (isRunning())
