@@ -225,12 +225,7 @@ TEST_F(ServerCoreTest, ABatchReadAnswersAsSingleReads) {
     constexpr uint32_t kStride = 26;
     auto compare = [&](const char *when) {
         SCOPED_TRACE(when);
-        std::vector<char> batch(heads.size() * kStride, '\x5A');
-        for (size_t k = 0; k < heads.size(); ++k) {
-            TPasspState s{};
-            s.Head = heads[k];
-            std::memcpy(batch.data() + k * kStride, &s, sizeof(s));
-        }
+        std::vector<char> batch = acqtest::packedStates(heads, kStride);
         std::vector<int32_t> results(heads.size(), 12345);
         calls.clear();
         core.initRecord().SrvReadPassports(batch.data(), uint32_t(heads.size()), kStride, results.data());

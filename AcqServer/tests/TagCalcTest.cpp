@@ -289,12 +289,7 @@ TEST(TagCalcBatchTest, ABatchReadGivesEachRecordWhatItsOwnReadGives) {
                                            {0, 2, 1, 1}, {0, 1, 1, 99}, {0, 7, 1, 1}, {0, 2, 1, 2}};
     constexpr uint32_t kStride = 26;
     auto batch = [&] {
-        std::vector<char> bytes(heads.size() * kStride, '\x5A');
-        for (size_t k = 0; k < heads.size(); ++k) {
-            TPasspState s{};
-            s.Head = heads[k];
-            std::memcpy(bytes.data() + k * kStride, &s, sizeof(s));
-        }
+        std::vector<char> bytes = acqtest::packedStates(heads, kStride);
         std::vector<int32_t> results(heads.size(), 12345);
         core.initRecord().SrvReadPassports(bytes.data(), uint32_t(heads.size()), kStride, results.data());
         std::vector<TPasspState> states(heads.size());

@@ -2,16 +2,31 @@
 // Shared pieces of the server's tests: a program folder with fake modules, and the calls they record.
 #include "TempProject.h"
 
+#include "DA_Types.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace acqtest {
+
+// A batch read request for these heads, laid out as the request module lays it: one state every
+// `stride` bytes, the bytes after each state at 0x5A so that a write beyond a state shows.
+inline std::vector<char> packedStates(const std::vector<TPasspHead> &heads, size_t stride) {
+    std::vector<char> bytes(heads.size() * stride, '\x5A');
+    for (size_t k = 0; k < heads.size(); ++k) {
+        TPasspState s{};
+        s.Head = heads[k];
+        std::memcpy(bytes.data() + k * stride, &s, sizeof(s));
+    }
+    return bytes;
+}
 
 inline std::string fakePath(const std::string &variant) {
     return testing_support::binDir() + "/testmods/AcqServer/AcqServerFake" + variant + ".so";
