@@ -8,7 +8,9 @@
 //    them out (none covering another, all shown), every passport changed, per cycle of the host's 500 ms poll: the
 //    main-thread time of the notifications and the repaints they cause (target under 5 ms) beside
 //    the bare copy loop of the same records; beside them, for information, the time to fill each
-//    object's rectangle once (the least a repaint of every object writes).
+//    object's rectangle once (the least a repaint of every object writes), the same cycles with
+//    every paint event of the objects swallowed (what the notifications and Qt's own repaint work
+//    take without any object drawing) and the time to fill the opaque objects' rectangles once.
 // Prints the figures and ratios over several runs. Run: build/bin/emergencyelectro_bench.
 // EMO_BENCH_KINDS=1 also prints each kind's notification time and the repaint time of a cycle;
 // EMO_BENCH_ONLY=<0..5> fills the mimic with one kind (bar, curve, codes, vector, phases, metering point);
@@ -31,6 +33,7 @@
 #include "Platform/SafeFile.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -104,6 +107,17 @@ struct Records {
         }
         return sum;
     }
+};
+
+// The bar, the vectors and the phase diagram are transparent paint boxes: the mimic's background
+// shows through them. The curve, the codes and the metering point cover their rectangles.
+bool isPaintBox(const QWidget *o) {
+    return qobject_cast<const TBarWithSets *>(o) || qobject_cast<const TAllPowerVector *>(o) ||
+           qobject_cast<const TPhaseDiagram *>(o);
+}
+
+struct SwallowPaint : QObject {
+    bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::Paint; }
 };
 
 } // namespace
@@ -329,14 +343,41 @@ int main(int argc, char **argv) {
             if (sink < 0)
                 std::printf("%f", sink);
         }
-        for (int r = 0; r < int(cycle.values.size()); ++r)
-            floor.values.push_back(millis([&] {
+        auto fillOnce = [&](int r, bool opaqueOnly) {
+            return millis([&] {
                 QPainter p(&floorImage);
                 for (QWidget *o : objects)
-                    p.fillRect(o->geometry(), QColor(r % 2 ? 0x40 : 0x80, 0x80, 0x80));
-            }));
+                    if (!opaqueOnly || !isPaintBox(o))
+                        p.fillRect(o->geometry(), QColor(r % 2 ? 0x40 : 0x80, 0x80, 0x80));
+            });
+        };
+        bench::RatioRuns opaqueFloor, bare;
+        for (int r = 0; r < int(cycle.values.size()); ++r) {
+            floor.values.push_back(fillOnce(r, false));
+            opaqueFloor.values.push_back(fillOnce(r, true));
+        }
         if (qEnvironmentVariableIsSet("EMO_BENCH_SHOT"))
             mimic.grab().save(qEnvironmentVariable("EMO_BENCH_SHOT"));
+        // The same cycles with no object drawing anything: every paint event of the objects and
+        // their child widgets is swallowed, so what is left is the notifications and Qt's own
+        // repaint work for the same updates (regions, the mimic's background under the
+        // transparent objects).
+        SwallowPaint swallow;
+        for (QWidget *o : objects) {
+            o->installEventFilter(&swallow);
+            for (QWidget *w : o->findChildren<QWidget *>())
+                w->installEventFilter(&swallow);
+        }
+        for (int r = 0; r < int(cycle.values.size()) + 1; ++r) {
+            rec.step(cycles + r + 1);
+            const double t = millis([&] {
+                for (IMOPassp *p : passp)
+                    p->PasspsChanged(pgNormal, rec.getter(), [](TPasspHandle) { return QString(); });
+                QApplication::processEvents();
+            });
+            if (r > 0)
+                bare.values.push_back(t);
+        }
         std::printf("mimic: 200 objects, %zu passports, %s, %d x %d\n", rec.all.size(),
                     stacked ? "stacked" : "side by side", mimic.width(), mimic.height());
         printRuns("one 500 ms cycle: notifications and repaints", cycle, "ms");
@@ -344,6 +385,8 @@ int main(int argc, char **argv) {
         printRuns("bare copy of the same records", copy, "ms");
         printRuns("ratio", ratio, "x");
         printRuns("floor (information): every object's rectangle filled once", floor, "ms");
+        printRuns("the cycle with no object drawing (information)", bare, "ms");
+        printRuns("the opaque objects' rectangles filled once (information)", opaqueFloor, "ms");
     }
     emo::ReleaseHost();
     et::DeinitPackage();
