@@ -3,8 +3,9 @@
 # SETPOINT and T_HIGH (smooth and stepped), the values curve of Ua, Ub and Uc with U_NOM as their
 # set-points, the diagnostic codes of DIAG_CODE, the full power vector of P and Q, and the per-phase
 # vector diagram bound to the group "Ввод 1". The HMI shows the mimic live; two screenshots a few
-# seconds apart in $DEMO_PROJECT/screenshots/. The metering-point object is not on the mimic: the
-# demo configuration has no metering point yet.
+# seconds apart in $DEMO_PROJECT/screenshots/. The metering-point object is not on the mimic: no
+# controller configuration of the demo lists parameters of a metering point, so the picker has no
+# passports under the metering points that the later journal steps add.
 mkdir -p "$DEMO_PROJECT/logs" "$DEMO_PROJECT/screenshots"
 HMI_HOME="$DEMO_PROJECT/.hmi-home"
 mkdir -p "$HMI_HOME/state"
