@@ -385,6 +385,8 @@ TEST_F(CurveFixture, SettingsDialog) {
     EXPECT_EQ(one.ItemCount(), 0);
     EXPECT_EQ(one.framePsp->PasspHead().PasspID, 0);
     EXPECT_TRUE(one.EdBottomAxisLabel->text().isEmpty());
+    EXPECT_FALSE(one.framePsp->isEnabled());
+    EXPECT_FALSE(one.EdBottomAxisLabel->isEnabled());
 }
 
 TEST_F(CurveFixture, OkWithoutChangesApplies) {
