@@ -522,6 +522,8 @@ TEST_F(CodesFixture, CodeEditorRefusesHashAndReadsHexadecimal) {
             ASSERT_TRUE(f);
             QTest::keyClicks(f->EdCode, k.typed);
             f->MemoMessage->setPlainText(k.message);
+            if (k.accepted && !k.hex)
+                testing_support::grabToPng(f, "EmergencyObjects_code_edit");
             QTest::mouseClick(f->BtnOk, Qt::LeftButton);
             stayedOpen = f->isVisible();
             if (stayedOpen)

@@ -123,6 +123,8 @@ TEST_F(CurveFixture, NullAndDemoCurves) {
     info.UpMeasuringBorder = 50;
     info.DownMeasuringBorder = 10;
     emo::SeedDemoRandom(99);
+    c->SetAdjustMode();
+    testing_support::grabToPng(c.get(), "EmergencyObjects_curve_setup_nosets");
     c->PShowSettings = true;
     c->Points[0]->PasspSet.Head->PasspHead = head(700);
     c->ApplyView();
