@@ -170,8 +170,8 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
     framePsp->BtnParamPicker->hide();
     framePspSet = place(new TframePassp(page), "framePspSet", 166, 142, 260, 100);
     framePspSet->SetCaption(QStringLiteral(" Паспорт-уставка "));
-    LblBottomAxisLabel = label(page, QStringLiteral("Подпись под нижней осью"), 166, 246, 130);
-    EdBottomAxisLabel = place(new QLineEdit(page), "EdBottomAxisLabel", 298, 243, 128, 21);
+    LblBottomAxisLabel = label(page, QStringLiteral("Подпись под нижней осью"), 166, 246, 158);
+    EdBottomAxisLabel = place(new QLineEdit(page), "EdBottomAxisLabel", 326, 243, 100, 21);
     EdBottomAxisLabel->setMaxLength(100);
 
     framePsp->SetOnChange([this](QObject *) { EnableApply(); });
@@ -216,8 +216,8 @@ QWidget *TfrmValuesCurveCfg::buildAxis() {
                                   QStringLiteral("Выбрать шрифт для заголовка"), 360, 16);
     BtnLeftAxisTitleFont->setFixedWidth(56);
     auto *labels = place(new QGroupBox(QStringLiteral(" Подписи "), left), "GrpBoxLeftAxisLabels", 6, 62, 200, 92);
-    label(labels, QStringLiteral("Знаков после запятой"), 6, 22, 120);
-    RxSpEdLeftAxisLabelsDec = spin(labels, "RxSpEdLeftAxisLabelsDec", 130, 18, 0, 8);
+    label(labels, QStringLiteral("Знаков после запятой"), 6, 22, 132);
+    RxSpEdLeftAxisLabelsDec = spin(labels, "RxSpEdLeftAxisLabelsDec", 138, 18, 0, 8);
     BtnLeftAxisLabelsFont = button(labels, "BtnLeftAxisLabelsFont", QStringLiteral("Шрифт"),
                                    QStringLiteral("Выбрать шрифт для подписей"), 6, 50);
     auto *scale = place(new QGroupBox(QStringLiteral(" Масштаб "), left), "GrpBoxLeftAxisScale", 210, 62, 216, 92);
@@ -309,8 +309,8 @@ QWidget *TfrmValuesCurveCfg::buildGraph() {
         for (const char *s : kPointerStyles)
             b.style->addItem(QString::fromUtf8(s));
         b.labels = place(new QGroupBox(QStringLiteral(" Подписи "), b.box), nullptr, 6, 150, 200, 80);
-        label(b.labels, QStringLiteral("Знаков после запятой"), 6, 22, 120);
-        b.dec = spin(b.labels, nullptr, 132, 18, 0, 8);
+        label(b.labels, QStringLiteral("Знаков после запятой"), 6, 22, 132);
+        b.dec = spin(b.labels, nullptr, 138, 18, 0, 8);
         b.font = button(b.labels, nullptr, QStringLiteral("Шрифт"), QStringLiteral("Выбрать шрифт для подписей"), 6, 48);
         b.line->setObjectName(QString::fromLatin1(n("RdBtnLine")));
         b.bar->setObjectName(QString::fromLatin1(n("RdBtnBar")));
