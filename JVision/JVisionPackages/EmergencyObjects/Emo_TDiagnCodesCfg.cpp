@@ -89,7 +89,8 @@ TfrmDiagnCodesCfg::TfrmDiagnCodesCfg(TDiagnCodes *object, bool adding) : QDialog
     BtnGridColor->setToolTip(QStringLiteral("Изменить цвет сетки"));
     ChBoxBorder = place(new QCheckBox(QStringLiteral("Граница"), GrpBoxGrid), "ChBoxBorder", 178, 46, 68, 17);
     ChBoxBorder->setChecked(true);
-    GrpBoxColWidth = place(new QGroupBox(QStringLiteral(" Ширина колонок "), GrpBoxGrid), "GrpBoxColWidth", 6, 66, 236, 42);
+    GrpBoxColWidth =
+        place(new QGroupBox(QStringLiteral(" Ширина колонок "), GrpBoxGrid), "GrpBoxColWidth", 6, 66, 236, 42);
     label(GrpBoxColWidth, QStringLiteral("Код"), 8, 18, 30);
     RxSpEdColCodeWidth = spin(GrpBoxColWidth, "RxSpEdColCodeWidth", 40, 14, 0, 9999);
     RxSpEdColCodeWidth->setValue(40);
