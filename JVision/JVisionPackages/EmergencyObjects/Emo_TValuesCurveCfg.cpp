@@ -69,6 +69,27 @@ int styleIndex(TValuesCurve::TSeriesPointerStyle s) { return int(s) < 8 ? int(s)
 
 } // namespace
 
+std::vector<QTreeWidgetItem *> TCurvePointsTree::Order() const {
+    std::vector<QTreeWidgetItem *> items;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        items.push_back(topLevelItem(i));
+    return items;
+}
+
+void TCurvePointsTree::NotifyIfMoved(const std::vector<QTreeWidgetItem *> &before, QTreeWidgetItem *moving) {
+    if (Order() != before && Moved)
+        Moved(moving);
+}
+
+void TCurvePointsTree::dropEvent(QDropEvent *event) {
+    const std::vector<QTreeWidgetItem *> before = Order();
+    QTreeWidgetItem *moving = currentItem();
+    if (BeforeMove)
+        BeforeMove();
+    QTreeWidget::dropEvent(event);
+    NotifyIfMoved(before, moving);
+}
+
 TfrmValuesCurveCfg::TfrmValuesCurveCfg(TValuesCurve *object, bool adding)
     : QDialog(nullptr), object_(object), adding_(adding) {
     setObjectName(QStringLiteral("frmValuesCurveCfg"));
@@ -126,7 +147,7 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
     ToolBarPasspList = place(new QToolBar(page), "ToolBarPasspList", 2, 58, 26, 206);
     ToolBarPasspList->setOrientation(Qt::Vertical);
     ToolBarPasspList->setIconSize(QSize(16, 16));
-    ElTrCurvePoints = place(new QTreeWidget(page), "ElTrCurvePoints", 30, 58, 130, 206);
+    ElTrCurvePoints = place(new TCurvePointsTree(page), "ElTrCurvePoints", 30, 58, 130, 206);
     ElTrCurvePoints->setHeaderHidden(true);
     ElTrCurvePoints->setRootIsDecorated(false);
     ElTrCurvePoints->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -189,10 +210,11 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
             [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
                 selectionChanged(static_cast<TCurvePointItem *>(previous), static_cast<TCurvePointItem *>(current));
             });
-    connect(ElTrCurvePoints->model(), &QAbstractItemModel::rowsMoved, this, [this] {
-        UpdateControls();
-        EnableApply();
-    });
+    ElTrCurvePoints->BeforeMove = [this] {
+        if (TCurvePointItem *s = Selected())
+            storeItem(s);
+    };
+    ElTrCurvePoints->Moved = [this](QTreeWidgetItem *item) { PointMoved(item); };
     connect(ElTrCurvePoints, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PpMenuPasspList->popup(ElTrCurvePoints->viewport()->mapToGlobal(at)); });
     connect(actAddCurvePoint, &QAction::triggered, this, [this] { actAddCurvePointExecute(); });
@@ -465,6 +487,13 @@ void TfrmValuesCurveCfg::selectionChanged(TCurvePointItem *previous, TCurvePoint
         BtnApply->setEnabled(apply);
     }
     UpdateControls();
+}
+
+void TfrmValuesCurveCfg::PointMoved(QTreeWidgetItem *item) {
+    if (item && ElTrCurvePoints->indexOfTopLevelItem(item) >= 0 && ElTrCurvePoints->currentItem() != item)
+        ElTrCurvePoints->setCurrentItem(item);
+    UpdateControls();
+    EnableApply();
 }
 
 void TfrmValuesCurveCfg::UpdateControls() {
