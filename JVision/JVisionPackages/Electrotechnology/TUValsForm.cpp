@@ -179,6 +179,8 @@ void TTUValsForm::RefreshFromObject() {
     TUTableFrame1->Decimals = 2;
     TUTableFrame1->Waiting = o->Waiting;
     TUTableFrame1->TimeKnown = o->TimeKnown;
+    // The table shows the owner's slots: the line voltage's own passport as the owner took it over.
+    TUTableFrame1->SetLineVoltageCopy(o->LineVoltageCopy());
     TUTableFrame1->ShowLive();
     if (Diagram)
         Diagram->update();

@@ -226,6 +226,34 @@ TEST_F(TUFixture, OwnVoltagePassportAndUndefinedPhase) {
     EXPECT_EQ(noB->Cell(4, 3), QStringLiteral("-"));
 }
 
+// The values window shows the owner's own line-voltage passport as the owner does, and leaves the
+// owner's slot as it was: the next poll without news changes nothing.
+TEST_F(TUFixture, ValuesWindowKeepsTheOwnVoltagePassport) {
+    missing = {};
+    auto t = make();
+    work(t.get());
+    deliver(t.get(), {{4, {0, 230}}, {5, {0, 230}}, {6, {0, 230}}, {7, {0, 399}}});
+    et::ShowTUValsFor(t.get(), QPoint(100, 100));
+    et::TTUValsForm *w = et::TUValsForm(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TUTableFrame1->Cell(4, 3), QStringLiteral("399.00"));
+    EXPECT_EQ(w->Records[7].Value, 399.0f);
+    EXPECT_EQ(t->OwnSlots()[7].Value, 399.0f);
+    EXPECT_EQ(t->OwnSlots()[7].Status, 0);
+    // A poll that brings nothing new leaves everything, the window's cell included.
+    TPassp copy{};
+    int changed = 0;
+    for (TETPassp &s : t->OwnSlots())
+        if (s.TakeCopy([](TPasspHandle h, TPassp &c) { c = *reinterpret_cast<const TPassp *>(h); return true; }, copy))
+            changed += s.IsChanged(copy);
+    EXPECT_EQ(changed, 0);
+    // The passport's bad state shows in both tables alike.
+    deliver(t.get(), {{4, {0, 230}}, {5, {0, 230}}, {6, {0, 230}}, {7, {77, 399}}});
+    EXPECT_EQ(t->Cell(4, 3), w->TUTableFrame1->Cell(4, 3));
+    EXPECT_TRUE(w->TUTableFrame1->Cell(4, 3).endsWith(QLatin1Char('*')));
+    w->hide();
+}
+
 TEST_F(TUFixture, MasksUnitsFontsAndEverythingMaskedOff) {
     // Without bit 0 the caption row goes and the values carry their units.
     auto t = make(254);
