@@ -305,9 +305,10 @@ int32_t UpdateTU(uint64_t fileTime) {
 
 int32_t FreeTU() {
     if (TTUValsForm *w = TUValsForm(false)) {
+        // Hidden first: detached while it shows, it would map on its own for a moment.
+        w->close();
         if (w->windowHandle())
             w->windowHandle()->setParent(nullptr);
-        w->close();
         // The window stays allocated for the rest of the process: its records' address was handed out.
         ForgetTUValsForm();
     }

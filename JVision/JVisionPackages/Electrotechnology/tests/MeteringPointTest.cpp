@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include "Platform/FileTime.h"
+#include "Platform/Format/Format.h"
+#include "Platform/Log.h"
 #include <QPrinter>
 #include <QProcess>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 using testing_support::FakeHost;
 
@@ -400,6 +404,69 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("220.00"));
     other->SetAdjustMode();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The exports where the window cannot be embedded: another thread than the application's answers
+// -1, a platform other than X11 shows the window on its own; both say why in the log.
+TEST(EtExports, WithoutTheApplicationsThreadOrAnX11Display) {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &line) {
+        const std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(line);
+    });
+    auto logged = [&](const char *word) {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const std::string &l : lines)
+            if (l.find("CREATETU") != std::string::npos && l.find(word) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(et::UpdateTU(0), 0);
+    EXPECT_EQ(et::TUValsForm(false), nullptr) << "UPDATETU before CREATETU makes no window";
+
+    TTUValueRec *records = nullptr;
+    int32_t result = 0;
+    std::thread other([&] { result = et::CreateTU(0x400001, 2, "x", &records); });
+    other.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(records, nullptr);
+    EXPECT_EQ(et::TUValsForm(false), nullptr);
+    EXPECT_TRUE(logged("QApplication"));
+
+    const char name[] = "\xC2\xE2\xEE\xE4 1"; // windows-1251
+    ASSERT_EQ(et::CreateTU(0x400001, 0x103, name, &records), 0);
+    et::TTUValsForm *w = et::TUValsForm(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(records, w->Records);
+    EXPECT_EQ(sizeof(w->Records), 210u);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(w->PrintButton->isVisible());
+    EXPECT_FALSE(w->OkButton->isVisible());
+    EXPECT_EQ(w->height(), 446);
+    EXPECT_EQ(w->TUEdit->text(), QStringLiteral("Ввод 1"));
+    EXPECT_TRUE(logged("offscreen"));
+    for (int i = 0; i < 35; ++i)
+        records[i] = TTUValueRec{float(i) + 0.5f, 0, 0};
+    const int64_t time = 133500000000000000LL;
+    EXPECT_EQ(et::UpdateTU(uint64_t(time)), 0);
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 2), QStringLiteral("0.500")) << "the low byte of the decimals";
+    EXPECT_EQ(w->EnergyCell(3, 2), QStringLiteral("31.500"));
+    EXPECT_EQ(w->LabelDT->text(),
+              QString::fromStdString(platform::format::formatDateTime(
+                  "dd.mm.yyyy hh:nn:ss", JVMOI::FileTimeToDateTime(platform::toFileTime(time)))));
+
+    EXPECT_EQ(et::FreeTU(), 0);
+    EXPECT_EQ(et::TUValsForm(false), nullptr);
+    EXPECT_FALSE(w->isVisible());
+    records[1].Value = 99; // still the window's records
+    EXPECT_EQ(et::UpdateTU(uint64_t(time)), 0);
+    EXPECT_EQ(w->TUTableFrame1->Cell(2, 2), QStringLiteral("1.500")) << "UPDATETU after FREETU does nothing";
+    EXPECT_EQ(et::FreeTU(), 0);
+    platform::log::removeSink(sink);
 }
 
 TEST(EtExports, EmbeddedInAnOutsideX11Window) {
