@@ -12,22 +12,22 @@
 #include "etTU.h"
 #include "JVViewCells.h"
 
-#include <QCoreApplication>
-#include <QPaintEvent>
-#include <QHeaderView>
-#include <QLabel>
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
 #include "Platform/Log.h"
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QProcess>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -248,7 +248,12 @@ TEST_F(TUFixture, ValuesWindowKeepsTheOwnVoltagePassport) {
     TPassp copy{};
     int changed = 0;
     for (TETPassp &s : t->OwnSlots())
-        if (s.TakeCopy([](TPasspHandle h, TPassp &c) { c = *reinterpret_cast<const TPassp *>(h); return true; }, copy))
+        if (s.TakeCopy(
+                [](TPasspHandle h, TPassp &c) {
+                    c = *reinterpret_cast<const TPassp *>(h);
+                    return true;
+                },
+                copy))
             changed += s.IsChanged(copy);
     EXPECT_EQ(changed, 0);
     // The passport's bad state shows in both tables alike.
@@ -455,9 +460,8 @@ TEST(EtExports, WithoutTheApplicationsThreadOrAnX11Display) {
     EXPECT_EQ(et::UpdateTU(uint64_t(time)), 0);
     EXPECT_EQ(w->TUTableFrame1->Cell(1, 2), QStringLiteral("0.500")) << "the low byte of the decimals";
     EXPECT_EQ(w->EnergyCell(3, 2), QStringLiteral("31.500"));
-    EXPECT_EQ(w->LabelDT->text(),
-              QString::fromStdString(platform::format::formatDateTime(
-                  "dd.mm.yyyy hh:nn:ss", JVMOI::FileTimeToDateTime(platform::toFileTime(time)))));
+    EXPECT_EQ(w->LabelDT->text(), QString::fromStdString(platform::format::formatDateTime(
+                                      "dd.mm.yyyy hh:nn:ss", JVMOI::FileTimeToDateTime(platform::toFileTime(time)))));
 
     EXPECT_EQ(et::FreeTU(), 0);
     EXPECT_EQ(et::TUValsForm(false), nullptr);
