@@ -4,6 +4,7 @@
 #include "EtMain.h"
 #include "PhaseDiagram.h"
 #include "Platform/Format/Format.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/MessageBox.h"
 #include "etTU.h"
 
@@ -56,6 +57,11 @@ TTUValsForm::TTUValsForm(QWidget *parent) : QDialog(parent, Qt::Tool) {
     TUEdit->setReadOnly(true);
     TUEdit->setFrame(false);
     TUEdit->setFont(arial13());
+    {
+        QPalette face = TUEdit->palette();
+        face.setColor(QPalette::Base, platform::gdi::ResolveColor(platform::color::clBtnFace, &face));
+        TUEdit->setPalette(face);
+    }
     TUTableFrame1 = new TTUTableFrame(this);
     TUTableFrame1->setObjectName(QStringLiteral("TUTableFrame1"));
     TUTableFrame1->setGeometry(5, 185, 389, 135);
@@ -71,10 +77,14 @@ TTUValsForm::TTUValsForm(QWidget *parent) : QDialog(parent, Qt::Tool) {
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFont(arial13());
     auto *label1 = new QLabel(QStringLiteral("Время получения данных "), this);
-    label1->setGeometry(8, 420, 136, 15);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->move(8, 420);
+    label1->adjustSize();
     LabelDT = new QLabel(this);
     LabelDT->setObjectName(QStringLiteral("LabelDT"));
-    LabelDT->setGeometry(144, 420, 200, 15);
+    // At 144 as designed, further right where this platform's font needs the room.
+    const int timeLeft = std::max(144, label1->geometry().right() + 1);
+    LabelDT->setGeometry(timeLeft, 420, 394 - timeLeft, label1->height());
     PrintButton = new QPushButton(QStringLiteral("Печать"), this);
     PrintButton->setGeometry(6, 442, 75, 25);
     OkButton = new QPushButton(QStringLiteral("ОК"), this);

@@ -369,6 +369,10 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_TRUE(t->TimeKnown);
     EXPECT_EQ(platform::toInt64(t->DataTime), 133500000000000000LL);
     EXPECT_TRUE(w->LabelDT->text().contains(QStringLiteral(".2024 "))) << w->LabelDT->text().toStdString();
+    const QLabel *label1 = w->findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_TRUE(label1);
+    EXPECT_GE(label1->width(), label1->sizeHint().width()) << "the caption of the time whole";
+    EXPECT_LT(label1->geometry().right(), w->LabelDT->x()) << "the time beside it";
     testing_support::grabToPng(w, "Electrotechnology_tu_values");
     // A change of the owner refreshes it.
     deliver(t.get(), {{4, {0, 240}}, {5, {0, 231}}, {6, {0, 229}}, {24, {0, 1500.25f}}});
@@ -392,6 +396,30 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    // Each page holds the window's picture: 30 pixels lower, the name's field and the window white.
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    const QStringList rows = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int pictures = 0;
+    for (const QString &row : rows.mid(2)) {
+        const QStringList f = row.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 5) << row.toStdString();
+        EXPECT_EQ(f[3].toInt(), before.width()) << row.toStdString();
+        EXPECT_EQ(f[4].toInt(), before.height() - 30) << row.toStdString();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 3);
+    QProcess extract;
+    extract.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                QString::fromStdString(folder.file("page"))});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QImage page(QString::fromStdString(folder.file("page-000.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixelColor(2, 27), QColor(Qt::white)) << "the window";
+    EXPECT_EQ(page.pixelColor(388, 14), QColor(Qt::white)) << "the name's field";
+    EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white)) << "on the screen in the button face";
 
     // The owner destroyed: the window keeps its texts and touches nothing.
     t.reset();
@@ -427,6 +455,7 @@ TEST(EtExports, WithoutTheApplicationsThreadOrAnX11Display) {
                 return true;
         return false;
     };
+    et::FreeTU(); // a window of an earlier test in this process forgotten
     EXPECT_EQ(et::UpdateTU(0), 0);
     EXPECT_EQ(et::TUValsForm(false), nullptr) << "UPDATETU before CREATETU makes no window";
 
