@@ -400,7 +400,8 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     QProcess list;
     list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     ASSERT_TRUE(list.waitForFinished(20000));
-    const QStringList rows = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows =
+        QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int pictures = 0;
     for (const QString &row : rows.mid(2)) {
         const QStringList f = row.simplified().split(QLatin1Char(' '));
@@ -411,9 +412,9 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     }
     EXPECT_EQ(pictures, 3);
     QProcess extract;
-    extract.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                                QString::fromStdString(folder.file("page"))});
+    extract.start(QStringLiteral("pdfimages"),
+                  {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), pdf, QString::fromStdString(folder.file("page"))});
     ASSERT_TRUE(extract.waitForFinished(20000));
     const QImage page(QString::fromStdString(folder.file("page-000.png")));
     ASSERT_FALSE(page.isNull());
