@@ -98,9 +98,18 @@ void TfrmEditDiagnCode::BtnOkClick() {
                                  platform::MessageButtons::Ok, this);
         return;
     }
+    const QString message = MemoMessage->toPlainText();
     // A "#" would read back as a code line and cut the file there.
-    if (MemoMessage->toPlainText().contains(QLatin1Char('#'))) {
+    if (message.contains(QLatin1Char('#'))) {
         platform::showMessageBox(kError, QStringLiteral("Описание не может содержать символ \"#\"!"),
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+        return;
+    }
+    // The codes file is windows-1251: a character it has no form for would be saved as "?".
+    if (const QString lost = FirstCharWithoutCp1251(message); !lost.isEmpty()) {
+        platform::showMessageBox(kError,
+                                 QStringLiteral("Описание не может содержать символ \"") + lost +
+                                     QStringLiteral("\": его нет в кодировке файла кодов диагностики!"),
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
         return;
     }

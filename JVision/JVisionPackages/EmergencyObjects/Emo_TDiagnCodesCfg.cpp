@@ -66,17 +66,17 @@ TfrmDiagnCodesCfg::TfrmDiagnCodesCfg(TDiagnCodes *object, bool adding) : QDialog
     EdNotDefCodeMess = place(new QLineEdit(QStringLiteral("Неопределённый код диагностики"), this), "EdNotDefCodeMess",
                              272, 64, 248, 21);
 
-    GrpBoxNullCode = place(new QGroupBox(QStringLiteral(" Нулевой код "), this), "GrpBoxNullCode", 272, 90, 248, 58);
+    GrpBoxNullCode = place(new QGroupBox(QStringLiteral(" Нулевой код "), this), "GrpBoxNullCode", 272, 88, 248, 53);
     ChBoxOutError = place(new QCheckBox(QStringLiteral("При ошибках в паспортах"), GrpBoxNullCode), "ChBoxOutError",
                           8, 16, 236, 17);
     ChBoxOutError->setChecked(true);
     ChBoxOutError->setToolTip(QStringLiteral("Добавлять в список текущих кодов диагностики\n"
                                              "нулевой код - наличие ошибочных значений в паспортах"));
     ChBoxOutNullVals = place(new QCheckBox(QStringLiteral("При нулевых значениях паспортов"), GrpBoxNullCode),
-                             "ChBoxOutNullVals", 8, 36, 236, 17);
+                             "ChBoxOutNullVals", 8, 32, 236, 17);
     ChBoxOutNullVals->setChecked(true);
 
-    GrpBoxGrid = place(new QGroupBox(QStringLiteral(" Таблица "), this), "GrpBoxGrid", 272, 150, 248, 140);
+    GrpBoxGrid = place(new QGroupBox(QStringLiteral(" Таблица "), this), "GrpBoxGrid", 272, 143, 248, 134);
     label(GrpBoxGrid, QStringLiteral("Цвет фона"), 8, 20, 66);
     ShpBackColor = place(new ColorSquare(GrpBoxGrid), "ShpBackColor", 74, 17, 28, 21);
     BtnBackColor = place(new QPushButton(QStringLiteral("Изменить"), GrpBoxGrid), "BtnBackColor", 106, 16, 70, 23);
@@ -87,38 +87,39 @@ TfrmDiagnCodesCfg::TfrmDiagnCodesCfg(TDiagnCodes *object, bool adding) : QDialog
     ShpGridColor = place(new ColorSquare(GrpBoxGrid), "ShpGridColor", 74, 43, 28, 21);
     BtnGridColor = place(new QPushButton(QStringLiteral("Изменить"), GrpBoxGrid), "BtnGridColor", 106, 42, 70, 23);
     BtnGridColor->setToolTip(QStringLiteral("Изменить цвет сетки"));
-    ChBoxBorder = place(new QCheckBox(QStringLiteral("Граница"), GrpBoxGrid), "ChBoxBorder", 180, 46, 64, 17);
+    ChBoxBorder = place(new QCheckBox(QStringLiteral("Граница"), GrpBoxGrid), "ChBoxBorder", 178, 46, 68, 17);
     ChBoxBorder->setChecked(true);
-    GrpBoxColWidth = place(new QGroupBox(QStringLiteral(" Ширина колонок "), GrpBoxGrid), "GrpBoxColWidth", 6, 68, 236, 44);
-    label(GrpBoxColWidth, QStringLiteral("Код"), 8, 20, 30);
-    RxSpEdColCodeWidth = spin(GrpBoxColWidth, "RxSpEdColCodeWidth", 40, 16, 0, 9999);
+    GrpBoxColWidth =
+        place(new QGroupBox(QStringLiteral(" Ширина колонок "), GrpBoxGrid), "GrpBoxColWidth", 6, 66, 236, 42);
+    label(GrpBoxColWidth, QStringLiteral("Код"), 8, 18, 30);
+    RxSpEdColCodeWidth = spin(GrpBoxColWidth, "RxSpEdColCodeWidth", 40, 14, 0, 9999);
     RxSpEdColCodeWidth->setValue(40);
-    label(GrpBoxColWidth, QStringLiteral("Текст"), 110, 20, 40);
-    RxSpEdColMessWidth = spin(GrpBoxColWidth, "RxSpEdColMessWidth", 152, 16, 0, 9999);
+    label(GrpBoxColWidth, QStringLiteral("Текст"), 110, 18, 40);
+    RxSpEdColMessWidth = spin(GrpBoxColWidth, "RxSpEdColMessWidth", 152, 14, 0, 9999);
     RxSpEdColMessWidth->setValue(310);
     ChBoxAutoLineHeight = place(new QCheckBox(QStringLiteral("Автоподбор высоты строк"), GrpBoxGrid),
-                                "ChBoxAutoLineHeight", 8, 120, 170, 17);
+                                "ChBoxAutoLineHeight", 8, 112, 170, 17);
     ChBoxAutoLineHeight->setChecked(true);
-    RxSpEdBaseLineHeight = spin(GrpBoxGrid, "RxSpEdBaseLineHeight", 180, 118, 1, 9999);
+    RxSpEdBaseLineHeight = spin(GrpBoxGrid, "RxSpEdBaseLineHeight", 180, 110, 1, 9999);
     RxSpEdBaseLineHeight->setValue(18);
     RxSpEdBaseLineHeight->hide();
 
     ChBoxHexCodeFormat =
         place(new QCheckBox(QStringLiteral("Шестнадцатеричный вид кодов"), this), "ChBoxHexCodeFormat", 8, 294, 210, 17);
-    LblMinCntDigits = label(this, QStringLiteral("Минимальное число знаков"), 24, 318, 150);
+    LblMinCntDigits = label(this, QStringLiteral("Минимальное число знаков"), 24, 318, 160);
     LblMinCntDigits->setObjectName(QStringLiteral("LblMinCntDigits"));
-    RxSpEdMinCntDigits = spin(this, "RxSpEdMinCntDigits", 180, 315, 0, 9);
+    RxSpEdMinCntDigits = spin(this, "RxSpEdMinCntDigits", 188, 315, 0, 9);
     RxSpEdMinCntDigits->setValue(4);
     LblMinCntDigits->setEnabled(false);
     RxSpEdMinCntDigits->setEnabled(false);
-    label(this, QStringLiteral("Выводить коды"), 272, 297, 90);
-    CmbBoxTypeOut = place(new QComboBox(this), "CmbBoxTypeOut", 362, 293, 158, 22);
+    label(this, QStringLiteral("Выводить коды"), 272, 279, 248);
+    CmbBoxTypeOut = place(new QComboBox(this), "CmbBoxTypeOut", 272, 294, 248, 22);
     CmbBoxTypeOut->addItems({QStringLiteral("По выбору пользователя"), QStringLiteral("Только текущие"),
                              QStringLiteral("Только все")});
 
-    BtnOk = place(new QPushButton(QStringLiteral("ОК"), this), "BtnOk", 282, 316, 75, 23);
-    BtnCncl = place(new QPushButton(QStringLiteral("Отмена"), this), "BtnCncl", 362, 316, 75, 23);
-    BtnApply = place(new QPushButton(QStringLiteral("Применить"), this), "BtnApply", 442, 316, 78, 23);
+    BtnOk = place(new QPushButton(QStringLiteral("ОК"), this), "BtnOk", 282, 319, 75, 23);
+    BtnCncl = place(new QPushButton(QStringLiteral("Отмена"), this), "BtnCncl", 362, 319, 75, 23);
+    BtnApply = place(new QPushButton(QStringLiteral("Применить"), this), "BtnApply", 442, 319, 78, 23);
     BtnOk->setDefault(true);
     BtnApply->setEnabled(false);
 

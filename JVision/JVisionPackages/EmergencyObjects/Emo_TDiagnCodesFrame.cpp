@@ -141,6 +141,15 @@ QByteArray CodesFileBytes(const TListDCMessages &list, int minDigits) {
     return QByteArray(b.data(), qsizetype(b.size()));
 }
 
+QString FirstCharWithoutCp1251(const QString &text) {
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (platform::qFromCp1251(platform::qToCp1251(one)) != one)
+            return one;
+    }
+    return {};
+}
+
 QString ResolveCodesPath(const QString &name, const QString &projectFolder, bool *usable) {
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));

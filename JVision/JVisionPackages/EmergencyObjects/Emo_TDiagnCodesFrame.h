@@ -50,6 +50,9 @@ struct CodesRead {
 CodesRead ReadCodesFile(const QString &path, TListDCMessages &list);
 // The file's bytes in windows-1251 with CR LF: a code line and the message per entry.
 QByteArray CodesFileBytes(const TListDCMessages &list, int minDigits);
+// The first character of the text that windows-1251 cannot hold (it would be written as "?"),
+// or an empty text when it holds them all.
+QString FirstCharWithoutCp1251(const QString &text);
 // The codes file of a name as the object stores it: "\" is "/", a relative name lies in the
 // project folder and must stay there, an absolute one stands; usable is false for a name that
 // leaves the project folder or names a drive or network place.

@@ -69,6 +69,27 @@ int styleIndex(TValuesCurve::TSeriesPointerStyle s) { return int(s) < 8 ? int(s)
 
 } // namespace
 
+std::vector<QTreeWidgetItem *> TCurvePointsTree::Order() const {
+    std::vector<QTreeWidgetItem *> items;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        items.push_back(topLevelItem(i));
+    return items;
+}
+
+void TCurvePointsTree::NotifyIfMoved(const std::vector<QTreeWidgetItem *> &before, QTreeWidgetItem *moving) {
+    if (Order() != before && Moved)
+        Moved(moving);
+}
+
+void TCurvePointsTree::dropEvent(QDropEvent *event) {
+    const std::vector<QTreeWidgetItem *> before = Order();
+    QTreeWidgetItem *moving = currentItem();
+    if (BeforeMove)
+        BeforeMove();
+    QTreeWidget::dropEvent(event);
+    NotifyIfMoved(before, moving);
+}
+
 TfrmValuesCurveCfg::TfrmValuesCurveCfg(TValuesCurve *object, bool adding)
     : QDialog(nullptr), object_(object), adding_(adding) {
     setObjectName(QStringLiteral("frmValuesCurveCfg"));
@@ -126,7 +147,7 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
     ToolBarPasspList = place(new QToolBar(page), "ToolBarPasspList", 2, 58, 26, 206);
     ToolBarPasspList->setOrientation(Qt::Vertical);
     ToolBarPasspList->setIconSize(QSize(16, 16));
-    ElTrCurvePoints = place(new QTreeWidget(page), "ElTrCurvePoints", 30, 58, 130, 206);
+    ElTrCurvePoints = place(new TCurvePointsTree(page), "ElTrCurvePoints", 30, 58, 130, 206);
     ElTrCurvePoints->setHeaderHidden(true);
     ElTrCurvePoints->setRootIsDecorated(false);
     ElTrCurvePoints->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -170,8 +191,8 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
     framePsp->BtnParamPicker->hide();
     framePspSet = place(new TframePassp(page), "framePspSet", 166, 142, 260, 100);
     framePspSet->SetCaption(QStringLiteral(" Паспорт-уставка "));
-    LblBottomAxisLabel = label(page, QStringLiteral("Подпись под нижней осью"), 166, 246, 130);
-    EdBottomAxisLabel = place(new QLineEdit(page), "EdBottomAxisLabel", 298, 243, 128, 21);
+    LblBottomAxisLabel = label(page, QStringLiteral("Подпись под нижней осью"), 166, 246, 158);
+    EdBottomAxisLabel = place(new QLineEdit(page), "EdBottomAxisLabel", 326, 243, 100, 21);
     EdBottomAxisLabel->setMaxLength(100);
 
     framePsp->SetOnChange([this](QObject *) { EnableApply(); });
@@ -189,10 +210,11 @@ QWidget *TfrmValuesCurveCfg::buildPassps() {
             [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
                 selectionChanged(static_cast<TCurvePointItem *>(previous), static_cast<TCurvePointItem *>(current));
             });
-    connect(ElTrCurvePoints->model(), &QAbstractItemModel::rowsMoved, this, [this] {
-        UpdateControls();
-        EnableApply();
-    });
+    ElTrCurvePoints->BeforeMove = [this] {
+        if (TCurvePointItem *s = Selected())
+            storeItem(s);
+    };
+    ElTrCurvePoints->Moved = [this](QTreeWidgetItem *item) { PointMoved(item); };
     connect(ElTrCurvePoints, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PpMenuPasspList->popup(ElTrCurvePoints->viewport()->mapToGlobal(at)); });
     connect(actAddCurvePoint, &QAction::triggered, this, [this] { actAddCurvePointExecute(); });
@@ -216,8 +238,8 @@ QWidget *TfrmValuesCurveCfg::buildAxis() {
                                   QStringLiteral("Выбрать шрифт для заголовка"), 360, 16);
     BtnLeftAxisTitleFont->setFixedWidth(56);
     auto *labels = place(new QGroupBox(QStringLiteral(" Подписи "), left), "GrpBoxLeftAxisLabels", 6, 62, 200, 92);
-    label(labels, QStringLiteral("Знаков после запятой"), 6, 22, 120);
-    RxSpEdLeftAxisLabelsDec = spin(labels, "RxSpEdLeftAxisLabelsDec", 130, 18, 0, 8);
+    label(labels, QStringLiteral("Знаков после запятой"), 6, 22, 132);
+    RxSpEdLeftAxisLabelsDec = spin(labels, "RxSpEdLeftAxisLabelsDec", 138, 18, 0, 8);
     BtnLeftAxisLabelsFont = button(labels, "BtnLeftAxisLabelsFont", QStringLiteral("Шрифт"),
                                    QStringLiteral("Выбрать шрифт для подписей"), 6, 50);
     auto *scale = place(new QGroupBox(QStringLiteral(" Масштаб "), left), "GrpBoxLeftAxisScale", 210, 62, 216, 92);
@@ -309,8 +331,8 @@ QWidget *TfrmValuesCurveCfg::buildGraph() {
         for (const char *s : kPointerStyles)
             b.style->addItem(QString::fromUtf8(s));
         b.labels = place(new QGroupBox(QStringLiteral(" Подписи "), b.box), nullptr, 6, 150, 200, 80);
-        label(b.labels, QStringLiteral("Знаков после запятой"), 6, 22, 120);
-        b.dec = spin(b.labels, nullptr, 132, 18, 0, 8);
+        label(b.labels, QStringLiteral("Знаков после запятой"), 6, 22, 132);
+        b.dec = spin(b.labels, nullptr, 138, 18, 0, 8);
         b.font = button(b.labels, nullptr, QStringLiteral("Шрифт"), QStringLiteral("Выбрать шрифт для подписей"), 6, 48);
         b.line->setObjectName(QString::fromLatin1(n("RdBtnLine")));
         b.bar->setObjectName(QString::fromLatin1(n("RdBtnBar")));
@@ -465,6 +487,13 @@ void TfrmValuesCurveCfg::selectionChanged(TCurvePointItem *previous, TCurvePoint
         BtnApply->setEnabled(apply);
     }
     UpdateControls();
+}
+
+void TfrmValuesCurveCfg::PointMoved(QTreeWidgetItem *item) {
+    if (item && ElTrCurvePoints->indexOfTopLevelItem(item) >= 0 && ElTrCurvePoints->currentItem() != item)
+        ElTrCurvePoints->setCurrentItem(item);
+    UpdateControls();
+    EnableApply();
 }
 
 void TfrmValuesCurveCfg::UpdateControls() {

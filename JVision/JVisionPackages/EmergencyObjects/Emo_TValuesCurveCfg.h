@@ -3,7 +3,9 @@
 #include "Emo_TValuesCurve.h"
 
 #include <QDialog>
-#include <QTreeWidgetItem>
+#include <QTreeWidget>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -33,6 +35,21 @@ class TCurvePointItem : public QTreeWidgetItem {
     std::unique_ptr<TCurvePoint> Point;
 };
 
+// The list of points. A drag within it moves the dragged item (the tree takes it out and puts it
+// back, telling no move); Moved then learns which item moved.
+class TCurvePointsTree : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void()> BeforeMove;
+    std::function<void(QTreeWidgetItem *)> Moved;
+    std::vector<QTreeWidgetItem *> Order() const;
+    // Moved, when the items no longer stand in the order given.
+    void NotifyIfMoved(const std::vector<QTreeWidgetItem *> &before, QTreeWidgetItem *moving);
+
+  protected:
+    void dropEvent(QDropEvent *event) override;
+};
+
 class TfrmValuesCurveCfg : public QDialog {
     Q_OBJECT
   public:
@@ -44,6 +61,8 @@ class TfrmValuesCurveCfg : public QDialog {
     void UpdateSetsControls();
     void UpdateItemText(TCurvePointItem *item);
     bool ApplySettings();
+    // After a drag moved an item: it stays selected, the tools follow its place.
+    void PointMoved(QTreeWidgetItem *item);
     bool Applied() const { return applied_; }
     TCurvePointItem *Selected() const;
     int ItemCount() const;
@@ -55,7 +74,7 @@ class TfrmValuesCurveCfg : public QDialog {
     // Passports
     QCheckBox *ChBoxShowSettings, *ChBoxAutoBottomAxisLabels;
     QToolBar *ToolBarPasspList;
-    QTreeWidget *ElTrCurvePoints;
+    TCurvePointsTree *ElTrCurvePoints;
     QMenu *PpMenuPasspList;
     QAction *actAddCurvePoint, *actDelCurvePoint, *actUp, *actDown;
     TframePassp *framePsp, *framePspSet;

@@ -154,6 +154,9 @@ TEST_F(BarCfgFixture, PasspListFrame) {
         {"controller passport in another group is new", head(400, 222, 2), 3, 400},
         {"the same controller passport and group is present", head(400, 222, 2), 3, 400},
         {"controller passport in a third group is new", head(400, 222, 3), 4, 400},
+        {"the other controller type is another passport", head(400, 223, 2), 5, 400},
+        {"its same group is present", head(400, 223, 2), 5, 400},
+        {"its other group is new", head(400, 223, 4), 6, 400},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -165,11 +168,11 @@ TEST_F(BarCfgFixture, PasspListFrame) {
         ASSERT_EQ(sel.size(), 1);
         EXPECT_EQ(static_cast<emo::TPasspListItem *>(sel[0])->Entry->Head->PasspHead.PasspID, k.selectedId);
     }
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 5);
     // A cancelled choice changes nothing.
     chosen.clear();
     frame.actAddPassps->trigger();
-    EXPECT_EQ(frame.ItemCount(), 4);
+    EXPECT_EQ(frame.ItemCount(), 6);
 
     // Deleting asks; No and Cancel keep the items, Yes removes the selected ones.
     testing_support::LogCapture log;
@@ -177,7 +180,7 @@ TEST_F(BarCfgFixture, PasspListFrame) {
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Cancel}) {
         platform::queueMessageAnswer(answer);
         frame.actDelPassps->trigger();
-        EXPECT_EQ(frame.ItemCount(), 4);
+        EXPECT_EQ(frame.ItemCount(), 6);
     }
     EXPECT_TRUE(log.contains("Гистограмма с уставками - Подтвердите удаление: Удалить выделенные уставки из списка?"));
     frame.ElTrPassps->clearSelection();
@@ -185,9 +188,9 @@ TEST_F(BarCfgFixture, PasspListFrame) {
     frame.ElTrPassps->item(2)->setSelected(true);
     platform::queueMessageAnswer(platform::MessageAnswer::Yes);
     frame.actDelPassps->trigger();
-    ASSERT_EQ(frame.ItemCount(), 2);
+    ASSERT_EQ(frame.ItemCount(), 4);
     EXPECT_EQ(frame.Item(0)->Entry->Head->PasspHead.PasspID, 302);
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(changes, 6);
     testing_support::grabToPng(&frame, "EmergencyObjects_passp_list");
 
     // Checking the box replaces the list by the group at once; the group button takes a new group.

@@ -506,6 +506,12 @@ TEST_F(CodesFixture, CodeEditorRefusesHashAndReadsHexadecimal) {
         {"decimal letters are dropped", false, QStringLiteral("1A2"), QStringLiteral("Т"), true, 12, nullptr},
         {"decimal 0", false, QStringLiteral("0"), QStringLiteral("Т"), false, 0, "Недопустимый код!"},
         {"a # in the message", false, QStringLiteral("5"), QStringLiteral("Код #5"), false, 0, "\"#\""},
+        {"a sign windows-1251 lacks", false, QStringLiteral("6"), QStringLiteral("Сопротивление 5 Ом\nили 5 Ω"), false,
+         0, "\"Ω\""},
+        {"a character beyond 16 bits", false, QStringLiteral("6"), QStringLiteral("Авария \U0001F525"), false, 0,
+         "\"\U0001F525\""},
+        {"signs windows-1251 has pass", false, QStringLiteral("7"), QStringLiteral("Ёмкость № 3 — 45 °C ± 1"), true, 7,
+         nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -516,6 +522,8 @@ TEST_F(CodesFixture, CodeEditorRefusesHashAndReadsHexadecimal) {
             ASSERT_TRUE(f);
             QTest::keyClicks(f->EdCode, k.typed);
             f->MemoMessage->setPlainText(k.message);
+            if (k.accepted && !k.hex)
+                testing_support::grabToPng(f, "EmergencyObjects_code_edit");
             QTest::mouseClick(f->BtnOk, Qt::LeftButton);
             stayedOpen = f->isVisible();
             if (stayedOpen)

@@ -24,6 +24,7 @@ TEST(EmoRegistration, TheLoadedPackageListsItsClasses) {
     testing_support::PackageUnderTest package(EMERGENCYOBJECTS_FILE);
     ASSERT_TRUE(package.loaded()) << package.error();
     ASSERT_TRUE(package.registered());
+    EXPECT_TRUE(package.module().function<TInitMOBPLProc>("INITMOBPL")) << "the start of its use is exported";
     struct Row {
         const char *cls;
         TGUID id;

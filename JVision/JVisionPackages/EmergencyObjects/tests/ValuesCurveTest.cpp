@@ -123,6 +123,8 @@ TEST_F(CurveFixture, NullAndDemoCurves) {
     info.UpMeasuringBorder = 50;
     info.DownMeasuringBorder = 10;
     emo::SeedDemoRandom(99);
+    c->SetAdjustMode();
+    testing_support::grabToPng(c.get(), "EmergencyObjects_curve_setup_nosets");
     c->PShowSettings = true;
     c->Points[0]->PasspSet.Head->PasspHead = head(700);
     c->ApplyView();
@@ -385,6 +387,84 @@ TEST_F(CurveFixture, SettingsDialog) {
     EXPECT_EQ(one.ItemCount(), 0);
     EXPECT_EQ(one.framePsp->PasspHead().PasspID, 0);
     EXPECT_TRUE(one.EdBottomAxisLabel->text().isEmpty());
+    EXPECT_FALSE(one.framePsp->isEnabled());
+    EXPECT_FALSE(one.EdBottomAxisLabel->isEnabled());
+}
+
+// The points' order by the move tools and by a drag, the set-point frame's choice, and what the
+// set-point group writes while its curve is off.
+TEST_F(CurveFixture, SettingsDialogOrderAndSetPointGraph) {
+    TPasspHead chosenHead = head(777);
+    TPasspHeadPtrList chosen{&chosenHead};
+    host.handle<TPasspHeadPtrList *(int32_t, const TPasspHead *, uint8_t, uint8_t)>(
+        "SelectPassp", [&](int32_t, const TPasspHead *, uint8_t, uint8_t) { return &chosen; });
+    auto c = make(3, true);
+    c->GraphSets.Type = TValuesCurve::vcgtBar;
+    c->GraphSets.LineWidth = 4;
+    c->PShowGraphSets = false;
+    c->PAutoBottomAxisLabels = false;
+    emo::TfrmValuesCurveCfg form(c.get(), false);
+    form.show();
+    auto order = [&] {
+        std::vector<int> ids;
+        for (int r = 0; r < form.ItemCount(); ++r)
+            ids.push_back(form.Item(r)->Point->Passp.Head->PasspHead.PasspID);
+        return ids;
+    };
+    // Showing another point's passports leaves Apply as it was.
+    form.ElTrCurvePoints->setCurrentItem(form.Item(1));
+    form.ElTrCurvePoints->setCurrentItem(form.Item(0));
+    EXPECT_FALSE(form.BtnApply->isEnabled());
+    EXPECT_FALSE(form.actUp->isEnabled()) << "the first point cannot move up";
+    EXPECT_TRUE(form.actDown->isEnabled());
+
+    // A label typed for the first point moves down with it.
+    form.EdBottomAxisLabel->setText(QStringLiteral("первая"));
+    form.actDown->trigger();
+    EXPECT_EQ(order(), (std::vector<int>{601, 600, 602}));
+    EXPECT_EQ(form.Selected(), form.Item(1));
+    EXPECT_TRUE(form.actUp->isEnabled());
+    EXPECT_EQ(form.EdBottomAxisLabel->text(), QStringLiteral("первая"));
+    QTest::mouseClick(form.BtnApply, Qt::LeftButton);
+    ASSERT_FALSE(form.BtnApply->isEnabled());
+
+    // A drag to the end: the list's drop takes the item out and puts it back there.
+    emo::TCurvePointsTree *tree = form.ElTrCurvePoints;
+    QTreeWidgetItem *dragged = tree->currentItem();
+    const auto before = tree->Order();
+    tree->BeforeMove();
+    tree->insertTopLevelItem(2, tree->takeTopLevelItem(1));
+    tree->NotifyIfMoved(before, dragged);
+    EXPECT_EQ(order(), (std::vector<int>{601, 602, 600}));
+    EXPECT_EQ(form.Selected(), dragged) << "the dragged point stays selected";
+    EXPECT_FALSE(form.actDown->isEnabled());
+    EXPECT_TRUE(form.actUp->isEnabled());
+    EXPECT_TRUE(form.BtnApply->isEnabled());
+    EXPECT_EQ(form.EdBottomAxisLabel->text(), QStringLiteral("первая"));
+    QTest::mouseClick(form.BtnApply, Qt::LeftButton);
+    tree->NotifyIfMoved(tree->Order(), dragged);
+    EXPECT_FALSE(form.BtnApply->isEnabled()) << "a drop that moved nothing changes nothing";
+
+    // Choosing in the set-point frame enables Apply.
+    QTest::mouseClick(form.framePspSet->BtnParamPicker, Qt::LeftButton);
+    EXPECT_EQ(form.framePspSet->PasspHead().PasspID, 777);
+    EXPECT_TRUE(form.BtnApply->isEnabled());
+
+    // With the set-point curve off its look stays, its labels' decimals are written.
+    EXPECT_FALSE(form.RxSpEdSetsWidth->isEnabled());
+    EXPECT_TRUE(form.RxSpEdSetsLabelsDec->isEnabled());
+    form.RxSpEdSetsWidth->setValue(7);
+    form.RdBtnLineSets->setChecked(true);
+    form.RxSpEdSetsLabelsDec->setValue(5);
+    QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+    EXPECT_EQ(c->GraphSets.Type, TValuesCurve::vcgtBar);
+    EXPECT_EQ(c->GraphSets.LineWidth, 4);
+    EXPECT_EQ(c->GraphSets.LblsDec, 5);
+    ASSERT_EQ(c->Points.size(), 3u);
+    EXPECT_EQ(c->Points[2]->Passp.Head->PasspHead.PasspID, 600);
+    EXPECT_EQ(c->Points[2]->Label, QStringLiteral("первая"));
+    EXPECT_EQ(c->Points[2]->PasspSet.Head->PasspHead.PasspID, 777);
+    EXPECT_EQ(c->Points[0]->PasspSet.Head->PasspHead.PasspID, 701);
 }
 
 TEST_F(CurveFixture, OkWithoutChangesApplies) {
