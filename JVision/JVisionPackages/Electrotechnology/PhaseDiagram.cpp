@@ -362,6 +362,8 @@ void TPhaseDiagram::PointerAt(QPoint at) {
 }
 
 void TPhaseDiagram::Clicked(QPoint screen) {
+    if (ext_)
+        return; // the metering point's values window gives its diagram no click
     if (auto *w = et::PhaseDiagramVals(false))
         w->hide();
     if (!PShowFrmVals)

@@ -74,6 +74,7 @@ class TTUTableFrame : public TControl {
     QTreeWidget *ElTree1;
     // The copy of the passport "U" last taken over (the line voltage's own passport).
     void SetLineVoltageCopy(const TPassp &copy) { lastSum_ = copy; }
+    const TPassp &LineVoltageCopy() const { return lastSum_; }
 
   protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 #include "EtMain.h"
 #include "PhaseDiagram.h"
 #include "Platform/Format/Format.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/MessageBox.h"
 #include "etTU.h"
 
@@ -56,6 +57,11 @@ TTUValsForm::TTUValsForm(QWidget *parent) : QDialog(parent, Qt::Tool) {
     TUEdit->setReadOnly(true);
     TUEdit->setFrame(false);
     TUEdit->setFont(arial13());
+    {
+        QPalette face = TUEdit->palette();
+        face.setColor(QPalette::Base, platform::gdi::ResolveColor(platform::color::clBtnFace, &face));
+        TUEdit->setPalette(face);
+    }
     TUTableFrame1 = new TTUTableFrame(this);
     TUTableFrame1->setObjectName(QStringLiteral("TUTableFrame1"));
     TUTableFrame1->setGeometry(5, 185, 389, 135);
@@ -71,10 +77,14 @@ TTUValsForm::TTUValsForm(QWidget *parent) : QDialog(parent, Qt::Tool) {
     ElTree1->setSelectionMode(QAbstractItemView::NoSelection);
     ElTree1->setFont(arial13());
     auto *label1 = new QLabel(QStringLiteral("Время получения данных "), this);
-    label1->setGeometry(8, 420, 136, 15);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->move(8, 420);
+    label1->adjustSize();
     LabelDT = new QLabel(this);
     LabelDT->setObjectName(QStringLiteral("LabelDT"));
-    LabelDT->setGeometry(144, 420, 200, 15);
+    // At 144 as designed, further right where this platform's font needs the room.
+    const int timeLeft = std::max(144, label1->geometry().right() + 1);
+    LabelDT->setGeometry(timeLeft, 420, 394 - timeLeft, label1->height());
     PrintButton = new QPushButton(QStringLiteral("Печать"), this);
     PrintButton->setGeometry(6, 442, 75, 25);
     OkButton = new QPushButton(QStringLiteral("ОК"), this);
@@ -179,6 +189,8 @@ void TTUValsForm::RefreshFromObject() {
     TUTableFrame1->Decimals = 2;
     TUTableFrame1->Waiting = o->Waiting;
     TUTableFrame1->TimeKnown = o->TimeKnown;
+    // The table shows the owner's slots: the line voltage's own passport as the owner took it over.
+    TUTableFrame1->SetLineVoltageCopy(o->LineVoltageCopy());
     TUTableFrame1->ShowLive();
     if (Diagram)
         Diagram->update();
@@ -303,9 +315,10 @@ int32_t UpdateTU(uint64_t fileTime) {
 
 int32_t FreeTU() {
     if (TTUValsForm *w = TUValsForm(false)) {
+        // Hidden first: detached while it shows, it would map on its own for a moment.
+        w->close();
         if (w->windowHandle())
             w->windowHandle()->setParent(nullptr);
-        w->close();
         // The window stays allocated for the rest of the process: its records' address was handed out.
         ForgetTUValsForm();
     }

@@ -12,21 +12,25 @@
 #include "etTU.h"
 #include "JVViewCells.h"
 
+#include "Platform/FileTime.h"
+#include "Platform/Format/Format.h"
+#include "Platform/Log.h"
 #include <QCoreApplication>
-#include <QPaintEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include "Platform/FileTime.h"
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QProcess>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <thread>
 
 using testing_support::FakeHost;
 
@@ -226,6 +230,39 @@ TEST_F(TUFixture, OwnVoltagePassportAndUndefinedPhase) {
     EXPECT_EQ(noB->Cell(4, 3), QStringLiteral("-"));
 }
 
+// The values window shows the owner's own line-voltage passport as the owner does, and leaves the
+// owner's slot as it was: the next poll without news changes nothing.
+TEST_F(TUFixture, ValuesWindowKeepsTheOwnVoltagePassport) {
+    missing = {};
+    auto t = make();
+    work(t.get());
+    deliver(t.get(), {{4, {0, 230}}, {5, {0, 230}}, {6, {0, 230}}, {7, {0, 399}}});
+    et::ShowTUValsFor(t.get(), QPoint(100, 100));
+    et::TTUValsForm *w = et::TUValsForm(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TUTableFrame1->Cell(4, 3), QStringLiteral("399.00"));
+    EXPECT_EQ(w->Records[7].Value, 399.0f);
+    EXPECT_EQ(t->OwnSlots()[7].Value, 399.0f);
+    EXPECT_EQ(t->OwnSlots()[7].Status, 0);
+    // A poll that brings nothing new leaves everything, the window's cell included.
+    TPassp copy{};
+    int changed = 0;
+    for (TETPassp &s : t->OwnSlots())
+        if (s.TakeCopy(
+                [](TPasspHandle h, TPassp &c) {
+                    c = *reinterpret_cast<const TPassp *>(h);
+                    return true;
+                },
+                copy))
+            changed += s.IsChanged(copy);
+    EXPECT_EQ(changed, 0);
+    // The passport's bad state shows in both tables alike.
+    deliver(t.get(), {{4, {0, 230}}, {5, {0, 230}}, {6, {0, 230}}, {7, {77, 399}}});
+    EXPECT_EQ(t->Cell(4, 3), w->TUTableFrame1->Cell(4, 3));
+    EXPECT_TRUE(w->TUTableFrame1->Cell(4, 3).endsWith(QLatin1Char('*')));
+    w->hide();
+}
+
 TEST_F(TUFixture, MasksUnitsFontsAndEverythingMaskedOff) {
     // Without bit 0 the caption row goes and the values carry their units.
     auto t = make(254);
@@ -332,6 +369,10 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_TRUE(t->TimeKnown);
     EXPECT_EQ(platform::toInt64(t->DataTime), 133500000000000000LL);
     EXPECT_TRUE(w->LabelDT->text().contains(QStringLiteral(".2024 "))) << w->LabelDT->text().toStdString();
+    const QLabel *label1 = w->findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_TRUE(label1);
+    EXPECT_GE(label1->width(), label1->sizeHint().width()) << "the caption of the time whole";
+    EXPECT_LT(label1->geometry().right(), w->LabelDT->x()) << "the time beside it";
     testing_support::grabToPng(w, "Electrotechnology_tu_values");
     // A change of the owner refreshes it.
     deliver(t.get(), {{4, {0, 240}}, {5, {0, 231}}, {6, {0, 229}}, {24, {0, 1500.25f}}});
@@ -355,6 +396,31 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    // Each page holds the window's picture: 30 pixels lower, the name's field and the window white.
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    const QStringList rows =
+        QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int pictures = 0;
+    for (const QString &row : rows.mid(2)) {
+        const QStringList f = row.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 5) << row.toStdString();
+        EXPECT_EQ(f[3].toInt(), before.width()) << row.toStdString();
+        EXPECT_EQ(f[4].toInt(), before.height() - 30) << row.toStdString();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 3);
+    QProcess extract;
+    extract.start(QStringLiteral("pdfimages"),
+                  {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                   QStringLiteral("1"), pdf, QString::fromStdString(folder.file("page"))});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QImage page(QString::fromStdString(folder.file("page-000.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.pixelColor(2, 27), QColor(Qt::white)) << "the window";
+    EXPECT_EQ(page.pixelColor(388, 14), QColor(Qt::white)) << "the name's field";
+    EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white)) << "on the screen in the button face";
 
     // The owner destroyed: the window keeps its texts and touches nothing.
     t.reset();
@@ -372,6 +438,69 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_EQ(w->TUTableFrame1->Cell(1, 3), QStringLiteral("220.00"));
     other->SetAdjustMode();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The exports where the window cannot be embedded: another thread than the application's answers
+// -1, a platform other than X11 shows the window on its own; both say why in the log.
+TEST(EtExports, WithoutTheApplicationsThreadOrAnX11Display) {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    const int sink = platform::log::addSink([&](platform::log::Level, const std::string &line) {
+        const std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(line);
+    });
+    auto logged = [&](const char *word) {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const std::string &l : lines)
+            if (l.find("CREATETU") != std::string::npos && l.find(word) != std::string::npos)
+                return true;
+        return false;
+    };
+    et::FreeTU(); // a window of an earlier test in this process forgotten
+    EXPECT_EQ(et::UpdateTU(0), 0);
+    EXPECT_EQ(et::TUValsForm(false), nullptr) << "UPDATETU before CREATETU makes no window";
+
+    TTUValueRec *records = nullptr;
+    int32_t result = 0;
+    std::thread other([&] { result = et::CreateTU(0x400001, 2, "x", &records); });
+    other.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(records, nullptr);
+    EXPECT_EQ(et::TUValsForm(false), nullptr);
+    EXPECT_TRUE(logged("QApplication"));
+
+    const char name[] = "\xC2\xE2\xEE\xE4 1"; // windows-1251
+    ASSERT_EQ(et::CreateTU(0x400001, 0x103, name, &records), 0);
+    et::TTUValsForm *w = et::TUValsForm(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(records, w->Records);
+    EXPECT_EQ(sizeof(w->Records), 210u);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(w->PrintButton->isVisible());
+    EXPECT_FALSE(w->OkButton->isVisible());
+    EXPECT_EQ(w->height(), 446);
+    EXPECT_EQ(w->TUEdit->text(), QStringLiteral("Ввод 1"));
+    EXPECT_TRUE(logged("offscreen"));
+    for (int i = 0; i < 35; ++i)
+        records[i] = TTUValueRec{float(i) + 0.5f, 0, 0};
+    const int64_t time = 133500000000000000LL;
+    EXPECT_EQ(et::UpdateTU(uint64_t(time)), 0);
+    EXPECT_EQ(w->TUTableFrame1->Cell(1, 2), QStringLiteral("0.500")) << "the low byte of the decimals";
+    EXPECT_EQ(w->EnergyCell(3, 2), QStringLiteral("31.500"));
+    EXPECT_EQ(w->LabelDT->text(), QString::fromStdString(platform::format::formatDateTime(
+                                      "dd.mm.yyyy hh:nn:ss", JVMOI::FileTimeToDateTime(platform::toFileTime(time)))));
+
+    EXPECT_EQ(et::FreeTU(), 0);
+    EXPECT_EQ(et::TUValsForm(false), nullptr);
+    EXPECT_FALSE(w->isVisible());
+    records[1].Value = 99; // still the window's records
+    EXPECT_EQ(et::UpdateTU(uint64_t(time)), 0);
+    EXPECT_EQ(w->TUTableFrame1->Cell(2, 2), QStringLiteral("1.500")) << "UPDATETU after FREETU does nothing";
+    EXPECT_EQ(et::FreeTU(), 0);
+    platform::log::removeSink(sink);
 }
 
 TEST(EtExports, EmbeddedInAnOutsideX11Window) {

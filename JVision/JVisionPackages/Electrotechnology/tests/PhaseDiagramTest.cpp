@@ -265,6 +265,14 @@ TEST_F(PhaseFixture, ValuesWindow) {
     other.Clicked(QPoint(60, 60));
     EXPECT_EQ(w->Diagram(), &other);
     EXPECT_TRUE(w->Cell(0, 0).isEmpty());
+    // The diagram of the metering point's values window takes no click: the window stays as it is.
+    TPhaseDiagram embedded(&mimic);
+    TTUValueRec values[35]{};
+    embedded.UseExternalValues(values);
+    embedded.show();
+    QTest::mouseClick(&embedded, Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Diagram(), &other);
     d->SetAdjustMode();
     EXPECT_FALSE(w->isVisible());
     et::DeinitPackage();

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTreeWidget>
@@ -57,6 +59,8 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
     QWidget *w = *window;
     check(w && w->isVisible(), "the window shows");
+    const QLineEdit *edit = w ? w->findChild<QLineEdit *>(QStringLiteral("TUEdit")) : nullptr;
+    check(edit && edit->text() == QString::fromUtf8("Ввод 1"), "the point's name read as windows-1251");
     // The window is a child of the caller's window in the X server's tree.
     QProcess tree;
     tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(parent.winId())});
@@ -95,10 +99,23 @@ int main(int argc, char **argv) {
     if (!shot.isNull())
         shot.save(QString::fromLocal8Bit(argv[2]));
 
+    // FREETU hides the window where it is: it never maps on its own on the way.
+    struct Shows : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            count += e->type() == QEvent::Show;
+            return false;
+        }
+    } shows;
+    w->installEventFilter(&shows);
     check(release() == 0 && !*window, "FREETU forgets the window");
+    check(shows.count == 0, "FREETU shows nothing on its way");
     QApplication::processEvents();
     check(!w->isVisible(), "FREETU closes it");
-    check(update(now) == 0, "UPDATETU after FREETU does nothing");
-    records[0].Value = 5; // the records stay writable
+    const QString left = table ? table->topLevelItem(2)->text(2) : QString();
+    records[1].Status = 2; // the records stay writable
+    check(update(now) == 0, "UPDATETU after FREETU answers 0");
+    QApplication::processEvents();
+    check(table && table->topLevelItem(2)->text(2) == left, "UPDATETU after FREETU does nothing");
     return failures ? 1 : 0;
 }
