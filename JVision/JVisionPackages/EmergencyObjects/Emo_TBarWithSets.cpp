@@ -165,10 +165,19 @@ void TBarWithSets::PasspsChanged(TPasGroup, const TCBGetPasspState &getState,
                                  const TCBGetPasspErrorString &getErrorText) {
     noData_ = false;
     const bool defined = !current_->Head->GetUndefined();
+    // An entry the host gave no record counts as not polled yet: no value of set-up mode or of
+    // its creation is shown as the passport's.
+    auto take = [&](TBWSPassp &e) {
+        if (e.TakeState(getState))
+            return;
+        e.Copy = TPassp{};
+        e.Copy.State = 254;
+        e.HasCopy = true;
+    };
     if (defined)
-        current_->TakeState(getState);
+        take(*current_);
     for (auto &e : sets_)
-        e->TakeState(getState);
+        take(*e);
 
     bool changed = refresh_ || (defined && current_->HasCopy && current_->DiffersFrom(current_->Copy));
     for (size_t i = 0; !changed && i < sets_.size(); ++i)

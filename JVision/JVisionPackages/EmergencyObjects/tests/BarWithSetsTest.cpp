@@ -257,7 +257,8 @@ TEST_F(BarFixture, ChangesOnlyWhenARecordChanges) {
     deliver(b.get(), 7, {10, 20});
     EXPECT_FLOAT_EQ(b->Current().Value, 7);
     EXPECT_FLOAT_EQ(b->SetPoints()[0]->Value, 10);
-    // An entry without a record is skipped.
+    // An entry without a record (here one made after the registration, as a set-up mode value)
+    // is never read from one: it counts as not polled yet and keeps its value.
     auto e = std::make_unique<TBWSPassp>();
     e->Value = 3;
     b->SetPoints().push_back(std::move(e));
@@ -267,9 +268,31 @@ TEST_F(BarFixture, ChangesOnlyWhenARecordChanges) {
     for (const auto &sp : b->SetPoints())
         if (!sp->State) {
             ++unbound;
+            EXPECT_EQ(sp->Status, 254);
             EXPECT_FLOAT_EQ(sp->Value, 3);
         }
     EXPECT_EQ(unbound, 1);
+    ASSERT_EQ(b->SetPoints()[0]->Status, 254) << "bad entries sort first";
+    RecordingCanvas canvas;
+    paint(b.get(), canvas);
+    EXPECT_EQ(canvas.Calls().filter(QStringLiteral("Ош254")).size(), 1);
+}
+
+// Set-up mode's values never pass for live ones: when the host gives no record for the bar's
+// passports, work mode shows them as not polled yet.
+TEST_F(BarFixture, PassportsTheHostGaveNoRecordShowAsNotPolled) {
+    auto b = make({30, 60});
+    b->SetAdjustMode();
+    b->SetWorkMode();
+    b->AddAllPasspsToGroups([](const TPasspHead &, TPasGroup) { return TPasspHandle(nullptr); });
+    b->PasspsChanged(pgNormal, records.getter(), records.errorText());
+    EXPECT_EQ(b->Current().Status, 254);
+    for (const auto &sp : b->SetPoints())
+        EXPECT_EQ(sp->Status, 254);
+    RecordingCanvas canvas;
+    const auto all = paint(b.get(), canvas);
+    EXPECT_TRUE(ofColor(all, kLime).empty()) << "no bar for a value never received";
+    EXPECT_EQ(canvas.Calls().filter(QStringLiteral("Ош254")).size(), 3);
 }
 
 TEST_F(BarFixture, PropertiesAndControlXml) {
