@@ -284,13 +284,18 @@ TEST_F(TUFixture, MasksUnitsFontsAndEverythingMaskedOff) {
     EXPECT_EQ(t->ElTree1->font().pixelSize(), twelve.toQFont().pixelSize());
     // All rows and all data columns masked off: nothing fails, widths stay.
     const QSize line = t->ElTree1->topLevelItem(1)->sizeHint(0);
+    std::vector<int> widths;
+    for (int c = 2; c < 8; ++c)
+        widths.push_back(t->ElTree1->columnWidth(c));
     t->SetPCheckRows(0);
     t->SetPCheckCols(0);
     t->Relayout();
-    t->FitColumns();
     EXPECT_EQ(t->ElTree1->topLevelItem(1)->sizeHint(0), line) << "the line height stays";
+    t->FitColumns();
     t->SetPCheckRows(255);
     t->SetPCheckCols(254);
+    for (int c = 2; c < 8; ++c)
+        EXPECT_EQ(t->ElTree1->columnWidth(c), widths[size_t(c - 2)]) << "the data columns kept their widths " << c;
     t->Relayout();
     EXPECT_GT(t->ElTree1->columnWidth(2), 0);
     // A never configured object polls nothing and shows an empty table.
@@ -330,6 +335,11 @@ TEST_F(TUFixture, SettingsWindow) {
         EXPECT_EQ(qb->text(1), QStringLiteral("?")) << "unresolved passports show \"?\"";
         EXPECT_FALSE(form.TUTableFrame1->ElTree1->isColumnHidden(0)) << "every column in the set-up layout";
         testing_support::grabToPng(&form, "Electrotechnology_tu_cfg");
+        // The phase column's mark off stays off when the columns are fitted in the set-up layout.
+        form.TUTableFrame1->ElTree1->header()->sectionClicked(1);
+        form.TUTableFrame1->FitColumns();
+        EXPECT_EQ(form.TUTableFrame1->ColumnMark(1), TTUTableFrame::kMarkOff);
+        form.TUTableFrame1->ElTree1->header()->sectionClicked(1);
         // A column mark flipped, then Apply, then Cancel: the applied settings stay.
         form.TUTableFrame1->ElTree1->header()->sectionClicked(4);
         EXPECT_TRUE(form.BtnApply->isEnabled());
