@@ -15,6 +15,7 @@
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
 #include "Platform/Log.h"
+#include "Platform/MessageBox.h"
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -431,6 +432,21 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_EQ(page.pixelColor(2, 27), QColor(Qt::white)) << "the window";
     EXPECT_EQ(page.pixelColor(388, 14), QColor(Qt::white)) << "the name's field";
     EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white)) << "on the screen in the button face";
+    // A printer that cannot print: the message, and the window as it was.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(QString::fromStdString(folder.file("missing/values.pdf")));
+    platform::clearMessageAnswers();
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+    et::TTUValsForm::PrinterForTests = [&] { return &broken; };
+    w->Print();
+    et::TTUValsForm::PrinterForTests = nullptr;
+    EXPECT_EQ(platform::messageBoxesAsked(), 1) << "the failure is told";
+    platform::clearMessageAnswers();
+    EXPECT_EQ(w->size(), before);
+    EXPECT_TRUE(w->PrintButton->isVisibleTo(w));
+    EXPECT_TRUE(w->OkButton->isVisibleTo(w));
+    EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white));
 
     // The owner destroyed: the window keeps its texts and touches nothing.
     t.reset();
