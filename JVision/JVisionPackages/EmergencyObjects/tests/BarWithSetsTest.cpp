@@ -180,6 +180,29 @@ TEST_F(BarFixture, SteppedGeometry) {
     EXPECT_TRUE(canvas.Shapes().isEmpty());
 }
 
+// The mimic's zoom widens the grid lines; a background of its own fills the whole object first.
+TEST_F(BarFixture, ScaleAndBackground) {
+    auto b = make({50});
+    b->SetPGridWidth(2);
+    b->PBackColorType = TBarWithSets::bwsbcUser;
+    b->PBackColor = 0x123456;
+    b->ScaleChanged(1.5);
+    b->SetAdjustMode();
+    RecordingCanvas canvas;
+    const auto all = paint(b.get(), canvas);
+    ASSERT_GE(all.size(), 5u);
+    EXPECT_EQ(all[0].a, QPoint(0, 0));
+    EXPECT_EQ(all[0].b, QPoint(360, 70));
+    EXPECT_EQ(all[0].color, 0x123456);
+    // g = trunc(2 x 1.5) = 3 for the four frame sides.
+    EXPECT_EQ(all[1].b, QPoint(360, 3));
+    EXPECT_EQ(all[2].a, QPoint(0, 67));
+    EXPECT_EQ(all[3].b, QPoint(3, 70));
+    EXPECT_EQ(all[4].a, QPoint(357, 0));
+    b->PBackColorType = TBarWithSets::bwsbcTransp;
+    EXPECT_NE(paint(b.get(), canvas)[0].color, 0x123456) << "a transparent bar fills no background";
+}
+
 TEST_F(BarFixture, BadEntriesSortFirstAndShowTheirMarkAndHint) {
     JVMOI::SetScreenCursor(3, QCursor(Qt::CrossCursor));
     JVMOI::SetScreenCursor(4, QCursor(Qt::PointingHandCursor));

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 
 using emo_test::head;
@@ -486,6 +487,74 @@ TEST_F(CodesFixture, EditingTools) {
     EXPECT_TRUE(log.contains("Коды диагностики - Внимание!: Список кодов диагностики объекта \"Коды диагностики\" был изменён!"));
     EXPECT_EQ(d->AllCodes.size(), 3u);
     EXPECT_FALSE(d->actSave->isEnabled());
+}
+
+// Unsaved edits of the codes list are offered for saving when the object enters set-up mode, when
+// the mimic is hidden and when the table goes back to the current codes: Yes writes the file, No
+// reads it again.
+TEST_F(CodesFixture, UnsavedEditsAreOfferedForSaving) {
+    using platform::MessageAnswer;
+    struct Case {
+        const char *what;
+        std::function<void(TDiagnCodes *)> act;
+        bool asks;
+        MessageAnswer answer;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"set-up mode, Yes", [](TDiagnCodes *d) { d->SetAdjustMode(); }, true, MessageAnswer::Yes, true},
+        {"set-up mode, No", [](TDiagnCodes *d) { d->SetAdjustMode(); }, true, MessageAnswer::No, false},
+        {"the mimic hidden, Yes", [](TDiagnCodes *d) { d->MnemoShow(false); }, true, MessageAnswer::Yes, true},
+        {"the mimic hidden, No", [](TDiagnCodes *d) { d->MnemoShow(false); }, true, MessageAnswer::No, false},
+        {"the mimic shown", [](TDiagnCodes *d) { d->MnemoShow(true); }, false, MessageAnswer::Yes, false},
+        {"back to the current codes, Yes", [](TDiagnCodes *d) { QTest::mouseClick(d->RdBtnCurrent, Qt::LeftButton); },
+         true, MessageAnswer::Yes, true},
+    };
+    const std::string question = "Коды диагностики - Внимание!: Список кодов диагностики объекта";
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        writeWithIconv(codes, kFive);
+        auto d = make();
+        QTest::mouseClick(d->RdBtnAll, Qt::LeftButton);
+        ASSERT_TRUE(d->Editable());
+        d->AllCodes.push_back({9, QStringLiteral("Девять")});
+        d->actSave->setEnabled(true);
+        LogCapture log;
+        if (k.asks)
+            platform::queueMessageAnswer(k.answer);
+        k.act(d.get());
+        EXPECT_EQ(log.contains(question), k.asks);
+        TListDCMessages onDisk;
+        emo::ReadCodesFile(QString::fromStdString(codes), onDisk);
+        EXPECT_EQ(onDisk.size(), k.written ? 6u : 5u);
+        EXPECT_EQ(d->AllCodes.size(), k.asks && !k.written ? 5u : 6u);
+        EXPECT_EQ(d->actSave->isEnabled(), !k.asks);
+    }
+    // Nothing changed: nothing is asked.
+    writeWithIconv(codes, kFive);
+    auto d = make();
+    LogCapture log;
+    d->SetAdjustMode();
+    d->MnemoShow(false);
+    EXPECT_FALSE(log.contains(question));
+}
+
+// The mimic's zoom scales the columns, the font, the fixed row height and the view choice's height.
+TEST_F(CodesFixture, ScaleChangedScalesTheTable) {
+    writeWithIconv(codes, kFive);
+    auto d = make();
+    d->SetPAutoLineHeight(false);
+    d->SetPLineHeight(20);
+    d->ScaleChanged(1.5);
+    EXPECT_EQ(d->VT->columnWidth(0), 60);
+    EXPECT_EQ(d->VT->columnWidth(1), 427);
+    TFont scaled = d->PGridFont();
+    scaled.Size = int(scaled.Size * 1.5);
+    EXPECT_EQ(d->VT->font(), scaled.toQFont());
+    EXPECT_EQ(d->RdGrpOutAllMessages->maximumHeight(), 49);
+    d->SetViewIndex(1);
+    ASSERT_EQ(d->VT->model()->rowCount(), 5);
+    EXPECT_EQ(d->VT->rowHeight(4), 30) << "the fixed height scaled, also for a two-line message";
 }
 
 TEST_F(CodesFixture, CodeEditorRefusesHashAndReadsHexadecimal) {

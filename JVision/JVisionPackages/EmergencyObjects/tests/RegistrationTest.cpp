@@ -56,6 +56,57 @@ TEST(EmoRegistration, TheLoadedPackageListsItsClasses) {
     EXPECT_EQ(codes->size(), QSize(372, 191));
 }
 
+// Each class answers the object interfaces of its Part and no other, so that the host sizes the
+// curve as a plain control and scales the bar and the codes itself.
+TEST(EmoRegistration, EachClassAnswersItsInterfacesOnly) {
+    testing_support::PackageUnderTest package(EMERGENCYOBJECTS_FILE);
+    ASSERT_TRUE(package.loaded()) << package.error();
+    FakeHost host;
+    host.handle<void(QString &)>("GetProjectFolder", [](QString &f) { f = QStringLiteral("/srv/project/"); });
+    ASSERT_TRUE(package.registerWithHost(&host));
+    const std::vector<std::pair<const char *, TGUID>> all = {
+        {"IMOResize", IMOResize::IID},
+        {"IMOAdjust", IMOAdjust::IID},
+        {"IMOScale", IMOScale::IID},
+        {"IMOProperties", IMOProperties::IID},
+        {"IMOSaveRestore", IMOSaveRestore::IID},
+        {"IMOXMLSaveRestore", IMOXMLSaveRestore::IID},
+        {"IMOFormTransparency", IMOFormTransparency::IID},
+        {"IMOMnemoShowHide", IMOMnemoShowHide::IID},
+        {"IMOPollingGroupsControl", IMOPollingGroupsControl::IID},
+        {"IMOMovingObject", IMOMovingObject::IID},
+        {"IMOPassp", IMOPassp::IID},
+        {"IMOChangePassp", IMOChangePassp::IID},
+        {"IMOAlarms", IMOAlarms::IID},
+        {"IMOPrint", IMOPrint::IID},
+        {"IMOPlayback", IMOPlayback::IID},
+    };
+    const std::vector<std::pair<const char *, QStringList>> classes = {
+        {"TValuesCurve", {"IMOAdjust", "IMOProperties", "IMOXMLSaveRestore", "IMOFormTransparency", "IMOPassp"}},
+        {"TBarWithSets",
+         {"IMOResize", "IMOAdjust", "IMOProperties", "IMOXMLSaveRestore", "IMOFormTransparency", "IMOPassp",
+          "IMOChangePassp"}},
+        {"TDiagnCodes",
+         {"IMOResize", "IMOAdjust", "IMOProperties", "IMOXMLSaveRestore", "IMOFormTransparency", "IMOMnemoShowHide",
+          "IMOPassp"}},
+    };
+    for (const auto &[name, expected] : classes) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TControl> object(package.create(QString::fromLatin1(name), nullptr));
+        ASSERT_TRUE(object);
+        QStringList answered;
+        for (const auto &[iface, iid] : all) {
+            void *p = reinterpret_cast<void *>(1);
+            const int32_t r = JVMOI::QueryInterface(object.get(), iid, &p);
+            if (r == JVMOI::S_OK && p)
+                answered << QString::fromLatin1(iface);
+            else
+                EXPECT_EQ(p, nullptr) << iface << ": a refused query clears the result";
+        }
+        EXPECT_EQ(answered, expected);
+    }
+}
+
 TEST(EmoRegistration, UsePassTakesTheFolderAndTheServicesInOrder) {
     struct Case {
         const char *what;
