@@ -317,7 +317,7 @@ void TTUTableFrame::Relayout() {
 void TTUTableFrame::FitColumns() {
     if (ElTree1->columnCount() == 0)
         return;
-    SetColumnOn(1, IsColumnOn(1) || setup_ || !ElTree1->isColumnHidden(1));
+    SetColumnOn(1, IsColumnOn(1));
     int sum = 0, last = -1;
     for (int c = 0; c < ElTree1->columnCount(); ++c)
         if (!ElTree1->isColumnHidden(c)) {

@@ -225,19 +225,33 @@ void TTUValsForm::Print() {
         }
         const int copies = std::max(1, printer->copyCount());
         printer->setCopyCount(1);
-        setUpdatesEnabled(false);
-        PrintButton->hide();
-        OkButton->hide();
-        resize(width(), height() - 30);
-        const QPalette saved = palette(), savedEdit = TUEdit->palette();
-        QPalette white = saved;
-        white.setColor(QPalette::Window, Qt::white);
-        setPalette(white);
-        QPalette whiteEdit = savedEdit;
-        whiteEdit.setColor(QPalette::Base, Qt::white);
-        TUEdit->setPalette(whiteEdit);
+        const QString caption = QStringLiteral("Печать информации о точке учета");
         bool ok = true;
         {
+            // The window as it was in every case, also when printing fails on the way.
+            struct Restore {
+                TTUValsForm *w;
+                QPalette window, edit;
+                ~Restore() {
+                    w->setPalette(window);
+                    w->TUEdit->setPalette(edit);
+                    w->PrintButton->show();
+                    w->OkButton->show();
+                    w->resize(w->width(), w->height() + 30);
+                    w->setUpdatesEnabled(true);
+                    w->PrintButton->setFocus();
+                }
+            } restore{this, palette(), TUEdit->palette()};
+            setUpdatesEnabled(false);
+            PrintButton->hide();
+            OkButton->hide();
+            resize(width(), height() - 30);
+            QPalette white = restore.window;
+            white.setColor(QPalette::Window, Qt::white);
+            setPalette(white);
+            QPalette whiteEdit = restore.edit;
+            whiteEdit.setColor(QPalette::Base, Qt::white);
+            TUEdit->setPalette(whiteEdit);
             const QImage image = grab().toImage();
             QPainter painter;
             ok = painter.begin(printer);
@@ -248,21 +262,17 @@ void TTUValsForm::Print() {
                     painter.drawImage(QPoint(0, 0), image);
             }
             if (painter.isActive())
-                painter.end();
+                ok = painter.end() && ok;
         }
-        setPalette(saved);
-        TUEdit->setPalette(savedEdit);
-        PrintButton->show();
-        OkButton->show();
-        resize(width(), height() + 30);
-        setUpdatesEnabled(true);
-        PrintButton->setFocus();
         if (!ok)
-            platform::showMessageBox(QStringLiteral("Печать информации о точке учета"),
-                                     QStringLiteral("Не удалось напечатать информацию о точке учета"),
+            platform::showMessageBox(caption, QStringLiteral("Не удалось напечатать информацию о точке учета"),
                                      platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     } catch (const std::exception &e) {
         platform::showMessageBox(QStringLiteral("Печать информации о точке учета"), QString::fromUtf8(e.what()),
+                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+    } catch (...) {
+        platform::showMessageBox(QStringLiteral("Печать информации о точке учета"),
+                                 QStringLiteral("Не удалось напечатать информацию о точке учета"),
                                  platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     }
 }

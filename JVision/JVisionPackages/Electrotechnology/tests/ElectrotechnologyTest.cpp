@@ -1,9 +1,12 @@
 // The package's entry points, the passport slot, the coordinate rounding and the passport frame.
+#include "AllPowerVector.h"
 #include "ETPassp.h"
 #include "EtMain.h"
 #include "FramePassp.h"
 #include "JVisionFakeHost.h"
 #include "PackageTestKit.h"
+#include "PhaseDiagram.h"
+#include "etTU.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +73,36 @@ TEST(EtRegistration, ClassesAndHostServices) {
     EXPECT_FALSE(et::RegisterAllMnemoClasses(&recordingRegister, nullptr));
     EXPECT_EQ(names.size(), 1u);
     refuseAt = -1;
+}
+
+// The interfaces each class answers: the vectors six, the metering point five; none stores data of
+// its own besides its properties.
+TEST(EtRegistration, InterfacesOfEachClass) {
+    QWidget mimic;
+    TAllPowerVector vector(&mimic);
+    TPhaseDiagram diagram(&mimic);
+    TetTU point(&mimic);
+    struct Case {
+        const char *what;
+        QObject *object;
+        bool moving;
+    };
+    for (const Case &k : {Case{"vector", &vector, true}, Case{"phase diagram", &diagram, true},
+                          Case{"metering point", &point, false}}) {
+        SCOPED_TRACE(k.what);
+        EXPECT_TRUE(JVMOI::Supports<IMOAdjust>(k.object));
+        EXPECT_TRUE(JVMOI::Supports<IMOFormTransparency>(k.object));
+        EXPECT_TRUE(JVMOI::Supports<IMOResize>(k.object));
+        EXPECT_TRUE(JVMOI::Supports<IMOProperties>(k.object));
+        EXPECT_TRUE(JVMOI::Supports<IMOPassp>(k.object));
+        EXPECT_EQ(JVMOI::Supports<IMOMovingObject>(k.object) != nullptr, k.moving);
+        EXPECT_FALSE(JVMOI::Supports<IMOXMLSaveRestore>(k.object));
+        EXPECT_FALSE(JVMOI::Supports<IMOSaveRestore>(k.object));
+        EXPECT_FALSE(JVMOI::Supports<IMOChangePassp>(k.object));
+        void *p = &mimic;
+        EXPECT_EQ(JVMOI::QueryInterface(k.object, IMOAlarms::IID, &p), JVMOI::E_NOINTERFACE);
+        EXPECT_EQ(p, nullptr);
+    }
 }
 
 TEST(EtPassp, UpdateAndIsChanged) {

@@ -15,6 +15,7 @@
 #include "Platform/FileTime.h"
 #include "Platform/Format/Format.h"
 #include "Platform/Log.h"
+#include "Platform/MessageBox.h"
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -284,13 +285,18 @@ TEST_F(TUFixture, MasksUnitsFontsAndEverythingMaskedOff) {
     EXPECT_EQ(t->ElTree1->font().pixelSize(), twelve.toQFont().pixelSize());
     // All rows and all data columns masked off: nothing fails, widths stay.
     const QSize line = t->ElTree1->topLevelItem(1)->sizeHint(0);
+    std::vector<int> widths;
+    for (int c = 2; c < 8; ++c)
+        widths.push_back(t->ElTree1->columnWidth(c));
     t->SetPCheckRows(0);
     t->SetPCheckCols(0);
     t->Relayout();
-    t->FitColumns();
     EXPECT_EQ(t->ElTree1->topLevelItem(1)->sizeHint(0), line) << "the line height stays";
+    t->FitColumns();
     t->SetPCheckRows(255);
     t->SetPCheckCols(254);
+    for (int c = 2; c < 8; ++c)
+        EXPECT_EQ(t->ElTree1->columnWidth(c), widths[size_t(c - 2)]) << "the data columns kept their widths " << c;
     t->Relayout();
     EXPECT_GT(t->ElTree1->columnWidth(2), 0);
     // A never configured object polls nothing and shows an empty table.
@@ -330,6 +336,11 @@ TEST_F(TUFixture, SettingsWindow) {
         EXPECT_EQ(qb->text(1), QStringLiteral("?")) << "unresolved passports show \"?\"";
         EXPECT_FALSE(form.TUTableFrame1->ElTree1->isColumnHidden(0)) << "every column in the set-up layout";
         testing_support::grabToPng(&form, "Electrotechnology_tu_cfg");
+        // The phase column's mark off stays off when the columns are fitted in the set-up layout.
+        form.TUTableFrame1->ElTree1->header()->sectionClicked(1);
+        form.TUTableFrame1->FitColumns();
+        EXPECT_EQ(form.TUTableFrame1->ColumnMark(1), TTUTableFrame::kMarkOff);
+        form.TUTableFrame1->ElTree1->header()->sectionClicked(1);
         // A column mark flipped, then Apply, then Cancel: the applied settings stay.
         form.TUTableFrame1->ElTree1->header()->sectionClicked(4);
         EXPECT_TRUE(form.BtnApply->isEnabled());
@@ -421,6 +432,21 @@ TEST_F(TUFixture, ValuesWindowFollowsItsOwnerAndOutlivesIt) {
     EXPECT_EQ(page.pixelColor(2, 27), QColor(Qt::white)) << "the window";
     EXPECT_EQ(page.pixelColor(388, 14), QColor(Qt::white)) << "the name's field";
     EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white)) << "on the screen in the button face";
+    // A printer that cannot print: the message, and the window as it was.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(QString::fromStdString(folder.file("missing/values.pdf")));
+    platform::clearMessageAnswers();
+    platform::queueMessageAnswer(platform::MessageAnswer::Ok);
+    et::TTUValsForm::PrinterForTests = [&] { return &broken; };
+    w->Print();
+    et::TTUValsForm::PrinterForTests = nullptr;
+    EXPECT_EQ(platform::messageBoxesAsked(), 1) << "the failure is told";
+    platform::clearMessageAnswers();
+    EXPECT_EQ(w->size(), before);
+    EXPECT_TRUE(w->PrintButton->isVisibleTo(w));
+    EXPECT_TRUE(w->OkButton->isVisibleTo(w));
+    EXPECT_NE(w->grab().toImage().pixelColor(388, 14), QColor(Qt::white));
 
     // The owner destroyed: the window keeps its texts and touches nothing.
     t.reset();
