@@ -213,6 +213,8 @@ void TTUValsForm::RefreshFromRecords(platform::FILETIME time) {
 }
 
 void TTUValsForm::Print() {
+    const QString caption = QStringLiteral("Печать информации о точке учета");
+    const QString failed = QStringLiteral("Не удалось напечатать информацию о точке учета");
     try {
         std::unique_ptr<QPrinter> own;
         QPrinter *printer = PrinterForTests ? PrinterForTests() : nullptr;
@@ -225,7 +227,6 @@ void TTUValsForm::Print() {
         }
         const int copies = std::max(1, printer->copyCount());
         printer->setCopyCount(1);
-        const QString caption = QStringLiteral("Печать информации о точке учета");
         bool ok = true;
         {
             // The window as it was in every case, also when printing fails on the way.
@@ -265,15 +266,12 @@ void TTUValsForm::Print() {
                 ok = painter.end() && ok;
         }
         if (!ok)
-            platform::showMessageBox(caption, QStringLiteral("Не удалось напечатать информацию о точке учета"),
-                                     platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+            platform::showMessageBox(caption, failed, platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     } catch (const std::exception &e) {
-        platform::showMessageBox(QStringLiteral("Печать информации о точке учета"), QString::fromUtf8(e.what()),
-                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+        platform::showMessageBox(caption, QString::fromUtf8(e.what()), platform::MessageIcon::Error,
+                                 platform::MessageButtons::Ok, this);
     } catch (...) {
-        platform::showMessageBox(QStringLiteral("Печать информации о точке учета"),
-                                 QStringLiteral("Не удалось напечатать информацию о точке учета"),
-                                 platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
+        platform::showMessageBox(caption, failed, platform::MessageIcon::Error, platform::MessageButtons::Ok, this);
     }
 }
 
